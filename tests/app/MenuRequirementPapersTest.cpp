@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHashSeed>
+#include <QLocale>
+#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <vector>
@@ -391,9 +393,12 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     QList<FormPaper> forms = generalAndCookForms(day, {organisation, okpo, inn});
     ScriptedMessages msgs;
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
-    const QList<FormPaper> statutoryPapers =
+    QList<FormPaper> statutoryPapers =
         statutoryForms(day, {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")},
                        {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 5);   // a product's columns each, the compote's ascorbic acid among them
+    // Form OKUD 0504202's signatures stand under its total on the last page across with the last three
+    // products, a third page down on both pages across (two across, three down).
+    statutoryPapers[1].maxPages = 6;
     const FormPaper& form299 = statutoryPapers[0];
     forms << statutoryPapers;
 
@@ -755,3 +760,202 @@ TEST_F(MenuRequirementPapers, TheActualCostIsWhatTheExpenseIssuedWhateverThePric
         EXPECT_NEAR(all, issued, 0.0051);
     }
 }
+
+namespace {
+
+// An organisation's name as long as the card holds: 200 characters.
+QString LongestOrganisationName()
+{
+    QString name = QStringLiteral("Муниципальное бюджетное общеобразовательное учреждение «Средняя общеобразовательная школа № 112 "
+                                  "с углубленным изучением отдельных предметов» Красноармейского района г. Волгограда, ул. Ленина, 1");
+    while (name.size() < 200)
+        name += QLatin1Char('0' + name.size() % 10);
+    return name.left(200);
+}
+
+// The dishes whose columns two pages across share: a dish's area running across a page's end, or the
+// next page opening with the rest of it (named again, or unnamed). Dish names stand in one row of the head.
+QStringList DishesSplitAcrossPages(const Worksheet& sheet, const QStringList& dishes)
+{
+    QHash<int, int> rows;
+    for (const CellRange& area : sheet.mergedAreas())
+        if (dishes.contains(sheet.text(area.row1, area.col1).simplified()))
+            ++rows[area.row1];
+    const auto [lastRow, lastCol] = sheet.lastUsedCell();
+    for (int r = 1; r <= lastRow; ++r)
+        for (int c = 1; c <= lastCol; ++c)
+            if (!sheet.mergedAreaAt(r, c) && dishes.contains(sheet.text(r, c).simplified()))
+                ++rows[r];
+    int dishRow = 0;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        if (dishRow == 0 || it.value() > rows.value(dishRow))
+            dishRow = it.key();
+    QStringList split;
+    if (dishRow == 0)
+        return {QStringLiteral("no row of dish names")};
+    for (const int b : sheet.columnBreaks()) {
+        const CellRange here = sheet.mergedAreaAt(dishRow, b).value_or(CellRange::cell(dishRow, b));
+        const CellRange next = sheet.mergedAreaAt(dishRow, b + 1).value_or(CellRange::cell(dishRow, b + 1));
+        const QString name = sheet.text(here.row1, here.col1).simplified();
+        const QString nextName = sheet.text(next.row1, next.col1).simplified();
+        if (here.col2 > b || (dishes.contains(name) && (nextName == name || (nextName.isEmpty() && next.col1 <= lastCol &&
+                                                                                                  !sheet.value(dishRow + 1, b + 1).isEmpty()))))
+            split << QStringLiteral("%1 after column %2").arg(name).arg(b);
+    }
+    return split;
+}
+
+// The products on the last page down of a form (below its last page break): a page of a few lines is
+// one a kitchen would not print.
+int ProductsOnTheLastPageDown(const Worksheet& sheet, const QStringList& products)
+{
+    const QList<int> down = sheet.pageBreaks();
+    const int from = down.isEmpty() ? 1 : down.last() + 1;
+    QSet<QString> seen;
+    for (int r = from; r <= sheet.lastUsedCell().first; ++r)
+        for (int c = 1; c <= 9; ++c)
+            if (const QString t = sheet.text(r, c).simplified(); products.contains(t))
+                seen.insert(t);
+    return static_cast<int>(seen.size());
+}
+
+// The day's wide forms (No. 299, OKUD 0504202 and the cook's form gross and net) at the longest
+// organisation name, on `paper` sheets of at most `maxSheets` each, as a kitchen files them: no dish
+// split across sheets, every sheet down of the table holding a good share of its products, the
+// signatures on the sheet of the form's last total, no text cut, no type under 8 pt, and every figure
+// named: the sum of form No. 299 only on a product's line for all eaters, the eaters and outputs of
+// form OKUD 0504202 with their captions, the planned cost per person from the planned prices.
+struct DayFormsCase {
+    const char* name;
+    bool school;
+    bool a3;
+    int maxSheets;
+};
+
+class DayFormsOnPaper : public OnAShippedDatabase, public ::testing::WithParamInterface<DayFormsCase> {
+protected:
+    QString shippedFile() const override { return GetParam().school ? ShippedSchoolDatabaseFile() : ShippedDatabaseFile(); }
+};
+
+}  // namespace
+
+TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUnderTheTotal)
+{
+    const DayFormsCase& param = GetParam();
+    KeptSetting paper(QStringLiteral("User"), QStringLiteral("ListA3"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ListA3"), param.a3 ? QStringLiteral("1") : QStringLiteral("0"));
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const QString organisation = LongestOrganisationName();
+    database.execute(QStringLiteral("update INF set naim='%1'").arg(organisation));
+    database.execute(QStringLiteral("delete from plstoim"));   // no fixed planned cost
+    const StoredDay day = StoredDay::read(database);
+    ASSERT_GT(day.saved, 0);
+    if (param.school)   // every eater type the first start offers the school, each served its own dishes
+        ASSERT_GE(database.openRecordset(QStringLiteral("select count(*) from type_eating where tip=1"))->value(0).toInt(), 6);
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
+    QList<FormPaper> forms = statutoryForms(day, {organisation}, {organisation, QStringLiteral("0504202")}, param.maxSheets);
+    const QList<FormPaper> cook = generalAndCookForms(day, {organisation});
+    forms << cook[1] << cook[3];
+    for (FormPaper& f : forms)
+        f.maxPages = param.maxSheets;
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/day-forms-") + QString::fromLatin1(param.name);
+    QDir(out).removeRecursively();
+    CheckFormPapers(forms, out);
+
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const double issued = IssuedByTheExpense(database, day.saved);
+    for (const FormPaper& f : forms) {
+        SCOPED_TRACE(QFileInfo(f.file).fileName().toStdString());
+        auto book = Workbook::open(f.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        EXPECT_EQ(sheet.pageSetup().value_or(SheetPageSetup{}).paperSize, param.a3 ? SheetPageSetup::kA3 : SheetPageSetup::kA4);
+        EXPECT_EQ(DishesSplitAcrossPages(sheet, day.dishes).join(QStringLiteral("; ")).toStdString(), "");
+        const int pagesDown = static_cast<int>(sheet.pageBreaks().size()) + 1;
+        if (pagesDown > 1 && f.totalSum)
+            EXPECT_GE(ProductsOnTheLastPageDown(sheet, day.products), std::min<int>(day.products.size(), 3))
+                << pagesDown << " pages down";
+        // The signatures stand together on the last sheet, which holds the form's last total.
+        const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(f.file).completeBaseName() + QStringLiteral(".pdf"));
+        ASSERT_TRUE(pdf.read);
+        for (int i = 0; i < pdf.pages.size(); ++i) {
+            const QString page = QString(pdf.pages[i]).remove(space);
+            const bool last = i + 1 == pdf.pages.size();
+            EXPECT_EQ(page.count(QStringLiteral("(подпись)")), last ? 5 : 0) << "sheet " << i + 1 << " of " << pdf.pages.size();
+        }
+        if (f.totalSum) {
+            PdfText lastSheet;
+            lastSheet.pages = {pdf.pages.last()};
+            const QString en = QLocale(QLocale::English, QLocale::UnitedStates).toString(issued, 'f', 2);
+            const QString ru = QLocale(QLocale::Russian).toString(issued, 'f', 2);
+            EXPECT_TRUE(lastSheet.contains(en) || lastSheet.contains(ru)) << "the last sheet has no total " << ru.toStdString();
+        }
+    }
+
+    // Form No. 299: a product's sum only on its line for all its eaters.
+    {
+        auto book = Workbook::open(forms[0].file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        const auto [rows, cols] = sheet.lastUsedCell();
+        int sumColumn = 0;
+        for (int r = 1; r <= 40 && sumColumn == 0; ++r)
+            for (int c = 9; c <= cols; ++c)
+                if (sheet.text(r, c) == QStringLiteral("Сумма"))
+                    sumColumn = c;
+        ASSERT_GT(sumColumn, 0);
+        int products = 0;
+        for (int r = 1; r < rows; ++r) {
+            if (!day.products.contains(sheet.text(r, 4).simplified()))
+                continue;
+            ++products;
+            EXPECT_TRUE(sheet.value(r, sumColumn).isEmpty()) << sheet.text(r, 4).toStdString() << ": " << sheet.text(r, sumColumn).toStdString();
+            EXPECT_EQ(sheet.value(r + 1, sumColumn).kind, CellValue::Number) << sheet.text(r, 4).toStdString();
+        }
+        EXPECT_EQ(products, day.products.size());
+    }
+    // Form OKUD 0504202: the dishes' eaters and outputs are named on every sheet.
+    {
+        const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(forms[1].file).completeBaseName() + QStringLiteral(".pdf"));
+        for (int i = 0; i < pdf.pages.size(); ++i) {
+            const QString page = QString(pdf.pages[i]).remove(space);
+            EXPECT_TRUE(page.contains(QStringLiteral("Количестводовольствующихся,чел."))) << "sheet " << i + 1;
+            EXPECT_TRUE(page.contains(QStringLiteral("Выходпорции,г"))) << "sheet " << i + 1;
+        }
+    }
+    // The planned cost per person, with no fixed one set: one eater's quantities at the planned prices.
+    for (const auto& [form, plannedOffset] : {std::pair{0, 11}, {1, 5}}) {
+        SCOPED_TRACE(QFileInfo(forms[form].file).fileName().toStdString());
+        auto book = Workbook::open(forms[form].file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        int typesSeen = 0;
+        // The day's quantities of the type for all its eaters at the planned prices, over its eaters.
+        for (auto rs = database.openRecordset(QStringLiteral("select t.id, t.shname, sum(m.kolv*p.plpris) from menutr_point as m, products as p, type_eating as t "
+                                                             "where p.id=m.id_product and t.id=m.id_type_eating and m.idm=%1 group by t.id, t.shname").arg(day.saved));
+             !rs->eof(); rs->moveNext()) {
+            const QString type = rs->value(1).toString().simplified();
+            const double eaters = database.openRecordset(QStringLiteral("select max(q.quantity) from quantity_eating as q, day_menu_point as d where "
+                                                                        "q.id_day_menu_point=d.id and d.id_day_menu=%1 and q.id_type_eating=%2")
+                                                             .arg(day.dayMenu).arg(rs->value(0).toLongLong()))->value(0).toDouble();
+            ASSERT_GT(eaters, 0);
+            const double planned = rs->value(2).toDouble() / eaters;
+            for (int r = 5; r <= 30; ++r)
+                for (int c = 1; c <= 30; ++c)
+                    if (sheet.text(r, c).simplified() == type && sheet.mergedAreaAt(r, c) && sheet.mergedAreaAt(r, c)->col2 > c) {
+                        ++typesSeen;
+                        EXPECT_NEAR(sheet.value(r, c + plannedOffset).toNumber(), planned, 0.0051) << type.toStdString();
+                        EXPECT_GT(sheet.value(r, c + plannedOffset).toNumber(), 0) << type.toStdString();
+                    }
+        }
+        EXPECT_GT(typesSeen, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, DayFormsOnPaper,
+                         // The sheets the forms take today at the longest name: two across and three down
+                         // on A4 for the kindergarten, four across and two down on A3 for the school.
+                         ::testing::Values(DayFormsCase{"kindergarten", false, false, 6}, DayFormsCase{"school-a3", true, true, 8}),
+                         [](const ::testing::TestParamInfo<DayFormsCase>& info) { return std::string(info.param.name) == "school-a3" ? std::string("SchoolOnA3") : std::string("Kindergarten"); });

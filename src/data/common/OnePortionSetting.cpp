@@ -18,4 +18,8 @@ int OnePortionSetting()
     return ok ? v : 1;
 }
 
+bool LargePaperSetting() { return GetSetting(kSection, QStringLiteral("ListA3"), QString()).trimmed() == QStringLiteral("1"); }
+
+void SaveLargePaperSetting(bool on) { SaveSetting(kSection, QStringLiteral("ListA3"), on ? QStringLiteral("1") : QStringLiteral("0")); }
+
 void SaveOnePortionSetting(bool on) { SaveSetting(kSection, kKey, on ? QStringLiteral("1") : QStringLiteral("0")); }

@@ -6,3 +6,9 @@
 // empty or holds no number.
 int OnePortionSetting();
 void SaveOnePortionSetting(bool on);
+
+// "User", "ListA3": whether the day's wide menu-requirement forms (No. 299, OKUD 0504202 and the cook's form)
+// are laid out on A3 paper, which a kitchen of many dishes and eater types chooses to get them on a few
+// sheets; A4 when the key is missing or not "1". The options window shows and writes it.
+bool LargePaperSetting();
+void SaveLargePaperSetting(bool on);

@@ -13,4 +13,18 @@ struct SheetPageSetup {
     // "&N" the pages, "&L", "&C", "&R" the left, centre and right part); empty for none.
     QString footerText;
     bool operator==(const SheetPageSetup&) const = default;
+
+    // The paper codes the layer lays out for: A3 (a kitchen's large working paper) and A4, the default.
+    static constexpr int kA3 = 8;
+    static constexpr int kA4 = 9;
+    // The paper's width and height in inches as it lies (landscape turns it); A4 for any other code.
+    double paperWidth() const { return landscape ? longSide() : shortSide(); }
+    double paperHeight() const { return landscape ? shortSide() : longSide(); }
+    // The printable width and height in points, inside the margins.
+    double printableWidth() const { return (paperWidth() - left - right) * 72; }
+    double printableHeight() const { return (paperHeight() - top - bottom) * 72; }
+
+private:
+    double shortSide() const { return paperSize == kA3 ? 11.69 : 8.27; }
+    double longSide() const { return paperSize == kA3 ? 16.54 : 11.69; }
 };

@@ -680,13 +680,19 @@ void Workbook::fitToPaper(double smallestPoints)
         sheet.growRowsForTexts();
         sheet.keepMeasures(false);
         SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
-        page.paperSize = 9;
+        // A4 unless the sheet was laid out for A3, which a form of many columns may be printed on.
+        if (page.paperSize != SheetPageSetup::kA3)
+            page.paperSize = SheetPageSetup::kA4;
         const double width = sheet.widthInPoints(lastCol);
         const double smallest = std::max(smallestPoints, sheet.smallestFontSize());
         // The least scale that keeps the smallest text at its size on paper, with a little room for the
         // office suite measuring the columns somewhat wider than we do.
         const double leastScale = std::min(1.0, smallestPoints / smallest * 1.06);
-        const auto printable = [&page](bool landscape) { return ((landscape ? 11.69 : 8.27) - page.left - page.right) * 72; };
+        const auto printable = [&page](bool landscape) {
+            SheetPageSetup turned = page;
+            turned.landscape = landscape;
+            return turned.printableWidth();
+        };
         if (width * leastScale <= printable(page.landscape)) {
             page.fitToWidth = true;
         } else if (!page.landscape && width * leastScale <= printable(true)) {
@@ -712,8 +718,8 @@ void Workbook::layOutPagesDown()
         if (lastCol == 0)
             continue;
         const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
-        const double across = ((page.landscape ? 11.69 : 8.27) - page.left - page.right) * 72;
-        const double down = ((page.landscape ? 8.27 : 11.69) - page.top - page.bottom) * 72;
+        const double across = page.printableWidth();
+        const double down = page.printableHeight();
         // A sheet fitted to the width is shrunk as far as its columns need; the office suite sets them a
         // little wider than the sheet counts, and rounds the rows' heights: a page is reckoned to hold a
         // little less than it does, so that rows kept together are never cut.

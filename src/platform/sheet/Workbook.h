@@ -62,7 +62,7 @@ public:
     bool setPrintTitleColumns(int sheetIndex, int firstCol, int lastCol);
     std::optional<std::pair<int, int>> printTitleColumns(int sheetIndex) const;
 
-    // Lays every sheet out for A4 paper as a print form needs it: no font under `smallestPoints`, every
+    // Lays every sheet out for A4 paper (A3 where the sheet's layout says A3) as a print form needs it: no font under `smallestPoints`, every
     // column wide enough for the figures and dates it shows and for each word of a text wrapped in it,
     // rows tall enough for their wrapped and upright texts, and the sheet one page wide (portrait, or
     // landscape when the table needs it) as long as its smallest text stays at `smallestPoints` printed;

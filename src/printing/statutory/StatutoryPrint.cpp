@@ -44,8 +44,7 @@ StatutoryRequest requestOf(const MenuReqPrintContext& context)
 }
 
 // The form's template and its signatures, which stand from `firstColumn` on, right of the product
-// columns that every page repeats: a page further right shows no piece of them, and they fit the
-// first page's width.
+// columns that every page repeats; the form moves them on to its last page across, under its total.
 StatutoryRunOptions optionsFor(const QString& templateName, int firstColumn)
 {
     StatutoryRunOptions o;
@@ -55,9 +54,8 @@ StatutoryRunOptions optionsFor(const QString& templateName, int firstColumn)
         place.column = firstColumn;
         place.line = 2;
         place.gap = 0;
-        // The form's pages across repeat the products' columns: the block moves to a page down of its
-        // own rather than take a product's line there, which would fill a page across too.
-        place.withLastLine = false;
+        // The signatures sign the form's total: they stand on its page with the last product's line.
+        place.withLastLine = true;
         if (db::Database* database = currentDatabase())
             menureqprint::PrintSignatureBlock(book, *database, row, place);
     };

@@ -83,6 +83,7 @@ ProgramOptions::Values ProgramOptions::load()
     v.ispAvtRas = settingFlag(kUser, QStringLiteral("ispAvtRas"), true);
     v.printPMSogls = settingFlag(kUser, QStringLiteral("PrintPMSogls"), true);
     v.chOdin = OnePortionSetting() != 0;
+    v.listA3 = LargePaperSetting();
     v.shablonPM = settingFlag(kSettings, QStringLiteral("ШаблонПМ"), true);
     v.login = GetSetting(kSettings, QStringLiteral("Логин"), QString());
     v.password = DecryptSettingText(GetSetting(kSettings, QStringLiteral("Пароль"), QString()));
@@ -124,6 +125,7 @@ ProgramOptions::SaveResult ProgramOptions::save(const Values& v)
     SaveSetting(kSettings, QStringLiteral("Пароль"), EncryptSettingText(v.password));
     SaveSetting(kUser, QStringLiteral("zapretPlM"), flagText(v.zapretPlM));
     SaveOnePortionSetting(v.chOdin);
+    SaveLargePaperSetting(v.listA3);
     SaveSetting(kUser, QStringLiteral("sumBludOb"), flagText(v.sumBludOb));
     SaveSetting(kUser, QStringLiteral("ispAvtRas"), flagText(v.ispAvtRas));
     SaveSetting(kSettings, QStringLiteral("tochOkrugl"), QString::number(v.roundingDigits));

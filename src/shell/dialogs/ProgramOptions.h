@@ -12,6 +12,7 @@ public:
         bool ispAvtRas = true;         // "User", "ispAvtRas"
         bool printPMSogls = true;      // "User", "PrintPMSogls"
         bool chOdin = true;            // "User", "ChOdin"
+        bool listA3 = false;           // "User", "ListA3"
         bool sumBludOb = true;         // "User", "sumBludOb" (shown only for legal act 1)
         bool shablonPM = true;         // "Settings", "ШаблонПМ"
         QString login;                 // "Settings", "Логин"

@@ -85,6 +85,8 @@ frmParameters::frmParameters(QWidget* parent)
     ChOdin = named(new QCheckBox(QStringLiteral("Выводить в печатной форме МТ количество продукта на 1 порцию"), gForm), "ChOdin");
     lForm->addWidget(Combo1);
     lForm->addWidget(ChOdin);
+    ListA3 = named(new QCheckBox(QStringLiteral("Печатать меню-требования (№ 299, ОКУД 0504202, для повара) на листах A3"), gForm), "ListA3");
+    lForm->addWidget(ListA3);
     left->addWidget(gForm);
 
     auto* gStore = group(this, QStringLiteral("Настройки складского учета:"));
@@ -253,6 +255,7 @@ void frmParameters::Form_Load()
     Text5->setText(v.password);
     UpDn1->setValue(v.roundingDigits >= 1 && v.roundingDigits <= 5 ? v.roundingDigits : 3);
     ChOdin->setChecked(v.chOdin);
+    ListA3->setChecked(v.listA3);
 }
 
 ProgramOptions::Values frmParameters::values() const
@@ -262,6 +265,7 @@ ProgramOptions::Values frmParameters::values() const
     v.ispAvtRas = Check7->isChecked();
     v.printPMSogls = Check15->isChecked();
     v.chOdin = ChOdin->isChecked();
+    v.listA3 = ListA3->isChecked();
     v.sumBludOb = Check5->isChecked();
     v.shablonPM = Check12->isChecked();
     v.login = Text4->text();

@@ -30,6 +30,7 @@ public:
     QRadioButton* Option3 = nullptr;
     ComboBoxControl* Combo1 = nullptr;
     QCheckBox* ChOdin = nullptr;
+    QCheckBox* ListA3 = nullptr;
     QCheckBox* Check3 = nullptr;
     QCheckBox* Check4 = nullptr;
     QCheckBox* Check6 = nullptr;

@@ -265,7 +265,8 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_NEAR(w.value(24, 16).number, 0.3 + 0.09 + 0.48, 1e-9);
     EXPECT_EQ(w.value(23, 21).number, 40);
     EXPECT_EQ(w.formulaLocal(24, 22), QStringLiteral("=R23C21*R24C16"));
-    EXPECT_EQ(w.formulaLocal(23, 22), QStringLiteral("=(R23C21*R23C16)/1000"));
+    // A product's sum stands only on its line for all eaters: one eater's line has none.
+    EXPECT_TRUE(w.value(23, 22).isEmpty());
     // Prices and sums are money; the total sum of the products for all their eaters stands under them.
     EXPECT_EQ(w.format(24, 22).numberFormat, QStringLiteral("#,##0.00"));
     EXPECT_EQ(w.format(23, 21).numberFormat, QStringLiteral("#,##0.00"));
@@ -275,12 +276,23 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_EQ(w.format(29, 22).numberFormat, QStringLiteral("#,##0.00"));
     // The title is one line with the number and the date, and says the weights.
     EXPECT_EQ(w.text(3, 10), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
-    // Under the total the form's sum stands again, so that the signatures under it follow a total on
-    // whichever page they stand.
-    EXPECT_EQ(w.text(30, 9), QStringLiteral("Итого по меню-требованию на сумму, руб."));
-    EXPECT_EQ(w.formulaLocal(30, 19), QStringLiteral("=R29C22"));
+    // Under the total the form's sum stands again, and the signatures under it, on the last page across,
+    // which holds the form's total.
+    const int lastPage = w.columnBreaks().isEmpty() ? 1 : w.columnBreaks().last() + 1;
+    const auto columnOf = [&](int row, const QString& t) {
+        for (int c = 1; c <= w.lastUsedCell().second; ++c)
+            if (w.text(row, c) == t)
+                return c;
+        return 0;
+    };
+    const int again = columnOf(30, QStringLiteral("Итого по меню-требованию на сумму, руб."));
+    EXPECT_GE(again, lastPage);
     EXPECT_EQ(signatureRow, 31);
-    EXPECT_EQ(w.text(31, 2), QStringLiteral("Бухгалтер"));
+    EXPECT_GE(columnOf(31, QStringLiteral("Бухгалтер")), lastPage);
+    bool totalAgain = false;
+    for (int c = again + 1; c <= w.lastUsedCell().second; ++c)
+        totalAgain = totalAgain || w.formulaLocal(30, c) == QStringLiteral("=R29C22");
+    EXPECT_TRUE(totalAgain);
 }
 
 TEST_F(Form299Print, ByCategoriesTotalsOnlyGross)

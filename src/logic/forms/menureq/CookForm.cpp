@@ -301,7 +301,7 @@ constexpr int kMealRow = 6;
 double roomAcross(const Worksheet& sheet)
 {
     const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
-    return (11.69 - page.left - page.right) * 72 * 0.94 - sheet.widthInPoints(kTitleColumns);
+    return page.printableWidth() * 0.94 - sheet.widthInPoints(kTitleColumns);
 }
 
 double widthOf(const Worksheet& sheet, int from, int to)
@@ -356,7 +356,7 @@ PagesDown keepProductsOnPages(Worksheet& sheet, int firstProduct, int lastProduc
     sheet.growRowsForTexts();
     const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
     PagesDown down;
-    down.body = (8.27 - page.top - page.bottom) * 72 * 0.99;
+    down.body = page.printableHeight() * 0.99;
     const double titles = heightOf(sheet, titleFirst, titleLast);
     down.used = heightOf(sheet, 1, firstProduct - 1);
     for (int r = firstProduct; r < lastProduct; r += 2) {
@@ -431,6 +431,7 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     const PrintDayMenu menu = data.dayMenu();
     const QString title = MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross, menu.number, menu.date);
     SetFormPage(*second);
+    UseChosenPaper(*second);
     // Every page names the form at its foot beside "Лист N из M".
     paper::nameEachPage(*second, title);
     const int lastCol = n >= 2 ? C + n + 1 : C + 1;

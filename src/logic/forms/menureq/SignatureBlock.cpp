@@ -1,5 +1,6 @@
 #include "logic/forms/menureq/SignatureBlock.h"
 
+#include "data/common/OnePortionSetting.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/SheetPageSetup.h"
@@ -192,6 +193,15 @@ void SetFormPage(Worksheet& sheet)
     page.bottom = 0.45;
     page.header = 0.15;
     page.footer = 0.2;
+    sheet.setPageSetup(page);
+}
+
+void UseChosenPaper(Worksheet& sheet)
+{
+    if (!LargePaperSetting())
+        return;
+    SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    page.paperSize = SheetPageSetup::kA3;
     sheet.setPageSetup(page);
 }
 

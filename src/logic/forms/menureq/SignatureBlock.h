@@ -44,6 +44,8 @@ void PrintSignatureBlock(Workbook& book, db::Database& database, int startRow, c
 // The page of a menu-requirement form: A4 landscape with narrow margins, so that a page holds as many
 // columns as their type allows.
 void SetFormPage(Worksheet& sheet);
+// The paper the user chose for the day's wide forms (LargePaperSetting): A3 when chosen, else as it is.
+void UseChosenPaper(Worksheet& sheet);
 // The height of a row of 8 pt figures on such a form, in points.
 inline constexpr double kCompactRow = 9.8;
 // The grams of one portion on such a form: to the hundredth.

@@ -34,6 +34,25 @@ QString rowSum(const std::vector<int>& columns, int col)
     return f;
 }
 
+// The eater types over their columns are named by their codes, which the eater-type block lists beside
+// their names: a code stands across a narrow column on one line, where a name stood upright in a tall
+// head. Where a type of the form has no code, every type is named, upright.
+bool LabelTypesByCode(const StatutorySnapshot& snap)
+{
+    return !snap.eaterTypes.empty() &&
+           std::all_of(snap.eaterTypes.cbegin(), snap.eaterTypes.cend(), [](const StatEaterType& t) { return !t.code.trimmed().isEmpty(); });
+}
+
+QString TypeLabel(const StatutorySnapshot& snap, long long typeId, const QString& name)
+{
+    if (!LabelTypesByCode(snap))
+        return name;
+    for (const StatEaterType& t : snap.eaterTypes)
+        if (t.id == typeId)
+            return t.code.trimmed();
+    return name;
+}
+
 // Packs the finished form: narrow figure columns, so that as many dish columns as the paper holds
 // stand on each page, and rows as tall as a line of their fonts. `eaterRows` is the number of
 // eater-type rows with their totals row; the rows left empty under them up to the table head shrink
@@ -106,6 +125,11 @@ void WriteHeader299(Worksheet& sheet, const StatutorySnapshot& snap, const Statu
     x.font(2, 12, fonts.schrif);
     if (o.naim.isValid() && !o.naim.isNull())
         x.text(1, 24, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    // A long name takes the width of the dishes' columns under it rather than many lines of four narrow
+    // columns: the head takes no more of the page than it needs.
+    const int lastDish = 8 + static_cast<int>(snap.dishColumns.size());
+    if (lastDish > 27)
+        x.merge(1, 24, 1, lastDish);
     x.wrap(1, 24);
     // The approval: the head's signature line with the name, and the date to be written in.
     x.text(2, 12, ApprovalLine(menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir)));
@@ -158,8 +182,13 @@ EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& s
         x.number(r, count.first, t.count);
         x.merge(r, planned.first, r, planned.second);
         x.font(r, planned.first, fonts.schrif);
-        x.number(r, planned.first, t.planned);
-        sheet.setNumberFormat(CellRange::cell(r, planned.first), kMoneyFormat);
+        if (t.plannedKnown) {
+            x.number(r, planned.first, t.planned);
+            sheet.setNumberFormat(CellRange::cell(r, planned.first), kMoneyFormat);
+        } else {
+            x.text(r, planned.first, kNoPlannedCost);
+            x.center(r, planned.first);
+        }
         status(QStringLiteral("3%"));
         x.merge(r, actual.first, r, actual.second);
         x.font(r, actual.first, fonts.schrif);
@@ -191,10 +220,10 @@ int WriteDishColumns299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         const StatDishColumn& d = cols[static_cast<size_t>(i)];
         const int c = 9 + i;
         x.merge(s + 17, c, s + 19, c);
-        x.literal(s + 17, c, d.typeShortName);
+        x.literal(s + 17, c, TypeLabel(snap, d.typeId, d.typeShortName));
         x.bold(s + 17, c, false);
         x.font(s + 17, c, fonts.schrif);
-        x.orient(s + 17, c, 90);
+        x.orient(s + 17, c, LabelTypesByCode(snap) ? 0 : 90);
         x.center(s + 17, c);
         x.runningNumber(s + 20, c);
         x.font(s + 20, c, fonts.schrif);
@@ -241,8 +270,13 @@ int WriteDishColumns299(Worksheet& sheet, const StatutorySnapshot& snap, const S
             if (!end)
                 x.orient(s + 13, c1, 0);
             x.center(s + 13, c1);
-            // A dish over one or two eater types' columns is narrower than its name.
+            // A dish over one or two eater types' columns is narrower than its name. Over one column, a
+            // name with a word wider than the column's figures stands upright, so that the column keeps
+            // the width of its figures and the page across its dishes.
             x.wrap(s + 13, c1);
+            const QStringList words = cols[static_cast<size_t>(dishStart)].cardName.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (c1 == 8 + i && std::any_of(words.cbegin(), words.cend(), [](const QString& w) { return w.size() > 6; }))
+                x.orient(s + 13, c1, 90);
             x.text(s + 13, c1, cols[static_cast<size_t>(dishStart)].cardName);
             dishStart = i;
         }
@@ -264,11 +298,11 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
         x.font(s + 20, c, fonts.schrif);
         x.bold(s + 20, c);
     };
-    auto typeCell = [&](int c, const QString& name, bool bold) {
+    auto typeCell = [&](int c, const StatEaterType& t, bool bold) {
         x.merge(s + 17, c, s + 19, c);
-        x.literal(s + 17, c, name);
+        x.literal(s + 17, c, TypeLabel(snap, t.id, t.shortName));
         x.center(s + 17, c);
-        x.orient(s + 17, c, 90);
+        x.orient(s + 17, c, LabelTypesByCode(snap) ? 0 : 90);
         x.bold(s + 17, c, bold);
         x.font(s + 17, c, fonts.schrif);
     };
@@ -279,7 +313,7 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
     int c = F;
     status(QStringLiteral("15%"));
     for (const StatEaterType& t : snap.childTypes) {
-        typeCell(c, t.shortName, false);
+        typeCell(c, t, false);
         numberCell(c);
         ++c;
     }
@@ -304,7 +338,7 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
     x.text(s + 12, c, QStringLiteral("Снятие (-) добавление (+)"));
     x.wrap(s + 12, c);
     for (const StatEaterType& t : snap.childTypes) {
-        typeCell(c, t.shortName, true);
+        typeCell(c, t, true);
         numberCell(c);
         ++c;
     }
@@ -412,11 +446,11 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
             x.merge(r, Q, r + 1, Q);
             x.formula(r, Q, amount);
         } else {
+            // The sum is the product's for all its eaters, on its second line; the first line (one eater)
+            // has no sum: a figure there would be added into nothing and named nowhere.
             sheet.setNumberFormat(CellRange::cell(r + 1, Q), amountFormat);
             x.formula(r + 1, Q, amountOfAll);
             x.font(r + 1, Q, fonts.schrif);
-            x.formula(r, Q, amount + QLatin1Char('/')
-                                + QString::number(p.koef, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')));
         }
         sheet.setNumberFormat(CellRange::cell(r, Q), amountFormat);
     }
@@ -599,13 +633,17 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     const int sheetIndex = book.sheetNames().indexOf(sheet.name());
     book.setPrintTitleRows(sheetIndex, s + 12, s + 22);
     book.setPrintTitleColumns(sheetIndex, 1, 8);
-    // A product's two lines, the last with the total, stay on one page (the signature block keeps itself
-    // with them).
-    for (int r = s + 23; r < lastProduct; r += 2)
-        sheet.keepTogether(r, r + 2 >= lastProduct ? T : r + 1);
+    // A product's two lines stay on one page; the last three products with the total and the signatures
+    // under it too, so that the last page down is never one of a line or two.
+    const int tail = std::max(s + 23, lastProduct - 5);
+    for (int r = s + 23; r < tail; r += 2)
+        sheet.keepTogether(r, r + 1);
+    if (lastProduct > s + 23)
+        sheet.keepTogether(tail, signatureBlock ? Z + 9 : T);
     // A page across ends where a dish's columns end, the first one too, within which the head of the form
     // and the signatures close up; a meal a page ends inside is named again on the next. Reckoned on the
     // widths the paper will have, before the pages down, which take the heights the head closed up has.
+    menureqprint::UseChosenPaper(sheet);
     FitToPaperKeepingLayout(book, sheet);
     BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22, signatureBlock ? Z - 1 : 0);
     status(QStringLiteral("100%"));

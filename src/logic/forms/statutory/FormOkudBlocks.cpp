@@ -119,11 +119,18 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.literal(r, name.first, t.shortName);
         x.align(r, name.first, HAlign::Left);
         x.font(r, name.first, fonts.schrif);
-        x.number(r, planned.first, t.planned);
+        if (t.plannedKnown) {
+            x.number(r, planned.first, t.planned);
+        } else {
+            x.text(r, planned.first, kNoPlannedCost);
+            x.center(r, planned.first);
+            x.wrap(r, planned.first);
+        }
         x.font(r, planned.first, fonts.schrif);
         x.number(r, count.first, static_cast<double>(t.count));
         x.font(r, count.first, fonts.schrif);
-        x.formula(r, sum.first, QStringLiteral("=R%1C%2*R%1C%3").arg(r).arg(planned.first).arg(count.first));
+        if (t.plannedKnown)
+            x.formula(r, sum.first, QStringLiteral("=R%1C%2*R%1C%3").arg(r).arg(planned.first).arg(count.first));
         x.font(r, sum.first, fonts.schrif);
         x.number(r, actual.first, t.actual);
         x.font(r, actual.first, fonts.schrif);
@@ -327,6 +334,14 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
         x.wrap(R + 1, col);
         x.bold(R + 1, col);
         x.font(R + 1, col, fonts.schrif);
+    }
+    // The dishes' eaters and outputs under their numbers are named in the products' columns, which every
+    // page repeats with the head.
+    for (auto [row, caption] : {std::pair{R + 6, "Количество довольствующихся, чел."}, {R + 7, "Выход порции, г"}}) {
+        x.merge(row, 3, row, 8);
+        x.text(row, 3, QString::fromUtf8(caption));
+        x.align(row, 3, HAlign::Right);
+        x.font(row, 3, fonts.schrif);
     }
     x.frame(R + 1, 3, R + 7, 8);
     if (out.dishEnd >= 9)
@@ -610,17 +625,20 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     book.setPrintTitleColumns(sheetIndex, 1, 7);
     if (fonts.dub == 1)
         book.setPrintTitleRows(sheetIndex, R + 1, R + 7);
-    // A product's two lines, the last with the total, stay on one page (the signature block keeps itself
-    // with them).
+    // A product's two lines stay on one page; the last three products with the total and the signatures
+    // under it too, so that the last page down is never one of a line or two.
     const int totalRow = plan.lastRow - 1;
     if (!plan.topRows.empty()) {
         PackFormOkud(sheet, fonts, R, cols, plan, totalRow, Z + 1);
-        for (size_t i = 0; i < plan.topRows.size(); ++i)
-            sheet.keepTogether(plan.topRows[i] - 2, i + 1 == plan.topRows.size() ? totalRow : plan.topRows[i] - 1);
+        const size_t tail = plan.topRows.size() > 3 ? plan.topRows.size() - 3 : 0;
+        for (size_t i = 0; i < tail; ++i)
+            sheet.keepTogether(plan.topRows[i] - 2, plan.topRows[i] - 1);
+        sheet.keepTogether(plan.topRows[tail] - 2, signatureBlock ? Z + 10 : totalRow);
         // A page across ends where a dish's columns end, the first one too, within which the head of the
         // form and the signatures close up; a meal, its eater types or the pairs' heading a page ends
         // inside are named again on the next one. Reckoned on the widths the paper will have, before the
         // pages down, which take the heights the head closed up has.
+        menureqprint::UseChosenPaper(sheet);
         FitToPaperKeepingLayout(book, sheet);
         BreakAcrossBetweenHeadings(sheet, 7, cols.tableEnd() - 1, R + 1, R + 3, R + 7, signatureBlock ? Z + 1 : 0);
     }

@@ -98,14 +98,43 @@ bool CloseUpWithin(Worksheet& sheet, int first, int last, int firstCol, int end)
     return sheet.narrowRows(top, bottom, firstCol, reach, over) == over;
 }
 
+// Moves the foot of a form (rows first..last: the total and the signatures) right so that it opens the last
+// page across, which holds the form's last total, and closes it up within that page's columns, from
+// `pageStart` to `lastColumn`. Where it still reaches beyond them, the empty columns it runs on to get
+// the width of the page's narrowest figure column, so the page across keeps it.
+void MoveFootToTheLastPage(Worksheet& sheet, int first, int last, int pageStart, int lastColumn)
+{
+    int from = 0;
+    for (int r = first; r <= last; ++r)
+        for (int c = 1; c <= sheet.lastShownColumn(r, r); ++c)
+            if (!sheet.text(r, c).isEmpty() || sheet.mergedAreaAt(r, c)) {
+                from = from == 0 ? c : std::min(from, c);
+                break;
+            }
+    if (from == 0 || from >= pageStart)
+        return;
+    for (int k = from; k < pageStart; ++k)
+        if (!sheet.insertCellsShiftRight(first, last, from))
+            return;
+    if (CloseUpWithin(sheet, first, last, pageStart, lastColumn))
+        return;
+    int reach = 0;
+    for (int r = first; r <= last; ++r)
+        reach = std::max(reach, sheet.lastShownColumn(r, r));
+    double narrowest = 1e9;
+    for (int c = pageStart; c <= lastColumn; ++c)
+        narrowest = std::min(narrowest, sheet.columnWidth(c));
+    if (reach > lastColumn && narrowest < 1e9)
+        sheet.setColumnWidth(lastColumn + 1, reach, narrowest);
+}
+
 }  // namespace
 
 void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColumn, int firstNamedAgain, int lastNamedAgain,
                                 int lastHead, int footFrom)
 {
     const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
-    const double paper = (page.landscape ? 11.69 : 8.27) - page.left - page.right;
-    const double room = paper * 72 / kOfficeWidths - sheet.widthInPoints(titleColumns);
+    const double room = page.printableWidth() / kOfficeWidths - sheet.widthInPoints(titleColumns);
     const auto namedAgain = [&](const CellRange& m) { return m.row1 >= firstNamedAgain && m.row2 <= lastNamedAgain; };
     const auto inHead = [&](const CellRange& m) { return m.row1 >= firstNamedAgain && m.row2 <= lastHead; };
     const auto width = [&](int from, int to) { return sheet.widthInPoints(to) - sheet.widthInPoints(from - 1); };
@@ -117,15 +146,15 @@ void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColu
     std::vector<std::pair<int, int>> firstPage;
     if (firstNamedAgain > 1)
         firstPage.emplace_back(1, firstNamedAgain - 1);
-    if (footFrom > lastHead)
-        firstPage.emplace_back(footFrom, std::max(footFrom, sheet.lastUsedCell().first));
+    const int footLast = std::max(footFrom, sheet.lastUsedCell().first);
     const auto onFirstPage = [&](const CellRange& m) {
         return std::any_of(firstPage.cbegin(), firstPage.cend(), [&](const auto& rows) { return m.row1 >= rows.first && m.row2 <= rows.second; });
     };
+    const auto inFoot = [&](const CellRange& m) { return footFrom > lastHead && m.row1 >= footFrom; };
     const auto pageEnds = [&](bool withFirstPage) {
         std::vector<char> heading(static_cast<size_t>(lastColumn + 2), 0), whole(static_cast<size_t>(lastColumn + 2), 0);
         for (const CellRange& m : sheet.mergedAreas()) {
-            if (namedAgain(m) || (!withFirstPage && onFirstPage(m)))
+            if (namedAgain(m) || inFoot(m) || (!withFirstPage && onFirstPage(m)))
                 continue;
             for (int c = m.col1; c < m.col2 && c <= lastColumn; ++c)
                 (inHead(m) ? heading : whole)[static_cast<size_t>(c)] = 1;
@@ -166,6 +195,8 @@ void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColu
                 NameAgainFrom(sheet, *area, b + 1);
         }
     }
+    if (footFrom > lastHead && !breaks.empty())
+        MoveFootToTheLastPage(sheet, footFrom, footLast, breaks.back() + 1, lastColumn);
 }
 
 QString ApprovalLine(const QString& headName)

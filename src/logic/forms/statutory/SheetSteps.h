@@ -76,10 +76,11 @@ SheetPageSetup FitToPaperKeepingLayout(Workbook& book, Worksheet& sheet);
 // Where no heading of the head rows ends within a page (a dish wider than what the page has left beside
 // the head of the form), the page ends inside the heading, which the next page names again.
 //
-// The head of the form above the table (the rows before firstNamedAgain) and its foot (the rows from
-// footFrom on, 0 for none: the signatures) stand on the first page: where they reach beyond the first
-// page's last whole dish, their blocks close up within its columns (Worksheet::narrowRows); only where
-// they cannot does the first page end after them.
+// The head of the form above the table (the rows before firstNamedAgain) stands on the first page: where
+// it reaches beyond the first page's last whole dish, its blocks close up within its columns
+// (Worksheet::narrowRows); only where they cannot does the first page end after them. The foot (the rows
+// from footFrom on, 0 for none: the total again and the signatures) signs the form's last total, which
+// the last page across holds: it moves right to open that page and closes up within its columns.
 void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColumn, int firstNamedAgain, int lastNamedAgain,
                                 int lastHead, int footFrom = 0);
 

@@ -209,7 +209,25 @@ void priceEaterTypes(db::Database& database, const StatutorySnapshot& s, std::ve
             QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=") + num(t.id) +
                 QStringLiteral(" and #") + jetDate(s.date) + QStringLiteral("#>=pldate order by pldate desc ;"),
             QStringLiteral("s"));
-        t.planned = db::JetValue::roundHalfEven(planned.typeId() == QMetaType::QString ? 0.0 : number(planned), rq.roundingDigits);
+        const bool fixed = planned.isValid() && !planned.isNull() && planned.typeId() != QMetaType::QString;
+        double cost = fixed ? number(planned) : 0.0;
+        t.plannedKnown = fixed && cost != 0;
+        if (!t.plannedKnown && rq.savedId > 0) {
+            // No fixed planned cost: what the type's quantities of the day cost at the planned prices, per
+            // eater, as the actual cost per person is reckoned.
+            const QVariant byPrices = DbLookupValue(
+                &database,
+                QStringLiteral("select sum(m.kolv*p.plpris) as s from menutr_point as m, products as p "
+                               "where p.id=m.id_product and p.plpris>0 and m.idm=") +
+                    num(rq.savedId) + QStringLiteral(" and m.id_type_eating=") + num(t.id) + QStringLiteral(";"),
+                QStringLiteral("s"));
+            if (t.count > 0 && byPrices.isValid() && !byPrices.isNull() && byPrices.typeId() != QMetaType::QString &&
+                number(byPrices) > 0) {
+                cost = number(byPrices) / static_cast<double>(t.count);
+                t.plannedKnown = true;
+            }
+        }
+        t.planned = db::JetValue::roundHalfEven(cost, rq.roundingDigits);
         t.actual = rq.actualCost ? db::JetValue::roundHalfEven(rq.actualCost(t.id, t.count, s.date, rq.savedId), rq.roundingDigits)
                                  : 0.0;
     }

@@ -43,14 +43,20 @@ struct StatutoryOrganisation {
     bool storeAccounting = false;
 };
 
+// What the planned cost per person says when there is none to print.
+inline const QString kNoPlannedCost = QStringLiteral("не задана");
+
 struct StatEaterType {
     long long id = 0;
     QString shortName;
     QString code;            // type_eating.Kod
     long long count = 0;     // the largest count of the type on the day menu's lines
     bool staff = false;
-    double planned = 0;      // planned cost of one eater's day ration on the menu date
+    // Planned cost of one eater's day ration on the menu date: the fixed planned cost in force, else the
+    // type's quantities for one eater at the products' planned prices (plannedKnown false when neither is set).
+    double planned = 0;
     double actual = 0;       // actual cost of one eater's day ration in the saved menu-requirement
+    bool plannedKnown = true;
 };
 
 struct StatQuantity {
