@@ -8,6 +8,10 @@
 # The project is cloned from its committed state (HEAD of the repository given, by default this one).
 # The root folder (by default a new folder in /var/tmp) is removed afterwards unless KEEP_ROOT=1; the
 # log of the run is kept beside it as <root folder>.log.
+# Then, from that build, it makes the Debian package twice, before and after a commit (two successive
+# builds), and with scripts/check-debian-install.sh installs them on two more fresh roots, the later over
+# the earlier: once with the recommended packages and once without them, where a print and F1 must name
+# what to install. CHECK_PACKAGES=0 leaves the packages out.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source=$(realpath "${1:-$here}")
@@ -68,3 +72,35 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 echo "PASSED: the README's test command on a fresh Debian 12 (log: $log)"
+[ "${CHECK_PACKAGES:-1}" = 1 ] || exit 0
+
+# Two successive builds: the package of the tested commit, then, after one more commit, the package of
+# the same build folder built again, as a developer or CI builds the next change.
+in_fresh() {
+  chroot "$root" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb \
+    bash -c "cd /root/korvel && $1" >>"$log" 2>&1
+}
+step "two successive packages"
+mkdir -p "$root/root/debs"
+in_fresh '(cd build && cpack -G DEB) && cp "$(ls -t build/korvel_*.deb | head -n1)" /root/debs/first.deb' \
+  || { echo "FAILED: the first package was not made (log: $log)"; exit 1; }
+git -C "$root/root/korvel" -c user.name=check -c user.email=check@example.invalid commit -q --allow-empty -m "A later build"
+in_fresh 'cmake --build build -j"$(nproc)" && (cd build && cpack -G DEB) && cp "$(ls -t build/korvel_*.deb | head -n1)" /root/debs/second.deb' \
+  || { echo "FAILED: the second package was not made (log: $log)"; exit 1; }
+first=$(dpkg-deb -f "$root/root/debs/first.deb" Version)
+second=$(dpkg-deb -f "$root/root/debs/second.deb" Version)
+echo "packages: $first, then $second"
+dpkg --compare-versions "$second" gt "$first" || { echo "FAILED: the later build's version $second is not above $first"; exit 1; }
+
+package_status=0
+for recommends in yes no; do
+  package_root=$root-deb-$recommends
+  step "installing $second over $first on a fresh root, recommended packages: $recommends (log: $package_root.log)"
+  KORVEL_DEB=$root/root/debs/second.deb KORVEL_EARLIER_DEB=$root/root/debs/first.deb KORVEL_RECOMMENDS=$recommends \
+    DEBIAN_MIRROR=$mirror bash "$here/scripts/check-debian-install.sh" "$root/root/korvel/build" "$package_root" \
+    >"$package_root.log" 2>&1 || package_status=1
+  grep -E '^(==|FAILED|debian install)' "$package_root.log" || true
+  [ "${KEEP_ROOT:-0}" = 1 ] || { grep -q " $package_root/" /proc/mounts || rm -rf --one-file-system "$package_root"; }
+done
+[ "$package_status" = 0 ] || { echo "FAILED: the packages on a fresh Debian 12"; exit 1; }
+echo "PASSED: two successive packages, the later replacing the earlier, with and without the recommended packages"

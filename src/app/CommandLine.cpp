@@ -120,14 +120,23 @@ QString CommandLine::helpText()
 
 QString CommandLine::versionText()
 {
-    return QStringLiteral("korvel %1.%2.%3\n")
-        .arg(ProgramVersion::majorNumber())
-        .arg(ProgramVersion::minorNumber())
-        .arg(ProgramVersion::revisionNumber());
+    return QStringLiteral("korvel ") + ProgramVersion::text() + QLatin1Char('\n');
 }
 
 int OpenFromCommandLine(const CommandLine& line)
 {
+    // A chapter the manual does not have is a mistake in the command, not a reason to show page one.
+    if (line.action == CommandLine::Action::OpenManual && !line.manualChapter.isEmpty()) {
+        QStringList chapters;
+        for (const auto& [anchor, page] : manualPageIndex())
+            chapters << anchor;
+        if (!chapters.isEmpty() && !chapters.contains(line.manualChapter)) {
+            std::fprintf(stderr, "korvel: %s\n",
+                         qPrintable(QStringLiteral("в руководстве нет раздела «%1» (--manual=%1); разделы: %2")
+                                        .arg(line.manualChapter, chapters.join(QStringLiteral(", ")))));
+            return kExitUsage;
+        }
+    }
     // What would be a box goes to the error stream: nobody is there to answer one.
     Messages::setResponder([](const MessageRequest& request) {
         std::fprintf(stderr, "korvel: %s\n", qPrintable(request.text.simplified()));

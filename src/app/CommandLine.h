@@ -29,7 +29,8 @@ constexpr int kExitUsage = 2;
 
 // Opens the manual (OpenManual) or a file (OpenFile) through the program's own opening routines, as
 // "Справка" and a print open them, telling on the error stream instead of a box when nothing opened it.
-// Returns the exit status: 0 when handed to the desktop's program, kExitStartFailed otherwise.
+// Returns the exit status: 0 when handed to the desktop's program, kExitUsage for a chapter the manual's
+// page index does not name (the line names it and the chapters there are), kExitStartFailed otherwise.
 int OpenFromCommandLine(const CommandLine& line);
 
 // Starts the program as the command line asks, once the application object exists: the start-up on the

@@ -525,9 +525,9 @@ bool frmSprav::Form_Activate()
         m_filledAtOpen = true;
     }
     m_loadInProgress = false;                              // 11
-    // A journal opens with the focus on its list and a row current, the first unless one was chosen:
-    // Enter opens it and the arrows move at once.
-    if (spec.bothPickers && std::exchange(m_focusListAtOpen, false)) {
+    // Every list opens with the focus on its list and a row current, the first unless one was chosen:
+    // Enter opens it, the arrows move and the commands on the selected row act at once.
+    if (std::exchange(m_focusListAtOpen, false)) {
         if (m_master->currentRow() < 1 && m_master->rowCount() > 0) {
             m_master->setCurrentRow(1);
             m_master->setRowSelected(1, true);

@@ -157,7 +157,7 @@ private:
     ListCodeSetup m_setup;
     bool m_loadInProgress = true;
     bool m_firstActivation = true;
-    bool m_focusListAtOpen = true;   // a journal's first activation puts the focus on its list
+    bool m_focusListAtOpen = true;   // the first activation puts the focus on the list
     bool m_unloaded = false;
     bool m_filling = false;          // filters being refilled: their choice handling waits
     bool m_listLoading = false;

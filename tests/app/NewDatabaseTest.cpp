@@ -426,6 +426,8 @@ TEST_F(NewDatabase, FirstStartAsksTheParametersThenListsTheShippedProducts)
     ASSERT_NE(main.data(), nullptr);
     EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}));
     EXPECT_EQ(appState().databasePath, m_path);
+    // The packages' files, unpacked to be read, are gone once the database is made.
+    EXPECT_EQ(QDir(Folders::dataFile(QStringLiteral("Tempp"))).entryList(QDir::Files | QDir::Hidden), QStringList());
 
     main->menuItem(QStringLiteral("mnuProducts1"))->trigger();
     QApplication::processEvents();

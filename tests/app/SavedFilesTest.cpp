@@ -18,6 +18,8 @@
 #include "shell/dialogs/UserManual.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,7 +127,8 @@ TEST(SavedFiles, WithoutAProgramForTheFileTheUserIsToldWhatToInstall)
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Без программы"))
             .expect(QStringLiteral("на компьютере нет программы для электронных таблиц (.xlsx). Установите программу для "
-                                   "электронных таблиц (.xlsx), например командой «sudo apt install libreoffice-calc»"));
+                                   "электронных таблиц (.xlsx), например командой «sudo apt install libreoffice-calc "
+                                   "libreoffice-l10n-ru»"));
         const QString path = printSample(QStringLiteral("Без программы"));
         EXPECT_TRUE(QFileInfo(path).isFile());
         EXPECT_TRUE(DesktopLinks::programFor(path).isEmpty());
@@ -139,7 +142,8 @@ TEST(SavedFiles, WithoutAProgramForTheFileTheUserIsToldWhatToInstall)
     }
     {
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("на компьютере нет программы для папок"));
+        msgs.expect(QStringLiteral("на компьютере нет программы для папок. Установите программу для папок, например командой "
+                                   "«sudo apt install pcmanfm»"));
         EXPECT_FALSE(DesktopLinks::openFolder(DocumentsFolder()));
     }
     // Without xdg-open nothing can be handed to the desktop at all.
@@ -149,11 +153,49 @@ TEST(SavedFiles, WithoutAProgramForTheFileTheUserIsToldWhatToInstall)
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("на компьютере нет программы xdg-open, через которую открываются файлы и папки. Установите ее "
-                                   "командой «sudo apt install xdg-utils»"));
+                                   "и программу для папок командой «sudo apt install xdg-utils pcmanfm»"));
         EXPECT_FALSE(DesktopLinks::openFile(DocumentsFolder()));
     }
     qputenv("PATH", path);
     DesktopLinks::setOpener({});
+}
+
+// Where nothing opens a folder ("Открыть папку"), the message names the file manager's package and shows
+// the folder's path, to select or to copy with its button.
+TEST(SavedFiles, AFolderNothingOpensIsShownWithItsPathToCopy)
+{
+    RunningProgram program;
+    BareDesktop bare;
+    DesktopLinks::setOpener([](const QUrl&) { return false; });
+    Messages::setResponder({});
+    QGuiApplication::clipboard()->clear();
+    QString shown;
+    QStringList buttons;
+    Qt::TextInteractionFlags flags;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        shown = box->text();
+        flags = box->textInteractionFlags();
+        QAbstractButton* copy = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            buttons << button->text();
+            if (QString(button->text()).remove(QLatin1Char('&')) == QStringLiteral("Скопировать путь"))
+                copy = button;
+        }
+        if (copy)
+            copy->click();
+        else
+            box->reject();
+    });
+    const bool opened = DesktopLinks::openFolder(DocumentsFolder());
+    ScriptedMessages::installStrict();
+    DesktopLinks::setOpener({});
+    const QString native = QDir::toNativeSeparators(QFileInfo(DocumentsFolder()).absoluteFilePath());
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(shown.contains(QStringLiteral("«sudo apt install pcmanfm»"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(native)) << shown.toStdString();
+    EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("&Скопировать путь"))) << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), native);
 }
 
 // A program registered for the kind of file is the one that opens it.

@@ -24,6 +24,7 @@
 #include "store/frmPFSch.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -148,6 +149,45 @@ TEST_F(KeyboardOnDesktop, AJournalOpensOnItsListAndEnterOpensTheCurrentRow)
     settle(300);
     EXPECT_TRUE(opened) << "Enter in the journal opened nothing; the focus was on " << focusName().toStdString();
     EXPECT_TRUE(okAsked) << msgs.shown().join(QLatin1Char('|')).toStdString();
+}
+
+// Every reference book opens as a journal does: the focus on its list and its first row current, so
+// "Изменить" and its menu item act and Enter opens that row's card at once, without a Tab first.
+TEST_F(KeyboardOnDesktop, EveryReferenceBookOpensOnItsListAndEnterOpensTheCurrentRow)
+{
+    struct Case {
+        const char* item;    // the main menu's item that opens the list
+        const char* card;    // the class of the window Enter opens
+    };
+    const Case cases[] = {
+        {"mnuProducts1", "FrmProd"},
+        {"mnuCards2", "FrmSprav2"},
+        {"mnuEdIzmer", "frmSD1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        frmSprav* list = openList(c.item);
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->masterList().rowCount(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), &list->masterList()) << focusName().toStdString();
+        EXPECT_GE(list->masterList().currentRow(), 1);
+        ASSERT_NE(list->button(QStringLiteral("keyEdit")), nullptr);
+        EXPECT_TRUE(list->button(QStringLiteral("keyEdit"))->isEnabled());
+        EXPECT_TRUE(m_program->main->menuItem(QStringLiteral("mnuDS2"))->isEnabled());
+
+        QString opened;
+        whenModal<QDialog>([&opened](QDialog* card) {
+            opened = QString::fromLatin1(card->metaObject()->className());
+            card->reject();
+        });
+        press(Qt::Key_Return);
+        settle(300);
+        EXPECT_EQ(opened, QString::fromLatin1(c.card)) << "Enter in the list; the focus was on " << focusName().toStdString();
+        dropPendingModalHandlers();
+        if (QMdiSubWindow* sub = m_program->main->findChild<QMdiArea*>()->activeSubWindow())
+            sub->close();
+        settle(200);
+    }
 }
 
 // Ctrl+Enter saves the product card from a composition box, and the card's Tab order goes from its

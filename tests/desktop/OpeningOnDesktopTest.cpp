@@ -137,10 +137,10 @@ TEST(OpeningOnDesktop, APrintedFormAndTheManualOpenInTheDesktopsProgramsForTheir
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
     QString page;
     for (const QString& line : QString::fromUtf8(index.readAll()).split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("store\t")))
+        if (line.startsWith(QStringLiteral("storekeeper-month\t")))
             page = line.section(QLatin1Char('\t'), 1);
     ASSERT_FALSE(page.isEmpty());
-    run = desktop.korvel({QStringLiteral("--manual=store")});
+    run = desktop.korvel({QStringLiteral("--manual=storekeeper-month")});
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
     started = desktop.started(2);
     ASSERT_EQ(started.size(), 2) << run.errors.toStdString();
@@ -153,7 +153,7 @@ TEST(OpeningOnDesktop, APrintedFormAndTheManualOpenInTheDesktopsProgramsForTheir
     run = desktop.korvel({QStringLiteral("--open"), letter});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Не удается открыть ") + letter)) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("«sudo apt install libreoffice-writer»"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("«sudo apt install libreoffice-writer libreoffice-l10n-ru»"))) << run.errors.toStdString();
     EXPECT_EQ(desktop.started(3, 2000).size(), 2);
 
     // Where xdg-open cannot tell what a file is, it opens nothing: the user is told so and what to
@@ -163,5 +163,19 @@ TEST(OpeningOnDesktop, APrintedFormAndTheManualOpenInTheDesktopsProgramsForTheir
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Не удается открыть ") + form)) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("«sudo apt install file»"))) << run.errors.toStdString();
+    EXPECT_EQ(desktop.started(3, 2000).size(), 2);
+
+    // Where both are missing, the program that tells the type and the program for the kind, one command
+    // names both: a user who runs it is not told of the next package at the next try.
+    run = desktop.korvel({QStringLiteral("--open"), letter});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("«sudo apt install file libreoffice-writer libreoffice-l10n-ru»")))
+        << run.errors.toStdString();
+
+    // A chapter the manual does not have is refused, named, and nothing starts.
+    run = desktop.korvel({QStringLiteral("--manual=nosuch")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("«nosuch»"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("storekeeper-month"))) << run.errors.toStdString();
     EXPECT_EQ(desktop.started(3, 2000).size(), 2);
 }

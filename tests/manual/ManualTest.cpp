@@ -111,11 +111,63 @@ TEST(ManualPdf, TitlePageNamesTheProgramsVersion)
     PdfText first;
     first.pages = QStringList(text.pages.first());
     first.read = true;
-    const QString version = QStringLiteral("Версия программы %1.%2.%3")
-                                .arg(ProgramVersion::majorNumber())
-                                .arg(ProgramVersion::minorNumber())
-                                .arg(ProgramVersion::revisionNumber());
+    // The whole version with its build number, as the package and `korvel --version` name it.
+    const QString version = QStringLiteral("Версия программы ") + ProgramVersion::text();
     EXPECT_TRUE(first.contains(version)) << qPrintable(version + QStringLiteral(": ") + first.pages.first().left(300));
+}
+
+// The index leads to what a user looks up first: printing, the help key, search, the password, export,
+// the assistant and the seasons of the plan-menus, each with pages of the manual's text.
+TEST(ManualPdf, TheIndexListsWhatAUserLooksUp)
+{
+    const PdfText& text = manualText();
+    ASSERT_TRUE(text.read);
+    const std::map<QString, int> index = pageIndex();
+    ASSERT_TRUE(index.count(QStringLiteral("index")));
+    // The reader gives the text in pieces: it is compared without white space.
+    QString indexText;
+    for (int page = index.at(QStringLiteral("index")); page <= text.pages.size(); ++page)
+        indexText += text.pages.at(page - 1);
+    indexText.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const char* term : {"Печать", "F1", "Поиск", "Пароль", "Экспорт", "Помощник", "Сезон"}) {
+        // An entry is the term, a dash and its pages.
+        const QRegularExpression entry(QStringLiteral("(?<!\\p{L})") + QRegularExpression::escape(QString::fromUtf8(term))
+                                           + QStringLiteral("—\\d"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+        EXPECT_TRUE(entry.match(indexText).hasMatch()) << term;
+    }
+}
+
+// No heading stands alone at the foot of a page: its text starts under it on the same page.
+TEST(ManualPdf, NoHeadingStandsAloneAtTheFootOfAPage)
+{
+    const PdfText& text = manualText();
+    ASSERT_TRUE(text.read);
+    QFile source(QStringLiteral(KORVEL_MANUAL_SOURCE));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(source.readAll());
+    QStringList headings;
+    static const QRegularExpression heading(QStringLiteral("<h[2-4][^>]*>(.*?)</h[2-4]>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    for (auto it = heading.globalMatch(html); it.hasNext();) {
+        const QString words = it.next().captured(1).remove(tag).simplified();
+        if (!words.isEmpty())
+            headings << words;
+    }
+    ASSERT_GT(headings.size(), 20);
+    QStringList alone;
+    for (int page = 0; page < text.pages.size(); ++page) {
+        // The page's text ends with its number at the foot.
+        QString body = text.pages.at(page).simplified();
+        const QString number = QString::number(page + 1);
+        if (body.endsWith(number))
+            body.chop(number.size());
+        body = body.trimmed();
+        for (const QString& h : headings)
+            if (body.endsWith(h))
+                alone << QStringLiteral("page %1: %2").arg(page + 1).arg(h);
+    }
+    EXPECT_TRUE(alone.isEmpty()) << qPrintable(alone.join(QLatin1Char('\n')));
 }
 
 TEST(ManualPdf, NamesTheColumnsEverySpreadsheetImportReads)
@@ -360,6 +412,42 @@ TEST_F(ManualHelpInTheProgram, F1InTheMainWindowOpensTheChapterOfTheActiveWindow
                                           QStringLiteral("index.htm"), shown);
     EXPECT_EQ(d.action, AssistantLinks::Action::OpenManual);
     EXPECT_EQ(d.chapter, ManualChapters::FirstDay);
+}
+
+// F1 in the storekeeper's documents and their journals opens the chapter that walks through them; the
+// store's reference books and its balances open the chapter that describes them.
+TEST_F(ManualHelpInTheProgram, F1InTheStoreWindowsOpensTheStorekeepersHowTo)
+{
+    ASSERT_TRUE(m_program->main);
+    struct Case {
+        const char* item;   // the main menu's item that opens the window
+        int code;           // the window code of the window, and of its documents
+        QString chapter;
+    };
+    const Case cases[] = {
+        {"mnuReceip", KindReceipts, ManualChapters::StorekeeperMonth},
+        {"mnuExpense", KindExpense, ManualChapters::StorekeeperMonth},
+        {"mnuSpisanie", KindWriteOffs, ManualChapters::StorekeeperMonth},
+        {"mnuOrder", KindOrders, ManualChapters::StorekeeperMonth},
+        {"mnuOstatok", KindStoreBalances, ManualChapters::Store},
+        {"mnuSupplier1", KindSuppliers, ManualChapters::Store},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        // The document windows the journals open take the chapter of their window code.
+        EXPECT_EQ(ManualChapters::forWindowCode(c.code), c.chapter);
+        QAction* item = m_program->main->menuItem(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        QApplication::processEvents();
+        m_started.clear();
+        m_program->main->menuItem(QStringLiteral("mnuHelpManual"))->trigger();
+        EXPECT_EQ(m_started, QStringList(viewerAt(c.chapter)));
+    }
+    EXPECT_EQ(ManualChapters::forWindowCode(KindWriteOffLines), ManualChapters::StorekeeperMonth);
+    EXPECT_EQ(ManualChapters::forWindowCode(KindOrderLines), ManualChapters::StorekeeperMonth);
+    EXPECT_EQ(ManualChapters::forWindowCode(KindExpenseDocuments), ManualChapters::StorekeeperMonth);
 }
 
 // F1 in the first start's "Параметры:", in the assistant and in a message box: the box opens the chapter

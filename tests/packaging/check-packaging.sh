@@ -70,9 +70,23 @@ else
   done
   # The office program for the printed forms and a PDF viewer for the manual come with the package.
   recommends=$(sed -n 's/^ Recommends: //p' <<<"$info")
-  for p in libreoffice-calc libreoffice-writer "evince |" desktop-file-utils adwaita-icon-theme; do
+  # ... with the office program's Russian interface and a file manager for "Открыть папку".
+  for p in libreoffice-calc libreoffice-writer libreoffice-l10n-ru "evince |" "pcmanfm |" desktop-file-utils adwaita-icon-theme; do
     grep -qF "$p" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
   done
+  # The package's version is the program's, with the build number counted from the history, so a build
+  # of a later commit is a higher version that apt installs over this one.
+  version=$(sed -n 's/^ Version: //p' <<<"$info")
+  program_version=$(QT_QPA_PLATFORM=offscreen "$build/bin/korvel" --version | sed -n 's/^korvel //p')
+  [ "$version" = "$program_version" ] || fail "the package's version $version is not the program's ($program_version)"
+  grep -Eq '^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' <<<"$version" || fail "the version $version has no build number"
+  source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  if git -C "$source" rev-parse HEAD >/dev/null 2>&1 && [ "$(git -C "$source" rev-parse --is-shallow-repository)" = false ]; then
+    [ "${version##*.}" = "$(git -C "$source" rev-list --count HEAD)" ] \
+      || fail "the build number ${version##*.} is not the count of the commits, $(git -C "$source" rev-list --count HEAD)"
+  fi
+  earlier="${version%.*}.$(( ${version##*.} - 1 ))"
+  dpkg --compare-versions "$version" gt "$earlier" || fail "the version $version is not above the one before, $earlier"
   maintainer=$(sed -n 's/^ Maintainer: //p' <<<"$info")
   grep -Eq '^[^<>]+ <[^@<> ]+@[^@<> ]+\.[a-z]+>$' <<<"$maintainer" || fail "Maintainer is not a name and address: $maintainer"
   grep -q 'localhost' <<<"$maintainer" && fail "Maintainer is a placeholder: $maintainer"
@@ -88,8 +102,8 @@ else
     readelf -S "$unpacked/usr/bin/korvel" | grep -qE '\.(symtab|debug_info)' && fail "the packaged program is not stripped"
   fi
   if [ -f "$unpacked/usr/share/doc/korvel/changelog.Debian.gz" ]; then
-    head -n1 <(gzip -dc "$unpacked/usr/share/doc/korvel/changelog.Debian.gz") | grep -Eq '^korvel \([0-9.]+\) ' \
-      || fail "the changelog does not start with the package and its version"
+    head -n1 <(gzip -dc "$unpacked/usr/share/doc/korvel/changelog.Debian.gz") | grep -Fq "korvel ($version) " \
+      || fail "the changelog does not start with the package and its version $version"
   fi
   grep -q '^Files: \*' "$unpacked/usr/share/doc/korvel/copyright" 2>/dev/null || fail "the copyright file has no Files: stanza"
 fi

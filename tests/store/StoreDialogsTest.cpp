@@ -46,8 +46,9 @@ void pressBoxes(QStringList captions, QStringList* texts, std::function<void()> 
         *texts << box->text();
         const QString caption = captions.takeFirst();
         pressBoxes(captions, texts, then);
+        // A button is named by its caption as it reads, without the mark of its letter.
         for (QAbstractButton* b : box->buttons())
-            if (b->text() == caption) {
+            if (QString(b->text()).remove(QLatin1Char('&')) == caption) {
                 QTest::mouseClick(b, Qt::LeftButton);
                 return;
             }

@@ -8,8 +8,8 @@
 // picture folder (the screenshots made by the build). The contents list is made from the chapter
 // headings: every <h2> that holds <a name="..."> is a chapter, listed with the page it starts on. The
 // page index "<output>.pages" (the output's name with ".pages" for ".pdf") has a line per chapter: its
-// anchor, a tab and its page. The program's version, from the environment variable KORVEL_VERSION, takes
-// the place of <!-- version --> in the source.
+// anchor, a tab and its page. The program's version, the first line of the file the environment variable
+// KORVEL_VERSION_FILE names (the one the build writes), takes the place of <!-- version --> in the source.
 //
 // The PDF is navigable: each row of the contents links its chapter, each <a href="#anchor"> of the text
 // leads to its anchor and "#page-N" to page N; the outline (bookmarks) lists every chapter with its
@@ -198,6 +198,27 @@ void splitParagraphsAtPageEdges(Layout& l)
         if (QTextList* list = cursor.block().textList())
             list->remove(cursor.block());
         // The next block is the paragraph's rest, split again when it crosses another edge.
+    }
+}
+
+// A heading whose text starts on the next page would stand alone at the foot of its page: it starts that
+// page itself, with its text. Laid out whole again after each heading moved.
+void keepHeadingsWithText(Layout& l)
+{
+    for (QTextBlock b = l.doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlock next = b.next();
+        if (b.blockFormat().headingLevel() == 0 || !next.isValid() || b.text().trimmed().isEmpty())
+            continue;
+        l.doc.pageCount();
+        const qreal top = l.doc.documentLayout()->blockBoundingRect(b).top();
+        qreal textTop = l.doc.documentLayout()->blockBoundingRect(next).top();
+        if (next.layout() && next.layout()->lineCount() > 0)
+            textTop += next.layout()->lineAt(0).y();
+        if (pageOf(l, top) == pageOf(l, textTop))
+            continue;
+        QTextBlockFormat format = b.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(b).setBlockFormat(format);
     }
 }
 
@@ -497,8 +518,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "makemanual: cannot read %s\n", qPrintable(args.at(1)));
         return 1;
     }
-    const QString html = QString::fromUtf8(source.readAll()).replace(QStringLiteral("<!-- version -->"),
-                                                                     qEnvironmentVariable("KORVEL_VERSION").toHtmlEscaped());
+    QString version;
+    if (const QString versionFile = qEnvironmentVariable("KORVEL_VERSION_FILE"); !versionFile.isEmpty()) {
+        QFile file(versionFile);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            std::fprintf(stderr, "makemanual: cannot read the version from %s\n", qPrintable(versionFile));
+            return 1;
+        }
+        version = QString::fromUtf8(file.readLine()).trimmed();
+    }
+    const QString html = QString::fromUtf8(source.readAll()).replace(QStringLiteral("<!-- version -->"), version.toHtmlEscaped());
     const QString sourceFolder = QFileInfo(args.at(1)).absolutePath();
     const QStringList pictureFolders = args.mid(3);
     const QString output = QFileInfo(args.at(2)).absoluteFilePath();
@@ -530,6 +559,7 @@ int main(int argc, char** argv)
         {
             Layout first;
             lay(first, writer, QString(html).replace(contentsMark, contentsTable(chapters)), pictureFolders, sourceFolder);
+            keepHeadingsWithText(first);
             pages = anchorPages(first);
             // The index stands last: what comes before it lies on the same pages once it is filled.
             indexHtml = indexOf(first, terms, firstAnchor, indexAnchor);
@@ -547,6 +577,7 @@ int main(int argc, char** argv)
             QFile::remove(partial);
             return 1;
         }
+        keepHeadingsWithText(final);
         splitParagraphsAtPageEdges(final);
         // A line the edge of a page cuts in two would print half on each page.
         if (const QString cut = cutLine(final); !cut.isEmpty()) {

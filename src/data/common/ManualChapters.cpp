@@ -57,10 +57,13 @@ QString forWindowCode(int code)
         {KindMenuRequirementProducts, MenuRequirement}, {KindMenuRequirementsWork, MenuRequirement},
         {KindMenuRequirementDishesWork, MenuRequirement}, {KindMenuRequirementProductsWork, MenuRequirement},
         {KindMenuRequirement, MenuRequirement},
-        {KindStoreReturns, Store}, {KindStoreBalances, Store}, {KindOrderLines, Store}, {KindWriteOffLines, Store},
-        {KindExpense, Store}, {KindReturnLines, Store}, {KindReceipts, Store}, {KindWriteOffs, Store},
-        {KindExpenseDocuments, Store}, {KindSupplierReturns, Store}, {KindOrders, Store}, {KindSuppliers, Store},
-        {KindStores, Store},
+        // The storekeeper's documents and their journals open the chapter that walks through them step by
+        // step; the store's reference books and balances, the chapter that describes them.
+        {KindReceipts, StorekeeperMonth}, {KindExpenseDocuments, StorekeeperMonth}, {KindExpense, StorekeeperMonth},
+        {KindWriteOffs, StorekeeperMonth}, {KindWriteOffLines, StorekeeperMonth}, {KindOrders, StorekeeperMonth},
+        {KindOrderLines, StorekeeperMonth},
+        {KindStoreReturns, Store}, {KindStoreBalances, Store}, {KindReturnLines, Store}, {KindSupplierReturns, Store},
+        {KindSuppliers, Store}, {KindStores, Store},
         {KindPrintOptions, Printing}, {KindCardPrintOptions, Printing},
         {KindVitaminisationJournal, Kitchen}, {KindFryingFatTypes, Kitchen}, {KindFryerTypes, Kitchen},
         {KindRooms, Kitchen}, {KindRoomEquipment, Kitchen}, {KindEquipment, Kitchen}, {KindFryingFatJournal, Kitchen},

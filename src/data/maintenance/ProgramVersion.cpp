@@ -1,5 +1,7 @@
 #include "data/maintenance/ProgramVersion.h"
 
+#include "BuildNumber.h"
+
 int ProgramVersion::majorNumber()
 {
     return KORVEL_VERSION_MAJOR;
@@ -18,4 +20,14 @@ int ProgramVersion::revisionNumber()
 long long ProgramVersion::number()
 {
     return majorNumber() * 1000000LL + minorNumber() * 1000LL + revisionNumber();
+}
+
+int ProgramVersion::buildNumber()
+{
+    return KORVEL_BUILD_NUMBER;
+}
+
+QString ProgramVersion::text()
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(majorNumber()).arg(minorNumber()).arg(revisionNumber()).arg(buildNumber());
 }

@@ -100,6 +100,7 @@ QString cachedName(const QString& package, const QString& unpackFolder)
     auto it = nameCache().constFind(key);
     if (it != nameCache().constEnd())
         return *it;
+    const UnpackedFilesCleanup cleanup(PackageLoadContext{nullptr, unpackFolder}.folder());
     const QString name = ReadCollectionName(package, false, false, unpackFolder);
     nameCache().insert(key, name);
     return name;

@@ -121,6 +121,16 @@ bool UnzipToTemp(const QString& archivePath, const QString& unpackFolder)
     return true;
 }
 
+UnpackedFilesCleanup::~UnpackedFilesCleanup()
+{
+    QDir dir(m_folder);
+    if (!dir.exists())
+        return;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
+    QDir().rmdir(m_folder);
+}
+
 QString FindLegalActFile(const QString& unpackFolder, const QString& legalActName)
 {
     for (const QString& path : ListFiles(unpackFolder, QStringLiteral(".xml")))
@@ -233,6 +243,7 @@ bool LoadReferencePackage(PackageLoadContext& context, const QString& archivePat
         return false;
     }
     const QString folder = context.folder();
+    const UnpackedFilesCleanup cleanup(folder);
     // A refused archive leaves the folder as it was; importing its old files would load another package.
     if (!UnzipToTemp(archivePath, folder))
         return false;
@@ -253,6 +264,7 @@ bool PackageHasPlans(const QString& archivePath, const QString& unpackFolder)
         return false;
     }
     const QString folder = PackageLoadContext{nullptr, unpackFolder}.folder();
+    const UnpackedFilesCleanup cleanup(folder);
     if (!UnzipToTemp(archivePath, folder))
         return false;
     const QString path = FindPackageFile(folder, kCollectionWord, QString());
@@ -271,6 +283,7 @@ int PackageMenuShare(const QString& archivePath, const QString& unpackFolder)
     if (archivePath.isEmpty() || !QFileInfo(archivePath).isFile())
         return 0;
     const QString folder = PackageLoadContext{nullptr, unpackFolder}.folder();
+    const UnpackedFilesCleanup cleanup(folder);
     QDir().mkpath(folder);
     if (!ZipArchive::unpackFlat(archivePath, folder, true).ok())
         return 0;

@@ -33,6 +33,20 @@ QStringList ListFiles(const QString& folder, const QString& ending);
 // any XML file, is refused with a message naming the archive and the reason, and gives false.
 bool UnzipToTemp(const QString& archivePath, const QString& unpackFolder);
 
+// Removes, when it goes, the files directly in an unpack folder (and the folder once empty): what a
+// package unpacks is read once and kept nowhere, so that no load leaves megabytes of package files
+// behind. Each routine that unpacks a package holds one for as long as it reads the files.
+class UnpackedFilesCleanup {
+public:
+    explicit UnpackedFilesCleanup(QString folder) : m_folder(std::move(folder)) {}
+    ~UnpackedFilesCleanup();
+    UnpackedFilesCleanup(const UnpackedFilesCleanup&) = delete;
+    UnpackedFilesCleanup& operator=(const UnpackedFilesCleanup&) = delete;
+
+private:
+    QString m_folder;
+};
+
 // The file of one kind in the unpack folder, or "". With a legal-act name, only a file whose first
 // `sanpin` element reads exactly that name is taken; when none does and the folder holds exactly one
 // file of the kind, that file is taken with a warning, else a warning says no norms load.

@@ -53,6 +53,7 @@ std::unique_ptr<XmlDocument> legalActDocument(bool school)
 {
     const QString package = collectionPackage(school);
     const QString folder = PackageLoadContext{}.folder();
+    const UnpackedFilesCleanup cleanup(folder);
     if (package.isEmpty() || !UnzipToTemp(package, folder))
         return nullptr;
     const QString path = FindLegalActFile(folder, kTransitionLegalAct);
@@ -207,6 +208,8 @@ bool ImportIdealMenuPackage(const QString& packagePath)
     PackageLoadContext context;
     context.database = database;
     context.fillPlanMenu = true;
+    // The package's files are read until the menu is in; then they go.
+    const UnpackedFilesCleanup cleanup(context.folder());
     bool refused = false;
     const QString name = ReadCollectionName(packagePath, false, true, context.unpackFolder, &refused);
     if (name.isEmpty()) {

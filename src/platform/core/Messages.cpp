@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -122,9 +123,10 @@ MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, M
     box.setStandardButtons(set);
     if (set.testFlag(toStandard(defaultButton)))
         box.setDefaultButton(toStandard(defaultButton));
+    // Each answer of a question has its letter: Alt with it (or the letter alone) gives that answer.
     const std::pair<QMessageBox::StandardButton, QString> captions[] = {
-        {QMessageBox::Yes, QStringLiteral("Да")}, {QMessageBox::No, QStringLiteral("Нет")},
-        {QMessageBox::Cancel, QStringLiteral("Отмена")}};
+        {QMessageBox::Yes, QStringLiteral("&Да")}, {QMessageBox::No, QStringLiteral("&Нет")},
+        {QMessageBox::Cancel, QStringLiteral("&Отмена")}};
     for (const auto& [which, caption] : captions) {
         if (QAbstractButton* b = box.button(which))
             b->setText(caption);
@@ -164,7 +166,7 @@ std::optional<QString> Messages::inputOrCancel(const QString& prompt, const QStr
     dlg.setLabelText(prompt);
     dlg.setTextValue(defaultText);
     dlg.setOkButtonText(QStringLiteral("OK"));
-    dlg.setCancelButtonText(QStringLiteral("Отмена"));
+    dlg.setCancelButtonText(QStringLiteral("&Отмена"));
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();
@@ -191,6 +193,27 @@ void SavedFileMessage::show(const QString& text, const QString& path)
     box.exec();
     if (box.clickedButton() == openFolder)
         folderOpener()(QFileInfo(path).absolutePath());
+}
+
+void SavedFileMessage::showUnopenedFolder(const QString& text, const QString& folder)
+{
+    if (responder()) {
+        Messages::show(text, MsgIcon::Warning);
+        return;
+    }
+    ShownProblems::remember(text);
+    QMessageBox box(boxParent());
+    ManualHelp::setChapter(&box, ManualHelp::chapterOf(QApplication::activeModalWidget()));
+    box.setWindowTitle(Messages::appTitle());
+    box.setText(text);
+    box.setIcon(QMessageBox::Warning);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    QAbstractButton* copy = box.addButton(QStringLiteral("&Скопировать путь"), QMessageBox::ActionRole);
+    // The copy is made as the button is pressed, before the box closes.
+    QObject::connect(copy, &QAbstractButton::clicked, [folder] { QGuiApplication::clipboard()->setText(folder); });
+    box.exec();
 }
 
 std::function<void(const QString& folder)>& SavedFileMessage::folderOpener()

@@ -9,6 +9,11 @@ namespace SavedFileMessage {
 
 void show(const QString& text, const QString& path);
 
+// The warning that nothing could open `folder`: its text can be selected, and besides "OK" it has
+// "Скопировать путь", which puts the folder's path on the clipboard for the user to paste into another
+// program. A responder (tests) is asked as for a warning box with "OK".
+void showUnopenedFolder(const QString& text, const QString& folder);
+
 // Opens a folder (or says why it cannot); the program sets it at start. Without it the button is not
 // offered.
 std::function<void(const QString& folder)>& folderOpener();

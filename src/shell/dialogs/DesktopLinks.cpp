@@ -1,6 +1,7 @@
 #include "shell/dialogs/DesktopLinks.h"
 
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -23,23 +24,25 @@ DesktopLinks::Starter& starter()
     return s;
 }
 
-// What a user installs on Debian to open a kind of file: the kind's name and the package.
+// What a user installs on Debian to open a kind of file: the kind's name and the packages, the ones the
+// package of the program recommends first (an office program comes with its Russian interface).
 struct MissingProgram {
     QString kind;
-    QString package;
+    QString packages;
 };
 
 MissingProgram missingProgramFor(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
+    const QString office = QStringLiteral(" libreoffice-l10n-ru");
     if (QFileInfo(path).isDir())
-        return {QStringLiteral("папок"), QStringLiteral("nautilus")};
+        return {QStringLiteral("папок"), QStringLiteral("pcmanfm")};
     if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls") || suffix == QLatin1String("ods")
         || suffix == QLatin1String("csv"))
-        return {QStringLiteral("электронных таблиц (.") + suffix + QLatin1Char(')'), QStringLiteral("libreoffice-calc")};
+        return {QStringLiteral("электронных таблиц (.") + suffix + QLatin1Char(')'), QStringLiteral("libreoffice-calc") + office};
     if (suffix == QLatin1String("docx") || suffix == QLatin1String("doc") || suffix == QLatin1String("odt")
         || suffix == QLatin1String("rtf"))
-        return {QStringLiteral("текстовых документов (.") + suffix + QLatin1Char(')'), QStringLiteral("libreoffice-writer")};
+        return {QStringLiteral("текстовых документов (.") + suffix + QLatin1Char(')'), QStringLiteral("libreoffice-writer") + office};
     if (suffix == QLatin1String("pdf"))
         return {QStringLiteral("PDF"), QStringLiteral("evince")};
     if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
@@ -207,14 +210,23 @@ QString DesktopLinks::whyNotOpened(const QString& path)
 
 QString DesktopLinks::installAdvice(const QString& path)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
-        return QStringLiteral("Установите ее командой «sudo apt install xdg-utils».");
-    if (QFileInfo::exists(path) && !openerKnowsType(path))
-        return QStringLiteral("Установите программу, по которой xdg-open узнает вид файла, командой «sudo apt install file», "
-                              "затем откройте файл снова.");
+    // Everything missing is named in one command: a user who installs what the first message names
+    // must not meet a second message naming the next thing.
     const MissingProgram missing = missingProgramFor(path);
+    const QFileInfo info(path);
+    const QString mime = info.isDir() ? QStringLiteral("inode/directory")
+                                      : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
+    const bool programMissing = !execInstalled(defaultApplicationExec(mime));
+    const QString program = programMissing ? QLatin1Char(' ') + missing.packages : QString();
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return QStringLiteral("Установите ее") + (programMissing ? QStringLiteral(" и программу для ") + missing.kind : QString())
+               + QStringLiteral(" командой «sudo apt install xdg-utils") + program + QStringLiteral("», затем откройте файл снова.");
+    if (info.exists() && !openerKnowsType(path))
+        return QStringLiteral("Установите программу, по которой xdg-open узнает вид файла")
+               + (programMissing ? QStringLiteral(", и программу для ") + missing.kind : QString())
+               + QStringLiteral(", командой «sudo apt install file") + program + QStringLiteral("», затем откройте файл снова.");
     return QStringLiteral("Установите программу для ") + missing.kind + QStringLiteral(", например командой «sudo apt install ")
-           + missing.package + QStringLiteral("», или выберите программу для таких файлов в файловом менеджере, затем откройте файл снова.");
+           + missing.packages + QStringLiteral("», или выберите программу для таких файлов в файловом менеджере, затем откройте файл снова.");
 }
 
 bool DesktopLinks::openFile(const QString& path, bool tell)
@@ -240,7 +252,16 @@ bool DesktopLinks::openFile(const QString& path, bool tell)
 
 bool DesktopLinks::openFolder(const QString& folder)
 {
-    return openFile(folder);
+    if (openFile(folder, false))
+        return true;
+    // The folder's path stays at hand: the user copies it into whatever program they have.
+    const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
+    const QString text = whyNotOpened(folder)
+                         + QStringLiteral("\n\nПуть к папке можно выделить или скопировать кнопкой «Скопировать путь» и "
+                                          "открыть папку в другой программе:\n")
+                         + native;
+    SavedFileMessage::showUnopenedFolder(text, native);
+    return false;
 }
 
 QString DesktopLinks::defaultApplicationExec(const QString& mime)

@@ -16,12 +16,15 @@ public:
     // program made or ships (a print, the manual, a protocol) is opened. Without a screen (the offscreen
     // platform, no recorder) nothing is opened or told, and it gives true.
     static bool openFile(const QString& path, bool tell = true);
+    // Opens a folder as openFile does; when nothing opens it, the message also shows the folder's path
+    // to select or copy with a button, and it gives false.
     static bool openFolder(const QString& folder);
     // The Exec line of the program that opens `path` on this desktop; empty when there is none.
     static QString programFor(const QString& path);
     // The message when nothing opens `path`: its whole path, the kind of file and the Debian package.
     static QString whyNotOpened(const QString& path);
-    // What to install so that files like `path` open: "Установите ..., например командой «sudo apt install ...»."
+    // What to install so that files like `path` open, every missing package in one command (xdg-utils,
+    // file, the program for the kind): "Установите ..., например командой «sudo apt install ...»."
     static QString installAdvice(const QString& path);
     // The Exec line of the desktop's default application for a MIME type, as the desktop's own opener
     // finds it (xdg-mime query default); empty when no installed application takes that type.

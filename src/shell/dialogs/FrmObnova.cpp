@@ -1,6 +1,7 @@
 #include "shell/dialogs/FrmObnova.h"
 
 #include "data/common/AppState.h"
+#include "data/maintenance/ProgramVersion.h"
 #include "platform/core/Twips.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/ProgramInfo.h"
@@ -24,7 +25,7 @@ FrmObnova::FrmObnova(const QString& updateNewsText, QWidget* parent)
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setOpenExternalLinks(false);
     WebBrowser1->setOpenLinks(false);
-    WebBrowser1->setHtml(UpdateNews::toPage(updateNewsText, ProgramInfo::versionNumber()));
+    WebBrowser1->setHtml(UpdateNews::toPage(updateNewsText, ProgramInfo::versionNumber(ProgramVersion::majorNumber(), ProgramVersion::minorNumber(), ProgramVersion::revisionNumber())));
     Text2 = new QPlainTextEdit(UpdateNews::notice(), this);
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setReadOnly(true);

@@ -10,7 +10,7 @@ QString ProgramInfo::productName()
 
 QString ProgramInfo::versionNumber()
 {
-    return versionNumber(ProgramVersion::majorNumber(), ProgramVersion::minorNumber(), ProgramVersion::revisionNumber());
+    return ProgramVersion::text();
 }
 
 QString ProgramInfo::versionNumber(int major, int minor, int revision)
@@ -20,7 +20,7 @@ QString ProgramInfo::versionNumber(int major, int minor, int revision)
 
 QString ProgramInfo::versionText()
 {
-    return versionText(ProgramVersion::majorNumber(), ProgramVersion::minorNumber(), ProgramVersion::revisionNumber());
+    return QStringLiteral("Версия ") + versionNumber();
 }
 
 QString ProgramInfo::versionText(int major, int minor, int revision)

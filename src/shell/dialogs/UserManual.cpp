@@ -33,18 +33,27 @@ QString manualPageIndexPath()
     return Folders::programFile(QStringLiteral("Руководство пользователя.pages"));
 }
 
+std::vector<std::pair<QString, int>> manualPageIndex()
+{
+    std::vector<std::pair<QString, int>> chapters;
+    QFile index(manualPageIndexPath());
+    if (!index.open(QIODevice::ReadOnly | QIODevice::Text))
+        return chapters;
+    while (!index.atEnd()) {
+        const QStringList parts = QString::fromUtf8(index.readLine()).trimmed().split(QLatin1Char('\t'));
+        if (parts.size() == 2)
+            chapters.emplace_back(parts.at(0), qMax(0, parts.at(1).toInt()));
+    }
+    return chapters;
+}
+
 int manualChapterPage(const QString& chapter)
 {
     if (chapter.isEmpty())
         return 0;
-    QFile index(manualPageIndexPath());
-    if (!index.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
-    while (!index.atEnd()) {
-        const QStringList parts = QString::fromUtf8(index.readLine()).trimmed().split(QLatin1Char('\t'));
-        if (parts.size() == 2 && parts.at(0) == chapter)
-            return qMax(0, parts.at(1).toInt());
-    }
+    for (const auto& [anchor, page] : manualPageIndex())
+        if (anchor == chapter)
+            return page;
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 // The user manual: the online manual when the maker's update service answers with something other
 // than "N " or "N|", else the local "Руководство пользователя.pdf" of the program folder, shown at the
@@ -15,6 +17,8 @@ bool manualAnswerMeansOnline(const QString& answer);
 QString localManualPath();
 // The page index made with the manual: one line a chapter, its anchor, a tab and its first page.
 QString manualPageIndexPath();
+// The chapters of the page index in their order, each with its first page; empty when there is no index.
+std::vector<std::pair<QString, int>> manualPageIndex();
 // The page on which `chapter` starts in the local manual; 0 when the index does not name it.
 int manualChapterPage(const QString& chapter);
 

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 // Shows real boxes for the lifetime of the object, then restores the suite's strict stand-in.
@@ -31,8 +33,10 @@ void pressWhenShown(const QString& caption, QStringList* seen)
     whenModal<QMessageBox>([caption, seen](QMessageBox* box) {
         QAbstractButton* target = nullptr;
         for (QAbstractButton* b : box->buttons()) {
-            *seen << b->text();
-            if (b->text() == caption)
+            // The caption without the mark of its letter, as it reads.
+            const QString read = QString(b->text()).remove(QLatin1Char('&'));
+            *seen << read;
+            if (read == caption)
                 target = b;
         }
         if (target)
@@ -62,6 +66,50 @@ TEST(RealMessageBox, EveryButtonOfEveryQuestionGivesItsOwnAnswer)
         const MsgAnswer got = Messages::show(QStringLiteral("Сохранить?"), MsgIcon::Question, c.buttons);
         EXPECT_TRUE(seen.contains(c.caption)) << c.caption.toStdString() << " not among " << seen.join('|').toStdString();
         EXPECT_EQ(got, c.expected) << "pressed " << c.caption.toStdString() << " in a box of " << seen.join('|').toStdString();
+    }
+}
+
+// Each answer of a question has its letter, underlined on its button: Alt with the letter, or the
+// letter alone, gives that answer whichever button is the default.
+TEST(RealMessageBox, EachAnswerOfAQuestionHasItsLetter)
+{
+    RealBoxes real;
+    struct LetterCase {
+        QChar letter;
+        Qt::KeyboardModifiers modifiers;
+        MsgAnswer expected;
+    };
+    const LetterCase cases[] = {
+        {QChar(0x0414), Qt::AltModifier, MsgAnswer::Yes},      // Д
+        {QChar(0x041D), Qt::AltModifier, MsgAnswer::No},       // Н
+        {QChar(0x041E), Qt::AltModifier, MsgAnswer::Cancel},   // О
+        {QChar(0x041D), Qt::NoModifier, MsgAnswer::No},
+        {QChar(0x0414), Qt::NoModifier, MsgAnswer::Yes},
+        {QChar(0x041E), Qt::NoModifier, MsgAnswer::Cancel},
+    };
+    for (const LetterCase& c : cases) {
+        SCOPED_TRACE(QString(c.letter).toStdString() + (c.modifiers ? " with Alt" : " alone"));
+        QStringList captions;
+        auto leftOpen = std::make_shared<bool>(false);
+        whenModal<QMessageBox>([&c, &captions, leftOpen](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                captions << b->text();
+            // A letter with Alt reaches the buttons of the active window, as the keyboard's does.
+            (void)QTest::qWaitForWindowActive(box, 1000);
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key(c.letter.unicode()), QString(c.letter.toLower()), c.modifiers);
+            // A letter no button takes leaves the box open: it is closed, and that is the fault.
+            QTimer::singleShot(1500, box, [box, leftOpen] {
+                *leftOpen = true;
+                box->reject();
+            });
+        });
+        // The default is the answer no letter here gives, so that only the letter can give the others.
+        const MsgAnswer defaultAnswer = c.expected == MsgAnswer::Yes ? MsgAnswer::No : MsgAnswer::Yes;
+        EXPECT_EQ(Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Question, MsgButtons::YesNoCancel, defaultAnswer),
+                  c.expected)
+            << captions.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(*leftOpen) << "the letter answered nothing; buttons " << captions.join(QLatin1Char('|')).toStdString();
     }
 }
 
