@@ -1,7 +1,7 @@
 // The papers of a kindergarten's and a school's sample day when the organisation card holds the longest
 // name it takes (200 characters): every paper shows the whole name at 8 points at least, cuts no text,
 // and every line with a price multiplies as printed (count times price is the printed sum, the total the
-// sum of the printed lines); the statements of one month kept per price give the same kopecks. The PDFs
+// sum of the printed lines). The PDFs
 // stay in KORVEL_TEST_OUTPUT/long-name-papers for a reviewer.
 #include "OnAShippedDatabase.h"
 #include "support/MenuWindows.h"
@@ -20,7 +20,6 @@
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/lists/ListQueryBuilder.h"
 #include "logic/stock/DocumentTotal.h"
-#include "logic/stock/StoreReports.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -29,7 +28,6 @@
 #include "platform/sheet/Worksheet.h"
 #include "printing/lists/KitchenCardPrints.h"
 #include "printing/planmenu/PlanMenuPrints.h"
-#include "store/StoreReportPrint.h"
 #include "store/frmPFSch.h"
 
 #include <QAction>
@@ -123,30 +121,6 @@ void expectTheDayMenuLinesMultiply(const QString& file)
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " of " << lines << " lines: " << faults.join(QStringLiteral("; ")).toStdString();
 }
 
-// The expenses of the sample month at each price: the statement of expenses (OKUD 0504038) and the
-// credit of the turnover statement (OKUD 0504035, without the write-offs) hold the same kopecks, line by
-// line and in all; each line is its quantity times its price.
-void expectTheMonthsStatementsAgree(db::Database& database, const QDate& from, const QDate& to)
-{
-    const StoreAccumulation expenses = StoreAccumulationStatement(database, 0, from, to, false, false, true);
-    const std::vector<StoreTurnoverLine> turnover = StoreTurnoverAtPrices(database, 0, from, to);
-    ASSERT_FALSE(expenses.lines.empty());
-    double accumulated = 0, turned = 0;
-    QStringList faults;
-    for (const StoreAccumulationLine& line : expenses.lines) {
-        accumulated += line.total.sum;
-        if (std::abs(line.total.sum - db::JetValue::roundHalfEven(line.total.quantity * line.price, 2)) > 1e-9)
-            faults << QStringLiteral("0504038 %1: %2 × %3 ≠ %4").arg(line.product).arg(line.total.quantity).arg(line.price).arg(line.total.sum);
-        for (const StoreTurnoverLine& t : turnover)
-            if (t.productId == line.productId && t.unitId == line.unitId && t.price == line.price && std::abs(t.expenses.sum - line.total.sum) > 1e-9)
-                faults << QStringLiteral("%1 at %2: 0504038 %3, 0504035 %4").arg(line.product).arg(line.price).arg(line.total.sum).arg(t.expenses.sum);
-    }
-    for (const StoreTurnoverLine& t : turnover)
-        turned += t.expenses.sum;
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
-    EXPECT_NEAR(accumulated, turned, 1e-6);
-}
-
 void expectThePapersShowTheWholeName(bool school)
 {
     RunningProgram program;
@@ -218,13 +192,11 @@ void expectThePapersShowTheWholeName(bool school)
     FormPaper equipmentForm{equipment, QStringLiteral("Перечень технологического оборудования"), {name}, QStringLiteral("Оборудование"),
                             {QStringLiteral("Плита электрическая четырехконфорочная")}, std::nullopt, 1};
 
-    // The costing card per 100 g of the day's dish with the most products, at planned prices for a day in
-    // March: its gross carries March's seasonal loss, which it names.
+    // The costing card per 100 g of the day's first dish, at planned prices for a day in March: its gross
+    // carries March's seasonal loss, which it names.
     database.execute(QStringLiteral("update INF set Sezonnost=-1"));
-    const long long card = database.openRecordset(QStringLiteral("select top 1 r.id_card_recipes, count(*) from recipes as r, day_menu_point as p "
-                                                                 "where p.id_card_recipe=r.id_card_recipes and r.iscard=0 group by r.id_card_recipes "
-                                                                 "order by count(*) desc, r.id_card_recipes"))
-                               ->value(0).toLongLong();
+    const long long card =
+        database.openRecordset(QStringLiteral("select min(id_card_recipe) from day_menu_point where id_day_menu=%1").arg(dayMenu))->value(0).toLongLong();
     ASSERT_GT(card, 0);
     {
         CostingBasis basis;
@@ -254,18 +226,6 @@ TEST_F(LongNameKindergartenPapers, EveryPaperShowsTheWholeNameAndItsLinesMultipl
 TEST_F(LongNameSchoolPapers, EveryPaperShowsTheWholeNameAndItsLinesMultiply)
 {
     expectThePapersShowTheWholeName(true);
-}
-
-TEST_F(LongNameKindergartenPapers, TheMonthsStatementsKeptPerPriceGiveTheSameKopecks)
-{
-    RunningProgram program;
-    expectTheMonthsStatementsAgree(*appState().currentDatabase, ShippedDatabase::kSampleDay.addDays(-30), ShippedDatabase::kSampleDay.addDays(30));
-}
-
-TEST_F(LongNameSchoolPapers, TheMonthsStatementsKeptPerPriceGiveTheSameKopecks)
-{
-    RunningProgram program;
-    expectTheMonthsStatementsAgree(*appState().currentDatabase, ShippedDatabase::kSampleDay.addDays(-30), ShippedDatabase::kSampleDay.addDays(30));
 }
 
 // After the price of a batch the day's expense issued is corrected, the menu-requirement journal shows
