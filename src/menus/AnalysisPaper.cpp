@@ -327,8 +327,7 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, frmRashod& window, bool sc
     title.remove(QLatin1Char('*'));
     const long long menuType = appState().currentTypeMenuId;
     if (db::Database* database = currentDatabase()) {
-        w.text(1, paper::organisationName(*database));
-        sheet.merge({w.row, 1, w.row, lastCol});
+        w.wrappedLine(paper::organisationName(*database), lastCol);
         ++w.row;
     }
     w.line(title.simplified(), lastCol, true);
@@ -369,6 +368,13 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, frmRashod& window, bool sc
     writeList(w, book, *window.Спр, true, result);
     if (window.Спр2 && window.Спр2->isVisible() && window.Спр2->rowCount() > 0 && !shownColumns(*window.Спр2).isEmpty()) {
         w.row += 1;
+        // The norms' second list is of the one day chosen in the window: it says which, so that it is not
+        // read as a second figure of the whole period.
+        if (mode == KindNormsAnalysis && window.Cm1 && !window.Cm1->currentText().trimmed().isEmpty()) {
+            w.paragraph(QStringLiteral("Выполнение норм за один день плана-меню: ") + window.Cm1->currentText().trimmed(), lastCol, total * 0.9);
+            sheet.setBold(CellRange::cell(w.row, 1), true);
+            ++w.row;
+        }
         writeList(w, book, *window.Спр2, false, result);
     }
     if (result.marked > 0) {

@@ -116,10 +116,10 @@ double CardPlannedCost(long long cardId)
     return roundToDigits(plannedCost(cardId, SeasonalLossesSwitchedOn(), seasons, path));
 }
 
-std::vector<CardCostLine> CardPlannedCostLines(long long cardId)
+std::vector<CardCostLine> CardPlannedCostLines(long long cardId, const QDate& onDate)
 {
     NestingPath path;
-    SeasonalLossTable seasons(QDate::currentDate());
+    SeasonalLossTable seasons(onDate.isValid() ? onDate : QDate::currentDate());
     std::vector<CardCostLine> lines;
     plannedCost(cardId, SeasonalLossesSwitchedOn(), seasons, path, &lines);
     return lines;

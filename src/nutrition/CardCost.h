@@ -25,7 +25,8 @@ struct CardCostLine {
     double pricePerKilogram = 0;
     double sum = 0;
 };
-std::vector<CardCostLine> CardPlannedCostLines(long long cardId);
+// The season's rescaling is that of the month of `onDate` (invalid: today), the day the paper prices for.
+std::vector<CardCostLine> CardPlannedCostLines(long long cardId, const QDate& onDate = QDate());
 // The same lines priced by the last approved receipt of each product up to `onDate` (batches of store
 // `storeId` only, 0 every store): the highest price among that receipt's batches. A product never
 // received by then is priced at its planned price (a new database has no deliveries at all): its line's

@@ -82,9 +82,10 @@ TEST(TechCardForms, PapersSayWhichSeasonalLossTheirGrossCarries)
     }
 }
 
-// The vitaminisation journal's total is the dose of one eater times the eaters, whatever the row says,
-// and the sample entry of a new database gives a usual dose of ascorbic acid (50 mg a child).
-TEST(VitaminisationJournalPaper, TheTotalIsTheDoseTimesTheEatersAndTheSampleDoseIsAUsualOne)
+// The vitaminisation journal's total is what the entry holds (what was issued) and the dose of one
+// eater is derived from it, in milligrams, so that a dose of a few milligrams is not rounded away; the
+// sample entry of a new database gives a usual dose of ascorbic acid (50 mg a child).
+TEST(VitaminisationJournalPaper, TheTotalIsWhatWasIssuedTheDoseInMilligramsAndTheSampleDoseIsAUsualOne)
 {
     ShippedDatabase file;
     const double dose = file.value(QStringLiteral("select quantity_vita from vitamin_report"), QStringLiteral("quantity_vita")).toDouble();
@@ -106,8 +107,11 @@ TEST(VitaminisationJournalPaper, TheTotalIsTheDoseTimesTheEatersAndTheSampleDose
     while (r <= sheet.lastUsedCell().first && sheet.text(r, 3) != QStringLiteral("Компот"))
         ++r;
     ASSERT_LE(r, sheet.lastUsedCell().first);
-    EXPECT_DOUBLE_EQ(sheet.value(r, 6).number, 0.15);
-    EXPECT_EQ(sheet.text(r, 6), QStringLiteral("0,150"));
+    // 0,2 g issued to 30 eaters: 6,667 mg each (the row's 0,005 g, rounded, would make 0,15 g).
+    EXPECT_DOUBLE_EQ(sheet.value(r, 6).number, 0.2);
+    EXPECT_EQ(sheet.text(r, 6), QStringLiteral("0,200"));
+    EXPECT_DOUBLE_EQ(sheet.value(r, 5).number, 6.667);
+    EXPECT_EQ(sheet.text(r - 1, 5), QStringLiteral("Количество внесенного витаминного препарата на одного, мг"));
 }
 
 // A new database has had no delivery: the costing card "by the last delivery" prices every product at

@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include "platform/db/JetValue.h"
+
 #include <tuple>
 
 namespace {
@@ -582,6 +584,34 @@ TEST_F(StoreReportsTest, AccumulationBySupplierAndByPriceAddUpToTheStatementByDa
         for (const StoreAccumulationLine& line : byDay.lines)
             EXPECT_NEAR((perProduct[{line.productId, line.unitId}]), line.total.quantity, 1e-6);
     }
+}
+
+// The statements kept per price give one period the same kopecks: the expenses of the accumulation
+// statement per price and of the turnover statement at prices agree line by line, and every amount of a
+// line is its quantity times its price, as printed.
+TEST_F(StoreReportsTest, StatementsKeptPerPriceGiveTheSameKopecksAndTheirLinesMultiply)
+{
+    const QDate from = kStart.addDays(1);
+    const QDate to = kStart.addDays(27);
+    const StoreAccumulation expenses = StoreAccumulationStatement(w.db(), 0, from, to, false, false, true);
+    const std::vector<StoreTurnoverLine> turnover = StoreTurnoverAtPrices(w.db(), 0, from, to);
+    const auto multiplies = [](const StoreAmount& a, double price) {
+        return std::abs(a.sum - db::JetValue::roundHalfEven(a.quantity * price, 2)) < 1e-9;
+    };
+    int compared = 0;
+    for (const StoreAccumulationLine& line : expenses.lines) {
+        SCOPED_TRACE(line.product.toStdString() + " " + std::to_string(line.price));
+        EXPECT_TRUE(multiplies(line.total, line.price)) << line.total.quantity << " x " << line.price << " = " << line.total.sum;
+        for (const StoreTurnoverLine& t : turnover)
+            if (t.productId == line.productId && t.unitId == line.unitId && t.price == line.price) {
+                EXPECT_DOUBLE_EQ(t.expenses.sum, line.total.sum);
+                ++compared;
+            }
+    }
+    EXPECT_EQ(compared, static_cast<int>(expenses.lines.size()));
+    for (const StoreTurnoverLine& t : turnover)
+        for (const StoreAmount* a : {&t.opening, &t.receipts, &t.expenses, &t.writeOffs, &t.closing})
+            EXPECT_TRUE(multiplies(*a, t.price)) << t.product.toStdString() << ": " << a->quantity << " x " << t.price << " = " << a->sum;
 }
 
 TEST_F(StoreReportsTest, ReceiptsBySupplierShowEachDocumentAndAddUpToTheTurnoverReceipts)

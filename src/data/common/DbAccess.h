@@ -60,9 +60,10 @@ double RoundQuantity(double value, int digits);
 int ProductQuantityDigits(int rule);
 int ProductQuantityDigits(const QVariant& rule);
 
-// The vitaminisation journal's figures, as its entries show them: the vitamin a person, the quantity
-// issued shared among the eaters, and the total, the eaters times that vitamin a person as shown, both
-// to three decimals, halves to even. So the total always is the product of the two figures beside it.
+// The vitaminisation journal's figures. Filled from the menu-requirements, an entry's total is what they
+// issued and the vitamin a person is that total shared among the eaters, unrounded (a dose of a few
+// milligrams would round away in grams), so the eaters times it give back the issue. An entry typed by
+// hand has the total of the eaters times the dose typed, to three decimals, halves to even.
 double VitaminPerEater(double issued, double eaters);
 double VitaminJournalAmount(double eaters, double perEater);
 

@@ -106,16 +106,13 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
     if (const auto n = numberOf(eaters))
         row->setValue(QStringLiteral("quantity_eatings"), *n);
     if (const auto q = numberOf(total))
-        row->setValue(QStringLiteral("qv"), *q);
+        row->setValue(QStringLiteral("qv"), db::JetValue::roundHalfEven(*q, 3));
     const auto storedEaters = numberOf(row->value(QStringLiteral("quantity_eatings")));
     const auto storedTotal = numberOf(row->value(QStringLiteral("qv")));
-    // The issued quantity shared among the eaters gives the vitamin a person; the total the entry shows is
-    // the eaters times that figure as it stands, never the unrounded issue.
-    if (storedEaters && storedTotal && *storedEaters != 0) {
-        const double perEater = VitaminPerEater(*storedTotal, *storedEaters);
-        row->setValue(QStringLiteral("quantity_vita"), perEater);
-        row->setValue(QStringLiteral("qv"), VitaminJournalAmount(*storedEaters, perEater));
-    }
+    // The total is what the menu-requirements issued, as their papers show it; the vitamin a person is
+    // derived from it, so that the journal and the issue never disagree.
+    if (storedEaters && storedTotal && *storedEaters != 0)
+        row->setValue(QStringLiteral("quantity_vita"), VitaminPerEater(*storedTotal, *storedEaters));
     if (!mealTime.isNull()) {
         row->setValue(QStringLiteral("time1"), addingTime);
         row->setValue(QStringLiteral("time2"), mealTime);

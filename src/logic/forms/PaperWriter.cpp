@@ -56,6 +56,21 @@ void Writer::paragraph(const QString& value, int lastCol, double charsPerLine)
     m_sheet.setRowHeight(row, row, std::min(409.0, 13.0 * lines + 2));
 }
 
+void Writer::wrappedLine(const QString& value, int lastCol, bool bold)
+{
+    double width = 0;
+    for (int c = 1; c <= lastCol; ++c)
+        width += m_sheet.columnWidth(c);
+    m_sheet.setText(row, 1, value);
+    m_sheet.merge({row, 1, row, lastCol});
+    m_sheet.setWrapText(CellRange::cell(row, 1), true);
+    m_sheet.setVerticalAlignment(CellRange::cell(row, 1), VAlign::Top);
+    if (bold)
+        m_sheet.setBold(CellRange::cell(row, 1), true);
+    // A bold letter takes a little more than a width unit.
+    m_sheet.setRowHeight(row, row, std::min(409.0, 13.0 * wrappedLines(value, bold ? width * 0.9 : width) + 2));
+}
+
 void Writer::line(const QString& value, int lastCol, bool title)
 {
     m_sheet.setText(row, 1, value);

@@ -50,6 +50,9 @@ public:
     void date(int col, const QDate& value);
     // A text over columns 1..lastCol, wrapped, with room for its lines.
     void paragraph(const QString& value, int lastCol, double charsPerLine);
+    // A text over columns 1..lastCol, wrapped at their width (as the sheet has them now), the row as high
+    // as its lines need: an organisation's name as long as its card holds it.
+    void wrappedLine(const QString& value, int lastCol, bool bold = false);
     // A centred line over columns 1..lastCol (a title: bold and larger).
     void line(const QString& value, int lastCol, bool title = false);
     // Thin lines around and inside rows firstRow..row, columns 1..lastCol.

@@ -59,7 +59,8 @@ std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in)
         return QStringLiteral("select *  from PLSTOIM  where PLSTOIM.id_type_eating=") + id(in.filter1)
             + QStringLiteral(" ORDER BY pldate;");
     case KindMenuRequirements:
-        return QStringLiteral("SELECT date,stoim,iif(isnull(e.id),\"Нет документа расхода\",e.№docum) as nomE,"
+        // An issued day costs what its expense holds now (a batch's price corrected since reprices it).
+        return QStringLiteral("SELECT date,iif(isnull(e.id),m.stoim,e.[sum]) as stoim,iif(isnull(e.id),\"Нет документа расхода\",e.№docum) as nomE,"
                               "iif(m.status=-1,\"Выполнен расход\",\"Не выполнен расход\") AS st,e.id,m.idm,nom,"
                               "day_menu.ddate  from ((menutr as m left join expence_docum as e on m.id_ex=e.id)  left "
                               "join menutm on m.idm=menutm.idm )left join day_menu on day_menu.id=menutm.id_day_menu  "

@@ -118,8 +118,9 @@ double DayMenuPortionCost(DayMenuCostBasis basis, long long cardId, double outpu
 
 double DayMenuLineCost(double eaters, double portion)
 {
-    // Money: in kopecks, so that the total is the sum of the lines as they are shown and printed.
-    return db::JetValue::roundHalfEven(eaters * portion, 2);
+    // Money: the eaters times the portion as it is shown (in kopecks), so that every line multiplies as
+    // printed and the total is the sum of the lines as they are shown and printed.
+    return db::JetValue::roundHalfEven(eaters * db::JetValue::roundHalfEven(portion, 2), 2);
 }
 
 QString DayMenuLinesFrom(long long dayMenuId, bool byCategory)

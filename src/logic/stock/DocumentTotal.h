@@ -37,7 +37,8 @@ DayMenuCostBasis DayMenuCostBasisOf(bool storeAccounting, long long filtr);
 QString DayMenuCostCaption(DayMenuCostBasis basis, const QDate& date);
 // One portion of `output` grams of dish `cardId` whose tech card costs `cardCost` per 100 g.
 double DayMenuPortionCost(DayMenuCostBasis basis, long long cardId, double output, double cardCost, const QDate& date);
-// A line's cost as the editor shows and the total adds it: the eaters times the portion, in kopecks.
+// A line's cost as the editor shows and the total adds it: the eaters times the portion as shown (to the
+// kopeck), in kopecks.
 double DayMenuLineCost(double eaters, double portion);
 // The lines of day menu `dayMenuId` that its editor lists, by the grouping of its menu type (1 dish
 // categories, else meals), as the FROM and WHERE part of a query over `output AS o`,

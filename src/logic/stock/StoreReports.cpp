@@ -211,6 +211,15 @@ void roundAmount(StoreAmount& a)
     a.sum = money(a.sum);
 }
 
+// An amount of a line kept at one price: the quantity to the thousandth times the price, to the kopeck,
+// so that the line multiplies as it is printed and every statement kept per price (the turnover, the
+// accumulation of expenses) gives one period the same kopecks.
+void roundAmountAtPrice(StoreAmount& a, double price)
+{
+    a.quantity = thousandths(a.quantity);
+    a.sum = money(a.quantity * price);
+}
+
 QString documentText(const BatchMovement& m)
 {
     switch (m.kind) {
@@ -407,6 +416,9 @@ std::vector<StoreTurnoverLine> turnover(db::Database& database, long long storeI
         roundAmount(line.receipts);
         roundAmount(line.expenses);
         roundAmount(line.writeOffs);
+        if (split.byPrice)
+            for (StoreAmount* a : {&line.opening, &line.receipts, &line.expenses, &line.writeOffs, &line.closing})
+                roundAmountAtPrice(*a, line.price);
         result.push_back(line);
     }
     return result;
@@ -517,7 +529,10 @@ StoreAccumulation accumulation(db::Database& database, long long storeId, const 
             if (runningTotal)
                 q = running;
         }
-        roundAmount(line.total);
+        if (byPrice)
+            roundAmountAtPrice(line.total, line.price);
+        else
+            roundAmount(line.total);
         result.lines.push_back(std::move(line));
     }
     return result;

@@ -73,8 +73,7 @@ int writeHead(paper::Writer& w, Workbook& book, db::Database& database, const QS
               const QStringList& captions, double headerHeight)
 {
     const int lastCol = static_cast<int>(captions.size());
-    w.text(1, paper::organisationName(database));
-    w.sheet().merge({w.row, 1, w.row, lastCol});
+    w.wrappedLine(paper::organisationName(database), lastCol);
     ++w.row;
     w.line(title, lastCol, true);
     ++w.row;
@@ -303,8 +302,7 @@ JournalResult FillTemperatureJournal(Workbook& book, db::Database& database, con
     sheet.setColumnWidth(1, 1, 15);
     sheet.setColumnWidth(2, 2, 20);
     sheet.setColumnWidth(3, lastCol, 3.2);
-    w.text(1, paper::organisationName(database));
-    sheet.merge({w.row, 1, w.row, lastCol});
+    w.wrappedLine(paper::organisationName(database), lastCol);
     ++w.row;
     w.line(QStringLiteral("Журнал учета температурного режима холодильного оборудования"), lastCol, true);
     ++w.row;
@@ -420,8 +418,7 @@ JournalResult FillMedicalExaminationJournal(Workbook& book, db::Database& databa
     const double widths[] = {5, 26, 20, 14, 18, 14, 20, 14, 16};
     for (int c = 1; c <= lastCol; ++c)
         sheet.setColumnWidth(c, c, widths[c - 1]);
-    w.text(1, paper::organisationName(database));
-    sheet.merge({w.row, 1, w.row, lastCol});
+    w.wrappedLine(paper::organisationName(database), lastCol);
     ++w.row;
     w.line(QStringLiteral("Журнал учета результатов медицинских осмотров работников"), lastCol, true);
     w.row += 2;

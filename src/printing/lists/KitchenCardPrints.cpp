@@ -61,7 +61,7 @@ struct CardHead {
     bool found = false;
     QString name, number, recipeNumber, collection, technology, organoleptic;
     double protein = 0, fat = 0, carbohydrates = 0, energy = 0;
-    double lossProtein = 0, lossFat = 0, lossCarbohydrates = 0, lossEnergy = 0;
+    double lossProtein = 0, lossFat = 0, lossCarbohydrates = 0, lossEnergy = 0, lossVitaminC = 0;
 };
 
 CardHead readHead(db::Database& database, long long cardId)
@@ -84,6 +84,7 @@ CardHead readHead(db::Database& database, long long cardId)
     h.lossFat = fieldNumber(*rs, "pr_fat");
     h.lossCarbohydrates = fieldNumber(*rs, "pr_carbohyd");
     h.lossEnergy = fieldNumber(*rs, "pr_calories");
+    h.lossVitaminC = fieldNumber(*rs, "pr_c");
     const long long collection = rs->value(QStringLiteral("id_receptur")).toLongLong();
     if (collection > 0)
         h.collection = DbLookupValue(&database, QStringLiteral("select namev from RECEPTUR where ID=%1;").arg(collection), QStringLiteral("namev"))
@@ -237,11 +238,20 @@ void writeApproval(CardWriter& w, db::Database& database, int lastCol, const QSt
         width += w.sheet().columnWidth(c);
     for (; col > 2 && width < 30; --col)
         width += w.sheet().columnWidth(col - 1);
-    if (col > 1) {
+    // Beside the block the organisation needs room for its name (the card holds up to 200 characters)
+    // in the approval's four lines; where the columns at the left are narrower, it stands over the whole
+    // width above the block.
+    double left = 0;
+    for (int c = 1; c < col; ++c)
+        left += w.sheet().columnWidth(c);
+    if (col > 1 && paper::wrappedLines(organisation, left) <= 4) {
         w.text(1, organisation);
-        w.sheet().merge({w.row, 1, w.row + 1, col - 1});
+        w.sheet().merge({w.row, 1, w.row + 3, col - 1});
         w.sheet().setWrapText(CellRange::cell(w.row, 1), true);
         w.sheet().setVerticalAlignment(CellRange::cell(w.row, 1), VAlign::Top);
+    } else if (!organisation.isEmpty()) {
+        w.wrappedLine(organisation, lastCol);
+        ++w.row;
     }
     const QString head = menureqprint::SignatureName(DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("FamDir")),
                                                      DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("ImDir")),
@@ -412,6 +422,9 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         per100.append({captions[4 + i], vitamins[i].per100});
     for (int start = 0; start < per100.size(); start += perRow) {
         const int headRow = w.row;
+        // A block of the table stands on one page with its head (the first with the section's title), so
+        // that no page shows figures without the values they are of.
+        const int keepFrom = start == 0 ? chemTop - 1 : headRow;
         // The outputs are named over columns A and B.
         w.text(1, QStringLiteral("Выход"));
         w.sheet().merge({headRow, 1, headRow, 2});
@@ -436,10 +449,10 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         }
         --w.row;
         w.sheet().setBorders({headRow, 1, w.row, 2 + std::min<int>(perRow, per100.size() - start)}, QStringLiteral("thin"), QStringLiteral("thin"));
+        w.sheet().keepTogether(keepFrom, w.row);
         ++w.row;
         gap(w);
     }
-    (void)chemTop;
 
     w.paragraph(QStringLiteral("Технология приготовления: ") + (head.technology.isEmpty() ? QStringLiteral("—") : head.technology), lastCol,
                 charsPerLine);
@@ -450,11 +463,13 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     ++w.row;
     gap(w);
     if (form.variant == TechCardVariant::Sanpin2020) {
-        w.text(1, QStringLiteral("Потери при тепловой обработке, %: белки %1, жиры %2, углеводы %3, энергетическая ценность %4")
-                      .arg(QLocale(QLocale::Russian).toString(head.lossProtein, 'f', 1), QLocale(QLocale::Russian).toString(head.lossFat, 'f', 1),
-                           QLocale(QLocale::Russian).toString(head.lossCarbohydrates, 'f', 1),
-                           QLocale(QLocale::Russian).toString(head.lossEnergy, 'f', 1)));
-        w.sheet().merge({w.row, 1, w.row, lastCol});
+        // Every loss the card's composition was reckoned with, the vitamin C's among them.
+        const QLocale russian(QLocale::Russian);
+        w.paragraph(QStringLiteral("Потери при тепловой обработке, %: белки %1, жиры %2, углеводы %3, энергетическая ценность %4, витамин C %5")
+                        .arg(russian.toString(head.lossProtein, 'f', 1), russian.toString(head.lossFat, 'f', 1),
+                             russian.toString(head.lossCarbohydrates, 'f', 1), russian.toString(head.lossEnergy, 'f', 1),
+                             russian.toString(head.lossVitaminC, 'f', 1)),
+                    lastCol, charsPerLine);
         ++w.row;
         gap(w);
     }
@@ -654,13 +669,15 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     w.paragraph(per100 ? QStringLiteral("Расчет на 100 блюд выходом 100 г и на 100 г блюда ") + priced
                        : QStringLiteral("Расчет на 100 блюд и на 1 порцию по выходам категорий довольствующихся, ") + priced,
                 headCol, width * 0.9);
-    // The gross the sums rest on: the seasonal loss of the month of the prices' date.
-    if (const QString gross = SeasonalGrossStatement(basis.lastReceipt ? basis.date : QDate::currentDate()); !gross.isEmpty()) {
+    // The gross the sums rest on: the seasonal loss of the month of the date chosen for the card, planned
+    // prices or not (today when none is chosen).
+    const QDate costDate = basis.date.isValid() ? basis.date : QDate::currentDate();
+    if (const QString gross = SeasonalGrossStatement(costDate); !gross.isEmpty()) {
         ++w.row;
         w.paragraph(gross, headCol, width * 0.9);
     }
     const std::vector<CardCostLine> lines =
-        basis.lastReceipt ? CardLastReceiptCostLines(cardId, basis.date, basis.storeId) : CardPlannedCostLines(cardId);
+        basis.lastReceipt ? CardLastReceiptCostLines(cardId, costDate, basis.storeId) : CardPlannedCostLines(cardId, costDate);
     std::vector<CardCosting> costings;
     for (const Portion& p : portions)
         costings.push_back(CostCardFor100Dishes(lines, p.grams));
@@ -820,8 +837,7 @@ int FillDishComposition(Workbook& book, db::Database& database, const QList<long
     for (const VitaminValue& v : readVitamins(database, 0))
         captions << v.name + QStringLiteral(", мг");
     const int lastCol = 3 + static_cast<int>(captions.size());
-    w.text(1, organisationName(database));
-    sheet.merge({w.row, 1, w.row, lastCol});
+    w.wrappedLine(organisationName(database), lastCol);
     ++w.row;
     w.text(1, QStringLiteral("Химический состав и энергетическая ценность блюд"), true);
     sheet.merge({w.row, 1, w.row, lastCol});
@@ -909,8 +925,7 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
     Worksheet& sheet = *book.activeSheet();
     CardWriter w(sheet, 2);
     const int lastCol = 10;
-    w.text(1, organisation);
-    sheet.merge({w.row, 1, w.row, lastCol});
+    w.wrappedLine(organisation, lastCol);
     ++w.row;
     w.text(1, QStringLiteral("Журнал проведения витаминизации третьих и сладких блюд"), true);
     sheet.merge({w.row, 1, w.row, lastCol});
@@ -926,7 +941,7 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
     w.row += 2;
     const int top = w.row;
     const QStringList captions{QStringLiteral("Дата"), QStringLiteral("Наименование витаминного препарата"), QStringLiteral("Наименование блюда"),
-                               QStringLiteral("Количество питающихся"), QStringLiteral("Количество внесенного витаминного препарата на одного, г"),
+                               QStringLiteral("Количество питающихся"), QStringLiteral("Количество внесенного витаминного препарата на одного, мг"),
                                QStringLiteral("Общее количество внесенного витаминного препарата, г"),
                                QStringLiteral("Время внесения препарата или приготовления витаминизированного блюда"),
                                QStringLiteral("Время приема блюда"), QStringLiteral("Примечание"), QStringLiteral("Подпись ответственного")};
@@ -946,14 +961,19 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
             w.text(1, row.subItem(1));
         for (int k = 2; k <= 9; ++k)
             WriteCellByValueRule(sheet, w.row, k, k == 2 ? preparations.value(row.subItem(2).trimmed(), row.subItem(2)) : row.subItem(k));
-        // The total is the dose of one eater times the eaters, as the journal is checked.
+        // The total is what the entry holds (what the menu-requirements issued); the dose of one eater is
+        // that total shared among the eaters, in milligrams, where a few milligrams are not rounded away.
         const std::optional<double> eaters = db::JetValue::textToNumber(row.subItem(4).trimmed());
         const std::optional<double> dose = db::JetValue::textToNumber(row.subItem(5).trimmed());
-        if (eaters && dose)
-            sheet.setNumber(w.row, 6, db::JetValue::roundHalfEven(*eaters * *dose, 3));
+        const std::optional<double> total = db::JetValue::textToNumber(row.subItem(6).trimmed());
+        if (eaters && *eaters > 0 && total)
+            sheet.setNumber(w.row, 5, db::JetValue::roundHalfEven(*total / *eaters * 1000, 3));
+        else if (dose)
+            sheet.setNumber(w.row, 5, db::JetValue::roundHalfEven(*dose * 1000, 3));
         sheet.setNumberFormat(CellRange::cell(w.row, 1), QStringLiteral("dd.mm.yyyy"));
         sheet.setNumberFormat(CellRange::cell(w.row, 4), QStringLiteral("0"));
-        sheet.setNumberFormat({w.row, 5, w.row, 6}, QStringLiteral("0.000"));
+        sheet.setNumberFormat(CellRange::cell(w.row, 5), QStringLiteral("0.0##"));
+        sheet.setNumberFormat(CellRange::cell(w.row, 6), QStringLiteral("0.000"));
         sheet.setWrapText({w.row, 2, w.row, 3}, true);
         sheet.setWrapText(CellRange::cell(w.row, 9), true);
         // Wrapped names get the lines they need: the office suite keeps a row's height as the file says.

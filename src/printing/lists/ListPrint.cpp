@@ -162,13 +162,20 @@ bool isStoreJournal(int code)
 
 // A journal of store documents is a statement the storekeeper and the accountant sign: the organisation
 // and the responsible person before the period, the signature lines under the total, "Лист N из M" at
-// the foot of every page.
-void writeStatementParts(Worksheet& sheet, const paper::Requisites& r, const QString& pageTitle)
+// the foot of every page. The journal of the day menus is the kitchen's: the organisation before the
+// period, signed by the production manager and approved by the head.
+void writeStatementParts(Worksheet& sheet, const paper::Requisites& r, const QString& pageTitle, bool store)
 {
     const QString blank = QStringLiteral("________________");
     const auto orBlank = [&blank](const QString& v) { return v.isEmpty() ? blank : v; };
-    const QString head = QStringLiteral("Учреждение: %1. Структурное подразделение: %2. Материально ответственное лицо: %3. Период: %4")
-                             .arg(orBlank(r.organisation), orBlank(r.subdivision), orBlank(r.storekeeper), sheet.text(2, 1));
+    const QString head =
+        store ? QStringLiteral("Учреждение: %1. Структурное подразделение: %2. Материально ответственное лицо: %3. Период: %4")
+                    .arg(orBlank(r.organisation), orBlank(r.subdivision), orBlank(r.storekeeper), sheet.text(2, 1))
+              : QStringLiteral("Учреждение: %1. Период: %2").arg(orBlank(r.organisation), sheet.text(2, 1));
+    const QList<std::pair<QString, QString>> people =
+        store ? paper::StoreStatementSignatures(r, false)
+              : QList<std::pair<QString, QString>>{{QStringLiteral("Заведующий производством"), QString()},
+                                                   {QStringLiteral("Руководитель учреждения"), r.head}};
     const auto [lastRow, lastColumn] = sheet.lastUsedCell();
     double width = 0;
     for (int c = 1; c <= lastColumn; ++c)
@@ -178,7 +185,7 @@ void writeStatementParts(Worksheet& sheet, const paper::Requisites& r, const QSt
     sheet.setWrapText(CellRange::cell(2, 1), true);
     sheet.setRowHeight(2, 2, 14.0 * std::ceil(head.size() * 1.2 / std::max(10.0, width)) + 3);
     int row = lastRow + 2;
-    for (const auto& [role, name] : paper::StoreStatementSignatures(r, false)) {
+    for (const auto& [role, name] : people) {
         sheet.setText(row, 1, paper::signatureLine(role, name));
         sheet.setRowHeight(row, row, 20);
         sheet.setVerticalAlignment(CellRange::cell(row, 1), VAlign::Bottom);
@@ -220,8 +227,8 @@ void makeListPrint(ListWindow& window, const ListPrintLayout& layout, const QStr
         options.columnChoice = GetSetting(QStringLiteral("User"), QStringLiteral("Spr") + QString::number(layout.code));
         FillListBody(sheet, list, layout, options);
     }
-    if (database && isStoreJournal(layout.code))
-        writeStatementParts(sheet, paper::LoadRequisites(*database), outputBase);
+    if (database && (isStoreJournal(layout.code) || layout.code == KindDayMenus))
+        writeStatementParts(sheet, paper::LoadRequisites(*database), outputBase, isStoreJournal(layout.code));
     QString base = outputBase;
     SanitizeFileName(base);
     SavePrintForm(WorkbookPrintSaver(*book), base, QStringLiteral(".xlsx"),

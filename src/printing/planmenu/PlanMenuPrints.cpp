@@ -125,12 +125,14 @@ QHash<long long, double> plannedPrices(db::Database& database)
     return prices;
 }
 
-double costOf(const std::map<long long, ProductAmount>& products, const QHash<long long, double>& prices)
+// The price of a portion as it is printed, to the kopeck: the day's and the meal's totals add these, so
+// that a total is the sum of the figures printed above it.
+double portionCost(const std::map<long long, ProductAmount>& products, const QHash<long long, double>& prices)
 {
     double cost = 0;
     for (const auto& [id, a] : products)
         cost += a.gross * prices.value(id);
-    return cost;
+    return db::JetValue::roundHalfEven(cost, 2);
 }
 
 struct Nutrients {
@@ -217,8 +219,7 @@ void writeTitle(paper::Writer& w, db::Database& database, const PlanMenuPrintJob
 {
     if (job.visas)
         writeVisas(w, database, lastCol);
-    w.text(1, paper::organisationName(database));
-    w.sheet().merge({w.row, 1, w.row, lastCol});
+    w.wrappedLine(paper::organisationName(database), lastCol);
     ++w.row;
     w.line(title, lastCol, true);
     ++w.row;
@@ -313,7 +314,7 @@ PlanMenuPaperResult fillDishesPlain(Workbook& book, db::Database& database, cons
                     continue;
                 w.number(3 + per * i, grams, outputFormat(grams));
                 if (costing) {
-                    const double cost = costOf(productsOfDish(database, dish.cardId, grams), prices);
+                    const double cost = portionCost(productsOfDish(database, dish.cardId, grams), prices);
                     w.number(4 + per * i, cost, paper::kMoney);
                     dayCost[types[static_cast<size_t>(i)].id] += cost;
                 }
@@ -410,7 +411,7 @@ PlanMenuPaperResult fillDishesSanpin(Workbook& book, db::Database& database, con
                 }
                 w.text(8, n.recipeNumber);
                 if (costing) {
-                    const double cost = costOf(productsOfDish(database, dish.cardId, grams), prices);
+                    const double cost = portionCost(productsOfDish(database, dish.cardId, grams), prices);
                     w.number(9, cost, paper::kMoney);
                     mealTotals[5] += cost;
                     dayTotals[5] += cost;
@@ -459,7 +460,14 @@ PlanMenuPaperResult fillProducts(Workbook& book, db::Database& database, const P
         if (costing)
             sheet.setColumnWidth(firstType + per * i + 2, firstType + per * i + 2, 10);
     }
-    writeTitle(w, database, job, printTitle(job), lastCol);
+    // A school's six eater types are wider than a page at 8 points: the table runs on to pages at the
+    // right, each with the products' names and prices and whole eater types; the title stands over the
+    // columns of the first page, where it is read whole.
+    QList<int> groups{firstType - 1};
+    for (int i = 0; i < static_cast<int>(types.size()); ++i)
+        groups << firstType - 1 + per * (i + 1);
+    const int titleEnd = paper::firstPageEnd(sheet, groups);
+    writeTitle(w, database, job, printTitle(job), titleEnd);
     const int top = w.row;
     w.text(1, QStringLiteral("Наименование продукта"));
     w.text(2, QStringLiteral("Ед. изм."));
@@ -481,10 +489,12 @@ PlanMenuPaperResult fillProducts(Workbook& book, db::Database& database, const P
     for (int c = 1; c < firstType; ++c)
         sheet.merge({top, c, top + 1, c});
     sheet.setRowHeight(top, top, 30);
-    sheet.setRowHeight(top + 1, top + 1, 18);
+    // "сумма, руб." takes two lines of its narrow column.
+    sheet.setRowHeight(top + 1, top + 1, costing ? 28 : 18);
     w.headerStyle(top, lastCol);
     ++w.row;
     w.beginPages(book, lastCol > 9, lastCol, top, top + 1);
+    paper::breakAcross(book, sheet, firstType - 1, groups);
     const QHash<long long, double> prices = plannedPrices(database);
     const int digits = ReadRoundingDigits();
     const QString quantity = paper::gramsFormat(digits);

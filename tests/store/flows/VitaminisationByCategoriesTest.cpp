@@ -63,10 +63,9 @@ TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
                                         QStringLiteral("s")).toDouble();
         ASSERT_GT(eaters, 0);
         EXPECT_EQ(rs->value(QStringLiteral("quantity_eatings")).toDouble(), eaters);
-        // The issue shared among the eaters is the quantity a person; the entry's total is that times the eaters.
-        const double each = db::JetValue::roundHalfEven(total / eaters, 3);
-        EXPECT_NEAR(rs->value(QStringLiteral("quantity_vita")).toDouble(), each, 1e-6);
-        EXPECT_NEAR(rs->value(QStringLiteral("qv")).toDouble(), db::JetValue::roundHalfEven(each * eaters, 3), 1e-6);
+        // The entry's total is what was issued; the quantity a person is that issue shared among the eaters.
+        EXPECT_NEAR(rs->value(QStringLiteral("qv")).toDouble(), db::JetValue::roundHalfEven(total, 3), 1e-6);
+        EXPECT_NEAR(rs->value(QStringLiteral("quantity_vita")).toDouble(), total / eaters, 1e-7);
         EXPECT_EQ(timeOf(rs->value(QStringLiteral("time1"))), QStringLiteral("8:00"));
         EXPECT_EQ(timeOf(rs->value(QStringLiteral("time2"))), QStringLiteral("8:30"));
         EXPECT_EQ(rs->value(QStringLiteral("vdate")).toDateTime().date(), ShippedDatabase::kSampleDay);

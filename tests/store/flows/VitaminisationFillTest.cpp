@@ -107,16 +107,16 @@ TEST_F(VitaminisationFill, OnlyTheEatersIssuedTheVitaminCount)
                                       QStringLiteral("C compote 2024-03-04 -1 eaters 50 total 0.9 each 0.018 12:00/12:00 ")}));
 }
 
-TEST_F(VitaminisationFill, TheTotalIsTheEatersTimesTheVitaminAPersonAsShown)
+TEST_F(VitaminisationFill, TheTotalIsWhatWasIssuedAndTheDoseIsDerivedFromIt)
 {
     vitaminGroup(true);
-    // Lunch issues 0,739 + 0,15 = 0,889 g to 50 eaters: 0,01778 g a person, shown as 0,018 g, so the entry's
-    // total is 50 x 0,018 = 0,9 g, the product of the figures it shows; breakfast's 0,6 g to 30 eaters is
-    // 0,02 g a person exactly.
+    // Lunch issues 0,739 + 0,15 = 0,889 g to 50 eaters: the entry's total is those 0,889 g, as the
+    // menu-requirement issued them, and a person's dose is 0,01778 g (a dose rounded to 0,018 g would make
+    // 0,9 g, more than was issued); breakfast's 0,6 g to 30 eaters is 0,02 g a person exactly.
     db.exec(QStringLiteral("update menutr_point set kolv=0.739 where id_type_eating=%1 and id_eating=%2 and id_product=%3").arg(children).arg(lunch).arg(vitaminC));
     EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 2);
     EXPECT_EQ(journal(), (QStringList{QStringLiteral("C compote 2024-03-04 -1 eaters 30 total 0.6 each 0.02 8:30/8:30 "),
-                                      QStringLiteral("C compote 2024-03-04 -1 eaters 50 total 0.9 each 0.018 12:00/12:00 ")}));
+                                      QStringLiteral("C compote 2024-03-04 -1 eaters 50 total 0.889 each 0.01778 12:00/12:00 ")}));
 }
 
 TEST_F(VitaminisationFill, ZeroEatersLeaveThePerPersonQuantityEmpty)

@@ -107,9 +107,9 @@ void fillsTheDosesOfTheSampleDay(ShippedDatabase& file)
         const double total = rs->value(QStringLiteral("qv")).toDouble();
         const double each = rs->value(QStringLiteral("quantity_vita")).toDouble();
         EXPECT_EQ(eaters, expected.eaters);
-        EXPECT_NEAR(each, db::JetValue::roundHalfEven(expected.total / eaters, 3), 1e-9);
-        EXPECT_NEAR(total, db::JetValue::roundHalfEven(each * eaters, 3), 1e-9);
-        EXPECT_NEAR(total, expected.total, eaters * 0.0005 + 1e-9);
+        // The total is what the menu-requirement issued, the dose derived from it.
+        EXPECT_NEAR(total, db::JetValue::roundHalfEven(expected.total, 3), 1e-6);
+        EXPECT_NEAR(each, expected.total / eaters, 1e-7);
         EXPECT_GT(each, 0.03);
         EXPECT_LT(each, 0.08);
     }

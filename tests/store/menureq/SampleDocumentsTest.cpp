@@ -127,12 +127,14 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
     EXPECT_NEAR(sum(QStringLiteral("select [SUM] from expence_docum")), issued, 0.001);
     EXPECT_NEAR(sum(QStringLiteral("select STOIM from menutr")), issued, 0.001);
     // The day menu costs what its own basis gives, as its editor shows it: the latest receipt's prices
-    // per dish portion, each line rounded; that stays within a kopeck a line of what was issued.
+    // per dish portion, shown to the kopeck, each line the eaters times that portion; that stays within
+    // half a kopeck an eater and a kopeck a line of what was issued.
     const long long dayMenuId = w.value(QStringLiteral("select id from day_menu")).toLongLong();
     const double dayMenuTotal = sum(QStringLiteral("select [SUM] from day_menu"));
     EXPECT_GT(dayMenuTotal, 0);
     EXPECT_EQ(WriteDocumentTotal(w.db(), 11, dayMenuId).value_or(-1), dayMenuTotal);
-    EXPECT_NEAR(dayMenuTotal, issued, 0.01 * w.count(QStringLiteral("select * from quantity_eating")));
+    EXPECT_NEAR(dayMenuTotal, issued,
+                0.01 * w.count(QStringLiteral("select * from quantity_eating")) + 0.005 * sum(QStringLiteral("select sum(quantity) from quantity_eating")));
     EXPECT_NEAR(sum(QStringLiteral("select [SUM] from orders")), sum(QStringLiteral("select sum(quantity*cost) from order_point")), 0.001);
     EXPECT_NEAR(sum(QStringLiteral("select [SUM] from receipt")), sum(QStringLiteral("select sum(quantity*cost) from storage")), 0.001);
 

@@ -21,8 +21,7 @@ int FillEquipmentList(Workbook& book, db::Database& database)
     Worksheet& sheet = *book.activeSheet();
     paper::Writer w(sheet);
     const int lastCol = 4;
-    w.text(1, paper::organisationName(database));
-    sheet.merge({w.row, 1, w.row, lastCol});
+    w.wrappedLine(paper::organisationName(database), lastCol);
     ++w.row;
     w.line(QStringLiteral("Перечень технологического оборудования"), lastCol, true);
     w.row += 2;
@@ -60,6 +59,19 @@ int FillEquipmentList(Workbook& book, db::Database& database)
         ++w.row;
     --w.row;
     w.frame(top, lastCol);
+    // The list is signed by who keeps the equipment and approved by the head; each page names the list
+    // beside "Лист N из M".
+    w.row += 2;
+    const int signatures = w.row;
+    for (const QString& role : {QStringLiteral("Заведующий производством"), QStringLiteral("Руководитель учреждения")}) {
+        w.text(1, paper::signatureLine(role));
+        sheet.merge({w.row, 1, w.row, lastCol});
+        sheet.setRowHeight(w.row, w.row, 20);
+        sheet.setVerticalAlignment(CellRange::cell(w.row, 1), VAlign::Bottom);
+        ++w.row;
+    }
+    w.keep(signatures);
+    paper::nameEachPage(sheet, QStringLiteral("Перечень технологического оборудования"));
     return count;
 }
 

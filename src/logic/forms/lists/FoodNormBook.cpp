@@ -47,8 +47,7 @@ FoodNormBookResult FillFoodNormBook(Workbook& book, db::Database& database)
     for (; !rs->eof(); rs->moveNext())
         types.append({rs->value(0).toLongLong(), rs->value(1).toString().trimmed()});
     rs.reset();
-    w.text(1, paper::organisationName(database));
-    sheet.merge({w.row, 1, w.row, lastCol});
+    w.wrappedLine(paper::organisationName(database), lastCol);
     ++w.row;
     w.line(QStringLiteral("Нормы питания"), lastCol, true);
     w.row += 2;

@@ -126,7 +126,18 @@ void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& ti
         line(text);
         sheet.setHorizontalAlignment(CellRange::cell(w.row, firstCol), HAlign::Center);
     };
-    line(paper::organisationName(data.database()));
+    double width = 0;
+    for (int c = firstCol; c <= lastCol; ++c)
+        width += sheet.columnWidth(c);
+    // A long text wraps within the head's width.
+    const auto paragraph = [&](const QString& text) {
+        line(text);
+        sheet.setWrapText(CellRange::cell(w.row, firstCol), true);
+        sheet.setVerticalAlignment(CellRange::cell(w.row, firstCol), VAlign::Top);
+        sheet.setRowHeight(w.row, w.row, 13.0 * paper::wrappedLines(text, width * 0.95) + 2);
+    };
+    // The organisation's name as long as the card holds it.
+    paragraph(paper::organisationName(data.database()));
     ++w.row;
     centred(title);
     sheet.setBold(CellRange::cell(w.row, firstCol), true);
@@ -145,22 +156,11 @@ void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& ti
                  .trimmed());
         ++w.row;
     }
-    double width = 0;
-    for (int c = firstCol; c <= lastCol; ++c)
-        width += sheet.columnWidth(c);
-    // A long text wraps within the head's width.
-    const auto paragraph = [&](const QString& text) {
-        line(text);
-        sheet.setWrapText(CellRange::cell(w.row, firstCol), true);
-        sheet.setVerticalAlignment(CellRange::cell(w.row, firstCol), VAlign::Top);
-        const double perLine = std::max(10.0, width * 0.95);
-        sheet.setRowHeight(w.row, w.row, 13.0 * std::ceil(text.size() / perLine) + 2);
-    };
     paragraph(eatersLine(types));
     // Gross quantities say which month's seasonal loss they carry.
     if (const QString statement = gross ? SeasonalGrossStatement(menu.date) : QString(); !statement.isEmpty()) {
         ++w.row;
-        line(statement);
+        paragraph(statement);
     }
     // A costed form says what its money is reckoned on.
     if (!costBasis.isEmpty()) {

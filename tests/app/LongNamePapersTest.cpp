@@ -1,0 +1,266 @@
+// The papers of a kindergarten's and a school's sample day when the organisation card holds the longest
+// name it takes (200 characters): every paper shows the whole name at 8 points at least, cuts no text,
+// and every line with a price multiplies as printed (count times price is the printed sum, the total the
+// sum of the printed lines). The PDFs
+// stay in KORVEL_TEST_OUTPUT/long-name-papers for a reviewer.
+#include "OnAShippedDatabase.h"
+#include "support/MenuWindows.h"
+#include "support/PaperCheck.h"
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+
+#include "RunningProgram.h"
+#include "data/common/AppState.h"
+#include "data/common/OfficeHelpers.h"
+#include "data/common/WindowCodes.h"
+#include "logic/forms/PaperWriter.h"
+#include "logic/forms/PrintOutput.h"
+#include "logic/forms/haccp/EquipmentList.h"
+#include "logic/forms/menureq/DayMenuForms.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/lists/ListQueryBuilder.h"
+#include "logic/stock/DocumentTotal.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+#include "printing/lists/KitchenCardPrints.h"
+#include "printing/planmenu/PlanMenuPrints.h"
+#include "store/frmPFSch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A school's name as long as the organisation card holds it: 200 characters, the last words the ones a
+// cut would lose.
+QString longName()
+{
+    QString name = QStringLiteral("Муниципальное бюджетное общеобразовательное учреждение «Средняя общеобразовательная школа № 12 с "
+                                  "углубленным изучением отдельных предметов» Красноармейского района г. Волгограда, ул. Ленина, д.");
+    while (name.size() < 197)
+        name += QLatin1Char(' ');
+    name = name.left(197).trimmed() + QStringLiteral(" 15");
+    while (name.size() < 200)
+        name.insert(name.size() - 3, QLatin1Char('1'));
+    return name;
+}
+
+void setOrganisation(db::Database& database, const QString& name)
+{
+    auto rs = database.openRecordset(QStringLiteral("select * from INF"));
+    ASSERT_FALSE(rs->eof());
+    rs->edit();
+    rs->setValue(QStringLiteral("naim"), name);
+    rs->update();
+}
+
+QString savedPrint(const QString& start)
+{
+    const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({start + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+// Saves a filled paper as the print command saves it (fitted to A4, its pages laid out).
+QString saveBook(Workbook& book, const QString& name)
+{
+    const QString path = DocumentsFolder() + QLatin1Char('/') + name + QStringLiteral(".xlsx");
+    QString error;
+    EXPECT_TRUE(WorkbookPrintSaver(book)(path, &error)) << error.toStdString();
+    return path;
+}
+
+// The first cell from the top whose text begins with `caption`, as {row, column}; {0, 0} when none.
+std::pair<int, int> findCaption(const Worksheet& sheet, const QString& caption)
+{
+    for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+        for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+            if (sheet.text(r, c).trimmed().startsWith(caption))
+                return {r, c};
+    return {0, 0};
+}
+
+// The day menu as the editor prints it: each line's count times its printed portion price is its
+// printed sum, to the kopeck, and the total the sum of the lines.
+void expectTheDayMenuLinesMultiply(const QString& file)
+{
+    auto book = Workbook::open(file);
+    ASSERT_TRUE(book);
+    const Worksheet& sheet = *book->activeSheet();
+    const auto [header, count] = findCaption(sheet, QStringLiteral("Количество"));
+    const int price = findCaption(sheet, QStringLiteral("Стоимость")).second;
+    const int sum = findCaption(sheet, QStringLiteral("Сумма")).second;
+    const int dish = findCaption(sheet, QStringLiteral("Блюдо")).second;
+    ASSERT_GT(header, 0);
+    ASSERT_GT(price, 0);
+    ASSERT_GT(sum, 0);
+    int lines = 0;
+    QStringList faults;
+    double added = 0;
+    for (int r = header + 1; r <= sheet.lastUsedCell().first; ++r) {
+        if (sheet.text(r, dish) == QStringLiteral("Итого")) {
+            EXPECT_NEAR(sheet.value(r, sum).number, added, 0.001) << "row " << r;
+            continue;
+        }
+        if (sheet.value(r, count).kind != CellValue::Number || sheet.value(r, sum).kind != CellValue::Number)
+            continue;
+        ++lines;
+        const double printedPrice = db::JetValue::roundHalfEven(sheet.value(r, price).number, 2);
+        const double printedSum = db::JetValue::roundHalfEven(sheet.value(r, sum).number, 2);
+        added += printedSum;
+        if (std::abs(sheet.value(r, count).number * printedPrice - printedSum) > 0.005 + 1e-9)
+            faults << QStringLiteral("row %1: %2 × %3 ≠ %4").arg(r).arg(sheet.value(r, count).number).arg(printedPrice).arg(printedSum);
+    }
+    EXPECT_GE(lines, 5);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " of " << lines << " lines: " << faults.join(QStringLiteral("; ")).toStdString();
+}
+
+void expectThePapersShowTheWholeName(bool school)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const QString name = longName();
+    ASSERT_EQ(name.size(), 200);
+    setOrganisation(database, name);
+    ASSERT_EQ(paper::organisationName(database), name);
+    QList<Paper> papers;
+
+    // The day menu from its editor.
+    const long long dayMenu = database.openRecordset(QStringLiteral("select min(id) from day_menu"))->value(0).toLongLong();
+    ASSERT_GT(dayMenu, 0);
+    {
+        PresetStoreDocument(11, dayMenu);
+        frmPFSch editor;
+        editor.show();
+        QApplication::processEvents();
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатать меню?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле \"Меню на день"));
+        editor.toolbarAction(QStringLiteral("keyPrint"))->trigger();
+        QApplication::processEvents();
+        editor.close();
+        QApplication::processEvents();
+    }
+    const QString menu = savedPrint(QStringLiteral("Меню на день"));
+    ASSERT_FALSE(menu.isEmpty());
+    expectTheDayMenuLinesMultiply(menu);
+    papers << Paper{menu, {name}, 12};
+
+    // The forms 3-ОПит, net and gross.
+    const long long saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu))->value(0).toLongLong();
+    ASSERT_GT(saved, 0);
+    for (const bool gross : {false, true}) {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле"));
+        const QString file = menureqprint::PrintDayMenuForm(menureqprint::PrintDocumentOf(dayMenu, saved, 0),
+                                                            menureqprint::DayMenuForm::Form3Opit, true, gross);
+        ASSERT_FALSE(file.isEmpty());
+        papers << Paper{file, {name}, 20};
+    }
+
+    // The plan-menu by products with costing, in both layouts.
+    const long long menuType = database.openRecordset(QStringLiteral("select min(id_type_menu) from days"))->value(0).toLongLong();
+    ASSERT_GT(menuType, 0);
+    for (const bool sanpin : {false, true}) {
+        PlanMenuPrintJob job;
+        job.kind = PlanMenuPrintKind::ProductsCosting;
+        job.menuTypeId = menuType;
+        job.sanpinLayout = sanpin;
+        job.schoolSanpin = school;
+        std::unique_ptr<Workbook> book = paper::openTemplate(QStringLiteral("План-меню по продуктам.xlsx"));
+        EXPECT_GT(FillPlanMenuPaper(*book, database, job).rows, 0);
+        papers << Paper{saveBook(*book, QStringLiteral("План-меню по продуктам с калькуляцией %1").arg(sanpin ? 1 : 2)), {name}, 80};
+    }
+
+    // The equipment list of a kitchen with two rooms.
+    database.execute(QStringLiteral("insert into ROOM (Name) values ('Горячий цех')"));
+    database.execute(QStringLiteral("insert into OBORUDOV (Naim, Marka) values ('Плита электрическая четырехконфорочная', 'ЭП-4ЖШ')"));
+    database.execute(QStringLiteral("insert into ROOM_JUR (idRoom, idObor, Prim) select r.idRoom, o.idObor, 'инв. № 101' from ROOM as r, "
+                                    "OBORUDOV as o where r.Name='Горячий цех'"));
+    ASSERT_TRUE(PrintEquipmentList(false));
+    const QString equipment = savedPrint(QStringLiteral("Перечень технологического оборудования"));
+    ASSERT_FALSE(equipment.isEmpty());
+    papers << Paper{equipment, {name, QStringLiteral("Плита электрическая четырехконфорочная")}, 1};
+    FormPaper equipmentForm{equipment, QStringLiteral("Перечень технологического оборудования"), {name}, QStringLiteral("Оборудование"),
+                            {QStringLiteral("Плита электрическая четырехконфорочная")}, std::nullopt, 1};
+
+    // The costing card per 100 g of the day's first dish, at planned prices for a day in March: its gross
+    // carries March's seasonal loss, which it names.
+    database.execute(QStringLiteral("update INF set Sezonnost=-1"));
+    const long long card =
+        database.openRecordset(QStringLiteral("select min(id_card_recipe) from day_menu_point where id_day_menu=%1").arg(dayMenu))->value(0).toLongLong();
+    ASSERT_GT(card, 0);
+    {
+        CostingBasis basis;
+        basis.date = QDate(2027, 3, 1);
+        Workbook book;
+        FillCostingCard(book, database, card, true, basis, school);
+        papers << Paper{saveBook(book, QStringLiteral("Калькуляционная карточка на 100 г")),
+                        {name, QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"март\" (на 01.03.2027).")}, 2};
+    }
+
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/long-name-papers/") +
+                        (school ? QStringLiteral("school") : QStringLiteral("kindergarten"));
+    QDir(out).removeRecursively();
+    CheckPapers(papers, out, {equipmentForm});
+}
+
+class LongNameKindergartenPapers : public OnAShippedDatabase {};
+class LongNameSchoolPapers : public OnAShippedSchoolDatabase {};
+
+}  // namespace
+
+TEST_F(LongNameKindergartenPapers, EveryPaperShowsTheWholeNameAndItsLinesMultiply)
+{
+    expectThePapersShowTheWholeName(false);
+}
+
+TEST_F(LongNameSchoolPapers, EveryPaperShowsTheWholeNameAndItsLinesMultiply)
+{
+    expectThePapersShowTheWholeName(true);
+}
+
+// After the price of a batch the day's expense issued is corrected, the menu-requirement journal shows
+// what the expense holds now, not the cost the menu-requirement was approved with.
+TEST_F(LongNameKindergartenPapers, TheMenuRequirementJournalShowsWhatTheExpenseHoldsAfterAPriceCorrection)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    auto issued = database.openRecordset(QStringLiteral("select m.idm, m.id_ex, x.id_storage from menutr as m, expense as x where "
+                                                        "x.id_expence_docum=m.id_ex and m.status=-1 order by m.idm, x.id"));
+    ASSERT_FALSE(issued->eof());
+    const long long idm = issued->value(0).toLongLong(), expense = issued->value(1).toLongLong(), batch = issued->value(2).toLongLong();
+    issued.reset();
+    const auto journalCost = [&] {
+        ListQueryInputs in;
+        in.periodStart = ShippedDatabase::kSampleDay.addDays(-31);
+        in.periodEnd = ShippedDatabase::kSampleDay.addDays(31);
+        for (auto rs = database.openRecordset(*MasterListQuery(KindMenuRequirements, in)); !rs->eof(); rs->moveNext())
+            if (rs->value(QStringLiteral("idm")).toLongLong() == idm)
+                return db::JetValue::toNumber(rs->value(QStringLiteral("stoim"))).value_or(-1.0);
+        return -1.0;
+    };
+    const auto expenseSum = [&] {
+        return db::JetValue::toNumber(database.openRecordset(QStringLiteral("select [sum] from expence_docum where id=%1").arg(expense))->value(0))
+            .value_or(-1.0);
+    };
+    const double before = expenseSum();
+    EXPECT_NEAR(journalCost(), before, 0.005);
+    // The batch's price corrected as the receipt's correction does it: the lines that took from it are
+    // priced again and their documents' totals written.
+    database.beginTrans();
+    database.execute(QStringLiteral("update storage set cost=cost+7.13 where id=%1").arg(batch));
+    WriteTotalsOfIssuesFrom(database, batch);
+    database.commitTrans();
+    const double after = expenseSum();
+    ASSERT_GT(after, before + 0.005);
+    EXPECT_NEAR(journalCost(), after, 0.005);
+}
