@@ -36,8 +36,9 @@ const LimitRow kLimits[] = {
     {"products", "time_period", u"Период срока хранения", 0, false, 5, true},
     // All of a product inedible leaves nothing to cook (and no gross weight can be reckoned from a net one).
     {"products", "procNe", u"% несъедобной части", 0, false, 100, false, true},
-    // The product editor offers whole units, tenths, hundredths and thousandths.
-    {"products", "rule_okr", u"Округлять до", 1, false, 4, true},
+    // The product editor offers whole units, tenths, hundredths and thousandths (1 to 4); 0 is a product
+    // stored without a rule, which the program reckons to thousandths and its own export writes so.
+    {"products", "rule_okr", u"Округлять до", 0, false, 4, true},
     {"products", "plpris", u"Плановая цена", 0, false, kMoney, false},
     {"products", "P_NDS", u"Процент НДС, %", 0, false, 100, false},
     {"card_recipes", "protein", u"Белки, г", 0, false, kGrams, false},
