@@ -836,16 +836,27 @@ TEST(TechCardEditor, NoAndRevertPutTheCardBackAsItWasOpened)
     RegisterRecordSavingRules(nullptr);
 }
 
-// "Пересчитать" works the composition out anew from the card's rows: a value typed over the protein
-// gives way to what the potatoes hold (45 g net of 2 g protein per 100 g: 0,9 g per 100 g of dish).
-TEST(TechCardEditor, RecalculateReplacesATypedValueWithTheComputedOne)
+namespace {
+
+// A puree of 45 g net potatoes (2 g protein per 100 g) served 150 g: 0,9 g protein per 100 g of dish.
+long long potatoPuree(CardsDatabase& d)
 {
-    CardsDatabase d;
     const long long id = fullCard(d, QStringLiteral("Пюре"));
     const long long potato = d.product(QStringLiteral("Картофель"));
     d.exec(QStringLiteral("UPDATE products SET protein=2, fat=0.4, carbohyd=16.3, calories=77 WHERE id=%1").arg(potato));
     d.recipeRow(id, potato, 60, 45);
     d.output(id, d.eaterA, 150);
+    return id;
+}
+
+}  // namespace
+
+// "Пересчитать" works the composition out anew from the card's rows: a value typed over the protein
+// gives way to what the potatoes hold (45 g net of 2 g protein per 100 g: 0,9 g per 100 g of dish).
+TEST(TechCardEditor, RecalculateReplacesATypedValueWithTheComputedOne)
+{
+    CardsDatabase d;
+    const long long id = potatoPuree(d);
     auto w = openCard(id);
     w->compositionPanel()->box(0)->setText(QStringLiteral("12"));
     w->recalculateButton()->click();
@@ -863,11 +874,7 @@ TEST(TechCardEditor, RecalculateReplacesATypedValueWithTheComputedOne)
 TEST(TechCardEditor, AHeatLossSavedWithTheRecalculationOnRecomputesTheComposition)
 {
     CardsDatabase d;
-    const long long id = fullCard(d, QStringLiteral("Пюре"));
-    const long long potato = d.product(QStringLiteral("Картофель"));
-    d.exec(QStringLiteral("UPDATE products SET protein=2, fat=0.4, carbohyd=16.3, calories=77 WHERE id=%1").arg(potato));
-    d.recipeRow(id, potato, 60, 45);
-    d.output(id, d.eaterA, 150);
+    const long long id = potatoPuree(d);
     auto w = openCard(id);
     w->lossPanel()->box(0)->setText(QStringLiteral("10"));
     ScriptedMessages msgs;

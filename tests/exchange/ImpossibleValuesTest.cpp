@@ -54,6 +54,16 @@ protected:
     }
     void TearDown() override { appState().currentDatabase.reset(); }
 
+    // Loads a package as a first start does (its ready plan-menus too) into the current database.
+    bool loadPackage(const QString& path)
+    {
+        PackageLoadContext context;
+        context.database = appState().currentDatabase.get();
+        context.unpackFolder = m_dir.file(QStringLiteral("Tempp"));
+        context.fillPlanMenu = true;
+        return LoadReferencePackage(context, path, QString(), true);
+    }
+
     QString package(const QString& name, const QByteArray& body)
     {
         const QString path = m_dir.file(QStringLiteral("package%1.zip").arg(m_rows));
@@ -111,14 +121,11 @@ TEST_F(ImpossibleValuesTest, AProductsFileRefusesEveryRecordHoldingAnImpossibleN
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         freshDatabase();
-        PackageLoadContext context;
-        context.database = appState().currentDatabase.get();
-        context.unpackFolder = m_dir.file(QStringLiteral("Tempp"));
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Пакет \"package%1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\nфайл «Продукты.xml», ")
                         .arg(m_rows)
                     + r.refusal + QStringLiteral("\nСправочники остались без изменений."));
-        EXPECT_FALSE(LoadReferencePackage(context, package(QStringLiteral("Продукты.xml"), r.inside), QString(), true));
+        EXPECT_FALSE(loadPackage(package(QStringLiteral("Продукты.xml"), r.inside)));
         EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join('\n').toStdString();
         expectUnchanged();
     }
@@ -147,14 +154,11 @@ TEST_F(ImpossibleValuesTest, ALegalActFileWithAnImpossibleNormIsNotLoaded)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         freshDatabase();
-        PackageLoadContext context;
-        context.database = appState().currentDatabase.get();
-        context.unpackFolder = m_dir.file(QStringLiteral("Tempp"));
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Пакет \"package%1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\nфайл «СанПиН.xml», ")
                         .arg(m_rows)
                     + r.refusal + QStringLiteral("\nСправочники остались без изменений."));
-        EXPECT_FALSE(LoadReferencePackage(context, package(QStringLiteral("СанПиН.xml"), r.inside), QString(), true));
+        EXPECT_FALSE(loadPackage(package(QStringLiteral("СанПиН.xml"), r.inside)));
         EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join('\n').toStdString();
         expectUnchanged();
     }
@@ -296,14 +300,10 @@ TEST_F(ImpossibleValuesTest, TheShippedPackageWithOneImpossibleValueLoadsNothing
             }
         const QString path = m_dir.file(QStringLiteral("Корвел %1.zip").arg(m_rows));
         ASSERT_TRUE(ZipArchive::write(path, entries));
-        PackageLoadContext context;
-        context.database = appState().currentDatabase.get();
-        context.unpackFolder = m_dir.file(QStringLiteral("Tempp"));
-        context.fillPlanMenu = true;
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Пакет \"Корвел %1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\nфайл «Продукты.xml», раздел «")
                         .arg(m_rows));
-        EXPECT_FALSE(LoadReferencePackage(context, path, QString(), true));
+        EXPECT_FALSE(loadPackage(path));
         EXPECT_EQ(msgs.shown().size(), 1) << msgs.shown().join('\n').toStdString();
         EXPECT_TRUE(msgs.shown().value(0).contains(c.refusal)) << msgs.shown().join('\n').toStdString();
         expectUnchanged();

@@ -102,17 +102,24 @@ QStringList cardRows(db::Database& d, const QStringList& cardNames)
     return text;
 }
 
+// The question asked before each new card, for one test; the program's own comes back after it.
+class ImportQuestionFor {
+public:
+    explicit ImportQuestionFor(TechCardQuestion question) : m_kept(techCardImportQuestion()) { techCardImportQuestion() = std::move(question); }
+    ~ImportQuestionFor() { techCardImportQuestion() = m_kept; }
+    ImportQuestionFor(const ImportQuestionFor&) = delete;
+    ImportQuestionFor& operator=(const ImportQuestionFor&) = delete;
+
+private:
+    TechCardQuestion m_kept;
+};
+
 }  // namespace
 
 TEST(TechCardExchange, ExportedCardsImportIntoAnotherDatabaseAsTheSameRows)
 {
     // The cards are written as the file gives them: no import parameters are asked.
-    const TechCardQuestion question = techCardImportQuestion();
-    techCardImportQuestion() = {};
-    struct Restore {
-        TechCardQuestion q;
-        ~Restore() { techCardImportQuestion() = q; }
-    } restore{question};
+    const ImportQuestionFor question({});
     TempDir dir;
     const QString file = dir.file(QStringLiteral("Карты.xml"));
     const QStringList names = {QStringLiteral("Соус молочный"), QStringLiteral("Котлеты рыбные"), QStringLiteral("Своя запеканка")};
@@ -230,12 +237,7 @@ TEST(TechCardExchange, AFileThatIsNotACardFileStoresNothingAndSaysWhy)
 // types the dish is not served to stay outputs of 0.
 TEST(TechCardExchange, ACardConfirmedInTheImportParametersArrivesAsExportedWithItsOutputsOfZero)
 {
-    const TechCardQuestion question = techCardImportQuestion();
-    techCardImportQuestion() = [](const ImportedCardHeader& card, TechCardHandOver& choice) { return ImpCar::askAbout(card, choice); };
-    struct Restore {
-        TechCardQuestion q;
-        ~Restore() { techCardImportQuestion() = q; }
-    } restore{question};
+    const ImportQuestionFor question([](const ImportedCardHeader& card, TechCardHandOver& choice) { return ImpCar::askAbout(card, choice); });
     TempDir dir;
     const QString file = dir.file(QStringLiteral("Карта.xml"));
     QString name;
