@@ -371,6 +371,7 @@ void FrmSprav2::loadCompositionBoxes(bool asLoaded)
     }
     m_composition->setTexts(c.amounts, true);
     m_loss->setTexts(c.losses, true);
+    m_storedLosses = c.losses;
     m_figures = c.figures;
     int grams = 0;
     if (!c.found && ReadBaseWeight(m_baseWeight->text(), grams) == BaseWeightReading::Valid)
@@ -550,11 +551,18 @@ bool FrmSprav2::Ok_Click()
     m_state.changed = m_changed;
     // A base weight typed but not yet left (Ctrl+Enter in its box) converts the boxes first.
     convertCompositionToBaseWeight();
-    const CardSaveResult result = SaveTechCard(m_state, formValues());
+    const CardFormValues form = formValues();
+    const CardSaveResult result = SaveTechCard(m_state, form);
     if (!result.saved) {
         focusAfterRefusal(result);
         return false;
     }
+    // The heat losses only act through the computed composition: with the recalculation on, a card
+    // saved with other losses shows and keeps the composition they give, as "Пересчитать" would.
+    const bool lossesChanged = form.losses != m_storedLosses;
+    m_storedLosses = form.losses;
+    if (lossesChanged && CardRecalculationOffered())
+        recomputeComposition();
     m_changed = m_state.changed;
     setCaptionFromName();
     fillLists();
@@ -854,6 +862,14 @@ void FrmSprav2::cmdCallc_Click()
         baseWeightLeft();
         return;
     }
+    recomputeComposition();
+}
+
+void FrmSprav2::recomputeComposition()
+{
+    int grams = 0;
+    if (ReadBaseWeight(m_baseWeight->text(), grams) != BaseWeightReading::Valid)
+        return;
     // The composition is worked out anew from the card's rows (their products, net weights and the
     // stored heat losses), so a value typed over it gives way to the computed one; then it is shown for
     // the grams typed. What this stores, "Нет" at closing and "Вернуть карту" put back.

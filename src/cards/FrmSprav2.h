@@ -91,6 +91,8 @@ private:
     void ctrlEnter() override;
     void comboLeft(int field) override;
     void baseWeightLeft();
+    // Computes the stored card's composition from its rows and shows it for the base weight typed.
+    void recomputeComposition();
     bool handleListKey(ListViewControl* list, QKeyEvent* key);
 
     // Rows of the card stored since the last save (by the row dialogs), and anything of the card
@@ -101,6 +103,7 @@ private:
     TechCardState m_state;
     CardSnapshot m_opened;   // the card as stored when the window opened (a new card or copy: none)
     CardSnapshot m_saved;    // the card as stored at the last save (or at opening)
+    QStringList m_storedLosses;   // the heat-loss boxes as stored at the last save (or at opening)
     CompositionEntries m_entries;
     CompositionFigures m_figures;   // what the program put into the amount boxes
     bool m_loaded = true;

@@ -16,6 +16,7 @@
 #include "platform/db/JetFunctions.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabBar>
@@ -90,6 +91,11 @@ QWidget* frmPM::buildIndicatorFrame()
     m_indicators = new ListViewControl(frame);
     m_indicators->setObjectName(QStringLiteral("ListHF"));
     layout->addWidget(m_indicators, 1);
+    // Which rule makes a value red, so that a red figure is read against the right norm.
+    auto* rule = new QLabel(IndicatorMarkingRule(), frame);
+    rule->setObjectName(QStringLiteral("IndicatorRule"));
+    rule->setWordWrap(true);
+    layout->addWidget(rule);
     return frame;
 }
 

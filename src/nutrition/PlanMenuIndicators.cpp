@@ -5,6 +5,7 @@
 #include "data/common/DbAccess.h"
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/DishCost.h"
+#include "nutrition/NormTolerance.h"
 #include "nutrition/NutritionState.h"
 #include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
@@ -39,6 +40,15 @@ const ShareRange* shareRange(const QString& key)
             return &r;
     }
     return nullptr;
+}
+
+// The number a cell shows, whatever its decimal mark and digit groups ("1 400,5" is 1400.5); 0 for none.
+double shownNumber(const QString& text)
+{
+    QString t = text;
+    t.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return db::JetFunctions::leadingNumber(t);
 }
 
 bool isEmptyValue(const QVariant& v)
@@ -144,9 +154,10 @@ void fillField(IndicatorCell& cell, const QString& key, int level, const LevelRo
     } else if (auto number = db::JetValue::toNumber(value)) {
         const double rounded = db::JetValue::roundHalfEven(*number, 2);
         cell.text = ListNumber(rounded, -1);
-        // Below the norm is marked, and above it beyond what the sanitary rules allow (5 %).
+        // Marked only beyond what the sanitary rules allow either way (5 %), as the window's note says;
+        // without a norm there is nothing to miss.
         if (level == 3 || level == 4)
-            cell.red = norm > rounded || (norm > 0 && rounded > norm * 1.05);
+            cell.red = norm > 0 && OutsideNormTolerance(rounded, norm);
     } else {
         cell.text = value.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     }
@@ -254,6 +265,12 @@ QList<Level> levelQueries(const IndicatorRequest& r, long long dayCount)
 
 }  // namespace
 
+QString IndicatorMarkingRule()
+{
+    return QStringLiteral("Красным отмечены значения дня и меню: белки, жиры, углеводы (г) и калорийность – отклонение от нормы "
+                          "более чем на 5 %; доли энергии (%) – вне пределов строки норм; витамины – ниже нормы; стоимость – выше нормы.");
+}
+
 bool EnergyShareRange(const QString& key, QString* text, double* low, double* high)
 {
     const ShareRange* r = shareRange(key);
@@ -295,7 +312,7 @@ void FillIndicatorRow(ListTableModel& table, const QString& levelQuery, int leve
         if (key.isEmpty())
             continue;
         IndicatorCell& cell = table.cell(r, i);
-        const double norm = table.rowCount() >= 5 ? db::JetFunctions::leadingNumber(table.cell(4, i).text) : 0.0;
+        const double norm = table.rowCount() >= 5 ? shownNumber(table.cell(4, i).text) : 0.0;
         try {
             if (key.contains(QLatin1Char('*')))
                 fillShare(cell, key, level, row);

@@ -8,7 +8,7 @@
 // meal, its plan day, the whole plan-menu as a daily average and the eater type's daily norm) and
 // columns of protein, fat, carbohydrates with their shares of energy, energy, on request the
 // calculation vitamins and the two costs. The plan day and menu average rows are assessed against
-// the norm row: a value that misses it is marked red.
+// the norm row, each column by its own rule (IndicatorMarkingRule): a value that misses it is marked red.
 
 // The selection of the plan-menu grid: the dish, meal and plan day of the selected cell (0 where the
 // cell has none).
@@ -38,6 +38,9 @@ ListTableModel ShowSelectedCellIndicators(const IndicatorRequest& request);
 // first. A level query that cannot be opened leaves the row unfilled.
 void FillIndicatorRow(ListTableModel& table, const QString& levelQuery, int level, const QString& vitaminQueryPrefix,
                       double actualCost, double plannedCost);
+
+// The rules by which the indicator list marks a value red, as the window shows them beside the list.
+QString IndicatorMarkingRule();
 
 // The recommended share of energy (per cent) of the nutrient of a share key ("pp*", "ff*", "car*"):
 // its text for the norm row and its bounds; false for another key.

@@ -836,16 +836,27 @@ TEST(TechCardEditor, NoAndRevertPutTheCardBackAsItWasOpened)
     RegisterRecordSavingRules(nullptr);
 }
 
-// "Пересчитать" works the composition out anew from the card's rows: a value typed over the protein
-// gives way to what the potatoes hold (45 g net of 2 g protein per 100 g: 0,9 g per 100 g of dish).
-TEST(TechCardEditor, RecalculateReplacesATypedValueWithTheComputedOne)
+namespace {
+
+// A puree of 45 g net potatoes (2 g protein per 100 g) served 150 g: 0,9 g protein per 100 g of dish.
+long long potatoPuree(CardsDatabase& d)
 {
-    CardsDatabase d;
     const long long id = fullCard(d, QStringLiteral("Пюре"));
     const long long potato = d.product(QStringLiteral("Картофель"));
     d.exec(QStringLiteral("UPDATE products SET protein=2, fat=0.4, carbohyd=16.3, calories=77 WHERE id=%1").arg(potato));
     d.recipeRow(id, potato, 60, 45);
     d.output(id, d.eaterA, 150);
+    return id;
+}
+
+}  // namespace
+
+// "Пересчитать" works the composition out anew from the card's rows: a value typed over the protein
+// gives way to what the potatoes hold (45 g net of 2 g protein per 100 g: 0,9 g per 100 g of dish).
+TEST(TechCardEditor, RecalculateReplacesATypedValueWithTheComputedOne)
+{
+    CardsDatabase d;
+    const long long id = potatoPuree(d);
     auto w = openCard(id);
     w->compositionPanel()->box(0)->setText(QStringLiteral("12"));
     w->recalculateButton()->click();
@@ -856,6 +867,23 @@ TEST(TechCardEditor, RecalculateReplacesATypedValueWithTheComputedOne)
     w->close();
     // "Нет" puts back the composition the card had when the editor opened.
     EXPECT_DOUBLE_EQ(d.value(QStringLiteral("select protein from card_recipes where id=%1").arg(id), QStringLiteral("protein")).toDouble(), 12.5);
+}
+
+// A heat loss changed and saved ("Да" at closing) while the recalculation is on gives the card the
+// composition it leads to, as "Пересчитать" would: 0,9 g of protein less 10 %.
+TEST(TechCardEditor, AHeatLossSavedWithTheRecalculationOnRecomputesTheComposition)
+{
+    CardsDatabase d;
+    const long long id = potatoPuree(d);
+    auto w = openCard(id);
+    w->lossPanel()->box(0)->setText(QStringLiteral("10"));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Yes);
+    w->close();
+    EXPECT_TRUE(msgs.allUsed());
+    const QString card = QStringLiteral("select * from card_recipes where id=%1").arg(id);
+    EXPECT_DOUBLE_EQ(d.value(card, QStringLiteral("pr_protein")).toDouble(), 10);
+    EXPECT_NEAR(d.value(card, QStringLiteral("protein")).toDouble(), 0.81, 1e-9);
 }
 
 // "Печать" of the editor prints the card shown through the tech card list's print; a changed card is

@@ -5,6 +5,7 @@
 #include "data/common/AppState.h"
 #include "logic/exchange/PackageLoader.h"
 #include "logic/exchange/TechCardExchange.h"
+#include "platform/core/Folders.h"
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/ScriptedMessages.h"
@@ -53,6 +54,16 @@ protected:
     }
     void TearDown() override { appState().currentDatabase.reset(); }
 
+    // Loads a package as a first start does (its ready plan-menus too) into the current database.
+    bool loadPackage(const QString& path)
+    {
+        PackageLoadContext context;
+        context.database = appState().currentDatabase.get();
+        context.unpackFolder = m_dir.file(QStringLiteral("Tempp"));
+        context.fillPlanMenu = true;
+        return LoadReferencePackage(context, path, QString(), true);
+    }
+
     QString package(const QString& name, const QByteArray& body)
     {
         const QString path = m_dir.file(QStringLiteral("package%1.zip").arg(m_rows));
@@ -92,16 +103,29 @@ TEST_F(ImpossibleValuesTest, AProductsFileRefusesEveryRecordHoldingAnImpossibleN
          record + QStringLiteral("сезонные потери, поле «Месяц начала»: значение «13» больше возможного (12)")},
         {"a unit of no grams", "<ed_izmers><ed_izmer><ename>пусто</ename><koef>0</koef></ed_izmer></ed_izmers>",
          QStringLiteral("раздел «ed_izmers», запись 1 «пусто», поле «Коэффициент пересчета в граммы»: значение «0» должно быть больше 0")},
+        {"a unit factor that is no number", "<ed_izmers><ed_izmer><ename>кг</ename><koef>abc</koef></ed_izmer></ed_izmers>",
+         QStringLiteral("раздел «ed_izmers», запись 1 «кг», поле «Коэффициент пересчета в граммы»: «abc» не является числом")},
+        {"protein that is no number", product("<protein>abc</protein>"), record + QStringLiteral("поле «Белки, г»: «abc» не является числом")},
+        {"a vitamin that is no number", product("<vitamin_quantitys><vq><shname>C</shname><quantity>abc</quantity></vq></vitamin_quantitys>"),
+         record + QStringLiteral("витамин «C», поле «Содержание на 100 г»: «abc» не является числом")},
+        {"a rounding rule of -3", product("<rule_okr>-3</rule_okr>"), record + QStringLiteral("поле «Округлять до»: значение «-3» отрицательно")},
+        {"a rounding rule of 99", product("<rule_okr>99</rule_okr>"), record + QStringLiteral("поле «Округлять до»: значение «99» больше возможного (4)")},
+        {"all of it inedible", product("<procNe>100</procNe>"),
+         record + QStringLiteral("поле «% несъедобной части»: значение «100» должно быть меньше 100")},
+        {"a seasonal period from day 0",
+         product("<sezons><s><day_n>0</day_n><mes_n>8</mes_n><day_o>31</day_o><mes_o>9</mes_o><proz>5</proz></s></sezons>"),
+         record + QStringLiteral("сезонные потери, поле «День начала»: значение «0» меньше возможного (1)")},
+        {"a seasonal period without its last day", product("<sezons><s><day_n>1</day_n><mes_n>8</mes_n><mes_o>9</mes_o><proz>5</proz></s></sezons>"),
+         record + QStringLiteral("сезонные потери, поле «День окончания»: не заполнено")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         freshDatabase();
-        PackageLoadContext context;
-        context.database = appState().currentDatabase.get();
-        context.unpackFolder = m_dir.file(QStringLiteral("Tempp"));
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Из файла \"Продукты.xml\" не загружены записи с невозможными значениями: 1.\n") + r.refusal);
-        EXPECT_TRUE(LoadReferencePackage(context, package(QStringLiteral("Продукты.xml"), r.inside), QString(), true));
+        msgs.expect(QStringLiteral("Пакет \"package%1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\nфайл «Продукты.xml», ")
+                        .arg(m_rows)
+                    + r.refusal + QStringLiteral("\nСправочники остались без изменений."));
+        EXPECT_FALSE(loadPackage(package(QStringLiteral("Продукты.xml"), r.inside)));
         EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join('\n').toStdString();
         expectUnchanged();
     }
@@ -122,17 +146,19 @@ TEST_F(ImpossibleValuesTest, ALegalActFileWithAnImpossibleNormIsNotLoaded)
          QStringLiteral("тип «1-3», раздел «sobbluds», строка 1, поле «Объем блюд, г»: значение «-350» отрицательно")},
         {"a food norm of a billion grams", eater("<normss><n><gname>Молоко</gname><norm>1000000000</norm></n></normss>"),
          QStringLiteral("тип «1-3», раздел «normss», строка 1, поле «Норма»: значение «1000000000» больше возможного (100000)")},
+        {"a fat norm that is no number", eater("<fnorms><f><nfat>abc</nfat></f></fnorms>"),
+         QStringLiteral("тип «1-3», раздел «fnorms», строка 1, поле «Жиры, г»: «abc» не является числом")},
+        {"a second set of norms for one eater type", eater("<fnorms><f><nfat>47</nfat></f><f><nfat>50</nfat></f></fnorms>"),
+         QStringLiteral("тип «1-3», раздел «fnorms», строка 2: второй набор физиологических норм для одного типа")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         freshDatabase();
-        PackageLoadContext context;
-        context.database = appState().currentDatabase.get();
-        context.unpackFolder = m_dir.file(QStringLiteral("Tempp"));
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Файл \"СанПиН.xml\" не был загружен: в нем нормы с невозможными значениями: 1.\n") + r.refusal
-                    + QStringLiteral("\nСправочники остались без изменений."));
-        EXPECT_FALSE(LoadReferencePackage(context, package(QStringLiteral("СанПиН.xml"), r.inside), QString(), true));
+        msgs.expect(QStringLiteral("Пакет \"package%1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\nфайл «СанПиН.xml», ")
+                        .arg(m_rows)
+                    + r.refusal + QStringLiteral("\nСправочники остались без изменений."));
+        EXPECT_FALSE(loadPackage(package(QStringLiteral("СанПиН.xml"), r.inside)));
         EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join('\n').toStdString();
         expectUnchanged();
     }
@@ -174,6 +200,18 @@ TEST_F(ImpossibleValuesTest, ATechCardFileRefusesEveryCardHoldingAnImpossibleNum
          place + QStringLiteral("строка 1 («Сыр»), продукт: поле «Процент потерь»: значение «200» больше возможного (100)")},
         {"a unit of -1000 g", card(product("<ed_izmer><n>кг</n><k>-1000</k></ed_izmer>")),
          place + QStringLiteral("строка 1 («Сыр»), единица измерения: поле «Коэффициент пересчета в граммы»: значение «-1000» отрицательно")},
+        {"a unit factor that is no number", card(product("<ed_izmer><n>кг</n><k>abc</k></ed_izmer>")),
+         place + QStringLiteral("строка 1 («Сыр»), единица измерения: поле «Коэффициент пересчета в граммы»: «abc» не является числом")},
+        {"a product rounding rule of 99", card(product("<rule_okr>99</rule_okr>")),
+         place + QStringLiteral("строка 1 («Сыр»), продукт: поле «Округлять до»: значение «99» больше возможного (4)")},
+        {"a product protein that is no number", card(product("<protein>abc</protein>")),
+         place + QStringLiteral("строка 1 («Сыр»), продукт: поле «Белки, г»: «abc» не является числом")},
+        {"a gross weight of 0 for a net of 100", card("<ingredient><name>Молоко</name><brutto>0</brutto><netto>100</netto></ingredient>"),
+         place + QStringLiteral("строка 1 («Молоко»), вес брутто «0» меньше веса нетто «100»")},
+        {"a net weight of 500 over a gross of 120", card("<ingredient><name>Молоко</name><brutto>120</brutto><netto>500</netto></ingredient>"),
+         place + QStringLiteral("строка 1 («Молоко»), вес брутто «120» меньше веса нетто «500»")},
+        {"a net weight of 0 from a gross of 50", card("<ingredient><name>Молоко</name><brutto>50</brutto><netto>0</netto></ingredient>"),
+         place + QStringLiteral("строка 1 («Молоко»), вес нетто «0» должен быть больше 0")},
     };
     const auto chooser = techCardFileChooser();
     for (const Row& r : rows) {
@@ -196,4 +234,78 @@ TEST_F(ImpossibleValuesTest, ATechCardFileRefusesEveryCardHoldingAnImpossibleNum
         expectUnchanged();
     }
     techCardFileChooser() = chooser;
+}
+
+namespace {
+
+// One value of the shipped kindergarten package's products file changed: the element `element` that
+// follows the record named `name` (its first such element) gets `text`.
+struct ShippedChange {
+    const char* what;
+    const char* name;      // the record's name element, as written in the file ("<pname>Картофель</pname>")
+    const char* element;
+    const char* text;
+    QString refusal;       // what the message says of the record, its field and the reason
+};
+
+QByteArray changedProducts(QByteArray file, const ShippedChange& c)
+{
+    const qsizetype record = file.indexOf(QByteArray(c.name));
+    if (record < 0)
+        return {};
+    const QByteArray open = "<" + QByteArray(c.element) + ">";
+    const QByteArray close = "</" + QByteArray(c.element) + ">";
+    const qsizetype from = file.indexOf(open, record);
+    const qsizetype to = file.indexOf(close, from);
+    if (from < 0 || to < 0)
+        return {};
+    return file.replace(from + open.size(), to - from - open.size(), QByteArray(c.text));
+}
+
+}  // namespace
+
+// The package a first start loads, with one impossible value in its products file: nothing of the
+// package is stored (no product without its unit, no card on an empty product, no menu), and the one
+// message names the package, the file, the record and the field.
+TEST_F(ImpossibleValuesTest, TheShippedPackageWithOneImpossibleValueLoadsNothing)
+{
+    const ShippedChange changes[] = {
+        {"a seasonal loss of 150 % for potatoes", "<pname>Картофель</pname>", "proz", "150",
+         QStringLiteral("«Картофель», сезонные потери, поле «Процент потерь»: значение «150» больше возможного (100)")},
+        {"a seasonal period of potatoes from day 0", "<pname>Картофель</pname>", "day_n", "0",
+         QStringLiteral("«Картофель», сезонные потери, поле «День начала»: значение «0» меньше возможного (1)")},
+        {"a kilogram of 0 g", "<ename>кг</ename>", "koef", "0",
+         QStringLiteral("«кг», поле «Коэффициент пересчета в граммы»: значение «0» должно быть больше 0")},
+        {"a kilogram of abc g", "<ename>кг</ename>", "koef", "abc",
+         QStringLiteral("«кг», поле «Коэффициент пересчета в граммы»: «abc» не является числом")},
+        {"milk's vitamin C of abc", "<pname>Молоко 3,2%</pname>", "quantity", "abc",
+         QStringLiteral("«Молоко 3,2%», витамин «C», поле «Содержание на 100 г»: «abc» не является числом")},
+        {"milk's protein of abc", "<pname>Молоко 3,2%</pname>", "protein", "abc",
+         QStringLiteral("«Молоко 3,2%», поле «Белки, г»: «abc» не является числом")},
+        {"milk rounded by rule -3", "<pname>Молоко 3,2%</pname>", "rule_okr", "-3",
+         QStringLiteral("«Молоко 3,2%», поле «Округлять до»: значение «-3» отрицательно")},
+        {"all of milk inedible", "<pname>Молоко 3,2%</pname>", "procNe", "100",
+         QStringLiteral("«Молоко 3,2%», поле «% несъедобной части»: значение «100» должно быть меньше 100")},
+    };
+    const auto shipped = ZipArchive::readAll(Folders::programFile(QStringLiteral("Примеры/Детский сад/Корвел 2026.zip")));
+    ASSERT_TRUE(shipped.has_value());
+    for (const ShippedChange& c : changes) {
+        SCOPED_TRACE(c.what);
+        freshDatabase();
+        QList<ZipEntry> entries = *shipped;
+        for (ZipEntry& e : entries)
+            if (e.name.endsWith(QStringLiteral("Продукты.xml"))) {
+                e.data = changedProducts(e.data, c);
+                ASSERT_FALSE(e.data.isEmpty()) << "the shipped products file has no such record";
+            }
+        const QString path = m_dir.file(QStringLiteral("Корвел %1.zip").arg(m_rows));
+        ASSERT_TRUE(ZipArchive::write(path, entries));
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Пакет \"Корвел %1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\nфайл «Продукты.xml», раздел «")
+                        .arg(m_rows));
+        EXPECT_FALSE(loadPackage(path));
+        EXPECT_EQ(msgs.shown().size(), 1) << msgs.shown().join('\n').toStdString();
+        EXPECT_TRUE(msgs.shown().value(0).contains(c.refusal)) << msgs.shown().join('\n').toStdString();
+        expectUnchanged();
+    }
 }

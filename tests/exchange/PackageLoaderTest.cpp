@@ -33,14 +33,12 @@ const QByteArray kProducts = kDeclaration + R"(<entities>
   <products>
     <product>
       <pname>Молоко 3,2%</pname><fat>3,2</fat><protein>2.9</protein><carbohyd>4,7</carbohyd><calories>58</calories>
-      <time_storage>36</time_storage><time_period>1</time_period><schif>0001</schif><plpris>абв</plpris>
+      <time_storage>36</time_storage><time_period>1</time_period><schif>0001</schif><plpris></plpris>
       <rule_okr>3</rule_okr><procNe>0</procNe><ename>кг</ename>
       <products_group><pname>Молочные продукты</pname></products_group>
       <vitamin_quantitys><vq><shname>C</shname><quantity>1,3</quantity></vq><vq><shname>Z</shname><quantity>2</quantity></vq></vitamin_quantitys>
       <sezons>
         <s><day_n>1</day_n><mes_n>8</mes_n><day_o>31</day_o><mes_o>9</mes_o><proz>25,5</proz></s>
-        <s><day_n>0</day_n><mes_n>1</mes_n><day_o>28</day_o><mes_o>1</mes_o><proz>5</proz></s>
-        <s><mes_n>1</mes_n><day_o>28</day_o><mes_o>1</mes_o><proz>5</proz></s>
       </sezons>
     </product>
     <product><pname>Кефир</pname><ename>литр</ename><products_group><pname>Молочные продукты</pname></products_group></product>
@@ -161,7 +159,7 @@ TEST_F(PackageLoaderTest, ProductsFileLoadsItsReferenceBooksOnceAndAgainChangesN
     const QString milk = QStringLiteral("SELECT * FROM products WHERE PNAME = \"Молоко 3,2%\"");
     EXPECT_DOUBLE_EQ(value(milk, "fat").toDouble(), 3.2);
     EXPECT_DOUBLE_EQ(value(milk, "protein").toDouble(), 2.9);
-    EXPECT_TRUE(value(milk, "plpris").isNull()) << "a text that does not convert leaves the column unset";
+    EXPECT_TRUE(value(milk, "plpris").isNull()) << "an empty text leaves the column unset";
     EXPECT_EQ(value(milk, "schif").toString(), QStringLiteral("0001"));
     const long long milkId = value(milk, "id").toLongLong();
     const long long kg = value(QStringLiteral("SELECT id FROM ed_izmer WHERE ename = \"кг\""), "id").toLongLong();
@@ -177,7 +175,7 @@ TEST_F(PackageLoaderTest, ProductsFileLoadsItsReferenceBooksOnceAndAgainChangesN
     EXPECT_DOUBLE_EQ(value(contents, "quantity").toDouble(), 1.3);
     EXPECT_EQ(value(contents + QStringLiteral(" DESC"), "id_vitamin").toLongLong(), 0) << "an unknown short name gives 0";
     const QString periods = QStringLiteral("SELECT * FROM SEZON WHERE id_PRODUCT = %1").arg(milkId);
-    EXPECT_EQ(count(periods), 1) << "periods without both days are dropped";
+    EXPECT_EQ(count(periods), 1);
     EXPECT_EQ(value(periods, "MES_N").toInt(), 8);
     EXPECT_DOUBLE_EQ(value(periods, "PROZ").toDouble(), 25.5);
 
@@ -625,8 +623,8 @@ TEST_F(PackageLoaderTest, FilesNestedPastAnyRealDepthAreRefusedByNameAndTheOther
 }  // namespace
 
 // Amounts no kitchen has (a unit of 1e308 or -0 base units, NaN, a gross weight of -150 g, a cost of
-// INF) and dishes that contain each other are refused with the file, the record and the reason, and
-// nothing of the refused record is stored; the good records of the same file load.
+// INF) and dishes that contain each other are refused with the file, the record and the reason in one
+// message, and the package loads nothing: its files depend on one another.
 TEST_F(PackageLoaderTest, ImpossibleAmountsAndDishesWithinThemselvesAreRefusedByPlace)
 {
     const QByteArray products = kDeclaration + R"(<entities><ed_izmers>
@@ -652,26 +650,24 @@ TEST_F(PackageLoaderTest, ImpossibleAmountsAndDishesWithinThemselvesAreRefusedBy
                                   {QStringLiteral("СанПиН.xml"), kLegalAct},
                                   {QStringLiteral("Сборник.xml"), collection}});
     ScriptedMessages msgs;
-    const QString factor = QStringLiteral("поле «Коэффициент пересчета в граммы»: ");
-    msgs.expect(QStringLiteral("Из файла \"Продукты.xml\" не загружены записи с невозможными значениями: 4.\n"
-                               "раздел «ed_izmers», запись 2 «огромная», ") + factor + QStringLiteral("значение «1e308» больше возможного (1000000)\n"
-                               "раздел «ed_izmers», запись 3 «нечисло», ") + factor + QStringLiteral("«NaN» не является числом\n"
-                               "раздел «ed_izmers», запись 4 «бесконечная», ") + factor + QStringLiteral("«Infinity» не является числом\n"
-                               "раздел «ed_izmers», запись 5 «минус ноль», ") + factor + QStringLiteral("значение «-0» отрицательно"))
-        .expect(QStringLiteral("Из файла \"Сборник.xml\" не загружены технологические карты с невозможными значениями: 6.\n"
-                               "рецептура 2 «Минус»: строка 1 («Молоко 3,2%»), поле «Вес-брутто, г»: значение «-150» отрицательно\n"
-                               "рецептура 3 «Дорогая»: поле «Плановая стоимость»: «INF» не является числом\n"
-                               "рецептура 4 «Пустая»: состав, «fat», поле «Жиры, г»: «NaN» не является числом\n"
-                               "рецептура 5 «Первое»: блюдо входит само в себя через вложенные блюда\n"
-                               "рецептура 6 «Второе»: блюдо входит само в себя через вложенные блюда\n"
-                               "рецептура 7 «Третье»: вложенное блюдо «Первое» не загружено"));
-    LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
-    EXPECT_EQ(count(QStringLiteral("SELECT * FROM ed_izmer")), 1);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT koef FROM ed_izmer WHERE ename = \"г\""), "koef").toDouble(), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT * FROM card_recipes")), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT cname FROM card_recipes"), "cname").toString(), QStringLiteral("Каша"));
-    // Nothing of a refused card: no rows, outputs or vitamins point at a card that is not there.
-    EXPECT_EQ(count(QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes NOT IN (SELECT id FROM card_recipes)")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT * FROM recipes WHERE isCard <> 0")), 0);
+    const QString factor = QStringLiteral("файл «Продукты.xml», раздел «ed_izmers», запись %1, поле «Коэффициент пересчета в граммы»: ");
+    const QString card = QStringLiteral("файл «Сборник.xml», рецептура ");
+    msgs.expect(QStringLiteral("Пакет \"%1\" не был загружен: в нем записи с невозможными значениями: 10.\n").arg(QFileInfo(path).fileName())
+                + factor.arg(QStringLiteral("2 «огромная»")) + QStringLiteral("значение «1e308» больше возможного (1000000)\n")
+                + factor.arg(QStringLiteral("3 «нечисло»")) + QStringLiteral("«NaN» не является числом\n")
+                + factor.arg(QStringLiteral("4 «бесконечная»")) + QStringLiteral("«Infinity» не является числом\n")
+                + factor.arg(QStringLiteral("5 «минус ноль»")) + QStringLiteral("значение «-0» отрицательно\n")
+                + card + QStringLiteral("2 «Минус»: строка 1 («Молоко 3,2%»), поле «Вес-брутто, г»: значение «-150» отрицательно\n")
+                + card + QStringLiteral("3 «Дорогая»: поле «Плановая стоимость»: «INF» не является числом\n")
+                + card + QStringLiteral("4 «Пустая»: состав, «fat», поле «Жиры, г»: «NaN» не является числом\n")
+                + card + QStringLiteral("5 «Первое»: блюдо входит само в себя через вложенные блюда\n")
+                + card + QStringLiteral("6 «Второе»: блюдо входит само в себя через вложенные блюда\n")
+                + card + QStringLiteral("7 «Третье»: вложенное блюдо «Первое» не загружено\nСправочники остались без изменений."));
+    EXPECT_FALSE(LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true));
+    EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join('\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM ed_izmer")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM type_eating")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM card_recipes")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM recipes")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM [output] WHERE id_card_recipe NOT IN (SELECT id FROM card_recipes)")), 0);
 }

@@ -1,4 +1,5 @@
 #include "data/common/AppState.h"
+#include "exchange/import/ImpCar.h"
 #include "logic/exchange/TechCardExchange.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -6,8 +7,10 @@
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
 #include "support/TemplateDatabase.h"
+#include "support/WhenModal.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QHash>
 #include <functional>
 #include <gtest/gtest.h>
@@ -99,17 +102,24 @@ QStringList cardRows(db::Database& d, const QStringList& cardNames)
     return text;
 }
 
+// The question asked before each new card, for one test; the program's own comes back after it.
+class ImportQuestionFor {
+public:
+    explicit ImportQuestionFor(TechCardQuestion question) : m_kept(techCardImportQuestion()) { techCardImportQuestion() = std::move(question); }
+    ~ImportQuestionFor() { techCardImportQuestion() = m_kept; }
+    ImportQuestionFor(const ImportQuestionFor&) = delete;
+    ImportQuestionFor& operator=(const ImportQuestionFor&) = delete;
+
+private:
+    TechCardQuestion m_kept;
+};
+
 }  // namespace
 
 TEST(TechCardExchange, ExportedCardsImportIntoAnotherDatabaseAsTheSameRows)
 {
     // The cards are written as the file gives them: no import parameters are asked.
-    const TechCardQuestion question = techCardImportQuestion();
-    techCardImportQuestion() = {};
-    struct Restore {
-        TechCardQuestion q;
-        ~Restore() { techCardImportQuestion() = q; }
-    } restore{question};
+    const ImportQuestionFor question({});
     TempDir dir;
     const QString file = dir.file(QStringLiteral("Карты.xml"));
     const QStringList names = {QStringLiteral("Соус молочный"), QStringLiteral("Котлеты рыбные"), QStringLiteral("Своя запеканка")};
@@ -220,4 +230,56 @@ TEST(TechCardExchange, AFileThatIsNotACardFileStoresNothingAndSaysWhy)
         EXPECT_FALSE(ImportTechCardsFile(b.database(), path).imported);
         EXPECT_EQ(b.dump(), before);
     }
+}
+
+// A card of the program's own export, imported as the user imports it (the import parameters shown and
+// confirmed with OK as they open), arrives field by field as it left: its outputs of 0 for the eater
+// types the dish is not served to stay outputs of 0.
+TEST(TechCardExchange, ACardConfirmedInTheImportParametersArrivesAsExportedWithItsOutputsOfZero)
+{
+    const ImportQuestionFor question([](const ImportedCardHeader& card, TechCardHandOver& choice) { return ImpCar::askAbout(card, choice); });
+    TempDir dir;
+    const QString file = dir.file(QStringLiteral("Карта.xml"));
+    QString name;
+    std::string before;
+    QStringList eaterTypes;
+    {
+        ShippedDatabase a;
+        // A shipped card without nested dishes that one eater type is served and another is not.
+        const long long card =
+            a.value(QStringLiteral("SELECT min(id) AS m FROM card_recipes WHERE id IN (SELECT id_card_recipe FROM [output] WHERE output1 = 0) "
+                                   "AND id IN (SELECT id_card_recipe FROM [output] WHERE output1 > 0) AND id NOT IN (SELECT id_card_recipes "
+                                   "FROM recipes WHERE isCard <> 0)"),
+                    QStringLiteral("m"))
+                .toLongLong();
+        ASSERT_GT(card, 0);
+        name = a.value(QStringLiteral("SELECT cname FROM card_recipes WHERE id = %1").arg(card), QStringLiteral("cname")).toString();
+        ASSERT_TRUE(ExportTechCardsFile(a.database(), {card}, file));
+        before = cardRows(a.database(), {name}).join(QLatin1Char('\n')).toStdString();
+        auto rs = a.database().openRecordset(QStringLiteral("SELECT * FROM type_eating ORDER BY id"), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            eaterTypes << rs->value(QStringLiteral("shname")).toString() + QLatin1Char('\t') + rs->value(QStringLiteral("ename")).toString();
+    }
+    ASSERT_NE(before.find("output1=0"), std::string::npos) << before;
+
+    TemplateDatabase b(EmptyReferenceBooksTemplate());
+    for (const QString& t : eaterTypes)
+        b.insert(QStringLiteral("type_eating"), {{"shname", t.section(QLatin1Char('\t'), 0, 0)}, {"ename", t.section(QLatin1Char('\t'), 1)},
+                                                 {"status", -1}});
+    bool asked = false;
+    whenModal<ImpCar>([&asked](ImpCar* dialog) {
+        asked = true;
+        dialog->okButton().click();
+        // A dialog that refused OK is given up, as a user who cannot get past it would.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    ScriptedMessages messages;
+    const TechCardFileImport imported = ImportTechCardsFile(b.database(), file);
+    dropPendingModalHandlers();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(imported.imported);
+    EXPECT_EQ(imported.added, 1);
+    EXPECT_EQ(cardRows(b.database(), {name}).join(QLatin1Char('\n')).toStdString(), before);
 }

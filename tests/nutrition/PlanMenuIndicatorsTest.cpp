@@ -99,7 +99,7 @@ TEST(PlanMenuIndicators, EnergySharesAndTheirMarks)
     EXPECT_FALSE(table.cell(2, columnOf(table, "pp*")).red);
     EXPECT_TRUE(table.cell(2, columnOf(table, "ff*")).red);
     EXPECT_TRUE(table.cell(2, columnOf(table, "car*")).red);
-    // Below the norm row (54, 60, 261, 1800) every amount is red.
+    // More than 5 % below the norm row (54, 60, 261, 1800) an amount is red.
     EXPECT_TRUE(table.cell(2, columnOf(table, "pp")).red);
     EXPECT_TRUE(table.cell(2, columnOf(table, "cal")).red);
 
@@ -112,17 +112,24 @@ TEST(PlanMenuIndicators, EnergySharesAndTheirMarks)
         FillIndicatorRow(table, QStringLiteral("select %1 as ff, 1000 as cal from type_menu").arg(grams, 0, 'g', 15), 4, QString(), 0, 0);
         EXPECT_EQ(table.cell(3, columnOf(table, "ff*")).red, c.red) << c.fat;
     }
-    // Energy and nutrients: below the norm, or more than 5 % above it, is marked.
+    // Energy and nutrients of the day and of the menu: marked only more than 5 % off the norm, either
+    // way (fat 58,2 of 60 g is 97 %, carbohydrates 254,2 of 261 g 97,4 %, energy 1935 of 1800 107,5 %).
     struct Amount {
         const char* key;
         double value;
         bool red;
-    } amounts[] = {{"cal", 1800, false}, {"cal", 1890, false}, {"cal", 1890.01, true}, {"cal", 1799.99, true}, {"cal", 3352.96, true},
-                   {"pp", 56.7, false},  {"pp", 56.71, true},  {"pp", 53.99, true},   {"ff", 63, false},        {"car", 274.06, true}};
-    for (const Amount& a : amounts) {
-        FillIndicatorRow(table, QStringLiteral("select %1 as %2 from type_menu").arg(a.value, 0, 'g', 15).arg(QString::fromLatin1(a.key)), 4, QString(), 0, 0);
-        EXPECT_EQ(table.cell(3, columnOf(table, QString::fromLatin1(a.key))).red, a.red) << a.key << " " << a.value;
-    }
+    } amounts[] = {{"cal", 1800, false}, {"cal", 1890, false},  {"cal", 1890.1, true}, {"cal", 1799.99, false}, {"cal", 1710, false},
+                   {"cal", 1709.9, true}, {"cal", 1935, true},   {"cal", 3352.96, true}, {"pp", 56.7, false},     {"pp", 56.71, true},
+                   {"pp", 53.99, false}, {"pp", 51.29, true},   {"ff", 63, false},      {"ff", 58.2, false},     {"ff", 56.9, true},
+                   {"car", 274.1, true}, {"car", 254.2, false}, {"car", 247.9, true}};
+    for (const int level : {3, 4})
+        for (const Amount& a : amounts) {
+            FillIndicatorRow(table, QStringLiteral("select %1 as %2 from type_menu").arg(a.value, 0, 'g', 15).arg(QString::fromLatin1(a.key)), level,
+                             QString(), 0, 0);
+            EXPECT_EQ(table.cell(level - 1, columnOf(table, QString::fromLatin1(a.key))).red, a.red) << level << " " << a.key << " " << a.value;
+        }
+    // The window says by which rule a value is red.
+    EXPECT_TRUE(IndicatorMarkingRule().contains(QStringLiteral("более чем на 5 %")));
     // Dish and meal rows: a blank in the share columns and no marks.
     FillIndicatorRow(table, QStringLiteral("select 1 as pp, 50 as ff, 1 as car, 500 as cal from type_menu"), 2, QString(), 0, 0);
     EXPECT_EQ(table.cell(1, columnOf(table, "ff*")).text, QStringLiteral(" "));

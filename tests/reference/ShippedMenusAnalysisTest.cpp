@@ -8,6 +8,7 @@
 #include "logic/planning/DistributionAnalysis.h"
 #include "logic/planning/EaterTypeSeasons.h"
 #include "logic/planning/NormsAnalysis.h"
+#include "nutrition/NormTolerance.h"
 #include "nutrition/PlanMenuIndicators.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/db/Database.h"
@@ -372,7 +373,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
             // Indicators of the menu average against the norm of the stay's share: energy, fat and carbohydrate
             // within 95-105 %, protein, which the food sets push above its need, not below it nor above its
             // ceiling; a figure named in act/nutrients_held.tsv not above where it is held. The indicators mark
-            // what lies below the norm or more than 5 % above it: that mark is the truth.
+            // what lies more than 5 % off the norm either way: that mark is the truth.
             const QString part = c.school ? QStringLiteral("Школа") : QStringLiteral("Детский сад");
             for (const QString& name : eaterTypes) {
                 ASSERT_TRUE(ages.contains(name)) << name.toStdString();
@@ -387,7 +388,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                     const std::string what = name.toStdString() + " " + table.columns.value(column).caption.toStdString() + " " +
                                              std::to_string(amount) + " / " + std::to_string(norm);
                     ASSERT_GT(norm, 0) << what;
-                    EXPECT_EQ(table.rows[3][column].red, amount < norm || amount > norm * 1.05) << what;
+                    EXPECT_EQ(table.rows[3][column].red, OutsideNormTolerance(amount, norm)) << what;
                     // The norm is the need for the stay's share of the day: the limits of a full day take the same share.
                     const IndicatorLimit limit = limits.value(indicatorNutrient(column));
                     ASSERT_GT(limit.need, 0) << what;

@@ -14,6 +14,7 @@ struct LimitRow {
     bool aboveMinimum;
     double maximum;
     bool whole;
+    bool belowMaximum = false;
 };
 
 // 100 g of food holds at most 100 g of protein, fat or carbohydrate and about 900 kcal (pure fat); a
@@ -33,7 +34,11 @@ const LimitRow kLimits[] = {
     {"products", "calories", u"Калорий, ккал", 0, false, kEnergy, false},
     {"products", "time_storage", u"Срок хранения", 0, false, 100000, true},
     {"products", "time_period", u"Период срока хранения", 0, false, 5, true},
-    {"products", "procNe", u"% несъедобной части", 0, false, 100, false},
+    // All of a product inedible leaves nothing to cook (and no gross weight can be reckoned from a net one).
+    {"products", "procNe", u"% несъедобной части", 0, false, 100, false, true},
+    // The product editor offers whole units, tenths, hundredths and thousandths (1 to 4); 0 is a product
+    // stored without a rule, which the program reckons to thousandths and its own export writes so.
+    {"products", "rule_okr", u"Округлять до", 0, false, 4, true},
     {"products", "plpris", u"Плановая цена", 0, false, kMoney, false},
     {"products", "P_NDS", u"Процент НДС, %", 0, false, 100, false},
     {"card_recipes", "protein", u"Белки, г", 0, false, kGrams, false},
@@ -105,13 +110,13 @@ std::optional<ValueLimit> ValueLimitOf(const QString& table, const QString& colu
     for (const LimitRow& row : kLimits)
         if (table.compare(QLatin1String(row.table), Qt::CaseInsensitive) == 0 &&
             column.compare(QLatin1String(row.column), Qt::CaseInsensitive) == 0)
-            return ValueLimit{QString::fromUtf16(row.caption), row.minimum, row.aboveMinimum, row.maximum, row.whole};
+            return ValueLimit{QString::fromUtf16(row.caption), row.minimum, row.aboveMinimum, row.maximum, row.whole, row.belowMaximum};
     return std::nullopt;
 }
 
 namespace {
 
-enum class Breach { None, NotFinite, Negative, NotAbove, Below, Above, NotWhole };
+enum class Breach { None, NotFinite, Negative, NotAbove, Below, Above, NotBelow, NotWhole };
 
 // How `value` breaks the limit of `table`.`column`, with the bound it breaks.
 Breach breachOf(const QString& table, const QString& column, double value, double* bound)
@@ -131,6 +136,8 @@ Breach breachOf(const QString& table, const QString& column, double value, doubl
     *bound = limit->maximum;
     if (value > limit->maximum)
         return Breach::Above;
+    if (limit->belowMaximum && value >= limit->maximum)
+        return Breach::NotBelow;
     if (limit->whole && value != std::floor(value))
         return Breach::NotWhole;
     return Breach::None;
@@ -149,6 +156,7 @@ QString ValueLimitRefusal(const QString& table, const QString& column, double va
     case Breach::NotAbove: return QStringLiteral("значение «%1» должно быть больше %2").arg(v, limitText(bound));
     case Breach::Below: return QStringLiteral("значение «%1» меньше возможного (%2)").arg(v, limitText(bound));
     case Breach::Above: return QStringLiteral("значение «%1» больше возможного (%2)").arg(v, limitText(bound));
+    case Breach::NotBelow: return QStringLiteral("значение «%1» должно быть меньше %2").arg(v, limitText(bound));
     case Breach::NotWhole: return QStringLiteral("значение «%1» должно быть целым числом").arg(v);
     }
     return QString();
@@ -164,6 +172,7 @@ QString ValueLimitReason(const QString& table, const QString& column, double val
     case Breach::NotAbove: return QStringLiteral("число должно быть больше %1").arg(limitText(bound));
     case Breach::Below: return QStringLiteral("число меньше возможного для поля (%1)").arg(limitText(bound));
     case Breach::Above: return QStringLiteral("число больше возможного для поля (%1)").arg(limitText(bound));
+    case Breach::NotBelow: return QStringLiteral("число должно быть меньше %1").arg(limitText(bound));
     case Breach::NotWhole: return QStringLiteral("нужно целое число");
     }
     return QString();
@@ -178,6 +187,26 @@ QString ValueTextRefusal(const QString& table, const QString& column, const QStr
     if (!value)
         return QStringLiteral("«%1» не является числом").arg(t);
     return ValueLimitRefusal(table, column, *value, t);
+}
+
+QString ValueFieldRefusal(const QString& table, const QString& column, const QString& text)
+{
+    const std::optional<ValueLimit> limit = ValueLimitOf(table, column);
+    if (!limit)
+        return QString();
+    const QString why = ValueTextRefusal(table, column, text);
+    return why.isEmpty() ? why : QStringLiteral("поле «%1»: %2").arg(limit->caption, why);
+}
+
+QString RowWeightsRefusal(double gross, double net)
+{
+    if (gross == 0 && net == 0)
+        return QString();
+    if (net <= 0)
+        return QStringLiteral("вес нетто «%1» должен быть больше 0").arg(limitText(net));
+    if (gross < net)
+        return QStringLiteral("вес брутто «%1» меньше веса нетто «%2»").arg(limitText(gross), limitText(net));
+    return QString();
 }
 
 QString DateLimitRefusal(const QDate& date, const QString& text)

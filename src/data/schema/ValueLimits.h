@@ -15,6 +15,7 @@ struct ValueLimit {
     bool aboveMinimum = false;  // the minimum itself is refused (outputs, factors)
     double maximum = 0;
     bool whole = false;         // a whole number (days, months)
+    bool belowMaximum = false;  // the maximum itself is refused (an inedible part of 100 % leaves no food)
 };
 
 // The program's years: the dates it keeps and reads from files lie from 1 January of the first to
@@ -38,6 +39,17 @@ QString ValueLimitReason(const QString& table, const QString& column, double val
 // The same for a number written as text (decimal comma or point): a text that is not a finite number is
 // refused too. An empty text is no value and passes.
 QString ValueTextRefusal(const QString& table, const QString& column, const QString& text);
+
+// The one check of a number read from a file (packages, tech card files, legal-act files): why the text
+// of `table`.`column` cannot be stored, as "поле «caption»: reason"; "" when it can or the column has no
+// limit. Text that is no number ("abc") is refused like a number out of range: it is never stored as 0
+// or left empty in silence.
+QString ValueFieldRefusal(const QString& table, const QString& column, const QString& text);
+
+// The weights of one recipe row as the card editor keeps them: the net weight lies above 0 and the gross
+// weight is not below it (a row weighing nothing at all, 0 and 0, stands for an ingredient the card
+// names without using it). The reason in the user's words, "" when the row can be stored.
+QString RowWeightsRefusal(double gross, double net);
 
 // Why a date cannot be kept: outside the program's years; "" when it can.
 QString DateLimitRefusal(const QDate& date, const QString& text = QString());

@@ -54,6 +54,18 @@ double OutputGrams(const QString& text)
     return db::JetFunctions::leadingNumber(text, true);
 }
 
+bool OutputAccepted(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    const double grams = OutputGrams(t);
+    if (grams > 0)
+        return true;
+    // A leading number of 0 is taken only where the text starts with one ("0", "0,0 г"), not for a word.
+    return grams == 0 && t.front().isDigit();
+}
+
 }  // namespace impcar
 
 ImpCar::ImpCar(QWidget* parent) : QDialog(parent)
@@ -245,11 +257,12 @@ void ImpCar::takeXmlOutputs(int tab)
         return;
     bool ok = false;
     const int record = box.currentData().toInt(&ok);
-    const QList<std::array<int, 3>>& records = techCardHandOver().xmlTypeOutputs;
+    const QList<std::array<double, 3>>& records = techCardHandOver().xmlTypeOutputs;
     if (!ok || record < 0 || record >= records.size())
         return;
+    // The file's grams as they are (a portion of 12,5 g stays 12,5), with the decimal comma.
     for (int o = 0; o < 3; ++o)
-        m_outputs[tab][o]->setText(QString::number(records[record][size_t(o)]));
+        m_outputs[tab][o]->setText(QString::number(records[record][size_t(o)], 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')));
 }
 
 void ImpCar::showDietPage()
@@ -355,11 +368,12 @@ void ImpCar::Ok_Click()
     }
     // Every tab handed over is checked, the last one included.
     // An empty output box leaves that eater type without an output, which the import's summary names;
-    // a typed one must be a portion.
+    // a typed one is a number of grams, 0 for a dish that eater type is not served (as the program's own
+    // export writes it).
     for (int k = 0; k < m_outputs.size(); ++k) {
-        if (!m_outputs[k][0]->text().trimmed().isEmpty() && impcar::OutputGrams(m_outputs[k][0]->text()) <= 0) {
+        if (!impcar::OutputAccepted(m_outputs[k][0]->text())) {
             showTab(k);
-            refuse(QStringLiteral("Выход блюда должен быть больше нуля."), m_outputs[k][0]);
+            refuse(QStringLiteral("Выход блюда должен быть числом не меньше нуля."), m_outputs[k][0]);
             return;
         }
     }
@@ -383,7 +397,7 @@ void ImpCar::Ok_Click()
         TechCardOutputRecord record;
         bool ok = false;
         const long long eaterType = m_tabs->tabData(k).toString().trimmed().toLongLong(&ok);
-        record.eaterType = ok && impcar::OutputGrams(m_outputs[k][0]->text()) > 0 ? eaterType : 0;
+        record.eaterType = ok && !m_outputs[k][0]->text().trimmed().isEmpty() ? eaterType : 0;
         for (int o = 0; o < 3; ++o)
             record.output[o] = impcar::OutputGrams(m_outputs[k][o]->text());
         h.outputs.append(record);
@@ -402,7 +416,7 @@ bool ImpCar::askAbout(const ImportedCardHeader& card, TechCardHandOver& choice, 
     QStringList xmlTypes;
     for (const ImportedCardHeader::Outputs& o : card.outputs) {
         xmlTypes << o.eaterType;
-        handOver.xmlTypeOutputs.append({int(std::lround(o.output[0])), int(std::lround(o.output[1])), int(std::lround(o.output[2]))});
+        handOver.xmlTypeOutputs.append({o.output[0], o.output[1], o.output[2]});
     }
 
     ImpCar dialog(parent);

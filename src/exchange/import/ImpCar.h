@@ -24,12 +24,16 @@ int NextDietPage(int firstColumn, bool forward, int dietCount);
 // An output typed in grams: "," read as ".", then the leading number of the text (0 without one).
 double OutputGrams(const QString& text);
 
+// Whether an output box's text can be handed over: empty (no output for that eater type) or a number of
+// grams not below 0 (0: the dish is not served to that eater type).
+bool OutputAccepted(const QString& text);
+
 }  // namespace impcar
 
 // "Параметры импорта": the name, numbers, recipe collection, dish category and processing type of one
 // tech card being imported from XML, and per eater type of the database the three outputs taken from
 // one of the eater types the file describes. The opener fills every box and list; OK checks them (an
-// empty output box gives that eater type no output) and
+// empty output box gives that eater type no output, an output of 0 is kept as 0) and
 // hands the choice over in techCardHandOver() (and sets the shared dialog result), "Отмена" and Esc
 // hand nothing over. A panel of diet boxes lies right of the window as it opens.
 class ImpCar : public QDialog {

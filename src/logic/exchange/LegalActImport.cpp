@@ -11,6 +11,7 @@
 #include "platform/db/Recordset.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -321,14 +322,14 @@ QStringList LegalActRefusals(const XmlDocument& document)
                 int row = 0;
                 for (const XmlNode& item : elementChildren(list)) {
                     ++row;
+                    // An eater type has one set of physiological norms; a second would be read or not by chance.
+                    if (row == 2 && rows.table == std::string_view("fnorms"))
+                        lines << QStringLiteral("тип «%1», раздел «fnorms», строка 2: второй набор физиологических норм для одного типа").arg(eater);
                     for (const QString& column : rows.columns) {
                         const XmlNode e = below(item, column.toLatin1().constData());
-                        const QString why = e.isNull() ? QString() : ValueTextRefusal(table, column, e.text());
+                        const QString why = e.isNull() ? QString() : ValueFieldRefusal(table, column, e.text());
                         if (!why.isEmpty())
-                            lines << QStringLiteral("тип «%1», раздел «%2», строка %3, поле «%4»: %5")
-                                         .arg(eater, QString::fromLatin1(rows.list))
-                                         .arg(row)
-                                         .arg(ValueLimitOf(table, column)->caption, why);
+                            lines << QStringLiteral("тип «%1», раздел «%2», строка %3, %4").arg(eater, QString::fromLatin1(rows.list)).arg(row).arg(why);
                     }
                 }
             }

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPair>
 #include <functional>
 #include <algorithm>
 
@@ -65,6 +66,42 @@ bool importInTransaction(PackageLoadContext& context, const QString& path, const
                               .arg(QFileInfo(path).fileName(), QString::fromUtf8(e.what())));
         return false;
     }
+}
+
+QString impossibleValuesText(const QStringList& refusals)
+{
+    return QStringLiteral("в нем записи с невозможными значениями: %1.\n").arg(refusals.size()) + refusals.join(QLatin1Char('\n'))
+           + QStringLiteral("\nСправочники остались без изменений.");
+}
+
+// A file holding an impossible value is not loaded at all: what depends on the refused record (the
+// products of a unit, the cards of a product, the menus of a card) would otherwise be stored half.
+bool refuseFileWithImpossibleValues(db::Database& database, const XmlDocument& document, const QString& path, PackageFileKind kind)
+{
+    const QStringList refusals = PackageFileRefusals(database, document, kind);
+    if (refusals.isEmpty())
+        return true;
+    Messages::warning(QStringLiteral("Файл \"%1\" не был загружен: ").arg(QFileInfo(path).fileName()) + impossibleValuesText(refusals));
+    return false;
+}
+
+// The files of a package depend on one another (the norms and the cards name the products, the menus
+// the cards), so a package with an impossible value in any file loads none of them.
+bool refusePackageWithImpossibleValues(db::Database& database, const QString& archivePath,
+                                       const QList<QPair<QString, PackageFileKind>>& files)
+{
+    QStringList refusals;
+    for (const auto& [path, kind] : files) {
+        XmlDocument document;
+        if (path.isEmpty() || !document.load(path))
+            continue;
+        for (const QString& line : PackageFileRefusals(database, document, kind))
+            refusals << QStringLiteral("файл «%1», ").arg(QFileInfo(path).fileName()) + line;
+    }
+    if (refusals.isEmpty())
+        return true;
+    Messages::warning(QStringLiteral("Пакет \"%1\" не был загружен: ").arg(QFileInfo(archivePath).fileName()) + impossibleValuesText(refusals));
+    return false;
 }
 
 QString firstSanpin(const QString& path)
@@ -164,24 +201,29 @@ QString FindPackageFile(const QString& unpackFolder, const QString& kindWord, co
     return QString();
 }
 
+QStringList PackageFileRefusals(db::Database& database, const XmlDocument& document, PackageFileKind kind)
+{
+    switch (kind) {
+    case PackageFileKind::Products: return ReferenceFileRefusals(document);
+    case PackageFileKind::LegalAct: return LegalActRefusals(document);
+    case PackageFileKind::Collection: return RecipeRefusals(ReadCollectionRecipes(database, document));
+    }
+    return {};
+}
+
 bool ImportProductsFile(PackageLoadContext& context, const QString& path)
 {
     XmlDocument document;
     if (!openPackageFile(document, path, QStringLiteral("Не заполнены справочники.")))
         return false;
-    QStringList refusals;
-    const bool imported = importInTransaction(context, path, [&] {
+    if (!refuseFileWithImpossibleValues(*context.database, document, path, PackageFileKind::Products))
+        return false;
+    return importInTransaction(context, path, [&] {
         for (const char* section : {"vitamins", "ed_izmers", "eatings", "type_culinarys", "products"}) {
-            ImportReferenceSection(*context.database, document, QString::fromLatin1(section), &refusals);
+            ImportReferenceSection(*context.database, document, QString::fromLatin1(section));
             context.progressStep();
         }
     });
-    if (imported && !refusals.isEmpty())
-        Messages::warning(QStringLiteral("Из файла \"%1\" не загружены записи с невозможными значениями: %2.\n")
-                              .arg(QFileInfo(path).fileName())
-                              .arg(refusals.size())
-                          + refusals.join(QLatin1Char('\n')));
-    return imported;
 }
 
 bool ImportLegalActFile(PackageLoadContext& context, const QString& path, bool kindergartenPart)
@@ -189,13 +231,8 @@ bool ImportLegalActFile(PackageLoadContext& context, const QString& path, bool k
     XmlDocument document;
     if (!openPackageFile(document, path, kNoCardBooks))
         return false;
-    if (const QStringList refusals = LegalActRefusals(document); !refusals.isEmpty()) {
-        Messages::warning(QStringLiteral("Файл \"%1\" не был загружен: в нем нормы с невозможными значениями: %2.\n")
-                              .arg(QFileInfo(path).fileName())
-                              .arg(refusals.size())
-                          + refusals.join(QLatin1Char('\n')) + QStringLiteral("\nСправочники остались без изменений."));
+    if (!refuseFileWithImpossibleValues(*context.database, document, path, PackageFileKind::LegalAct))
         return false;
-    }
     return importInTransaction(context, path, [&] {
         // The school package's replacements are those of the kindergarten package.
         if (kindergartenPart)
@@ -212,22 +249,17 @@ bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path
     XmlDocument document;
     if (!openPackageFile(document, path, kNoCardBooks))
         return false;
-    QStringList refusals;
-    const bool imported = importInTransaction(context, path, [&] {
+    if (!refuseFileWithImpossibleValues(*context.database, document, path, PackageFileKind::Collection))
+        return false;
+    return importInTransaction(context, path, [&] {
         ImportCollectionEaterTypes(*context.database, document, kindergartenPart);
         context.progressStep();
-        ImportCollectionRecipes(*context.database, document, &refusals);
+        ImportCollectionRecipes(*context.database, document);
         context.progressStep();
         if (context.fillPlanMenu)
             ImportCollectionPlans(*context.database, document);
         context.progressStep();
     });
-    if (imported && !refusals.isEmpty())
-        Messages::warning(QStringLiteral("Из файла \"%1\" не загружены технологические карты с невозможными значениями: %2.\n")
-                              .arg(QFileInfo(path).fileName())
-                              .arg(refusals.size())
-                          + refusals.join(QLatin1Char('\n')));
-    return imported;
 }
 
 bool LoadReferencePackage(PackageLoadContext& context, const QString& archivePath, const QString& legalActName,
@@ -247,13 +279,21 @@ bool LoadReferencePackage(PackageLoadContext& context, const QString& archivePat
     // A refused archive leaves the folder as it was; importing its old files would load another package.
     if (!UnzipToTemp(archivePath, folder))
         return false;
+    const QString products = FindPackageFile(folder, kProductsWord, QString());
+    const QString legalAct = FindPackageFile(folder, kLegalActWord, legalActName);
+    const QString collection = context.loadCollection ? FindPackageFile(folder, kCollectionWord, QString()) : QString();
+    if (!refusePackageWithImpossibleValues(*context.database, archivePath,
+                                           {{products, PackageFileKind::Products},
+                                            {legalAct, PackageFileKind::LegalAct},
+                                            {collection, PackageFileKind::Collection}}))
+        return false;
     bool loaded = true;
-    if (const QString path = FindPackageFile(folder, kProductsWord, QString()); !path.isEmpty())
-        loaded = ImportProductsFile(context, path) && loaded;
-    if (const QString path = FindPackageFile(folder, kLegalActWord, legalActName); !path.isEmpty())
-        loaded = ImportLegalActFile(context, path, kindergartenPart) && loaded;
-    if (const QString path = FindPackageFile(folder, kCollectionWord, QString()); !path.isEmpty() && context.loadCollection)
-        loaded = ImportRecipeCollectionFile(context, path, kindergartenPart) && loaded;
+    if (!products.isEmpty())
+        loaded = ImportProductsFile(context, products) && loaded;
+    if (!legalAct.isEmpty())
+        loaded = ImportLegalActFile(context, legalAct, kindergartenPart) && loaded;
+    if (!collection.isEmpty())
+        loaded = ImportRecipeCollectionFile(context, collection, kindergartenPart) && loaded;
     return loaded;
 }
 

@@ -55,16 +55,26 @@ QString FindPackageFile(const QString& unpackFolder, const QString& kindWord, co
 // The legal-act file of the unpack folder whose first `sanpin` element reads exactly `legalActName`, or "".
 QString FindLegalActFile(const QString& unpackFolder, const QString& legalActName);
 
+// The kinds of file a package holds.
+enum class PackageFileKind { Products, LegalAct, Collection };
+
+// The records of one package file holding an impossible value (a number outside what its column
+// allows, a text that is no number), one line each naming the record and the field; nothing is written.
+QStringList PackageFileRefusals(db::Database& database, const XmlDocument& document, PackageFileKind kind);
+
 // Opens one file and imports its sections in one transaction. False when the file was not imported
-// (format error, wrong root, database failure), after a message naming the problem.
+// (format error, wrong root, a record holding an impossible value, database failure), after a message
+// naming the problem (for impossible values: every such record with its field); nothing of it is then written.
 bool ImportProductsFile(PackageLoadContext& context, const QString& path);
 bool ImportLegalActFile(PackageLoadContext& context, const QString& path, bool kindergartenPart);
 bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path, bool kindergartenPart);
 
 // Unpacks the package and imports its products, legal-act and recipe-collection files in that order.
 // An empty or missing archive path sets the status text (and for a missing file shows a warning) and
-// imports nothing; a refused archive imports nothing. False when the archive or one of its files was
-// not loaded (each has said why); the files that loaded stay loaded.
+// imports nothing; a refused archive imports nothing. A package one of whose files holds an impossible
+// value loads none of its files (one message lists every such record with its file and field), since the
+// files depend on one another. False when the archive or one of its files was not loaded (each has said
+// why); the files that loaded stay loaded.
 bool LoadReferencePackage(PackageLoadContext& context, const QString& archivePath, const QString& legalActName,
                           bool kindergartenPart);
 

@@ -178,16 +178,7 @@ struct ProductLookups {
 QString recordRefusal(const SectionDescriptor& d, const FirstElements& record)
 {
     const QString table = QString::fromLatin1(d.table);
-    // A text with no figure in it ("абв") is left unset, as any text its column cannot take; a number
-    // that cannot be one ("NaN", "INF", "1e400") is refused.
-    const auto refusal = [](const QString& table, const QString& column, const QString& text) -> QString {
-        const QString lower = text.toLower();
-        if (!db::JetValue::textToNumber(text.trimmed()) && !lower.contains(QLatin1String("nan")) && !lower.contains(QLatin1String("inf")) &&
-            std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }))
-            return QString();
-        const QString why = ValueTextRefusal(table, column, text);
-        return why.isEmpty() ? why : QStringLiteral("поле «%1»: %2").arg(ValueLimitOf(table, column)->caption, why);
-    };
+    const auto refusal = [](const QString& table, const QString& column, const QString& text) { return ValueFieldRefusal(table, column, text); };
     for (const SectionField& f : d.fields) {
         if (f.kind != FieldKind::Value || !ValueLimitOf(table, QString::fromLatin1(f.column)))
             continue;
@@ -217,14 +208,20 @@ QString recordRefusal(const SectionDescriptor& d, const FirstElements& record)
                 const XmlNode e = field(name);
                 return e.isNull() ? QString() : e.text();
             };
-            // A period without both its days is never stored (it would never apply).
-            if (PackageLeadingNumber(text("day_n"), false) == 0 || PackageLeadingNumber(text("day_o"), false) == 0)
-                continue;
             for (const char* name : {"proz", "day_n", "day_o", "mes_n", "mes_o"})
                 if (const QString why = refusal(QStringLiteral("SEZON"), QString::fromLatin1(name), text(name)); !why.isEmpty())
                     return QStringLiteral("сезонные потери, ") + why;
+            // A period without both its days would never apply: the product is refused, not stored without it.
+            for (const char* name : {"day_n", "day_o"})
+                if (text(name).trimmed().isEmpty())
+                    return QStringLiteral("сезонные потери, поле «%1»: не заполнено").arg(ValueLimitOf(QStringLiteral("SEZON"), QString::fromLatin1(name))->caption);
         }
     return QString();
+}
+
+QString refusalLine(const SectionDescriptor& d, int position, const QString& name, const QString& why)
+{
+    return QStringLiteral("раздел «%1», запись %2 «%3», %4").arg(QString::fromLatin1(d.section)).arg(position).arg(name, why);
 }
 
 long long importRecord(db::Database& database, db::Recordset& rs, const SectionDescriptor& d, const FirstElements& record,
@@ -238,7 +235,7 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
         return 0;
     if (const QString why = recordRefusal(d, record); !why.isEmpty()) {
         if (refusals)
-            refusals->append(QStringLiteral("раздел «%1», запись %2 «%3», %4").arg(QString::fromLatin1(d.section)).arg(position).arg(name, why));
+            refusals->append(refusalLine(d, position, name, why));
         return 0;
     }
     const bool isNew = names.id(name) == 0;
@@ -316,4 +313,29 @@ void ImportReferenceSection(db::Database& database, const XmlDocument& document,
             addSeasonalPeriods(database, fields, id);
         }
     }
+}
+
+QStringList ReferenceFileRefusals(const XmlDocument& document)
+{
+    QStringList refusals;
+    for (const SectionDescriptor& d : descriptors()) {
+        const QString sectionName = QString::fromLatin1(d.section);
+        const XmlNode section = document.documentNode().selectSingleNode(QStringLiteral("//") + sectionName);
+        if (section.isNull())
+            continue;
+        int position = 0;
+        for (const XmlNode& record : section.childNodes()) {
+            if (!record.isElement())
+                continue;
+            ++position;
+            const FirstElements fields(record);
+            const XmlNode keyElement = fields(d.fields.front().element);
+            const QString name = keyElement.isNull() ? QString() : keyElement.text();
+            if (name.isEmpty())
+                continue;
+            if (const QString why = recordRefusal(d, fields); !why.isEmpty())
+                refusals << refusalLine(d, position, name, why);
+        }
+    }
+    return refusals;
 }

@@ -14,13 +14,19 @@ class Database;
 
 // Imports one section ("vitamins", "ed_izmers", "eatings", "type_culinarys" or "products") of the
 // products file `document` into `database`. An absent section imports nothing. A text the database
-// cannot convert to its column leaves that column unset; a record without a name is skipped. Database
+// cannot convert to a column without a range leaves that column unset; a record without a name is skipped. Database
 // failures other than conversions are thrown (db::DbError) so that the caller can undo the file.
 // A record holding a number outside what its column allows (data/schema/ValueLimits.h: a unit's factor,
 // a product's composition, storage time, waste, its vitamin amounts and seasonal losses) is not stored,
 // nor anything of it: its place, the field and the reason go to `refusals`.
 void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName,
                             QStringList* refusals = nullptr);
+
+// The records of the products file holding a number outside what its column allows, or a text that is
+// no number where a number belongs (a seasonal-loss period also needs both its days), one line each
+// naming the section, the record and the field, in file order. A file with any is not loaded: products,
+// cards and norms depend on its units and products.
+QStringList ReferenceFileRefusals(const XmlDocument& document);
 
 // The number at the start of a package text. With `commaIsPoint` every comma counts as the decimal
 // point ("12,5" gives 12.5), else a comma ends the number ("3,5" gives 3). Text without a number gives 0.

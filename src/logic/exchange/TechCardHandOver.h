@@ -27,9 +27,9 @@ struct TechCardHandOver {
     long long culinaryId = -1;          // type_culinary
     QList<TechCardOutputRecord> outputs;
 
-    // What the opener fills for the dialog: the outputs of each eater type the file describes (grams,
-    // whole numbers), indexed by the keys of the dialog's XML eater-type boxes, and the number of diets.
-    QList<std::array<int, 3>> xmlTypeOutputs;
+    // What the opener fills for the dialog: the outputs of each eater type the file describes (grams, as
+    // the file gives them), indexed by the keys of the dialog's XML eater-type boxes, and the number of diets.
+    QList<std::array<double, 3>> xmlTypeOutputs;
     int dietCount = 0;
 };
 

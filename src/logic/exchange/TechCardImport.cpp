@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 
 namespace {
@@ -650,12 +651,7 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
 
 namespace {
 
-// Why the text of a number cannot be stored in `table`.`column`, with the field named; "" when it can.
-QString limitRefusal(const QString& table, const QString& column, const QString& text)
-{
-    const QString why = ValueTextRefusal(table, column, text);
-    return why.isEmpty() ? why : QStringLiteral("поле «%1»: %2").arg(ValueLimitOf(table, column)->caption, why);
-}
+QString limitRefusal(const QString& table, const QString& column, const QString& text) { return ValueFieldRefusal(table, column, text); }
 
 // The first number of a "stored" element (a card's, a row's other columns) outside what its column allows.
 QString storedRefusal(const QString& table, const XmlNode& stored)
@@ -672,7 +668,7 @@ QString storedRefusal(const QString& table, const XmlNode& stored)
 // The first number of the description of a product a row uses outside what the product's columns allow.
 QString productRefusal(const XmlNode& product)
 {
-    static const QStringList other = {"schif", "rule_okr", "product_group", "ed_izmer", "perishable"};
+    static const QStringList other = {"schif", "product_group", "ed_izmer", "perishable"};
     const QString products = QStringLiteral("products");
     for (const XmlNode& child : elementChildren(product)) {
         const QString n = child.baseName();
@@ -699,6 +695,27 @@ QString productRefusal(const XmlNode& product)
         if (parts.size() >= 2)
             if (const QString why = limitRefusal(QStringLiteral("ed_izmer"), QStringLiteral("koef"), parts[1].text()); !why.isEmpty())
                 return QStringLiteral("единица измерения: ") + why;
+    }
+    return QString();
+}
+
+// Why the weights of a product or nested-dish row cannot stand together (the net weight above 0, the
+// gross weight not below it), for the first weight and for the second; "" when they can or the row
+// gives no net weight. A comment row weighs nothing.
+QString rowWeightsRefusal(const IngredientFields& field)
+{
+    const XmlNode isComment = field("isComment");
+    if (!isComment.isNull() && flag(isComment.text()))
+        return QString();
+    for (const auto& [gross, net] : {std::pair{"brutto", "netto"}, std::pair{"brutto2", "netto2"}}) {
+        const XmlNode netElement = field(net);
+        if (netElement.isNull())
+            continue;
+        const XmlNode grossElement = field(gross);
+        const double netWeight = decimal(netElement.text());
+        const double grossWeight = grossElement.isNull() ? netWeight : decimal(grossElement.text());
+        if (const QString why = RowWeightsRefusal(grossWeight, netWeight); !why.isEmpty())
+            return why;
     }
     return QString();
 }
@@ -748,6 +765,8 @@ QString impossibleRecipeAmount(const XmlNode& recipe)
             if (const QString why = limitRefusal(QStringLiteral("recipes"), column, e.text()); !why.isEmpty())
                 return place + why;
         }
+        if (const QString why = rowWeightsRefusal(field); !why.isEmpty())
+            return place + why;
         if (const QString why = storedRefusal(QStringLiteral("recipes"), field("stored")); !why.isEmpty())
             return place + why;
         if (const XmlNode product = field("product"); !product.isNull())

@@ -6,11 +6,15 @@
 #include "logic/planning/EaterTypeSeasons.h"
 #include "logic/lists/ListWindow.h"
 #include "logic/lists/editing/ListEditing.h"
+#include "nutrition/ServedDishes.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "store/flows/FrmDayMenu.h"
+
+#include <QHash>
+#include <algorithm>
 
 namespace {
 
@@ -76,7 +80,22 @@ void fillFromPlanDay(db::Database& database, long long dayMenuId, long long type
             lines->setValue(QStringLiteral("id_day_menu"), dayMenuId);
             lines->update();
         }
+        // An eater type the dish is not served to gets no count on its line (a diet's dish, a dish its
+        // diet leaves out): a line with no output for it would be cooked and issued for nobody.
+        QHash<long long, double> outputOf;
+        double largest = 0;
+        {
+            auto rs = database.openRecordset(QStringLiteral("select id_type_eating, output1 from output where id_card_recipe=%1;").arg(dish),
+                                             db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                const double output = db::JetValue::toNumber(rs->value(QStringLiteral("output1"))).value_or(0);
+                outputOf.insert(rs->value(QStringLiteral("id_type_eating")).toLongLong(), output);
+                largest = std::max(largest, output);
+            }
+        }
         for (long long eaterType : eaterTypes) {
+            if (!ServedToEaterType(outputOf.value(eaterType), largest))
+                continue;
             counts->addNew();
             counts->setValue(QStringLiteral("id_type_eating"), eaterType);
             counts->setValue(QStringLiteral("quantity"), 0);

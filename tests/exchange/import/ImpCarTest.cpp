@@ -102,13 +102,11 @@ TEST(ImpCarDialog, OkRefusesEachMissingValueWithTheFocusOnItsBox)
          "Обязательно выберите категорию блюд."},
         {"culinary -1", [](ImpCar& d) { d.entryBox(ImpCar::Culinary).setCurrentIndex(0); return &d.entryBox(ImpCar::Culinary); },
          "Обязательно выберите вид кулинарной обработки."},
-        {"output 0", [](ImpCar& d) { d.outputBox(1, 0).setText(QStringLiteral("0")); return &d.outputBox(1, 0); },
-         "Выход блюда должен быть больше нуля.", 1},
         {"output -5", [](ImpCar& d) { d.outputBox(0, 0).setText(QStringLiteral("-5")); return &d.outputBox(0, 0); },
-         "Выход блюда должен быть больше нуля.", 0},
+         "Выход блюда должен быть числом не меньше нуля.", 0},
         // The last tab is handed over too, so it is checked as well.
         {"output text, last tab", [](ImpCar& d) { d.outputBox(2, 0).setText(QStringLiteral("сто")); return &d.outputBox(2, 0); },
-         "Выход блюда должен быть больше нуля.", 2},
+         "Выход блюда должен быть числом не меньше нуля.", 2},
     };
     for (const Case& c : cases) {
         FilledImpCar d;
@@ -140,6 +138,8 @@ TEST(ImpCarDialog, OkHandsOverTheCardEntriesAndTheOutputsOfEveryTab)
     d->outputBox(0, 0).setText(QStringLiteral("12,5"));
     d->outputBox(1, 0).setText(QStringLiteral("12.5"));
     d->outputBox(1, 2).setText(QStringLiteral("нет"));
+    // An output of 0 (the dish is not served to that eater type, as the program's own export says) is kept.
+    d->outputBox(2, 0).setText(QStringLiteral("0"));
     techCardHandOver().collectionId = -1;
     techCardHandOver().categoryName = QStringLiteral("прежнее");
     ScriptedMessages messages;
@@ -158,7 +158,7 @@ TEST(ImpCarDialog, OkHandsOverTheCardEntriesAndTheOutputsOfEveryTab)
     EXPECT_EQ(h.culinaryId, 12);
     ASSERT_EQ(h.outputs.size(), 3);
     const long long types[3] = {4, 5, 7};
-    const double grams[3][3] = {{12.5, 150, 50}, {12.5, 150, 0}, {200, 150, 50}};
+    const double grams[3][3] = {{12.5, 150, 50}, {12.5, 150, 0}, {0, 150, 50}};
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(h.outputs[k].eaterType, types[k]) << k;
         for (int o = 0; o < 3; ++o)

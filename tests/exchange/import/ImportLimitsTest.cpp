@@ -27,6 +27,7 @@ struct Row {
     const char* what;
     std::vector<QVariant> cells;   // one per column of the code's set, in set order
     QString refusal;               // "Строка 2, столбец …: …"
+    QString stored = QString();    // a row the database holds before the import
 };
 
 }  // namespace
@@ -54,6 +55,9 @@ TEST(ImportLimits, ARowOutsideItsFieldsRangeIsRefusedByRowAndColumnAndNothingIsW
          QStringLiteral("Строка 2, столбец \"Жиры, г\": значение «-1» отрицательно.")},
         {38, "an energy norm of 1e9", {nursery, 47.0, 42.0, 203.0, 1e9, 0.5, 0.6, 45.0, 800.0, 10.0},
          QStringLiteral("Строка 2, столбец \"Калорийность, г\": значение «1000000000» больше возможного (100000).")},
+        {38, "a second norm set for an eater type", {nursery, 47.0, 42.0, 203.0, 1400.0, 0.5, 0.6, 45.0, 800.0, 10.0},
+         QStringLiteral("Строка 2, столбец \"Тип довольствующихся\": \"я\" уже есть в справочнике."),
+         QStringLiteral("INSERT INTO fnorms (id_type_eating, nfat) SELECT id, 50 FROM type_eating WHERE shname = \"я\"")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -61,6 +65,8 @@ TEST(ImportLimits, ARowOutsideItsFieldsRangeIsRefusedByRowAndColumnAndNothingIsW
         database.exec({QStringLiteral("INSERT INTO products (pname) VALUES (\"Молоко\")"),
                        QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES (\"кг\", 1000)"),
                        QStringLiteral("INSERT INTO type_eating (ename, shname, status) VALUES (\"Ясли\", \"я\", True)")});
+        if (!r.stored.isEmpty())
+            database.exec({r.stored});
         appState().currentDatabase->close();
         const QByteArray before = bytesOf(database.path());
         appState().currentDatabase = db::Database::open(database.path(), true);

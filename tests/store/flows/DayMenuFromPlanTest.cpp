@@ -57,11 +57,11 @@ TEST_F(DayMenuFromPlan, DishesWithoutOutputsOrRecipesAreLeftOutAndNamed)
     const QString number = NextDayMenuNumber();
     const long long id = WriteDayMenuFromPlanDays(db.db(), {{byMeals, day}}, skipped);
     ASSERT_GT(id, 0);
-    // By meal, then as entered; one zero count per active eater type.
-    const QString zero = QStringLiteral("%1=0 %2=0").arg(children).arg(staff);
-    EXPECT_EQ(lines(id), (QStringList{QStringLiteral("%1 %2: ").arg(porridge).arg(breakfast) + zero,
-                                      QStringLiteral("%1 %2: ").arg(tea).arg(breakfast) + zero,
-                                      QStringLiteral("%1 %2: ").arg(soup).arg(lunch) + zero}));
+    // By meal, then as entered; one zero count per active eater type the dish is served to: the tea
+    // of the staff gets no count of the children, the children's soup none of the staff.
+    EXPECT_EQ(lines(id), (QStringList{QStringLiteral("%1 %2: %3=0 %4=0").arg(porridge).arg(breakfast).arg(children).arg(staff),
+                                      QStringLiteral("%1 %2: %3=0").arg(tea).arg(breakfast).arg(staff),
+                                      QStringLiteral("%1 %2: %3=0").arg(soup).arg(lunch).arg(children)}));
     EXPECT_EQ(skipped.count, 2);
     EXPECT_EQ(SkippedDishesMessage(skipped),
               QStringLiteral("Блюда \"Пирог\",\"Компот\" не добавлены, так как нет данных о выходах и рецептурах."));
@@ -86,8 +86,8 @@ TEST_F(DayMenuFromPlan, TwoMenuTypesShareALineAndCategoriesKeyLines)
     db.planLine(schoolDay, lunch, 0, soup);
     SkippedDishes skipped;
     const long long id = WriteDayMenuFromPlanDays(db.db(), {{byMeals, day}, {school, schoolDay}}, skipped);
-    EXPECT_EQ(lines(id), (QStringList{QStringLiteral("%1 %2: %3=0 %4=0 %5=0").arg(soup).arg(lunch).arg(children).arg(staff).arg(pupils),
-                                      QStringLiteral("%1 %2: %3=0 %4=0 %3=0 %4=0").arg(salad).arg(lunch).arg(children).arg(staff)}));
+    EXPECT_EQ(lines(id), (QStringList{QStringLiteral("%1 %2: %3=0 %4=0").arg(soup).arg(lunch).arg(children).arg(pupils),
+                                      QStringLiteral("%1 %2: %3=0 %3=0").arg(salad).arg(lunch).arg(children)}));
     EXPECT_EQ(db.value(QStringLiteral("select * from day_menu where id=%1").arg(id), "idd_tm").toString(),
               QStringLiteral("%1*%2/%3*%4").arg(byMeals).arg(day).arg(school).arg(schoolDay));
 

@@ -52,7 +52,8 @@ const ColumnRow kColumns[] = {
     {30, u"Наименование", u"ename", u"", K, L, 1.5, false},
     {30, u"Коэффициент пересчета в граммы", u"koef", u"", R, L, 1.5, false},
     {31, u"День", u"dname", u"", K, L, 1.5, false},
-    {38, u"Тип довольствующихся", u"id_type_eating", u"type_eating.shname", R, L, 8, false},
+    // An eater type has one set of physiological norms: a second would make its analyses depend on which is read.
+    {38, u"Тип довольствующихся", u"id_type_eating", u"type_eating.shname", K, L, 8, false},
     {38, u"Жиры, г", u"nfat", u"", R, L, 8, false},
     {38, u"Белки, г", u"nprotein", u"", R, L, 8, false},
     {38, u"Углеводы, г", u"ncarbohyd", u"", R, L, 8, false},

@@ -178,7 +178,8 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
                 reason = cellValue(col, t, lookups[k], windowCode, table, *rs);
                 if (!reason.isEmpty() || col.role != ImportRole::Key)
                     continue;
-                if (keys[k].contains(keyText(t)))
+                // A key that names a row of another table is stored as that row's id.
+                if (keys[k].contains(col.isLookup() ? QString::number(lookups[k].value(keyText(t))) : keyText(t)))
                     reason = QStringLiteral("\"%1\" уже есть в справочнике").arg(t);
                 else if (const auto first = listedKeys[k].constFind(keyText(t)); first != listedKeys[k].constEnd())
                     reason = QStringLiteral("\"%1\" уже есть в строке %2").arg(t, QString::number(first.value()));
