@@ -609,6 +609,9 @@ bool prepare()
 {
     bool same = true;
     for (int size : Sizes) {
+        // A check makes the files up to 2,5 years: the longest history adds time, not other work.
+        if (bench::CheckOnly() && size == Sizes[std::size(Sizes) - 1])
+            break;
         QElapsedTimer timer;
         timer.start();
         g_files[size] = g_home + QStringLiteral("/history-%1.db").arg(size);
@@ -945,6 +948,7 @@ void printCurves(const HistoryReporter& history)
 
 int main(int argc, char** argv)
 {
+    bench::TakeCheckFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
@@ -962,6 +966,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not make the data, or the two sides differ\n");
         return 1;
     }
+    if (bench::CheckOnly())
+        return 0;
     benchmark::Initialize(&argc, argv);
     HistoryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
