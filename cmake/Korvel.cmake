@@ -51,15 +51,23 @@ function(korvel_test name)
   endif()
 endfunction()
 
-# korvel_benchmark(<name> [DEPS <targets...>])
+# korvel_benchmark(<name> [NO_CHECK] [DEPS <targets...>])
+# One benchmark program of the calling directory's *.cpp. CTest runs it as agree_<name> with "--check":
+# small data, one pass of each side, no timing, failing when the program's side and the raw side differ.
+# NO_CHECK marks a program that times the program alone and has no second side to agree with.
 function(korvel_benchmark name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_CHECK" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(_exe bench_${name})
   add_executable(${_exe} ${_sources})
   target_compile_options(${_exe} PRIVATE ${KORVEL_WARNINGS})
   target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(${_exe} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  if(NOT ARG_NO_CHECK)
+    add_test(NAME agree_${name} COMMAND ${_exe} --check)
+    set_tests_properties(agree_${name} PROPERTIES TIMEOUT 600
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  endif()
 endfunction()
 
 # Adds each listed sub-directory that has a CMakeLists.txt, so directories can be filled in any order.

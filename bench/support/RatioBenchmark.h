@@ -23,6 +23,28 @@
 
 namespace bench {
 
+// Set by "--check" on the command line: the program makes its (small) data and checks that both sides
+// of every pair agree, then stops without timing anything. The test suite runs each benchmark so, so
+// that a side that drifts from the other fails there rather than in the next measurement.
+inline bool& CheckOnly()
+{
+    static bool only = false;
+    return only;
+}
+
+// Takes "--check" out of the arguments, before the benchmark library reads the rest.
+inline void TakeCheckFlag(int& argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--check")
+            CheckOnly() = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+
 inline double Minimum(const std::vector<double>& v)
 {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
@@ -109,6 +131,7 @@ inline void PrintRatios(const RatioReporter& reporter, const std::vector<Ratio>&
 inline int RunRatioBenchmarks(int argc, char** argv, const std::function<bool(const QString& path)>& prepare,
                               const std::vector<Ratio>& ratios, const std::function<void()>& finish = {})
 {
+    TakeCheckFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
@@ -122,6 +145,11 @@ inline int RunRatioBenchmarks(int argc, char** argv, const std::function<bool(co
     if (!prepare(home.filePath(QStringLiteral("revoded.db")))) {
         std::fprintf(stderr, "could not make the data, or the two sides differ\n");
         return 1;
+    }
+    if (CheckOnly()) {
+        if (finish)
+            finish();
+        return 0;
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -152,7 +152,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
                 name += text(st, i + 2).left(1) + QLatin1Char('.');
             return name;
         };
-        w.setText(2, 12, person(1));
+        w.setText(2, 12, QStringLiteral("_______ ") + person(1) + QStringLiteral(" «__» ______ 20__ г."));
         w.setText(4, 18, person(4));
         x.font(4, 18, f8);
         if (!isNull(st, 7))
@@ -470,6 +470,15 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         w.setFormulaLocal(row, X, all, fixed);
         x.align(row, X, HAlign::Right);
     }
+    // What was actually given the children, not yet issued: the store's expense with all the corrections,
+    // on each product's row for all its eaters.
+    const int actual = L - 8, allCorrections = corrections + static_cast<int>(children.size());
+    const QString given = QStringLiteral("=RC[%1]+RC[%2]").arg(X - actual).arg(allCorrections - actual);
+    for (int row = s + 27; row <= Z; row += 2) {
+        w.setFormulaLocal(row, actual, given, fixed);
+        x.font(row, actual, g_fonts.schrif2);
+        x.align(row, actual, HAlign::Right);
+    }
     // The work rows go, and with them the product ids of column 1.
     w.deleteRows(s + 23, s + 25);
     for (int row = s + 23; row <= Z; ++row)
@@ -512,37 +521,15 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         w.setRowHeight(row + 1, row + 1, allLine);
     book->setPrintTitleRows(0, s + 12, s + 22);
     book->setPrintTitleColumns(0, 1, 8);
-    // Page breaks keep a product's two lines (the last with the total) on one page, at the widths and
-    // heights the paper gives.
-    const std::optional<SheetPageSetup> own = w.pageSetup();
-    book->fitToPaper();
-    SheetPageSetup page = w.pageSetup().value_or(SheetPageSetup{});
-    if (own)
-        w.setPageSetup(*own);
-    const double body = ((page.landscape ? 8.27 : 11.69) - page.top - page.bottom) * 72 - 4;
-    double titles = 0, used = 0;
-    for (int row = s + 12; row <= s + 22; ++row)
-        titles += w.rowHeight(row);
-    for (int row = 1, first = s + 23; first < T - 1; first += 2) {
-        const int last = first + 2 >= T - 1 ? T : first + 1;
-        for (; row < first; ++row) {
-            used += w.rowHeight(row);
-            if (used > body)
-                used = titles + w.rowHeight(row);
-        }
-        double height = 0;
-        for (int i = first; i <= last; ++i)
-            height += w.rowHeight(i);
-        if (used + height > body && used > titles) {
-            w.addPageBreakAfter(first - 1);
-            used = titles;
-        }
-        used += height;
-        row = last + 1;
-    }
     // Pages across end where a dish's columns end, as far right as the paper holds at the office suite's
     // widths; a heading of the meals a page ends inside is named again on the next page.
-    page = w.pageSetup().value_or(SheetPageSetup{});
+    // The widths and heights the paper gives; the pages down are laid out when the book is saved, as the
+    // program's are.
+    const std::optional<SheetPageSetup> own = w.pageSetup();
+    book->fitToPaper();
+    if (own)
+        w.setPageSetup(*own);
+    SheetPageSetup page = w.pageSetup().value_or(SheetPageSetup{});
     const double room = ((page.landscape ? 11.69 : 8.27) - page.left - page.right) * 72 / 1.06 - w.widthInPoints(8);
     std::vector<char> heading(static_cast<size_t>(L + 2), 0), whole(static_cast<size_t>(L + 2), 0);
     for (const CellRange& m : w.mergedAreas())

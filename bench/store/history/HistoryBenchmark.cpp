@@ -609,6 +609,9 @@ bool prepare()
 {
     bool same = true;
     for (int size : Sizes) {
+        // A check makes the files up to 2,5 years: the longest history adds time, not other work.
+        if (bench::CheckOnly() && size == Sizes[std::size(Sizes) - 1])
+            break;
         QElapsedTimer timer;
         timer.start();
         g_files[size] = g_home + QStringLiteral("/history-%1.db").arg(size);
@@ -903,7 +906,6 @@ void printCurves(const HistoryReporter& history)
                  {"MaterialBook", 1000}, {"Reissue", 0}, {"FirstBalance", 0}};
     // What the opening pays for the lookups of the two steps after it.
     const auto opening = reporter.times.find("FirstBalance_Layer");
-    const auto rawOpening = reporter.times.find("FirstBalance_Raw");
     for (const auto& step : steps) {
         const auto layer = reporter.times.find(std::string(step.name) + "_Layer");
         const auto raw = reporter.times.find(std::string(step.name) + "_Raw");
@@ -925,16 +927,17 @@ void printCurves(const HistoryReporter& history)
                 goal = args.find("/365") != std::string::npos ? 5000 : args.find("/35") != std::string::npos ? 1000 : 0;
             if (goal > 0)
                 std::printf("  goal %.0f ms %s", goal, t <= goal ? "met" : "NOT met");
-            // The menu-requirement and the balances list ask the remainders the opening counted: its cost
-            // is shown beside them, with the lookup and the opening together against the raw side's.
-            if ((std::string(step.name) == "MenuRequirement" || std::string(step.name) == "StoreBalances")
+            // The menu-requirement, the balances list and the period reports ask the remainders the opening
+            // counted, where the raw side counts them again in each lookup: the opening's cost is shown
+            // beside them, with the lookup and the opening together against the raw lookup alone, which
+            // already holds its own count.
+            const std::string stepName = step.name;
+            if ((stepName == "MenuRequirement" || stepName == "StoreBalances" || stepName == "Turnover" || stepName == "MaterialBook")
                 && opening != reporter.times.end() && opening->second.count(args)) {
                 const double paid = opening->second.at(args);
                 std::printf("\n%-16s %-10s  opening %7.1f ms", "", args.c_str(), paid);
-                if (rawOpening != reporter.times.end() && rawOpening->second.count(args) && raw != reporter.times.end()
-                    && raw->second.count(args))
-                    std::printf("  raw %7.1f ms  (lookup + opening) / (raw lookup + raw opening) %.2f", rawOpening->second.at(args),
-                                (t + paid) / (raw->second.at(args) + rawOpening->second.at(args)));
+                if (raw != reporter.times.end() && raw->second.count(args) && raw->second.at(args) > 0)
+                    std::printf("  (lookup + opening) / raw lookup %.2f", (t + paid) / raw->second.at(args));
             }
             std::printf("\n");
         }
@@ -945,6 +948,7 @@ void printCurves(const HistoryReporter& history)
 
 int main(int argc, char** argv)
 {
+    bench::TakeCheckFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
@@ -962,6 +966,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not make the data, or the two sides differ\n");
         return 1;
     }
+    if (bench::CheckOnly())
+        return 0;
     benchmark::Initialize(&argc, argv);
     HistoryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 
 namespace {
@@ -134,7 +135,9 @@ bool prepare(const QString& path)
     sqlite3* h = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     int made = 2 * MenuProducts;
-    for (int size : Sizes) {
+    // A check makes the smallest file only.
+    const std::span<const int> sizes = std::span(Sizes).first(bench::CheckOnly() ? 1 : std::size(Sizes));
+    for (int size : sizes) {
         addHistory(h, made, size);
         made = size;
         sqlite3_close(h);
@@ -146,7 +149,7 @@ bool prepare(const QString& path)
     sqlite3_close(h);
     // The menu-requirement gives every line the balance of its two batches in stock, whatever the size.
     bool same = true;
-    for (int size : Sizes) {
+    for (int size : sizes) {
         auto d = db::Database::open(g_files[size], true);
         MenuRequirementWork work(*d);
         const long long id = work.compute(g_dayMenu, true);
@@ -237,6 +240,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    bench::TakeCheckFlag(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
@@ -245,6 +249,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (!prepare(home.filePath(QStringLiteral("scale.db"))))
         return 1;
+    if (bench::CheckOnly())
+        return 0;
     benchmark::Initialize(&argc, argv);
     ScaleReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -76,10 +76,12 @@ std::vector<Candidate> candidates(db::Database& database, const ReissueRequest& 
     QString expenses = QStringLiteral("select d.id, d.ddate from expence_docum as d where d.status=-1 and d.ddate%1").arg(from);
     if (request.documentKind == kExpense)
         expenses += QStringLiteral(" and d.id<>%1").arg(request.documentId);
+    // The lines are looked at of the documents from the date on only, not of the whole history.
     if (!products.isEmpty())
-        expenses += QStringLiteral(" and (d.id in (select l.id_expence_docum from expense as l inner join storage as s on "
-                                   "s.id=l.id_storage where s.id_product in (%1)) or d.id in (select m.id_ex from menutr as m "
-                                   "inner join menutr_point as p on p.idm=m.idm where m.status=-1 and p.id_product in (%1)))")
+        expenses += QStringLiteral(" and (exists (select l.id from expense as l inner join storage as s on s.id=l.id_storage "
+                                   "where l.id_expence_docum=d.id and s.id_product in (%1)) or exists (select m.idm from menutr "
+                                   "as m inner join menutr_point as p on p.idm=m.idm where m.id_ex=d.id and m.status=-1 and "
+                                   "p.id_product in (%1)))")
                         .arg(products);
     if (request.leftOutDayMenuId != 0)
         expenses += QStringLiteral(" and d.id not in (select menutr.id_ex from menutr inner join menutm on menutr.idm=menutm.idm "
@@ -91,8 +93,8 @@ std::vector<Candidate> candidates(db::Database& database, const ReissueRequest& 
     if (request.documentKind == kWriteOff)
         writeOffs += QStringLiteral(" and d.id<>%1").arg(request.documentId);
     if (!products.isEmpty())
-        writeOffs += QStringLiteral(" and d.id in (select l.id_spisanie from spisanie_point as l inner join storage as s on "
-                                    "s.id=l.id_storage where s.id_product in (%1))")
+        writeOffs += QStringLiteral(" and exists (select l.id from spisanie_point as l inner join storage as s on "
+                                    "s.id=l.id_storage where l.id_spisanie=d.id and s.id_product in (%1))")
                          .arg(products);
     read(kWriteOff, writeOffs);
 
