@@ -202,7 +202,7 @@ void SavedFileMessage::showUnopenedFolder(const QString& text, const QString& fo
         return;
     }
     ShownProblems::remember(text);
-    QMessageBox box(boxParent());
+    QMessageBox box(DialogParent::current());
     ManualHelp::setChapter(&box, ManualHelp::chapterOf(QApplication::activeModalWidget()));
     box.setWindowTitle(Messages::appTitle());
     box.setText(text);
