@@ -24,6 +24,7 @@
 #include "platform/db/PlainNumberText.h"
 #include "dialogs/RecordDialogEntry.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/OkCommand.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
@@ -991,6 +992,22 @@ bool frmHPos::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answer, bo
 {
     AppState& app = appState();
     const MenuReqPlan plan = PlanMenuReqCommand(command, storeOn, answer);
+    // A day menu keeps one approved menu-requirement and one expense made from it: the issue of a second
+    // one would take back the first one's without asking, so it is refused before anything is written.
+    if (plan.expense) {
+        if (db::Database* database = currentDatabase()) {
+            const QStringList approved = ApprovedOfDayMenu(*database, m_dayMenuId, m_savedId);
+            if (!approved.isEmpty()) {
+                Messages::error(QStringLiteral("Расход не выполнен: на этот день уже выполнены документы: %1. По меню на день "
+                                               "выполняется одно меню-требование. Чтобы выдать продукты по этому меню-требованию, "
+                                               "откройте выполненное, отмените его выполнение (сохраните как черновик) и выполните "
+                                               "это; чтобы изменить выданное, исправьте выполненное меню-требование. Это "
+                                               "меню-требование можно сохранить как черновик.")
+                                    .arg(approved.join(QStringLiteral(", "))));
+                return false;
+            }
+        }
+    }
     if (plan.holdsWorkCopy)
         m_change.startApproval(app.batchRecalcNeeded);
     // Issuing anew a day whose expense stands approved is one action up to the editor's OK: "Отмена" or

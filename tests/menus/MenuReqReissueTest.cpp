@@ -253,3 +253,67 @@ TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
     EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
     EXPECT_NE(expenseLines(), linesBefore);
 }
+
+// A second menu-requirement for a day whose menu-requirement is approved: "Сохранить" and "Да" to the
+// issue, or leaving the window and agreeing to approve it, refuse it before anything is written,
+// naming the approved documents and saying what to do; the approved menu-requirement and its expense
+// stay as they were, and no second expense is made.
+TEST_F(MenuReqReissue, ASecondMenuRequirementForADayIsRefusedNamingTheApprovedOne)
+{
+    AppState& app = appState();
+    app.currentDayMenuId = file.dayMenuId;
+    app.currentRecordId = 0;
+    currentMenuReqId() = MenuRequirementWork(file.database()).compute(file.dayMenuId);
+    QPointer<frmHPos> window = new frmHPos;
+    window->show();
+    window->Form_Activate();
+    const QString dump = file.dump();
+    const QString linesBefore = expenseLines();
+    const long long expensesBefore = file.count(QStringLiteral("select * from expence_docum"));
+    const QString approvedName = file.value(QStringLiteral("select nom_m from menutr where idm=%1").arg(file.savedMenuReqId),
+                                            QStringLiteral("nom_m")).toString().trimmed();
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+        messages.expect(QStringLiteral("Расход не выполнен: на этот день уже выполнены документы: Меню-требование № ") + approvedName,
+                        MsgAnswer::Ok);
+        bool editorShown = false;
+        whenModal<frmPFSch>([&](frmPFSch* editor) {
+            editorShown = true;
+            editor->done(QDialog::Rejected);
+        });
+        window->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+        EXPECT_FALSE(editorShown);
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(messages.shown().size(), 2);
+        const QString refusal = messages.shown().at(1);
+        EXPECT_TRUE(refusal.contains(StoreDocumentName(file.database(), 22, file.expenseId))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("сохраните как черновик"))) << refusal.toStdString();
+    }
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(file.dump() == dump);
+    EXPECT_TRUE(expenseLines() == linesBefore);
+
+    // Leaving the window and agreeing to approve it is refused the same way: nothing of it is written.
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Утвердить меню-требование и выполнить расход?"), MsgAnswer::Yes);
+        messages.expect(QStringLiteral("Расход не выполнен: на этот день уже выполнены документы"), MsgAnswer::Ok);
+        window->close();
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(file.count(QStringLiteral("select * from menutr as m inner join menutm as t on t.idm=m.idm where t.id_day_menu=%1")
+                             .arg(file.dayMenuId)),
+              1);
+    EXPECT_EQ(file.count(QStringLiteral("select * from menutr where status=-1")), 1);
+    EXPECT_EQ(file.value(QStringLiteral("select status from menutr where idm=%1").arg(file.savedMenuReqId), QStringLiteral("status")).toInt(),
+              -1);
+    EXPECT_EQ(file.count(QStringLiteral("select * from expence_docum where status=-1")), 1);
+    EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(file.expenseId), QStringLiteral("status")).toInt(),
+              -1);
+    EXPECT_TRUE(expenseLines() == linesBefore);
+    EXPECT_EQ(file.count(QStringLiteral("select * from expence_docum")), expensesBefore);
+    if (window)
+        delete window.data();
+}

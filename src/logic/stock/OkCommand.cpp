@@ -519,33 +519,6 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
     OpenReferenceWindow(false);
 }
 
-// The approved menu-requirements of a day menu and their approved expenses, as the user knows them:
-// "Меню-требование № 2 от 07.12.2026", "Расход № 3 от 07.12.2026".
-QStringList approvedOfDayMenu(db::Database& database, long long dayMenuId)
-{
-    QStringList names;
-    auto rs = database.openRecordset(QStringLiteral("select menutr.status, menutr.nom_m, menutr.[date], menutr.id_ex from menutm, menutr "
-                                                    "where menutm.idm=menutr.idm and menutm.id_day_menu=%1 order by menutr.idm")
-                                         .arg(SqlInteger(dayMenuId)),
-                                     db::RecordsetType::Snapshot);
-    for (; !rs->eof(); rs->moveNext()) {
-        if (db::JetValue::toNumber(rs->value(0)).value_or(0) != 0) {
-            const QString number = db::JetValue::toText(rs->value(1)).trimmed();
-            const QDate date = rs->value(2).toDateTime().date();
-            names << QStringLiteral("Меню-требование%1%2")
-                         .arg(number.isEmpty() ? QString() : QStringLiteral(" № ") + number,
-                              date.isValid() ? QStringLiteral(" от ") + date.toString(QStringLiteral("dd.MM.yyyy")) : QString());
-        }
-        const long long expense = static_cast<long long>(db::JetValue::toNumber(rs->value(3)).value_or(0));
-        if (expense != 0 &&
-            db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select status from expence_docum where id=%1").arg(SqlInteger(expense)),
-                                                 QStringLiteral("status")))
-                    .value_or(0) != 0)
-            names << StoreDocumentName(database, 22, expense);
-    }
-    return names;
-}
-
 OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& form)
 {
     OkResult r;
@@ -560,7 +533,7 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
     if (answer == MsgAnswer::No) {
         // A draft day menu takes back what its menu-requirements issued: that changes the books, so the
         // user is asked first, with the documents named.
-        const QStringList approved = approvedOfDayMenu(database, dayMenuId);
+        const QStringList approved = ApprovedOfDayMenu(database, dayMenuId);
         if (!approved.isEmpty() &&
             Messages::show(QStringLiteral("Меню на день станет черновиком, и будет отменено выполнение документов: %1. Продукты, "
                                           "выданные по ним, вернутся на склад. Продолжить?")
@@ -673,4 +646,31 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
     if (r.afterCommit)
         r.afterCommit();
     return r;
+}
+
+
+QStringList ApprovedOfDayMenu(db::Database& database, long long dayMenuId, long long besidesSavedId)
+{
+    QStringList names;
+    auto rs = database.openRecordset(QStringLiteral("select menutr.status, menutr.nom_m, menutr.[date], menutr.id_ex from menutm, menutr "
+                                                    "where menutm.idm=menutr.idm and menutm.id_day_menu=%1 and menutr.idm<>%2 order by "
+                                                    "menutr.idm")
+                                         .arg(SqlInteger(dayMenuId), SqlInteger(besidesSavedId > 0 ? besidesSavedId : 0)),
+                                     db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        if (db::JetValue::toNumber(rs->value(0)).value_or(0) != 0) {
+            const QString number = db::JetValue::toText(rs->value(1)).trimmed();
+            const QDate date = rs->value(2).toDateTime().date();
+            names << QStringLiteral("Меню-требование%1%2")
+                         .arg(number.isEmpty() ? QString() : QStringLiteral(" № ") + number,
+                              date.isValid() ? QStringLiteral(" от ") + date.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+        }
+        const long long expense = static_cast<long long>(db::JetValue::toNumber(rs->value(3)).value_or(0));
+        if (expense != 0 &&
+            db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select status from expence_docum where id=%1").arg(SqlInteger(expense)),
+                                                 QStringLiteral("status")))
+                    .value_or(0) != 0)
+            names << StoreDocumentName(database, 22, expense);
+    }
+    return names;
 }

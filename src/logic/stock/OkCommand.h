@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QStringList>
 #include <functional>
 
 class HeaderForm;
@@ -52,3 +53,8 @@ public:
     static constexpr int DateField = 1;
     static constexpr int SupplierField = 3;   // a receipt's supplier
 };
+
+// The approved menu-requirements of a day menu and their approved expenses, as the user knows them
+// ("Меню-требование № 2 от 07.12.2026", "Расход № 3 от 07.12.2026"), leaving out menu-requirement
+// `besidesSavedId` (none for 0 or less).
+QStringList ApprovedOfDayMenu(db::Database& database, long long dayMenuId, long long besidesSavedId = 0);
