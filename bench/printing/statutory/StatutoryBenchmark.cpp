@@ -175,7 +175,9 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     int r = 7, s = 0;
     std::vector<std::pair<long long, QString>> children;
     rows(h, "SELECT t.id, t.shname, max(qe.quantity), t.kod, t.pes, (SELECT coalesce(stoim, 0) FROM plstoim WHERE "
-            "id_type_eating=t.id AND pldate<=" + std::to_string(day) + " ORDER BY pldate DESC LIMIT 1) FROM type_eating t "
+            "id_type_eating=t.id AND pldate<=" + std::to_string(day) + " ORDER BY pldate DESC LIMIT 1), (SELECT sum(m.kolv*p.plpris) FROM "
+            "menutr_point m JOIN products p ON p.id=m.id_product WHERE p.plpris>0 AND m.idm=" + idm + " AND m.id_type_eating=t.id) "
+            "FROM type_eating t "
             "JOIN quantity_eating qe ON qe.id_type_eating=t.id JOIN day_menu_point d ON d.id=qe.id_day_menu_point WHERE "
             "d.id_day_menu=" + dm + " GROUP BY t.id ORDER BY t.id",
          [&](sqlite3_stmt* st) {
@@ -197,7 +199,15 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
              w.setNumber(r, 16, sqlite3_column_double(st, 2));
              x.merge(r, 20, r, 23);
              x.font(r, 20, f8);
-             w.setNumber(r, 20, sqlite3_column_double(st, 5));
+             // A fixed planned cost, else the day's quantities at the planned prices per eater, else none.
+             const double fixedCost = isNull(st, 5) ? 0 : sqlite3_column_double(st, 5);
+             const double count = sqlite3_column_double(st, 2);
+             if (fixedCost != 0)
+                 w.setNumber(r, 20, std::round(fixedCost * 100) / 100);
+             else if (!isNull(st, 6) && sqlite3_column_double(st, 6) > 0 && count > 0)
+                 w.setNumber(r, 20, std::round(sqlite3_column_double(st, 6) / count * 100) / 100);
+             else
+                 w.setText(r, 20, QStringLiteral("не задана"));
              w.setNumberFormat(CellRange::cell(r, 20), kMoney);
              x.merge(r, 24, r, 27);
              x.font(r, 24, f8);
@@ -392,7 +402,6 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     const int P = L - 7, Q = L - 6;
     w.setColumnWidth(L - 8, L - 6, 10);
     // Formulas as the fastest way the sheet offers: one relative text per column, read once.
-    const QString amount = QStringLiteral("=(RC[%1]*RC[%2])/").arg(P - Q).arg(X - Q);
     const QString amountOfAll = QStringLiteral("=R[-1]C[%1]*RC[%2]").arg(P - Q).arg(X - Q);
     const auto fixed = Worksheet::Refs::Fixed;
     QHash<long long, int> productRow;
@@ -427,8 +436,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
              w.setNumberFormat(CellRange::cell(row + 1, Q), kMoney);
              w.setFormulaLocal(row + 1, Q, amountOfAll, fixed);
              x.font(row + 1, Q, f8);
-             w.setFormulaLocal(row, Q, amount + QString::number(sqlite3_column_double(st, 3), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')),
-                               fixed);
+             // The one eater's line has no sum: the product's sum is of all its eaters, on the second line.
              w.setNumberFormat(CellRange::cell(row, Q), kMoney);
          });
     const int Z = s + 25 + 2 * k;

@@ -244,9 +244,10 @@ void writeApproval(CardWriter& w, db::Database& database, int lastCol, const QSt
     double left = 0;
     for (int c = 1; c < col; ++c)
         left += w.sheet().columnWidth(c);
-    if (col > 1 && paper::wrappedLines(organisation, left) <= 4) {
+    const int nameLines = col > 1 ? paper::wrappedLines(organisation, left) : 0;
+    if (col > 1 && nameLines <= 4) {
         w.text(1, organisation);
-        w.sheet().merge({w.row, 1, w.row + 3, col - 1});
+        w.sheet().merge({w.row, 1, w.row + (nameLines <= 2 ? 1 : 3), col - 1});
         w.sheet().setWrapText(CellRange::cell(w.row, 1), true);
         w.sheet().setVerticalAlignment(CellRange::cell(w.row, 1), VAlign::Top);
     } else if (!organisation.isEmpty()) {
@@ -422,9 +423,6 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         per100.append({captions[4 + i], vitamins[i].per100});
     for (int start = 0; start < per100.size(); start += perRow) {
         const int headRow = w.row;
-        // A block of the table stands on one page with its head (the first with the section's title), so
-        // that no page shows figures without the values they are of.
-        const int keepFrom = start == 0 ? chemTop - 1 : headRow;
         // The outputs are named over columns A and B.
         w.text(1, QStringLiteral("Выход"));
         w.sheet().merge({headRow, 1, headRow, 2});
@@ -449,10 +447,10 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         }
         --w.row;
         w.sheet().setBorders({headRow, 1, w.row, 2 + std::min<int>(perRow, per100.size() - start)}, QStringLiteral("thin"), QStringLiteral("thin"));
-        w.sheet().keepTogether(keepFrom, w.row);
         ++w.row;
         gap(w);
     }
+    (void)chemTop;
 
     w.paragraph(QStringLiteral("Технология приготовления: ") + (head.technology.isEmpty() ? QStringLiteral("—") : head.technology), lastCol,
                 charsPerLine);
@@ -465,11 +463,11 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     if (form.variant == TechCardVariant::Sanpin2020) {
         // Every loss the card's composition was reckoned with, the vitamin C's among them.
         const QLocale russian(QLocale::Russian);
-        w.paragraph(QStringLiteral("Потери при тепловой обработке, %: белки %1, жиры %2, углеводы %3, энергетическая ценность %4, витамин C %5")
-                        .arg(russian.toString(head.lossProtein, 'f', 1), russian.toString(head.lossFat, 'f', 1),
-                             russian.toString(head.lossCarbohydrates, 'f', 1), russian.toString(head.lossEnergy, 'f', 1),
-                             russian.toString(head.lossVitaminC, 'f', 1)),
-                    lastCol, charsPerLine);
+        w.text(1, QStringLiteral("Потери при тепловой обработке, %: белки %1, жиры %2, углеводы %3, энерг. ценность %4, вит. C %5")
+                      .arg(russian.toString(head.lossProtein, 'f', 1), russian.toString(head.lossFat, 'f', 1),
+                           russian.toString(head.lossCarbohydrates, 'f', 1), russian.toString(head.lossEnergy, 'f', 1),
+                           russian.toString(head.lossVitaminC, 'f', 1)));
+        w.sheet().merge({w.row, 1, w.row, lastCol});
         ++w.row;
         gap(w);
     }
@@ -772,7 +770,9 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     w.row += 2;
     w.text(2, QStringLiteral("Калькуляцию составил ____________________"));
     if (std::optional<SheetPageSetup> setup = sheet.pageSetup()) {
-        setup->landscape = portions.size() > 3;
+        // Up to four eater types stand on a portrait page, whose height takes the card whole; five need the
+        // width of a landscape one.
+        setup->landscape = portions.size() > 4;
         setup->fitToWidth = true;
         sheet.setPageSetup(*setup);
     }
