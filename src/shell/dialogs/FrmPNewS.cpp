@@ -8,6 +8,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +20,11 @@ namespace {
 constexpr int kRowsPerPage = 8;
 
 void moveTop(QWidget* w, int top) { w->move(w->x(), Twips::toPixelsY(top)); }
+void moveRight(QWidget* w, int by) { w->move(w->x() + by, w->y()); }
+void widen(QWidget* w, int by) { w->resize(w->width() + by, w->height()); }
+
+// How much wider a check box must be to show its whole text beside its box.
+int shortfallOf(const QCheckBox* box) { return std::max(0, box->sizeHint().width() - box->width()); }
 int bottomOf(const QWidget* w) { return Twips::fromPixelsY(w->y() + w->height()); }
 
 }  // namespace
@@ -48,10 +55,37 @@ FrmPNewS::FrmPNewS(QWidget* parent) : QDialog(parent)
     connect(Cm1, &QComboBox::currentIndexChanged, this, [this](int) { Cm1_Click(); });
     connect(Check1, &QCheckBox::toggled, this, [this](bool on) { Combo2->setEnabled(on); });
     setFixedSize(Twips::toPixelsX(6300), Twips::toPixelsY(6800));
+    fitCaptions();
     Form_Load();
 }
 
 FrmPNewS::~FrmPNewS() = default;
+
+// The captions are measured in the font the dialog is shown in: where one does not fit, the dialog grows
+// wider by the largest shortfall, the check boxes take what their texts need and the lists beside them
+// keep at least their own width.
+void FrmPNewS::fitCaptions()
+{
+    const int titleShortfall = Frame1->fontMetrics().horizontalAdvance(Frame1->title()) + Twips::toPixelsX(240) - Frame1->width();
+    const int snackShortfall = shortfallOf(ChP);
+    const int groupShortfall = shortfallOf(Check1);
+    m_extraWidth = std::max({0, titleShortfall, snackShortfall, groupShortfall});
+    if (m_extraWidth == 0)
+        return;
+    for (QWidget* frame : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2), static_cast<QWidget*>(Frame3),
+                           static_cast<QWidget*>(Frame6), static_cast<QWidget*>(Cm1)})
+        widen(frame, m_extraWidth);
+    widen(ChP, snackShortfall);
+    moveRight(Cm2, snackShortfall);
+    widen(Cm2, m_extraWidth - snackShortfall);
+    widen(Check1, groupShortfall);
+    moveRight(Combo2, groupShortfall);
+    widen(Combo2, m_extraWidth - groupShortfall);
+    moveRight(Cmd2[1], m_extraWidth);
+    moveRight(Command1, m_extraWidth / 2);
+    moveRight(Command2, m_extraWidth / 2);
+    setFixedWidth(width() + m_extraWidth);
+}
 
 void FrmPNewS::Form_Load()
 {
@@ -141,9 +175,13 @@ void FrmPNewS::buildRows()
         const QString key = separator < 0 ? item : item.left(separator);
         const QString name = separator < 0 ? QString() : item.mid(separator + 2);
         const int place = static_cast<int>(Lb.size()) % kRowsPerPage;
-        auto* label = Twips::place(new QLabel(name, Frame1), 120, 360 + 450 * place, 2900, 315);
+        // A long name takes the width the dialog grew by and wraps onto a second line within its row.
+        auto* label = Twips::place(new QLabel(name, Frame1), 120, 300 + 450 * place, 2900, 435);
+        widen(label, m_extraWidth);
+        label->setWordWrap(true);
         label->setProperty("key", key);
         auto* list = Twips::place(new ComboBoxControl(Frame1), 3120, 360 + 450 * place, 2820, 315);
+        moveRight(list, m_extraWidth);
         for (const QString& type : newTypes)
             list->addItem(type);
         const int same = newTypes.lastIndexOf(name);

@@ -49,7 +49,9 @@ private:
     void showOwnRegime();
     void buildRows();
     void showPage();
+    void fitCaptions();
 
     bool m_school = false;
     int m_page = 0;
+    int m_extraWidth = 0;  // pixels the dialog grew by so that its captions fit
 };

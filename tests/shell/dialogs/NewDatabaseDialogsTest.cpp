@@ -1,16 +1,21 @@
+#include "DialogsFixture.h"
 #include "support/ScriptedMessages.h"
 
 #include "data/maintenance/OrganisationParameters.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Settings.h"
 #include "dialogs/FRMBar.h"
+#include "shell/dialogs/FrmPNewS.h"
 #include "shell/dialogs/frmSpros.h"
+
+#include "data/common/AppState.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,6 +113,73 @@ TEST(NewDatabaseParameters, CancelGivesNoAnswers)
     dialog.show();
     dialog.Command2->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// What of a text the user cannot read in `w`: empty when the whole text is shown inside the widget and
+// the widget inside its parent.
+QString cutText(const QWidget* w)
+{
+    const QFontMetrics fm = w->fontMetrics();
+    const QRect room = w->parentWidget() ? w->parentWidget()->rect() : w->rect();
+    if (!room.contains(w->geometry()))
+        return QStringLiteral("reaches out of its parent");
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (!label->wordWrap()) {
+            if (label->sizeHint().width() > label->width() || fm.height() > label->height())
+                return QStringLiteral("needs %1×%2, has %3×%4")
+                    .arg(label->sizeHint().width()).arg(fm.height()).arg(label->width()).arg(label->height());
+            return {};
+        }
+        // Wrapped lines break between words only: a word wider than the label is cut all the same.
+        for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            if (fm.horizontalAdvance(word) > label->contentsRect().width())
+                return QStringLiteral("the word «%1» is wider than the label").arg(word);
+        if (label->heightForWidth(label->width()) > label->height())
+            return QStringLiteral("wrapped needs %1 high, has %2").arg(label->heightForWidth(label->width())).arg(label->height());
+        return {};
+    }
+    if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
+        const int needed = fm.horizontalAdvance(box->title()) + 8;
+        return needed > box->width() ? QStringLiteral("needs %1, has %2").arg(needed).arg(box->width()) : QString();
+    }
+    if (const auto* check = qobject_cast<const QCheckBox*>(w))
+        return check->sizeHint().width() > check->width() ? QStringLiteral("needs %1, has %2").arg(check->sizeHint().width()).arg(check->width())
+                                                          : QString();
+    return {};
+}
+
+// Every caption of the legal-act transition's dialog is read whole in both of its parts, with local eater
+// types named as long as the organisation names them.
+TEST(LegalActTransitionParameters, EveryCaptionIsShownWhole)
+{
+    DialogsDatabase database;
+    AppState& state = appState();
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "kindergarten" : "school");
+        state.dialogMode = mode;
+        state.eaterTypeMapping = QStringLiteral("1||3-7/*/2||Дети от 1,5 до 3 лет (ясельные группы)/*/3||Сотрудники/*/");
+        state.newEaterTypeList = QStringLiteral("Дети 1-3 лет/*/Дети 3-7 лет/*/");
+        FrmPNewS dialog;
+        dialog.show();
+        QStringList faults;
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&dialog))
+                continue;
+            QString caption;
+            if (const auto* label = qobject_cast<QLabel*>(w))
+                caption = label->text();
+            else if (const auto* box = qobject_cast<QGroupBox*>(w))
+                caption = box->title();
+            else if (const auto* check = qobject_cast<QCheckBox*>(w))
+                caption = check->text();
+            else
+                continue;
+            if (const QString fault = cutText(w); !fault.isEmpty())
+                faults << QStringLiteral("«%1»: %2").arg(caption, fault);
+        }
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(dialog.Frame1->title(), QStringLiteral("Установите соответствие с типом довольствующихся по новому СанПиН:"));
+    }
 }
 
 TEST(NewDatabaseProgress, TheBarStandsInForTheStatusSinkWhileItIsThere)
