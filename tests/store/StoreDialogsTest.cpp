@@ -473,7 +473,7 @@ TEST(ReissueQuestionBox, AYearsReissueAsksInABoxThatFitsTheScreen)
         size = box->size();
         text = box->text();
         for (QAbstractButton* b : box->buttons())
-            if (b->text() == QStringLiteral("Нет"))
+            if (QString(b->text()).remove(QLatin1Char('&')) == QStringLiteral("Нет"))
                 QTest::mouseClick(b, Qt::LeftButton);
     });
     EXPECT_FALSE(Messages::askYesNo(ReissueQuestion(report, QDate(2026, 1, 9))));
