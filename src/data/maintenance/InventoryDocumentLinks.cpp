@@ -54,12 +54,7 @@ QString InventoryDocumentsComment(const QString& storeName, const QDate& date)
 
 void PrepareInventoryDocumentLinks(db::Database& database)
 {
-    if (database.hasTable(QString::fromLatin1(kLinkTable.tableName)))
-        return;
-    SchemaDescriptor d;
-    kLinkTable.describeInto(d);
-    CreateTableFromDescriptor(database, d);
-    CreateIndexesFromDescriptor(database, d);
+    kLinkTable.createIfMissing(database);
 }
 
 void LinkInventoryDocument(db::Database& database, long long storeId, const QDate& date, long long writeOffId, long long receiptId)

@@ -1,4 +1,6 @@
 #include "data/schema/CatalogueRow.h"
+#include "data/schema/SchemaEngine.h"
+#include "platform/db/Database.h"
 
 void CatalogueRow::describeInto(SchemaDescriptor& d) const
 {
@@ -15,4 +17,15 @@ void CatalogueRow::describeInto(SchemaDescriptor& d) const
     }
     d.schemaIndexNames = QStringList{QString::fromUtf8(indexName)};
     d.schemaIndexFields = QStringList{QString::fromUtf8(indexFields)};
+}
+
+bool CatalogueRow::createIfMissing(db::Database& database) const
+{
+    if (database.hasTable(QString::fromUtf8(tableName)))
+        return false;
+    SchemaDescriptor d;
+    describeInto(d);
+    CreateTableFromDescriptor(database, d);
+    CreateIndexesFromDescriptor(database, d);
+    return true;
 }

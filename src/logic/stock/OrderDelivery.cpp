@@ -221,12 +221,8 @@ QString OrderDueText(const std::vector<OrderLineDue>& dues)
 
 void PrepareOrderLinks(db::Database& database)
 {
-    if (hasLinks(database))
-        return;
-    SchemaDescriptor d;
-    kLinkTable.describeInto(d);
-    CreateTableFromDescriptor(database, d);
-    CreateIndexesFromDescriptor(database, d);
+    if (!hasLinks(database))
+        kLinkTable.createIfMissing(database);
 }
 
 void LinkReceiptToOrder(db::Database& database, long long orderId, long long receiptId)

@@ -710,12 +710,7 @@ void makeInventoryTable(db::Database& database)
     // The links of the documents come with the counts, so that a file with counts and without links is
     // one whose links are still to be recovered from the documents' comments.
     PrepareInventoryDocumentLinks(database);
-    if (database.hasTable(QString::fromLatin1(kInventoryTable.tableName)))
-        return;
-    SchemaDescriptor d;
-    kInventoryTable.describeInto(d);
-    CreateTableFromDescriptor(database, d);
-    CreateIndexesFromDescriptor(database, d);
+    kInventoryTable.createIfMissing(database);
 }
 
 QString inventoryWhere(long long storeId, const QDate& date)
