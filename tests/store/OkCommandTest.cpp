@@ -25,7 +25,7 @@ protected:
 
     void SetUp() override
     {
-        // The later documents are issued anew with the approval: tried first, then for good.
+        // The later documents are issued anew with the approval, once: what that changed is asked before it is kept.
         storeDocumentHooks().reissueLaterDocuments = [this](int, long long, const QDate& date) {
             recalculated << date;
             return ReissueReport{};
@@ -100,7 +100,7 @@ TEST_F(OkCommandTest, ExecutingTheSecondExpenseOfADayMenuMovesTheApprovalToIt)
     EXPECT_EQ(status(QStringLiteral("MENUTR"), m2, QStringLiteral("IDM")), -1);
     EXPECT_EQ(status(QStringLiteral("day_menu"), dm), -1);
     EXPECT_EQ(appState().currentDayMenuId, dm);
-    EXPECT_EQ(recalculated, (QList<QDate>{kDay, kDay}));
+    EXPECT_EQ(recalculated, (QList<QDate>{kDay}));
 }
 
 TEST_F(OkCommandTest, ShortageIsAskedAndNoKeepsADraft)
@@ -170,7 +170,7 @@ TEST_F(OkCommandTest, ReceiptBatchesTakeTheNewDateOnlyWithTheHeader)
     w.reopen();
     EXPECT_EQ(w.value(QStringLiteral("select rddate from storage where id=%1").arg(b)).toDateTime().date(), kDay.addDays(2));
     EXPECT_EQ(status(QStringLiteral("receipt"), draft), -1);
-    EXPECT_EQ(recalculated, (QList<QDate>{kDay.addDays(2), kDay.addDays(2)}));
+    EXPECT_EQ(recalculated, (QList<QDate>{kDay.addDays(2)}));
 }
 
 // A receipt moved to an earlier day with its use-by dates reckoned again may make a batch spoil before an

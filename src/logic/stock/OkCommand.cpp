@@ -368,14 +368,11 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
             reissued = reissue(state.code, id, date);
     };
     if (reissue && date.isValid()) {
-        // What the approval would change is tried first and rolled back.
-        struct TrialOnly {};
+        // The approval and the re-issue it makes are done once, inside the press's transaction: what it
+        // changed is put to the user before anything is stored, and "Нет" undoes it with the rest of
+        // the press (the window stays open).
         try {
-            RunInTransaction(database, [&] {
-                writes();
-                throw TrialOnly{};
-            });
-        } catch (const TrialOnly&) {
+            writes();
         } catch (const WorkStopped&) {
             showStopped();
             return r;
@@ -383,13 +380,11 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
             showWriteFailure(error);
             return r;
         }
-        missing.clear();
         if (!reissued.empty() && !Messages::askYesNo(ReissueQuestion(reissued, date)))
             return r;
-        reissued = {};
-    }
-    if (!inTransaction(database, writes))
+    } else if (!inTransaction(database, writes)) {
         return r;
+    }
     ShortageReport report;
     if (!missing.empty()) {
         report.title = QStringLiteral("%1 № %2 от %3 выполнен не полностью: на складе нет столько продуктов. Выдано только то, "

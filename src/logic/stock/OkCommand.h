@@ -23,8 +23,9 @@ class Database;
 // receipt with batches already past their use-by date asks first. Stock is allocated in date order:
 // executing a receipt, an expense or a write-off dated D issues anew, in the same transaction, the
 // approved documents dated later that took what D needs (for a receipt: that its batches change,
-// StoreDocumentHooks::reissueLaterDocuments). What that would change is tried first and put to the
-// user as one question naming the documents ("Нет" leaves everything as it was and the window open);
+// StoreDocumentHooks::reissueLaterDocuments). It is done once, before anything is stored, and what it
+// changed is put to the user as one question naming the documents ("Нет" undoes it with the rest of the
+// press: everything as it was and the window open);
 // afterwards a table shows per document and product what it issued before and after. A draft
 // re-issues nothing, and neither does a receipt approved before that keeps its date (a correction of
 // its lines has issued anew what it changed, and a price changes no quantity). A receipt that batches have issued from may not be made a draft nor moved past

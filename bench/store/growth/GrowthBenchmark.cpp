@@ -1,0 +1,453 @@
+// How the cost of a user action grows with the years of history behind it, on the store histories of
+// support/StoreHistory.h (a new database, 2.5 years and 10 years). Each action is timed as the user
+// meets it, on a file opened as the program opens it (the batches' remainders counted):
+//
+//  - DayApproval: the day's expense (made from the day menu's menu-requirement) approved through the
+//    OK command: the shortages asked, the links approved, the later documents looked for from the day on.
+//    Goal: at ten years at most 1.5 times what it costs on a new database.
+//  - Turnover and Turnover0504035: the turnover statement of the month before the menu's day, per
+//    product and per price (the figures of the statutory form OKUD 0504035). Goal: at ten years at most
+//    1.5 times what they cost at 2.5 years (a new database has no month behind it).
+//  - YearBackReceipt: a draft receipt dated a year back approved through the OK command, what it changes
+//    tried, put to the user (answered "Да") and kept, the year's expenses issued anew. Goal: 2 s in all.
+//  - Memory: the resident memory of the process after that approval against before it, the file still
+//    open as the program keeps it. Goal: back within 16 MB of where it was.
+//
+// Before anything is timed, each action's result is checked against a raw recount on the file through
+// the SQLite C API (the statement's figures, the stored rows of the approvals, what every batch holds);
+// "--check" does only that, on small histories, for the test suite. Times are the fastest of three
+// rounds, in wall-clock time (the approvals wait for the disk as the user does) with the CPU time beside.
+// KORVEL_GROWTH_SIZE=<working days> makes and times that one history alone (for a profiler), no ratios.
+
+#include "data/common/AppState.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/OkCommand.h"
+#include "logic/stock/StoreDocumentState.h"
+#include "logic/stock/StoreReports.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "support/PlainHeaderForm.h"
+#include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
+#include "support/StoreHistory.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace bench::history;
+
+constexpr int kRounds = 3;
+constexpr int kYearBack = 365;
+// The sizes of the check: small histories that still hold write-offs, late receipts and a year.
+constexpr int kCheckSizes[] = {0, 60, 300};
+const QDate kMonthFrom(2026, 2, 1), kMonthTo(2026, 2, 28);
+
+QString g_home;
+std::map<int, QString> g_files;
+std::map<int, Built> g_built;
+std::map<int, long long> g_dayExpense;   // the draft expense of the menu's day, by size
+
+// ---- measuring ------------------------------------------------------------------------------------------
+
+struct Time {
+    double wall = 0, cpu = 0;   // ms
+};
+
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+template <typename F> Time timed(F&& work)
+{
+    QElapsedTimer wall;
+    const double cpu = cpuNow();
+    wall.start();
+    work();
+    return {wall.nsecsElapsed() / 1e6, cpuNow() - cpu};
+}
+
+double residentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096.0 / 1048576.0;
+}
+
+QString freshCopy(int size)
+{
+    const QString copy = g_home + QStringLiteral("/growth-%1-copy.db").arg(size);
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-wal"));
+    QFile::remove(copy + QStringLiteral("-shm"));
+    QFile::copy(g_files[size], copy);
+    return copy;
+}
+
+db::Database& openAsTheProgram(const QString& path)
+{
+    appState().currentDatabase = db::Database::open(path, true);
+    BatchBalance::keepRemainders(*appState().currentDatabase);
+    return *appState().currentDatabase;
+}
+
+// ---- the raw side -----------------------------------------------------------------------------------------
+
+struct Rows {
+    sqlite3* h = nullptr;
+    explicit Rows(const QString& path) { sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr); }
+    ~Rows() { sqlite3_close(h); }
+    // Each row of `sql` (numbers bound in order) as its columns' numbers.
+    std::vector<std::vector<double>> operator()(const char* sql, std::initializer_list<double> values = {}) const
+    {
+        std::vector<std::vector<double>> rows;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "raw: %s\n%s\n", sqlite3_errmsg(h), sql);
+            return rows;
+        }
+        int i = 0;
+        for (double v : values)
+            sqlite3_bind_double(st, ++i, v);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            rows.emplace_back();
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                rows.back().push_back(sqlite3_column_double(st, c));
+        }
+        sqlite3_finalize(st);
+        return rows;
+    }
+};
+
+// The day's expense as the menu-requirement makes it, a draft: a line per menu product and eater type
+// from the product's first fresh batch, linked to the day menu through its menu-requirement.
+long long addDayExpense(const QString& path, long long dayMenu)
+{
+    const Rows rows(path);
+    Raw raw(rows.h);
+    bench::RawExec(rows.h, "BEGIN");
+    const double day = jetDay(kDay);
+    const long long expense = raw.run("INSERT INTO expence_docum (\"№docum\", ddate, status) VALUES ('Д', ?, 0)", {day});
+    const long long saved = raw.run("INSERT INTO menutr (date, STOIM, status, id_ex, nom_m, date_m) VALUES (?, 0, 0, ?, 'Д', ?)",
+                                    {day, double(expense), day});
+    raw.run("INSERT INTO menutm (IDM, ID_day_menu, IDSkl) VALUES (?, ?, 0)", {double(saved), double(dayMenu)});
+    for (int p = 0; p < MenuProducts; ++p) {
+        const auto batch = rows("SELECT min(s.id) FROM storage s JOIN receipt r ON r.id=s.id_receipt WHERE r.\"№docum\"='Н' AND "
+                                "s.id_product=?",
+                                {double(p + 1)});
+        for (int t = 0; t < 2; ++t)
+            raw.run("INSERT INTO expense (id_expence_docum, id_storage, quantity, id_type_eating) VALUES (?, ?, ?, ?)",
+                    {double(expense), batch.at(0).at(0), needOf(p, t), double(Types[t])});
+    }
+    bench::RawExec(rows.h, "COMMIT");
+    return expense;
+}
+
+// What every received batch holds after every approved issue, to the thousandth.
+std::map<long long, double> rawRemainders(const Rows& rows)
+{
+    std::map<long long, double> left;
+    for (const auto& r : rows("SELECT s.id, s.quantity - coalesce((SELECT sum(x.quantity) FROM expense x JOIN expence_docum d ON "
+                              "d.id=x.id_expence_docum WHERE d.status=-1 AND x.id_storage=s.id), 0) - coalesce((SELECT "
+                              "sum(w.quantity) FROM spisanie_point w JOIN spisanie v ON v.id=w.id_spisanie WHERE v.status=-1 AND "
+                              "w.id_storage=s.id), 0) FROM storage s JOIN receipt r ON r.id=s.id_receipt WHERE r.status=-1"))
+        left[(long long)r[0]] = thousandths(r[1]);
+    return left;
+}
+
+// The turnover statement of the month counted from the documents: per product and unit (and price),
+// the opening, receipts, expenses, write-offs and closing quantities.
+using Statement = std::map<std::tuple<long long, long long, double>, std::vector<double>>;
+
+Statement rawStatement(const Rows& rows, bool perPrice)
+{
+    const double before = jetDay(kMonthFrom.addDays(-1)), first = jetDay(kMonthFrom), last = jetDay(kMonthTo);
+    Statement s;
+    const auto issued = [](const char* lines, const char* head, const char* date, const char* link, const std::string& when) {
+        return std::string("coalesce((SELECT sum(x.quantity) FROM ") + lines + " x JOIN " + head + " d ON d.id=x." + link +
+               " WHERE d.status=-1 AND d." + date + when + " AND x.id_storage=s.id), 0)";
+    };
+    const std::string sql =
+        "SELECT s.id_product, s.id_ed_izmer, s.cost, (r.rdate<=?1)*s.quantity - " +
+        issued("expense", "expence_docum", "ddate", "id_expence_docum", "<=?1") + " - " +
+        issued("spisanie_point", "spisanie", "wdate", "id_spisanie", "<=?1") + ", (r.rdate>=?2)*s.quantity, " +
+        issued("expense", "expence_docum", "ddate", "id_expence_docum", " BETWEEN ?2 AND ?3") + ", " +
+        issued("spisanie_point", "spisanie", "wdate", "id_spisanie", " BETWEEN ?2 AND ?3") +
+        " FROM storage s JOIN receipt r ON r.id=s.id_receipt WHERE r.status=-1 AND s.IDSS=1 AND r.rdate<=?3";
+    for (const auto& r : rows(sql.c_str(), {before, first, last})) {
+        std::vector<double>& f = s[{(long long)r[0], (long long)r[1], perPrice ? r[2] : 0.0}];
+        f.resize(5);
+        for (size_t i = 0; i < 4; ++i)
+            f[i] += r[3 + i];
+    }
+    for (auto it = s.begin(); it != s.end();) {
+        std::vector<double>& f = it->second;
+        for (double& v : f)
+            v = thousandths(v);
+        f[4] = thousandths(f[0] + f[1] - f[2] - f[3]);
+        const bool any = f[0] != 0 || f[1] != 0 || f[2] != 0 || f[3] != 0 || f[4] != 0;
+        it = any ? std::next(it) : s.erase(it);
+    }
+    return s;
+}
+
+Statement statementOf(const std::vector<StoreTurnoverLine>& lines)
+{
+    Statement s;
+    for (const StoreTurnoverLine& l : lines)
+        s[{l.productId, l.unitId, l.price}] = {l.opening.quantity, l.receipts.quantity, l.expenses.quantity, l.writeOffs.quantity,
+                                               l.closing.quantity};
+    return s;
+}
+
+// ---- the actions --------------------------------------------------------------------------------------
+
+bool approve(db::Database& d, int code, long long id, const QDate& date)
+{
+    StoreDocumentState s;
+    s.code = code;
+    s.documentId = id;
+    bench::PlainHeaderForm form;
+    form.date = date;
+    return OkCommand::run(d, s, form).kind == OkResult::Close;
+}
+
+// ---- the checks ------------------------------------------------------------------------------------------
+
+bool checkStatements(int size)
+{
+    db::Database& d = openAsTheProgram(g_files[size]);
+    const Statement turnover = statementOf(StoreTurnover(d, Store, kMonthFrom, kMonthTo));
+    const Statement atPrices = statementOf(StoreTurnoverAtPrices(d, Store, kMonthFrom, kMonthTo));
+    appState().currentDatabase.reset();
+    const Rows rows(g_files[size]);
+    const Statement rawTurnover = rawStatement(rows, false), rawAtPrices = rawStatement(rows, true);
+    const std::string of = std::to_string(size) + " days: ";
+    bool same = bench::Agree("Turnover", turnover == rawTurnover && (size == 0 || turnover.size() >= size_t(MenuProducts)),
+                             of + std::to_string(turnover.size()) + " lines against " + std::to_string(rawTurnover.size()));
+    same = bench::Agree("Turnover0504035", atPrices == rawAtPrices && atPrices.size() >= turnover.size(),
+                        of + std::to_string(atPrices.size()) + " lines against " + std::to_string(rawAtPrices.size())) && same;
+    return same;
+}
+
+// The day's expense approved: it, its menu-requirement and the day menu approved, its lines as they
+// were, every other issue line as it was, and every batch holding what the documents leave it.
+bool checkDayApproval(int size)
+{
+    const QString copy = freshCopy(size);
+    std::vector<std::vector<double>> linesBefore;
+    {
+        const Rows rows(copy);
+        linesBefore = rows("SELECT id, id_expence_docum, id_storage, quantity FROM expense ORDER BY id");
+    }
+    const bool done = approve(openAsTheProgram(copy), 22, g_dayExpense[size], kDay);
+    const std::map<long long, double> kept = BatchBalance::keptRemainders(*appState().currentDatabase);
+    appState().currentDatabase.reset();
+    const Rows rows(copy);
+    const auto statuses = rows("SELECT (SELECT status FROM expence_docum WHERE id=?1), (SELECT status FROM menutr WHERE id_ex=?1), "
+                               "(SELECT status FROM day_menu WHERE id=?2)",
+                               {double(g_dayExpense[size]), double(g_built[size].dayMenu)});
+    std::map<long long, double> keptRounded;
+    for (const auto& [batch, left] : kept)
+        keptRounded[batch] = thousandths(left);
+    const bool same = done && statuses.at(0) == std::vector<double>{-1, -1, -1} &&
+                      rows("SELECT id, id_expence_docum, id_storage, quantity FROM expense ORDER BY id") == linesBefore &&
+                      keptRounded == rawRemainders(rows);
+    return bench::Agree("DayApproval", same,
+                        std::to_string(size) + " days: " + std::to_string(linesBefore.size()) + " issue lines, " +
+                            std::to_string(kept.size()) + " batches");
+}
+
+// The receipt a year back approved: approved itself; every approved expense made from a
+// menu-requirement from its day on issuing what its menu-requirement needs of each product, from batches
+// received by its day and in date there; no batch giving more than it holds; the connection's kept
+// remainders those of the documents; and the receipt's batches now issued.
+bool checkYearBackReceipt(int size)
+{
+    const QString copy = freshCopy(size);
+    const long long receipt = g_built[size].lateReceipts.at(kYearBack);
+    const QDate date = kDay.addDays(-kYearBack);
+    const bool done = approve(openAsTheProgram(copy), 24, receipt, date);
+    const std::map<long long, double> kept = BatchBalance::keptRemainders(*appState().currentDatabase);
+    appState().currentDatabase.reset();
+    const Rows rows(copy);
+    const auto shortOfNeed = rows(
+        "SELECT e.id, p.id_product, round(sum(p.kolv), 3) AS need, round(coalesce((SELECT sum(x.quantity) FROM expense x JOIN storage "
+        "s ON s.id=x.id_storage WHERE x.id_expence_docum=e.id AND s.id_product=p.id_product), 0), 3) AS issued FROM expence_docum e "
+        "JOIN menutr m ON m.id_ex=e.id AND m.status=-1 JOIN menutr_point p ON p.IDM=m.idm WHERE e.status=-1 AND e.ddate>=? GROUP BY "
+        "e.id, p.id_product HAVING abs(need-issued)>0.0005",
+        {jetDay(date)});
+    const auto outOfDate = rows("SELECT count(*) FROM expense x JOIN expence_docum d ON d.id=x.id_expence_docum JOIN storage s ON "
+                                "s.id=x.id_storage JOIN receipt r ON r.id=s.id_receipt WHERE d.status=-1 AND (r.rdate>d.ddate OR "
+                                "s.date_realization<d.ddate)");
+    const auto fromReceipt = rows("SELECT count(*) FROM expense x JOIN expence_docum d ON d.id=x.id_expence_docum JOIN storage s ON "
+                                  "s.id=x.id_storage WHERE d.status=-1 AND s.id_receipt=?",
+                                  {double(receipt)});
+    const auto approved = rows("SELECT status FROM receipt WHERE id=?", {double(receipt)});
+    const std::map<long long, double> left = rawRemainders(rows);
+    bool overdrawn = false;
+    for (const auto& [batch, l] : left)
+        overdrawn = overdrawn || l < -0.0005;
+    std::map<long long, double> keptRounded;
+    for (const auto& [batch, l] : kept)
+        keptRounded[batch] = thousandths(l);
+    const bool same = done && approved.at(0).at(0) == -1 && shortOfNeed.empty() && outOfDate.at(0).at(0) == 0 && !overdrawn &&
+                      keptRounded == left && (size == 0 || fromReceipt.at(0).at(0) > 0);
+    return bench::Agree("YearBackReceipt", same,
+                        std::to_string(size) + " days: " + std::to_string(shortOfNeed.size()) + " products off their need, " +
+                            std::to_string(int(outOfDate.at(0).at(0))) + " lines out of date, " +
+                            std::to_string(int(fromReceipt.at(0).at(0))) + " lines from the receipt");
+}
+
+// ---- the runs ---------------------------------------------------------------------------------------------
+
+struct Figures {
+    std::map<std::string, std::map<int, Time>> times;   // step, size
+    std::map<int, std::pair<double, double>> memory;    // size: before, after (MB)
+};
+
+void keepFastest(Time& best, const Time& t, int round)
+{
+    if (round == 0 || t.wall < best.wall)
+        best.wall = t.wall;
+    if (round == 0 || t.cpu < best.cpu)
+        best.cpu = t.cpu;
+}
+
+void measure(int size, Figures& f)
+{
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            db::Database& d = openAsTheProgram(freshCopy(size));
+            keepFastest(f.times["DayApproval"][size], timed([&] { approve(d, 22, g_dayExpense[size], kDay); }), round);
+            appState().currentDatabase.reset();
+        }
+        {
+            db::Database& d = openAsTheProgram(freshCopy(size));
+            const double before = residentMb();
+            keepFastest(f.times["YearBackReceipt"][size], timed([&] {
+                            approve(d, 24, g_built[size].lateReceipts.at(kYearBack), kDay.addDays(-kYearBack));
+                        }),
+                        round);
+            const double after = residentMb();
+            if (round == 0 || after - before > f.memory[size].second - f.memory[size].first)
+                f.memory[size] = {before, after};
+            appState().currentDatabase.reset();
+        }
+        {
+            db::Database& d = openAsTheProgram(g_files[size]);
+            keepFastest(f.times["Turnover"][size], timed([&] { StoreTurnover(d, Store, kMonthFrom, kMonthTo); }), round);
+            keepFastest(f.times["Turnover0504035"][size], timed([&] { StoreTurnoverAtPrices(d, Store, kMonthFrom, kMonthTo); }), round);
+            appState().currentDatabase.reset();
+        }
+    }
+}
+
+void print(const Figures& f)
+{
+    const int newDb = Sizes[0], middle = Sizes[1], longest = Sizes[2];
+    const struct {
+        const char* name;
+        int base;       // the size the growth is taken from
+        double ratio;   // the growth to stay within (0: none)
+        double ms;      // the time to stay within at every size (0: none)
+    } steps[] = {{"DayApproval", newDb, 1.5, 0}, {"Turnover", middle, 1.5, 0}, {"Turnover0504035", middle, 1.5, 0},
+                 {"YearBackReceipt", newDb, 0, 2000}};
+    std::printf("\n%-16s %26s %26s %26s\n", "", "new", "2.5 years", "10 years");
+    for (const auto& step : steps) {
+        const std::map<int, Time>& t = f.times.at(step.name);
+        std::printf("%-16s", step.name);
+        for (int size : Sizes)
+            std::printf(" %10.1f ms (cpu %7.1f)", t.at(size).wall, t.at(size).cpu);
+        std::printf("\n");
+        const double growth = t.at(longest).wall / t.at(step.base).wall, cpuGrowth = t.at(longest).cpu / t.at(step.base).cpu;
+        std::printf("%-16s 10 years against %s: %.2f (cpu %.2f)", "", step.base == newDb ? "new" : "2.5 years", growth, cpuGrowth);
+        if (step.ratio > 0)
+            std::printf(", goal %.1f %s", step.ratio, growth <= step.ratio ? "met" : "NOT met");
+        if (step.ms > 0)
+            std::printf(", goal %.0f ms at 10 years %s", step.ms, t.at(longest).wall <= step.ms ? "met" : "NOT met");
+        std::printf("\n");
+    }
+    std::printf("%-16s", "Memory");
+    for (int size : Sizes)
+        std::printf(" %6.1f -> %6.1f MB       ", f.memory.at(size).first, f.memory.at(size).second);
+    const double grown = f.memory.at(longest).second - f.memory.at(longest).first;
+    std::printf("\n%-16s after the year-back receipt at 10 years %+.1f MB, goal within 16 MB %s\n", "", grown,
+                grown <= 16 ? "met" : "NOT met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bench::TakeCheckFlag(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    // KORVEL_HISTORY_DIR keeps the built files there for a look with other tools.
+    g_home = qEnvironmentVariableIsEmpty("KORVEL_HISTORY_DIR") ? home.path() : qEnvironmentVariable("KORVEL_HISTORY_DIR");
+    qputenv("KORVEL_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
+    RegisterMenuRequirementRoutines();
+    Messages::setResponder([](const MessageRequest& request) {
+        const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
+        return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
+    });
+    std::vector<int> sizes(std::begin(Sizes), std::end(Sizes));
+    if (bench::CheckOnly())
+        sizes.assign(std::begin(kCheckSizes), std::end(kCheckSizes));
+    const bool one = !qEnvironmentVariableIsEmpty("KORVEL_GROWTH_SIZE");
+    if (one)
+        sizes = {qEnvironmentVariableIntValue("KORVEL_GROWTH_SIZE")};
+    bool same = true;
+    for (int size : sizes) {
+        QElapsedTimer timer;
+        timer.start();
+        g_files[size] = g_home + QStringLiteral("/growth-%1.db").arg(size);
+        const std::optional<Built> built = build(g_files[size], size);
+        if (!built) {
+            std::fprintf(stderr, "could not make the history of %d days\n", size);
+            return 1;
+        }
+        g_built[size] = *built;
+        g_dayExpense[size] = addDayExpense(g_files[size], built->dayMenu);
+        std::printf("%-16s %d working days of history built in %.1f s\n", "History", size, timer.elapsed() / 1000.0);
+        same = checkStatements(size) & checkDayApproval(size) & checkYearBackReceipt(size) && same;
+    }
+    if (!same) {
+        std::fprintf(stderr, "an action's result differs from the raw recount\n");
+        return 1;
+    }
+    if (bench::CheckOnly())
+        return 0;
+    Figures figures;
+    for (int size : sizes)
+        measure(size, figures);
+    if (one) {
+        for (const auto& [step, times] : figures.times)
+            std::printf("%-16s %10.1f ms (cpu %7.1f)\n", step.c_str(), times.begin()->second.wall, times.begin()->second.cpu);
+        return 0;
+    }
+    print(figures);
+    return 0;
+}
