@@ -3,12 +3,14 @@
 #include "data/common/SqlLiterals.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
 
 #include <QHash>
 #include <QSet>
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <tuple>
 
@@ -970,12 +972,14 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
     std::vector<BatchMovement> result;
     const QString to = SqlDate(scope.to.isValid() ? scope.to : QDate::currentDate());
     // The batches `compute` counts: received by an approved receipt or entered as a balance, in a store
-    // that exists.
-    QString batches = QStringLiteral("iif(s.status=-1,s.status,r.status)=-1 and ") + kStoreExists;
-    if (scope.storeId > 0)
-        batches += QStringLiteral(" and s.IDSS=%1").arg(scope.storeId);
-    if (!scope.productIds.isEmpty())
-        batches += QStringLiteral(" and s.id_product in (%1)").arg(idList(scope.productIds));
+    // that exists. The store and the products are checked on the rows read, not in the statements: an
+    // index on either would lead the search through every batch of the history, where the documents'
+    // dates keep it to the period.
+    const QString batches = QStringLiteral("iif(s.status=-1,s.status,r.status)=-1 and ") + kStoreExists;
+    const QSet<long long> products(scope.productIds.cbegin(), scope.productIds.cend());
+    const auto wanted = [&](const BatchMovement& m) {
+        return (scope.storeId <= 0 || m.storeId == scope.storeId) && (products.isEmpty() || products.contains(m.productId));
+    };
     const auto period = [&](const QString& dateField) {
         QString where = QStringLiteral(" and %1<=%2").arg(dateField, to);
         if (scope.from.isValid())
@@ -983,44 +987,80 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
         return where;
     };
     try {
-        const QString& received = kReceivedOn;
-        auto rs = database.openRecordset(
-            QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, %1, s.status, r.[№docum] from storage as s left "
-                           "join receipt as r on s.id_receipt=r.id where %2%3")
-                .arg(received, batches, period(received)),
-            db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext()) {
-            BatchMovement m;
-            m.batchId = wholeNumber(rs->value(0));
-            m.productId = wholeNumber(rs->value(1));
-            m.storeId = wholeNumber(rs->value(2));
-            m.quantity = number(rs->value(3));
-            m.date = dayOf(rs->value(4));
-            if (number(rs->value(5)) == 0)
-                m.documentNumber = db::JetValue::toText(rs->value(6));
-            result.push_back(m);
+        const auto read = [&](const QString& sql, const std::function<void(db::Recordset&, BatchMovement&)>& dateAndNumber) {
+            auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                BatchMovement m;
+                m.batchId = wholeNumber(rs->value(0));
+                m.productId = wholeNumber(rs->value(1));
+                m.storeId = wholeNumber(rs->value(2));
+                m.quantity = number(rs->value(3));
+                dateAndNumber(*rs, m);
+                if (wanted(m))
+                    result.push_back(m);
+            }
+        };
+        // The batches received in the period: those of its approved receipts, found by the receipts'
+        // dates, then by the receipts' keys; and those entered as a balance on one of its days.
+        QHash<long long, std::pair<QDate, QString>> receipts;
+        QList<long long> receiptIds;
+        {
+            auto heads = database.openRecordset(
+                QStringLiteral("select r.id, r.rdate, r.[№docum] from receipt as r where r.status=-1%1").arg(period(QStringLiteral("r.rdate"))),
+                db::RecordsetType::Snapshot);
+            for (; !heads->eof(); heads->moveNext()) {
+                receiptIds << wholeNumber(heads->value(0));
+                receipts.insert(receiptIds.back(), {dayOf(heads->value(1)), db::JetValue::toText(heads->value(2))});
+            }
         }
-        rs.reset();
+        for (qsizetype at = 0; at < receiptIds.size(); at += 1000)
+            read(QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, s.id_receipt, s.status from storage as s where "
+                                "s.id_receipt in (%1) and (s.status is null or s.status<>-1) and %2")
+                     .arg(idList(receiptIds.mid(at, 1000)), kStoreExists),
+                 [&](db::Recordset& rs, BatchMovement& m) {
+                     const std::pair<QDate, QString>& receipt = receipts[wholeNumber(rs.value(4))];
+                     m.date = receipt.first;
+                     if (number(rs.value(5)) == 0)
+                         m.documentNumber = receipt.second;
+                 });
+        read(QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, %1 from storage as s left join receipt as r on "
+                            "s.id_receipt=r.id where s.status=-1 and %2%3")
+                 .arg(kReceivedOn, kStoreExists, period(kReceivedOn)),
+             [&](db::Recordset& rs, BatchMovement& m) { m.date = dayOf(rs.value(4)); });
+        // The issue lines of the period: its approved documents found by their dates, then their lines by
+        // the documents' keys.
         for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
             const QString dateField = QStringLiteral("d.") + QString::fromLatin1(t->dateField);
-            auto lines = database.openRecordset(
-                QStringLiteral("select l.id, s.id, s.id_product, s.IDSS, l.quantity, %1, d.[№docum] from ((%2 as l inner join "
-                               "%3 as d on l.%4=d.id) inner join storage as s on s.id=l.id_storage) left join receipt as r "
-                               "on s.id_receipt=r.id where d.status=-1 and %5%6")
-                    .arg(dateField, QString::fromLatin1(t->lines), QString::fromLatin1(t->header),
-                         QString::fromLatin1(t->documentKey), batches, period(dateField)),
-                db::RecordsetType::Snapshot);
-            for (; !lines->eof(); lines->moveNext()) {
-                BatchMovement m;
-                m.kind = t->kind == kExpenseKind ? BatchMovement::Expense : BatchMovement::WriteOff;
-                m.lineId = wholeNumber(lines->value(0));
-                m.batchId = wholeNumber(lines->value(1));
-                m.productId = wholeNumber(lines->value(2));
-                m.storeId = wholeNumber(lines->value(3));
-                m.quantity = number(lines->value(4));
-                m.date = dayOf(lines->value(5));
-                m.documentNumber = db::JetValue::toText(lines->value(6));
-                result.push_back(m);
+            QHash<long long, std::pair<QDate, QString>> documents;
+            QList<long long> ids;
+            auto heads = database.openRecordset(QStringLiteral("select d.id, %1, d.[№docum] from %2 as d where d.status=-1%3")
+                                                    .arg(dateField, QString::fromLatin1(t->header), period(dateField)),
+                                                db::RecordsetType::Snapshot);
+            for (; !heads->eof(); heads->moveNext()) {
+                ids << wholeNumber(heads->value(0));
+                documents.insert(ids.back(), {dayOf(heads->value(1)), db::JetValue::toText(heads->value(2))});
+            }
+            heads.reset();
+            for (qsizetype at = 0; at < ids.size(); at += 1000) {
+                auto lines = database.openRecordset(
+                    QStringLiteral("select l.id, s.id, s.id_product, s.IDSS, l.quantity, l.%1 from (%2 as l inner join storage as s "
+                                   "on s.id=l.id_storage) left join receipt as r on s.id_receipt=r.id where l.%1 in (%3) and %4")
+                        .arg(QString::fromLatin1(t->documentKey), QString::fromLatin1(t->lines), idList(ids.mid(at, 1000)), batches),
+                    db::RecordsetType::Snapshot);
+                for (; !lines->eof(); lines->moveNext()) {
+                    BatchMovement m;
+                    m.kind = t->kind == kExpenseKind ? BatchMovement::Expense : BatchMovement::WriteOff;
+                    m.lineId = wholeNumber(lines->value(0));
+                    m.batchId = wholeNumber(lines->value(1));
+                    m.productId = wholeNumber(lines->value(2));
+                    m.storeId = wholeNumber(lines->value(3));
+                    m.quantity = number(lines->value(4));
+                    const std::pair<QDate, QString>& document = documents[wholeNumber(lines->value(5))];
+                    m.date = document.first;
+                    m.documentNumber = document.second;
+                    if (wanted(m))
+                        result.push_back(m);
+                }
             }
         }
     } catch (const std::exception&) {

@@ -82,10 +82,13 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
         "from ((((storage as s left join STORAGES as st on st.IDSS=s.IDSS) left join products as p on p.id=s.id_product) "
         "left join ed_izmer as e on e.id=s.id_ed_izmer) left join receipt as r on r.id=s.id_receipt) "
         "left join supplier as su on su.id=r.id_supplier where 1=1");
-    if (storeId > 0)
+    // Named batches are found by their keys and their store and product checked as they are read: an
+    // index on the store or the product would lead the search through every batch of the history.
+    if (storeId > 0 && !batchIds)
         sql += QStringLiteral(" and s.IDSS=%1").arg(storeId);
-    if (!productIds.isEmpty())
+    if (!productIds.isEmpty() && !batchIds)
         sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(productIds));
+    const QSet<long long> products(productIds.cbegin(), productIds.cend());
     // Named batches are read a thousand at a time, by their keys.
     QStringList statements;
     if (batchIds) {
@@ -124,6 +127,8 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
                 if (f.supplier.isEmpty())
                     f.supplierId = 0;
             }
+            if ((storeId > 0 && f.storeId != storeId) || (!products.isEmpty() && !products.contains(f.productId)))
+                continue;
             facts.insert(whole(rs->value(0)), f);
         }
     };
