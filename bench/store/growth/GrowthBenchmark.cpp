@@ -25,9 +25,9 @@
 #include "logic/stock/StoreDocumentState.h"
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
-#include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "support/PlainHeaderForm.h"
+#include "support/QuietProgram.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 #include "support/StoreHistory.h"
@@ -400,19 +400,13 @@ void print(const Figures& f)
 int main(int argc, char** argv)
 {
     bench::TakeCheckFlag(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
+    bench::QuietSurroundings(home);
     // KORVEL_HISTORY_DIR keeps the built files there for a look with other tools.
     g_home = qEnvironmentVariableIsEmpty("KORVEL_HISTORY_DIR") ? home.path() : qEnvironmentVariable("KORVEL_HISTORY_DIR");
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QApplication app(argc, argv);
     RegisterMenuRequirementRoutines();
-    Messages::setResponder([](const MessageRequest& request) {
-        const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
-        return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
-    });
+    bench::AnswerEveryQuestionYes();
     std::vector<int> sizes(std::begin(Sizes), std::end(Sizes));
     if (bench::CheckOnly())
         sizes.assign(std::begin(kCheckSizes), std::end(kCheckSizes));

@@ -481,6 +481,17 @@ public:
         return ids;
     }
 
+    // The counted batches received on the days `from` (invalid: from the start) to `to`, by day.
+    QList<long long> receivedBetween(const QDate& from, const QDate& to) const
+    {
+        QList<long long> ids;
+        for (const OfProduct& of : m_ofProduct)
+            for (auto it = of.receivedOn.lower_bound({from.isValid() ? from : QDate(1, 1, 1), std::numeric_limits<long long>::min()});
+                 it != of.receivedOn.end() && it->first <= to; ++it)
+                ids << it->second;
+        return ids;
+    }
+
     // The product of a counted batch; 0 for a batch not counted.
     long long productOf(long long batchId) const
     {
@@ -1000,33 +1011,25 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
                     result.push_back(m);
             }
         };
-        // The batches received in the period: those of its approved receipts, found by the receipts'
-        // dates, then by the receipts' keys; and those entered as a balance on one of its days.
-        QHash<long long, std::pair<QDate, QString>> receipts;
-        QList<long long> receiptIds;
-        {
-            auto heads = database.openRecordset(
-                QStringLiteral("select r.id, r.rdate, r.[№docum] from receipt as r where r.status=-1%1").arg(period(QStringLiteral("r.rdate"))),
-                db::RecordsetType::Snapshot);
-            for (; !heads->eof(); heads->moveNext()) {
-                receiptIds << wholeNumber(heads->value(0));
-                receipts.insert(receiptIds.back(), {dayOf(heads->value(1)), db::JetValue::toText(heads->value(2))});
-            }
+        // The batches received in the period: those the kept remainders date in it, read by their keys
+        // (else every batch, dated as it is read).
+        const QString received = QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, %1, s.status, r.[№docum] from "
+                                                "storage as s left join receipt as r on s.id_receipt=r.id where %2")
+                                     .arg(kReceivedOn, batches);
+        const auto dateAndNumber = [&](db::Recordset& rs, BatchMovement& m) {
+            m.date = dayOf(rs.value(4));
+            if (number(rs.value(5)) == 0)
+                m.documentNumber = db::JetValue::toText(rs.value(6));
+        };
+        const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+        if (kept->bringUpToDate(database)) {
+            QList<long long> ids = kept->receivedBetween(scope.from, scope.to.isValid() ? scope.to : QDate::currentDate());
+            std::sort(ids.begin(), ids.end());
+            for (qsizetype at = 0; at < ids.size(); at += 1000)
+                read(received + period(kReceivedOn) + QStringLiteral(" and s.id in (%1)").arg(idList(ids.mid(at, 1000))), dateAndNumber);
+        } else {
+            read(received + period(kReceivedOn), dateAndNumber);
         }
-        for (qsizetype at = 0; at < receiptIds.size(); at += 1000)
-            read(QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, s.id_receipt, s.status from storage as s where "
-                                "s.id_receipt in (%1) and (s.status is null or s.status<>-1) and %2")
-                     .arg(idList(receiptIds.mid(at, 1000)), kStoreExists),
-                 [&](db::Recordset& rs, BatchMovement& m) {
-                     const std::pair<QDate, QString>& receipt = receipts[wholeNumber(rs.value(4))];
-                     m.date = receipt.first;
-                     if (number(rs.value(5)) == 0)
-                         m.documentNumber = receipt.second;
-                 });
-        read(QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, %1 from storage as s left join receipt as r on "
-                            "s.id_receipt=r.id where s.status=-1 and %2%3")
-                 .arg(kReceivedOn, kStoreExists, period(kReceivedOn)),
-             [&](db::Recordset& rs, BatchMovement& m) { m.date = dayOf(rs.value(4)); });
         // The issue lines of the period: its approved documents found by their dates, then their lines by
         // the documents' keys.
         for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
