@@ -15,7 +15,7 @@
 //
 // Before anything is timed, each action's result is checked against a raw recount on the file through
 // the SQLite C API (the statement's figures, the stored rows of the approvals, what every batch holds);
-// "--check" does only that, on small histories, for the test suite. Times are the fastest of three
+// "--check" does only that, on small histories, for the test suite. Times are the fastest of five
 // rounds, in wall-clock time (the approvals wait for the disk as the user does) with the CPU time beside.
 // KORVEL_GROWTH_SIZE=<working days> makes and times that one history alone (for a profiler), no ratios.
 
@@ -52,7 +52,7 @@ namespace {
 
 using namespace bench::history;
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kYearBack = 365;
 // The sizes of the check: small histories that still hold write-offs, late receipts and a year.
 constexpr int kCheckSizes[] = {0, 60, 300};
