@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -302,7 +303,10 @@ int techCardFirstPageEnd(const Worksheet& sheet, int tableEnd)
     return std::max(paper::firstPageEnd(sheet, techCardGroups(tableEnd)), std::min(tableEnd, 8));
 }
 
-void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const TechCardForm& form)
+// Writes one card from row w.row on; the rows of each block of its composition table, its head (and
+// the table's title over the first) to its last row, are added to `blocks`.
+void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const TechCardForm& form,
+                   QList<std::pair<int, int>>& blocks)
 {
     const CardHead head = readHead(database, cardId);
     if (!head.found)
@@ -409,6 +413,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     // The chemical composition per 100 g and per portion; the forms of the older rules without the
     // vitamins and minerals.
     const QList<VitaminValue> vitamins = form.variant == TechCardVariant::Older ? QList<VitaminValue>() : readVitamins(database, cardId);
+    const int titleRow = w.row;
     w.text(1, QStringLiteral("Химический состав и энергетическая ценность"), true);
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
@@ -447,6 +452,8 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         }
         --w.row;
         w.sheet().setBorders({headRow, 1, w.row, 2 + std::min<int>(perRow, per100.size() - start)}, QStringLiteral("thin"), QStringLiteral("thin"));
+        // The first block goes with the table's title.
+        blocks.append({start == 0 ? titleRow : headRow, w.row});
         ++w.row;
         gap(w);
     }
@@ -479,6 +486,40 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     w.text(1, QStringLiteral("Ответственный исполнитель: ____________________"));
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
+}
+
+// A card longer than a page keeps each block of its composition table whole: where a page would end
+// inside a block, the block starts the next page, its head over its figures. A card the page holds
+// is left to the office suite, whose page holds a little more than the rows' heights say: a break
+// written on an estimate would push such a card on to a page of its own.
+void keepCompositionBlocksWhole(Worksheet& sheet, int first, int last, const QList<std::pair<int, int>>& blocks, int lastCol)
+{
+    const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    const double width = sheet.widthInPoints(lastCol);
+    const double body = page.printableHeight() / (page.fitToWidth && width > page.printableWidth() ? page.printableWidth() / width : 1.0);
+    const auto height = [&](int from, int to) {
+        double h = 0;
+        for (int r = from; r <= to; ++r)
+            h += sheet.rowHeight(r);
+        return h;
+    };
+    if (blocks.isEmpty() || height(first, last) <= body)
+        return;
+    // The pages are reckoned a little short, as the texts may still grow a line when the paper is fitted.
+    const double limit = body * 0.97;
+    double used = 0;
+    for (int r = first; r <= last; ++r) {
+        used += sheet.rowHeight(r);
+        if (used <= limit)
+            continue;
+        const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const std::pair<int, int>& b) { return b.first < r && r <= b.second; });
+        if (block != blocks.end() && height(block->first, block->second) <= limit) {
+            sheet.addPageBreakAfter(block->first - 1);
+            used = height(block->first, r);
+        } else {
+            used = sheet.rowHeight(r);
+        }
+    }
 }
 
 // The record ids of every row of a list (its last column).
@@ -550,11 +591,19 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     sheet.setColumnWidth(2, 2, widest > 2 ? kCardNarrowNameWidth : kCardNameWidth);
     sheet.setColumnWidth(3, tableEnd, widest > 2 ? kCardNarrowFigureWidth : kCardFigureWidth);
     CardWriter w(sheet, roundingDigits);
+    struct WrittenCard {
+        int first = 0, last = 0;
+        QList<std::pair<int, int>> blocks;
+    };
+    QList<WrittenCard> written;
     for (long long id : cardIds) {
-        const int first = w.row;
-        writeTechCard(w, database, id, organisation, form);
-        if (w.row == first)
+        WrittenCard card;
+        card.first = w.row;
+        writeTechCard(w, database, id, organisation, form, card.blocks);
+        if (w.row == card.first)
             continue;
+        card.last = w.row - 1;
+        written.append(card);
         sheet.addPageBreakAfter(w.row - 1);
         ++w.row;
     }
@@ -562,6 +611,8 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     // further right, each ending after an eater type's pair of columns and repeating the products' names.
     paper::setA4(sheet, widest > 2);
     paper::breakAcross(book, sheet, 2, techCardGroups(tableEnd));
+    for (const WrittenCard& card : written)
+        keepCompositionBlocksWhole(sheet, card.first, card.last, card.blocks, techCardFirstPageEnd(sheet, tableEnd));
 }
 
 void PrintTechCardsOf(const QList<long long>& ids, const TechCardForm& form)
