@@ -1081,6 +1081,20 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
         }
         if (markedHere > 0 && key != "mnuPMPovtor")
             EXPECT_TRUE(legendShown());
+        // Neighbouring cells read apart: a figure standing at its cell's right edge is never followed by a
+        // text starting at its neighbour's left edge ("21,9|20 - 25" reads as one text on paper).
+        QStringList runTogether;
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+            for (int c = 1; c < sheet.lastUsedCell().second; ++c) {
+                if (sheet.text(r, c).trimmed().isEmpty() || sheet.text(r, c + 1).trimmed().isEmpty())
+                    continue;
+                const HAlign left = sheet.format(r, c).horizontal, right = sheet.format(r, c + 1).horizontal;
+                const bool atRightEdge = left == HAlign::Right || (left == HAlign::General && sheet.value(r, c).kind == CellValue::Number);
+                const bool atLeftEdge = right == HAlign::Left || (right == HAlign::General && sheet.value(r, c + 1).kind != CellValue::Number);
+                if (atRightEdge && atLeftEdge)
+                    runTogether << QStringLiteral("R%1C%2 «%3|%4»").arg(r).arg(c).arg(sheet.text(r, c), sheet.text(r, c + 1));
+            }
+        EXPECT_TRUE(runTogether.isEmpty()) << runTogether.size() << ": " << runTogether.mid(0, 5).join(QStringLiteral("; ")).toStdString();
         marked += markedHere;
         // The products by dish name every dish of every product: the shipped plan-menu's water and salt
         // stand in most dishes.
