@@ -3,6 +3,9 @@
 // vitamins and minerals, and only the form of "СанПиН 2.3/2.4.3590-20" states the heat losses.
 #include "support/ShippedDatabase.h"
 
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "printing/lists/KitchenCardPrints.h"
 #include "printing/lists/ListPrintSnapshot.h"
@@ -56,8 +59,8 @@ TEST(TechCardForms, EachInstitutionKindAndLegalActHasItsForm)
     }
 }
 
-// With seasonal losses in use, the tech card says its gross is that of the smallest seasonal loss and
-// the costing card which month's loss its gross carries; without them neither says anything of it.
+// With seasonal losses in use, the tech card and the costing card say which month's loss their gross
+// carries; without them neither says anything of it.
 TEST(TechCardForms, PapersSayWhichSeasonalLossTheirGrossCarries)
 {
     ShippedDatabase file;
@@ -68,8 +71,11 @@ TEST(TechCardForms, PapersSayWhichSeasonalLossTheirGrossCarries)
         SCOPED_TRACE(seasonal);
         file.exec(QStringLiteral("update INF set Sezonnost=%1").arg(seasonal ? -1 : 0));
         Workbook techCard;
-        FillTechCards(techCard, file.database(), {card}, 1, TechCardFormFor(false, 3));
-        EXPECT_EQ(sheetText(*techCard.activeSheet()).contains(QStringLiteral("Масса брутто овощей указана при наименьших сезонных потерях")),
+        TechCardForm form = TechCardFormFor(false, 3);
+        form.grossDate = QDate(2027, 3, 1);
+        FillTechCards(techCard, file.database(), {card}, 1, form);
+        EXPECT_EQ(sheetText(*techCard.activeSheet())
+                      .contains(QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"март\" (на 01.03.2027).")),
                   seasonal);
         Workbook costing;
         CostingBasis basis;
@@ -79,6 +85,65 @@ TEST(TechCardForms, PapersSayWhichSeasonalLossTheirGrossCarries)
         EXPECT_EQ(sheetText(*costing.activeSheet())
                       .contains(QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"декабрь\" (на 01.12.2026).")),
                   seasonal);
+    }
+}
+
+// With seasonal losses in use, a vegetable's gross on the tech card carries the loss of the month the
+// card is printed for, per 100 g and in a portion, each figure rescaled from its own grams; without them
+// the gross is the card's own.
+TEST(TechCardForms, TheGrossCarriesTheSeasonalLossOfTheCardsMonth)
+{
+    ShippedDatabase file;
+    auto line = file.database().openRecordset(QStringLiteral("select r.id_card_recipes, r.id_product, r.brutto, p.pname from recipes as r, products as p "
+                                                             "where p.id=r.id_product and r.iscard=0 and r.iscomment=0 and r.isvariant=0 "
+                                                             "and r.brutto>0 order by r.id"));
+    ASSERT_FALSE(line->eof());
+    const long long card = line->value(0).toLongLong(), product = line->value(1).toLongLong();
+    const double brutto = line->value(2).toDouble();
+    const QString name = line->value(3).toString().trimmed();
+    line.reset();
+    const double portion = file.value(QStringLiteral("select (iif(o.output1 is null,0,o.output1)+iif(o.output2 is null,0,o.output2)+"
+                                                     "iif(o.output3 is null,0,o.output3)) as g from output as o, type_eating as t where "
+                                                     "o.id_type_eating=t.id and t.status=-1 and t.tip=0 and o.id_card_recipe=%1 and "
+                                                     "(o.output1>0 or o.output2>0 or o.output3>0) order by t.id").arg(card),
+                                      QStringLiteral("g")).toDouble();
+    ASSERT_GT(portion, 0);
+    // 10 % in the first half-year, 30 % in the second (months stored from 0): the card's gross is written
+    // for the smaller loss.
+    file.exec(QStringLiteral("delete from sezon where id_product=%1").arg(product));
+    file.insert(QStringLiteral("sezon"), {{"id_PRODUCT", product}, {"DAY_N", 1}, {"MES_N", 0}, {"DAY_O", 30}, {"MES_O", 5}, {"PROZ", 10.0}});
+    file.insert(QStringLiteral("sezon"), {{"id_PRODUCT", product}, {"DAY_N", 1}, {"MES_N", 6}, {"DAY_O", 31}, {"MES_O", 11}, {"PROZ", 30.0}});
+    const struct {
+        bool seasonal;
+        QDate date;
+        double loss;          // the month's; -1: not reckoned
+        const char* month;
+    } cases[] = {
+        {true, QDate(2027, 3, 1), 10, "март"},
+        {true, QDate(2026, 9, 1), 30, "сентябрь"},
+        {false, QDate(2026, 9, 1), -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date.toString(QStringLiteral("dd.MM.yyyy")).toStdString() + (c.seasonal ? " seasonal" : ""));
+        file.exec(QStringLiteral("update INF set Sezonnost=%1").arg(c.seasonal ? -1 : 0));
+        TechCardForm form = TechCardFormFor(false, 3);
+        form.grossDate = c.date;
+        Workbook book;
+        FillTechCards(book, file.database(), {card}, 3, form);
+        const Worksheet& sheet = *book.activeSheet();
+        int r = 1;
+        while (r <= sheet.lastUsedCell().first && sheet.text(r, 2) != name)
+            ++r;
+        ASSERT_LE(r, sheet.lastUsedCell().first) << name.toStdString();
+        const auto expected = [&](double grams) {
+            return c.loss < 0 ? grams : db::JetValue::roundHalfEven((100.0 - 10.0) * grams / (100.0 - c.loss), 2);
+        };
+        EXPECT_NEAR(sheet.value(r, 3).number, expected(brutto), 1e-9);
+        EXPECT_NEAR(sheet.value(r, 5).number, expected(brutto * portion / 100.0), 1e-9);
+        const QString statement = c.month ? QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"%1\" (на %2).")
+                                                .arg(QString::fromUtf8(c.month), c.date.toString(QStringLiteral("dd.MM.yyyy")))
+                                          : QStringLiteral("Масса брутто овощей");
+        EXPECT_EQ(sheetText(sheet).contains(statement), c.month != nullptr);
     }
 }
 

@@ -136,6 +136,7 @@ QList<Portion> readPortions(db::Database& database, long long cardId, std::optio
 // A recipe line per 100 g of the dish's output; nested dishes bring their own lines, scaled.
 struct RecipeLine {
     QString name;
+    long long productId = 0;   // a product's line: its product
     double gross = 0, net = 0;
     bool dish = false;      // a nested dish: its net weight only
     bool comment = false;
@@ -173,6 +174,7 @@ void readRecipe(db::Database& database, long long cardId, double factor, int dep
                               .trimmed();
         } else {
             r.line.name = fieldText(*rs, "pname");
+            r.line.productId = rs->value(QStringLiteral("id_product")).toLongLong();
         }
         if (r.line.variant)
             r.line.name = QStringLiteral("или ") + r.line.name;
@@ -381,6 +383,14 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     QList<RecipeLine> lines;
     QSet<long long> path;
     readRecipe(database, cardId, 1.0, 0, path, lines);
+    // The gross of a vegetable is that of its seasonal loss in the month the card is printed for, each
+    // figure rescaled from its own grams, as the menu-requirement rescales the grams it issues.
+    const QDate grossDate = form.grossDate.isValid() ? form.grossDate : QDate::currentDate();
+    const bool seasonal = SeasonalLossesSwitchedOn();
+    SeasonalLossTable losses(grossDate);
+    const auto gross = [&](const RecipeLine& line, double grams) {
+        return seasonal && line.productId > 0 ? losses.apply(line.productId, grams) : grams;
+    };
     int n = 0;
     for (const RecipeLine& line : lines) {
         if (line.depth == 0 && !line.comment && !line.variant)
@@ -390,13 +400,13 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         w.fitRow({{2, name}});
         if (!line.comment) {
             if (!line.dish)
-                w.grams(3, line.gross);
+                w.grams(3, gross(line, line.gross));
             w.grams(4, line.net);
             for (int i = 0; i < portions.size(); ++i) {
                 const int c = kFirstOutputCol + 2 * i;
                 const double share = portions[i].grams / 100.0;
                 if (!line.dish)
-                    w.grams(c, line.gross * share);
+                    w.grams(c, gross(line, line.gross * share));
                 w.grams(c + 1, line.net * share);
             }
         }
@@ -478,8 +488,8 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         ++w.row;
         gap(w);
     }
-    if (const QString gross = StoredGrossStatement(); !gross.isEmpty()) {
-        w.paragraph(gross, lastCol, charsPerLine);
+    if (const QString statement = SeasonalGrossStatement(grossDate); !statement.isEmpty()) {
+        w.paragraph(statement, lastCol, charsPerLine);
         ++w.row;
         gap(w);
     }
