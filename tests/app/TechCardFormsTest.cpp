@@ -7,6 +7,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
+#include "nutrition/CardNutrients.h"
 #include "printing/lists/KitchenCardPrints.h"
 #include "printing/lists/ListPrintSnapshot.h"
 #include "platform/sheet/Worksheet.h"
@@ -144,6 +145,57 @@ TEST(TechCardForms, TheGrossCarriesTheSeasonalLossOfTheCardsMonth)
                                                 .arg(QString::fromUtf8(c.month), c.date.toString(QStringLiteral("dd.MM.yyyy")))
                                           : QStringLiteral("Масса брутто овощей");
         EXPECT_EQ(sheetText(sheet).contains(statement), c.month != nullptr);
+    }
+}
+
+// The composition of a portion is reckoned from the composition of 100 g as the products give it, not
+// from the figure the card stores rounded to hundredths: 1,634 g of protein in 100 g make 3,268 g in a
+// portion of 200 g (3,27 printed), where the stored 1,63 would make 3,26; the file is left as it was.
+TEST(TechCardForms, APortionsCompositionIsReckonedFromTheUnroundedFigureOf100Grams)
+{
+    ShippedDatabase file;
+    const long long type = file.value(QStringLiteral("select id from type_eating where status=-1 and tip=0 order by id"), QStringLiteral("id")).toLongLong();
+    const QString typeName = file.value(QStringLiteral("select shname from type_eating where id=%1").arg(type), QStringLiteral("shname")).toString().trimmed();
+    ASSERT_GT(type, 0);
+    const long long product = file.insert(QStringLiteral("products"), {{"pname", QStringLiteral("Пюре пробное")}, {"protein", 1.634}, {"fat", 2.345},
+                                                                       {"carbohyd", 10.0}, {"calories", 61.237}})
+                                  .toLongLong();
+    const long long card = file.insert(QStringLiteral("card_recipes"), {{"cname", QStringLiteral("Блюдо пробное")}, {"number", QStringLiteral("9001")}}).toLongLong();
+    file.insert(QStringLiteral("recipes"), {{"id_card_recipes", card}, {"id_product", product}, {"brutto", 100.0}, {"netto", 100.0}, {"iscard", 0},
+                                            {"iscomment", 0}, {"isvariant", 0}});
+    file.insert(QStringLiteral("output"), {{"id_card_recipe", card}, {"id_type_eating", type}, {"output1", 200.0}});
+    ASSERT_TRUE(ComputeCardNutrients(card, false));
+    ASSERT_NEAR(file.value(QStringLiteral("select protein from card_recipes where id=%1").arg(card), QStringLiteral("protein")).toDouble(), 1.63, 1e-9);
+    const QString before = file.dump();
+
+    Workbook book;
+    FillTechCards(book, file.database(), {card}, 3, TechCardFormFor(false, 3));
+    EXPECT_EQ(file.dump(), before);
+    const Worksheet& sheet = *book.activeSheet();
+    int head = 1;
+    while (head <= sheet.lastUsedCell().first && sheet.text(head, 3) != QStringLiteral("Белки, г"))
+        ++head;
+    ASSERT_LE(head, sheet.lastUsedCell().first);
+    const struct {
+        const char* caption;
+        double per100, portion;
+        const char* shown;
+    } cases[] = {
+        {"Белки, г", 1.634, 3.268, "3,27"},
+        {"Жиры, г", 2.345, 4.69, "4,69"},
+        {"Энерг. ценн., ккал", 61.237, 122.474, "122,47"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        int col = 3;
+        while (col <= sheet.lastUsedCell().second && sheet.text(head, col) != QString::fromUtf8(c.caption))
+            ++col;
+        ASSERT_LE(col, sheet.lastUsedCell().second);
+        EXPECT_EQ(sheet.text(head + 1, 1), QStringLiteral("100 г"));
+        EXPECT_NEAR(sheet.value(head + 1, col).number, c.per100, 1e-9);
+        EXPECT_EQ(sheet.text(head + 2, 1), typeName + QStringLiteral(", 200 г"));
+        EXPECT_NEAR(sheet.value(head + 2, col).number, c.portion, 1e-9);
+        EXPECT_EQ(sheet.text(head + 2, col), QString::fromUtf8(c.shown));
     }
 }
 

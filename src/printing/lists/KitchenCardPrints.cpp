@@ -8,6 +8,7 @@
 #include "logic/planning/InstitutionKind.h"
 #include "logic/lists/ListWindow.h"
 #include "nutrition/CardCost.h"
+#include "nutrition/CardNutrients.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
@@ -29,6 +30,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <functional>
 
 namespace {
@@ -92,6 +96,24 @@ CardHead readHead(db::Database& database, long long cardId)
                            .toString()
                            .trimmed();
     return h;
+}
+
+// The composition of 100 g a card's portions are reckoned from: protein, fat, carbohydrates and energy
+// as the card's products give them before the card stores them rounded to hundredths, so that a portion
+// is not the rounded figure multiplied (3,26 for 3,268 g); the stored figures where the products no
+// longer give them (a composition typed in, or products changed since).
+std::array<double, 4> nutrientsPer100(const CardHead& head, long long cardId)
+{
+    const std::array<double, 4> stored{head.protein, head.fat, head.carbohydrates, head.energy};
+    const std::optional<std::array<double, 4>> reckoned = ReckonCardNutrientsPer100(cardId);
+    if (!reckoned)
+        return stored;
+    // Stored figures are rounded at each card that holds products; a nested card or two may add a
+    // hundredth.
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (std::abs((*reckoned)[i] - stored[i]) > 0.015)
+            return stored;
+    return *reckoned;
 }
 
 // One portion of an eater type: its short name and the grams of the portion.
@@ -433,7 +455,8 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         captions << v.name + QStringLiteral(", мг");
     // The composition table runs from column B: the output, then one column a value, as many rows as needed.
     const int perRow = std::max(1, lastCol - 2);
-    QList<std::pair<QString, double>> per100{{captions[0], head.protein}, {captions[1], head.fat}, {captions[2], head.carbohydrates}, {captions[3], head.energy}};
+    const std::array<double, 4> nutrients = nutrientsPer100(head, cardId);
+    QList<std::pair<QString, double>> per100{{captions[0], nutrients[0]}, {captions[1], nutrients[1]}, {captions[2], nutrients[2]}, {captions[3], nutrients[3]}};
     for (int i = 0; i < vitamins.size(); ++i)
         per100.append({captions[4 + i], vitamins[i].per100});
     for (int start = 0; start < per100.size(); start += perRow) {
@@ -921,7 +944,8 @@ int FillDishComposition(Workbook& book, db::Database& database, const QList<long
         const CardHead head = readHead(database, id);
         if (!head.found)
             continue;
-        QList<double> per100{head.protein, head.fat, head.carbohydrates, head.energy};
+        const std::array<double, 4> nutrients = nutrientsPer100(head, id);
+        QList<double> per100(nutrients.begin(), nutrients.end());
         for (const VitaminValue& v : readVitamins(database, id))
             per100 << v.per100;
         QList<std::pair<QString, double>> outputs{{QStringLiteral("100 г"), 100}};
