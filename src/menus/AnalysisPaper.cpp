@@ -58,7 +58,12 @@ bool isRed(const ListViewControl& list, int row, int col)
 }
 
 // One list as a table: its caption row (printed on every page when it is the first table) and its rows.
-int writeList(paper::Writer& w, Workbook& book, const ListViewControl& list, bool first, AnalysisPaperResult& result)
+// A later table's rows from `keepFrom` on (the lines that introduce it) stand on a page with its caption
+// row and first row; 0: from its caption row. With `centredFigures` the columns after the first stand
+// centred: where a column of numbers meets one of ranges ("20 - 25"), a right-aligned figure beside a
+// left-aligned one would read as one text.
+int writeList(paper::Writer& w, Workbook& book, const ListViewControl& list, bool first, AnalysisPaperResult& result,
+              bool centredFigures = false, int keepFrom = 0)
 {
     Worksheet& sheet = w.sheet();
     const QList<int> columns = shownColumns(list);
@@ -92,8 +97,11 @@ int writeList(paper::Writer& w, Workbook& book, const ListViewControl& list, boo
                 ++result.marked;
         }
         w.fitRow(wrapped);
+        if (centredFigures && lastCol > 1)
+            sheet.setHorizontalAlignment({w.row, 2, w.row, lastCol}, HAlign::Center);
         ++w.row;
-        w.keep(w.row - 1);
+        // The page count takes a later table's caption row (and what introduces it) with its first row.
+        w.keep(r == 1 && !first ? (keepFrom > 0 ? keepFrom : top) : w.row - 1);
         ++result.rows;
     }
     sheet.setBorders({top, 1, w.row - 1, lastCol}, QStringLiteral("thin"), QStringLiteral("thin"));
@@ -313,7 +321,11 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, frmRashod& window, bool sc
         qsizetype word = 0;
         for (const QString& w : window.Спр->columnCaption(columns[i]).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             word = std::max(word, w.size());
-        const double width = std::clamp(std::max(window.Спр->columnWidthTwips(columns[i]) / 110.0, 1.15 * static_cast<double>(word) + 1), 6.0, 45.0);
+        double width = std::clamp(std::max(window.Спр->columnWidthTwips(columns[i]) / 110.0, 1.15 * static_cast<double>(word) + 1), 6.0, 45.0);
+        // The distribution's shares and their norms, a range with its mark ("30 - 35 (!)") among them, each
+        // with room to stand apart from its neighbour.
+        if (mode == KindDistributionAnalysis && i > 0)
+            width = std::max(width, 14.0);
         sheet.setColumnWidth(i + 1, i + 1, width);
         total += width;
         if (width > sheet.columnWidth(widest))
@@ -365,17 +377,22 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, frmRashod& window, bool sc
         ++w.row;
         return result;
     }
-    writeList(w, book, *window.Спр, true, result);
+    const bool centredFigures = mode == KindDistributionAnalysis;
+    writeList(w, book, *window.Спр, true, result, centredFigures);
     if (window.Спр2 && window.Спр2->isVisible() && window.Спр2->rowCount() > 0 && !shownColumns(*window.Спр2).isEmpty()) {
+        const int between = w.row;
         w.row += 1;
         // The norms' second list is of the one day chosen in the window: it says which, so that it is not
         // read as a second figure of the whole period.
+        // Every page the list runs on to opens with that line again, so that a page read alone says so too.
         if (mode == KindNormsAnalysis && window.Cm1 && !window.Cm1->currentText().trimmed().isEmpty()) {
             w.paragraph(QStringLiteral("Выполнение норм за один день плана-меню: ") + window.Cm1->currentText().trimmed(), lastCol, total * 0.9);
             sheet.setBold(CellRange::cell(w.row, 1), true);
+            w.headRow(w.row);
             ++w.row;
         }
-        writeList(w, book, *window.Спр2, false, result);
+        writeList(w, book, *window.Спр2, false, result, centredFigures, between);
+        w.headRow(0);
     }
     if (result.marked > 0) {
         ++w.row;

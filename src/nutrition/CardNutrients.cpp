@@ -98,8 +98,10 @@ const Product& product(db::Database& database, QHash<qint64, Product>& cache, qi
     return *cache.insert(id, p);
 }
 
-// Adds the products of every holding card into the totals, each card with its own losses.
-void sumHoldingCards(db::Database& database, std::array<double, 4>& totals, std::vector<Vitamin>& vitamins)
+// Adds the products of every holding card into the totals, each card with its own losses; the totals
+// of fat, protein, carbohydrates and energy are kept to hundredths as they grow, as they are stored,
+// unless `rounded` is false.
+void sumHoldingCards(db::Database& database, std::array<double, 4>& totals, std::vector<Vitamin>& vitamins, bool rounded = true)
 {
     QString sql = QStringLiteral("SELECT distinct id_card_recipes,pr_fat,pr_protein,pr_carbohyd,pr_calories");
     for (const Vitamin& v : vitamins)
@@ -126,7 +128,9 @@ void sumHoldingCards(db::Database& database, std::array<double, 4>& totals, std:
         }
         for (size_t i = 0; i < totals.size(); ++i) {
             const double loss = ValueOrZero(cards->value(QStringLiteral("pr_") + QString::fromLatin1(kNutrients[i])));
-            totals[i] = round2(totals[i] + sums[i] * (100.0 - loss) / 100.0);
+            totals[i] += sums[i] * (100.0 - loss) / 100.0;
+            if (rounded)
+                totals[i] = round2(totals[i]);
         }
         for (size_t k = 0; k < vitamins.size(); ++k) {
             const double loss = ValueOrZero(cards->value(QStringLiteral("pr_") + vitamins[k].shortName));
@@ -226,4 +230,25 @@ bool ComputeCardNutrients(long long cardId, bool fillEditorFields)
     if (fillEditorFields && !vitamins.empty())
         state.lossFieldList = stored ? *stored : QList<double>(4 + int(vitamins.size()), 0.0);
     return true;
+}
+
+std::optional<std::array<double, 4>> ReckonCardNutrientsPer100(long long cardId)
+{
+    db::Database* database = currentDatabase();
+    if (!database || cardId < 1)
+        return std::nullopt;
+    // The reckoning goes through the work query and table of the stored one; they are put back when
+    // the transaction goes without a commit, so nothing of the file changes.
+    CalculationTransaction transaction(database);
+    try {
+        std::vector<Vitamin> vitamins;
+        nutritionState().accumulatedSql.clear();
+        CardNutrientsSql(cardId);
+        RebuildCcTable();
+        std::array<double, 4> totals{};
+        sumHoldingCards(*database, totals, vitamins, false);
+        return std::array<double, 4>{totals[1], totals[0], totals[2], totals[3]};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <optional>
 
 // The chemical composition of a tech card: fat, protein, carbohydrates and energy of 100 g of the dish
 // and of its output, and the content of every calculation vitamin, from the net grams of its rows
@@ -14,6 +16,12 @@
 // that does not exist writes nothing (the list then holds zeros). Returns false when nothing could be
 // stored (no database, a failing write): the stored composition is then unchanged.
 bool ComputeCardNutrients(long long cardId, bool fillEditorFields);
+
+// The composition of 100 g of card `cardId` as ComputeCardNutrients reckons it before rounding it to
+// hundredths for storing: protein, fat, carbohydrates and energy, in that order. Nothing is stored:
+// the work query and table the reckoning passes through are put back as they were. Nothing when the
+// card cannot be reckoned (no database, a failing read).
+std::optional<std::array<double, 4>> ReckonCardNutrientsPer100(long long cardId);
 
 // Replaces the work table "ccTable" with the rows of the stored query "cc".
 void RebuildCcTable();

@@ -150,14 +150,6 @@ QString SeasonalLossesOffStatement()
                           "на месяц (включаются в \"Сервис – Параметры...\": \"Использовать справочник «Сезонные проценты потерь»\").");
 }
 
-QString StoredGrossStatement()
-{
-    if (!SeasonalLossesSwitchedOn())
-        return QString();
-    return QStringLiteral("Масса брутто овощей указана при наименьших сезонных потерях (отходах); меню-требование и калькуляция "
-                          "берут потери месяца своей даты.");
-}
-
 QString SeasonalGrossStatement(const QDate& date)
 {
     if (!SeasonalLossesSwitchedOn() || !date.isValid())

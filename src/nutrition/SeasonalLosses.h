@@ -15,9 +15,8 @@
 bool SeasonalLossesSwitchedOn();
 
 // What a paper says of the gross weights it shows, when the organisation uses seasonal losses (else
-// ""): a tech card's gross is that of each product's smallest seasonal loss; the menu-requirement and
-// the costing card reckon the loss of the month of their date.
-QString StoredGrossStatement();
+// ""): the tech card, the menu-requirement and the costing card reckon the loss of the month of their
+// date.
 QString SeasonalGrossStatement(const QDate& date);
 // That no seasonal loss is reckoned and where it is switched on: what the first start and the card
 // editor say while seasonal losses are off (as in a new database).

@@ -3,6 +3,7 @@
 // program computed, with readable text, without "###", on a bounded number of pages.
 #include "OnAShippedDatabase.h"
 #include "support/PaperCheck.h"
+#include "support/PdfText.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
@@ -48,6 +49,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -987,6 +989,7 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
     const QString eaterType = database.openRecordset(QStringLiteral("select ename from type_eating where status=true order by id"))
                                   ->value(0).toString().trimmed();
     int marked = 0;
+    QString normsFile;
     for (const char* item : {"mnuPM", "mnuAnKall", "mnuPMPovtor", "mnuAnProdCard"}) {
         SCOPED_TRACE(item);
         // The plan-menu to analyse: the one the chooser offers.
@@ -1014,6 +1017,8 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
             made.removeAll(f);
         ASSERT_EQ(made.size(), 1);
         const QString file = DocumentsFolder() + QLatin1Char('/') + made.first();
+        if (QByteArray(item) == "mnuPM")
+            normsFile = file;
         // Each value the window shows in red carries the sign on the paper.
         auto book = Workbook::open(file);
         ASSERT_TRUE(book);
@@ -1081,6 +1086,20 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
         }
         if (markedHere > 0 && key != "mnuPMPovtor")
             EXPECT_TRUE(legendShown());
+        // Neighbouring cells read apart: a figure standing at its cell's right edge is never followed by a
+        // text starting at its neighbour's left edge ("21,9|20 - 25" reads as one text on paper).
+        QStringList runTogether;
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+            for (int c = 1; c < sheet.lastUsedCell().second; ++c) {
+                if (sheet.text(r, c).trimmed().isEmpty() || sheet.text(r, c + 1).trimmed().isEmpty())
+                    continue;
+                const HAlign left = sheet.format(r, c).horizontal, right = sheet.format(r, c + 1).horizontal;
+                const bool atRightEdge = left == HAlign::Right || (left == HAlign::General && sheet.value(r, c).kind == CellValue::Number);
+                const bool atLeftEdge = right == HAlign::Left || (right == HAlign::General && sheet.value(r, c + 1).kind != CellValue::Number);
+                if (atRightEdge && atLeftEdge)
+                    runTogether << QStringLiteral("R%1C%2 «%3|%4»").arg(r).arg(c).arg(sheet.text(r, c), sheet.text(r, c + 1));
+            }
+        EXPECT_TRUE(runTogether.isEmpty()) << runTogether.size() << ": " << runTogether.mid(0, 5).join(QStringLiteral("; ")).toStdString();
         marked += markedHere;
         // The products by dish name every dish of every product: the shipped plan-menu's water and salt
         // stand in most dishes.
@@ -1093,6 +1112,19 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
     // The shipped plan-menu misses some norms, so the marks were looked at.
     EXPECT_GT(marked, 0);
     checkPapers();
+    // The norms' second list is of one day: it says so at its start and on every page it runs on to.
+    const PdfText pdf = PdfText::load(QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/kitchen-papers/EveryAnalysisPrintsItsListsWithTheirMarks/") +
+                                      QFileInfo(normsFile).completeBaseName() + QStringLiteral(".pdf"));
+    if (!pdf.read)
+        return;   // no office suite: checkPapers has said so
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QString day = QStringLiteral("Выполнениенормзаодинденьплана-меню:");
+    int first = 0;
+    while (first < pdf.pages.size() && !QString(pdf.pages[first]).remove(space).contains(day))
+        ++first;
+    ASSERT_LT(first, pdf.pages.size() - 1) << "the day's list starts on page " << first + 1 << " of " << pdf.pages.size();
+    for (int page = first; page < pdf.pages.size(); ++page)
+        EXPECT_TRUE(QString(pdf.pages[page]).remove(space).contains(day)) << "page " << page + 1;
 }
 
 // The food norm book from the main window's print command while the food norms list is active: a section

@@ -8,6 +8,7 @@
 #include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
+#include "support/WhenModal.h"
 
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
@@ -29,10 +30,14 @@
 #include "printing/lists/KitchenCardPrints.h"
 #include "printing/planmenu/PlanMenuPrints.h"
 #include "store/frmPFSch.h"
+#include "dialogs/frmInput.h"
+#include "menus/frmRashod.h"
+#include "shell/frmMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -205,6 +210,35 @@ void expectThePapersShowTheWholeName(bool school)
         FillCostingCard(book, database, card, true, basis, school);
         papers << Paper{saveBook(book, QStringLiteral("Калькуляционная карточка на 100 г")),
                         {name, QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"март\" (на 01.03.2027).")}, 2};
+    }
+
+    // The tech card of the same dish, printed for a day in March: the vegetables' gross carries March's
+    // seasonal loss, which the card names.
+    {
+        TechCardForm form = TechCardFormFor(school, 4);
+        form.grossDate = QDate(2027, 3, 1);
+        Workbook book;
+        FillTechCards(book, database, {card}, 3, form);
+        papers << Paper{saveBook(book, QStringLiteral("Технологическая карта")),
+                        {name, QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"март\" (на 01.03.2027).")}, 2};
+    }
+
+    // The distribution of nutrients and energy over the meals, from its window.
+    {
+        whenModal<frmInput>([](frmInput* dialog) { dialog->bPrint->click(); });
+        main->menuItem(QStringLiteral("mnuAnKall"))->trigger();
+        QApplication::processEvents();
+        frmRashod* window = ActiveChildWindow<frmRashod>(*main);
+        ASSERT_NE(window, nullptr);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма анализа выполнена и сохранена в файле"));
+        main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+        QApplication::processEvents();
+        const QString analysis = savedPrint(QStringLiteral("Анализ распределения"));
+        ASSERT_FALSE(analysis.isEmpty());
+        papers << Paper{analysis, {name, QStringLiteral("Норма, %")}, 8};
+        window->close();
+        QApplication::processEvents();
     }
 
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/long-name-papers/") +

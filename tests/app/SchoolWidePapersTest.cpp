@@ -170,6 +170,32 @@ void expectTheWidePapersReadPageByPage(bool school)
                                    products + eaterTypes)
         EXPECT_TRUE(first.contains(QString(text).remove(space))) << "page 1: " << text.toStdString();
     EXPECT_TRUE(pdf.cut.isEmpty()) << pdf.cut.join(QStringLiteral("; ")).toStdString();
+    // Every page that shows rows of the composition table shows its head: the table's rows are named by
+    // their outputs in column A under the head that names the figures.
+    QStringList compositionRows;
+    {
+        auto book = Workbook::open(techCard);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        int r = 1;
+        while (r <= sheet.lastUsedCell().first && sheet.text(r, 3) != QStringLiteral("Белки, г"))
+            ++r;
+        ASSERT_LE(r, sheet.lastUsedCell().first);
+        // A copy of the head where a page begins inside the table is passed over.
+        for (++r; r <= sheet.lastUsedCell().first && (sheet.value(r, 3).kind == CellValue::Number || sheet.text(r, 3) == QStringLiteral("Белки, г")); ++r)
+            if (sheet.value(r, 3).kind == CellValue::Number)
+                compositionRows << sheet.text(r, 1);
+    }
+    ASSERT_EQ(compositionRows.size(), eaterTypes.size() + 1);
+    for (int page = 0; page < pdf.pages.size(); ++page) {
+        const QString text = QString(pdf.pages[page]).remove(space);
+        // "100 г" stands in the recipe's head as well; an eater type's row is named by the type and its output.
+        for (const QString& row : compositionRows)
+            if (row.contains(QStringLiteral(", ")) && text.contains(QString(row).remove(space))) {
+                EXPECT_TRUE(text.contains(QStringLiteral("Белки,г"))) << "page " << page + 1 << " shows «" << row.toStdString() << "» without the head";
+                break;
+            }
+    }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // vitamins and minerals, and only the form of "СанПиН 2.3/2.4.3590-20" states the heat losses.
 #include "support/ShippedDatabase.h"
 
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
+#include "nutrition/CardNutrients.h"
 #include "printing/lists/KitchenCardPrints.h"
 #include "printing/lists/ListPrintSnapshot.h"
 #include "platform/sheet/Worksheet.h"
@@ -56,8 +60,8 @@ TEST(TechCardForms, EachInstitutionKindAndLegalActHasItsForm)
     }
 }
 
-// With seasonal losses in use, the tech card says its gross is that of the smallest seasonal loss and
-// the costing card which month's loss its gross carries; without them neither says anything of it.
+// With seasonal losses in use, the tech card and the costing card say which month's loss their gross
+// carries; without them neither says anything of it.
 TEST(TechCardForms, PapersSayWhichSeasonalLossTheirGrossCarries)
 {
     ShippedDatabase file;
@@ -68,8 +72,11 @@ TEST(TechCardForms, PapersSayWhichSeasonalLossTheirGrossCarries)
         SCOPED_TRACE(seasonal);
         file.exec(QStringLiteral("update INF set Sezonnost=%1").arg(seasonal ? -1 : 0));
         Workbook techCard;
-        FillTechCards(techCard, file.database(), {card}, 1, TechCardFormFor(false, 3));
-        EXPECT_EQ(sheetText(*techCard.activeSheet()).contains(QStringLiteral("Масса брутто овощей указана при наименьших сезонных потерях")),
+        TechCardForm form = TechCardFormFor(false, 3);
+        form.grossDate = QDate(2027, 3, 1);
+        FillTechCards(techCard, file.database(), {card}, 1, form);
+        EXPECT_EQ(sheetText(*techCard.activeSheet())
+                      .contains(QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"март\" (на 01.03.2027).")),
                   seasonal);
         Workbook costing;
         CostingBasis basis;
@@ -79,6 +86,116 @@ TEST(TechCardForms, PapersSayWhichSeasonalLossTheirGrossCarries)
         EXPECT_EQ(sheetText(*costing.activeSheet())
                       .contains(QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"декабрь\" (на 01.12.2026).")),
                   seasonal);
+    }
+}
+
+// With seasonal losses in use, a vegetable's gross on the tech card carries the loss of the month the
+// card is printed for, per 100 g and in a portion, each figure rescaled from its own grams; without them
+// the gross is the card's own.
+TEST(TechCardForms, TheGrossCarriesTheSeasonalLossOfTheCardsMonth)
+{
+    ShippedDatabase file;
+    auto line = file.database().openRecordset(QStringLiteral("select r.id_card_recipes, r.id_product, r.brutto, p.pname from recipes as r, products as p "
+                                                             "where p.id=r.id_product and r.iscard=0 and r.iscomment=0 and r.isvariant=0 "
+                                                             "and r.brutto>0 order by r.id"));
+    ASSERT_FALSE(line->eof());
+    const long long card = line->value(0).toLongLong(), product = line->value(1).toLongLong();
+    const double brutto = line->value(2).toDouble();
+    const QString name = line->value(3).toString().trimmed();
+    line.reset();
+    const double portion = file.value(QStringLiteral("select (iif(o.output1 is null,0,o.output1)+iif(o.output2 is null,0,o.output2)+"
+                                                     "iif(o.output3 is null,0,o.output3)) as g from output as o, type_eating as t where "
+                                                     "o.id_type_eating=t.id and t.status=-1 and t.tip=0 and o.id_card_recipe=%1 and "
+                                                     "(o.output1>0 or o.output2>0 or o.output3>0) order by t.id").arg(card),
+                                      QStringLiteral("g")).toDouble();
+    ASSERT_GT(portion, 0);
+    // 10 % in the first half-year, 30 % in the second (months stored from 0): the card's gross is written
+    // for the smaller loss.
+    file.exec(QStringLiteral("delete from sezon where id_product=%1").arg(product));
+    file.insert(QStringLiteral("sezon"), {{"id_PRODUCT", product}, {"DAY_N", 1}, {"MES_N", 0}, {"DAY_O", 30}, {"MES_O", 5}, {"PROZ", 10.0}});
+    file.insert(QStringLiteral("sezon"), {{"id_PRODUCT", product}, {"DAY_N", 1}, {"MES_N", 6}, {"DAY_O", 31}, {"MES_O", 11}, {"PROZ", 30.0}});
+    const struct {
+        bool seasonal;
+        QDate date;
+        double loss;          // the month's; -1: not reckoned
+        const char* month;
+    } cases[] = {
+        {true, QDate(2027, 3, 1), 10, "март"},
+        {true, QDate(2026, 9, 1), 30, "сентябрь"},
+        {false, QDate(2026, 9, 1), -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date.toString(QStringLiteral("dd.MM.yyyy")).toStdString() + (c.seasonal ? " seasonal" : ""));
+        file.exec(QStringLiteral("update INF set Sezonnost=%1").arg(c.seasonal ? -1 : 0));
+        TechCardForm form = TechCardFormFor(false, 3);
+        form.grossDate = c.date;
+        Workbook book;
+        FillTechCards(book, file.database(), {card}, 3, form);
+        const Worksheet& sheet = *book.activeSheet();
+        int r = 1;
+        while (r <= sheet.lastUsedCell().first && sheet.text(r, 2) != name)
+            ++r;
+        ASSERT_LE(r, sheet.lastUsedCell().first) << name.toStdString();
+        const auto expected = [&](double grams) {
+            return c.loss < 0 ? grams : db::JetValue::roundHalfEven((100.0 - 10.0) * grams / (100.0 - c.loss), 2);
+        };
+        EXPECT_NEAR(sheet.value(r, 3).number, expected(brutto), 1e-9);
+        EXPECT_NEAR(sheet.value(r, 5).number, expected(brutto * portion / 100.0), 1e-9);
+        const QString statement = c.month ? QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"%1\" (на %2).")
+                                                .arg(QString::fromUtf8(c.month), c.date.toString(QStringLiteral("dd.MM.yyyy")))
+                                          : QStringLiteral("Масса брутто овощей");
+        EXPECT_EQ(sheetText(sheet).contains(statement), c.month != nullptr);
+    }
+}
+
+// The composition of a portion is reckoned from the composition of 100 g as the products give it, not
+// from the figure the card stores rounded to hundredths: 1,634 g of protein in 100 g make 3,268 g in a
+// portion of 200 g (3,27 printed), where the stored 1,63 would make 3,26; the file is left as it was.
+TEST(TechCardForms, APortionsCompositionIsReckonedFromTheUnroundedFigureOf100Grams)
+{
+    ShippedDatabase file;
+    const long long type = file.value(QStringLiteral("select id from type_eating where status=-1 and tip=0 order by id"), QStringLiteral("id")).toLongLong();
+    const QString typeName = file.value(QStringLiteral("select shname from type_eating where id=%1").arg(type), QStringLiteral("shname")).toString().trimmed();
+    ASSERT_GT(type, 0);
+    const long long product = file.insert(QStringLiteral("products"), {{"pname", QStringLiteral("Пюре пробное")}, {"protein", 1.634}, {"fat", 2.345},
+                                                                       {"carbohyd", 10.0}, {"calories", 61.237}})
+                                  .toLongLong();
+    const long long card = file.insert(QStringLiteral("card_recipes"), {{"cname", QStringLiteral("Блюдо пробное")}, {"number", QStringLiteral("9001")}}).toLongLong();
+    file.insert(QStringLiteral("recipes"), {{"id_card_recipes", card}, {"id_product", product}, {"brutto", 100.0}, {"netto", 100.0}, {"iscard", 0},
+                                            {"iscomment", 0}, {"isvariant", 0}});
+    file.insert(QStringLiteral("output"), {{"id_card_recipe", card}, {"id_type_eating", type}, {"output1", 200.0}});
+    ASSERT_TRUE(ComputeCardNutrients(card, false));
+    ASSERT_NEAR(file.value(QStringLiteral("select protein from card_recipes where id=%1").arg(card), QStringLiteral("protein")).toDouble(), 1.63, 1e-9);
+    const QString before = file.dump();
+
+    Workbook book;
+    FillTechCards(book, file.database(), {card}, 3, TechCardFormFor(false, 3));
+    EXPECT_EQ(file.dump(), before);
+    const Worksheet& sheet = *book.activeSheet();
+    int head = 1;
+    while (head <= sheet.lastUsedCell().first && sheet.text(head, 3) != QStringLiteral("Белки, г"))
+        ++head;
+    ASSERT_LE(head, sheet.lastUsedCell().first);
+    const struct {
+        const char* caption;
+        double per100, portion;
+        const char* shown;
+    } cases[] = {
+        {"Белки, г", 1.634, 3.268, "3,27"},
+        {"Жиры, г", 2.345, 4.69, "4,69"},
+        {"Энерг. ценн., ккал", 61.237, 122.474, "122,47"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        int col = 3;
+        while (col <= sheet.lastUsedCell().second && sheet.text(head, col) != QString::fromUtf8(c.caption))
+            ++col;
+        ASSERT_LE(col, sheet.lastUsedCell().second);
+        EXPECT_EQ(sheet.text(head + 1, 1), QStringLiteral("100 г"));
+        EXPECT_NEAR(sheet.value(head + 1, col).number, c.per100, 1e-9);
+        EXPECT_EQ(sheet.text(head + 2, 1), typeName + QStringLiteral(", 200 г"));
+        EXPECT_NEAR(sheet.value(head + 2, col).number, c.portion, 1e-9);
+        EXPECT_EQ(sheet.text(head + 2, col), QString::fromUtf8(c.shown));
     }
 }
 

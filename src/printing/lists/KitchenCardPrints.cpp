@@ -8,6 +8,7 @@
 #include "logic/planning/InstitutionKind.h"
 #include "logic/lists/ListWindow.h"
 #include "nutrition/CardCost.h"
+#include "nutrition/CardNutrients.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
@@ -28,6 +29,10 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <functional>
 
 namespace {
@@ -93,6 +98,24 @@ CardHead readHead(db::Database& database, long long cardId)
     return h;
 }
 
+// The composition of 100 g a card's portions are reckoned from: protein, fat, carbohydrates and energy
+// as the card's products give them before the card stores them rounded to hundredths, so that a portion
+// is not the rounded figure multiplied (3,26 for 3,268 g); the stored figures where the products no
+// longer give them (a composition typed in, or products changed since).
+std::array<double, 4> nutrientsPer100(const CardHead& head, long long cardId)
+{
+    const std::array<double, 4> stored{head.protein, head.fat, head.carbohydrates, head.energy};
+    const std::optional<std::array<double, 4>> reckoned = ReckonCardNutrientsPer100(cardId);
+    if (!reckoned)
+        return stored;
+    // Stored figures are rounded at each card that holds products; a nested card or two may add a
+    // hundredth.
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (std::abs((*reckoned)[i] - stored[i]) > 0.015)
+            return stored;
+    return *reckoned;
+}
+
 // One portion of an eater type: its short name and the grams of the portion.
 struct Portion {
     QString eaterType;
@@ -135,6 +158,7 @@ QList<Portion> readPortions(db::Database& database, long long cardId, std::optio
 // A recipe line per 100 g of the dish's output; nested dishes bring their own lines, scaled.
 struct RecipeLine {
     QString name;
+    long long productId = 0;   // a product's line: its product
     double gross = 0, net = 0;
     bool dish = false;      // a nested dish: its net weight only
     bool comment = false;
@@ -172,6 +196,7 @@ void readRecipe(db::Database& database, long long cardId, double factor, int dep
                               .trimmed();
         } else {
             r.line.name = fieldText(*rs, "pname");
+            r.line.productId = rs->value(QStringLiteral("id_product")).toLongLong();
         }
         if (r.line.variant)
             r.line.name = QStringLiteral("или ") + r.line.name;
@@ -302,7 +327,10 @@ int techCardFirstPageEnd(const Worksheet& sheet, int tableEnd)
     return std::max(paper::firstPageEnd(sheet, techCardGroups(tableEnd)), std::min(tableEnd, 8));
 }
 
-void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const TechCardForm& form)
+// Writes one card from row w.row on; the rows of each block of its composition table, its head (and
+// the table's title over the first) to its last row, are added to `blocks`.
+void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const TechCardForm& form,
+                   QList<std::pair<int, int>>& blocks)
 {
     const CardHead head = readHead(database, cardId);
     if (!head.found)
@@ -377,6 +405,14 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     QList<RecipeLine> lines;
     QSet<long long> path;
     readRecipe(database, cardId, 1.0, 0, path, lines);
+    // The gross of a vegetable is that of its seasonal loss in the month the card is printed for, each
+    // figure rescaled from its own grams, as the menu-requirement rescales the grams it issues.
+    const QDate grossDate = form.grossDate.isValid() ? form.grossDate : QDate::currentDate();
+    const bool seasonal = SeasonalLossesSwitchedOn();
+    SeasonalLossTable losses(grossDate);
+    const auto gross = [&](const RecipeLine& line, double grams) {
+        return seasonal && line.productId > 0 ? losses.apply(line.productId, grams) : grams;
+    };
     int n = 0;
     for (const RecipeLine& line : lines) {
         if (line.depth == 0 && !line.comment && !line.variant)
@@ -386,13 +422,13 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         w.fitRow({{2, name}});
         if (!line.comment) {
             if (!line.dish)
-                w.grams(3, line.gross);
+                w.grams(3, gross(line, line.gross));
             w.grams(4, line.net);
             for (int i = 0; i < portions.size(); ++i) {
                 const int c = kFirstOutputCol + 2 * i;
                 const double share = portions[i].grams / 100.0;
                 if (!line.dish)
-                    w.grams(c, line.gross * share);
+                    w.grams(c, gross(line, line.gross * share));
                 w.grams(c + 1, line.net * share);
             }
         }
@@ -409,6 +445,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     // The chemical composition per 100 g and per portion; the forms of the older rules without the
     // vitamins and minerals.
     const QList<VitaminValue> vitamins = form.variant == TechCardVariant::Older ? QList<VitaminValue>() : readVitamins(database, cardId);
+    const int titleRow = w.row;
     w.text(1, QStringLiteral("Химический состав и энергетическая ценность"), true);
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
@@ -418,7 +455,8 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         captions << v.name + QStringLiteral(", мг");
     // The composition table runs from column B: the output, then one column a value, as many rows as needed.
     const int perRow = std::max(1, lastCol - 2);
-    QList<std::pair<QString, double>> per100{{captions[0], head.protein}, {captions[1], head.fat}, {captions[2], head.carbohydrates}, {captions[3], head.energy}};
+    const std::array<double, 4> nutrients = nutrientsPer100(head, cardId);
+    QList<std::pair<QString, double>> per100{{captions[0], nutrients[0]}, {captions[1], nutrients[1]}, {captions[2], nutrients[2]}, {captions[3], nutrients[3]}};
     for (int i = 0; i < vitamins.size(); ++i)
         per100.append({captions[4 + i], vitamins[i].per100});
     for (int start = 0; start < per100.size(); start += perRow) {
@@ -447,6 +485,8 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         }
         --w.row;
         w.sheet().setBorders({headRow, 1, w.row, 2 + std::min<int>(perRow, per100.size() - start)}, QStringLiteral("thin"), QStringLiteral("thin"));
+        // The first block goes with the table's title.
+        blocks.append({start == 0 ? titleRow : headRow, w.row});
         ++w.row;
         gap(w);
     }
@@ -471,14 +511,48 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         ++w.row;
         gap(w);
     }
-    if (const QString gross = StoredGrossStatement(); !gross.isEmpty()) {
-        w.paragraph(gross, lastCol, charsPerLine);
+    if (const QString statement = SeasonalGrossStatement(grossDate); !statement.isEmpty()) {
+        w.paragraph(statement, lastCol, charsPerLine);
         ++w.row;
         gap(w);
     }
     w.text(1, QStringLiteral("Ответственный исполнитель: ____________________"));
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
+}
+
+// A card longer than a page keeps each block of its composition table whole: where a page would end
+// inside a block, the block starts the next page, its head over its figures. A card the page holds
+// is left to the office suite, whose page holds a little more than the rows' heights say: a break
+// written on an estimate would push such a card on to a page of its own.
+void keepCompositionBlocksWhole(Worksheet& sheet, int first, int last, const QList<std::pair<int, int>>& blocks, int lastCol)
+{
+    const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    const double width = sheet.widthInPoints(lastCol);
+    const double body = page.printableHeight() / (page.fitToWidth && width > page.printableWidth() ? page.printableWidth() / width : 1.0);
+    const auto height = [&](int from, int to) {
+        double h = 0;
+        for (int r = from; r <= to; ++r)
+            h += sheet.rowHeight(r);
+        return h;
+    };
+    if (blocks.isEmpty() || height(first, last) <= body)
+        return;
+    // The pages are reckoned a little short, as the texts may still grow a line when the paper is fitted.
+    const double limit = body * 0.97;
+    double used = 0;
+    for (int r = first; r <= last; ++r) {
+        used += sheet.rowHeight(r);
+        if (used <= limit)
+            continue;
+        const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const std::pair<int, int>& b) { return b.first < r && r <= b.second; });
+        if (block != blocks.end() && height(block->first, block->second) <= limit) {
+            sheet.addPageBreakAfter(block->first - 1);
+            used = height(block->first, r);
+        } else {
+            used = sheet.rowHeight(r);
+        }
+    }
 }
 
 // The record ids of every row of a list (its last column).
@@ -550,11 +624,19 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     sheet.setColumnWidth(2, 2, widest > 2 ? kCardNarrowNameWidth : kCardNameWidth);
     sheet.setColumnWidth(3, tableEnd, widest > 2 ? kCardNarrowFigureWidth : kCardFigureWidth);
     CardWriter w(sheet, roundingDigits);
+    struct WrittenCard {
+        int first = 0, last = 0;
+        QList<std::pair<int, int>> blocks;
+    };
+    QList<WrittenCard> written;
     for (long long id : cardIds) {
-        const int first = w.row;
-        writeTechCard(w, database, id, organisation, form);
-        if (w.row == first)
+        WrittenCard card;
+        card.first = w.row;
+        writeTechCard(w, database, id, organisation, form, card.blocks);
+        if (w.row == card.first)
             continue;
+        card.last = w.row - 1;
+        written.append(card);
         sheet.addPageBreakAfter(w.row - 1);
         ++w.row;
     }
@@ -562,6 +644,8 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     // further right, each ending after an eater type's pair of columns and repeating the products' names.
     paper::setA4(sheet, widest > 2);
     paper::breakAcross(book, sheet, 2, techCardGroups(tableEnd));
+    for (const WrittenCard& card : written)
+        keepCompositionBlocksWhole(sheet, card.first, card.last, card.blocks, techCardFirstPageEnd(sheet, tableEnd));
 }
 
 void PrintTechCardsOf(const QList<long long>& ids, const TechCardForm& form)
@@ -860,7 +944,8 @@ int FillDishComposition(Workbook& book, db::Database& database, const QList<long
         const CardHead head = readHead(database, id);
         if (!head.found)
             continue;
-        QList<double> per100{head.protein, head.fat, head.carbohydrates, head.energy};
+        const std::array<double, 4> nutrients = nutrientsPer100(head, id);
+        QList<double> per100(nutrients.begin(), nutrients.end());
         for (const VitaminValue& v : readVitamins(database, id))
             per100 << v.per100;
         QList<std::pair<QString, double>> outputs{{QStringLiteral("100 г"), 100}};

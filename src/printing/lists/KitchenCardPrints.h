@@ -25,6 +25,9 @@ struct TechCardForm {
     // The plan-menu and plan day the cards are printed from, as "Меню школы (весенне-летний), День 1":
     // each card and the file name say it; "" for cards printed from the card lists.
     QString planMenu;
+    // The day whose month's seasonal loss the vegetables' gross weights carry, when the organisation
+    // reckons seasonal losses (the card says which month); invalid: the day of printing.
+    QDate grossDate;
 };
 TechCardForm TechCardFormFor(bool school, int legalActCode);
 
