@@ -204,11 +204,9 @@ TEST(AutoOrderCommand, AnOrderLeftWithoutSavingLeavesNothing)
 TEST(AutoOrderCommand, WithEveryStoreEachProductIsOrderedForTheStoreItIsKeptIn)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
-    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(program.main);
     db::Database& database = *appState().currentDatabase;
-    const AutoOrderData data = prepareAutoOrder(database);
-    const long long groats = data.groats, store = data.store;
+    const auto [groats, store] = prepareAutoOrder(database);
     const long long menu = database.openRecordset(QStringLiteral("select id_type_menu from AVTZAK"))->value(0).toLongLong();
     const long long kg = database.openRecordset(QStringLiteral("select id_ed_izmer from products where id=%1").arg(groats))->value(0).toLongLong();
     const long long porridge = database.openRecordset(QStringLiteral("select max(id) from card_recipes"))->value(0).toLongLong();
@@ -272,7 +270,7 @@ TEST(AutoOrderCommand, WithEveryStoreEachProductIsOrderedForTheStoreItIsKeptIn)
             });
             QTest::mouseClick(dialog->Ok, Qt::LeftButton);
         });
-        main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
+        program.main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
         QApplication::processEvents();
         dropPendingModalHandlers();
 
