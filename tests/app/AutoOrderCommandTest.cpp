@@ -19,12 +19,14 @@
 #include "store/autoorder/frmAvtPrich.h"
 
 #include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "dialogs/frmInput.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -192,4 +194,100 @@ TEST(AutoOrderCommand, AnOrderLeftWithoutSavingLeavesNothing)
     EXPECT_EQ(database.openRecordset(QStringLiteral("select count(*) from orders"))->value(0).toLongLong(), orders);
     EXPECT_FALSE(before.isEmpty());
     EXPECT_EQ(DumpRows(database, workTables).toStdString(), before.toStdString());
+}
+
+// With «Все склады» in «Параметры автозаказа» each product is ordered for the store it is kept in: the
+// groats held in the menu type's store, the milk received twice in «Овощехранилище», whatever store
+// holds more batches; salt, which no store has received, goes to the store the user names when asked
+// once. With the menu type's own store named there, every line goes to it, salt too, and nothing is
+// asked.
+TEST(AutoOrderCommand, WithEveryStoreEachProductIsOrderedForTheStoreItIsKeptIn)
+{
+    RunningProgram program;
+    ASSERT_TRUE(program.main);
+    db::Database& database = *appState().currentDatabase;
+    const auto [groats, store] = prepareAutoOrder(database);
+    const long long menu = database.openRecordset(QStringLiteral("select id_type_menu from AVTZAK"))->value(0).toLongLong();
+    const long long kg = database.openRecordset(QStringLiteral("select id_ed_izmer from products where id=%1").arg(groats))->value(0).toLongLong();
+    const long long porridge = database.openRecordset(QStringLiteral("select max(id) from card_recipes"))->value(0).toLongLong();
+    const long long vegetables = AddRow(database, QStringLiteral("STORAGES"), {{"name", QStringLiteral("Овощехранилище автозаказа")}});
+    const long long litre = AddRow(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("л*")}, {"koef", 1000}});
+    const long long milk = AddRow(database, QStringLiteral("products"),
+                                  {{"pname", QStringLiteral("Молоко автозаказа")}, {"id_ed_izmer", litre}, {"rule_okr", 2}, {"plpris", 60}});
+    const long long salt = AddRow(database, QStringLiteral("products"),
+                                  {{"pname", QStringLiteral("Соль автозаказа")}, {"id_ed_izmer", kg}, {"rule_okr", 4}, {"plpris", 20}});
+    for (const auto& [product, grams] : {std::pair{milk, 100}, std::pair{salt, 1}})
+        AddRow(database, QStringLiteral("recipes"), {{"id_card_recipes", porridge}, {"id_product", product}, {"brutto", grams}, {"netto", grams},
+                                                  {"isCard", 0}, {"isComment", 0}, {"isVariant", 0}, {"id_MainCard", 0}});
+    for (int delivery = 0; delivery < 2; ++delivery)
+        AddRow(database, QStringLiteral("storage"), {{"id_receipt", 0}, {"id_product", milk}, {"quantity", 0.5}, {"cost", 60}, {"IDSS", vegetables},
+                                                  {"status", -1}, {"id_ed_izmer", litre}});
+
+    const struct {
+        const char* name;
+        long long chosenStore;    // in «Параметры автозаказа»: 0 «Все склады»
+        long long namedForSalt;   // in the question about products no store has received; 0: not asked
+        long long groatsStore, milkStore, saltStore;
+    } cases[] = {
+        {"every store", 0, store, store, vegetables, store},
+        {"the menu type's store", store, 0, store, store, store},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // No automatic order made yet: the order is due.
+        database.execute(QStringLiteral("delete * from ZAKAZ"));
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
+        messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Yes);
+        messages.expect(QStringLiteral("Утвердить заказ?"), MsgAnswer::Yes);
+        QString storeShown;
+        bool asked = false;
+        long long order = 0;
+        whenModal<frmAvtPrich>([&](frmAvtPrich* dialog) {
+            // The tab of the menu type the order is for.
+            for (int tab = 0; tab < dialog->TS->count(); ++tab)
+                if (dialog->TS->tabData(tab).toLongLong() == menu)
+                    dialog->TS->setCurrentIndex(tab);
+            ASSERT_EQ(dialog->TS->tabData(dialog->TS->currentIndex()).toLongLong(), menu);
+            const int index = dialog->Combo1->findKey(static_cast<int>(c.chosenStore));
+            ASSERT_GE(index, 0);
+            dialog->Combo1->setCurrentIndex(index);
+            emit dialog->Combo1->activated(index);
+            storeShown = dialog->Combo1->currentText();
+            whenModal<FrmDay>([&](FrmDay* chooser) {
+                if (c.namedForSalt != 0)
+                    whenModal<frmInput>([&](frmInput* question) {
+                        asked = true;
+                        question->Cm1->setCurrentIndex(question->Cm1->findKey(static_cast<int>(c.namedForSalt)));
+                        QTest::mouseClick(question->bPrint, Qt::LeftButton);
+                    });
+                whenModal<frmPFSch>([&](frmPFSch* editor) {
+                    order = editor->state().documentId;
+                    editor->close();
+                });
+                chooser->Combo1->setCurrentIndex(0);
+                QTest::mouseClick(chooser->Ok, Qt::LeftButton);
+            });
+            QTest::mouseClick(dialog->Ok, Qt::LeftButton);
+        });
+        program.main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
+        QApplication::processEvents();
+        dropPendingModalHandlers();
+
+        EXPECT_EQ(storeShown.toStdString(), c.chosenStore == 0 ? "Все склады" : "Склад автозаказа");
+        EXPECT_EQ(asked, c.namedForSalt != 0);
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_GT(order, 0);
+        EXPECT_EQ(database.openRecordset(QStringLiteral("select id_storge from AVTZAK"))->value(0).toLongLong(), c.chosenStore);
+        // The order's lines, each in its store, as stored.
+        QStringList lines;
+        for (auto rs = database.openRecordset(
+                 QStringLiteral("select id_product, IDSS from order_point where id_orders=%1 order by id_product").arg(order),
+                 db::RecordsetType::Snapshot);
+             !rs->eof(); rs->moveNext())
+            lines << QStringLiteral("%1|%2").arg(rs->value(0).toLongLong()).arg(rs->value(1).toLongLong());
+        EXPECT_EQ(lines.join(QLatin1Char(' ')).toStdString(),
+                  QStringLiteral("%1|%2 %3|%4 %5|%6").arg(groats).arg(c.groatsStore).arg(milk).arg(c.milkStore).arg(salt).arg(c.saltStore).toStdString());
+        EXPECT_EQ(database.openRecordset(QStringLiteral("select status from orders where id=%1").arg(order))->value(0).toInt(), -1);
+    }
 }

@@ -125,16 +125,19 @@ TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
 // The need list, the expense and the shortage table round a product's need alike, to the product's
 // decimals: eggs counted in pieces (rule 1) are one whole egg a portion whether the portion takes 0,7 or
 // 0,3 of a 40 g egg, never 0,3 of one; a need whose fraction vanishes at three decimals is not raised.
+// Eggs in two dishes are added up before the day's need is rounded: 0,3 of an egg in each is one egg.
 TEST(ProductCalculation, TheNeedListTheExpenseAndTheShortageTableRoundANeedAlike)
 {
     struct Case {
         double gramsPer100;   // of the porridge; a portion is 200 g
+        double omeletteGramsPer100;   // of an omelette of 200 g a portion on the same day; 0: none
         const char* needText;
         double eggs;
     };
-    const Case cases[] = {{14, "(1 шт)", 1}, {6, "(1 шт)", 1}, {20.0001, "(1 шт)", 1}, {21, "(2 шт)", 2}};
+    const Case cases[] = {{14, 0, "(1 шт)", 1}, {6, 0, "(1 шт)", 1}, {20.0001, 0, "(1 шт)", 1}, {21, 0, "(2 шт)", 2},
+                          {6, 6, "(1 шт)", 1}, {6, 14, "(1 шт)", 1}, {14, 14, "(2 шт)", 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.gramsPer100);
+        SCOPED_TRACE(QStringLiteral("%1 + %2").arg(c.gramsPer100).arg(c.omeletteGramsPer100).toStdString());
         DayMenu f;
         const long long piece = f.data.insert(QStringLiteral("ed_izmer"), QStringLiteral("ename, koef"), QStringLiteral("\"шт\", 40"));
         const long long eggs = f.data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr, id_ed_izmer"),
@@ -142,6 +145,18 @@ TEST(ProductCalculation, TheNeedListTheExpenseAndTheShortageTableRoundANeedAlike
         const long long porridge = f.data.value(QStringLiteral("select id from card_recipes where cname=\"Каша\"")).toLongLong();
         f.data.insert(QStringLiteral("recipes"), QStringLiteral("id_card_recipes, id_product, netto, brutto, isCard, isComment, isVariant"),
                       QStringLiteral("%1, %2, %3, %3, 0, 0, 0").arg(porridge).arg(eggs).arg(c.gramsPer100));
+        if (c.omeletteGramsPer100 > 0) {
+            const long long omelette = f.data.dish(QStringLiteral("Омлет"));
+            f.data.insert(QStringLiteral("recipes"), QStringLiteral("id_card_recipes, id_product, netto, brutto, isCard, isComment, isVariant"),
+                          QStringLiteral("%1, %2, %3, %3, 0, 0, 0").arg(omelette).arg(eggs).arg(c.omeletteGramsPer100));
+            const long long eater = f.data.value(QStringLiteral("select id_type_eating from output where id_card_recipe=%1").arg(porridge)).toLongLong();
+            f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
+                          QStringLiteral("%1, %2, 200").arg(omelette).arg(eater));
+            const long long line = f.data.insert(QStringLiteral("day_menu_point"), QStringLiteral("id_day_menu, id_card_recipe"),
+                                                 QStringLiteral("%1, %2").arg(f.dayMenu).arg(omelette));
+            f.data.insert(QStringLiteral("quantity_eating"), QStringLiteral("id_day_menu_point, id_type_eating, quantity"),
+                          QStringLiteral("%1, %2, 25").arg(line).arg(eater));
+        }
         const long long kg = f.data.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(f.milk)).toLongLong();
         f.data.exec(QStringLiteral("update storage set quantity=0.3, cost=100"));
         const long long milkBatch = f.data.value(QStringLiteral("select id from storage")).toLongLong();
@@ -182,7 +197,7 @@ TEST(ProductCalculation, TheNeedListTheExpenseAndTheShortageTableRoundANeedAlike
         EXPECT_EQ(f.data.rows(QStringLiteral("select * from storage order by id")), batchesBefore);
 
         // The shortage table of an issue that found no egg: the same need, all of it missing.
-        const double grams = c.gramsPer100 * 2;
+        const double grams = (c.gramsPer100 + c.omeletteGramsPer100) * 2;
         const std::vector<ProductShortage> table = ShortagesFromGrams(*currentDatabase(), {{eggs, {grams, 0.0}}}, QString());
         ASSERT_EQ(table.size(), 1u);
         EXPECT_DOUBLE_EQ(table[0].need, c.eggs);
@@ -442,9 +457,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a", 0.1, "12/05/2026", "11/20/2026"}}, {{"11/25/2026", "a", 0.1}}, false, {"соль|0.005|Ясли"}, 200},
         IssueCase{"a batch without a use-by date goes first", {{"a", 0.3, "12/03/2026", "11/20/2026"}, {"b", 0.3, "", "11/25/2026"}},
                   {}, false, {"b|0.2|Ясли", "соль|0.005|Ясли"}, 0},
-        IssueCase{"a crumb below the product's decimals goes with its batch",
+        IssueCase{"the need is what is issued: a crumb below the product's decimals stays in its batch",
                   {{"a", 0.204, "12/05/2026", "11/20/2026"}, {"b", 1, "12/10/2026", "11/20/2026"}}, {}, false,
-                  {"a|0.204|Ясли", "соль|0.005|Ясли"}, 0},
+                  {"a|0.2|Ясли", "соль|0.005|Ясли"}, 0},
+        IssueCase{"a crumb left in the older batch goes first and the next batch gives the rest of the need",
+                  {{"a", 0.004, "12/05/2026", "11/20/2026"}, {"b", 1, "12/10/2026", "11/20/2026"}}, {}, false,
+                  {"a|0.004|Ясли", "b|0.196|Ясли", "соль|0.005|Ясли"}, 0},
         IssueCase{"a batch in packs gives its part at the product's decimals", {{"a", 1, "12/10/2026", "11/20/2026", true}}, {}, false,
                   {"a|0.22|Ясли", "соль|0.005|Ясли"}, 0},
         IssueCase{"the second eater type takes what the first left",

@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/Transactions.h"
 #include "logic/planning/AnalysisRows.h"
+#include "logic/stock/ProductNeed.h"
 #include "logic/stock/menureq/ExpenseIssue.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NutritionState.h"
@@ -40,25 +41,27 @@ CalculationExpenseResult IssueCalculationExpense(long long dayMenuId, long long 
                                [&](db::Recordset& rs) {
                                    issue.eaterTypes.push_back(static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("id")))));
                                });
+            // The rows of every eater type in the product's unit: the day's need of each product is reckoned
+            // from them as the need list reckons it, and issued in grams.
+            std::vector<needs::NeedLine> lines;
+            std::map<long long, double> factors;
             for (long long eaterType : issue.eaterTypes) {
                 nutritionState().accumulatedSql.clear();
                 BuildDayMenuProductsQuery(dayMenuId, eaterType);
                 replaceQuery(*database, QStringLiteral("ccRash"), nutritionState().accumulatedSql);
-                // Each row's need in the product's unit, rounded to the product's decimals as the need list
-                // rounds it (a piece product's part is a whole piece), back in grams.
-                std::map<long long, double> need;
                 ForEachAnalysisRow(QStringLiteral("select c.id, c.kol1, p.rule_okr, e.koef from (ccRash as c left join products as p on "
                                                   "p.id=c.id) left join ed_izmer as e on e.id=p.id_ed_izmer"),
                                    [&](db::Recordset& rs) {
                                        const long long product = static_cast<long long>(ValueOrZero(rs.value(0)));
                                        const double factor = ValueOrZero(rs.value(3)) > 0 ? ValueOrZero(rs.value(3)) : 1.0;
-                                       const int digits = ProductQuantityDigits(rs.value(2));
-                                       issue.digits.insert(product, digits);
-                                       need[product] += RoundQuantity(ValueOrZero(rs.value(1)) / factor, digits) * factor;
+                                       factors[product] = factor;
+                                       issue.digits.insert(product, ProductQuantityDigits(rs.value(2)));
+                                       lines.push_back({product, eaterType, ValueOrZero(rs.value(1)) / factor});
                                    });
-                for (const auto& [product, grams] : need)
-                    issue.needs.push_back({product, eaterType, grams});
             }
+            for (const auto& [product, need] : needs::DayNeeds(lines, issue.digits, ReadRoundingDigits()))
+                for (const auto& [eaterType, quantity] : need.perEaterType)
+                    issue.needs.push_back({product, eaterType, quantity * factors[product]});
             const menureq::ExpenseIssued issued = menureq::IssueIntoExpense(*database, issue);
             result.documentId = issue.expenseId;
             result.shortages = issued.shortages;

@@ -1,10 +1,12 @@
 #include "logic/planning/MenuReqProductList.h"
 
+#include "data/common/DbAccess.h"
 #include "data/common/SqlLiterals.h"
 #include "data/common/Transactions.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/ProductNeed.h"
 
 #include <QHash>
 
@@ -37,7 +39,7 @@ std::vector<MenuReqListRow> ProductDifferences(const std::vector<MenuReqLine>& l
         if (!g.rule.isNull() && !g.rule.toString().isEmpty()) {
             const int rule = g.rule.toInt();
             const int digits = rule == 0 ? ruleZeroDigits : std::max(0, rule - 1);
-            row.raz = db::JetValue::roundHalfEven(g.ost - g.need, digits);
+            row.raz = db::JetValue::roundHalfEven(g.ost - needs::DayNeed(g.need, digits), digits);
         }
         rows.push_back(std::move(row));
     }
@@ -111,22 +113,29 @@ std::vector<ProductShortage> MenuReqShortages(const std::vector<MenuReqLine>& li
 {
     struct Group {
         QString name;
-        double need = 0;
         double balance = 0;
     };
     std::map<long long, Group> groups;
+    std::vector<needs::NeedLine> needLines;
+    QHash<long long, int> digits;
     for (const MenuReqLine& l : lines) {
         Group& g = groups[l.productId];
         g.name = l.productName;
         g.name.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         g.balance = l.ost;
+        digits.insert(l.productId, ProductQuantityDigits(l.rule));
         if (l.hasKolv)
-            g.need += l.kolv;
+            needLines.push_back({l.productId, l.typeEatingId, l.kolv});
     }
+    // The need as the issue takes it: the lines added up and rounded once.
+    const std::map<long long, needs::ProductNeed> day = needs::DayNeeds(needLines, digits, ReadRoundingDigits());
     std::vector<ProductShortage> rows;
-    for (const auto& [productId, g] : groups)
-        if (db::JetValue::roundHalfEven(g.need - std::max(0.0, g.balance), 5) > 0)
-            rows.push_back({productId, g.name, units.value(productId), g.need, std::max(0.0, g.balance)});
+    for (const auto& [productId, g] : groups) {
+        const auto found = day.find(productId);
+        const double need = found == day.end() ? 0.0 : found->second.total;
+        if (db::JetValue::roundHalfEven(need - std::max(0.0, g.balance), 5) > 0)
+            rows.push_back({productId, g.name, units.value(productId), need, std::max(0.0, g.balance)});
+    }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const ProductShortage& a, const ProductShortage& b) { return a.product.localeAwareCompare(b.product) < 0; });
     return rows;

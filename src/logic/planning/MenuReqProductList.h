@@ -23,8 +23,8 @@ struct MenuReqListRow {
 };
 
 // The difference of every product (and balance) of the lines, by name then product id: the balance
-// less the summed gross quantity for all eaters, rounded to the rule less one decimals, or to
-// `ruleZeroDigits` (the "tochOkrugl" precision) for rule 0.
+// less the need (the gross quantities for all eaters added up and rounded once, as the issue takes it),
+// rounded to the rule less one decimals, or to `ruleZeroDigits` (the "tochOkrugl" precision) for rule 0.
 std::vector<MenuReqListRow> ProductDifferences(const std::vector<MenuReqLine>& lines, int ruleZeroDigits);
 
 // The rows the filter lets through, with their colours.
@@ -41,6 +41,7 @@ inline const QColor kMenuReqExactColour{255, 0, 255};
 void RefreshMenuReqBalances(db::Database& database, long long workId, const QDate& date, long long storeId,
                             long long leftOutExpenseId);
 
-// The products whose whole need (all eaters) goes beyond their balance: need, balance and shortage in
-// the product's unit (`units`: the unit name of each product), by name.
+// The products whose whole need (all eaters, the lines added up and rounded once by the product's rule,
+// as the issue takes it) goes beyond their balance: need, balance and shortage in the product's unit
+// (`units`: the unit name of each product), by name.
 std::vector<ProductShortage> MenuReqShortages(const std::vector<MenuReqLine>& lines, const QHash<long long, QString>& units);

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "logic/stock/ProductNeed.h"
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NutritionState.h"
@@ -36,7 +37,8 @@ bool leadingNumber(const QString& text, double& value)
     return true;
 }
 
-// A product's need in its unit, row by row rounded to the product's decimals, per eater type and in all.
+// A product's need in its unit, as every need of a product for a day is reckoned (the rows added up
+// and rounded once by the product's rule), per eater type (its share of the day's need) and in all.
 struct UnitNeed {
     QString unit;
     std::map<long long, double> perEaterType;
@@ -45,7 +47,9 @@ struct UnitNeed {
 
 std::map<long long, UnitNeed> unitNeeds(db::Database& database)
 {
-    std::map<long long, UnitNeed> needs;
+    std::map<long long, UnitNeed> result;
+    std::vector<needs::NeedLine> lines;
+    QHash<long long, int> digits;
     auto rs = database.openRecordset(QStringLiteral("select p.id, c.tid, c.kol1, p.rule_okr, e.koef, e.ename from ccRefR as c, products as p, "
                                                     "ed_izmer as e where p.id=cint(c.id) and e.id=p.id_ed_izmer"),
                                      db::RecordsetType::Snapshot);
@@ -53,13 +57,16 @@ std::map<long long, UnitNeed> unitNeeds(db::Database& database)
         const double factor = ValueOrZero(rs->value(4));
         if (factor == 0)
             continue;
-        UnitNeed& need = needs[static_cast<long long>(ValueOrZero(rs->value(0)))];
-        need.unit = db::JetValue::toText(rs->value(5));
-        const double units = RoundQuantity(ValueOrZero(rs->value(2)) / factor, ProductQuantityDigits(rs->value(3)));
-        need.perEaterType[static_cast<long long>(ValueOrZero(rs->value(1)))] += units;
-        need.total += units;
+        const long long productId = static_cast<long long>(ValueOrZero(rs->value(0)));
+        result[productId].unit = db::JetValue::toText(rs->value(5));
+        digits.insert(productId, ProductQuantityDigits(rs->value(3)));
+        lines.push_back({productId, static_cast<long long>(ValueOrZero(rs->value(1))), ValueOrZero(rs->value(2)) / factor});
     }
-    return needs;
+    for (const auto& [productId, need] : needs::DayNeeds(lines, digits, ReadRoundingDigits())) {
+        result[productId].perEaterType = need.perEaterType;
+        result[productId].total = need.total;
+    }
+    return result;
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 // The products one day menu needs, per product and fed eater type (one portion each: the number of
 // eaters does not multiply the need), beside the stock of every store on the day menu's date. The need
-// per row goes into the product's unit rounded as every need of a product is (RoundQuantity to the
-// product's decimals, ProductQuantityDigits), before the rows are added up; the grams and the stock come
-// from the stored queries of the "RefR" family, which every run makes anew.
+// in the product's unit is reckoned as every need of a product for a day is (needs::DayNeeds: the rows
+// added up and rounded once by the product's rule), each eater type showing its share of it; the grams
+// and the stock come from the stored queries of the "RefR" family, which every run makes anew.
 
 struct ProductCalculationResult {
     AnalysisRows rows;

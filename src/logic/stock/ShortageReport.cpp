@@ -1,6 +1,7 @@
 #include "logic/stock/ShortageReport.h"
 
 #include "data/common/DbAccess.h"
+#include "logic/stock/ProductNeed.h"
 #include "logic/stock/StoreDocumentKinds.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -96,7 +97,7 @@ std::vector<ProductShortage> ShortagesFromGrams(db::Database& database,
         const Product p = products.count(productId) ? products[productId] : Product{QStringLiteral("Продукт %1").arg(productId), {}, 1};
         // The need rounded as every need of the product is (a piece product's to the next whole piece) and
         // what was issued at the product's decimals: the shortage is their difference at that rounding.
-        ProductShortage row{productId, p.name, p.unit, RoundQuantity(needIssued.first / p.factor, p.digits),
+        ProductShortage row{productId, p.name, p.unit, needs::DayNeed(needIssued.first / p.factor, p.digits),
                             db::JetValue::roundHalfEven(needIssued.second / p.factor, p.digits)};
         // What the product's rounding does not show is no shortage.
         if (db::JetValue::roundHalfEven(row.need - row.issued, 3) <= 0)

@@ -94,9 +94,13 @@ TEST_F(DayMenuCost, OnceIssuedTheMenuCostsOneEaterWhatTheExpenseAndTheFormsSay)
         EXPECT_NEAR(shared, issued.value(types[i].id), 1e-6);
         expenseTotal += perEater * static_cast<double>(types[i].count);
     }
-    // The day's cost of all eaters is the expense's stored total (8 056,30).
+    // The day's cost of all eaters is the expense's stored total (8 056,30), to what the per-eater figures
+    // printed to the thousandth can give back: half a thousandth an eater.
+    double eaters = 0;
+    for (const PrintEaterType& type : types)
+        eaters += static_cast<double>(type.count);
     EXPECT_NEAR(expenseTotal, file.value(QStringLiteral("select [SUM] as s from expence_docum where id=%1").arg(expense), QStringLiteral("s")).toDouble(),
-                0.01);
+                0.0005 * eaters + 0.005);
 }
 
 TEST_F(DayMenuCost, EachCostedFormNamesWhatItsMoneyIsReckonedOn)

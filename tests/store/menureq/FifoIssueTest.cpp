@@ -140,6 +140,28 @@ TEST(FifoIssue, ALineIsNeverRoundedToNothingWhileSomethingIsNeeded)
     EXPECT_TRUE(shortfalls.empty());
 }
 
+// A need at the product's decimals (hundredths of a kilogram here) is issued as it stands, whichever
+// batches hold the product: a batch keeps what the need leaves of it, however small, and a crumb taken
+// first does not round the rest up.
+TEST(FifoIssue, WhatIsIssuedIsTheNeedWhicheverBatchesHoldIt)
+{
+    const struct {
+        const char* name;
+        std::vector<FifoBatch> batches;
+        std::vector<FifoLine> expected;
+    } cases[] = {
+        {"one batch a few grams over the need keeps them", {{1, 10, 1.104, 1000, kJan, kJan}}, {{1, 10, 1, 1.1}}},
+        {"a crumb first, then the rest of the need", {{1, 10, 0.004, 1000, kJan, kJan}, {2, 10, 5, 1000, kFeb, kJan}},
+         {{1, 10, 1, 0.004}, {2, 10, 1, 1.096}}},
+        {"a batch taken whole, then the rest", {{1, 10, 0.3, 1000, kJan, kJan}, {2, 10, 5, 1000, kFeb, kJan}},
+         {{1, 10, 1, 0.3}, {2, 10, 1, 0.8}}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<FifoLine> lines = IssueByFifo(c.batches, {1}, {{10, 1, 1100}}, ProductDigits{{10, 2}});
+        EXPECT_TRUE(sameLines(lines, c.expected)) << c.name << ": " << describe(lines).toStdString();
+    }
+}
+
 TEST(FifoIssue, WhatNoBatchCoversIsReportedPerProductAndEaterType)
 {
     const std::vector<FifoBatch> batches = {{1, 10, 0.3, 1000, kJan, kJan}};

@@ -74,41 +74,39 @@ std::vector<FifoLine> IssueByFifo(std::vector<FifoBatch> batches, const std::vec
         for (const auto& [productId, grams] : typeNeeds->second) {
             if (!(grams > 0))
                 continue;
-            const int d = digitsOf(productId);
-            double rest = grams;
-            bool issuedAny = false;
-            double lastFactor = 0;   // the unit of the last batch taken whole (0: none)
             const auto first = std::find_if(batches.begin(), batches.end(),
                                             [&](const FifoBatch& b) { return b.productId == productId; });
             const auto last = std::find_if(first, batches.end(), [&](const FifoBatch& b) { return b.productId != productId; });
-            for (auto it = first; it != last && rest > 0; ++it) {
+            const auto holding = std::find_if(first, last, [](const FifoBatch& b) { return b.balance > 0; });
+            // The need in the unit of the first batch that holds some, at the product's decimals, is what
+            // the batches give: each part to the thousandth of its batch's unit, so that the parts add up
+            // to the need itself and a batch keeps what the need does not take.
+            int used = digitsOf(productId);
+            double rest = holding == last ? grams : partOf(grams / gramsPerUnit(*holding), used) * gramsPerUnit(*holding);
+            double lastFactor = 0;   // the unit of the last batch taken
+            for (auto it = holding; it != last && rest > 0; ++it) {
                 if (!(it->balance > 0))
                     continue;
                 const double k = gramsPerUnit(*it);
-                const double units = rest / k;
-                // What a rounding of the previous part left behind is covered.
-                if (issuedAny && rounded(units, d) == 0) {
+                const double part = rounded(rest / k, kStockDigits);
+                // Less than a thousandth of the batch's unit left is covered.
+                if (part <= 0) {
                     rest = 0;
                     break;
                 }
-                int used = d;
-                const double part = partOf(units, used);
-                // A part that would leave less than its own last decimal behind takes the batch whole:
-                // no crumb stays in an older batch.
-                if (part >= it->balance || rounded(it->balance - part, used) == 0) {
+                if (part >= it->balance) {
                     lines.push_back({it->batchId, productId, eaterType, it->balance});
                     rest -= it->balance * k;
                     it->balance = 0;
-                    lastFactor = k;
                 } else {
                     lines.push_back({it->batchId, productId, eaterType, part});
                     it->balance = rounded(it->balance - part, kStockDigits);
                     rest = 0;
                 }
-                issuedAny = true;
+                lastFactor = k;
             }
-            // After the last batch taken whole, a leftover below its last decimal is no shortage.
-            if (rest > 0 && issuedAny && lastFactor > 0 && rounded(rest / lastFactor, d) == 0)
+            // After the last batch, a leftover below its last thousandth is no shortage.
+            if (rest > 0 && lastFactor > 0 && rounded(rest / lastFactor, kStockDigits) == 0)
                 rest = 0;
             if (rest > 0 && shortfalls)
                 shortfalls->push_back({productId, eaterType, grams, std::max(0.0, grams - rest)});

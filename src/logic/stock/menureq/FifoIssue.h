@@ -47,16 +47,15 @@ struct FifoShortfall {
 using ProductDigits = QHash<long long, int>;
 
 // The lines that issue `needs` from `batches`. Eater types are served in the order of `eaterTypes`,
-// products in ascending id. A batch is taken whole (its balance to the last thousandth, so no crumb
-// stays behind in an older batch) when the need reaches it; a part of a batch is the rest of the need
-// in the batch's unit rounded to the product's decimals (`digits`, `defaultDigits` for a product
-// missing from it), never beyond the batch's balance (a part that would leave less than the last
-// decimal behind takes the batch whole) and never 0 while something is needed: a part
-// that those decimals would make 0 is rounded to thousandths, and is at least one thousandth. What a
-// rounding of the previous part leaves behind (less than half of the product's last decimal) is not
-// a need. What no batch covers goes into `shortfalls`, when given, per product and eater type; a
-// product without batches is entirely short. `leftBalances`, when given, receives the batches in
-// issue order with the balances the issue left them.
+// products in ascending id. A need is taken in the unit of the product's first batch that holds
+// something, rounded to the product's decimals (`digits`, `defaultDigits` for a product missing from
+// it), and never 0 while something is needed: a need those decimals would make 0 is rounded to
+// thousandths, and is at least one thousandth. The batches then give exactly that, each part to the
+// thousandth of its batch's unit: a batch is taken whole when the rest reaches its balance, else the
+// rest comes from it and it keeps the difference, however small, so what is issued is the need and not
+// a figure that depends on which batches there were. What no batch covers goes into `shortfalls`, when
+// given, per product and eater type; a product without batches is entirely short. `leftBalances`, when
+// given, receives the batches in issue order with the balances the issue left them.
 std::vector<FifoLine> IssueByFifo(std::vector<FifoBatch> batches, const std::vector<long long>& eaterTypes,
                                   const std::vector<FifoNeed>& needs, const ProductDigits& digits,
                                   int defaultDigits = 3, std::vector<FifoBatch>* leftBalances = nullptr,

@@ -15,6 +15,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/ProductNeed.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/menureq/BatchRecalculation.h"
 #include "logic/stock/menureq/ExpenseIssue.h"
@@ -532,13 +533,9 @@ QList<long long> MenuRequirementWork::shortProductsAtIssue(long long workId, lon
         for (const IssuableBatch& b : BatchBalance::issuable(m_db, scope))
             grams[b.stock.productId] += b.available * b.factor;
     QList<long long> shortOnes;
-    auto rs = rows(m_db, QStringLiteral("select id_product, sum(kolv) from menutr_point1 where idm1=%1 group by id_product "
-                                        "order by id_product")
-                             .arg(workId));
-    for (; !rs->eof(); rs->moveNext()) {
-        const long long productId = wholeNumber(rs->value(0));
+    for (const auto& [productId, need] : needs::WorkCopyNeeds(m_db, workId)) {
         const double balance = grams.value(productId) / product(productId).factor;
-        if (JetValue::roundHalfEven(balance - ValueOrZero(rs->value(1)), 5) < 0)
+        if (JetValue::roundHalfEven(balance - need.total, 5) < 0)
             shortOnes << productId;
     }
     return shortOnes;
@@ -547,12 +544,13 @@ QList<long long> MenuRequirementWork::shortProductsAtIssue(long long workId, lon
 QList<long long> MenuRequirementWork::shortProducts(long long workId)
 {
     QList<long long> shortOnes;
-    auto rs = rows(m_db, QStringLiteral("select ost-sum(kolv) as raz, id_product from menutr_point1 where idm1=%1 group by "
-                                        "id_product, ost order by id_product")
-                             .arg(workId));
-    for (; !rs->eof(); rs->moveNext())
-        if (JetValue::roundHalfEven(ValueOrZero(rs->value(0)), 5) < 0)
-            shortOnes << wholeNumber(rs->value(1));
+    const std::map<long long, needs::ProductNeed> day = needs::WorkCopyNeeds(m_db, workId);
+    auto rs = rows(m_db, QStringLiteral("select distinct id_product, ost from menutr_point1 where idm1=%1 order by id_product").arg(workId));
+    for (; !rs->eof(); rs->moveNext()) {
+        const auto need = day.find(wholeNumber(rs->value(0)));
+        if (need != day.end() && JetValue::roundHalfEven(ValueOrZero(rs->value(1)) - need->second.total, 5) < 0)
+            shortOnes << need->first;
+    }
     return shortOnes;
 }
 
@@ -609,16 +607,10 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     request.storeId = options.storeId > 0 ? options.storeId : 0;
     request.leftOutExpenseIds = options.leftOutExpenseIds;
     request.eaterTypes = eaterTypes;
-    {
-        auto rs = rows(m_db, QStringLiteral("select id_product, id_type_eating, sum(kolv) from menutr_point1 where idm1=%1 "
-                                            "group by id_product, id_type_eating")
-                                 .arg(workId));
-        for (; !rs->eof(); rs->moveNext()) {
-            const long long productId = wholeNumber(rs->value(0));
-            const ProductInfo info = product(productId);
-            request.digits.insert(productId, info.digits);
-            request.needs.push_back({productId, wholeNumber(rs->value(1)), ValueOrZero(rs->value(2)) * info.factor});
-        }
+    for (const auto& [productId, need] : needs::WorkCopyNeeds(m_db, workId)) {
+        request.digits.insert(productId, need.digits);
+        for (const auto& [eaterType, quantity] : need.perEaterType)
+            request.needs.push_back({productId, eaterType, quantity * product(productId).factor});
     }
     menureq::ExpenseIssued issued = menureq::IssueIntoExpense(m_db, request);
     if (options.writeScratch)

@@ -1,0 +1,46 @@
+#pragma once
+#include <QHash>
+#include <map>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// A product's need for a day, computed one way for the menu-requirement's check of the store, the
+// expense it issues, the table of what the store lacks and every later issue of that expense anew: the
+// quantities of the product's lines (each in the product's unit, as the menu-requirement stores it)
+// added up and rounded once by the product's rule (RoundQuantity to its decimals, ProductQuantityDigits:
+// a piece product's need goes up to the next whole piece). Lines that round on their own to a few
+// grams each do not add up to another figure than their sum rounded.
+
+namespace needs {
+
+// One line of the day: a product's quantity for one eater type, in the product's unit.
+struct NeedLine {
+    long long productId = 0;
+    long long eaterTypeId = 0;
+    double quantity = 0;
+};
+
+struct ProductNeed {
+    int digits = 3;        // the product's decimals
+    double total = 0;      // the need for the day, rounded once
+    // The need split among the eater types (ascending id), adding up to `total` exactly: each type takes
+    // what its lines bring the rounded running sum to, so no type's own rounding changes the total.
+    std::map<long long, double> perEaterType;
+};
+
+// The need of one product from its lines' quantities added up in its unit.
+double DayNeed(double quantity, int digits);
+
+// The needs of every product of `lines`; `digits` gives each product's decimals (`defaultDigits` for a
+// product missing from it).
+std::map<long long, ProductNeed> DayNeeds(const std::vector<NeedLine>& lines, const QHash<long long, int>& digits,
+                                          int defaultDigits);
+
+// The needs of a menu-requirement work copy (`menutr_point1` of `workId`), each product's decimals read
+// from its rounding rule.
+std::map<long long, ProductNeed> WorkCopyNeeds(db::Database& database, long long workId);
+
+} // namespace needs
