@@ -926,11 +926,18 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
         }
     }
     // The planned cost per person, with no fixed one set: one eater's quantities at the planned prices.
-    for (const auto& [form, plannedOffset] : {std::pair{0, 11}, {1, 5}}) {
+    for (const int form : {0, 1}) {
         SCOPED_TRACE(QFileInfo(forms[form].file).fileName().toStdString());
         auto book = Workbook::open(forms[form].file);
         ASSERT_TRUE(book);
         const Worksheet& sheet = *book->activeSheet();
+        // The block's column of the planned cost, by its caption.
+        int plannedColumn = 0;
+        for (int r = 1; r <= 30 && plannedColumn == 0; ++r)
+            for (int c = 1; c <= 40; ++c)
+                if (sheet.text(r, c).startsWith(QStringLiteral("Плановая стоимость")))
+                    plannedColumn = c;
+        ASSERT_GT(plannedColumn, 0);
         int typesSeen = 0;
         // The day's quantities of the type for all its eaters at the planned prices, over its eaters.
         for (auto rs = database.openRecordset(QStringLiteral("select t.id, t.shname, sum(m.kolv*p.plpris) from menutr_point as m, products as p, type_eating as t "
@@ -946,8 +953,8 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
                 for (int c = 1; c <= 30; ++c)
                     if (sheet.text(r, c).simplified() == type && sheet.mergedAreaAt(r, c) && sheet.mergedAreaAt(r, c)->col2 > c) {
                         ++typesSeen;
-                        EXPECT_NEAR(sheet.value(r, c + plannedOffset).toNumber(), planned, 0.0051) << type.toStdString();
-                        EXPECT_GT(sheet.value(r, c + plannedOffset).toNumber(), 0) << type.toStdString();
+                        EXPECT_NEAR(sheet.value(r, plannedColumn).toNumber(), planned, 0.0051) << type.toStdString();
+                        EXPECT_GT(sheet.value(r, plannedColumn).toNumber(), 0) << type.toStdString();
                     }
         }
         EXPECT_GT(typesSeen, 0);
@@ -957,5 +964,11 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
 INSTANTIATE_TEST_SUITE_P(, DayFormsOnPaper,
                          // The sheets the forms take today at the longest name: two across and three down
                          // on A4 for the kindergarten, four across and two down on A3 for the school.
-                         ::testing::Values(DayFormsCase{"kindergarten", false, false, 6}, DayFormsCase{"school-a3", true, true, 8}),
-                         [](const ::testing::TestParamInfo<DayFormsCase>& info) { return std::string(info.param.name) == "school-a3" ? std::string("SchoolOnA3") : std::string("Kindergarten"); });
+                         ::testing::Values(DayFormsCase{"kindergarten", false, false, 6}, DayFormsCase{"school-a4", true, false, 99}, DayFormsCase{"school-a3", true, true, 8}),
+                         [](const ::testing::TestParamInfo<DayFormsCase>& info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.name))
+                                 if (ch != '-')
+                                     name += ch;
+                             return name;
+                         });

@@ -109,13 +109,33 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
     QString plannedSums = counts;
     // The block's areas: the name, the planned cost per person, the count, the planned sum, the actual
     // cost per person and the staff.
-    const std::pair<int, int> name{9, 13}, planned{14, 15}, count{16, 18}, sum{19, 20}, actual{21, 22}, staff{23, 24};
+    // The type's code, when the types have codes, is the key to the codes that name them over the
+    // table's columns.
+    const bool byCode = TypesHaveCodes(snap.childTypesCounted);
+    const int code = 9;
+    const std::pair<int, int> name{byCode ? 10 : 9, 13}, planned{14, 15}, count{16, 18}, sum{19, 20}, actual{21, 22}, staff{23, 24};
+    if (byCode) {
+        // The caption of the names moves right of the codes' column, which takes a caption of its own.
+        const CellRange head = sheet.mergedAreaAt(r - 2, code).value_or(CellRange{r - 2, code, r - 1, name.second});
+        const QString caption = sheet.text(head.row1, code);
+        x.merge(head.row1, name.first, head.row2, head.col2);
+        x.text(head.row1, name.first, caption);
+        x.merge(head.row1, code, head.row2, code);
+        x.text(head.row1, code, QStringLiteral("Код"));
+        x.center(head.row1, code);
+        x.font(head.row1, code, fonts.schrif);
+    }
     for (const StatEaterType& t : snap.childTypesCounted) {
         status(QString());
         if (r > 10)
             sheet.insertRow(r);
         for (auto [a, b] : {name, planned, count, sum, actual, staff})
             x.merge(r, a, r, b);
+        if (byCode) {
+            x.literal(r, code, t.code.trimmed());
+            x.center(r, code);
+            x.font(r, code, fonts.schrif);
+        }
         x.literal(r, name.first, t.shortName);
         x.align(r, name.first, HAlign::Left);
         x.font(r, name.first, fonts.schrif);
@@ -143,12 +163,12 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
     }
     if (r > 10)
         sheet.insertRow(r);
-    for (auto [a, b] : {std::pair{name.first, planned.second}, count, sum, actual, staff})
+    for (auto [a, b] : {std::pair{code, planned.second}, count, sum, actual, staff})
         x.merge(r, a, r, b);
-    x.text(r, name.first, QStringLiteral("Всего"));
-    x.font(r, name.first, fonts.schrif);
-    x.align(r, name.first, HAlign::Right);
-    x.bold(r, name.first);
+    x.text(r, code, QStringLiteral("Всего"));
+    x.font(r, code, fonts.schrif);
+    x.align(r, code, HAlign::Right);
+    x.bold(r, code);
     if (!snap.childTypesCounted.empty()) {
         // The eaters and the planned costs of each type's eaters add up; the actual cost per person does not.
         for (auto [c, text] : {std::pair{count.first, counts}, {sum.first, plannedSums}}) {
@@ -163,7 +183,9 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
     // Every staff type with eaters counts in the staff headcount with its largest count.
     x.number(r, staff.first, static_cast<double>(snap.staffHeadcount));
     x.font(r, staff.first, fonts.schrif);
-    x.frame(9, name.first, r, staff.second);
+    x.frame(9, code, r, staff.second);
+    if (byCode)
+        x.frame(7, code, 8, staff.second);
     return r + 1;
 }
 
@@ -235,7 +257,8 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
             x.merge(R + 3, c1, R + 3, 8 + k);
             x.font(R + 3, c1, fonts.schrif);
             x.bold(R + 3, c1);
-            const QString type = kids[static_cast<size_t>(runStart)].typeShortName;
+            const StatDishColumn& run = kids[static_cast<size_t>(runStart)];
+            const QString type = TypeLabel(snap.childTypesCounted, run.typeId, run.typeShortName);
             x.literal(R + 3, c1, type);
             x.wrap(R + 3, c1);
             x.center(R + 3, c1);
@@ -302,7 +325,7 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
         c += 2;
     };
     for (const StatEaterType& t : snap.childTypesCounted)
-        pair(t.shortName, QVariant(t.id));
+        pair(TypeLabel(snap.childTypesCounted, t.id, t.shortName), QVariant(t.id));
     pair(QStringLiteral("на персонал"), snap.firstStaffTypeId);
     out.lastColumn = c - 1;
     const int L = out.lastColumn;
