@@ -56,9 +56,10 @@ void PackForm299(Worksheet& sheet, const StatutoryFonts& fonts, int s, int eater
     sheet.setColumnWidth(5, 8, 4.5);
     sheet.setColumnWidth(9, lastColumn, 4.5);
     sheet.setColumnWidth(lastColumn - 1, lastColumn, 6.5);
+    // The requisites and the eater types' lines as tall as a line of their type, as the products' are.
     for (int r : {1, 2, 4})
-        sheet.setRowHeight(r, r, 10.5);
-    sheet.setRowHeight(7, 6 + eaterRows, 10.5);
+        sheet.setRowHeight(r, r, LineHeight(fonts.schrif));
+    sheet.setRowHeight(7, 6 + eaterRows, LineHeight(fonts.schrif));
     if (7 + eaterRows <= s + 11)
         sheet.setRowHeight(7 + eaterRows, s + 11, 3);
     // The head's rows grow, when the form is saved, to what their dish and eater-type names need.
@@ -617,6 +618,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     sheet.setColumnWidth(actual, actual, 14);
     if (snap.staffTypeCount == 0)
         sheet.setRowHeight(s + 18, s + 19, 1.5);
+    // The gross quantities say, under the eater types, which month's seasonal loss they carry.
+    SeasonalGrossLine(sheet, s + 11, 9, 27, snap.date, fonts.schrif);
     // Pages that the dish columns run on to repeat the table head and each product's number, name and
     // unit.
     const int sheetIndex = book.sheetNames().indexOf(sheet.name());

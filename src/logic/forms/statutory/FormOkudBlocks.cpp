@@ -18,6 +18,9 @@ const QString kMoneyFormat = QStringLiteral("#,##0.00");
 
 void status(const QString& suffix) { StatusReporter::current().setStatusText(kProgress + suffix); }
 
+// The column the organisation's name opens at, right of its caption.
+constexpr int kNameColumnOkud = 11;
+
 QString rc(int r, int c) { return QStringLiteral("R%1C%2").arg(r).arg(c); }
 
 // Packs the finished form (column 1 gone, every column one left of where it was written): narrow
@@ -38,9 +41,10 @@ void PackFormOkud(Worksheet& sheet, const StatutoryFonts& fonts, int R, const Ok
     sheet.setColumnWidth(cols.sumColumn() - 1, cols.sumColumn() - 1, 7.5);
     const double line = LineHeight(fonts.schrif);
     const double all = std::max({line, LineHeight(fonts.schrif1), LineHeight(fonts.schrif2)});
+    // The requisites and the eater types' lines as tall as a line of their type, as the products' are.
     for (int r : {1, 2, 4, 5, 6})
-        sheet.setRowHeight(r, r, 10.5);
-    sheet.setRowHeight(9, R - 1, 10.5);
+        sheet.setRowHeight(r, r, line);
+    sheet.setRowHeight(9, R - 1, line);
     sheet.setRowHeight(R, R, 3);
     sheet.setRowHeight(R + 1, R + 7, line);
     // The row over the dishes holds nothing of its own; the pairs' heading runs on into the meals' row.
@@ -73,11 +77,14 @@ void WriteHeaderOkud(Worksheet& sheet, const StatutorySnapshot& snap, const Stat
     // the table head and the products' names, and no piece of these. The organisation, its subdivision,
     // taxpayer number and responsible executive stand on the left, the codes block (form, date, OKPO,
     // number) on the right.
-    x.font(4, 13, fonts.schrif);
+    // The organisation's name opens right after its caption: a long one wraps on fewer lines.
+    const CellRange nameArea = sheet.mergedAreaAt(4, 13).value_or(CellRange::cell(4, 13));
+    x.merge(4, kNameColumnOkud, 4, nameArea.col2);
+    x.font(4, kNameColumnOkud, fonts.schrif);
     x.font(2, 16, fonts.schrif);
     if (o.naim.isValid() && !o.naim.isNull())
-        x.text(4, 13, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    x.wrap(4, 13);
+        x.text(4, kNameColumnOkud, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    x.wrap(4, kNameColumnOkud);
     x.text(2, 16, ApprovalLine(menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir)));
     x.font(2, 16, fonts.schrif);
     x.text(6, 13, menureqprint::SignatureName(o.famMat, o.imMat, o.otchMat));
@@ -260,7 +267,9 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
             const StatDishColumn& run = kids[static_cast<size_t>(runStart)];
             const QString type = TypeLabel(snap.childTypesCounted, run.typeId, run.typeShortName);
             x.literal(R + 3, c1, type);
-            x.wrap(R + 3, c1);
+            // A code stands on one line; a name wraps over its columns.
+            if (type == run.typeShortName)
+                x.wrap(R + 3, c1);
             x.center(R + 3, c1);
             // A name with a word wider than its one narrow column ("Ст.школьники") stands upright, so
             // that the column keeps the width of its figures.
@@ -640,8 +649,11 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     if (signatureBlock)
         signatureBlock(book, Z + 1);
     status(QStringLiteral("100%"));
-    // The head's texts of columns 8 and 9 wrap; the requisites above and the figures below keep their lines.
-    sheet.setWrapText({R + 1, 8, R + 7, 9}, true);
+    // The head's texts of columns 8 and 9 wrap; the requisites above, the numbers of the columns, the
+    // eaters and the outputs under them and the figures below keep their lines.
+    sheet.setWrapText({R + 1, 8, R + 4, 9}, true);
+    if (TypesHaveCodes(snap.childTypesCounted))
+        sheet.setWrapText({R + 3, 8, R + 3, 9}, false);
     // The form repeats its table head at each of its page breaks; pages that the dish columns run on to
     // repeat each product's name, code and unit.
     const int sheetIndex = book.sheetNames().indexOf(sheet.name());
@@ -653,6 +665,8 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     const int totalRow = plan.lastRow - 1;
     if (!plan.topRows.empty()) {
         PackFormOkud(sheet, fonts, R, cols, plan, totalRow, Z + 1);
+        // The gross quantities say, under the eater types, which month's seasonal loss they carry.
+        SeasonalGrossLine(sheet, R, 8, 23, snap.date, fonts.schrif);
         const size_t tail = plan.topRows.size() > 3 ? plan.topRows.size() - 3 : 0;
         for (size_t i = 0; i < tail; ++i)
             sheet.keepTogether(plan.topRows[i] - 2, plan.topRows[i] - 1);
