@@ -143,7 +143,7 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Оборотная ведомость"), 3},                  // a line for each product in stock
         {QStringLiteral("Меню-требование для повара"), 4},
         {QStringLiteral("Меню-требование (форма № 299"), 4},
-        {QStringLiteral("Меню-требование (ОКУД 0504202"), 6},          // a column per product, the compote's ascorbic acid among them; the signatures with the last products under the total, a third page down
+        {QStringLiteral("Меню-требование (ОКУД 0504202"), 4},          // two across, two down, the signatures with the last products under the total
         {QStringLiteral("Меню-требование ("), 4},
     };
     for (const auto& [start, bound] : bounds)

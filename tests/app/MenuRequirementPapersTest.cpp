@@ -17,6 +17,7 @@
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/planning/MenuReqPrint.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
+#include "nutrition/SeasonalLosses.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/zip/ZipArchive.h"
@@ -395,10 +396,7 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
     QList<FormPaper> statutoryPapers =
         statutoryForms(day, {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")},
-                       {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 5);   // a product's columns each, the compote's ascorbic acid among them
-    // Form OKUD 0504202's signatures stand under its total on the last page across with the last three
-    // products, a third page down on both pages across (two across, three down).
-    statutoryPapers[1].maxPages = 6;
+                       {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 4);   // two across, two down
     const FormPaper& form299 = statutoryPapers[0];
     forms << statutoryPapers;
 
@@ -819,12 +817,46 @@ int ProductsOnTheLastPageDown(const Worksheet& sheet, const QStringList& product
     return static_cast<int>(seen.size());
 }
 
+// The columns of a form's table headed by an eater type (its code or its name) that hold no figure
+// under the head: a column a real form would drop.
+QStringList EmptyEaterTypeColumns(const Worksheet& sheet, db::Database& database)
+{
+    QSet<QString> labels;
+    for (auto rs = database.openRecordset(QStringLiteral("select kod, shname from type_eating")); !rs->eof(); rs->moveNext())
+        for (const int i : {0, 1})
+            if (const QString t = rs->value(i).toString().simplified(); !t.isEmpty())
+                labels.insert(t);
+    const auto [rows, cols] = sheet.lastUsedCell();
+    int head = 0;
+    for (int r = 1; r <= rows && head == 0; ++r)
+        for (int c = 1; c <= 8; ++c)
+            if (sheet.text(r, c).simplified() == QStringLiteral("Наименование продукта"))
+                head = r;
+    QStringList empty;
+    for (int c = 9; c <= cols && head > 0; ++c) {
+        QString label;
+        for (int r = head; r <= head + 10 && label.isEmpty(); ++r)
+            if (const QString t = sheet.text(r, c).simplified(); labels.contains(t))
+                label = t;
+        if (label.isEmpty())
+            continue;
+        bool figure = false;
+        for (int r = head + 11; r <= rows && !figure; ++r)
+            figure = sheet.value(r, c).kind == CellValue::Number;
+        if (!figure)
+            empty << QStringLiteral("%1 (column %2)").arg(label).arg(c);
+    }
+    return empty;
+}
+
 // The day's wide forms (No. 299, OKUD 0504202 and the cook's form gross and net) at the longest
 // organisation name, on `paper` sheets of at most `maxSheets` each, as a kitchen files them: no dish
 // split across sheets, every sheet down of the table holding a good share of its products, the
 // signatures on the sheet of the form's last total, no text cut, no type under 8 pt, and every figure
 // named: the sum of form No. 299 only on a product's line for all eaters, the eaters and outputs of
-// form OKUD 0504202 with their captions, the planned cost per person from the planned prices.
+// form OKUD 0504202 with their captions, the planned cost per person from the planned prices. The
+// statutory forms drop a column an eater type heads that would stay empty, and every form of gross
+// quantities says which month's seasonal loss they carry.
 struct DayFormsCase {
     const char* name;
     bool school;
@@ -849,6 +881,7 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
     const QString organisation = LongestOrganisationName();
     database.execute(QStringLiteral("update INF set naim='%1'").arg(organisation));
     database.execute(QStringLiteral("delete from plstoim"));   // no fixed planned cost
+    database.execute(QStringLiteral("update INF set Sezonnost=-1"));   // the organisation reckons seasonal losses
     const StoredDay day = StoredDay::read(database);
     ASSERT_GT(day.saved, 0);
     if (param.school)   // every eater type the first start offers the school, each served its own dishes
@@ -873,6 +906,8 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
         const Worksheet& sheet = *book->activeSheet();
         EXPECT_EQ(sheet.pageSetup().value_or(SheetPageSetup{}).paperSize, param.a3 ? SheetPageSetup::kA3 : SheetPageSetup::kA4);
         EXPECT_EQ(DishesSplitAcrossPages(sheet, day.dishes).join(QStringLiteral("; ")).toStdString(), "");
+        if (f.totalSum)
+            EXPECT_EQ(EmptyEaterTypeColumns(sheet, database).join(QStringLiteral("; ")).toStdString(), "");
         const int pagesDown = static_cast<int>(sheet.pageBreaks().size()) + 1;
         if (pagesDown > 1 && f.totalSum)
             EXPECT_GE(ProductsOnTheLastPageDown(sheet, day.products), std::min<int>(day.products.size(), 3))
@@ -885,6 +920,11 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
             const bool last = i + 1 == pdf.pages.size();
             EXPECT_EQ(page.count(QStringLiteral("(подпись)")), last ? 5 : 0) << "sheet " << i + 1 << " of " << pdf.pages.size();
         }
+        // The gross forms say on their first sheet which month's seasonal loss their quantities carry.
+        const QString season = QString(SeasonalGrossStatement(day.date)).remove(space);
+        ASSERT_FALSE(season.isEmpty());
+        if (f.weights == QStringLiteral("брутто"))
+            EXPECT_TRUE(QString(pdf.pages.first()).remove(space).contains(season)) << "no line of the seasonal loss";
         if (f.totalSum) {
             PdfText lastSheet;
             lastSheet.pages = {pdf.pages.last()};
@@ -926,11 +966,18 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
         }
     }
     // The planned cost per person, with no fixed one set: one eater's quantities at the planned prices.
-    for (const auto& [form, plannedOffset] : {std::pair{0, 11}, {1, 5}}) {
+    for (const int form : {0, 1}) {
         SCOPED_TRACE(QFileInfo(forms[form].file).fileName().toStdString());
         auto book = Workbook::open(forms[form].file);
         ASSERT_TRUE(book);
         const Worksheet& sheet = *book->activeSheet();
+        // The block's column of the planned cost, by its caption.
+        int plannedColumn = 0;
+        for (int r = 1; r <= 30 && plannedColumn == 0; ++r)
+            for (int c = 1; c <= 40; ++c)
+                if (sheet.text(r, c).startsWith(QStringLiteral("Плановая стоимость")))
+                    plannedColumn = c;
+        ASSERT_GT(plannedColumn, 0);
         int typesSeen = 0;
         // The day's quantities of the type for all its eaters at the planned prices, over its eaters.
         for (auto rs = database.openRecordset(QStringLiteral("select t.id, t.shname, sum(m.kolv*p.plpris) from menutr_point as m, products as p, type_eating as t "
@@ -946,8 +993,8 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
                 for (int c = 1; c <= 30; ++c)
                     if (sheet.text(r, c).simplified() == type && sheet.mergedAreaAt(r, c) && sheet.mergedAreaAt(r, c)->col2 > c) {
                         ++typesSeen;
-                        EXPECT_NEAR(sheet.value(r, c + plannedOffset).toNumber(), planned, 0.0051) << type.toStdString();
-                        EXPECT_GT(sheet.value(r, c + plannedOffset).toNumber(), 0) << type.toStdString();
+                        EXPECT_NEAR(sheet.value(r, plannedColumn).toNumber(), planned, 0.0051) << type.toStdString();
+                        EXPECT_GT(sheet.value(r, plannedColumn).toNumber(), 0) << type.toStdString();
                     }
         }
         EXPECT_GT(typesSeen, 0);
@@ -955,7 +1002,17 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
 }
 
 INSTANTIATE_TEST_SUITE_P(, DayFormsOnPaper,
-                         // The sheets the forms take today at the longest name: two across and three down
-                         // on A4 for the kindergarten, four across and two down on A3 for the school.
-                         ::testing::Values(DayFormsCase{"kindergarten", false, false, 6}, DayFormsCase{"school-a3", true, true, 8}),
-                         [](const ::testing::TestParamInfo<DayFormsCase>& info) { return std::string(info.param.name) == "school-a3" ? std::string("SchoolOnA3") : std::string("Kindergarten"); });
+                         // A kindergarten's day on four A4 sheets (two across, two down); a school's, with
+                         // every eater type the first start offers, on six A3 sheets (three across, two
+                         // down), the paper the print's parameters offer for it. On A4 the school's 13
+                         // dishes for six types (some 90 columns of 8 pt figures) run five sheets across and
+                         // three down.
+                         ::testing::Values(DayFormsCase{"kindergarten", false, false, 4}, DayFormsCase{"school-a4", true, false, 15},
+                                           DayFormsCase{"school-a3", true, true, 6}),
+                         [](const ::testing::TestParamInfo<DayFormsCase>& info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.name))
+                                 if (ch != '-')
+                                     name += ch;
+                             return name;
+                         });

@@ -136,11 +136,16 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     QString number;
     rows(h, "SELECT nom FROM day_menu WHERE id=" + dm, [&](sqlite3_stmt* st) { number = text(st, 0); });
     rows(h, "SELECT naim, famdir, imdir, otchdir, famk, imk, otchk, okpo, struktur, inn FROM inf LIMIT 1", [&](sqlite3_stmt* st) {
-        x.font(1, 24, f8);
+        const QString institution = w.text(1, 20);
+        w.clearValue(1, 20);
+        w.setText(1, 13, institution);
+        x.font(1, 13, f8);
+        x.font(1, 15, f8);
         x.font(2, 12, f8);
         if (!isNull(st, 0))
-            w.setText(1, 24, text(st, 0).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-        x.wrap(1, 24);
+            w.setText(1, 15, text(st, 0).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        x.wrap(1, 15);
+        x.merge(1, 15, 1, 27);   // the organisation's line, as the first page closes it up
         auto person = [&](int i) {
             if (isNull(st, i))
                 return QString();
@@ -330,27 +335,17 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     x.font(s + 12, c, f8);
     x.bold(s + 12, c);
     w.setText(s + 12, c, QStringLiteral("Отпуск продуктов питания со склада (дети)"));
-    x.orient(s + 12, c, 90);
     x.wrap(s + 12, c);
     x.numbered(s + 20, c++, true);
     const int corrections = c;
-    x.font(s + 12, c, f8);
+    x.merge(s + 12, c, s + 19, c);
     x.center(s + 12, c);
+    x.font(s + 12, c, f8);
     x.bold(s + 12, c);
     w.setText(s + 12, c, QStringLiteral("Снятие (-) добавление (+)"));
+    x.orient(s + 12, c, 90);
     x.wrap(s + 12, c);
-    for (const auto& [id, name] : children) {
-        typeCell(c, name, true);
-        x.numbered(s + 20, c++, true);
-    }
-    x.merge(s + 17, c, s + 19, c);
-    x.literal(s + 17, c, QStringLiteral("Всего"));
-    x.orient(s + 17, c, 90);
-    x.center(s + 17, c);
-    x.font(s + 17, c, f8);
-    x.bold(s + 17, c);
-    x.numbered(s + 20, c, true);
-    x.merge(s + 12, corrections, s + 16, c++);
+    x.numbered(s + 20, c++, true);
     for (const char* heading : {"Фактически выдано продуктов питания на детей с учетом снятия и добавления", "Цена", "Сумма"}) {
         x.merge(s + 12, c, s + 19, c);
         x.center(s + 12, c);
@@ -480,7 +475,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     }
     // What was actually given the children, not yet issued: the store's expense with all the corrections,
     // on each product's row for all its eaters.
-    const int actual = L - 8, allCorrections = corrections + static_cast<int>(children.size());
+    const int actual = L - 8, allCorrections = corrections;
     const QString given = QStringLiteral("=RC[%1]+RC[%2]").arg(X - actual).arg(allCorrections - actual);
     for (int row = s + 27; row <= Z; row += 2) {
         w.setFormulaLocal(row, actual, given, fixed);

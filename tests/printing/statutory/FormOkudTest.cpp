@@ -159,7 +159,7 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
                 }
         EXPECT_GT(found, 0);
     }
-    EXPECT_EQ(w.text(4, 12), QStringLiteral("Детский сад №5"));
+    EXPECT_EQ(w.text(4, 10), QStringLiteral("Детский сад №5"));
     EXPECT_EQ(w.text(6, 25), QStringLiteral("7"));
     EXPECT_EQ(w.text(3, 8), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
     EXPECT_EQ(w.text(11, 8), QStringLiteral("Всего"));
@@ -177,10 +177,10 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     // R = 12, work rows 20 and 21 gone. Children's columns 8..12 (porridge, porridge, tea, tea, soup),
     // staff column 13, pairs 14/15, 16/17 and the staff pair 18/19.
     EXPECT_EQ(w.text(14, 8), QStringLiteral("Завтрак"));
-    EXPECT_EQ(w.text(15, 8), QStringLiteral("1-3"));
+    EXPECT_EQ(w.text(15, 8), QStringLiteral("01"));   // the type's code, which the eater-type block lists
     EXPECT_EQ(w.text(16, 8), QStringLiteral("Каша"));
     EXPECT_EQ(w.text(14, 13), QStringLiteral("Для обслуживающего персонала"));
-    EXPECT_EQ(w.text(16, 14), QStringLiteral("1-3"));
+    EXPECT_EQ(w.text(16, 14), QStringLiteral("01"));
     EXPECT_EQ(w.text(16, 18), QStringLiteral("на персонал"));
     EXPECT_EQ(w.value(18, 12).number, 9);        // soup eaters 1-3
     // Products from row 20 (R + 10 - 2): Крупа, Молоко, Сахар.

@@ -8,6 +8,7 @@
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 #include "logic/forms/menureq/SignatureBlock.h"
+#include "nutrition/SeasonalLosses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -455,10 +456,22 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     // which the pages across repeat and would show cut.
     const QList<int> across = second->columnBreaks();
     const int titleFrom = across.isEmpty() ? 1 : kTitleColumns + 1;
-    second->merge(CellRange{2, titleFrom, 3, across.isEmpty() ? lastCol : across.first()});
+    const int titleTo = across.isEmpty() ? lastCol : across.first();
+    // Gross quantities say under the title which month's seasonal loss they carry.
+    const QString season = gross ? SeasonalGrossStatement(menu.date) : QString();
+    second->merge(CellRange{2, titleFrom, season.isEmpty() ? 3 : 2, titleTo});
     second->setText(2, titleFrom, title);
     second->setHorizontalAlignment(CellRange::cell(2, titleFrom), HAlign::Left);
     second->setBold(CellRange::cell(2, titleFrom), true);
+    if (!season.isEmpty()) {
+        const CellRange line{3, titleFrom, 3, titleTo};
+        second->merge(line);
+        second->setText(3, titleFrom, season);
+        second->setFontSize(CellRange::cell(3, titleFrom), Schrif());
+        second->setWrapText(line, true);
+        second->setHorizontalAlignment(CellRange::cell(3, titleFrom), HAlign::Left);
+        second->setRowHeight(3, 3, kCompactRow);
+    }
     // The organisation under the title, on the first page.
     const QString organisation = paper::LoadRequisites(data.database()).organisation;
     if (!organisation.isEmpty()) {

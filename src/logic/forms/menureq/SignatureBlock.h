@@ -47,7 +47,7 @@ void SetFormPage(Worksheet& sheet);
 // The paper the user chose for the day's wide forms (LargePaperSetting): A3 when chosen, else as it is.
 void UseChosenPaper(Worksheet& sheet);
 // The height of a row of 8 pt figures on such a form, in points.
-inline constexpr double kCompactRow = 9.8;
+inline constexpr double kCompactRow = 9.25;
 // The grams of one portion on such a form: to the hundredth.
 inline const QString kPortionFormat = QStringLiteral("0.0#");
 

@@ -18,6 +18,10 @@ namespace {
 const QString kProgress = QStringLiteral("Идет создание печатной формы меню-требования...");
 const QString kMoneyFormat = QStringLiteral("#,##0.00");
 
+// The organisation's caption and name on the head's first line, right of the approval.
+constexpr int kInstitutionColumn299 = 13;
+constexpr int kNameColumn299 = 15;
+
 void status(const QString& suffix) { StatusReporter::current().setStatusText(kProgress + suffix); }
 
 // A cell of the formula's own row, `by` columns right of the formula's cell (left when negative).
@@ -34,24 +38,9 @@ QString rowSum(const std::vector<int>& columns, int col)
     return f;
 }
 
-// The eater types over their columns are named by their codes, which the eater-type block lists beside
-// their names: a code stands across a narrow column on one line, where a name stood upright in a tall
-// head. Where a type of the form has no code, every type is named, upright.
-bool LabelTypesByCode(const StatutorySnapshot& snap)
-{
-    return !snap.eaterTypes.empty() &&
-           std::all_of(snap.eaterTypes.cbegin(), snap.eaterTypes.cend(), [](const StatEaterType& t) { return !t.code.trimmed().isEmpty(); });
-}
+bool LabelTypesByCode(const StatutorySnapshot& snap) { return TypesHaveCodes(snap.eaterTypes); }
 
-QString TypeLabel(const StatutorySnapshot& snap, long long typeId, const QString& name)
-{
-    if (!LabelTypesByCode(snap))
-        return name;
-    for (const StatEaterType& t : snap.eaterTypes)
-        if (t.id == typeId)
-            return t.code.trimmed();
-    return name;
-}
+QString TypeLabel(const StatutorySnapshot& snap, long long typeId, const QString& name) { return TypeLabel(snap.eaterTypes, typeId, name); }
 
 // Packs the finished form: narrow figure columns, so that as many dish columns as the paper holds
 // stand on each page, and rows as tall as a line of their fonts. `eaterRows` is the number of
@@ -67,9 +56,10 @@ void PackForm299(Worksheet& sheet, const StatutoryFonts& fonts, int s, int eater
     sheet.setColumnWidth(5, 8, 4.5);
     sheet.setColumnWidth(9, lastColumn, 4.5);
     sheet.setColumnWidth(lastColumn - 1, lastColumn, 6.5);
+    // The requisites and the eater types' lines as tall as a line of their type, as the products' are.
     for (int r : {1, 2, 4})
-        sheet.setRowHeight(r, r, 10.5);
-    sheet.setRowHeight(7, 6 + eaterRows, 10.5);
+        sheet.setRowHeight(r, r, LineHeight(fonts.schrif));
+    sheet.setRowHeight(7, 6 + eaterRows, LineHeight(fonts.schrif));
     if (7 + eaterRows <= s + 11)
         sheet.setRowHeight(7 + eaterRows, s + 11, 3);
     // The head's rows grow, when the form is saved, to what their dish and eater-type names need.
@@ -121,16 +111,20 @@ void WriteHeader299(Worksheet& sheet, const StatutorySnapshot& snap, const Statu
     // the table head and the products' names, and no piece of these. The organisation and its
     // subdivision wrap in their areas; the taxpayer codes, the storekeeper, the date and the OKPO code
     // stand on one line under the title.
-    x.font(1, 24, fonts.schrif);
+    // The organisation's line opens right after its caption, beside the approval, and takes the width
+    // of the dishes' columns under it (closed up later within the first page): a long name wraps on a
+    // line or two of the page's width rather than on many lines of a few narrow columns.
+    const QString institution = sheet.text(1, 20);
+    sheet.clearValue(1, 20);
+    x.text(1, kInstitutionColumn299, institution);
+    x.font(1, kInstitutionColumn299, fonts.schrif);
+    x.font(1, kNameColumn299, fonts.schrif);
     x.font(2, 12, fonts.schrif);
     if (o.naim.isValid() && !o.naim.isNull())
-        x.text(1, 24, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    // A long name takes the width of the dishes' columns under it rather than many lines of four narrow
-    // columns: the head takes no more of the page than it needs.
+        x.text(1, kNameColumn299, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     const int lastDish = 8 + static_cast<int>(snap.dishColumns.size());
-    if (lastDish > 27)
-        x.merge(1, 24, 1, lastDish);
-    x.wrap(1, 24);
+    x.merge(1, kNameColumn299, 1, std::max(lastDish, 27));
+    x.wrap(1, kNameColumn299);
     // The approval: the head's signature line with the name, and the date to be written in.
     x.text(2, 12, ApprovalLine(menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir)));
     x.font(2, 12, fonts.schrif);
@@ -326,30 +320,19 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
     x.font(s + 12, c, fonts.schrif);
     x.bold(s + 12, c);
     x.text(s + 12, c, QStringLiteral("Отпуск продуктов питания со склада (дети)"));
-    // Upright, so that the column is as narrow as its figures.
-    x.orient(s + 12, c, 90);
     x.wrap(s + 12, c);
     numberCell(c);
     ++c;
-    const int firstCorrection = c;
-    x.font(s + 12, c, fonts.schrif);
+    // The corrections are written in by hand, for all the children's eaters at once: a column a type,
+    // always empty on the printed form, took a page's width on a day of many types for nothing.
+    x.merge(s + 12, c, s + 19, c);
     x.center(s + 12, c);
+    x.font(s + 12, c, fonts.schrif);
     x.bold(s + 12, c);
     x.text(s + 12, c, QStringLiteral("Снятие (-) добавление (+)"));
+    x.orient(s + 12, c, 90);
     x.wrap(s + 12, c);
-    for (const StatEaterType& t : snap.childTypes) {
-        typeCell(c, t, true);
-        numberCell(c);
-        ++c;
-    }
-    x.merge(s + 17, c, s + 19, c);
-    x.literal(s + 17, c, QStringLiteral("Всего"));
-    x.orient(s + 17, c, 90);
-    x.center(s + 17, c);
-    x.font(s + 17, c, fonts.schrif);
-    x.bold(s + 17, c);
     numberCell(c);
-    x.merge(s + 12, firstCorrection, s + 16, c);
     ++c;
     for (const char* heading : {"Фактически выдано продуктов питания на детей с учетом снятия и добавления", "Цена", "Сумма"}) {
         x.merge(s + 12, c, s + 19, c);
@@ -562,7 +545,7 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     // What was actually given the children: issued, what the expense gave all child types; before the
     // issue, the store's expense with the corrections.
     const int actual = L - 8;
-    const int corrections = X + K + 1;
+    const int corrections = X + 1;
     for (int r = s + 26; r <= Z; r += step) {
         const int first = r - (r - (s + 26)) % 2;
         if (fonts.perPortion && r == first)
@@ -628,6 +611,15 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         sheet.deleteColumns(L - 5, L);
     PackForm299(sheet, fonts, s, static_cast<int>(snap.eaterTypes.size()) + 1, snap.staffTypeCount == 0 ? L - 6 : L, s + 23,
                 lastProduct + 1);
+    // The store's columns read their long captions across a few lines, so that the table's head is no
+    // taller than the dishes' names and the eater types' codes make it.
+    sheet.setColumnWidth(X, X, 8.5);
+    sheet.setColumnWidth(corrections, corrections, 4.5);
+    sheet.setColumnWidth(actual, actual, 14);
+    if (snap.staffTypeCount == 0)
+        sheet.setRowHeight(s + 18, s + 19, 1.5);
+    // The gross quantities say, under the eater types, which month's seasonal loss they carry.
+    SeasonalGrossLine(sheet, s + 11, 9, 27, snap.date, fonts.schrif);
     // Pages that the dish columns run on to repeat the table head and each product's number, name and
     // unit.
     const int sheetIndex = book.sheetNames().indexOf(sheet.name());

@@ -18,6 +18,9 @@ const QString kMoneyFormat = QStringLiteral("#,##0.00");
 
 void status(const QString& suffix) { StatusReporter::current().setStatusText(kProgress + suffix); }
 
+// The column the organisation's name opens at, right of its caption.
+constexpr int kNameColumnOkud = 11;
+
 QString rc(int r, int c) { return QStringLiteral("R%1C%2").arg(r).arg(c); }
 
 // Packs the finished form (column 1 gone, every column one left of where it was written): narrow
@@ -38,9 +41,10 @@ void PackFormOkud(Worksheet& sheet, const StatutoryFonts& fonts, int R, const Ok
     sheet.setColumnWidth(cols.sumColumn() - 1, cols.sumColumn() - 1, 7.5);
     const double line = LineHeight(fonts.schrif);
     const double all = std::max({line, LineHeight(fonts.schrif1), LineHeight(fonts.schrif2)});
+    // The requisites and the eater types' lines as tall as a line of their type, as the products' are.
     for (int r : {1, 2, 4, 5, 6})
-        sheet.setRowHeight(r, r, 10.5);
-    sheet.setRowHeight(9, R - 1, 10.5);
+        sheet.setRowHeight(r, r, line);
+    sheet.setRowHeight(9, R - 1, line);
     sheet.setRowHeight(R, R, 3);
     sheet.setRowHeight(R + 1, R + 7, line);
     // The row over the dishes holds nothing of its own; the pairs' heading runs on into the meals' row.
@@ -73,11 +77,14 @@ void WriteHeaderOkud(Worksheet& sheet, const StatutorySnapshot& snap, const Stat
     // the table head and the products' names, and no piece of these. The organisation, its subdivision,
     // taxpayer number and responsible executive stand on the left, the codes block (form, date, OKPO,
     // number) on the right.
-    x.font(4, 13, fonts.schrif);
+    // The organisation's name opens right after its caption: a long one wraps on fewer lines.
+    const CellRange nameArea = sheet.mergedAreaAt(4, 13).value_or(CellRange::cell(4, 13));
+    x.merge(4, kNameColumnOkud, 4, nameArea.col2);
+    x.font(4, kNameColumnOkud, fonts.schrif);
     x.font(2, 16, fonts.schrif);
     if (o.naim.isValid() && !o.naim.isNull())
-        x.text(4, 13, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    x.wrap(4, 13);
+        x.text(4, kNameColumnOkud, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    x.wrap(4, kNameColumnOkud);
     x.text(2, 16, ApprovalLine(menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir)));
     x.font(2, 16, fonts.schrif);
     x.text(6, 13, menureqprint::SignatureName(o.famMat, o.imMat, o.otchMat));
@@ -109,13 +116,33 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
     QString plannedSums = counts;
     // The block's areas: the name, the planned cost per person, the count, the planned sum, the actual
     // cost per person and the staff.
-    const std::pair<int, int> name{9, 13}, planned{14, 15}, count{16, 18}, sum{19, 20}, actual{21, 22}, staff{23, 24};
+    // The type's code, when the types have codes, is the key to the codes that name them over the
+    // table's columns.
+    const bool byCode = TypesHaveCodes(snap.childTypesCounted);
+    const int code = 9;
+    const std::pair<int, int> name{byCode ? 10 : 9, 13}, planned{14, 15}, count{16, 18}, sum{19, 20}, actual{21, 22}, staff{23, 24};
+    if (byCode) {
+        // The caption of the names moves right of the codes' column, which takes a caption of its own.
+        const CellRange head = sheet.mergedAreaAt(r - 2, code).value_or(CellRange{r - 2, code, r - 1, name.second});
+        const QString caption = sheet.text(head.row1, code);
+        x.merge(head.row1, name.first, head.row2, head.col2);
+        x.text(head.row1, name.first, caption);
+        x.merge(head.row1, code, head.row2, code);
+        x.text(head.row1, code, QStringLiteral("Код"));
+        x.center(head.row1, code);
+        x.font(head.row1, code, fonts.schrif);
+    }
     for (const StatEaterType& t : snap.childTypesCounted) {
         status(QString());
         if (r > 10)
             sheet.insertRow(r);
         for (auto [a, b] : {name, planned, count, sum, actual, staff})
             x.merge(r, a, r, b);
+        if (byCode) {
+            x.literal(r, code, t.code.trimmed());
+            x.center(r, code);
+            x.font(r, code, fonts.schrif);
+        }
         x.literal(r, name.first, t.shortName);
         x.align(r, name.first, HAlign::Left);
         x.font(r, name.first, fonts.schrif);
@@ -143,12 +170,12 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
     }
     if (r > 10)
         sheet.insertRow(r);
-    for (auto [a, b] : {std::pair{name.first, planned.second}, count, sum, actual, staff})
+    for (auto [a, b] : {std::pair{code, planned.second}, count, sum, actual, staff})
         x.merge(r, a, r, b);
-    x.text(r, name.first, QStringLiteral("Всего"));
-    x.font(r, name.first, fonts.schrif);
-    x.align(r, name.first, HAlign::Right);
-    x.bold(r, name.first);
+    x.text(r, code, QStringLiteral("Всего"));
+    x.font(r, code, fonts.schrif);
+    x.align(r, code, HAlign::Right);
+    x.bold(r, code);
     if (!snap.childTypesCounted.empty()) {
         // The eaters and the planned costs of each type's eaters add up; the actual cost per person does not.
         for (auto [c, text] : {std::pair{count.first, counts}, {sum.first, plannedSums}}) {
@@ -163,7 +190,9 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
     // Every staff type with eaters counts in the staff headcount with its largest count.
     x.number(r, staff.first, static_cast<double>(snap.staffHeadcount));
     x.font(r, staff.first, fonts.schrif);
-    x.frame(9, name.first, r, staff.second);
+    x.frame(9, code, r, staff.second);
+    if (byCode)
+        x.frame(7, code, 8, staff.second);
     return r + 1;
 }
 
@@ -235,9 +264,12 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
             x.merge(R + 3, c1, R + 3, 8 + k);
             x.font(R + 3, c1, fonts.schrif);
             x.bold(R + 3, c1);
-            const QString type = kids[static_cast<size_t>(runStart)].typeShortName;
+            const StatDishColumn& run = kids[static_cast<size_t>(runStart)];
+            const QString type = TypeLabel(snap.childTypesCounted, run.typeId, run.typeShortName);
             x.literal(R + 3, c1, type);
-            x.wrap(R + 3, c1);
+            // A code stands on one line; a name wraps over its columns.
+            if (type == run.typeShortName)
+                x.wrap(R + 3, c1);
             x.center(R + 3, c1);
             // A name with a word wider than its one narrow column ("Ст.школьники") stands upright, so
             // that the column keeps the width of its figures.
@@ -302,7 +334,7 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
         c += 2;
     };
     for (const StatEaterType& t : snap.childTypesCounted)
-        pair(t.shortName, QVariant(t.id));
+        pair(TypeLabel(snap.childTypesCounted, t.id, t.shortName), QVariant(t.id));
     pair(QStringLiteral("на персонал"), snap.firstStaffTypeId);
     out.lastColumn = c - 1;
     const int L = out.lastColumn;
@@ -617,8 +649,11 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     if (signatureBlock)
         signatureBlock(book, Z + 1);
     status(QStringLiteral("100%"));
-    // The head's texts of columns 8 and 9 wrap; the requisites above and the figures below keep their lines.
-    sheet.setWrapText({R + 1, 8, R + 7, 9}, true);
+    // The head's texts of columns 8 and 9 wrap; the requisites above, the numbers of the columns, the
+    // eaters and the outputs under them and the figures below keep their lines.
+    sheet.setWrapText({R + 1, 8, R + 4, 9}, true);
+    if (TypesHaveCodes(snap.childTypesCounted))
+        sheet.setWrapText({R + 3, 8, R + 3, 9}, false);
     // The form repeats its table head at each of its page breaks; pages that the dish columns run on to
     // repeat each product's name, code and unit.
     const int sheetIndex = book.sheetNames().indexOf(sheet.name());
@@ -630,6 +665,8 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     const int totalRow = plan.lastRow - 1;
     if (!plan.topRows.empty()) {
         PackFormOkud(sheet, fonts, R, cols, plan, totalRow, Z + 1);
+        // The gross quantities say, under the eater types, which month's seasonal loss they carry.
+        SeasonalGrossLine(sheet, R, 8, 23, snap.date, fonts.schrif);
         const size_t tail = plan.topRows.size() > 3 ? plan.topRows.size() - 3 : 0;
         for (size_t i = 0; i < tail; ++i)
             sheet.keepTogether(plan.topRows[i] - 2, plan.topRows[i] - 1);

@@ -1,5 +1,6 @@
 #include "logic/forms/statutory/SheetSteps.h"
 
+#include "nutrition/SeasonalLosses.h"
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
@@ -197,6 +198,21 @@ void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColu
     }
     if (footFrom > lastHead && !breaks.empty())
         MoveFootToTheLastPage(sheet, footFrom, footLast, breaks.back() + 1, lastColumn);
+}
+
+void SeasonalGrossLine(Worksheet& sheet, int row, int first, int last, const QDate& date, const QString& size)
+{
+    const QString statement = SeasonalGrossStatement(date);
+    if (statement.isEmpty())
+        return;
+    const CellRange line{row, first, row, last};
+    sheet.merge(line);
+    sheet.setText(row, first, statement);
+    sheet.setFontSize(CellRange::cell(row, first), size);
+    sheet.setBold(CellRange::cell(row, first), false);
+    sheet.setWrapText(line, true);
+    sheet.setHorizontalAlignment(CellRange::cell(row, first), HAlign::Left);
+    sheet.setRowHeight(row, row, LineHeight(size));
 }
 
 QString ApprovalLine(const QString& headName)

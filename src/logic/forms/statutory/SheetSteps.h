@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/sheet/Worksheet.h"
 
+#include <QDate>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -83,6 +84,11 @@ SheetPageSetup FitToPaperKeepingLayout(Workbook& book, Worksheet& sheet);
 // the last page across holds: it moves right to open that page and closes up within its columns.
 void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColumn, int firstNamedAgain, int lastNamedAgain,
                                 int lastHead, int footFrom = 0);
+
+// The line of the head saying which month's seasonal loss the form's gross quantities carry, in the
+// columns first..last of `row` at the font size `size`, when the organisation reckons seasonal losses;
+// nothing (the row left as it is) when it does not.
+void SeasonalGrossLine(Worksheet& sheet, int row, int first, int last, const QDate& date, const QString& size);
 
 // The head's approval line of a form: a line to sign on, the name, and the date to write in:
 // "_______ Иванова А.Б. «__» ______ 20__ г.".

@@ -9,8 +9,24 @@
 
 #include <QHash>
 #include <QPair>
+#include <algorithm>
 
 namespace statutory {
+
+bool TypesHaveCodes(const std::vector<StatEaterType>& types)
+{
+    return !types.empty() && std::all_of(types.cbegin(), types.cend(), [](const StatEaterType& t) { return !t.code.trimmed().isEmpty(); });
+}
+
+QString TypeLabel(const std::vector<StatEaterType>& types, long long typeId, const QString& name)
+{
+    if (!TypesHaveCodes(types))
+        return name;
+    for (const StatEaterType& t : types)
+        if (t.id == typeId)
+            return t.code.trimmed();
+    return name;
+}
 
 namespace {
 

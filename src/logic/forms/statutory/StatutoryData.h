@@ -59,6 +59,13 @@ struct StatEaterType {
     bool plannedKnown = true;
 };
 
+// The eater types over a form's columns are named by their codes, which the form's eater-type block
+// lists beside their names: a code stands across a narrow column on one line, where a name stood
+// upright in a tall head. Where one of `types` has no code, every type is named by its name.
+bool TypesHaveCodes(const std::vector<StatEaterType>& types);
+// The label of the type `typeId` over its columns: its code when every one of `types` has one, else `name`.
+QString TypeLabel(const std::vector<StatEaterType>& types, long long typeId, const QString& name);
+
 struct StatQuantity {
     double kol = 0, kolN = 0, kolv = 0, kolNv = 0;
 };
