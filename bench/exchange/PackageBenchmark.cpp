@@ -1,7 +1,10 @@
 // Loading a products file of 1,000 products and a recipe collection of 300 tech cards (5 rows and one
-// output each) against the raw work on the same files in one run: both XML files parsed with pugixml and
-// the same rows inserted through the SQLite C API in one transaction, names looked up as they come.
-// Before timing both sides are checked to store the same rows. After the runs the ratio layer/raw is
+// output each) against the raw work on the same files in one run: both XML files parsed with pugixml,
+// every number they give checked as the program checks it (a number, within its column's range, a
+// recipe row's net weight above 0 and its gross weight not below it, no dish nested in itself; a file
+// with an impossible value loads nothing), and the same rows inserted through the SQLite C API in one
+// transaction, names looked up as they come. Before timing both sides are checked to store the same
+// rows, and to refuse the same files with an impossible value. After the runs the ratio layer/raw is
 // printed (target: within 3). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
@@ -23,9 +26,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,14 +80,17 @@ void freshCopy()
     QFile(g_work).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void loadLayer()
+void loadLayer(const QString& products, const QString& collection)
 {
     appState().currentDatabase = db::Database::open(g_work, true);
     PackageLoadContext context;
     context.database = appState().currentDatabase.get();
-    ImportProductsFile(context, g_products);
-    ImportRecipeCollectionFile(context, g_collection, true);
+    ImportProductsFile(context, products);
+    if (!collection.isEmpty())
+        ImportRecipeCollectionFile(context, collection, true);
 }
+
+void loadLayer() { loadLayer(g_products, g_collection); }
 
 void LoadPackage_Layer(benchmark::State& state)
 {
@@ -107,6 +116,87 @@ double number(const char* text)
         if (c == ',')
             c = '.';
     return std::strtod(s.c_str(), nullptr);
+}
+
+// Whether the text of a number the files give can be stored in a column taking `low` (or above it) to
+// `high`: a number with a decimal comma or point, finite and within the range; an empty text passes.
+bool storable(const char* text, double low, bool aboveLow, double high)
+{
+    std::string s(text);
+    const size_t first = s.find_first_not_of(" \t\r\n"), last = s.find_last_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return true;
+    s = s.substr(first, last - first + 1);
+    for (char& c : s)
+        if (c == ',')
+            c = '.';
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v) || v < 0 || std::signbit(v))
+        return false;
+    return (aboveLow ? v > low : v >= low) && v <= high;
+}
+
+// The products file can be stored: every unit's factor above 0 and up to a million grams, every
+// product's protein, fat and carbohydrate up to 100 g and energy up to 900 kcal per 100 g.
+bool productsStorable(const pugi::xml_node entities)
+{
+    for (pugi::xml_node u : entities.child("ed_izmers").children("u"))
+        if (*u.child_value("ename") && !storable(u.child_value("koef"), 0, true, 1e6))
+            return false;
+    for (pugi::xml_node p : entities.child("products").children("p")) {
+        if (!*p.child_value("pname"))
+            continue;
+        for (const char* grams : {"protein", "fat", "carbohyd"})
+            if (!storable(p.child_value(grams), 0, false, 100))
+                return false;
+        if (!storable(p.child_value("calories"), 0, false, 900))
+            return false;
+    }
+    return true;
+}
+
+// The collection can be stored: every output up to 100 kg, every row's weights up to a million grams
+// with the net weight above 0 and the gross weight not below it (a comment row weighs nothing, and a
+// row of 0 and 0 names an ingredient without using it), and no dish containing itself through the
+// dishes nested in it.
+bool collectionStorable(const pugi::xml_node entities)
+{
+    std::map<std::string, std::vector<std::string>> nested;
+    for (pugi::xml_node r : entities.children("recipe")) {
+        for (pugi::xml_node w : r.children("weight"))
+            for (pugi::xml_node o : w.children())
+                if (std::strncmp(o.name(), "output", 6) == 0 && !storable(o.child_value(), 0, false, 100000))
+                    return false;
+        for (pugi::xml_node i : r.children("ingredient")) {
+            if (!storable(i.child_value("brutto"), 0, false, 1e6) || !storable(i.child_value("netto"), 0, false, 1e6))
+                return false;
+            if (!std::atoi(i.child_value("isComment")) && *i.child_value("netto")) {
+                const double net = number(i.child_value("netto"));
+                const double gross = *i.child_value("brutto") ? number(i.child_value("brutto")) : net;
+                if ((gross != 0 || net != 0) && (net <= 0 || gross < net))
+                    return false;
+            }
+            if (std::atoi(i.child_value("isCard")))
+                nested[r.child_value("name")].push_back(i.child_value("name"));
+        }
+    }
+    for (const auto& [dish, inside] : nested) {
+        std::vector<std::string> todo = inside;
+        std::set<std::string> seen;
+        while (!todo.empty()) {
+            const std::string next = todo.back();
+            todo.pop_back();
+            if (next == dish)
+                return false;
+            if (!seen.insert(next).second)
+                continue;
+            const auto more = nested.find(next);
+            if (more != nested.end())
+                todo.insert(todo.end(), more->second.begin(), more->second.end());
+        }
+    }
+    return true;
 }
 
 // One prepared statement with its binds, stepped; the new row's id.
@@ -147,11 +237,17 @@ sqlite3_int64 named(std::map<std::string, sqlite3_int64>& ids, const std::string
     return ids[name] = insert.text(1, name.c_str()).run();
 }
 
-void loadRaw(sqlite3* db)
+void loadRaw(sqlite3* db, const QString& productsPath, const QString& collectionPath)
 {
     pugi::xml_document products, collection;
-    products.load_file(g_products.toUtf8().constData());
-    collection.load_file(g_collection.toUtf8().constData());
+    products.load_file(productsPath.toUtf8().constData());
+    if (!collectionPath.isEmpty())
+        collection.load_file(collectionPath.toUtf8().constData());
+    // A file with an impossible value loads nothing.
+    if (!productsStorable(products.child("entities")))
+        products.reset();
+    if (!collectionStorable(collection.child("entities")))
+        collection.reset();
     exec(db, "BEGIN");
     std::map<std::string, sqlite3_int64> units, groups, productIds, types, authors, eaters;
     {
@@ -208,6 +304,8 @@ void loadRaw(sqlite3* db)
     exec(db, "COMMIT");
 }
 
+void loadRaw(sqlite3* db) { loadRaw(db, g_products, g_collection); }
+
 void LoadPackage_Raw(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -256,17 +354,18 @@ std::vector<std::string> storedRows()
     return out;
 }
 
-bool sameRows()
+// The rows each side stores from the files `products` and `collection` (none: only the products).
+bool sameRows(const char* name, const QString& products, const QString& collection)
 {
     freshCopy();
-    loadLayer();
+    loadLayer(products, collection);
     appState().currentDatabase->close();
     appState().currentDatabase.reset();
     const std::vector<std::string> layer = storedRows();
     freshCopy();
     sqlite3* db = nullptr;
     sqlite3_open(g_work.toUtf8().constData(), &db);
-    loadRaw(db);
+    loadRaw(db, products, collection);
     sqlite3_close(db);
     const std::vector<std::string> raw = storedRows();
     for (size_t i = 0; i < std::min(layer.size(), raw.size()); ++i)
@@ -274,7 +373,30 @@ bool sameRows()
             std::fprintf(stderr, "layer: %s\nraw:   %s\n", layer[i].c_str(), raw[i].c_str());
             break;
         }
-    return bench::Agree("LoadPackage", layer == raw && !raw.empty(), std::to_string(raw.size()) + " rows");
+    return bench::Agree(name, layer == raw && !raw.empty(), std::to_string(raw.size()) + " rows");
+}
+
+// A copy of `text` with its first `from` made `to`, written beside the files as `name`.
+QString changedFile(const QString& name, QByteArray text, const QByteArray& from, const QByteArray& to)
+{
+    const QString path = QFileInfo(g_products).absolutePath() + u'/' + name;
+    text.replace(text.indexOf(from), from.size(), to);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) > 0 ? path : QString();
+}
+
+// Both sides store the same rows from the files, and refuse the same files with an impossible value:
+// the products file with a fat of 150 g in 100 g (loaded alone: the program would make the products a
+// collection names), and the collection with a row's net weight above its gross weight, or with a dish
+// nested in itself (the products loaded, nothing of the collection).
+bool sameLoads()
+{
+    const QString fat = changedFile(QStringLiteral("Продукты жир.xml"), productsFile(), "<fat>1,5</fat>", "<fat>150</fat>");
+    const QString net = changedFile(QStringLiteral("Сборник нетто.xml"), collectionFile(), "<netto>10</netto>", "<netto>13</netto>");
+    const QString self = changedFile(QStringLiteral("Сборник в себе.xml"), collectionFile(), "<isCard>0</isCard><isComment>0</isComment><brutto>12,5</brutto><netto>10</netto>",
+                                     "<isCard>0</isCard><isComment>0</isComment><brutto>12,5</brutto><netto>10</netto></ingredient><ingredient><name>Блюдо 1</name><isCard>1</isCard><isComment>0</isComment><brutto>0</brutto><netto>0</netto>");
+    return sameRows("LoadPackage", g_products, g_collection) & sameRows("FatRefused", fat, QString())
+           & sameRows("NetRefused", g_products, net) & sameRows("NestingRefused", g_products, self);
 }
 
 BENCHMARK(LoadPackage_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
@@ -305,7 +427,7 @@ bool prepare(const QString& folder)
         return false;
     p.close();
     c.close();
-    return sameRows();
+    return sameLoads();
 }
 
 }  // namespace

@@ -82,18 +82,21 @@ void restoreFile()
 // What a run writes is taken out again before the next one (outside the timing), on the same
 // connection, so that every run starts from the same rows with the connection as the program keeps it.
 // The batch remainders it keeps are brought up to date for the rows taken out by the timed work's first
-// question, as the raw side counts the balances it needs inside its timing.
-std::vector<std::string> g_reset;
+// question, as the raw side counts the balances it needs inside its timing. Each pair takes out only
+// what its own runs write: the rows the copy and the write-off add, and for the approval also the
+// statuses it sets (set again where they stand, they would have the write-off count the batches of the
+// expenses anew for nothing).
+std::vector<std::string> g_reset, g_approvalReset;
 
 template <class Work>
-void withLayer(benchmark::State& state, Work work)
+void withLayer(benchmark::State& state, Work work, const std::vector<std::string>& reset = g_reset)
 {
     appState().currentDatabase.reset();
     restoreFile();
     appState().currentDatabase = db::Database::open(g_path, true);
     for (auto _ : state) {
         state.PauseTiming();
-        for (const std::string& sql : g_reset)
+        for (const std::string& sql : reset)
             database().execute(QString::fromStdString(sql));
         state.ResumeTiming();
         if (!work())
@@ -113,14 +116,14 @@ sqlite3* rawOpen()
 
 // The raw work runs on a second connection to the same file, with the layer's connection closed.
 template <class Work>
-void withRaw(benchmark::State& state, Work work)
+void withRaw(benchmark::State& state, Work work, const std::vector<std::string>& reset = g_reset)
 {
     appState().currentDatabase.reset();
     restoreFile();
     sqlite3* h = rawOpen();
     for (auto _ : state) {
         state.PauseTiming();
-        for (const std::string& sql : g_reset)
+        for (const std::string& sql : reset)
             bench::RawExec(h, sql);
         state.ResumeTiming();
         work(h);
@@ -178,7 +181,8 @@ bool executeExpenseLayer()
 // those batches at the document's date with the document's own lines counted; then the writes, tried
 // first in a transaction that is rolled back and then made: the other menu-requirements of the day menu
 // and their expenses back to drafts, the expense's menu-requirement, the day menu and the expense
-// approved, and the scan for approved documents dated after it that draw on its products (to be issued
+// approved, and the scan for approved documents dated after it that draw on its products, looking at the
+// lines of those documents only, as the program does (to be issued
 // again; the benchmark's data has none).
 void executeExpenseRaw(sqlite3* h)
 {
@@ -271,11 +275,11 @@ void executeExpenseRaw(sqlite3* h)
         int later = 0;
         for (const std::string& sql : std::vector<std::string>{
                  "SELECT d.id, d.ddate FROM expence_docum d WHERE d.status=-1 AND d.ddate>" + day + " AND d.id<>" + id +
-                     " AND (d.id IN (SELECT l.id_expence_docum FROM expense l JOIN storage s ON s.id=l.id_storage WHERE s.id_product IN (" +
-                     products + ")) OR d.id IN (SELECT m.id_ex FROM menutr m JOIN menutr_point p ON p.idm=m.idm WHERE m.status=-1 AND "
-                     "p.id_product IN (" + products + ")))",
-                 "SELECT d.id, d.wdate FROM spisanie d WHERE d.status=-1 AND d.wdate>" + day + " AND d.id IN (SELECT l.id_spisanie FROM "
-                 "spisanie_point l JOIN storage s ON s.id=l.id_storage WHERE s.id_product IN (" + products + "))"}) {
+                     " AND (EXISTS (SELECT 1 FROM expense l JOIN storage s ON s.id=l.id_storage WHERE l.id_expence_docum=d.id AND "
+                     "s.id_product IN (" + products + ")) OR EXISTS (SELECT 1 FROM menutr m JOIN menutr_point p ON p.idm=m.idm WHERE "
+                     "m.id_ex=d.id AND m.status=-1 AND p.id_product IN (" + products + ")))",
+                 "SELECT d.id, d.wdate FROM spisanie d WHERE d.status=-1 AND d.wdate>" + day + " AND EXISTS (SELECT 1 FROM "
+                 "spisanie_point l JOIN storage s ON s.id=l.id_storage WHERE l.id_spisanie=d.id AND s.id_product IN (" + products + "))"}) {
             sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
             while (sqlite3_step(st) == SQLITE_ROW)
                 ++later;
@@ -294,12 +298,12 @@ void executeExpenseRaw(sqlite3* h)
 
 void ExecuteExpense_Layer(benchmark::State& state)
 {
-    withLayer(state, executeExpenseLayer);
+    withLayer(state, executeExpenseLayer, g_approvalReset);
 }
 
 void ExecuteExpense_Raw(benchmark::State& state)
 {
-    withRaw(state, executeExpenseRaw);
+    withRaw(state, executeExpenseRaw, g_approvalReset);
 }
 
 bool writeOffLayer()
@@ -444,11 +448,13 @@ bool prepare(const QString& path)
         return std::to_string(d.openRecordset(QStringLiteral("select max(id) from ") + QLatin1String(table))->value(0).toLongLong());
     };
     g_reset = {"DELETE FROM storage WHERE id>" + last("storage"), "DELETE FROM receipt WHERE id>" + last("receipt"),
-               "DELETE FROM spisanie_point WHERE id>" + last("spisanie_point"), "DELETE FROM spisanie WHERE id>" + last("spisanie"),
+               "DELETE FROM spisanie_point WHERE id>" + last("spisanie_point"), "DELETE FROM spisanie WHERE id>" + last("spisanie")};
+    g_approvalReset = g_reset;
+    g_approvalReset.insert(g_approvalReset.end(), {
                "UPDATE expence_docum SET status=0 WHERE id=" + std::to_string(g_expense),
                "UPDATE expence_docum SET status=-1 WHERE id=" + other.toStdString(),
                "UPDATE menutr SET status=0 WHERE id_ex=" + std::to_string(g_expense),
-               "UPDATE menutr SET status=-1 WHERE id_ex=" + other.toStdString(), "UPDATE day_menu SET status=0"};
+               "UPDATE menutr SET status=-1 WHERE id_ex=" + other.toStdString(), "UPDATE day_menu SET status=0"});
     const std::string expense = std::to_string(g_expense);
     return agree("CopyReceipt", copyReceiptLayer, copyReceiptRaw,
                  "SELECT id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, status FROM storage WHERE id_receipt="

@@ -3,6 +3,7 @@
 #include "platform/db/JetValue.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -103,27 +104,72 @@ QString limitText(double value)
 QDate FirstProgramDate() { return QDate(kFirstProgramYear, 1, 1); }
 QDate LastProgramDate() { return QDate(kLastProgramYear, 12, 31); }
 
+namespace {
+
+// A table and column named in any letter case.
+struct LimitName {
+    QString table;
+    QString column;
+};
+
+struct FoldedHash {
+    size_t operator()(const LimitName& n) const
+    {
+        size_t h = 0;
+        for (const QString* part : {&n.table, &n.column}) {
+            for (const QChar c : *part)
+                h = h * 31 + c.toCaseFolded().unicode();
+            h = h * 31 + u'.';
+        }
+        return h;
+    }
+};
+
+struct FoldedEqual {
+    bool operator()(const LimitName& a, const LimitName& b) const
+    {
+        return a.table.compare(b.table, Qt::CaseInsensitive) == 0 && a.column.compare(b.column, Qt::CaseInsensitive) == 0;
+    }
+};
+
+using LimitsByName = std::unordered_map<LimitName, ValueLimit, FoldedHash, FoldedEqual>;
+
+// The limits by table and column, made once: every number of a file is checked against them, so they
+// are found by a look-up rather than by comparing the names of every row.
+const LimitsByName& limitsByName()
+{
+    static const LimitsByName byName = [] {
+        LimitsByName limits;
+        for (const LimitRow& row : kLimits)
+            limits.emplace(LimitName{QString::fromLatin1(row.table), QString::fromLatin1(row.column)},
+                           ValueLimit{QString::fromUtf16(row.caption), row.minimum, row.aboveMinimum, row.maximum, row.whole, row.belowMaximum});
+        return limits;
+    }();
+    return byName;
+}
+
+}  // namespace
+
 std::optional<ValueLimit> ValueLimitOf(const QString& table, const QString& column)
 {
     if (isCardVitamin(table, column))
         return ValueLimitOf(QStringLiteral("vitamin_quantity"), QStringLiteral("quantity"));
-    for (const LimitRow& row : kLimits)
-        if (table.compare(QLatin1String(row.table), Qt::CaseInsensitive) == 0 &&
-            column.compare(QLatin1String(row.column), Qt::CaseInsensitive) == 0)
-            return ValueLimit{QString::fromUtf16(row.caption), row.minimum, row.aboveMinimum, row.maximum, row.whole, row.belowMaximum};
-    return std::nullopt;
+    const LimitsByName& limits = limitsByName();
+    const auto found = limits.find(LimitName{table, column});
+    if (found == limits.end())
+        return std::nullopt;
+    return found->second;
 }
 
 namespace {
 
 enum class Breach { None, NotFinite, Negative, NotAbove, Below, Above, NotBelow, NotWhole };
 
-// How `value` breaks the limit of `table`.`column`, with the bound it breaks.
-Breach breachOf(const QString& table, const QString& column, double value, double* bound)
+// How `value` breaks `limit` (none: only a number that is not finite breaks it), with the bound it breaks.
+Breach breachOf(const std::optional<ValueLimit>& limit, double value, double* bound)
 {
     if (!std::isfinite(value))
         return Breach::NotFinite;
-    const std::optional<ValueLimit> limit = ValueLimitOf(table, column);
     if (!limit)
         return Breach::None;
     *bound = limit->minimum;
@@ -143,13 +189,15 @@ Breach breachOf(const QString& table, const QString& column, double value, doubl
     return Breach::None;
 }
 
-}  // namespace
-
-QString ValueLimitRefusal(const QString& table, const QString& column, double value, const QString& text)
+// Why `value` cannot be stored under `limit`, "" when it can (see ValueLimitRefusal).
+QString refusalUnder(const std::optional<ValueLimit>& limit, double value, const QString& text)
 {
     double bound = 0;
+    const Breach breach = breachOf(limit, value, &bound);
+    if (breach == Breach::None)
+        return QString();
     const QString v = shown(value, text);
-    switch (breachOf(table, column, value, &bound)) {
+    switch (breach) {
     case Breach::None: return QString();
     case Breach::NotFinite: return QStringLiteral("«%1» не является конечным числом").arg(v);
     case Breach::Negative: return QStringLiteral("значение «%1» отрицательно").arg(v);
@@ -162,10 +210,29 @@ QString ValueLimitRefusal(const QString& table, const QString& column, double va
     return QString();
 }
 
+// The same for a number written as text (see ValueTextRefusal).
+QString textRefusalUnder(const std::optional<ValueLimit>& limit, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QString();
+    const std::optional<double> value = db::JetValue::textToNumber(t);
+    if (!value)
+        return QStringLiteral("«%1» не является числом").arg(t);
+    return refusalUnder(limit, *value, t);
+}
+
+}  // namespace
+
+QString ValueLimitRefusal(const QString& table, const QString& column, double value, const QString& text)
+{
+    return refusalUnder(ValueLimitOf(table, column), value, text);
+}
+
 QString ValueLimitReason(const QString& table, const QString& column, double value)
 {
     double bound = 0;
-    switch (breachOf(table, column, value, &bound)) {
+    switch (breachOf(ValueLimitOf(table, column), value, &bound)) {
     case Breach::None: return QString();
     case Breach::NotFinite: return QStringLiteral("это не конечное число");
     case Breach::Negative: return QStringLiteral("отрицательное число");
@@ -180,21 +247,16 @@ QString ValueLimitReason(const QString& table, const QString& column, double val
 
 QString ValueTextRefusal(const QString& table, const QString& column, const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QString();
-    const std::optional<double> value = db::JetValue::textToNumber(t);
-    if (!value)
-        return QStringLiteral("«%1» не является числом").arg(t);
-    return ValueLimitRefusal(table, column, *value, t);
+    return textRefusalUnder(ValueLimitOf(table, column), text);
 }
 
 QString ValueFieldRefusal(const QString& table, const QString& column, const QString& text)
 {
+    // The limit is looked up once for the check and the field's caption.
     const std::optional<ValueLimit> limit = ValueLimitOf(table, column);
     if (!limit)
         return QString();
-    const QString why = ValueTextRefusal(table, column, text);
+    const QString why = textRefusalUnder(limit, text);
     return why.isEmpty() ? why : QStringLiteral("поле «%1»: %2").arg(limit->caption, why);
 }
 

@@ -76,13 +76,17 @@ QString impossibleValuesText(const QStringList& refusals)
 
 // A file holding an impossible value is not loaded at all: what depends on the refused record (the
 // products of a unit, the cards of a product, the menus of a card) would otherwise be stored half.
-bool refuseFileWithImpossibleValues(db::Database& database, const XmlDocument& document, const QString& path, PackageFileKind kind)
+bool refuseFileWithRefusals(const QString& path, const QStringList& refusals)
 {
-    const QStringList refusals = PackageFileRefusals(database, document, kind);
     if (refusals.isEmpty())
         return true;
     Messages::warning(QStringLiteral("Файл \"%1\" не был загружен: ").arg(QFileInfo(path).fileName()) + impossibleValuesText(refusals));
     return false;
+}
+
+bool refuseFileWithImpossibleValues(db::Database& database, const XmlDocument& document, const QString& path, PackageFileKind kind)
+{
+    return refuseFileWithRefusals(path, PackageFileRefusals(database, document, kind));
 }
 
 // The files of a package depend on one another (the norms and the cards name the products, the menus
@@ -219,8 +223,9 @@ bool ImportProductsFile(PackageLoadContext& context, const QString& path)
     if (!refuseFileWithImpossibleValues(*context.database, document, path, PackageFileKind::Products))
         return false;
     return importInTransaction(context, path, [&] {
+        // Every record was checked above: the file is loaded only when all of them are sound.
         for (const char* section : {"vitamins", "ed_izmers", "eatings", "type_culinarys", "products"}) {
-            ImportReferenceSection(*context.database, document, QString::fromLatin1(section));
+            ImportReferenceSection(*context.database, document, QString::fromLatin1(section), nullptr, true);
             context.progressStep();
         }
     });
@@ -249,12 +254,14 @@ bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path
     XmlDocument document;
     if (!openPackageFile(document, path, kNoCardBooks))
         return false;
-    if (!refuseFileWithImpossibleValues(*context.database, document, path, PackageFileKind::Collection))
+    // The recipes are read and checked once; what was checked is what is imported.
+    QList<CollectionRecipe> recipes = ReadCollectionRecipes(*context.database, document);
+    if (!refuseFileWithRefusals(path, RecipeRefusals(recipes)))
         return false;
     return importInTransaction(context, path, [&] {
         ImportCollectionEaterTypes(*context.database, document, kindergartenPart);
         context.progressStep();
-        ImportCollectionRecipes(*context.database, document);
+        ImportCollectionRecipes(*context.database, std::move(recipes));
         context.progressStep();
         if (context.fillPlanMenu)
             ImportCollectionPlans(*context.database, document);

@@ -225,7 +225,7 @@ QString refusalLine(const SectionDescriptor& d, int position, const QString& nam
 }
 
 long long importRecord(db::Database& database, db::Recordset& rs, const SectionDescriptor& d, const FirstElements& record,
-                       PackageNameIndex& names, ProductLookups* lookups, int position, QStringList* refusals)
+                       PackageNameIndex& names, ProductLookups* lookups, int position, QStringList* refusals, bool checked)
 {
     const SectionField& key = d.fields.front();
     const XmlNode keyElement = record(key.element);
@@ -233,7 +233,7 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
     // A nameless record could never be recognised again, so every later load would add it once more.
     if (name.isEmpty())
         return 0;
-    if (const QString why = recordRefusal(d, record); !why.isEmpty()) {
+    if (const QString why = checked ? QString() : recordRefusal(d, record); !why.isEmpty()) {
         if (refusals)
             refusals->append(refusalLine(d, position, name, why));
         return 0;
@@ -287,7 +287,8 @@ double PackageLeadingNumber(const QString& text, bool commaIsPoint)
     return db::JetFunctions::val(t);
 }
 
-void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName, QStringList* refusals)
+void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName, QStringList* refusals,
+                            bool fileChecked)
 {
     const SectionDescriptor* d = descriptorOf(sectionName);
     if (!d)
@@ -307,7 +308,8 @@ void ImportReferenceSection(db::Database& database, const XmlDocument& document,
         if (!record.isElement())
             continue;
         const FirstElements fields(record);
-        const long long id = importRecord(database, *rs, *d, fields, names, lookups ? &*lookups : nullptr, ++position, refusals);
+        const long long id =
+            importRecord(database, *rs, *d, fields, names, lookups ? &*lookups : nullptr, ++position, refusals, fileChecked);
         if (products && id != 0) {
             addVitaminContents(database, fields, id);
             addSeasonalPeriods(database, fields, id);

@@ -19,8 +19,10 @@ class Database;
 // A record holding a number outside what its column allows (data/schema/ValueLimits.h: a unit's factor,
 // a product's composition, storage time, waste, its vitamin amounts and seasonal losses) is not stored,
 // nor anything of it: its place, the field and the reason go to `refusals`.
+// With `fileChecked` the caller has found every record of the file sound with ReferenceFileRefusals (a
+// file with any refusal is not loaded at all), so the records are not checked a second time.
 void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName,
-                            QStringList* refusals = nullptr);
+                            QStringList* refusals = nullptr, bool fileChecked = false);
 
 // The records of the products file holding a number outside what its column allows, or a text that is
 // no number where a number belongs (a seasonal-loss period also needs both its days), one line each

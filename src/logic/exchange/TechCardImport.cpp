@@ -919,6 +919,12 @@ bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document
     QList<CollectionRecipe> recipes = ReadCollectionRecipes(database, document);
     if (refusals)
         *refusals << RecipeRefusals(recipes);
+    return ImportCollectionRecipes(database, std::move(recipes));
+}
+
+bool ImportCollectionRecipes(db::Database& database, QList<CollectionRecipe> recipes)
+{
+    const SessionScope session(database);
     if (recipes.isEmpty()) {
         Messages::info(QStringLiteral("В файле нет данных о технологических картах. Заполнение технологических карт невозможно."));
         StatusReporter::current().setStatusText(QStringLiteral("База данных будет создана без справочника технологических карт."));

@@ -49,6 +49,10 @@ using TechCardQuestion = std::function<bool(const ImportedCardHeader& card, Tech
 // Recipes the file gets impossible (see ReadCollectionRecipes) are not imported: their places and
 // reasons go to `refusals`.
 bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document, QStringList* refusals = nullptr);
+// The same for the recipes of the file as ReadCollectionRecipes read and checked them (the file's
+// document kept open): a caller that has checked the file imports what it checked, without reading it
+// again.
+bool ImportCollectionRecipes(db::Database& database, QList<CollectionRecipe> recipes);
 
 // The recipes of a collection file in file order, each with its name and whether it holds a nested dish.
 // A recipe holding a number outside what its column allows (data/schema/ValueLimits.h: its cost,

@@ -438,6 +438,7 @@ void DatabaseCore::close()
         if (m_transLevel > 0)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_transLevel = 0;
+        m_catalogAtLevel.clear();
         // Closing the last connection checkpoints the log into the file and removes it, so the file left
         // on disk is a single SQLite file. When that fails (a full disk) the next open replays the log.
         sqlite3_close_v2(m_db);
@@ -1160,6 +1161,7 @@ template <typename F> void DatabaseCore::atomically(F&& work)
 
 void DatabaseCore::schemaChanged()
 {
+    ++m_catalogChanges;
     m_tablesLoaded = false;
     m_tableDefs.clear();
     m_translations.clear();
@@ -1753,6 +1755,7 @@ void DatabaseCore::createQueryDef(const QString& input, const QString& jetSql)
         ins.step();
     });
     m_queries.insert(foldName(name), Query{name, stripStatement(jetSql)});
+    ++m_catalogChanges;
     m_translations.forgetReadersOf(name);
 }
 
@@ -1766,6 +1769,7 @@ void DatabaseCore::deleteQueryDef(const QString& name)
     del.step();
     const QString erased = it->name;
     m_queries.erase(it);
+    ++m_catalogChanges;
     m_translations.forgetReadersOf(erased);
 }
 
@@ -1798,6 +1802,7 @@ void DatabaseCore::beginTrans()
         st.step();
     }
     ++m_transLevel;
+    m_catalogAtLevel.push_back(m_catalogChanges);
 }
 
 void DatabaseCore::commitTrans()
@@ -1811,6 +1816,7 @@ void DatabaseCore::commitTrans()
         st.step();
     }
     --m_transLevel;
+    m_catalogAtLevel.pop_back();
 }
 
 void DatabaseCore::rollback()
@@ -1825,8 +1831,15 @@ void DatabaseCore::rollback()
         exec(QStringLiteral("ROLLBACK TO korvel_t%1; RELEASE korvel_t%1").arg(m_transLevel - 1));
     }
     --m_transLevel;
-    schemaChanged();
-    loadQueries();
+    const quint64 catalogAtBegin = m_catalogAtLevel.back();
+    m_catalogAtLevel.pop_back();
+    // The translations, table definitions and stored queries known stay right when the transaction
+    // changed no table or stored query: only rows were undone. Dropping them would make the next
+    // statements of the action be translated and their tables read anew.
+    if (catalogAtBegin != m_catalogChanges) {
+        schemaChanged();
+        loadQueries();
+    }
     forgetReservations();
     if (m_watch)
         m_watch->undone();

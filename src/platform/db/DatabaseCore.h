@@ -203,6 +203,10 @@ private:
     bool m_fileGoneTold = false;
     int m_transLevel = 0;
     int m_savepointSeq = 0;
+    // Counts the changes of tables and stored queries; each open transaction level keeps the count it
+    // began with, so that its rollback drops what is known of the schema only when the schema changed.
+    quint64 m_catalogChanges = 0;
+    std::vector<quint64> m_catalogAtLevel;
     bool m_logPending = false;               // commits the log holds that are not yet in the file
     std::function<void()> m_commitNotice;
 

@@ -100,6 +100,55 @@ TEST_F(StoredQueryTest, TransactionsNestCommitAndRollBack)
     EXPECT_TRUE(db->hasQueryDef("inner"));
     EXPECT_THROW(db->commitTrans(), DbError);
     EXPECT_EQ(db->transactionLevel(), 0);
+    // A table and a query made in a nested level that was kept, read there, and then undone with the
+    // outer level: statements on them are refused afterwards, however well they were known inside.
+    db->beginTrans();
+    db->beginTrans();
+    run({"CREATE TABLE inside (a LONG)", "INSERT INTO inside (a) VALUES (4)"});
+    db->createQueryDef("inside_q", "SELECT a FROM inside");
+    db->commitTrans();
+    db->beginTrans();
+    run({"INSERT INTO p (name) VALUES ('t4')"});
+    db->rollback();
+    EXPECT_EQ(column("SELECT a FROM inside_q WHERE a > 1", "a"), QStringList{"4"});
+    db->rollback();
+    EXPECT_FALSE(db->hasTable("inside"));
+    EXPECT_FALSE(db->hasQueryDef("inside_q"));
+    EXPECT_THROW(column("SELECT a FROM inside_q WHERE a > 1", "a"), DbError);
+    EXPECT_THROW(column("SELECT a FROM inside WHERE a > 1", "a"), DbError);
+}
+
+// A rollback that undid rows only leaves the tables and stored queries as they were, so what the
+// connection knows of them stays: an action tried in a transaction that is rolled back and then made
+// must not translate its statements twice. A statement joining 40 stored queries costs more to
+// translate than to run on three rows: translated anew after each of 40 rollbacks it took 11 times its
+// first run, kept it takes half of one (3 allowed).
+TEST_F(StoredQueryTest, ARollbackOfRowsOnlyKeepsTheTranslations)
+{
+    QString joins = QStringLiteral("q0 AS a0");
+    for (int i = 0; i < 40; ++i) {
+        db->createQueryDef(QStringLiteral("q%1").arg(i), QStringLiteral("SELECT id, name, price FROM p WHERE price < %1").arg(100 + i));
+        if (i > 0)
+            joins = QStringLiteral("(%1 LEFT JOIN q%2 AS a%2 ON a%2.id = a0.id)").arg(joins).arg(i);
+    }
+    const QString statement = QStringLiteral("SELECT a0.name FROM %1 WHERE a0.price < 8 ORDER BY a0.name").arg(joins);
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+    };
+    double start = cpuMs();
+    ASSERT_EQ(column(statement, "name"), (QStringList{"a", "b"}));
+    const double first = cpuMs() - start;
+    start = cpuMs();
+    for (int i = 0; i < 40; ++i) {
+        db->beginTrans();
+        run({"INSERT INTO p (name, price) VALUES ('d', 2)"});
+        db->rollback();
+        ASSERT_EQ(column(statement, "name"), (QStringList{"a", "b"}));
+    }
+    EXPECT_LT(cpuMs() - start, 3 * first) << "the first run took " << first << " ms";
+    EXPECT_EQ(column("SELECT name FROM p ORDER BY id", "name"), (QStringList{"a", "b", "c"}));
 }
 
 TEST_F(StoredQueryTest, ReplacingAQueryRetranslatesOnlyItsReaders)
