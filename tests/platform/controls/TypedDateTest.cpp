@@ -3,11 +3,30 @@
 #include "support/TypeKeys.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+
+namespace {
+
+// A shown window with a guarded date box holding `date` and another box to leave it for.
+struct GuardedBoxWindow {
+    QWidget window;
+    QDateEdit* box;
+    QDateEdit* other;
+    explicit GuardedBoxWindow(const QDate& date)
+        : box(new QDateEdit(date, &window)), other(new QDateEdit(&window))
+    {
+        box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        GuardTypedDates(box);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    bool active() { return QTest::qWaitForWindowActive(&window); }
+};
+
+}  // namespace
 
 TEST(TypedDate, OnlyDaysOfTheCalendarAreRead)
 {
@@ -28,14 +47,10 @@ TEST(TypedDate, OnlyDaysOfTheCalendarAreRead)
 // typed over it is taken.
 TEST(TypedDate, GuardedBoxKeepsItsDateOnAnImpossibleDay)
 {
-    QWidget window;
-    auto* box = new QDateEdit(QDate(2024, 1, 15), &window);
-    box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    GuardTypedDates(box);
-    auto* other = new QDateEdit(&window);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    GuardedBoxWindow shown(QDate(2024, 1, 15));
+    ASSERT_TRUE(shown.active());
+    QDateEdit* box = shown.box;
+    QDateEdit* other = shown.other;
     auto typeOver = [&](const QString& digits) {
         box->setFocus();
         box->setSelectedSection(QDateTimeEdit::DaySection);
@@ -211,25 +226,16 @@ TEST(TypedDate, APastedDateOrADayTypedInFebruaryIsReadWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QWidget window;
-        auto* box = new QDateEdit(c.shown, &window);
-        box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        GuardTypedDates(box);
-        auto* other = new QDateEdit(&window);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        GuardedBoxWindow shown(c.shown);
+        ASSERT_TRUE(shown.active());
+        QDateEdit* box = shown.box;
+        QDateEdit* other = shown.other;
         ScriptedMessages messages;
         if (c.named)
             messages.expect(QStringLiteral("Дата \"") + QString::fromUtf8(c.named) + QStringLiteral("\" не существует."));
         box->setFocus();
         box->setSelectedSection(QDateTimeEdit::DaySection);
-        if (c.pasted) {
-            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.typed));
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-        } else {
-            TypeKeys(box, QString::fromUtf8(c.typed));
-        }
+        (c.pasted ? PasteText : TypeKeys)(box, QString::fromUtf8(c.typed));
         other->setFocus();
         EXPECT_TRUE(messages.allUsed()) << messages.shown().join('|').toStdString() << " / " << box->text().toStdString();
         EXPECT_EQ(box->date(), c.expected.isValid() ? c.expected : c.shown) << box->date().toString("dd.MM.yyyy").toStdString();

@@ -200,17 +200,15 @@ TEST(RealMessageBox, ABoxStandsOverTheWindowItIsAskedFrom)
 TEST(RealMessageBox, ALongMessageScrollsAndKeepsItsButtonsOnTheScreen)
 {
     RealBoxes real;
-    QStringList lines;
-    for (int i = 1; i <= 120; ++i)
-        lines << QStringLiteral("Расход № %1 от 09.01.2026: картофель, морковь, лук репчатый").arg(i);
+    const QString line = QStringLiteral("Расход № 5 от 09.01.2026: картофель, морковь, лук репчатый");
     struct Case {
         const char* what;
         QString text;
         bool scrolls;
     };
     const Case cases[] = {
-        {"many lines", lines.join(QLatin1Char('\n')) + QStringLiteral("\nВыполнить?"), true},
-        {"one long paragraph", lines.join(QStringLiteral(", ")) + QStringLiteral(". Выполнить?"), true},
+        {"many lines", (line + QLatin1Char('\n')).repeated(120) + QStringLiteral("Выполнить?"), true},
+        {"one long paragraph", (line + QStringLiteral(", ")).repeated(120) + QStringLiteral("Выполнить?"), true},
         {"a short question", QStringLiteral("Выполнить?"), false},
     };
     for (const Case& c : cases) {

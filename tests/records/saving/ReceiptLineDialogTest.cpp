@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -85,6 +86,18 @@ protected:
     }
     void TearDown() override { RegisterRecordSavingRules(nullptr); }
 
+    // The tables a receipt line changes; the rest of the file stays as it was.
+    const QStringList lineTables{QStringLiteral("storage"), QStringLiteral("receipt")};
+    long long batchCount() { return file.count(QStringLiteral("select * from storage")); }
+    // The store document editor of the receipt, shown.
+    std::unique_ptr<frmPFSch> shownEditor()
+    {
+        auto window = std::make_unique<frmPFSch>();
+        EXPECT_TRUE(window->loaded());
+        window->show();
+        return window;
+    }
+
     double stored(const QString& column, long long batch)
     {
         return file.value(QStringLiteral("select %1 from storage where id=%2").arg(column).arg(batch), column).toDouble();
@@ -127,12 +140,10 @@ TEST_F(ReceiptLineDialog, EveryNumberTheLineShowsIsReadBackAndStored)
     for (const Typing& t : kTypings) {
         SCOPED_TRACE(t.name);
         openNewReceipt(QString::fromUtf8(t.name));
-        const QStringList lineTables{QStringLiteral("storage"), QStringLiteral("receipt")};
         const QString untouched = file.dump(lineTables);
-        const long long batchesBefore = file.count(QStringLiteral("select * from storage"));
-        frmPFSch window;
-        ASSERT_TRUE(window.loaded());
-        window.show();
+        const long long batchesBefore = batchCount();
+        const std::unique_ptr<frmPFSch> editor = shownEditor();
+        frmPFSch& window = *editor;
         ScriptedMessages messages;
         if (t.refusedTemperature)
             messages.expect(kNotANumber);
@@ -172,7 +183,7 @@ TEST_F(ReceiptLineDialog, EveryNumberTheLineShowsIsReadBackAndStored)
         EXPECT_EQ(shown.toStdString(), std::string(t.shownPrice) + " | " + t.shownSum + " | " + t.shownSumWithVat);
 
         // One new batch holding what the dialog showed; the receipt's total is its lines'.
-        ASSERT_EQ(file.count(QStringLiteral("select * from storage")), batchesBefore + 1);
+        ASSERT_EQ(batchCount(), batchesBefore + 1);
         const long long batch = file.value(QStringLiteral("select max(id) as id from storage"), QStringLiteral("id")).toLongLong();
         EXPECT_EQ(file.value(QStringLiteral("select id_receipt from storage where id=%1").arg(batch), QStringLiteral("id_receipt")).toLongLong(),
                   receipt);
@@ -317,12 +328,10 @@ TEST_F(ReceiptLineDialog, QuantityAndPriceTypedRightAfterThePickAreStoredAndTheU
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         openNewReceipt(QString::fromUtf8(c.what).left(20), received);
-        const QStringList lineTables{QStringLiteral("storage"), QStringLiteral("receipt")};
         const QString untouched = file.dump(lineTables);
-        const long long batchesBefore = file.count(QStringLiteral("select * from storage"));
-        frmPFSch window;
-        ASSERT_TRUE(window.loaded());
-        window.show();
+        const long long batchesBefore = batchCount();
+        const std::unique_ptr<frmPFSch> editor = shownEditor();
+        frmPFSch& window = *editor;
         ScriptedMessages messages;
         if (c.atOk)
             messages.expect(kUseByQuestion, *c.atOk);
@@ -363,7 +372,7 @@ TEST_F(ReceiptLineDialog, QuantityAndPriceTypedRightAfterThePickAreStoredAndTheU
         EXPECT_EQ(messages.shown().size(), c.atOk ? 1 : 0) << messages.shown().join(QLatin1Char('\n')).toStdString();
 
         // One new batch of the receipt, with the quantity and price typed and the use-by date expected.
-        ASSERT_EQ(file.count(QStringLiteral("select * from storage")), batchesBefore + 1);
+        ASSERT_EQ(batchCount(), batchesBefore + 1);
         const long long batch = file.value(QStringLiteral("select max(id) as id from storage"), QStringLiteral("id")).toLongLong();
         EXPECT_EQ(file.value(QStringLiteral("select id_receipt from storage where id=%1").arg(batch), QStringLiteral("id_receipt")).toLongLong(),
                   receipt);

@@ -10,7 +10,6 @@
 #include "records/saving/SavingRules.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QPushButton>
 #include <QTest>
@@ -362,13 +361,9 @@ TEST(RecordWindow, APastedOrFebruaryTypedImpossibleDateIsRefusedNotMoved)
             ASSERT_NE(box, nullptr);
             box->setFocus();
             box->setSelectedSection(QDateTimeEdit::DaySection);
-            if (c.pasted) {
-                QGuiApplication::clipboard()->setText(QString::fromUtf8(c.input));
-                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-            } else {
-                TypeKeys(box, QString::fromUtf8(c.input));
+            (c.pasted ? PasteText : TypeKeys)(box, QString::fromUtf8(c.input));
+            if (!c.pasted)
                 QTest::keyClick(box, Qt::Key_Tab);
-            }
             QApplication::processEvents();
             shownAfterRefusal = box->text();
             focusKept = box->hasFocus();
