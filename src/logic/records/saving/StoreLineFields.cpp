@@ -8,7 +8,6 @@
 #include "logic/records/RecordDialog.h"
 #include "platform/db/JetFunctions.h"
 
-#include <QWidget>
 #include <optional>
 
 
@@ -127,30 +126,9 @@ void ShowBatchUnitNameOf(RecordDialog& dialog)
 
 namespace {
 
-// What the line's use-by field remembers while the dialog is open, kept on its control: the text the
-// program last gave it, the product and production date its date is for, that the user typed a date of their own into it, and that the product or the
-// production date changed under such a date (the question whether to reckon it anew is then asked at OK,
-// where it takes no keystroke meant for another field).
-const char* const UseByReckonedProperty = "useByReckoned";
-const char* const UseByBasisProperty = "useByBasis";   // the product and production date the date shown is for
-const char* const UseByTypedProperty = "useByTyped";
-const char* const UseByAskProperty = "useByAsk";
-
 bool storeLineWithUseBy(const RecordDialog& dialog)
 {
     return dialog.dialogKind() == KindStoreBalances || dialog.dialogKind() == KindReceipts;
-}
-
-QVariant useByMark(const RecordDialog& dialog, int useBy, const char* name)
-{
-    const QWidget* control = dialog.FieldControl(useBy);
-    return control ? control->property(name) : QVariant();
-}
-
-void setUseByMark(const RecordDialog& dialog, int useBy, const char* name, const QVariant& value)
-{
-    if (QWidget* control = dialog.FieldControl(useBy))
-        control->setProperty(name, value);
 }
 
 // The use-by date the line's product and production date give; nullopt when the product's card names
@@ -181,11 +159,11 @@ QString useByBasis(const RecordDialog& dialog, int madeField)
 
 // True when neither the product nor the production date changed under the date the use-by field shows
 // since it was given, typed or loaded.
-bool useByBasisKept(const RecordDialog& dialog, int useBy, int madeField)
+bool useByBasisKept(RecordDialog& dialog, int madeField)
 {
-    const QVariant basis = useByMark(dialog, useBy, UseByBasisProperty);
-    if (basis.isValid())
-        return basis.toString() == useByBasis(dialog, madeField);
+    const QString& basis = dialog.state().useByBasis;
+    if (!basis.isNull())
+        return basis == useByBasis(dialog, madeField);
     const bool newLine = dialog.caption().contains(QLatin1Char('*'));
     return !newLine && dialog.tag(ProductField) == QString::number(dialog.comboIndex(ProductField)) &&
            dialog.tag(madeField) == dialog.fieldText(madeField);
@@ -194,8 +172,8 @@ bool useByBasisKept(const RecordDialog& dialog, int useBy, int madeField)
 void giveUseBy(RecordDialog& dialog, int useBy, int madeField, const QDateTime& date)
 {
     dialog.setDateValue(useBy, date);
-    setUseByMark(dialog, useBy, UseByReckonedProperty, dialog.fieldText(useBy));
-    setUseByMark(dialog, useBy, UseByBasisProperty, useByBasis(dialog, madeField));
+    dialog.state().useByReckoned = dialog.fieldText(useBy);
+    dialog.state().useByBasis = useByBasis(dialog, madeField);
 }
 
 }  // namespace
@@ -208,7 +186,7 @@ void RecalcUseByDateOf(RecordDialog& dialog)
     const int madeField = dialog.FieldIndexByCaption(QStringLiteral("Дата выработки"));
     if (useBy < 0 || madeField < 0)
         return;
-    if (useByBasisKept(dialog, useBy, madeField))
+    if (useByBasisKept(dialog, madeField))
         return;
     const std::optional<QDateTime> reckoned = reckonedUseBy(dialog, madeField);
     if (!reckoned || dialog.dateValue(useBy) == *reckoned)
@@ -217,12 +195,11 @@ void RecalcUseByDateOf(RecordDialog& dialog)
     // user typed, or the stored one of a batch being corrected, is only changed when they say so at OK.
     // Asking here, as the focus leaves for the next field, would take the quantity and price typed next.
     const bool newLine = dialog.caption().contains(QLatin1Char('*'));
-    const bool typed = useByMark(dialog, useBy, UseByTypedProperty).toBool();
-    if (dialog.fieldText(ProductField).isEmpty() || (newLine && !typed)) {
+    if (dialog.fieldText(ProductField).isEmpty() || (newLine && !dialog.state().useByTyped)) {
         giveUseBy(dialog, useBy, madeField, *reckoned);
         return;
     }
-    setUseByMark(dialog, useBy, UseByAskProperty, true);
+    dialog.state().useByAskAtOk = true;
 }
 
 void NoteTypedUseByDateOf(RecordDialog& dialog, int index)
@@ -232,23 +209,23 @@ void NoteTypedUseByDateOf(RecordDialog& dialog, int index)
     if (!storeLineWithUseBy(dialog) || index != useBy || madeField < 0)
         return;
     // Until the program reckons a use-by date, a new line shows its production day there.
-    const QVariant given = useByMark(dialog, useBy, UseByReckonedProperty);
-    const QString programs = given.isValid() ? given.toString() : dialog.fieldText(madeField);
+    RecordDialogState& state = dialog.state();
+    const QString programs = state.useByReckoned.isNull() ? dialog.fieldText(madeField) : state.useByReckoned;
     if (dialog.fieldText(useBy) == programs)
         return;
     // The date typed is the user's answer: nothing is asked about it at OK.
-    setUseByMark(dialog, useBy, UseByTypedProperty, true);
-    setUseByMark(dialog, useBy, UseByBasisProperty, useByBasis(dialog, madeField));
-    setUseByMark(dialog, useBy, UseByAskProperty, QVariant());
+    state.useByTyped = true;
+    state.useByBasis = useByBasis(dialog, madeField);
+    state.useByAskAtOk = false;
 }
 
 void SettleUseByDateOf(RecordDialog& dialog)
 {
     const int useBy = dialog.FieldIndexByCaption(QStringLiteral("Реализовать до"));
     const int madeField = dialog.FieldIndexByCaption(QStringLiteral("Дата выработки"));
-    if (!storeLineWithUseBy(dialog) || useBy < 0 || madeField < 0 || !useByMark(dialog, useBy, UseByAskProperty).toBool())
+    if (!storeLineWithUseBy(dialog) || useBy < 0 || madeField < 0 || !dialog.state().useByAskAtOk)
         return;
-    setUseByMark(dialog, useBy, UseByAskProperty, QVariant());
+    dialog.state().useByAskAtOk = false;
     const std::optional<QDateTime> reckoned = reckonedUseBy(dialog, madeField);
     if (!reckoned || dialog.dateValue(useBy) == *reckoned)
         return;
