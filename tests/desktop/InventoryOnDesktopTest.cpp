@@ -40,18 +40,6 @@
 
 namespace {
 
-void settleOnScreen(QWidget* window)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 3000 && !(window->windowHandle() && window->windowHandle()->isExposed()))
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-}
-
 QString newestPrint(const QString& start)
 {
     const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({start + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
@@ -105,18 +93,18 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
                 d->Cmb1->setCurrentIndex(i);
         d->DTP1->setDate(day);
         // The parameters dialog shows its title whole.
-        settleOnScreen(d);
+        seen::waitUntilShown(d);
         faults << seen::titleFaults(d) << seen::sizeFaults(d, QSize(200, 100));
         whenModal<InventoryCountDialog>([&](InventoryCountDialog* w) {
             shown = true;
-            settleOnScreen(w);
+            seen::waitUntilShown(w);
             faults << seen::sizeFaults(w, QSize(600, 400)) << seen::unreadableTexts(w);
             if (QApplication::focusWidget() != w->countField())
                 faults << QStringLiteral("the focus is on %1, not in the count field").arg(seen::focusHolder(w));
             EXPECT_EQ(w->list()->currentRow(), 1);
             QTest::keyClicks(w->countField(), QString::number(counted, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
             QTest::keyClick(w->countField(), Qt::Key_Return);
-            settleOnScreen(w);
+            seen::waitUntilShown(w);
             QDir().mkpath(QStringLiteral(KORVEL_DESKTOP_SCREENS));
             w->screen()->grabWindow(0).save(QStringLiteral(KORVEL_DESKTOP_SCREENS) + QStringLiteral("/inventory-count.png"));
             QTest::mouseClick(w->saveButton(), Qt::LeftButton);

@@ -1,10 +1,12 @@
 #include "desktop/WhatTheUserSees.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -281,6 +284,18 @@ QStringList hiddenToolButtons(QWidget* window)
                 faults << QStringLiteral("%1 does not show all its buttons (they are behind \"››\")").arg(name(bar));
     }
     return faults;
+}
+
+void waitUntilShown(QWidget* window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000 && !(window->windowHandle() && window->windowHandle()->isExposed()))
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
 }
 
 QStringList sizeFaults(QWidget* window, const QSize& minimum)

@@ -18,6 +18,9 @@ QStringList unreadableTexts(QWidget* window);
 // The toolbars' buttons and fields that stand behind a toolbar's "››" for want of room.
 QStringList hiddenToolButtons(QWidget* window);
 
+// Waits, bounded, until the window manager has framed, placed and exposed the window.
+void waitUntilShown(QWidget* window);
+
 // A fault when the window is smaller than `minimum` or than its layout needs, or leaves the screen.
 QStringList sizeFaults(QWidget* window, const QSize& minimum);
 

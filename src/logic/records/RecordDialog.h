@@ -28,6 +28,13 @@ struct RecordDialogState {
     long long loadedProductId = 0;     // code 19: the product of the batch as loaded
     bool eaterCountSaved = false;      // code 11: the eater count first read has been kept
     long long savedEaterCount = 0;     // code 11: that eater count
+    // Store lines with a use-by date: the text the program last gave that date (null: none yet), the
+    // product and production date the date shown is for, that the user typed a date of their own, and
+    // that the question whether to reckon it anew waits for OK.
+    QString useByReckoned;
+    QString useByBasis;
+    bool useByTyped = false;
+    bool useByAskAtOk = false;
 };
 
 // What the saving rules and the forms' own routines use of the record dialog, implemented by the dialog

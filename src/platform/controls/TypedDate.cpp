@@ -2,7 +2,10 @@
 
 #include "platform/core/Messages.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
@@ -12,6 +15,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -27,6 +31,11 @@ const char* const ClickedInProperty = "typedDateClickedIn";
 // Ctrl+A, or a box that shows no date) is kept here as typed and read as a whole date when the typing
 // ends; the box's own part-by-part typing would keep the parts not yet typed.
 const char* const WholeTextProperty = "typedDateWholeText";
+// The date shown when a whole date began to be typed from its day on over a box that holds one: the
+// parts not typed (the month and year after a day alone) are taken from it.
+const char* const WholeFromProperty = "typedDateWholeFrom";
+// How many digits were typed in a row into the day part.
+const char* const DayDigitsProperty = "typedDateDayDigits";
 
 bool IsDateSeparator(QChar c);
 
@@ -56,8 +65,12 @@ void showWhole(QDateTimeEdit& box, const QString& typed)
     box.setProperty(WholeTextProperty, typed);
     if (QLineEdit* text = textOf(box)) {
         const QSignalBlocker quiet(text);
+        // The box's validator would settle a whole text such as "31.02.2027" on a date of its own.
+        const QValidator* validator = text->validator();
+        text->setValidator(nullptr);
         text->setText(typed);
         text->setCursorPosition(static_cast<int>(typed.size()));
+        text->setValidator(validator);
     }
 }
 
@@ -92,26 +105,49 @@ QString wholeDateText(const QString& typed)
     return normal;
 }
 
+// A date typed from its day on but not to its end ("31", "31.03", "3103") completed with the parts of
+// `from` ("dd.MM.yyyy") that were not typed.
+QString completedDate(const QString& typed, const QString& from)
+{
+    QString normal = typed.trimmed();
+    for (QChar& c : normal)
+        if (IsDateSeparator(c))
+            c = QLatin1Char('.');
+    QStringList parts = normal.split(QLatin1Char('.'));
+    if (parts.size() == 1 && parts[0].size() <= 4 && parts[0].size() > 2)
+        parts = QStringList{parts[0].left(2), parts[0].mid(2)};
+    const QStringList fromParts = from.split(QLatin1Char('.'));
+    if (parts.size() >= 3 || fromParts.size() != 3 || (parts.size() == 1 && parts[0].size() > 2))
+        return typed;
+    while (parts.size() < 3)
+        parts << fromParts[parts.size()];
+    return parts.join(QLatin1Char('.'));
+}
+
 // Ends the typing of a whole date: a date of the calendar is taken, anything else refused. True when
 // the box now holds a date that was typed or nothing was being typed.
 bool finishWhole(QDateTimeEdit& box)
 {
     if (!typingWhole(box))
         return true;
-    const QString typed = box.property(WholeTextProperty).toString();
+    QString typed = box.property(WholeTextProperty).toString();
+    const QString from = box.property(WholeFromProperty).toString();
     box.setProperty(WholeTextProperty, QVariant());
+    box.setProperty(WholeFromProperty, QVariant());
     const QDateTime before = box.property(BeforeProperty).toDateTime();
     if (typed.trimmed().isEmpty()) {
         box.setDateTime(before.isValid() ? before : box.dateTime());
         return true;
     }
+    if (!from.isEmpty())
+        typed = completedDate(typed, from);
     const QDate date = ReadTypedDate(wholeDateText(typed), box.displayFormat());
     if (!date.isValid()) {
-        refuseTypedDate(box, typed.trimmed(), before);
+        refuseTypedDate(box, wholeDateText(typed), before);
         return false;
     }
     if (date < box.minimumDate() || date > box.maximumDate()) {
-        refuseTypedDate(box, typed.trimmed(), before);
+        refuseTypedDate(box, wholeDateText(typed), before);
         return false;
     }
     box.setDate(date);
@@ -149,6 +185,7 @@ protected:
         switch (event->type()) {
         case QEvent::FocusIn:
             box->setProperty(BeforeProperty, box->dateTime());
+            box->setProperty(DayDigitsProperty, 0);
             // The focus comes before the click that brought it is handled.
             box->setProperty(ClickedInProperty, static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason);
             break;
@@ -159,6 +196,7 @@ protected:
             break;
         }
         case QEvent::MouseButtonRelease:
+            box->setProperty(DayDigitsProperty, 0);
             // A click readies the box for typing: into a box entered by this click a date is typed from
             // its day on; in a box that had the focus, the part clicked is typed over.
             if (showsDate(*box) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -181,10 +219,20 @@ protected:
                 return !AcceptTypedDate(*box);
             if (!showsDate(*box))
                 return false;
+            // A pasted text is read as a whole date, as if typed: the box would settle a day its month
+            // lacks on another date by itself.
+            if (key->matches(QKeySequence::Paste)) {
+                showWhole(*box, QGuiApplication::clipboard()->text().trimmed());
+                box->setProperty(WholeFromProperty, QVariant());
+                finishWhole(*box);
+                return true;
+            }
             if (typingWhole(*box))
                 return typeWhole(*box, key);
-            if (key->text().isEmpty())
+            if (key->text().isEmpty()) {
+                box->setProperty(DayDigitsProperty, 0);
                 return false;
+            }
             const QChar typed = key->text().front();
             if ((typed.isDigit() || IsDateSeparator(typed)) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
                 selectionTakesWholeDate(*box)) {
@@ -192,6 +240,7 @@ protected:
                 return true;
             }
             if (!typed.isDigit()) {
+                box->setProperty(DayDigitsProperty, 0);
                 // The separator after a day or month typed in full: the box has already moved on to the
                 // next part by itself, and must not skip it.
                 if (IsDateSeparator(typed) && box->property(MovedOnProperty).toBool()) {
@@ -223,6 +272,7 @@ private:
         }
         if (key->key() == Qt::Key_Escape) {
             box.setProperty(WholeTextProperty, QVariant());
+            box.setProperty(WholeFromProperty, QVariant());
             const QDateTime before = box.property(BeforeProperty).toDateTime();
             box.setDateTime(before.isValid() ? before : box.dateTime());
             if (QLineEdit* line = textOf(box)) {
@@ -239,8 +289,14 @@ private:
             showWhole(box, typed);
             return true;
         }
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            return false;   // leaving the box ends the typing
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            // Tab ends the typing: a refused date keeps the focus; a date taken is left, not stepped
+            // through part by part as the box would step from the part it shows selected.
+            if (!finishWhole(box))
+                return true;
+            box.setCurrentSection(box.sectionAt(key->key() == Qt::Key_Tab ? box.sectionCount() - 1 : 0));
+            return false;
+        }
         // Arrows, Delete and letters act on the date the typing gave; a refused one is not acted on.
         return !finishWhole(box);
     }
@@ -264,6 +320,19 @@ private:
             const bool keepsTyped = DateSections[s] != typedInto && !before[s].isEmpty() && now != before[s];
             changedByItself = changedByItself || keepsTyped;
             meant[s] = keepsTyped ? before[s] : now;
+        }
+        // A day typed from its first digit that the month shown cannot take with a second one (a "3" in
+        // February) makes the box move on to the month by itself, and the next digit would go there: the
+        // day is typed on as the start of a whole date, its month and year kept unless typed too.
+        const int dayDigits = box.property(DayDigitsProperty).toInt();
+        box.setProperty(DayDigitsProperty, typedInto == QDateTimeEdit::DaySection ? dayDigits + 1 : 0);
+        if (!changedByItself && typedInto == QDateTimeEdit::DaySection && dayDigits == 0 && box.currentSection() != typedInto &&
+            key->text() == QStringLiteral("3")) {
+            const QString from = before[0] + QLatin1Char('.') + before[1] + QLatin1Char('.') + before[2];
+            showWhole(box, key->text());
+            box.setProperty(WholeFromProperty, from);
+            box.setProperty(MovedOnProperty, false);
+            return true;
         }
         if (changedByItself) {
             const QString typed = meant[0] + QLatin1Char('.') + meant[1] + QLatin1Char('.') + meant[2];

@@ -4,12 +4,19 @@
 #include "platform/core/SavedFileMessage.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QPushButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 
 namespace {
 Messages::Responder& responder()
@@ -27,6 +34,57 @@ QString& lastProblemText()
     static QString text;
     return text;
 }
+
+// A message box whose text is too tall for the screen would push its buttons below the screen's edge.
+// Such a text is shown in a scrolling area as high as the screen leaves room for, so the buttons stay in
+// view and every line can still be read.
+class ScreenFittingBox : public QMessageBox {
+public:
+    explicit ScreenFittingBox(QWidget* parent)
+        : QMessageBox(parent)
+    {
+    }
+
+    // Puts the text, set before with the icon, into a scrolling area when it is taller than the screen allows.
+    void fitToScreen()
+    {
+        QLabel* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (!label || !grid || !screen || m_text)
+            return;
+        const QRect room = screen->availableGeometry();
+        // The width the box gives a long text of its own accord, and the share of the screen's height
+        // left to the text beside the title bar, the margins and the buttons.
+        const int width = std::max(200, std::min(room.width() / 2, 500));
+        const int height = std::max(120, room.height() * 55 / 100);
+        label->setWordWrap(true);
+        if (label->heightForWidth(width) <= height)
+            return;
+        auto* area = new QScrollArea(this);
+        area->setObjectName(QStringLiteral("messageTextArea"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        delete grid->replaceWidget(label, area);
+        area->setWidget(label);
+        area->setMinimumSize(width + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2, height);
+        area->setMaximumHeight(height);
+        m_text = label;
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        // The box sizes itself on showing, turning the wrapping of its text off for a short text.
+        if (m_text)
+            m_text->setWordWrap(true);
+    }
+
+private:
+    QLabel* m_text = nullptr;
+};
 
 QMessageBox::StandardButton toStandard(MsgAnswer a)
 {
@@ -102,7 +160,7 @@ MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, M
     // F1 in the box opens the chapter of the dialog it is asked from; over the main window, that of
     // the main window's active window.
     const QString chapter = ManualHelp::chapterOf(QApplication::activeModalWidget());
-    QMessageBox box(DialogParent::current());
+    ScreenFittingBox box(DialogParent::current());
     ManualHelp::setChapter(&box, chapter);
     box.setWindowTitle(req.caption);
     box.setText(text);
@@ -131,6 +189,7 @@ MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, M
         if (QAbstractButton* b = box.button(which))
             b->setText(caption);
     }
+    box.fitToScreen();
     switch (box.exec()) {
     case QMessageBox::Ok: return MsgAnswer::Ok;
     case QMessageBox::Yes: return MsgAnswer::Yes;
@@ -183,13 +242,14 @@ void SavedFileMessage::show(const QString& text, const QString& path)
         Messages::show(text, MsgIcon::Information);
         return;
     }
-    QMessageBox box(DialogParent::current());
+    ScreenFittingBox box(DialogParent::current());
     box.setWindowTitle(Messages::appTitle());
     box.setText(text);
     box.setIcon(QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     QAbstractButton* openFolder = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
+    box.fitToScreen();
     box.exec();
     if (box.clickedButton() == openFolder)
         folderOpener()(QFileInfo(path).absolutePath());
@@ -202,7 +262,7 @@ void SavedFileMessage::showUnopenedFolder(const QString& text, const QString& fo
         return;
     }
     ShownProblems::remember(text);
-    QMessageBox box(DialogParent::current());
+    ScreenFittingBox box(DialogParent::current());
     ManualHelp::setChapter(&box, ManualHelp::chapterOf(QApplication::activeModalWidget()));
     box.setWindowTitle(Messages::appTitle());
     box.setText(text);
@@ -213,6 +273,7 @@ void SavedFileMessage::showUnopenedFolder(const QString& text, const QString& fo
     QAbstractButton* copy = box.addButton(QStringLiteral("&Скопировать путь"), QMessageBox::ActionRole);
     // The copy is made as the button is pressed, before the box closes.
     QObject::connect(copy, &QAbstractButton::clicked, [folder] { QGuiApplication::clipboard()->setText(folder); });
+    box.fitToScreen();
     box.exec();
 }
 

@@ -641,6 +641,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::Prologue, {KindStoreBalances}, stockRowGuard},
         // Validation of reference records and store lines, in the order of its steps.
         {SavePhase::Validation, {KindOrganisation}, organisationTaxNumber},
+        {SavePhase::Validation, {KindStoreBalances, KindReceipts}, useByDateQuestion},
         {SavePhase::Validation, {KindStoreBalances, KindReceipts}, productionDates},
         {SavePhase::Validation, {KindMenuTypes}, menuTypeUniqueInSeason},
         {SavePhase::Validation, {KindStoreBalances, KindExpense, KindReceipts, KindWriteOffs, KindOrders}, nonZeroQuantity},

@@ -101,6 +101,7 @@ void SavingRules::DT1_LostFocus(RecordDialog& dialog, int index)
     if ((kind == KindStoreBalances || kind == KindReceipts) &&
         index == dialog.FieldIndexByCaption(QStringLiteral("Дата выработки")))
         RecalcUseByDateOf(dialog);
+    NoteTypedUseByDateOf(dialog, index);
 }
 
 void SavingRules::Text1_GotFocus(RecordDialog& dialog, int index)

@@ -7,6 +7,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/JetValue.h"
 #include "logic/records/RecordDialog.h"
+#include "logic/records/saving/StoreLineFields.h"
 #include "platform/db/JetFunctions.h"
 #include "logic/stock/BatchBalance.h"
 
@@ -70,6 +71,12 @@ StepResult stockRowGuard(SaveContext& ctx)
         ctx.dialog.MarkRecordModified();
         ctx.modified = true;
     }
+    return StepResult::Continue;
+}
+
+StepResult useByDateQuestion(SaveContext& ctx)
+{
+    SettleUseByDateOf(ctx.dialog);
     return StepResult::Continue;
 }
 

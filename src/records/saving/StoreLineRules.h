@@ -7,6 +7,9 @@
 // A directly entered stock row without a delivery date is stored on OK even when nothing was changed,
 // so that it gets the delivery date the dialog shows.
 StepResult stockRowGuard(SaveContext& ctx);
+// The question whether to reckon the use-by date anew, left waiting while the line was typed (a date the
+// user typed under a product or production date changed since); never refuses.
+StepResult useByDateQuestion(SaveContext& ctx);
 // Production date not after the use-by date nor after the delivery date (stock rows, receipt lines).
 StepResult productionDates(SaveContext& ctx);
 // A quantity other than 0.

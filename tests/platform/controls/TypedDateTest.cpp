@@ -8,6 +8,26 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace {
+
+// A shown window with a guarded date box holding `date` and another box to leave it for.
+struct GuardedBoxWindow {
+    QWidget window;
+    QDateEdit* box;
+    QDateEdit* other;
+    explicit GuardedBoxWindow(const QDate& date)
+        : box(new QDateEdit(date, &window)), other(new QDateEdit(&window))
+    {
+        box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        GuardTypedDates(box);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    bool active() { return QTest::qWaitForWindowActive(&window); }
+};
+
+}  // namespace
+
 TEST(TypedDate, OnlyDaysOfTheCalendarAreRead)
 {
     struct Case {
@@ -27,14 +47,10 @@ TEST(TypedDate, OnlyDaysOfTheCalendarAreRead)
 // typed over it is taken.
 TEST(TypedDate, GuardedBoxKeepsItsDateOnAnImpossibleDay)
 {
-    QWidget window;
-    auto* box = new QDateEdit(QDate(2024, 1, 15), &window);
-    box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    GuardTypedDates(box);
-    auto* other = new QDateEdit(&window);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    GuardedBoxWindow shown(QDate(2024, 1, 15));
+    ASSERT_TRUE(shown.active());
+    QDateEdit* box = shown.box;
+    QDateEdit* other = shown.other;
     auto typeOver = [&](const QString& digits) {
         box->setFocus();
         box->setSelectedSection(QDateTimeEdit::DaySection);
@@ -180,4 +196,49 @@ TEST(TypedDate, AWholeDateTypedOverTheWholeTextIsTakenWhole)
     QTest::keyClick(box, Qt::Key_Escape);
     other->setFocus();
     EXPECT_EQ(box->date(), QDate(2026, 11, 3));
+}
+
+// A date pasted into a guarded box, or typed from its day on where the box would move on to the month
+// after the first digit (a "3" in February), is read whole as it was meant: a day its month lacks is
+// refused with a message naming it and the box keeps its date; a day alone keeps the month and year.
+TEST(TypedDate, APastedDateOrADayTypedInFebruaryIsReadWhole)
+{
+    struct Case {
+        const char* what;
+        QDate shown;
+        const char* typed;     // typed into the day, or pasted over the whole text
+        bool pasted;
+        QDate expected;        // invalid: refused, the box keeping `shown`
+        const char* named;     // the date the refusal names
+    };
+    const Case cases[] = {
+        {"31.02 pasted", QDate(2027, 1, 15), "31.02.2027", true, QDate(), "31.02.2027"},
+        {"31.04 pasted", QDate(2027, 1, 15), "31.04.2027", true, QDate(), "31.04.2027"},
+        {"a text pasted", QDate(2027, 1, 15), "завтра", true, QDate(), "завтра"},
+        {"28.02 pasted", QDate(2027, 1, 15), "28.02.2027", true, QDate(2027, 2, 28), nullptr},
+        {"31.02 typed in February", QDate(2027, 2, 15), "31022027", false, QDate(), "31.02.2027"},
+        {"31.02 typed with points in February", QDate(2027, 2, 15), "31.02.2027", false, QDate(), "31.02.2027"},
+        {"31 typed in February", QDate(2027, 2, 15), "31", false, QDate(), "31.02.2027"},
+        {"31.03 typed in February", QDate(2027, 2, 15), "31032027", false, QDate(2027, 3, 31), nullptr},
+        {"3103 typed in February", QDate(2027, 2, 15), "3103", false, QDate(2027, 3, 31), nullptr},
+        {"3 typed in February", QDate(2027, 2, 15), "3", false, QDate(2027, 2, 3), nullptr},
+        {"30.11 typed in February", QDate(2027, 2, 15), "30.11.2027", false, QDate(2027, 11, 30), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuardedBoxWindow shown(c.shown);
+        ASSERT_TRUE(shown.active());
+        QDateEdit* box = shown.box;
+        QDateEdit* other = shown.other;
+        ScriptedMessages messages;
+        if (c.named)
+            messages.expect(QStringLiteral("Дата \"") + QString::fromUtf8(c.named) + QStringLiteral("\" не существует."));
+        box->setFocus();
+        box->setSelectedSection(QDateTimeEdit::DaySection);
+        (c.pasted ? PasteText : TypeKeys)(box, QString::fromUtf8(c.typed));
+        other->setFocus();
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join('|').toStdString() << " / " << box->text().toStdString();
+        EXPECT_EQ(box->date(), c.expected.isValid() ? c.expected : c.shown) << box->date().toString("dd.MM.yyyy").toStdString();
+        EXPECT_EQ(box->text(), box->date().toString(QStringLiteral("dd.MM.yyyy")));
+    }
 }

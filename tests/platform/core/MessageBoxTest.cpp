@@ -8,7 +8,11 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -189,4 +193,54 @@ TEST(RealMessageBox, ABoxStandsOverTheWindowItIsAskedFrom)
     askFrom(&mainWindow, &overMain);
     EXPECT_EQ(overMain.parent, &mainWindow);
     DialogParent::setMainWindow(nullptr);
+}
+
+// A message as long as a year's list of documents keeps to the screen with its buttons in view: its
+// text scrolls, every line of it still there to be read; a short one is shown as it always was.
+TEST(RealMessageBox, ALongMessageScrollsAndKeepsItsButtonsOnTheScreen)
+{
+    RealBoxes real;
+    const QString line = QStringLiteral("Расход № 5 от 09.01.2026: картофель, морковь, лук репчатый");
+    struct Case {
+        const char* what;
+        QString text;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"many lines", (line + QLatin1Char('\n')).repeated(120) + QStringLiteral("Выполнить?"), true},
+        {"one long paragraph", (line + QStringLiteral(", ")).repeated(120) + QStringLiteral("Выполнить?"), true},
+        {"a short question", QStringLiteral("Выполнить?"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QRect screen, frame;
+        QStringList buttonsOutside;
+        QString shown;
+        bool scrolls = false, lastLineReached = false;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            screen = box->screen()->availableGeometry();
+            frame = box->frameGeometry();
+            shown = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (!b->isVisible() || !screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())))
+                    buttonsOutside << QString(b->text()).remove(QLatin1Char('&'));
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            for (QWidget* w = label; w && w != box; w = w->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                    scrolls = true;
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                    const QRect seen(label->mapTo(area->viewport(), QPoint(0, 0)), label->size());
+                    lastLineReached = area->viewport()->rect().contains(QPoint(10, seen.bottom()));
+                }
+            for (QAbstractButton* b : box->buttons())
+                if (QString(b->text()).remove(QLatin1Char('&')) == QStringLiteral("Нет"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        EXPECT_EQ(Messages::show(c.text, MsgIcon::Question, MsgButtons::YesNo), MsgAnswer::No);
+        EXPECT_EQ(shown, c.text);
+        EXPECT_TRUE(screen.contains(frame)) << frame.width() << "×" << frame.height() << " on " << screen.width() << "×" << screen.height();
+        EXPECT_TRUE(buttonsOutside.isEmpty()) << buttonsOutside.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(scrolls, c.scrolls);
+        EXPECT_EQ(lastLineReached, c.scrolls);
+    }
 }

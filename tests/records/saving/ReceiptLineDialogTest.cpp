@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -84,6 +86,18 @@ protected:
     }
     void TearDown() override { RegisterRecordSavingRules(nullptr); }
 
+    // The tables a receipt line changes; the rest of the file stays as it was.
+    const QStringList lineTables{QStringLiteral("storage"), QStringLiteral("receipt")};
+    long long batchCount() { return file.count(QStringLiteral("select * from storage")); }
+    // The store document editor of the receipt, shown.
+    std::unique_ptr<frmPFSch> shownEditor()
+    {
+        auto window = std::make_unique<frmPFSch>();
+        EXPECT_TRUE(window->loaded());
+        window->show();
+        return window;
+    }
+
     double stored(const QString& column, long long batch)
     {
         return file.value(QStringLiteral("select %1 from storage where id=%2").arg(column).arg(batch), column).toDouble();
@@ -126,14 +140,11 @@ TEST_F(ReceiptLineDialog, EveryNumberTheLineShowsIsReadBackAndStored)
     for (const Typing& t : kTypings) {
         SCOPED_TRACE(t.name);
         openNewReceipt(QString::fromUtf8(t.name));
-        const QStringList lineTables{QStringLiteral("storage"), QStringLiteral("receipt")};
         const QString untouched = file.dump(lineTables);
-        const long long batchesBefore = file.count(QStringLiteral("select * from storage"));
-        frmPFSch window;
-        ASSERT_TRUE(window.loaded());
-        window.show();
+        const long long batchesBefore = batchCount();
+        const std::unique_ptr<frmPFSch> editor = shownEditor();
+        frmPFSch& window = *editor;
         ScriptedMessages messages;
-        messages.expect(kUseByQuestion, MsgAnswer::No);
         if (t.refusedTemperature)
             messages.expect(kNotANumber);
         QString shown;   // price, sum and sum with VAT before OK
@@ -142,7 +153,7 @@ TEST_F(ReceiptLineDialog, EveryNumberTheLineShowsIsReadBackAndStored)
             ASSERT_TRUE(dialog->selectComboKey(0, product));
             ASSERT_TRUE(dialog->selectComboKey(Store, 1));
             dialog->focusField(0);
-            tab();   // the unit, after the use-by question
+            tab();   // the unit
             tab();
             type(*dialog, Quantity, t.quantity);
             tab();
@@ -172,7 +183,7 @@ TEST_F(ReceiptLineDialog, EveryNumberTheLineShowsIsReadBackAndStored)
         EXPECT_EQ(shown.toStdString(), std::string(t.shownPrice) + " | " + t.shownSum + " | " + t.shownSumWithVat);
 
         // One new batch holding what the dialog showed; the receipt's total is its lines'.
-        ASSERT_EQ(file.count(QStringLiteral("select * from storage")), batchesBefore + 1);
+        ASSERT_EQ(batchCount(), batchesBefore + 1);
         const long long batch = file.value(QStringLiteral("select max(id) as id from storage"), QStringLiteral("id")).toLongLong();
         EXPECT_EQ(file.value(QStringLiteral("select id_receipt from storage where id=%1").arg(batch), QStringLiteral("id_receipt")).toLongLong(),
                   receipt);
@@ -252,8 +263,8 @@ TEST_F(ReceiptLineDialog, ALateReceiptsLineIsDatedByTheReceipt)
     frmPFSch window;
     ASSERT_TRUE(window.loaded());
     window.show();
+    // The use-by date nobody typed follows the product as it is picked, without a question.
     ScriptedMessages messages;
-    messages.expect(kUseByQuestion, MsgAnswer::Yes);
     QString shownBefore;
     whenModal<frmSD1>([&](frmSD1* dialog) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
@@ -261,7 +272,7 @@ TEST_F(ReceiptLineDialog, ALateReceiptsLineIsDatedByTheReceipt)
         ASSERT_TRUE(dialog->selectComboKey(0, product));
         ASSERT_TRUE(dialog->selectComboKey(Store, 1));
         dialog->focusField(0);
-        tab();   // the use-by question
+        tab();
         tab();
         type(*dialog, Quantity, "3");
         tab();
@@ -282,6 +293,103 @@ TEST_F(ReceiptLineDialog, ALateReceiptsLineIsDatedByTheReceipt)
                   .date(),
               received.addDays(5));
     window.close();
+}
+
+// A storekeeper picks a line's product and types its quantity and price straight on: no question stands
+// in the way of those keys. A use-by date nobody typed follows the product's shelf life as it is picked;
+// one the storekeeper typed stays unless they agree, asked once at OK, to reckon it anew for a product
+// changed under it.
+TEST_F(ReceiptLineDialog, QuantityAndPriceTypedRightAfterThePickAreStoredAndTheUseByQuestionWaitsForOk)
+{
+    constexpr int UseBy = 8;
+    const QDate received(2026, 11, 2);
+    const long long unit =
+        file.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(product), QStringLiteral("id_ed_izmer")).toLongLong();
+    const auto newProduct = [&](const QString& name, int days) {
+        return file.insert(QStringLiteral("products"), {{"pname", name}, {"id_ed_izmer", unit}, {"time_storage", days}, {"time_period", 2}})
+            .toLongLong();
+    };
+    const long long artichokes = newProduct(QStringLiteral("Топинамбур"), 10);
+    const long long parsnips = newProduct(QStringLiteral("Пастернак"), 20);
+    struct Case {
+        const char* what;
+        const char* typedUseBy;     // typed by the storekeeper after the first pick; nullptr: left as the dialog gives it
+        bool changedAfterwards;     // the product changed to parsnips after that, before the quantity and price
+        std::optional<MsgAnswer> atOk;   // the answer to the question at OK; none: no question
+        QDate storedUseBy;
+    };
+    const Case cases[] = {
+        {"nothing typed into the use-by date", nullptr, false, std::nullopt, QDate(2026, 11, 12)},
+        {"the product changed, nothing typed", nullptr, true, std::nullopt, QDate(2026, 11, 22)},
+        {"a typed date, the product kept", "30112026", false, std::nullopt, QDate(2026, 11, 30)},
+        {"a typed date, the product changed, Нет", "30112026", true, MsgAnswer::No, QDate(2026, 11, 30)},
+        {"a typed date, the product changed, Да", "30112026", true, MsgAnswer::Yes, QDate(2026, 11, 22)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openNewReceipt(QString::fromUtf8(c.what).left(20), received);
+        const QString untouched = file.dump(lineTables);
+        const long long batchesBefore = batchCount();
+        const std::unique_ptr<frmPFSch> editor = shownEditor();
+        frmPFSch& window = *editor;
+        ScriptedMessages messages;
+        if (c.atOk)
+            messages.expect(kUseByQuestion, *c.atOk);
+        // Any other box is a fault, counted below; a refused OK leaves the dialog to be cancelled unsaved.
+        messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Сохранить изменения"), MsgAnswer::No);
+        QStringList askedBeforeOk;
+        whenModal<frmSD1>([&](frmSD1* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            ASSERT_TRUE(dialog->selectComboKey(Store, 1));
+            dialog->focusField(0);
+            ASSERT_TRUE(dialog->selectComboKey(0, artichokes));
+            if (c.typedUseBy || c.changedAfterwards)
+                tab();
+            if (c.typedUseBy) {
+                dialog->focusField(UseBy);
+                type(*dialog, UseBy, c.typedUseBy);
+                tab();
+            }
+            if (c.typedUseBy || c.changedAfterwards)
+                dialog->focusField(0);
+            if (c.changedAfterwards)
+                ASSERT_TRUE(dialog->selectComboKey(0, parsnips));
+            // Straight on from the pick: past the unit to the quantity, then the price.
+            tab();
+            tab();
+            type(*dialog, Quantity, "10");
+            tab();
+            type(*dialog, Price, "55");
+            tab();
+            askedBeforeOk = messages.shown();
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        window.toolbarAction(QStringLiteral("keyAdd"))->trigger();
+        EXPECT_TRUE(askedBeforeOk.isEmpty()) << askedBeforeOk.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(messages.shown().size(), c.atOk ? 1 : 0) << messages.shown().join(QLatin1Char('\n')).toStdString();
+
+        // One new batch of the receipt, with the quantity and price typed and the use-by date expected.
+        ASSERT_EQ(batchCount(), batchesBefore + 1);
+        const long long batch = file.value(QStringLiteral("select max(id) as id from storage"), QStringLiteral("id")).toLongLong();
+        EXPECT_EQ(file.value(QStringLiteral("select id_receipt from storage where id=%1").arg(batch), QStringLiteral("id_receipt")).toLongLong(),
+                  receipt);
+        EXPECT_EQ(file.value(QStringLiteral("select id_product from storage where id=%1").arg(batch), QStringLiteral("id_product")).toLongLong(),
+                  c.changedAfterwards ? parsnips : artichokes);
+        EXPECT_EQ(stored(QStringLiteral("quantity"), batch), 10);
+        EXPECT_EQ(stored(QStringLiteral("cost"), batch), 55);
+        EXPECT_EQ(file.value(QStringLiteral("select date_izg from storage where id=%1").arg(batch), QStringLiteral("date_izg")).toDateTime().date(),
+                  received);
+        EXPECT_EQ(file.value(QStringLiteral("select date_realization from storage where id=%1").arg(batch), QStringLiteral("date_realization"))
+                      .toDateTime()
+                      .date(),
+                  c.storedUseBy);
+        EXPECT_EQ(file.value(QStringLiteral("select [SUM] from receipt where id=%1").arg(receipt), QStringLiteral("SUM")).toDouble(), 550);
+        EXPECT_EQ(file.dump(lineTables), untouched);
+        window.close();
+    }
 }
 
 // Every store document editor lists its lines' prices and sums as money, to the kopeck with grouped

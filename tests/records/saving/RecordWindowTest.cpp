@@ -324,6 +324,62 @@ TEST(RecordWindow, ImpossibleTypedDateRefusedAndTheOldDateKept)
     RegisterRecordSavingRules(nullptr);
 }
 
+// An impossible day that the date box would settle on another date by itself, pasted or typed from the
+// day on in February, is refused with a message naming it; the field keeps its date and the focus, and
+// OK stores the date it had.
+TEST(RecordWindow, APastedOrFebruaryTypedImpossibleDateIsRefusedNotMoved)
+{
+    struct Case {
+        const char* what;
+        QDate shown;
+        const char* input;
+        bool pasted;
+    };
+    const Case cases[] = {
+        {"pasted", QDate(2027, 1, 15), "31.02.2027", true},
+        {"typed in February", QDate(2027, 2, 15), "31022027", false},
+        {"typed in February with points", QDate(2027, 2, 15), "31.02.2027", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SavingDatabase file;
+        file.execAll({QStringLiteral("INSERT INTO type_eating (id, shname, status) VALUES (1, 'Сад', -1)")});
+        const QString before = file.dump();
+        RegisterSavingRules();
+        openNew(KindFixedPlannedCost);
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Дата \"31.02.2027\" не существует. Введите правильную дату"));
+        QString shownAfterRefusal;
+        bool focusKept = false;
+        const bool saved = runDialog([&](frmSD1& dialog) {
+            const int date = dialog.FieldIndexByCaption(QStringLiteral("Дата"));
+            ASSERT_GE(date, 0);
+            ASSERT_TRUE(dialog.selectComboKey(0, 1));
+            retype(dialog, 2, QStringLiteral("12,5"));
+            dialog.setDateValue(date, QDateTime(c.shown, QTime(0, 0)));
+            auto* box = qobject_cast<QDateTimeEdit*>(dialog.FieldControl(date));
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            box->setSelectedSection(QDateTimeEdit::DaySection);
+            (c.pasted ? PasteText : TypeKeys)(box, QString::fromUtf8(c.input));
+            if (!c.pasted)
+                QTest::keyClick(box, Qt::Key_Tab);
+            QApplication::processEvents();
+            shownAfterRefusal = box->text();
+            focusKept = box->hasFocus();
+            EXPECT_EQ(file.dump(), before);
+            clickOk(dialog);
+        });
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shownAfterRefusal, c.shown.toString(QStringLiteral("dd.MM.yyyy")));
+        EXPECT_TRUE(focusKept);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(file.rows(QStringLiteral("select id_type_eating, pldate, stoim from PLSTOIM")),
+                  QStringList{QStringLiteral("1|%1|12,5").arg(c.shown.toString(QStringLiteral("dd.MM.yyyy")))});
+        RegisterRecordSavingRules(nullptr);
+    }
+}
+
 // The organisation card: the registration reason code typed beside the taxpayer number, letters in
 // either case; a code of the wrong shape is refused when left, with the focus kept on it; the corrected
 // one is stored in capitals with the number, and nothing else of the file changes.

@@ -8,6 +8,8 @@
 #include "logic/records/RecordDialog.h"
 #include "platform/db/JetFunctions.h"
 
+#include <optional>
+
 
 namespace {
 
@@ -122,37 +124,115 @@ void ShowBatchUnitNameOf(RecordDialog& dialog)
         dialog.setFieldText(UnitField, name.toString());
 }
 
-void RecalcUseByDateOf(RecordDialog& dialog)
+namespace {
+
+bool storeLineWithUseBy(const RecordDialog& dialog)
 {
-    const int kind = dialog.dialogKind();
-    if ((kind != KindStoreBalances && kind != KindReceipts) ||
-        (!dialog.caption().contains(QLatin1Char('*')) && !dialog.recordModified()))
-        return;
-    const int useBy = dialog.FieldIndexByCaption(QStringLiteral("Реализовать до"));
-    const int madeField = dialog.FieldIndexByCaption(QStringLiteral("Дата выработки"));
-    if (useBy < 0 || madeField < 0)
-        return;
+    return dialog.dialogKind() == KindStoreBalances || dialog.dialogKind() == KindReceipts;
+}
+
+// The use-by date the line's product and production date give; nullopt when the product's card names
+// no shelf life (the date shown stays). A line without a product of the list is used by its production day.
+std::optional<QDateTime> reckonedUseBy(const RecordDialog& dialog, int madeField)
+{
     const QDateTime made = dialog.dateValue(madeField);
-    if (!dialog.fieldText(ProductField).isEmpty() &&
-        Messages::show(QStringLiteral("Пересчитать дату реализации с учетом даты выработки и сроком хранения? \"Да\" - "
-                                      "пересчитать, \"Нет\" - оставить прежней."),
-                       MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
-        return;
-    if (dialog.comboIndex(ProductField) < 0) {
-        dialog.setDateValue(useBy, made);
-        return;
-    }
+    if (dialog.comboIndex(ProductField) < 0)
+        return made;
     const QString sql =
         QStringLiteral("select time_storage,time_period from products where id=%1;").arg(dialog.comboKey(ProductField, 0));
     const QVariant period = DbLookupValue(sql, QStringLiteral("time_period"));
     if (!period.isValid() || period.toString().isEmpty()) {
         if (DbRecordCount(sql) == 0)
-            dialog.setDateValue(useBy, made);
-        return;
+            return made;
+        return std::nullopt;
     }
     const QDate result = useByDate(made.date(), lookupNumber(sql, QStringLiteral("time_storage")), period.toInt());
-    if (result.isValid())
-        dialog.setDateValue(useBy, QDateTime(result, made.time()));
+    if (!result.isValid())
+        return std::nullopt;
+    return QDateTime(result, made.time());
+}
+
+QString useByBasis(const RecordDialog& dialog, int madeField)
+{
+    return QString::number(dialog.comboKey(ProductField, 0)) + QLatin1Char('|') + dialog.fieldText(madeField);
+}
+
+// True when neither the product nor the production date changed under the date the use-by field shows
+// since it was given, typed or loaded.
+bool useByBasisKept(RecordDialog& dialog, int madeField)
+{
+    const QString& basis = dialog.state().useByBasis;
+    if (!basis.isNull())
+        return basis == useByBasis(dialog, madeField);
+    const bool newLine = dialog.caption().contains(QLatin1Char('*'));
+    return !newLine && dialog.tag(ProductField) == QString::number(dialog.comboIndex(ProductField)) &&
+           dialog.tag(madeField) == dialog.fieldText(madeField);
+}
+
+void giveUseBy(RecordDialog& dialog, int useBy, int madeField, const QDateTime& date)
+{
+    dialog.setDateValue(useBy, date);
+    dialog.state().useByReckoned = dialog.fieldText(useBy);
+    dialog.state().useByBasis = useByBasis(dialog, madeField);
+}
+
+}  // namespace
+
+void RecalcUseByDateOf(RecordDialog& dialog)
+{
+    if (!storeLineWithUseBy(dialog) || (!dialog.caption().contains(QLatin1Char('*')) && !dialog.recordModified()))
+        return;
+    const int useBy = dialog.FieldIndexByCaption(QStringLiteral("Реализовать до"));
+    const int madeField = dialog.FieldIndexByCaption(QStringLiteral("Дата выработки"));
+    if (useBy < 0 || madeField < 0)
+        return;
+    if (useByBasisKept(dialog, madeField))
+        return;
+    const std::optional<QDateTime> reckoned = reckonedUseBy(dialog, madeField);
+    if (!reckoned || dialog.dateValue(useBy) == *reckoned)
+        return;
+    // A date nobody typed follows the product and its production date as they are chosen; a date the
+    // user typed, or the stored one of a batch being corrected, is only changed when they say so at OK.
+    // Asking here, as the focus leaves for the next field, would take the quantity and price typed next.
+    const bool newLine = dialog.caption().contains(QLatin1Char('*'));
+    if (dialog.fieldText(ProductField).isEmpty() || (newLine && !dialog.state().useByTyped)) {
+        giveUseBy(dialog, useBy, madeField, *reckoned);
+        return;
+    }
+    dialog.state().useByAskAtOk = true;
+}
+
+void NoteTypedUseByDateOf(RecordDialog& dialog, int index)
+{
+    const int useBy = dialog.FieldIndexByCaption(QStringLiteral("Реализовать до"));
+    const int madeField = dialog.FieldIndexByCaption(QStringLiteral("Дата выработки"));
+    if (!storeLineWithUseBy(dialog) || index != useBy || madeField < 0)
+        return;
+    // Until the program reckons a use-by date, a new line shows its production day there.
+    RecordDialogState& state = dialog.state();
+    const QString programs = state.useByReckoned.isNull() ? dialog.fieldText(madeField) : state.useByReckoned;
+    if (dialog.fieldText(useBy) == programs)
+        return;
+    // The date typed is the user's answer: nothing is asked about it at OK.
+    state.useByTyped = true;
+    state.useByBasis = useByBasis(dialog, madeField);
+    state.useByAskAtOk = false;
+}
+
+void SettleUseByDateOf(RecordDialog& dialog)
+{
+    const int useBy = dialog.FieldIndexByCaption(QStringLiteral("Реализовать до"));
+    const int madeField = dialog.FieldIndexByCaption(QStringLiteral("Дата выработки"));
+    if (!storeLineWithUseBy(dialog) || useBy < 0 || madeField < 0 || !dialog.state().useByAskAtOk)
+        return;
+    dialog.state().useByAskAtOk = false;
+    const std::optional<QDateTime> reckoned = reckonedUseBy(dialog, madeField);
+    if (!reckoned || dialog.dateValue(useBy) == *reckoned)
+        return;
+    if (Messages::show(QStringLiteral("Пересчитать дату реализации с учетом даты выработки и сроком хранения? \"Да\" - "
+                                      "пересчитать, \"Нет\" - оставить прежней."),
+                       MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes)
+        giveUseBy(dialog, useBy, madeField, *reckoned);
 }
 
 void RecalcAmountsOf(RecordDialog& dialog)

@@ -19,7 +19,14 @@ double amountWithVat(double amount, double rate, int digits);
 void SelectDefaultLineUnitOf(RecordDialog& dialog);
 void ShowBatchStoreNameOf(RecordDialog& dialog);
 void ShowBatchUnitNameOf(RecordDialog& dialog);
+// The use-by date after the product or the production date changed: reckoned anew at once while nobody
+// typed it; a date the user typed (or a corrected batch's stored one) is left, and the question whether
+// to reckon it anew waits for OK (SettleUseByDateOf).
 void RecalcUseByDateOf(RecordDialog& dialog);
+// Notes that the user left the use-by field `index` with a date of their own in it.
+void NoteTypedUseByDateOf(RecordDialog& dialog, int index);
+// At OK: asks the question RecalcUseByDateOf left waiting, and reckons the date anew on "Да".
+void SettleUseByDateOf(RecordDialog& dialog);
 // Amount and amount with VAT from quantity and price.
 void RecalcAmountsOf(RecordDialog& dialog);
 // Amount with VAT and price from the amount.

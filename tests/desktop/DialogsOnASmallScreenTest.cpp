@@ -1,0 +1,138 @@
+// The program's dialogs on a laptop's 1366 × 768 screen, framed and placed by a window manager: each
+// stands whole within the screen's free area with every button in view — the record dialogs opened from
+// the journals, the parameter dialogs, and the questions and messages long enough to need more height
+// than the screen has (their texts scroll).
+#include "app/OnAShippedDatabase.h"
+#include "app/RunningProgram.h"
+#include "desktop/WhatTheUserSees.h"
+#include "support/MenuWindows.h"
+#include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
+
+#include "lists/frmSprav.h"
+#include "logic/stock/ShortageReport.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What keeps the window from standing whole on the screen: the window leaving the screen's free area
+// (the panel left aside), or a button of it hidden, cut by the window's edge or beyond the screen's.
+QStringList fitFaults(QWidget* window)
+{
+    seen::waitUntilShown(window);
+    QStringList faults = seen::sizeFaults(window, QSize(100, 50));
+    const QRect screen = (window->screen() ? window->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->isHidden() || b->window() != window || b->inherits("QToolButton") || b->inherits("QCheckBox") || b->inherits("QRadioButton"))
+            continue;
+        const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+        const QRect inWindow(b->mapTo(window, QPoint(0, 0)), b->size());
+        if (!b->isVisible() || !window->rect().contains(inWindow) || !screen.contains(at))
+            faults << QStringLiteral("the button «%1» is out of sight at %2,%3 on %4×%5")
+                          .arg(QString(b->text()).remove(QLatin1Char('&')))
+                          .arg(at.x())
+                          .arg(at.y())
+                          .arg(screen.width())
+                          .arg(screen.height());
+    }
+    return faults;
+}
+
+// Real message boxes while it lives.
+struct RealBoxes {
+    RealBoxes() { Messages::setResponder({}); }
+    ~RealBoxes() { ScriptedMessages::installStrict(); }
+};
+
+class DialogsOnASmallScreen : public OnAShippedDatabase {};
+
+}  // namespace
+
+// The questions and messages that list documents or lines by the hundred.
+TEST(LongMessagesOnASmallScreen, ALongQuestionStandsWithItsButtons)
+{
+    ReissueReport year;
+    for (int day = 0; day < 250; ++day)
+        year.documents << QStringLiteral("Расход № %1 от %2").arg(day + 1).arg(QDate(2026, 1, 9).addDays(day).toString(QStringLiteral("dd.MM.yyyy")));
+    QStringList changedPrices, lines;
+    for (int i = 1; i <= 120; ++i) {
+        changedPrices << QStringLiteral("Расход № %1 от 12.01.2026: 528,00 -> 516,00").arg(i);
+        lines << QStringLiteral("Строка %1, столбец \"Реализовать до\": \"45000\" не является датой").arg(i);
+    }
+    struct Case {
+        const char* what;
+        QString text;
+        MsgButtons buttons;
+    };
+    const Case cases[] = {
+        {"a year's re-issue", ReissueQuestion(year, QDate(2026, 1, 9)), MsgButtons::YesNo},
+        {"the documents of a batch's new price",
+         QStringLiteral("Изменилась цена партии: цены и суммы строк, выданных из нее, пересчитаны, итоги документов изменились: %1. "
+                        "Количества в документах не изменились.")
+             .arg(changedPrices.join(QStringLiteral("; "))),
+         MsgButtons::Ok},
+        {"an import's refused cells", lines.join(QLatin1Char('\n')), MsgButtons::OkCancel},
+    };
+    RealBoxes real;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList faults;
+        bool shown = false;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            shown = true;
+            faults = fitFaults(box);
+            box->reject();
+        });
+        Messages::show(c.text, MsgIcon::Question, c.buttons);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+// A new record of each journal a storekeeper and a cook fill in, and the parameter dialogs of the
+// Сервис menu.
+TEST_F(DialogsOnASmallScreen, RecordAndParameterDialogsStandWithTheirButtons)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    ScriptedMessages messages;
+    messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Сохран"), MsgAnswer::No);
+    const auto look = [](const QString& what, QStringList* opened) {
+        whenModal<QDialog>([what, opened](QDialog* dialog) {
+            *opened << what;
+            const QStringList faults = fitFaults(dialog);
+            EXPECT_TRUE(faults.isEmpty()) << what.toStdString() << " (" << dialog->windowTitle().toStdString()
+                                          << "): " << faults.join(QStringLiteral("; ")).toStdString();
+            dialog->reject();
+        });
+    };
+    QStringList opened;
+    for (const char* journal : {"mnuSupplier1", "mnuEdIzmer", "mnuStorage1", "mnuProducts1", "mnuCards2", "mnuReceip", "mnuOrder",
+                                "mnuDayMenu"}) {
+        program.main->menuItem(QString::fromLatin1(journal))->trigger();
+        QApplication::processEvents();
+        auto* list = ActiveChildWindow<frmSprav>(*program.main);
+        ASSERT_NE(list, nullptr) << journal;
+        look(QString::fromLatin1(journal), &opened);
+        list->button(QStringLiteral("keyAdd"))->trigger();
+        QApplication::processEvents();
+        list->parentWidget()->close();
+        QApplication::processEvents();
+    }
+    for (const char* parameters : {"mnuToolsOptions", "mnuAvtPrich"}) {
+        look(QString::fromLatin1(parameters), &opened);
+        program.main->menuItem(QString::fromLatin1(parameters))->trigger();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(opened.size(), 10) << opened.join(QLatin1Char(' ')).toStdString();
+}
