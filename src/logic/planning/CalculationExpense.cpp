@@ -10,6 +10,7 @@
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <map>
 
@@ -38,7 +39,7 @@ CalculationExpenseResult IssueCalculationExpense(long long dayMenuId, long long 
             // The fed eater types of the menu type, served in the order they are read.
             ForEachAnalysisRow(QStringLiteral("select * from type_eating where status=-1 and id_type_menu=%1;").arg(typeMenuId),
                                [&](db::Recordset& rs) {
-                                   issue.eaterTypes.push_back(static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("id")))));
+                                   issue.eaterTypes.push_back(static_cast<long long>(db::stored::number(rs.value(QStringLiteral("id")))));
                                });
             for (long long eaterType : issue.eaterTypes) {
                 nutritionState().accumulatedSql.clear();
@@ -50,11 +51,11 @@ CalculationExpenseResult IssueCalculationExpense(long long dayMenuId, long long 
                 ForEachAnalysisRow(QStringLiteral("select c.id, c.kol1, p.rule_okr, e.koef from (ccRash as c left join products as p on "
                                                   "p.id=c.id) left join ed_izmer as e on e.id=p.id_ed_izmer"),
                                    [&](db::Recordset& rs) {
-                                       const long long product = static_cast<long long>(ValueOrZero(rs.value(0)));
-                                       const double factor = ValueOrZero(rs.value(3)) > 0 ? ValueOrZero(rs.value(3)) : 1.0;
+                                       const long long product = static_cast<long long>(db::stored::number(rs.value(0)));
+                                       const double factor = db::stored::number(rs.value(3)) > 0 ? db::stored::number(rs.value(3)) : 1.0;
                                        const int digits = ProductQuantityDigits(rs.value(2));
                                        issue.digits.insert(product, digits);
-                                       need[product] += RoundQuantity(ValueOrZero(rs.value(1)) / factor, digits) * factor;
+                                       need[product] += RoundQuantity(db::stored::number(rs.value(1)) / factor, digits) * factor;
                                    });
                 for (const auto& [product, grams] : need)
                     issue.needs.push_back({product, eaterType, grams});
