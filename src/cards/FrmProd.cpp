@@ -47,8 +47,9 @@ FrmProd::FrmProd(QWidget* parent)
     std::unique_ptr<db::Recordset> record;
     if (m_state.productId >= 1 && currentDatabase()) {
         try {
-            record = currentDatabase()->openRecordset(
-                QStringLiteral("SELECT * FROM products WHERE id=%1;").arg(m_state.productId));
+            record = currentDatabase()->openRecordset(QStringLiteral("SELECT * FROM products WHERE id=?;"),
+                                                      db::RecordsetType::Dynaset, {m_state.productId});
+
         } catch (const std::exception&) {
         }
         if (!record || record->eof()) {

@@ -328,8 +328,8 @@ void FrmSprav2::loadCard()
     std::unique_ptr<db::Recordset> record;
     if (m_state.cardId > 0 && currentDatabase()) {
         try {
-            record = currentDatabase()->openRecordset(
-                QStringLiteral("SELECT * FROM card_recipes WHERE id=%1;").arg(m_state.cardId));
+            record = currentDatabase()->openRecordset(QStringLiteral("SELECT * FROM card_recipes WHERE id=?;"),
+                                                      db::RecordsetType::Dynaset, {m_state.cardId});
         } catch (const std::exception&) {
         }
     }
@@ -597,7 +597,8 @@ void FrmSprav2::reloadCard()
 {
     std::unique_ptr<db::Recordset> record;
     try {
-        record = currentDatabase()->openRecordset(QStringLiteral("SELECT * FROM card_recipes WHERE id=%1;").arg(m_state.cardId));
+        record = currentDatabase()->openRecordset(QStringLiteral("SELECT * FROM card_recipes WHERE id=?;"),
+                                                  db::RecordsetType::Dynaset, {m_state.cardId});
     } catch (const std::exception&) {
     }
     m_loading = true;
@@ -800,7 +801,8 @@ void FrmSprav2::openRowDialog(ListViewControl* list)
     s.recordDialogFromCard = false;
     loadCompositionBoxes(false);
     const QVariant cost =
-        DbLookupValue(QStringLiteral("select * from card_recipes where id=%1;").arg(m_state.cardId), QStringLiteral("cost"));
+        DbLookupValue(QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("cost"), {m_state.cardId});
+
     m_panel->setText(card_field::Cost, cost.isNull() || !cost.isValid() ? QString() : NumberText(cost.toDouble()));
     s.windowCode = KindTechCard;
     m_rowDialogFromIngredients = list == m_ingredients;

@@ -452,9 +452,9 @@ void frmInput::Cmb1_Click()
         return;
     try {
         auto rs = database->openRecordset(QStringLiteral("select distinct pname,p.id from storage as s,products as p where "
-                                                         "s.id_product=p.id and idss=%1 order by pname;")
-                                              .arg(store),
-                                          db::RecordsetType::Snapshot);
+                                                         "s.id_product=p.id and idss=? order by pname;"),
+                                          db::RecordsetType::Snapshot, {store});
+
         if (rs->eof())
             return;
         Combo3->addItem(QStringLiteral("Все"));

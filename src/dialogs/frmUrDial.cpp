@@ -348,7 +348,8 @@ void frmUrDial::OKButton_Click()
                     if (Ch1[i]->checkState() != Qt::Unchecked)
                         lastTicked = i;
                 if (lastTicked >= 0)
-                    currentDatabase()->execute(QStringLiteral("UPDATE inf SET vidsbornik = %1").arg(lastTicked));
+                    currentDatabase()->execute(QStringLiteral("UPDATE inf SET vidsbornik = ?"), {lastTicked});
+
             }
             SaveSetting(QStringLiteral("User"), m_settingKey, choiceString());
         }

@@ -478,9 +478,8 @@ bool frmSprav::Form_Activate()
             restoreFirstFilter();
         else if (s.skipListRefresh && (m_code == KindRecipes || m_code == KindOutputs))
             chooseFilterKey(0, static_cast<int>(numberIn(
-                                   DbLookupValue(QStringLiteral("select * from card_recipes where id=")
-                                                     + QString::number(s.changedCardId) + QStringLiteral(";"),
-                                                 QStringLiteral("id_type_meal"))
+                                   DbLookupValue(QStringLiteral("select * from card_recipes where id=?;"),
+                                                 QStringLiteral("id_type_meal"), {s.changedCardId})
                                        .toString())));
         if (spec.firstList < 0 || spec.hideFirstAfter)
             m_filters[0]->setVisible(false);
@@ -571,9 +570,8 @@ void frmSprav::reselectSaved()
     // A new tech card: the outputs and recipes windows select it once it is in the list.
     AppState& s = appState();
     if ((m_code == KindRecipes || m_code == KindOutputs) && s.cardChanged) {
-        const QString name = DbLookupValue(QStringLiteral("select * from card_recipes where id=")
-                                               + QString::number(s.changedCardId) + QStringLiteral(";"),
-                                           QStringLiteral("cname"))
+        const QString name = DbLookupValue(QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("cname"),
+                                           {s.changedCardId})
                                  .toString();
         for (int row = 1; row <= m_master->rowCount(); ++row) {
             if (m_master->text(row, 4) != name)
@@ -1527,9 +1525,8 @@ void frmSprav::OpenDetailRowProduct()
     if (id <= 0)
         return;
     AppState& s = appState();
-    const long long group = numberIn(DbLookupValue(QStringLiteral("select id_product_group from products where id=")
-                                                       + QString::number(id) + QStringLiteral(";"),
-                                                   QStringLiteral("id_product_group"))
+    const long long group = numberIn(DbLookupValue(QStringLiteral("select id_product_group from products where id=?;"),
+                                                   QStringLiteral("id_product_group"), {id})
                                          .toString());
     s.gotoProductMode = true;
     s.gotoProductId = id;
@@ -1567,9 +1564,9 @@ void frmSprav::GoToDetailRowRecord()
         id = detailRowRecordId(row);
         if (id < 1)
             return;
-        group = numberIn(DbLookupValue(QStringLiteral("select id_type_meal from card_recipes where id=") + QString::number(id)
-                                           + QStringLiteral(";"),
-                                       QStringLiteral("id_type_meal"))
+        group = numberIn(DbLookupValue(QStringLiteral("select id_type_meal from card_recipes where id=?;"),
+                                       QStringLiteral("id_type_meal"), {id})
+
                              .toString());
     }
     if (filterKey(0).value_or(-1) != group) {

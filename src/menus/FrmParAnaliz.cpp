@@ -76,7 +76,8 @@ FrmParAnaliz::FrmParAnaliz(QWidget* parent)
     Check1_Click();
     try {
         auto days = currentDatabase()->openRecordset(
-            QStringLiteral("select * from days where id_type_menu=%1 order by id").arg(typeMenuId), db::RecordsetType::Snapshot);
+            QStringLiteral("select * from days where id_type_menu=? order by id"), db::RecordsetType::Snapshot,
+            {typeMenuId});
         for (; !days->eof(); days->moveNext()) {
             Combo1->addItem(AnalysisCellText(days->value(QStringLiteral("dname"))));
             Combo1->setItemKey(Combo1->count() - 1, days->value(QStringLiteral("id")).toInt());

@@ -508,8 +508,8 @@ void frmHPos::Cm2_Click()
     FillShortageList();
     m_listFilling = false;
     if (shared.pendingProductId != 0) {
-        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=%1;").arg(shared.pendingProductId),
-                                                   QStringLiteral("pname")).toString();
+        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=?;"),
+                                                   QStringLiteral("pname"), {shared.pendingProductId}).toString();
     } else {
         List1_Click();
     }
@@ -591,7 +591,8 @@ bool frmHPos::ref()
         return true;
     m_listFilling = true;
     const long long menuType = lookupId(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("id_type_menu"));
-    const QVariant status = DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(menuType), QStringLiteral("status"));
+    const QVariant status = DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"),
+                                          {menuType});
     if (!status.isNull() && !status.toString().isEmpty())
         m_typeMenuStatus = status.toInt();
     appState().typeMenuStatus = m_typeMenuStatus;
@@ -631,8 +632,8 @@ void frmHPos::showTotal()
     const long long expense = m_savedId > 0 && !m_change.marked()
                                   ? lookupId(QStringLiteral("select id_ex from menutr where idm=%1;").arg(m_savedId), QStringLiteral("id_ex"))
                                   : 0;
-    const QVariant issued = expense > 0 ? DbLookupValue(QStringLiteral("select [sum] from expence_docum where id=%1;").arg(expense),
-                                                        QStringLiteral("sum"))
+    const QVariant issued = expense > 0 ? DbLookupValue(QStringLiteral("select [sum] from expence_docum where id=?;"),
+                                                        QStringLiteral("sum"), {expense})
                                         : QVariant();
     if (issued.isValid() && !issued.isNull() && !issued.toString().isEmpty()) {
         m_sumLabel->setText(QStringLiteral("Сумма (расход):"));
@@ -682,8 +683,8 @@ void frmHPos::fillGrid()
     long long product = m_listSelectedProductId;
     if (choice == 1 && shared.pendingProductId != 0) {
         product = shared.pendingProductId;
-        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=%1;").arg(product),
-                                                   QStringLiteral("pname")).toString();
+        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=?;"),
+                                                   QStringLiteral("pname"), {product}).toString();
         shared.pendingProductId = 0;
     } else if (shared.selectedProductName.isEmpty()) {
         product = selectedListProductId();
@@ -915,8 +916,8 @@ void frmHPos::Command2_Click()
     if (app.menuReqModified) {
         m_change.mark();
         updateCaption();
-        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=%1;").arg(shared.pendingProductId),
-                                                   QStringLiteral("pname")).toString();
+        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=?;"),
+                                                   QStringLiteral("pname"), {shared.pendingProductId}).toString();
         m_listSelectedProductName = shared.selectedProductName;
         if (shared.pendingProductId != 0)
             m_listSelectedProductId = shared.pendingProductId;

@@ -348,9 +348,11 @@ void frmPM::PasteDish()
             // A day that holds dishes already: its dishes are replaced or kept, as the user says.
             bool replace = false;
             if (target.dayId != s.planMenuDayId &&
-                DbRecordCount(currentDatabase(), QStringLiteral("SELECT id FROM plan_menu WHERE id_day=%1").arg(target.dayId)) > 0) {
+                DbRecordCount(currentDatabase(), QStringLiteral("SELECT id FROM plan_menu WHERE id_day=?"),
+                              {target.dayId}) > 0) {
                 const QString day =
-                    DbLookupValue(QStringLiteral("select dname from days where id=%1").arg(target.dayId), QStringLiteral("dname")).toString();
+                    DbLookupValue(QStringLiteral("select dname from days where id=?"), QStringLiteral("dname"),
+                                  {target.dayId}).toString();
                 const MsgAnswer answer = Messages::show(
                     QStringLiteral("В плановом дне \"%1\" уже есть блюда. Заменить их блюдами скопированного дня? \"Да\" – заменить, "
                                    "\"Нет\" – добавить к ним, \"Отмена\" – не вставлять.")
@@ -383,8 +385,8 @@ bool frmPM::MoveDish(bool countEveryRow)
     const PlanMenuCellIds target = currentCellIds();
     const long long targetMeal = target.mealId != 0 ? target.mealId : s.planMenuEatingId;
     // A dish moved within its own day stands on the same days as before: there is no repeat to ask about.
-    const long long fromDay = DbLookupValue(QStringLiteral("select id_day from plan_menu where id=%1").arg(s.planMenuCellId),
-                                            QStringLiteral("id_day")).toLongLong();
+    const long long fromDay = DbLookupValue(QStringLiteral("select id_day from plan_menu where id=?"),
+                                            QStringLiteral("id_day"), {s.planMenuCellId}).toLongLong();
     if (!CheckDishNotInDay(target.dayId, s.planMenuCardId, targetMeal)
         || (fromDay != target.dayId && repeatDeclined(s.planMenuCardId, target.dayId, countEveryRow,
                           QStringLiteral("Блюдо включено в План-меню в предыдущие или последующие два дня. Все равно добавить?"))))

@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QDate>
 #include <QSet>
@@ -46,7 +47,7 @@ double plannedPricePerGram(const ProductRow& row)
                                 ? QVariant()
                                 : DbLookupValue(QStringLiteral("select * from ed_izmer where id=") + row.unit.toString() + QStringLiteral(";"),
                                                 QStringLiteral("koef"));
-    const double koef = ValueOrZero(factor);
+    const double koef = db::stored::number(factor);
     if (koef == 0.0) {
         WriteLog(QStringLiteral("Расчет стоимости: у продукта \"%1\" нет единицы измерения с ненулевым коэффициентом, цена принята за 0")
                      .arg(row.name));
@@ -75,13 +76,13 @@ double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, Ne
         for (; !rs->eof(); rs->moveNext())
             rows.push_back({rs->value(QStringLiteral("id_product")).toLongLong(), rs->value(QStringLiteral("pname")).toString(),
                             rs->value(QStringLiteral("plpris")), rs->value(QStringLiteral("id_ed_izmer")),
-                            ValueOrZero(rs->value(QStringLiteral("brutto")))});
+                            db::stored::number(rs->value(QStringLiteral("brutto")))});
         const QString nestedSql = QStringLiteral("select * from recipes where id_card_recipes=") + SqlInteger(card) +
                                   QStringLiteral(" and iscard=-1 and isvariant=0 and iscomment=0");
         if (DbRecordCount(nestedSql) > 0) {
             auto n = database->openRecordset(nestedSql, db::RecordsetType::Snapshot);
             for (; !n->eof(); n->moveNext())
-                nested.emplace_back(n->value(QStringLiteral("id_product")).toLongLong(), ValueOrZero(n->value(QStringLiteral("netto"))));
+                nested.emplace_back(n->value(QStringLiteral("id_product")).toLongLong(), db::stored::number(n->value(QStringLiteral("netto"))));
         }
     } catch (...) {
     }

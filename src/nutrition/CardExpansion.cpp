@@ -11,6 +11,7 @@
 #include "nutrition/VitaminLists.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QSet>
 #include <functional>
@@ -29,7 +30,7 @@ const QString kNestedCount = QStringLiteral(
 
 bool hasNestedRows(const QString& countSql)
 {
-    return ValueOrZero(DbLookupValue(countSql, QStringLiteral("w"))) > 0;
+    return db::stored::number(DbLookupValue(countSql, QStringLiteral("w"))) > 0;
 }
 
 // Walks the rows of `sql`, calling `visit` for each; a query that cannot be opened visits nothing.
@@ -79,8 +80,8 @@ void appendCardProducts(long long card, double f, double f1, Path& path)
                    [&](db::Recordset& rs) {
                        const long long nested = rs.value(QStringLiteral("id_product")).toLongLong();
                        if (MayExpandNested(nested, card, path))
-                           appendCardProducts(nested, float(ValueOrZero(rs.value(QStringLiteral("nettto")))),
-                                              float(ValueOrZero(rs.value(QStringLiteral("nettto1")))), path);
+                           appendCardProducts(nested, float(db::stored::number(rs.value(QStringLiteral("nettto")))),
+                                              float(db::stored::number(rs.value(QStringLiteral("nettto1")))), path);
                    });
     });
 }
@@ -112,7 +113,7 @@ void appendMenuSubCard(MenuBranch kind, long long card, double f, long long eate
                    [&](db::Recordset& rs) {
                        const long long nested = rs.value(QStringLiteral("id_product")).toLongLong();
                        if (MayExpandNested(nested, card, path))
-                           appendMenuSubCard(kind, nested, float(ValueOrZero(rs.value(QStringLiteral("nettto")))), eaterType, eaterCount,
+                           appendMenuSubCard(kind, nested, float(db::stored::number(rs.value(QStringLiteral("nettto")))), eaterType, eaterCount,
                                              path);
                    });
     });
@@ -154,8 +155,8 @@ void appendCardNutrients(long long card, double net, double gross, Path& path)
                    [&](db::Recordset& rs) {
                        const long long nested = rs.value(QStringLiteral("id_product")).toLongLong();
                        if (MayExpandNested(nested, card, path))
-                           appendCardNutrients(nested, ValueOrZero(rs.value(QStringLiteral("nettto"))),
-                                               ValueOrZero(rs.value(QStringLiteral("bruttto"))), path);
+                           appendCardNutrients(nested, db::stored::number(rs.value(QStringLiteral("nettto"))),
+                                               db::stored::number(rs.value(QStringLiteral("bruttto"))), path);
                    });
     });
 }
@@ -248,8 +249,8 @@ QString BuildCardProductsQuery(long long cardId, long long eaterTypeId, double e
     expandTopLevel(cardId, QStringLiteral("select count(r.id) as w") + nestedFrom,
                    QStringLiteral("select p.id,\" \",netto*output1/100 as w,netto*output1*") + n + QStringLiteral("/100 as w1") + nestedFrom,
                    [](db::Recordset& rs, long long nested, Path& path) {
-                       appendCardProducts(nested, float(ValueOrZero(rs.value(QStringLiteral("w")))),
-                                          float(ValueOrZero(rs.value(QStringLiteral("w1")))), path);
+                       appendCardProducts(nested, float(db::stored::number(rs.value(QStringLiteral("w")))),
+                                          float(db::stored::number(rs.value(QStringLiteral("w1")))), path);
                    });
     ReplaceStoredQuery(QStringLiteral("cc"), accumulated());
     logUnusableUnits();
@@ -278,7 +279,7 @@ void BuildPlanOrderQuery(const QString& daysCondition, long long eaterTypeId, lo
             t + QStringLiteral(" and t.id_type_menu=") + SqlInteger(menuTypeId) + QStringLiteral(" and (") + daysCondition +
             QStringLiteral(");"),
         [&](db::Recordset& rs, long long nested, Path& path) {
-            appendMenuSubCard(MenuBranch::PlanOrder, nested, float(ValueOrZero(rs.value(QStringLiteral("w")))), eaterTypeId, eaterCount, path);
+            appendMenuSubCard(MenuBranch::PlanOrder, nested, float(db::stored::number(rs.value(QStringLiteral("w")))), eaterTypeId, eaterCount, path);
         });
     ReplaceStoredQuery(QStringLiteral("cc"), accumulated());
 }
@@ -304,7 +305,7 @@ void BuildDayMenuProductsQuery(long long dayMenuId, long long eaterTypeId)
                    QStringLiteral("select r.id_product,netto*output1/100 as w,qe.quantity,r.id_card_recipes") + from +
                        QStringLiteral(" and not t.status=0 and iscard=-1") + links + tail,
                    [&](db::Recordset& rs, long long nested, Path& path) {
-                       appendMenuSubCard(MenuBranch::DayMenu, nested, float(ValueOrZero(rs.value(QStringLiteral("w")))), eaterTypeId,
+                       appendMenuSubCard(MenuBranch::DayMenu, nested, float(db::stored::number(rs.value(QStringLiteral("w")))), eaterTypeId,
                                          rs.value(QStringLiteral("quantity")).toLongLong(), path);
                    });
     ReplaceStoredQuery(QStringLiteral("cc"), accumulated());
@@ -327,7 +328,7 @@ void CardNutrientsSql(long long cardId)
                                   "r.id_card_recipes=p.id and iscard=-1 and iscomment<>-1 and isvariant<>-1  and p.id=") +
                        id + QStringLiteral(";"),
                    [](db::Recordset& rs, long long nested, Path& path) {
-                       appendCardNutrients(nested, ValueOrZero(rs.value(QStringLiteral("w"))), ValueOrZero(rs.value(QStringLiteral("w1"))),
+                       appendCardNutrients(nested, db::stored::number(rs.value(QStringLiteral("w"))), db::stored::number(rs.value(QStringLiteral("w1"))),
                                            path);
                    });
     ReplaceStoredQuery(QStringLiteral("cc"), accumulated());

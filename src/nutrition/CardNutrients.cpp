@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QHash>
 #include <array>
@@ -70,7 +71,7 @@ void readCardLosses(db::Database& database, long long card, std::vector<Vitamin>
         if (rs->eof())
             return;
         for (Vitamin& v : vitamins)
-            v.cardLoss = ValueOrZero(rs->value(QStringLiteral("pr_") + v.shortName));
+            v.cardLoss = db::stored::number(rs->value(QStringLiteral("pr_") + v.shortName));
     } catch (...) {
     }
 }
@@ -85,7 +86,7 @@ const Product& product(db::Database& database, QHash<qint64, Product>& cache, qi
                                      db::RecordsetType::Snapshot);
     if (!rs->eof()) {
         for (size_t i = 0; i < kNutrients.size(); ++i)
-            p.content[i] = ValueOrZero(rs->value(QString::fromLatin1(kNutrients[i])));
+            p.content[i] = db::stored::number(rs->value(QString::fromLatin1(kNutrients[i])));
     }
     auto q = database.openRecordset(QStringLiteral("select id_vitamin,quantity from vitamin_quantity where id_product=") + SqlInteger(id) +
                                         QStringLiteral(";"),
@@ -93,7 +94,7 @@ const Product& product(db::Database& database, QHash<qint64, Product>& cache, qi
     for (; !q->eof(); q->moveNext()) {
         const QString vitamin = q->value(QStringLiteral("id_vitamin")).toString();
         if (!p.vitaminQuantity.contains(vitamin))
-            p.vitaminQuantity.insert(vitamin, ValueOrZero(q->value(QStringLiteral("quantity"))));
+            p.vitaminQuantity.insert(vitamin, db::stored::number(q->value(QStringLiteral("quantity"))));
     }
     return *cache.insert(id, p);
 }
@@ -117,7 +118,7 @@ void sumHoldingCards(db::Database& database, std::array<double, 4>& totals, std:
                                            db::RecordsetType::Snapshot);
         for (; !rows->eof(); rows->moveNext()) {
             const Product& p = product(database, products, rows->value(QStringLiteral("id")).toLongLong());
-            const double w = ValueOrZero(rows->value(QStringLiteral("w")));
+            const double w = db::stored::number(rows->value(QStringLiteral("w")));
             for (size_t i = 0; i < sums.size(); ++i)
                 sums[i] += w * p.content[i] / 100.0;
             for (size_t k = 0; k < vitamins.size(); ++k) {
@@ -127,13 +128,13 @@ void sumHoldingCards(db::Database& database, std::array<double, 4>& totals, std:
             }
         }
         for (size_t i = 0; i < totals.size(); ++i) {
-            const double loss = ValueOrZero(cards->value(QStringLiteral("pr_") + QString::fromLatin1(kNutrients[i])));
+            const double loss = db::stored::number(cards->value(QStringLiteral("pr_") + QString::fromLatin1(kNutrients[i])));
             totals[i] += sums[i] * (100.0 - loss) / 100.0;
             if (rounded)
                 totals[i] = round2(totals[i]);
         }
         for (size_t k = 0; k < vitamins.size(); ++k) {
-            const double loss = ValueOrZero(cards->value(QStringLiteral("pr_") + vitamins[k].shortName));
+            const double loss = db::stored::number(cards->value(QStringLiteral("pr_") + vitamins[k].shortName));
             vitamins[k].total = round4(vitamins[k].total + vitaminSums[k] * (100.0 - loss) / 100.0);
         }
     }
@@ -148,7 +149,7 @@ std::optional<QList<double>> storeComposition(db::Database& database, long long 
     if (rs->eof())
         return std::nullopt;
     const QVariant vih = rs->value(QStringLiteral("vih"));
-    const double output = (vih.isNull() || !vih.isValid() || vih.toString().isEmpty()) ? 100.0 : ValueOrZero(vih);
+    const double output = (vih.isNull() || !vih.isValid() || vih.toString().isEmpty()) ? 100.0 : db::stored::number(vih);
     std::array<double, 4> perOutput{};
     rs->edit();
     for (size_t i = 0; i < totals.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QSet>
 #include <vector>
@@ -38,7 +39,7 @@ QString appendSubCard(long long card, QString factor, long long parent, NestingP
                             SqlInteger(parent) + QStringLiteral(" ,") + c +
                             QStringLiteral(" FROM recipes AS r, products as p  Where  p.id=r.id_product and r.id_card_recipes = ") + c +
                             QStringLiteral(" and isCard<>-1 And iscomment<>-1 and isvariant<>-1;");
-    if (ValueOrZero(DbLookupValue(QStringLiteral("select count(id) as w from recipes where iscard=-1 and id_card_recipes=") + c +
+    if (db::stored::number(DbLookupValue(QStringLiteral("select count(id) as w from recipes where iscard=-1 and id_card_recipes=") + c +
                                       QStringLiteral(";"),
                                   QStringLiteral("w"))) > 0) {
         std::vector<std::pair<long long, double>> nested;
@@ -49,7 +50,7 @@ QString appendSubCard(long long card, QString factor, long long parent, NestingP
                                                            c + QStringLiteral(" And isCard=-1 And iscomment<>-1 and isvariant<>-1;"),
                                                        db::RecordsetType::Snapshot);
             for (; !rs->eof(); rs->moveNext())
-                nested.emplace_back(rs->value(QStringLiteral("id_product")).toLongLong(), ValueOrZero(rs->value(QStringLiteral("nettto"))));
+                nested.emplace_back(rs->value(QStringLiteral("id_product")).toLongLong(), db::stored::number(rs->value(QStringLiteral("nettto"))));
         } catch (...) {
         }
         path.insert(card);
@@ -148,7 +149,7 @@ double PlanMenuCost(long long id, long long eaterTypeId, PlanMenuCostMode mode, 
     try {
         auto rs = database->openRecordset(nestedSql, db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
-            nested.emplace_back(rs->value(QStringLiteral("id_product")).toLongLong(), ValueOrZero(rs->value(QStringLiteral("nettto"))),
+            nested.emplace_back(rs->value(QStringLiteral("id_product")).toLongLong(), db::stored::number(rs->value(QStringLiteral("nettto"))),
                                 rs->value(QStringLiteral("id_card_recipes")).toLongLong());
     } catch (...) {
     }
@@ -183,14 +184,14 @@ double PlanMenuCost(long long id, long long eaterTypeId, PlanMenuCostMode mode, 
                                         "плановая цена принята за 0")
                              .arg(product));
             }
-            const double gross = ValueOrZero(rs->value(QStringLiteral("bruttto")));
+            const double gross = db::stored::number(rs->value(QStringLiteral("bruttto")));
             if (seasonal) {
                 const double q = seasons.apply(product, gross);
-                actual += db::JetValue::roundHalfEven(q * ValueOrZero(st), digits);
-                planned += db::JetValue::roundHalfEven(q * ValueOrZero(st1), digits);
+                actual += db::JetValue::roundHalfEven(q * db::stored::number(st), digits);
+                planned += db::JetValue::roundHalfEven(q * db::stored::number(st1), digits);
             } else if (!st1.isNull() && st1.isValid()) {
-                actual += db::JetValue::roundHalfEven(gross * ValueOrZero(st), digits);
-                planned += db::JetValue::roundHalfEven(gross * ValueOrZero(st1), digits);
+                actual += db::JetValue::roundHalfEven(gross * db::stored::number(st), digits);
+                planned += db::JetValue::roundHalfEven(gross * db::stored::number(st1), digits);
             }
         }
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <optional>
 
@@ -89,10 +90,10 @@ void fillShare(IndicatorCell& cell, const QString& key, int level, const LevelRo
         cell.text = QStringLiteral("-");
         return;
     }
-    const double energy = ValueOrZero(row.value(QStringLiteral("cal")));
+    const double energy = db::stored::number(row.value(QStringLiteral("cal")));
     if (energy == 0.0)
         return;   // no energy: the share cannot be formed
-    const double share = EnergyShare(key, ValueOrZero(row.value(key.left(key.size() - 1))), energy);
+    const double share = EnergyShare(key, db::stored::number(row.value(key.left(key.size() - 1))), energy);
     cell.text = ListNumber(share, -1);
     if (range)
         cell.red = share < range->low || share > range->high;
@@ -109,14 +110,14 @@ void fillVitamin(IndicatorCell& cell, const QString& key, int level, const Level
                                   row.value(QStringLiteral("idf")).toString() + QStringLiteral(" and shname=\"") + SqlEscape(name) +
                                   QStringLiteral("\";"),
                               QStringLiteral("kol"));
-        cell.text = ListNumber(ValueOrZero(value), 4);
+        cell.text = ListNumber(db::stored::number(value), 4);
         cell.bold = true;
         return;
     }
     if (level == 1) {
         if (!row.hasRow())
             return;
-        value = DbLookupValue(QStringLiteral("select (") + SqlDouble(ValueOrZero(row.value(QStringLiteral("output1")))) +
+        value = DbLookupValue(QStringLiteral("select (") + SqlDouble(db::stored::number(row.value(QStringLiteral("output1")))) +
                                   QStringLiteral("*kol/100) as k from card_vitamin, vitamin where card_vitamin.id_vitamin =vitamin.id and "
                                                  "id_card_recipes=") +
                                   row.value(QStringLiteral("card_recipes.id")).toString() + QStringLiteral(" and shname=\"") + SqlEscape(name) +
@@ -127,7 +128,7 @@ void fillVitamin(IndicatorCell& cell, const QString& key, int level, const Level
     }
     if (isEmptyValue(value))
         return;
-    const double amount = db::JetValue::roundHalfEven(ValueOrZero(value), 4);
+    const double amount = db::JetValue::roundHalfEven(db::stored::number(value), 4);
     cell.text = ListNumber(amount, -1);
     if (level == 3 || level == 4)
         cell.red = norm > amount;
@@ -213,7 +214,7 @@ double fixedPlannedCost(long long eaterType, const QDate& today)
                                          QStringLiteral(" and pldate <=") + SqlDate(today) +
                                          QStringLiteral(" group by stoim  order by max(pldate) desc;"),
                                      QStringLiteral("stoim"));
-    return ValueOrZero(v);
+    return db::stored::number(v);
 }
 
 struct Level {
@@ -347,7 +348,7 @@ ListTableModel ShowSelectedCellIndicators(const IndicatorRequest& request)
                      5, QString(), fixedCost, fixedCost);
 
     const long long dayCount =
-        ValueOrZero(DbLookupValue(QStringLiteral("select count(id) as kol from days where id_type_menu = ") + SqlInteger(request.menuTypeId),
+        db::stored::number(DbLookupValue(QStringLiteral("select count(id) as kol from days where id_type_menu = ") + SqlInteger(request.menuTypeId),
                                   QStringLiteral("kol")));
     const QList<Level> levels = levelQueries(request, dayCount);
     const GridSelection& s = request.selection;

@@ -15,6 +15,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <functional>
 #include <vector>
@@ -230,9 +231,9 @@ struct Fill {
                 if (value.isNull() || !value.isValid()) {
                     cell.text.clear();
                 } else if (r.tab == TotalsTab::WholePeriod && key.startsWith(QLatin1String("sumOutBlud"))) {
-                    cell.text = ListNumber(ValueOrZero(value), 0);
+                    cell.text = ListNumber(db::stored::number(value), 0);
                 } else if (r.tab == TotalsTab::Meal && formedByMeals && key == QLatin1String("sumOutBlud")) {
-                    cell.text = ListNumber(ValueOrZero(value), 3) + DishVolumeText(rs.value(QStringLiteral("id")).toLongLong(), r.mealOrCategoryId);
+                    cell.text = ListNumber(db::stored::number(value), 3) + DishVolumeText(rs.value(QStringLiteral("id")).toLongLong(), r.mealOrCategoryId);
                 } else {
                     cell.text = valueText(value);
                 }
@@ -259,13 +260,13 @@ struct Fill {
                         const QVariant v = rs.value(s + QStringLiteral("1"));
                         if (v.isNull() || !v.isValid())
                             continue;
-                        const QString text = ListNumber(ValueOrZero(v), 4);
+                        const QString text = ListNumber(db::stored::number(v), 4);
                         cell.text = r.tab == TotalsTab::WholePeriod ? text : withNorm(text, norm);
                     } else if (r.tab == TotalsTab::WholePeriod && key == QLatin1Char('#') + s) {
                         const QVariant v = rs.value(s + QStringLiteral("11"));
                         if (v.isNull() || !v.isValid())
                             continue;
-                        cell.text = withNorm(ListNumber(ValueOrZero(v), 4), norm);
+                        cell.text = withNorm(ListNumber(db::stored::number(v), 4), norm);
                     }
                 }
             });
@@ -380,13 +381,13 @@ PlanMenuTotals FillPlanMenuTotals(const TotalsRequest& request)
     }
 
     const bool formedByMeals =
-        ValueOrZero(DbLookupValue(QStringLiteral("select * from type_menu where id=") + SqlInteger(request.menuTypeId) + QStringLiteral(";"),
+        db::stored::number(DbLookupValue(QStringLiteral("select * from type_menu where id=") + SqlInteger(request.menuTypeId) + QStringLiteral(";"),
                                   QStringLiteral("status"))) == 2;
     Fill fill{request, *database, table, eaters};
     fill.formedByMeals = formedByMeals;
     fill.headerRow = request.tab == TotalsTab::WholePeriod ? 7 + v : 0;
     if (request.tab == TotalsTab::WholePeriod)
-        fill.dayCount = ValueOrZero(DbLookupValue(QStringLiteral("select count(id) as cid from days where id_type_menu=") +
+        fill.dayCount = db::stored::number(DbLookupValue(QStringLiteral("select count(id) as cid from days where id_type_menu=") +
                                                       SqlInteger(request.menuTypeId) + QStringLiteral(";"),
                                                   QStringLiteral("cid")));
     // The costing replaces its stored queries once per eater type and day: one transaction for the

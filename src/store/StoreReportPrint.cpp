@@ -41,7 +41,7 @@ QString storeName(long long storeId)
 {
     if (storeId <= 0)
         return QStringLiteral("все склады");
-    return DbLookupValue(QStringLiteral("select name from STORAGES where IDSS=%1").arg(storeId), QStringLiteral("name"))
+    return DbLookupValue(QStringLiteral("select name from STORAGES where IDSS=?"), QStringLiteral("name"), {storeId})
         .toString();
 }
 

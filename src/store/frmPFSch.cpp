@@ -365,7 +365,7 @@ bool frmPFSch::loadDocument()
     if (recordId >= 1 &&
         DbRecordCount(
             &database,
-            QStringLiteral("select id from %1 where id=%2").arg(m_kind->headerTable, QString::number(recordId))) == 0) {
+            QStringLiteral("select id from %1 where id=?").arg(m_kind->headerTable), {recordId}) == 0) {
         Messages::warning(QStringLiteral("Не найдена %1 запись. Обновите окно (F5), выделите другую строку.")
                               .arg(m_state.copyRecord ? QStringLiteral("копируемая") : QStringLiteral("редактируемая")));
         return false;
@@ -379,19 +379,19 @@ bool frmPFSch::loadDocument()
         if (recordId > 0) {
             m_typeMenuStatus = int(number(
                 DbLookupValue(QStringLiteral("select t.status from type_menu as t,day_menu as d where d.id_type_menu=t.id and "
-                                             "d.id=%1;")
-                                  .arg(recordId),
-                              QStringLiteral("status"))
+                                             "d.id=?;"),
+                              QStringLiteral("status"), {recordId})
                     .toString()));
             m_state.typeMenuId = static_cast<long long>(number(
-                DbLookupValue(QStringLiteral("select * from day_menu where id=%1").arg(recordId), QStringLiteral("id_type_menu"))
+                DbLookupValue(QStringLiteral("select * from day_menu where id=?"), QStringLiteral("id_type_menu"),
+                              {recordId})
                     .toString()));
         } else {
             m_typeMenuStatus = app.typeMenuStatus;
         }
         FillList(*m_costMethod, ListPriceBasisWithCards);
         const int stored = int(number(
-            DbLookupValue(QStringLiteral("select * from day_menu  where id=%1;").arg(recordId), QStringLiteral("filtr")).toString()));
+            DbLookupValue(QStringLiteral("select * from day_menu  where id=?;"), QStringLiteral("filtr"), {recordId}).toString()));
         m_costMethod->setCurrentIndex(stored >= 0 && stored < m_costMethod->count() ? stored : 0);
         m_costMethodAction->setVisible(true);
         FillList(*m_menuType, ListMenuTypes);
@@ -434,7 +434,7 @@ bool frmPFSch::loadDocument()
     // for today's prices.
     m_actions.value(QStringLiteral("keyUpdateSumma"))->setChecked(dayMenu);
     if (m_state.code == StoreKindExpense && m_state.documentId > 0 &&
-        DbRecordCount(&database, QStringLiteral("select * from menutr where id_ex=%1;").arg(m_state.documentId)) > 0)
+        DbRecordCount(&database, QStringLiteral("select * from menutr where id_ex=?;"), {m_state.documentId}) > 0)
         for (const char* key : {"keyAdd", "keyCopy", "keyDel", "keyAllDay"})
             m_actions.value(QString::fromLatin1(key))->setVisible(false);
     if (m_state.code == StoreKindFoodNorms || dayMenu)
@@ -493,12 +493,13 @@ QString frmPFSch::menuTypesText(const QString& keys) const
             continue;
         const QString menu =
             DbLookupValue(QStringLiteral("select *, ") + MenuTypeNameWithSeasonSql() +
-                              QStringLiteral(" as ttname from type_menu where id = %1")
-                              .arg(e.left(k)),
-                          QStringLiteral("ttname"))
+                              QStringLiteral(" as ttname from type_menu where id = ?"),
+                          QStringLiteral("ttname"), {e.left(k).toLongLong()})
                 .toString();
         const QString day =
-            DbLookupValue(QStringLiteral("select * from days where id = %1").arg(e.mid(k + 1)), QStringLiteral("dname")).toString();
+            DbLookupValue(QStringLiteral("select * from days where id = ?"), QStringLiteral("dname"), {e.mid(k + 1).toLongLong()})
+                .toString();
+
         lines << menu + QStringLiteral(" (") + day + QLatin1Char(')');
     }
     return lines.join(QStringLiteral("\r\n"));
@@ -519,7 +520,7 @@ void frmPFSch::fillHeaderValues()
     const bool stored = rs && !rs->eof();
     const bool expenseLocked =
         m_state.code == StoreKindExpense &&
-        ((recordId > 0 && DbRecordCount(&database, QStringLiteral("select * from menutr where id_ex=%1;").arg(recordId)) > 0) ||
+        ((recordId > 0 && DbRecordCount(&database, QStringLiteral("select * from menutr where id_ex=?;"), {recordId}) > 0) ||
          (recordId < 1 && app.expenseDocCreated));
     const int titleField = m_state.code < KindTitleFieldCount ? kindTitleFieldIndex[m_state.code] : -1;
     for (int i = 0; i < int(m_kind->fields.size()); ++i) {
@@ -593,10 +594,8 @@ void frmPFSch::fillHeaderValues()
         const long long eater = m_form->chosenKey(0).toLongLong();
         const QString group = m_panel->text(1).trimmed();
         if (eater > 0 && !group.isEmpty() && recordId < 1)
-            m_panel->setText(
-                2, db::JetValue::toText(DbLookupValue(QStringLiteral("select norm from norms where gname=\"%1\" and id_type_eating=%2")
-                                                          .arg(SqlEscape(group), QString::number(eater)),
-                                                      QStringLiteral("norm"))));
+            m_panel->setText(2, db::JetValue::toText(DbLookupValue(QStringLiteral("select norm from norms where gname=? and id_type_eating=?"),
+                                                                   QStringLiteral("norm"), {group, eater})));
     }
     // The number of a new or copied document.
     if (m_kind->numberField >= 0 && (m_state.copyRecord || m_state.isNew()) &&
@@ -697,10 +696,8 @@ void frmPFSch::onFieldChanged(int field)
         const long long eater = m_form->chosenKey(0).toLongLong();
         const QString group = m_panel->text(1).trimmed();
         if (eater > 0 && !group.isEmpty())
-            m_panel->setText(
-                2, db::JetValue::toText(DbLookupValue(QStringLiteral("select norm from norms where gname=\"%1\" and id_type_eating=%2")
-                                                          .arg(SqlEscape(group), QString::number(eater)),
-                                                      QStringLiteral("norm"))));
+            m_panel->setText(2, db::JetValue::toText(DbLookupValue(QStringLiteral("select norm from norms where gname=? and id_type_eating=?"),
+                                                                   QStringLiteral("norm"), {group, eater})));
         else
             m_panel->setText(2, QString());
     }
@@ -728,7 +725,8 @@ long long frmPFSch::storedTypeMenuId() const
     if (m_state.dayMenuId < 1)
         return 0;
     return static_cast<long long>(number(
-        DbLookupValue(QStringLiteral("select * from day_menu where id=%1").arg(m_state.dayMenuId), QStringLiteral("id_type_menu"))
+        DbLookupValue(QStringLiteral("select * from day_menu where id=?"), QStringLiteral("id_type_menu"),
+                      {m_state.dayMenuId})
             .toString()));
 }
 
@@ -739,7 +737,7 @@ void frmPFSch::RegroupDayMenu()
         return;
     const long long chosen = index < 0 ? 0 : m_menuType->itemKey(index);
     if (m_state.dayMenuId > 0 &&
-        DbRecordCount(QStringLiteral("select id from day_menu_point where id_day_menu=%1").arg(m_state.dayMenuId)) > 0) {
+        DbRecordCount(QStringLiteral("select id from day_menu_point where id_day_menu=?"), {m_state.dayMenuId}) > 0) {
         Messages::warning(QStringLiteral("Тип меню нельзя сменить: в меню на день уже есть блюда для типов довольствующихся "
                                          "меню \"%1\". Сначала удалите строки меню на день.")
                               .arg(m_menuTypeIndex >= 0 ? m_menuType->itemText(m_menuTypeIndex) : QString()));
@@ -759,10 +757,11 @@ void frmPFSch::RegroupDayMenu()
     m_state.typeMenuId = chosen;
     appState().documentTypeMenuId = chosen;
     m_typeMenuStatus = int(number(
-        DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(chosen), QStringLiteral("status")).toString()));
+        DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"), {chosen}).toString()));
     // The menu type's first plan day stands beside it, as when a day menu is made from a plan day.
     const long long day = static_cast<long long>(number(
-        DbLookupValue(QStringLiteral("select min(id) as d from days where id_type_menu=%1").arg(chosen), QStringLiteral("d")).toString()));
+        DbLookupValue(QStringLiteral("select min(id) as d from days where id_type_menu=?"), QStringLiteral("d"),
+                      {chosen}).toString()));
     const QString keys = QStringLiteral("%1*%2").arg(chosen).arg(day);
     m_panel->setText(2, menuTypesText(keys));
     m_panel->setTag(2, keys);
@@ -818,7 +817,8 @@ void frmPFSch::fillDayMenuRows()
         return;
     // Grouped by the menu type the window shows, which is the stored one until the user chooses another.
     m_typeMenuStatus = int(number(
-        DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(m_state.typeMenuId), QStringLiteral("status"))
+        DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"),
+                      {m_state.typeMenuId})
             .toString()));
     const bool byCategory = m_typeMenuStatus == 1;
     const QString sql =
@@ -893,7 +893,7 @@ void frmPFSch::storeCostBasis()
     db::Database& database = *currentDatabase();
     try {
         database.beginTrans();
-        database.execute(QStringLiteral("update day_menu set filtr=%1 where id=%2").arg(QString::number(filtr), QString::number(id)));
+        database.execute(QStringLiteral("update day_menu set filtr=? where id=?"), {filtr, id});
         WriteDocumentTotal(database, StoreKindDayMenu, id);
         database.commitTrans();
     } catch (const std::exception&) {
@@ -1070,8 +1070,9 @@ void frmPFSch::removeUnconfirmedNormCopy()
     db::Database& database = *currentDatabase();
     try {
         RunInTransaction(database, [&] {
-            database.execute(QStringLiteral("DELETE norms_point.* From norms_point WHERE id_norms =%1").arg(m_state.documentId));
-            database.execute(QStringLiteral("DELETE norms.* From norms WHERE id =%1").arg(m_state.documentId));
+            database.execute(QStringLiteral("DELETE norms_point.* From norms_point WHERE id_norms =?"),
+                             {m_state.documentId});
+            database.execute(QStringLiteral("DELETE norms.* From norms WHERE id =?"), {m_state.documentId});
         });
     } catch (const std::exception&) {
     }
@@ -1265,9 +1266,10 @@ void frmPFSch::offerExpiredWriteOff()
         return;
     db::Database& database = *currentDatabase();
     if (m_state.documentId > 0
-        && (DbRecordCount(&database, QStringLiteral("select * from spisanie_point where id_spisanie=%1").arg(m_state.documentId)) > 0
-            || number(DbLookupValue(&database, QStringLiteral("select status from spisanie where id=%1").arg(m_state.documentId),
-                                    QStringLiteral("status")).toString()) != 0)) {
+        && (DbRecordCount(&database, QStringLiteral("select * from spisanie_point where id_spisanie=?"),
+                          {m_state.documentId}) > 0
+            || number(DbLookupValue(&database, QStringLiteral("select status from spisanie where id=?"),
+                                    QStringLiteral("status"), {m_state.documentId}).toString()) != 0)) {
         Messages::info(QStringLiteral("Продукты с истекшим сроком реализации списываются в новый документ списания без строк. "
                                       "Создайте новый документ списания с нужной датой."));
         return;
@@ -1352,17 +1354,19 @@ void frmPFSch::openLineEditor()
     if (m_state.code == StoreKindDayMenu) {
         app.documentDayMenuId = m_state.dayMenuId;
         app.dayMenuTypeMenuIds =
-            DbLookupValue(QStringLiteral("select * from day_menu where id= %1").arg(m_state.dayMenuId), QStringLiteral("idd_tm"))
+            DbLookupValue(QStringLiteral("select * from day_menu where id= ?"), QStringLiteral("idd_tm"),
+                          {m_state.dayMenuId})
                 .toString();
         // The line offers the eater types of the day's menu types and those the day counts, and their dishes
         // (the record dialog's filter of the day); the menu type here gives the way the lines are formed (by
         // the chosen row's eater type, else the day menu's own), and the dishes of a day naming no menu type.
         if (app.presetLineId > 0) {
             const QString sql = QStringLiteral("SELECT tm.id, tm.status from type_eating as te, type_menu as tm where "
-                                               "te.id_type_menu=tm.id and te.id=%1;")
-                                    .arg(app.presetLineId);
-            app.eaterListTypeMenuId = static_cast<long long>(number(DbLookupValue(sql, QStringLiteral("id")).toString()));
-            app.typeMenuStatus = int(number(DbLookupValue(sql, QStringLiteral("status")).toString()));
+                                               "te.id_type_menu=tm.id and te.id=?;");
+            app.eaterListTypeMenuId =
+                static_cast<long long>(number(DbLookupValue(sql, QStringLiteral("id"), {app.presetLineId}).toString()));
+            app.typeMenuStatus = int(number(DbLookupValue(sql, QStringLiteral("status"), {app.presetLineId}).toString()));
+
         } else {
             app.eaterListTypeMenuId = m_state.typeMenuId;
             app.typeMenuStatus = m_typeMenuStatus;

@@ -38,6 +38,25 @@ QVariant DbLookupValue(const QString& sql, const QString& fieldName)
     return DbLookupValue(currentDatabase(), sql, fieldName);
 }
 
+QVariant DbLookupValue(db::Database* database, const QString& sql, const QString& fieldName,
+                       const std::vector<QVariant>& params)
+{
+    const QVariant empty = QStringLiteral("");
+    if (!database)
+        return empty;
+    try {
+        std::optional<QVariant> value = database->lookupValue(sql, fieldName, params);
+        return value ? *value : empty;
+    } catch (...) {
+        return empty;
+    }
+}
+
+QVariant DbLookupValue(const QString& sql, const QString& fieldName, const std::vector<QVariant>& params)
+{
+    return DbLookupValue(currentDatabase(), sql, fieldName, params);
+}
+
 bool StoreAccountingOn(db::Database* database)
 {
     const QVariant v = DbLookupValue(database, QStringLiteral("select * from INF"), QStringLiteral("VestSkl"));
@@ -72,6 +91,22 @@ long long DbRecordCount(db::Database* database, const QString& sql)
 long long DbRecordCount(const QString& sql)
 {
     return DbRecordCount(currentDatabase(), sql);
+}
+
+long long DbRecordCount(db::Database* database, const QString& sql, const std::vector<QVariant>& params)
+{
+    if (!database)
+        return 0;
+    try {
+        return database->countRows(sql, params);
+    } catch (...) {
+        return 0;
+    }
+}
+
+long long DbRecordCount(const QString& sql, const std::vector<QVariant>& params)
+{
+    return DbRecordCount(currentDatabase(), sql, params);
 }
 
 QString SqlEscape(QString& text, bool cutAtNumberSign)
@@ -149,30 +184,28 @@ void DeleteTypeEatingNorms(long long typeEatingId)
     db::Database* database = currentDatabase();
     if (!database)
         return;
-    const QString n = QString::number(typeEatingId);
-    auto run = [database](const QString& sql) {
+    auto run = [database](const QString& sql, const QVariant& key) {
         try {
-            database->execute(sql);
+            database->execute(sql, {key});
         } catch (...) {
         }
     };
-    run(QStringLiteral("DELETE output.* From output WHERE output.id_type_eating=") + n + QStringLiteral(";"));
+    run(QStringLiteral("DELETE output.* From output WHERE output.id_type_eating=?;"), typeEatingId);
     std::unique_ptr<db::Recordset> rs;
     try {
         rs = database->openRecordset(
-            QStringLiteral("select * from norms,norms_point where norms_point.id_norms=norms.id and  id_type_eating=")
-                + n + QStringLiteral(";"),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select * from norms,norms_point where norms_point.id_norms=norms.id and  id_type_eating=?;"),
+            db::RecordsetType::Snapshot, {typeEatingId});
         while (rs && !rs->eof()) {
-            run(QStringLiteral("DELETE norms_point.* From norms_point WHERE norms_point.id_norms=")
-                + rs->value(QStringLiteral("ID")).toString() + QStringLiteral(";"));
+            run(QStringLiteral("DELETE norms_point.* From norms_point WHERE norms_point.id_norms=?;"), rs->value(QStringLiteral("ID")));
             rs->moveNext();
         }
     } catch (...) {
     }
     CloseRecordset(rs);
-    run(QStringLiteral("DELETE norms.* From norms WHERE norms.id_type_eating=") + n + QStringLiteral(";"));
-    run(QStringLiteral("DELETE fnorms_vit.* From fnorms_vit,fnorms WHERE fnorms.id_type_eating=") + n
-        + QStringLiteral(" and fnorms.idf=fnorms_vit.idf;"));
-    run(QStringLiteral("DELETE fnorms.* From fnorms WHERE fnorms.id_type_eating=") + n + QStringLiteral(";"));
+    run(QStringLiteral("DELETE norms.* From norms WHERE norms.id_type_eating=?;"), typeEatingId);
+    run(QStringLiteral("DELETE fnorms_vit.* From fnorms_vit,fnorms WHERE fnorms.id_type_eating=? and fnorms.idf=fnorms_vit.idf;"),
+        typeEatingId);
+    run(QStringLiteral("DELETE fnorms.* From fnorms WHERE fnorms.id_type_eating=?;"), typeEatingId);
+
 }

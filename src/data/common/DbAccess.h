@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace db {
 class Database;
@@ -21,6 +22,10 @@ void CloseRecordset(std::unique_ptr<db::Recordset>& rs);
 QVariant DbLookupValue(const QString& sql, const QString& fieldName);
 // The same on a given database (used while a database is being prepared, before it is the working one).
 QVariant DbLookupValue(db::Database* database, const QString& sql, const QString& fieldName);
+// The same for a SELECT whose values stand as `?` marks, given in `params` in their order.
+QVariant DbLookupValue(const QString& sql, const QString& fieldName, const std::vector<QVariant>& params);
+QVariant DbLookupValue(db::Database* database, const QString& sql, const QString& fieldName,
+                       const std::vector<QVariant>& params);
 
 // Whether the organisation keeps the store's accounts (INF.VestSkl), read as every Boolean of the file
 // is: -1 as the program writes it, 1 as older files and column defaults hold it, the texts "True" and
@@ -32,6 +37,9 @@ bool StoreAccountingOn();
 // The number of rows of `sql`; 0 for an empty result, a failing SQL text or no open database.
 long long DbRecordCount(const QString& sql);
 long long DbRecordCount(db::Database* database, const QString& sql);
+// The same for a SELECT whose values stand as `?` marks, given in `params` in their order.
+long long DbRecordCount(const QString& sql, const std::vector<QVariant>& params);
+long long DbRecordCount(db::Database* database, const QString& sql, const std::vector<QVariant>& params);
 
 // Text ready to stand between double quotes in Jet SQL: every double quote doubled. When
 // `cutAtNumberSign` is true and a "№" stands after the first character, `text` itself is first cut to

@@ -233,9 +233,9 @@ QString WindowRouter::titleSought(int code)
     if (isAnalysisCode(code))
         return QString();
     if (code == KindTechCard) {
-        const QString name = DbLookupValue(QStringLiteral("select * from card_recipes where id=")
-                                               + QString::number(appState().cardDialogCardId) + QStringLiteral(";"),
-                                           QStringLiteral("cname"))
+        const QString name = DbLookupValue(QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("cname"),
+                                           {appState().cardDialogCardId})
+
                                  .toString();
         return kindWindowTitle(code) + QStringLiteral(": ") + name;
     }

@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -23,10 +24,7 @@ const CatalogueRow kLinkTable{"INVENT_DOCS", kLinkFields, "PrimaryKey", "+IDINVD
 
 const char kDayFormat[] = "dd.MM.yyyy";
 
-long long whole(const QVariant& value)
-{
-    return static_cast<long long>(db::JetValue::toNumber(value).value_or(0));
-}
+using db::stored::whole;
 
 // The stores by name, a name two stores share left out: its documents cannot be told apart.
 QHash<QString, long long> storesByName(db::Database& database)
@@ -59,8 +57,9 @@ void PrepareInventoryDocumentLinks(db::Database& database)
 
 void LinkInventoryDocument(db::Database& database, long long storeId, const QDate& date, long long writeOffId, long long receiptId)
 {
-    database.execute(QStringLiteral("insert into INVENT_DOCS (IDSS, idate, id_spisanie, id_receipt) values (%1, %2, %3, %4)")
-                         .arg(SqlInteger(storeId), SqlDate(date), SqlInteger(writeOffId), SqlInteger(receiptId)));
+    database.execute(QStringLiteral("insert into INVENT_DOCS (IDSS, idate, id_spisanie, id_receipt) values (?, ?, ?, ?)"),
+                     {storeId, date, writeOffId, receiptId});
+
 }
 
 void RecoverInventoryDocumentLinks(db::Database& database)

@@ -89,11 +89,9 @@ void seedCurrency(db::Database& database)
 // The id of the vitamin with this short name (letter case ignored), or Null when there is none.
 QVariant findVitamin(db::Database& database, const QString& shortName)
 {
-    QString name = shortName;
-    const QVariant id = DbLookupValue(&database,
-                                      QStringLiteral("select * from vitamin where shname=\"") + SqlEscape(name, false)
-                                          + QStringLiteral("\";"),
-                                      QStringLiteral("id"));
+    const QVariant id =
+        DbLookupValue(&database, QStringLiteral("select * from vitamin where shname=?;"), QStringLiteral("id"), {shortName});
+
     // No row gives the empty text.
     if (id.isNull() || id.typeId() == QMetaType::QString)
         return QVariant();

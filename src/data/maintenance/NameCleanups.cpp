@@ -32,9 +32,10 @@ void cleanColumn(db::Database& database, const QString& table, const QString& co
         try {
             const QVariant value = rows->value(column);
             if (!value.isNull() && value.toString().contains(kLineBreak)) {
-                std::unique_ptr<db::Recordset> row = database.openRecordset(
-                    QStringLiteral("select * from ") + table + QStringLiteral(" where id=")
-                    + rows->value(QStringLiteral("ID")).toString() + QLatin1Char(';'));
+                std::unique_ptr<db::Recordset> row =
+                    database.openRecordset(QStringLiteral("select * from ") + table + QStringLiteral(" where id=?;"),
+                                           db::RecordsetType::Dynaset, {rows->value(QStringLiteral("ID"))});
+
                 if (!row->eof()) {
                     row->edit();
                     row->setValue(column, value.toString().replace(kLineBreak, QStringLiteral(" ")));

@@ -27,13 +27,12 @@ const QString kMealField = QStringLiteral("id_eating");
 
 QVariant findMealId(db::Database& database, const QString& mealName)
 {
-    QString name = mealName;
-    const QString sql = QStringLiteral("select * from eating where ucase(ename)=\"") + SqlEscape(name, false).toUpper()
-                        + QStringLiteral("\";");
     std::unique_ptr<db::Recordset> rs;
     QVariant id;
     try {
-        rs = database.openRecordset(sql);
+        rs = database.openRecordset(QStringLiteral("select * from eating where ucase(ename)=?;"), db::RecordsetType::Dynaset,
+                                    {mealName.toUpper()});
+
         if (!rs->eof())
             id = rs->value(QStringLiteral("id"));
     } catch (...) {

@@ -46,8 +46,8 @@ bool ReferenceSearch::isSectionedList(int code)
 
 std::optional<int> ReferenceSearch::databaseColumn(int fieldId)
 {
-    const QVariant v = DbLookupValue(QStringLiteral("select * from nametable where idnt=%1;").arg(fieldId),
-                                     QStringLiteral("xpole"));
+    const QVariant v = DbLookupValue(QStringLiteral("select * from nametable where idnt=?;"), QStringLiteral("xpole"), {fieldId});
+
     const std::optional<double> n = db::JetValue::toNumber(v);
     if (!n || v.toString().isEmpty())
         return std::nullopt;

@@ -16,7 +16,8 @@ int SearchCommands::searchWindowCodeFor(const QString& caption)
 
 bool SearchCommands::hasSearchFields(int windowCode)
 {
-    return DbRecordCount(QStringLiteral("select * from nametable where nomTable=%1;").arg(windowCode)) > 0;
+    return DbRecordCount(QStringLiteral("select * from nametable where nomTable=?;"), {windowCode}) > 0;
+
 }
 
 SearchCommands::NextAction SearchCommands::nextAction(bool searchDialogLoaded, const QStringList& openWindowCaptions,

@@ -66,9 +66,8 @@ DeletionOutcome DeleteIngredientRows(const QVector<CardDeletionRow>& selected)
                 continue;
             }
             const long long variants = DbLookupValue(QStringLiteral("SELECT Count(recipes.id) AS [Count-id] From recipes "
-                                                                    "WHERE (((recipes.id_MAINCARD)=%1));")
-                                                         .arg(row.rowId),
-                                                     QStringLiteral("Count-id"))
+                                                                    "WHERE (((recipes.id_MAINCARD)=?));"),
+                                                     QStringLiteral("Count-id"), {row.rowId})
                                            .toLongLong();
             if (variants > 0) {
                 if (!refuse(QStringLiteral("Невозможно удалить основной продукт/блюдо \"%1\", так как для него добавлены "
@@ -83,7 +82,8 @@ DeletionOutcome DeleteIngredientRows(const QVector<CardDeletionRow>& selected)
                                         .arg(row.rowId);
             out.cardName = DbLookupValue(cardSql, QStringLiteral("cname")).toString();
             out.cardId = DbLookupValue(cardSql, QStringLiteral("id")).toLongLong();
-            out.deleted += db.execute(QStringLiteral("DELETE recipes.* From recipes WHERE (recipes.id) =%1;").arg(row.rowId)) > 0;
+            out.deleted += db.execute(QStringLiteral("DELETE recipes.* From recipes WHERE (recipes.id) =?;"),
+                                      {row.rowId}) > 0;
         }
     });
 }
@@ -99,7 +99,8 @@ DeletionOutcome DeleteOutputRows(long long cardId, const QVector<CardDeletionRow
                 continue;
             }
             const long long eaterType =
-                DbLookupValue(QStringLiteral("select * from output where id=%1;").arg(row.rowId), QStringLiteral("id_type_eating"))
+                DbLookupValue(QStringLiteral("select * from output where id=?;"), QStringLiteral("id_type_eating"),
+                              {row.rowId})
                     .toLongLong();
             QString refusal;
             if (count(QStringLiteral("select count(plan_menu.id) as ss from plan_menu, days, type_eating where "
@@ -122,7 +123,7 @@ DeletionOutcome DeleteOutputRows(long long cardId, const QVector<CardDeletionRow
                     return;
                 }
             }
-            out.deleted += db.execute(QStringLiteral("DELETE output.* From output WHERE (output.id) =%1;").arg(row.rowId)) > 0;
+            out.deleted += db.execute(QStringLiteral("DELETE output.* From output WHERE (output.id) =?;"), {row.rowId}) > 0;
         }
     });
 }

@@ -51,18 +51,18 @@ QString grossFor(const QVariant& stored, long long productId, int month, std::op
 void appendNestedIngredients(db::Database& db, QVector<IngredientRow>& rows, long long nestedId, double netto, int month)
 {
     auto rs = db.openRecordset(QStringLiteral("select r.id_product, r.brutto, r.netto, r.isCard, p.pname from recipes as r "
-                                              "left join products as p on p.id=r.id_product where r.id_card_recipes=%1 "
-                                              "and r.iscard=0 and r.isvariant=0 and r.iscomment=0 order by r.id;")
-                                   .arg(nestedId));
+                                              "left join products as p on p.id=r.id_product where r.id_card_recipes=? "
+                                              "and r.iscard=0 and r.isvariant=0 and r.iscomment=0 order by r.id;"),
+                                              db::RecordsetType::Dynaset, {nestedId});
     for (; !rs->eof(); rs->moveNext())
         rows.push_back({QStringLiteral("   "), QStringLiteral("      >") + cell(rs->value(QStringLiteral("pname"))).trimmed(),
                         grossFor(rs->value(QStringLiteral("brutto")), rs->value(QStringLiteral("id_product")).toLongLong(), month, netto),
                         scaled(rs->value(QStringLiteral("netto")), netto),
                         rs->value(QStringLiteral("id_product")).toLongLong(), 0, false});
     auto dishes = db.openRecordset(QStringLiteral("select r.id_product, r.netto, c.cname, c.number from recipes as r, "
-                                                  "card_recipes as c where c.id=r.id_product and r.id_card_recipes=%1 and "
-                                                  "r.iscard<>0 and r.isvariant=0 and r.iscomment=0 order by r.id;")
-                                       .arg(nestedId));
+                                                  "card_recipes as c where c.id=r.id_product and r.id_card_recipes=? and "
+                                                  "r.iscard<>0 and r.isvariant=0 and r.iscomment=0 order by r.id;"),
+                                                  db::RecordsetType::Dynaset, {nestedId});
     for (; !dishes->eof(); dishes->moveNext())
         rows.push_back({QStringLiteral("   "),
                         QStringLiteral("    >") + headWord(dishes->value(QStringLiteral("cname")).toString()) +
@@ -116,8 +116,8 @@ QVector<IngredientRow> ReadIngredientRows(long long cardId, int seasonMonth)
         };
         QVector<Source> sources;
         auto rs = db->openRecordset(QStringLiteral("select r.*, p.pname from recipes as r left join products as p on "
-                                                   "p.id=r.id_product where r.id_card_recipes=%1;")
-                                        .arg(cardId));
+                                                   "p.id=r.id_product where r.id_card_recipes=?;"),
+                                                   db::RecordsetType::Dynaset, {cardId});
         for (; !rs->eof(); rs->moveNext()) {
             Source s;
             const bool comment = truthy(rs->value(QStringLiteral("isComment")));
@@ -133,8 +133,8 @@ QVector<IngredientRow> ReadIngredientRows(long long cardId, int seasonMonth)
                 r.name = cell(rs->value(QStringLiteral("comment")));
                 r.brutto = cell(rs->value(QStringLiteral("brutto")));
             } else if (card) {
-                auto nested = db->openRecordset(QStringLiteral("select cname, number, numrec from card_recipes where id=%1;")
-                                                    .arg(r.itemId));
+                auto nested = db->openRecordset(QStringLiteral("select cname, number, numrec from card_recipes where id=?;"),
+                                                db::RecordsetType::Dynaset, {r.itemId});
                 if (!nested->eof())
                     r.name = NestedDishText(nested->value(QStringLiteral("cname")).toString(),
                                             cell(nested->value(QStringLiteral("number"))).trimmed(),
@@ -180,8 +180,7 @@ QVector<OutputRow> ReadOutputRows(long long cardId)
         auto rs = db->openRecordset(QStringLiteral("select o.id, o.output1, o.output2, o.output3, t.shname, t.ename, tp.tname "
                                                    "from (output as o left join type_eating as t on o.id_type_eating=t.id) "
                                                    "left join type_menu as tp on tp.id=t.id_type_menu where t.status=-1 and "
-                                                   "o.id_card_recipe=%1;")
-                                        .arg(cardId));
+                                                   "o.id_card_recipe=?;"), db::RecordsetType::Dynaset, {cardId});
         for (; !rs->eof(); rs->moveNext())
             sources.push_back({rs->value(QStringLiteral("tname")).toString(), rs->value(QStringLiteral("ename")).toString(),
                                rs->value(QStringLiteral("shname")).toString(),

@@ -78,7 +78,8 @@ ProductSaveResult SaveProduct(ProductState& state, const ProductFormValues& form
                     rs->addNew();
                     productId = rs->value(QStringLiteral("id")).toLongLong();
                 } else {
-                    rs = db->openRecordset(QStringLiteral("select * from products where id=%1;").arg(productId));
+                    rs = db->openRecordset(QStringLiteral("select * from products where id=?;"),
+                                           db::RecordsetType::Dynaset, {productId});
                     if (rs->eof())
                         throw db::DbError(QStringLiteral("Продукт не найден."));
                     rs->edit();
@@ -129,7 +130,8 @@ QStringList LoadProductComposition(long long productId, const CompositionEntries
     if (productId < 1 || !db)
         return texts;
     try {
-        auto product = db->openRecordset(QStringLiteral("select * from products where id=%1;").arg(productId));
+        auto product = db->openRecordset(QStringLiteral("select * from products where id=?;"),
+                                         db::RecordsetType::Dynaset, {productId});
         if (product->eof())
             return texts;
         for (int i = 0; i < entries.size(); ++i) {
@@ -138,8 +140,8 @@ QStringList LoadProductComposition(long long productId, const CompositionEntries
                 continue;
             }
             auto row = db->openRecordset(
-                QStringLiteral("select * from vitamin_quantity where id_product=%1 and id_vitamin=%2;")
-                    .arg(QString::number(productId), QString::number(VitaminIdByShortName(entries[i].vitaminShortName()))));
+                QStringLiteral("select * from vitamin_quantity where id_product=? and id_vitamin=?;"),
+                db::RecordsetType::Dynaset, {productId, VitaminIdByShortName(entries[i].vitaminShortName())});
             if (!row->eof())
                 texts[i] = BoxNumberText(row->value(QStringLiteral("quantity")));
         }
@@ -150,7 +152,7 @@ QStringList LoadProductComposition(long long productId, const CompositionEntries
 
 void OfferFoodNorms(long long productId)
 {
-    if (DbRecordCount(QStringLiteral("select * from norms where id_product=%1;").arg(productId)) > 0)
+    if (DbRecordCount(QStringLiteral("select * from norms where id_product=?;"), {productId}) > 0)
         return;
     if (!Messages::askYesNo(QStringLiteral("Рекомендуется добавить продукт в справочник \"Нормы питания\" по всем типам "
                                            "довольствующихся для корректного выполнения различных отчетов, например "
@@ -163,7 +165,7 @@ void OfferFoodNorms(long long productId)
 
 QString ProductCaptionName(long long productId)
 {
-    return DbLookupValue(QStringLiteral("select * from products where id=%1;").arg(productId), QStringLiteral("pname"))
+    return DbLookupValue(QStringLiteral("select * from products where id=?;"), QStringLiteral("pname"), {productId})
         .toString()
         .remove(QLatin1Char('*'));
 }

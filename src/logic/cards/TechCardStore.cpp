@@ -153,7 +153,8 @@ void copyRowsAndOutputs(db::Database& db, long long sourceId, long long newId)
             newIds.insert(sourceRow, copyRow(db, QStringLiteral("recipes"), *rs, skip, set));
         }
     }
-    auto outputs = db.openRecordset(QStringLiteral("select * from output where id_card_recipe=%1;").arg(sourceId));
+    auto outputs = db.openRecordset(QStringLiteral("select * from output where id_card_recipe=?;"),
+                                    db::RecordsetType::Dynaset, {sourceId});
     for (; !outputs->eof(); outputs->moveNext())
         copyRow(db, QStringLiteral("output"), *outputs, {QStringLiteral("id"), QStringLiteral("id_card_recipe")},
                 {{QStringLiteral("id_card_recipe"), newId}});
@@ -255,7 +256,8 @@ CardSaveResult SaveTechCard(TechCardState& state, const CardFormValues& form)
                     rs->addNew();
                     cardId = rs->value(QStringLiteral("id")).toLongLong();
                 } else {
-                    rs = db->openRecordset(QStringLiteral("select * from card_recipes where id=%1;").arg(cardId));
+                    rs = db->openRecordset(QStringLiteral("select * from card_recipes where id=?;"),
+                                           db::RecordsetType::Dynaset, {cardId});
                     if (rs->eof())
                         throw db::DbError(QStringLiteral("Карта не найдена."));
                     rs->edit();
@@ -356,7 +358,8 @@ CardComposition LoadCardComposition(long long cardId, const CompositionEntries& 
     if (cardId < 1 || !db)
         return c;
     try {
-        auto card = db->openRecordset(QStringLiteral("select * from card_recipes where id=%1;").arg(cardId));
+        auto card = db->openRecordset(QStringLiteral("select * from card_recipes where id=?;"),
+                                      db::RecordsetType::Dynaset, {cardId});
         if (card->eof())
             return c;
         c.found = true;
@@ -374,10 +377,9 @@ CardComposition LoadCardComposition(long long cardId, const CompositionEntries& 
             QVariant stored;
             QVariant forGrams;
             if (e.isVitamin()) {
-                auto row = db->openRecordset(QStringLiteral("select * from card_vitamin where id_card_recipes=%1 and "
-                                                            "id_vitamin=%2;")
-                                                 .arg(QString::number(cardId),
-                                                      QString::number(VitaminIdByShortName(e.vitaminShortName()))));
+                auto row = db->openRecordset(QStringLiteral("select * from card_vitamin where id_card_recipes=? and "
+                                                            "id_vitamin=?;"),
+                                                            db::RecordsetType::Dynaset, {cardId, VitaminIdByShortName(e.vitaminShortName())});
                 if (row->eof())
                     continue;
                 stored = storedNumber(row->value(QStringLiteral("kol")));
@@ -412,16 +414,16 @@ std::optional<RecalculatedComposition> RecalculateForGrams(long long cardId, con
     out.figures.grams = grams;
     out.figures.boxes.resize(current.size());
     try {
-        auto card = db->openRecordset(QStringLiteral("select * from card_recipes where id=%1;").arg(cardId));
+        auto card = db->openRecordset(QStringLiteral("select * from card_recipes where id=?;"),
+                                      db::RecordsetType::Dynaset, {cardId});
         if (card->eof())
             return std::nullopt;
         for (int i = 0; i < entries.size() && i < out.amounts.size(); ++i) {
             QVariant stored;
             if (entries[i].isVitamin()) {
-                auto row = db->openRecordset(QStringLiteral("select * from card_vitamin where id_card_recipes=%1 and "
-                                                            "id_vitamin=%2;")
-                                                 .arg(QString::number(cardId),
-                                                      QString::number(VitaminIdByShortName(entries[i].vitaminShortName()))));
+                auto row = db->openRecordset(QStringLiteral("select * from card_vitamin where id_card_recipes=? and "
+                                                            "id_vitamin=?;"),
+                                                            db::RecordsetType::Dynaset, {cardId, VitaminIdByShortName(entries[i].vitaminShortName())});
                 if (!row->eof())
                     stored = storedNumber(row->value(QStringLiteral("kol")));
             } else {
@@ -440,12 +442,12 @@ std::optional<RecalculatedComposition> RecalculateForGrams(long long cardId, con
 
 QString CardCaptionName(long long cardId)
 {
-    return DbLookupValue(QStringLiteral("select * from card_recipes where id=%1;").arg(cardId), QStringLiteral("cname"))
+    return DbLookupValue(QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("cname"), {cardId})
         .toString()
         .remove(QLatin1Char('*'));
 }
 
 bool CardExists(long long cardId)
 {
-    return DbRecordCount(QStringLiteral("select id from card_recipes where id=%1;").arg(cardId)) > 0;
+    return DbRecordCount(QStringLiteral("select id from card_recipes where id=?;"), {cardId}) > 0;
 }

@@ -50,14 +50,17 @@ long long menuTypeId(db::Database& database, const XmlNode& menuType, bool kinde
         return 0;
     const bool general = nameElement.text().isEmpty();
     const QString name = general ? QStringLiteral("Общее") : nameElement.text();
-    QString sql = QStringLiteral("SELECT * FROM type_menu WHERE tname = ") + packageQuoted(name);
+    QString sql = QStringLiteral("SELECT * FROM type_menu WHERE tname = ?");
+    db::SqlParams params{name};
     const XmlNode season = FindXmlElementByPath(menuType, QStringLiteral("entities/type_eating/type_menu/sezon"));
     // The season enters the query as the number read, never as the file's text.
     const double seasonNumber = season.isNull() ? 0 : PackageLeadingNumber(QStringLiteral("0") + season.text(), false);
-    if (seasonNumber > 0)
-        sql += QStringLiteral(" AND sezon = %1").arg(static_cast<long long>(seasonNumber));
-    if (DbRecordCount(&database, sql) > 0)
-        return DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
+    if (seasonNumber > 0) {
+        sql += QStringLiteral(" AND sezon = ?");
+        params.push_back(static_cast<long long>(seasonNumber));
+    }
+    if (DbRecordCount(&database, sql, params) > 0)
+        return DbLookupValue(&database, sql, QStringLiteral("id"), params).toLongLong();
     auto rs = packageNewRows(database, QStringLiteral("type_menu"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
@@ -117,7 +120,8 @@ void ImportCollectionEaterTypes(db::Database& database, const XmlDocument& docum
         collected.append(t);
     }
     for (const EaterType& t : collected) {
-        if (DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ") + packageQuoted(t.shortName)) > 0)
+        if (DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ?"), {t.shortName}) > 0)
+
             continue;
         auto rs = packageNewRows(database, QStringLiteral("type_eating"));
         rs->addNew();

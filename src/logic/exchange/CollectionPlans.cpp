@@ -21,9 +21,9 @@ XmlNode elementAt(const XmlNode& node, int index)
     return index < children.size() && children[index].isElement() ? children[index] : XmlNode();
 }
 
-long long idOf(db::Database& database, const QString& sql)
+long long idOf(db::Database& database, const QString& sql, const db::SqlParams& params)
 {
-    return DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
+    return DbLookupValue(&database, sql, QStringLiteral("id"), params).toLongLong();
 }
 
 long long menuTypeOf(db::Database& database, const QString& text)
@@ -34,18 +34,17 @@ long long menuTypeOf(db::Database& database, const QString& text)
             return 0;
         const QString name = text.left(at);
         const QString season = text.mid(at + 8);
-        return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = %1 AND sezon = %2")
-                                  .arg(packageQuoted(name), QString::number(PlanSeasonCode(season))));
+        return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = ? AND sezon = ?"),
+                    {name, PlanSeasonCode(season)});
     }
-    return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = ") + packageQuoted(text));
+    return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = ?"), {text});
 }
 
 long long dayOf(db::Database& database, const QString& name, long long typeMenu)
 {
-    const QString sql =
-        QStringLiteral("SELECT * FROM days WHERE dname = %1 AND id_type_menu = %2").arg(packageQuoted(name), QString::number(typeMenu));
-    if (DbRecordCount(&database, sql) > 0)
-        return idOf(database, sql);
+    const QString sql = QStringLiteral("SELECT * FROM days WHERE dname = ? AND id_type_menu = ?");
+    if (DbRecordCount(&database, sql, {name, typeMenu}) > 0)
+        return idOf(database, sql, {name, typeMenu});
     auto rs = packageNewRows(database, QStringLiteral("days"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
@@ -60,7 +59,7 @@ long long mealOf(db::Database& database, const XmlNode& eating)
     const XmlNode name = elementAt(eating, 0);
     if (name.isNull())
         return 0;
-    const long long id = idOf(database, QStringLiteral("SELECT * FROM eating WHERE ename = ") + packageQuoted(name.text()));
+    const long long id = idOf(database, QStringLiteral("SELECT * FROM eating WHERE ename = ?"), {name.text()});
     if (id > 0)
         return id;
     auto rs = packageNewRows(database, QStringLiteral("eating"));
@@ -89,11 +88,13 @@ long long cardOf(db::Database& database, const XmlNode& cards)
             recipeNumber = child.text();
     }
     // Cards loaded without a number carry "б/н".
-    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = %1 AND number = %2")
-                      .arg(packageQuoted(name), packageQuoted(number.isEmpty() ? QStringLiteral("б/н") : number));
-    if (!recipeNumber.isEmpty())
-        sql += QStringLiteral(" AND numRec = ") + packageQuoted(recipeNumber);
-    return idOf(database, sql);
+    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ? AND number = ?");
+    db::SqlParams params{name, number.isEmpty() ? QStringLiteral("б/н") : number};
+    if (!recipeNumber.isEmpty()) {
+        sql += QStringLiteral(" AND numRec = ?");
+        params.push_back(recipeNumber);
+    }
+    return idOf(database, sql, params);
 }
 
 PlanLine readLine(db::Database& database, const XmlNode& line)
@@ -116,7 +117,7 @@ PlanLine readLine(db::Database& database, const XmlNode& line)
         } else if (n == QLatin1String("type_meal")) {
             const XmlNode category = elementAt(child, 0);
             if (!category.isNull() && !category.text().isEmpty())
-                p.typeMealId = idOf(database, QStringLiteral("SELECT * FROM type_meal WHERE tname = ") + packageQuoted(category.text()));
+                p.typeMealId = idOf(database, QStringLiteral("SELECT * FROM type_meal WHERE tname = ?"), {category.text()});
         } else if (n == QLatin1String("cards")) {
             p.cardId = cardOf(database, child);
         }
@@ -147,10 +148,11 @@ void ImportCollectionPlans(db::Database& database, const XmlDocument& document)
         if (p.cardId <= 0 || p.dayId <= 0 || (p.eatingId <= 0 && p.typeMealId <= 0))
             continue;
         // A line already on its day is not placed twice when the collection is loaded again.
-        if (DbRecordCount(&database, QStringLiteral("SELECT * FROM plan_menu WHERE id_day = %1 AND id_eating = %2 AND id_card_recipes = %3 "
-                                                    "AND id_type_meal = %4")
-                                         .arg(QString::number(p.dayId), QString::number(p.eatingId), QString::number(p.cardId),
-                                              QString::number(p.typeMealId))) > 0)
+        if (DbRecordCount(&database,
+                          QStringLiteral("SELECT * FROM plan_menu WHERE id_day = ? AND id_eating = ? AND id_card_recipes = ? "
+                                         "AND id_type_meal = ?"),
+                          {p.dayId, p.eatingId, p.cardId, p.typeMealId}) > 0)
+
             continue;
         rs->addNew();
         rs->setValue(QStringLiteral("id_day"), p.dayId);

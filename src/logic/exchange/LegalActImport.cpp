@@ -49,15 +49,18 @@ long long menuTypeId(db::Database& database, const XmlNode& menuType, bool kinde
         if (child.isElement())
             children.append(child);
     const QString name = children.isEmpty() ? QString() : children[0].text();
-    QString sql = QStringLiteral("SELECT * FROM type_menu WHERE tname = ") + packageQuoted(name);
+    QString sql = QStringLiteral("SELECT * FROM type_menu WHERE tname = ?");
+    db::SqlParams params{name};
     if (children.size() >= 4) {
         // The season enters the query as a number read from the file, never as the file's text.
         const double season = PackageLeadingNumber(QStringLiteral("0") + children[3].text(), false);
-        if (season != 0)
-            sql += QStringLiteral(" AND sezon = %1").arg(static_cast<long long>(season));
+        if (season != 0) {
+            sql += QStringLiteral(" AND sezon = ?");
+            params.push_back(static_cast<long long>(season));
+        }
     }
-    if (DbRecordCount(&database, sql) > 0)
-        return DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
+    if (DbRecordCount(&database, sql, params) > 0)
+        return DbLookupValue(&database, sql, QStringLiteral("id"), params).toLongLong();
     auto rs = packageNewRows(database, QStringLiteral("type_menu"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
@@ -102,7 +105,8 @@ void importEaterType(db::Database& database, const XmlNode& eaterType, bool kind
         if (QLatin1String(element) != QLatin1String("shname"))
             continue;
         auto taken = [&](const QString& name) {
-            return DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ") + packageQuoted(name)) > 0;
+            return DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ?"), {name}) > 0;
+
         };
         if (!taken(text))
             continue;

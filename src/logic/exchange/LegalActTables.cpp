@@ -36,9 +36,9 @@ long long mealId(db::Database& database, const XmlNode& eating)
 {
     const QList<XmlNode> parts = elementChildren(eating);
     const QString name = parts.isEmpty() ? QString() : parts[0].text();
-    const QString sql = QStringLiteral("SELECT * FROM eating WHERE lcase(ename) = ") + packageQuoted(name.toLower());
-    if (DbRecordCount(&database, sql) > 0)
-        return DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
+    const QString sql = QStringLiteral("SELECT * FROM eating WHERE lcase(ename) = ?");
+    if (DbRecordCount(&database, sql, {name.toLower()}) > 0)
+        return DbLookupValue(&database, sql, QStringLiteral("id"), {name.toLower()}).toLongLong();
     auto rs = packageNewRows(database, QStringLiteral("eating"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
@@ -52,9 +52,9 @@ long long mealId(db::Database& database, const XmlNode& eating)
 // A pair already stored is not added again, so loading a package twice changes nothing.
 bool replacementStored(db::Database& database, const db::Recordset& pending)
 {
-    return DbRecordCount(&database, QStringLiteral("SELECT * FROM replace WHERE id_product = %1 AND id_product_replace = %2")
-                                        .arg(QString::number(pending.value(QStringLiteral("id_product")).toLongLong()),
-                                             QString::number(pending.value(QStringLiteral("id_product_replace")).toLongLong()))) > 0;
+    return DbRecordCount(&database, QStringLiteral("SELECT * FROM replace WHERE id_product = ? AND id_product_replace = ?"),
+                         {pending.value(QStringLiteral("id_product")).toLongLong(),
+                          pending.value(QStringLiteral("id_product_replace")).toLongLong()}) > 0;
 }
 
 }  // namespace
@@ -71,7 +71,8 @@ void ImportVitaminFlags(db::Database& database, const XmlDocument& document)
         if (parts.isEmpty())
             continue;
         const bool used = parts.size() >= 2 && flagOf(parts[1].text());
-        auto rs = database.openRecordset(QStringLiteral("SELECT * FROM vitamin WHERE vname = ") + packageQuoted(parts[0].text()));
+        auto rs = database.openRecordset(QStringLiteral("SELECT * FROM vitamin WHERE vname = ?"), db::RecordsetType::Dynaset,
+                                         {parts[0].text()});
         if (rs->eof())
             continue;
         rs->edit();
@@ -94,7 +95,7 @@ void ImportNutrientDistribution(db::Database& database, const XmlDocument& docum
             if (child.baseName() == QLatin1String("shname"))
                 kinds.insert(firstChildText(child) != kKindergarten);
     for (bool school : kinds)
-        database.execute(QStringLiteral("DELETE FROM RASPS_CALL WHERE vidTipDovl = %1").arg(school ? QStringLiteral("True") : QStringLiteral("False")));
+        database.execute(QStringLiteral("DELETE FROM RASPS_CALL WHERE vidTipDovl = ?"), {school});
     auto rs = packageNewRows(database, QStringLiteral("RASPS_CALL"));
     for (const XmlNode& entry : entries) {
         rs->addNew();
@@ -132,9 +133,10 @@ void ImportReplacements(db::Database& database, const XmlDocument& document)
         for (const XmlNode& child : elementChildren(entry)) {
             const QString name = child.baseName();
             if (name == QLatin1String("pname") || name == QLatin1String("pname_replace")) {
-                const long long id = DbLookupValue(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + packageQuoted(child.text()),
-                                                   QStringLiteral("id"))
-                                         .toLongLong();
+                const long long id =
+                    DbLookupValue(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ?"), QStringLiteral("id"), {child.text()})
+                        .toLongLong();
+
                 valid = valid && id > 0;
                 rs->setValue(name == QLatin1String("pname") ? QStringLiteral("id_product") : QStringLiteral("id_product_replace"), id);
             } else {

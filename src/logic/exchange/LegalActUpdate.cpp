@@ -30,14 +30,15 @@ bool sameValue(const QVariant& stored, double value)
 // A number the way the database layer reads a typed text; 0 when it does not read as one.
 double convertedNumber(const QString& text) { return db::JetValue::textToNumber(text).value_or(0); }
 
-QString textOf(db::Database& database, const QString& sql, const char* field)
+QString textOf(db::Database& database, const QString& sql, const char* field, const db::SqlParams& params)
 {
-    return DbLookupValue(&database, sql, QString::fromLatin1(field)).toString();
+    return DbLookupValue(&database, sql, QString::fromLatin1(field), params).toString();
 }
+
 
 QString productName(db::Database& database, long long id)
 {
-    return textOf(database, QStringLiteral("SELECT * FROM products WHERE id = %1").arg(id), "pname");
+    return textOf(database, QStringLiteral("SELECT * FROM products WHERE id = ?"), "pname", {id});
 }
 
 // The meal named like the file's meal (letter case ignored), added when missing; the protocol says which.
@@ -45,10 +46,10 @@ long long updateMeal(db::Database& database, const XmlNode& eating, TransitionPr
 {
     const QList<XmlNode> parts = elementChildren(eating);
     const QString name = parts.isEmpty() ? QString() : parts[0].text();
-    const QString sql = QStringLiteral("SELECT * FROM eating WHERE lcase(ename) = ") + packageQuoted(name.toLower());
-    if (DbRecordCount(&database, sql) > 0) {
+    const QString sql = QStringLiteral("SELECT * FROM eating WHERE lcase(ename) = ?");
+    if (DbRecordCount(&database, sql, {name.toLower()}) > 0) {
         protocol.entry(QStringLiteral("Прием пищи: ") + name);
-        return DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
+        return DbLookupValue(&database, sql, QStringLiteral("id"), {name.toLower()}).toLongLong();
     }
     auto rs = packageNewRows(database, QStringLiteral("eating"));
     rs->addNew();
@@ -75,8 +76,8 @@ struct DistributionRow {
 
 void updateDistributionRow(db::Database& database, const DistributionRow& row, TransitionProtocol& protocol)
 {
-    auto rs = database.openRecordset(QStringLiteral("SELECT * FROM rasps_call WHERE id_eating = %1 AND vidtipdovl = %2")
-                                         .arg(QString::number(row.mealId), row.school ? QStringLiteral("True") : QStringLiteral("False")));
+    auto rs = database.openRecordset(QStringLiteral("SELECT * FROM rasps_call WHERE id_eating = ? AND vidtipdovl = ?"),
+                                     db::RecordsetType::Dynaset, {row.mealId, row.school});
     if (rs->eof()) {
         rs->addNew();
         rs->setValue(QStringLiteral("id_eating"), row.mealId);
@@ -132,9 +133,9 @@ void updateVitaminNorm(NormsUpdate& u, const XmlNode& vit, long long idf)
     if (vitaminId <= 0)
         return;
     const QString vitaminName =
-        textOf(u.database, QStringLiteral("SELECT * FROM vitamin WHERE id = %1").arg(vitaminId), "shname").toUpper();
-    auto rs = u.database.openRecordset(QStringLiteral("SELECT * FROM FNORMS_VIT WHERE idf = %1 AND id_vitamin = %2")
-                                           .arg(QString::number(idf), QString::number(vitaminId)));
+        textOf(u.database, QStringLiteral("SELECT * FROM vitamin WHERE id = ?"), "shname", {vitaminId}).toUpper();
+    auto rs = u.database.openRecordset(QStringLiteral("SELECT * FROM FNORMS_VIT WHERE idf = ? AND id_vitamin = ?"),
+                                       db::RecordsetType::Dynaset, {idf, vitaminId});
     if (rs->eof()) {
         u.protocol.entry(QStringLiteral("Новая физиологическая норма для типа: %1 витамин %2").arg(u.typeName, vitaminName));
         rs->addNew();
@@ -157,7 +158,8 @@ void updatePhysiologicalNorms(NormsUpdate& u, const XmlNode& eaterType)
         return;
     u.protocol.entry(QStringLiteral("Редактирование справочника Физиологические нормы для типа довольствующихся %1:").arg(u.typeName), 2);
     for (const XmlNode& row : elementChildren(list)) {
-        auto rs = u.database.openRecordset(QStringLiteral("SELECT * FROM FNORMS WHERE id_type_eating = %1").arg(u.typeEatingId));
+        auto rs = u.database.openRecordset(QStringLiteral("SELECT * FROM FNORMS WHERE id_type_eating = ?"),
+                                           db::RecordsetType::Dynaset, {u.typeEatingId});
         if (rs->eof()) {
             rs->addNew();
             u.protocol.entry(QStringLiteral("Новая запись"), 1);
@@ -194,9 +196,10 @@ void updateDishVolumes(NormsUpdate& u, const XmlNode& eaterType)
         const bool interval = !max.isNull() && !max.text().isEmpty();
         const double newMax = interval ? convertedNumber(max.text()) : 0;
         const long long mealId = packageLookupId(u.database, "eating", "ename", ename.text());
-        const QString mealName = textOf(u.database, QStringLiteral("SELECT * FROM eating WHERE id = %1").arg(mealId), "ename").toUpper();
-        auto rs = u.database.openRecordset(QStringLiteral("SELECT * FROM SOBBLUD WHERE id_type_eating = %1 AND id_eating = %2")
-                                               .arg(QString::number(u.typeEatingId), QString::number(mealId)));
+        const QString mealName = textOf(u.database, QStringLiteral("SELECT * FROM eating WHERE id = ?"), "ename",
+                                        {mealId}).toUpper();
+        auto rs = u.database.openRecordset(QStringLiteral("SELECT * FROM SOBBLUD WHERE id_type_eating = ? AND id_eating = ?"),
+                                           db::RecordsetType::Dynaset, {u.typeEatingId, mealId});
         if (rs->eof()) {
             u.protocol.entry(QStringLiteral("Новый суммарный объем блюд для типа: %1 прием пищи %2").arg(u.typeName, mealName));
             rs->addNew();
@@ -248,11 +251,12 @@ public:
 
     void finish()
     {
-        const QString where =
-            QStringLiteral("id_type_eating = %1 AND gname = %2").arg(QString::number(m_u.typeEatingId), packageQuoted(kSausages));
+        const QString where = QStringLiteral("id_type_eating = ? AND gname = ?");
+        const db::SqlParams params{m_u.typeEatingId, kSausages};
         // The splits between meals go with their norms.
-        m_u.database.execute(QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT id FROM norms WHERE %1)").arg(where));
-        m_u.database.execute(QStringLiteral("DELETE FROM norms WHERE ") + where);
+        m_u.database.execute(QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT id FROM norms WHERE %1)").arg(where),
+                             params);
+        m_u.database.execute(QStringLiteral("DELETE FROM norms WHERE ") + where, params);
         m_u.protocol.entry(QStringLiteral("Удалена норма для типа: %1 для группы КОЛБАСНЫЕ ИЗДЕЛИЯ").arg(m_u.typeName));
     }
 
@@ -276,8 +280,8 @@ private:
         const bool hasNorm = !packageDescendant(row, "norm").isNull();
         const double value = newValue(row);
         const long long productId = packageLookupId(m_u.database, "products", "PNAME", pname.text());
-        auto rs = m_u.database.openRecordset(QStringLiteral("SELECT * FROM norms WHERE id_type_eating = %1 AND id_product = %2")
-                                                 .arg(QString::number(m_u.typeEatingId), QString::number(productId)));
+        auto rs = m_u.database.openRecordset(QStringLiteral("SELECT * FROM norms WHERE id_type_eating = ? AND id_product = ?"),
+                                             db::RecordsetType::Dynaset, {m_u.typeEatingId, productId});
         if (!rs->eof()) {
             if (rs->value(QStringLiteral("gname")).toString() == m_openGroup && sameValue(rs->value(QStringLiteral("norm")), value))
                 return;
@@ -313,10 +317,16 @@ private:
             names.append(inTable ? QString::fromUtf8(m_table[p].older[i]) : QString());
         names.append(g);
         QStringList conditions;
-        for (const QString& name : names)
-            conditions.append(name.isEmpty() ? QStringLiteral("(gname IS NULL OR gname = \"\")") : QStringLiteral("gname = ") + packageQuoted(name));
-        auto rs = m_u.database.openRecordset(QStringLiteral("SELECT * FROM norms WHERE id_type_eating = %1 AND (%2)")
-                                                 .arg(QString::number(m_u.typeEatingId), conditions.join(QStringLiteral(" OR "))));
+        db::SqlParams params{m_u.typeEatingId};
+        for (const QString& name : names) {
+            conditions.append(name.isEmpty() ? QStringLiteral("(gname IS NULL OR gname = \"\")") : QStringLiteral("gname = ?"));
+            if (!name.isEmpty())
+                params.push_back(name);
+        }
+        auto rs = m_u.database.openRecordset(
+            QStringLiteral("SELECT * FROM norms WHERE id_type_eating = ? AND (%1)").arg(conditions.join(QStringLiteral(" OR "))),
+            db::RecordsetType::Dynaset, params);
+
         if (rs->eof()) {
             m_openGroup = g;
             m_newGroup = true;
@@ -396,9 +406,8 @@ long long menuTypeOfEaterType(db::Database& database, long long eaterTypeId)
 {
     return DbLookupValue(&database,
                          QStringLiteral("SELECT type_menu.id AS mid FROM type_menu, type_eating WHERE type_eating.id_type_menu = type_menu.id "
-                                        "AND type_eating.id = %1")
-                             .arg(eaterTypeId),
-                         QStringLiteral("mid"))
+                                        "AND type_eating.id = ?"),
+                         QStringLiteral("mid"), {eaterTypeId})
         .toLongLong();
 }
 
@@ -470,8 +479,8 @@ void ImportReplacements(db::Database& database, const XmlDocument& document, Tra
         }
         if (productId <= 0 || substituteId <= 0)
             continue;
-        auto rs = database.openRecordset(QStringLiteral("SELECT * FROM replace WHERE id_product = %1 AND id_product_replace = %2")
-                                             .arg(QString::number(productId), QString::number(substituteId)));
+        auto rs = database.openRecordset(QStringLiteral("SELECT * FROM replace WHERE id_product = ? AND id_product_replace = ?"),
+                                         db::RecordsetType::Dynaset, {productId, substituteId});
         const bool added = rs->eof();
         if (!added && sameValue(rs->value(QStringLiteral("pr_weight")), weight)
             && sameValue(rs->value(QStringLiteral("repl_weight")), substituteWeight))
@@ -506,8 +515,7 @@ void ImportLegalActEaterTypes(db::Database& database, const XmlDocument& documen
         const auto share = LegalActDailyShare(kindergartenPart, fullDailyNorms, packageDescendant(m.fileType, "sumdolpotr"));
         if (share)
             for (const long long season : PartMenuTypes(database, menuTypeId))
-                database.execute(QStringLiteral("UPDATE type_menu SET sumdolpotr = %1 WHERE id = %2")
-                                     .arg(SqlDouble(*share), QString::number(season)));
+                database.execute(QStringLiteral("UPDATE type_menu SET sumdolpotr = ? WHERE id = ?"), {*share, season});
     }
 }
 
@@ -524,7 +532,8 @@ QStringList LegalActShareConflicts(db::Database& database, const XmlDocument& do
         if (!share)
             continue;
         const QList<long long> part = PartMenuTypes(database, menuTypeId);
-        const QString name = textOf(database, QStringLiteral("SELECT * FROM type_eating WHERE id = %1").arg(m.localId), "shname").trimmed();
+        const QString name = textOf(database, QStringLiteral("SELECT * FROM type_eating WHERE id = ?"), "shname",
+                                    {m.localId}).trimmed();
         QStringList& names = shares[part.isEmpty() ? menuTypeId : part.front()][*share];
         if (!names.contains(name))
             names.append(name);
@@ -538,7 +547,7 @@ QStringList LegalActShareConflicts(db::Database& database, const XmlDocument& do
             parts << QStringLiteral("%1 % — %2").arg(QString::number(it->first, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(',')),
                                                      it->second.join(QStringLiteral(", ")));
         const QString menuName =
-            textOf(database, QStringLiteral("SELECT * FROM type_menu WHERE id = %1").arg(menuTypeId), "tname").remove(QLatin1Char('*')).trimmed();
+            textOf(database, QStringLiteral("SELECT * FROM type_menu WHERE id = ?"), "tname", {menuTypeId}).remove(QLatin1Char('*')).trimmed();
         conflicts << QStringLiteral("план-меню \"%1\": %2").arg(menuName, parts.join(QStringLiteral("; ")));
     }
     return conflicts;
@@ -553,7 +562,7 @@ void ImportEaterTypeNorms(db::Database& database, const XmlNode& eaterType, long
                                           packageChoices().schoolShiftMode,
                                           share.isNull() ? std::nullopt : std::optional<QString>(share.text()));
     NormsUpdate u{database, protocol, typeEatingId,
-                  textOf(database, QStringLiteral("SELECT * FROM type_eating WHERE id = %1").arg(typeEatingId), "shname").toUpper(),
+                  textOf(database, QStringLiteral("SELECT * FROM type_eating WHERE id = ?"), "shname", {typeEatingId}).toUpper(),
                   factor};
     updatePhysiologicalNorms(u, eaterType);
     updateDishVolumes(u, eaterType);

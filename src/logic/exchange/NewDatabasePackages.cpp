@@ -31,8 +31,10 @@ void giveEverySeasonThePartsShare(db::Database& database, bool kindergarten)
             continue;
         for (const long long season : PartMenuTypes(database, menuType))
             if (season != menuType)
-                database.execute(QStringLiteral("UPDATE type_menu SET sumdolpotr = %1 WHERE id = %2")
-                                     .arg(QString::number(share.toDouble(), 'g', 9), QString::number(season)));
+                // the share as the package writes it, to nine digits
+                database.execute(QStringLiteral("UPDATE type_menu SET sumdolpotr = ? WHERE id = ?"),
+                                 {QString::number(share.toDouble(), 'g', 9).toDouble(), season});
+
     }
 }
 

@@ -5,11 +5,6 @@
 #include "platform/db/JetCollation.h"
 #include "platform/db/Recordset.h"
 
-QString packageQuoted(const QString& text)
-{
-    return QLatin1Char('"') + SqlEscape(text) + QLatin1Char('"');
-}
-
 QList<XmlNode> elementChildren(const XmlNode& node)
 {
     QList<XmlNode> result;
@@ -27,9 +22,9 @@ XmlNode packageDescendant(const XmlNode& node, const char* name)
 long long packageLookupId(db::Database& database, const char* table, const char* column, const QString& name)
 {
     return DbLookupValue(&database,
-                         QStringLiteral("SELECT id FROM %1 WHERE %2 = %3")
-                             .arg(QString::fromLatin1(table), QString::fromLatin1(column), packageQuoted(name)),
-                         QStringLiteral("id"))
+                         QStringLiteral("SELECT id FROM %1 WHERE %2 = ?").arg(QString::fromLatin1(table), QString::fromLatin1(column)),
+                         QStringLiteral("id"), {name})
+
         .toLongLong();
 }
 

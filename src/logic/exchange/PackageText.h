@@ -7,15 +7,14 @@
 #include <string>
 #include <unordered_map>
 
-// Small helpers the package imports share: a name as a double-quoted Jet SQL literal, the element
-// children of a node (comments and text left out), a descendant by name and an id by name.
+// Small helpers the package imports share: the element children of a node (comments and text left
+// out), a descendant by name and an id by name.
 
 namespace db {
 class Database;
 class Recordset;
 }
 
-QString packageQuoted(const QString& text);
 QList<XmlNode> elementChildren(const XmlNode& node);
 // The first descendant element named `name` below `node` (null when there is none).
 XmlNode packageDescendant(const XmlNode& node, const char* name);

@@ -129,8 +129,8 @@ void addVitaminContents(db::Database& database, const FirstElements& product, lo
             rs->setValue(QStringLiteral("quantity"), PackageLeadingNumber(quantity.text(), true));
         const XmlNode shname = field("shname");
         if (!shname.isNull()) {
-            const QVariant v = DbLookupValue(
-                &database, QStringLiteral("SELECT id FROM vitamin WHERE shname = ") + packageQuoted(shname.text()), QStringLiteral("id"));
+            const QVariant v =
+                DbLookupValue(&database, QStringLiteral("SELECT id FROM vitamin WHERE shname = ?"), QStringLiteral("id"), {shname.text()});
             rs->setValue(QStringLiteral("id_vitamin"), v.toLongLong());
         }
         rs->update();
@@ -252,9 +252,10 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
             break;
         case FieldKind::Unit: {
             const long long id = lookups ? lookups->units.id(e.text())
-                                         : DbLookupValue(&database, QStringLiteral("SELECT id FROM ed_izmer WHERE ename = ") + packageQuoted(e.text()),
-                                                         QStringLiteral("id"))
+                                         : DbLookupValue(&database, QStringLiteral("SELECT id FROM ed_izmer WHERE ename = ?"),
+                                                         QStringLiteral("id"), {e.text()})
                                                .toLongLong();
+
             if (id != 0)
                 values.append({column, id});
             break;

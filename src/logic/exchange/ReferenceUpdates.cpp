@@ -229,7 +229,8 @@ bool ImportIdealMenuPackage(const QString& packagePath)
     try {
         imported = ImportRecipeCollectionFile(context, collection, true);
         if (imported)
-            database->execute(QStringLiteral("UPDATE inf SET arhividmenu = ") + packageQuoted(archive));
+            database->execute(QStringLiteral("UPDATE inf SET arhividmenu = ?"), {archive});
+
     } catch (const std::exception& e) {
         imported = false;
         Messages::error(QStringLiteral("Импорт идеального меню не выполнен: ") + QString::fromUtf8(e.what()));

@@ -13,6 +13,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
+#include "platform/db/StoredValue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,9 +40,10 @@ QString exactText(double v)
     return QString::number(v, 'f', 17);
 }
 
-QString textOf(const QVariant& value) { return value.isNull() ? QString() : db::JetValue::toText(value); }
-double numberOf(const QVariant& value) { return value.isNull() ? 0 : value.toDouble(); }
-bool flagOf(const QVariant& value) { return !value.isNull() && value.toDouble() != 0; }
+using db::stored::text;
+using db::stored::number;
+
+bool flagOf(const QVariant& value) { return db::stored::number(value) != 0; }
 
 pugi::xml_node add(pugi::xml_node parent, const char* name, const QString& text)
 {
@@ -49,7 +51,7 @@ pugi::xml_node add(pugi::xml_node parent, const char* name, const QString& text)
     node.text().set(text.toUtf8().constData());
     return node;
 }
-pugi::xml_node addNumber(pugi::xml_node parent, const char* name, const QVariant& value) { return add(parent, name, exactText(numberOf(value))); }
+pugi::xml_node addNumber(pugi::xml_node parent, const char* name, const QVariant& value) { return add(parent, name, exactText(number(value))); }
 
 // A short name the file can carry as an element name: a letter or "_" first, then letters, digits,
 // "_", "-" and ".".
@@ -61,10 +63,10 @@ bool usableElementName(const QString& name)
 
 using Row = QHash<QString, QVariant>;
 
-QList<Row> rowsOf(db::Database& database, const QString& sql)
+QList<Row> rowsOf(db::Database& database, const QString& sql, const db::SqlParams& params)
 {
     QList<Row> rows;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
     const QStringList names = rs->fieldNames();
     for (; !rs->eof(); rs->moveNext()) {
         Row row;
@@ -75,13 +77,14 @@ QList<Row> rowsOf(db::Database& database, const QString& sql)
     return rows;
 }
 
-Row rowOf(db::Database& database, const QString& sql)
+Row rowOf(db::Database& database, const QString& sql, const db::SqlParams& params)
 {
-    const QList<Row> rows = rowsOf(database, sql);
+    const QList<Row> rows = rowsOf(database, sql, params);
     return rows.isEmpty() ? Row() : rows.front();
 }
 
-QString id(const QVariant& value) { return QString::number(value.toLongLong()); }
+// A stored row's key as the statements look it up.
+long long keyOf(const QVariant& value) { return value.toLongLong(); }
 
 // Every column of a stored row the file does not carry in its own elements, under `name`, one element
 // per column in the order of the names: a number as the reader takes it back, a date in ISO form, a
@@ -118,10 +121,10 @@ public:
     {
         if (m_written.contains(card) || depth > 50)
             return;
-        const Row c = rowOf(m_database, QStringLiteral("SELECT * FROM card_recipes WHERE id = ") + QString::number(card));
+        const Row c = rowOf(m_database, QStringLiteral("SELECT * FROM card_recipes WHERE id = ?"), {card});
         if (c.isEmpty())
             return;
-        const QList<Row> rows = rowsOf(m_database, QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1 ORDER BY id").arg(card));
+        const QList<Row> rows = rowsOf(m_database, QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = ? ORDER BY id"), {card});
         for (const Row& r : rows)
             if (flagOf(r.value(QStringLiteral("iscard"))) && !flagOf(r.value(QStringLiteral("iscomment"))))
                 write(r.value(QStringLiteral("id_product")).toLongLong(), depth + 1);
@@ -130,38 +133,36 @@ public:
         m_written.insert(card);
 
         pugi::xml_node recipe = m_root.append_child("recipe");
-        add(recipe, "name", textOf(c.value(QStringLiteral("cname"))));
-        add(recipe, "number", textOf(c.value(QStringLiteral("number"))));
-        if (const QString numrec = textOf(c.value(QStringLiteral("numrec"))); !numrec.isEmpty())
+        add(recipe, "name", text(c.value(QStringLiteral("cname"))));
+        add(recipe, "number", text(c.value(QStringLiteral("number"))));
+        if (const QString numrec = text(c.value(QStringLiteral("numrec"))); !numrec.isEmpty())
             add(recipe, "numrec", numrec);
         add(recipe, "type", lookup("type_meal", "tname", c.value(QStringLiteral("id_type_meal"))));
         add(recipe, "sub-type", lookup("type_culinary", "cname", c.value(QStringLiteral("id_type_culinary"))));
-        const Row collection = rowOf(m_database, QStringLiteral("SELECT * FROM receptur WHERE id = ") + id(c.value(QStringLiteral("id_receptur"))));
+        const Row collection = rowOf(m_database, QStringLiteral("SELECT * FROM receptur WHERE id = ?"), {keyOf(c.value(QStringLiteral("id_receptur")))});
         if (!collection.isEmpty()) {
             pugi::xml_node author = recipe.append_child("author");
-            add(author, "namev", textOf(collection.value(QStringLiteral("namev"))));
-            add(author, "namesh", textOf(collection.value(QStringLiteral("namesh"))));
+            add(author, "namev", text(collection.value(QStringLiteral("namev"))));
+            add(author, "namesh", text(collection.value(QStringLiteral("namesh"))));
         }
         for (const Row& o : rowsOf(m_database, QStringLiteral("SELECT output.*, type_eating.shname AS tshname FROM [output], type_eating WHERE "
-                                                              "output.id_type_eating = type_eating.id AND id_card_recipe = %1 ORDER BY output.id")
-                                                   .arg(card))) {
+                                                              "output.id_type_eating = type_eating.id AND id_card_recipe = ? ORDER BY output.id"), {card})) {
             pugi::xml_node weight = recipe.append_child("weight");
-            add(weight, "type", textOf(o.value(QStringLiteral("tshname"))));
+            add(weight, "type", text(o.value(QStringLiteral("tshname"))));
             add(weight, "period", QStringLiteral("0"));
             addNumber(weight, "output1", o.value(QStringLiteral("output1")));
             addNumber(weight, "output2", o.value(QStringLiteral("output2")));
             addNumber(weight, "output3", o.value(QStringLiteral("output3")));
         }
-        add(recipe, "instructions", textOf(c.value(QStringLiteral("description"))));
+        add(recipe, "instructions", text(c.value(QStringLiteral("description"))));
         addNumber(recipe, "cost", c.value(QStringLiteral("cost")));
-        add(recipe, "orgocen", textOf(c.value(QStringLiteral("orgoc"))));
+        add(recipe, "orgocen", text(c.value(QStringLiteral("orgoc"))));
         pugi::xml_node nutrition = recipe.append_child("nutrition");
         for (const char* f : {"fat", "protein", "carbohyd", "calories"})
             addNumber(nutrition, f, c.value(QString::fromLatin1(f)));
         for (const Row& v : rowsOf(m_database, QStringLiteral("SELECT CARD_VITAMIN.kol, vitamin.shname FROM CARD_VITAMIN, vitamin WHERE "
-                                                              "CARD_VITAMIN.id_vitamin = vitamin.id AND id_card_recipes = %1 ORDER BY IDcv")
-                                                   .arg(card))) {
-            const QString name = textOf(v.value(QStringLiteral("shname")));
+                                                              "CARD_VITAMIN.id_vitamin = vitamin.id AND id_card_recipes = ? ORDER BY IDcv"), {card})) {
+            const QString name = text(v.value(QStringLiteral("shname")));
             if (!usableElementName(name)) {
                 refuse(c, name);
                 return;
@@ -176,10 +177,9 @@ public:
                        QStringLiteral("description"), QStringLiteral("orgoc")});
         pugi::xml_node vitamins = recipe.append_child("vitamins");
         for (const Row& v : rowsOf(m_database, QStringLiteral("SELECT CARD_VITAMIN.*, vitamin.shname AS vshname FROM CARD_VITAMIN, vitamin "
-                                                              "WHERE CARD_VITAMIN.id_vitamin = vitamin.id AND id_card_recipes = %1 ORDER BY IDcv")
-                                                   .arg(card))) {
+                                                              "WHERE CARD_VITAMIN.id_vitamin = vitamin.id AND id_card_recipes = ? ORDER BY IDcv"), {card})) {
             pugi::xml_node vitamin = vitamins.append_child("vitamin");
-            add(vitamin, "shname", textOf(v.value(QStringLiteral("vshname"))));
+            add(vitamin, "shname", text(v.value(QStringLiteral("vshname"))));
             storedColumns(vitamin, "stored", v,
                           {QStringLiteral("idcv"), QStringLiteral("id_vitamin"), QStringLiteral("id_card_recipes"), QStringLiteral("vshname")});
         }
@@ -194,7 +194,7 @@ private:
     {
         if (key.isNull() || key.toLongLong() <= 0)
             return QString();
-        return textOf(rowOf(m_database, QStringLiteral("SELECT * FROM %1 WHERE id = %2").arg(QString::fromLatin1(table), id(key)))
+        return text(rowOf(m_database, QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(QString::fromLatin1(table)), {keyOf(key)})
                           .value(QString::fromLatin1(column).toLower()));
     }
 
@@ -203,7 +203,7 @@ private:
         if (error.isEmpty())
             error = QStringLiteral("Технологическая карта \"%1\" не может быть выгружена: краткое наименование витамина \"%2\" не годится "
                                    "для файла XML (оно должно начинаться с буквы и состоять из букв, цифр, \"_\", \"-\" и \".\").")
-                        .arg(textOf(card.value(QStringLiteral("cname"))), vitamin);
+                        .arg(text(card.value(QStringLiteral("cname"))), vitamin);
     }
 
     // The name (and for a dish its number and recipe number) of what a recipe row holds.
@@ -216,10 +216,10 @@ private:
         Held h;
         h.dish = flagOf(row.value(QStringLiteral("iscard")));
         if (h.dish) {
-            const Row card = rowOf(m_database, QStringLiteral("SELECT * FROM card_recipes WHERE id = ") + id(row.value(QStringLiteral("id_product"))));
-            h.name = textOf(card.value(QStringLiteral("cname")));
-            h.number = textOf(card.value(QStringLiteral("number")));
-            h.recipeNumber = textOf(card.value(QStringLiteral("numrec")));
+            const Row card = rowOf(m_database, QStringLiteral("SELECT * FROM card_recipes WHERE id = ?"), {keyOf(row.value(QStringLiteral("id_product")))});
+            h.name = text(card.value(QStringLiteral("cname")));
+            h.number = text(card.value(QStringLiteral("number")));
+            h.recipeNumber = text(card.value(QStringLiteral("numrec")));
         } else {
             h.name = lookup("products", "pname", row.value(QStringLiteral("id_product")));
         }
@@ -242,7 +242,7 @@ private:
                 add(g, "Vloj_Numrec", what.recipeNumber);
         }
         if (comment || variant) {
-            const Row main = rowOf(m_database, QStringLiteral("SELECT * FROM recipes WHERE id = ") + id(row.value(QStringLiteral("id_maincard"))));
+            const Row main = rowOf(m_database, QStringLiteral("SELECT * FROM recipes WHERE id = ?"), {keyOf(row.value(QStringLiteral("id_maincard")))});
             if (!main.isEmpty()) {
                 const Held m = held(main);
                 add(g, "MainCard", m.name);
@@ -253,7 +253,7 @@ private:
                 }
             }
         }
-        add(g, "comment", textOf(row.value(QStringLiteral("comment"))));
+        add(g, "comment", text(row.value(QStringLiteral("comment"))));
         for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"})
             addNumber(g, f, row.value(QString::fromLatin1(f).toLower()));
         storedColumns(g, "stored", row,
@@ -268,13 +268,13 @@ private:
     // The product described in full, so that a database without it adds it as it is here.
     void product(pugi::xml_node ingredient, const QVariant& productId)
     {
-        const Row p = rowOf(m_database, QStringLiteral("SELECT * FROM products WHERE id = ") + id(productId));
+        const Row p = rowOf(m_database, QStringLiteral("SELECT * FROM products WHERE id = ?"), {keyOf(productId)});
         if (p.isEmpty())
             return;
         pugi::xml_node node = ingredient.append_child("product");
         for (const char* f : {"fat", "protein", "carbohyd", "calories", "time_storage", "time_period"})
             addNumber(node, f, p.value(QString::fromLatin1(f).toLower()));
-        add(node, "schif", textOf(p.value(QStringLiteral("schif"))).trimmed());
+        add(node, "schif", text(p.value(QStringLiteral("schif"))).trimmed());
         addNumber(node, "plpris", p.value(QStringLiteral("plpris")));
         addNumber(node, "rule_okr", p.value(QStringLiteral("rule_okr")));
         addNumber(node, "procNe", p.value(QStringLiteral("procne")));
@@ -283,28 +283,27 @@ private:
         const QString group = lookup("product_group", "pname", p.value(QStringLiteral("id_product_group")));
         if (!group.isEmpty())
             add(node, "product_group", group);
-        const Row unit = rowOf(m_database, QStringLiteral("SELECT * FROM ed_izmer WHERE id = ") + id(p.value(QStringLiteral("id_ed_izmer"))));
+        const Row unit = rowOf(m_database, QStringLiteral("SELECT * FROM ed_izmer WHERE id = ?"), {keyOf(p.value(QStringLiteral("id_ed_izmer")))});
         if (!unit.isEmpty()) {
             pugi::xml_node u = node.append_child("ed_izmer");
-            add(u, "ename", textOf(unit.value(QStringLiteral("ename"))));
+            add(u, "ename", text(unit.value(QStringLiteral("ename"))));
             addNumber(u, "koef", unit.value(QStringLiteral("koef")));
         }
         for (const Row& v : rowsOf(m_database, QStringLiteral("SELECT vitamin_quantity.quantity, vitamin.shname FROM vitamin_quantity, vitamin "
-                                                              "WHERE vitamin_quantity.id_vitamin = vitamin.id AND id_product = %1 ORDER BY "
-                                                              "vitamin_quantity.id")
-                                                   .arg(id(productId)))) {
-            const QString name = textOf(v.value(QStringLiteral("shname")));
+                                                              "WHERE vitamin_quantity.id_vitamin = vitamin.id AND id_product = ? ORDER BY "
+                                                              "vitamin_quantity.id"), {keyOf(productId)})) {
+            const QString name = text(v.value(QStringLiteral("shname")));
             if (!usableElementName(name)) {
                 if (error.isEmpty())
                     error = QStringLiteral("Продукт \"%1\" не может быть выгружен: краткое наименование витамина \"%2\" не годится для "
                                            "файла XML (оно должно начинаться с буквы и состоять из букв, цифр, \"_\", \"-\" и \".\").")
-                                .arg(textOf(p.value(QStringLiteral("pname"))), name);
+                                .arg(text(p.value(QStringLiteral("pname"))), name);
                 continue;
             }
             addNumber(node, name.toUtf8().constData(), v.value(QStringLiteral("quantity")));
         }
         // The seasonal losses of the product, by which the card's gross weight changes with the month.
-        for (const Row& period : rowsOf(m_database, QStringLiteral("SELECT * FROM SEZON WHERE id_PRODUCT = %1 ORDER BY idSEZ").arg(id(productId))))
+        for (const Row& period : rowsOf(m_database, QStringLiteral("SELECT * FROM SEZON WHERE id_PRODUCT = ? ORDER BY idSEZ"), {keyOf(productId)}))
             storedColumns(node, "sezon", period, {QStringLiteral("idsez"), QStringLiteral("id_product")});
     }
 
@@ -369,17 +368,16 @@ QStringList cardsWithoutOutputs(db::Database& database, const QList<CollectionRe
         seen.append(r.cardId);
         QStringList types;
         auto rs = database.openRecordset(QStringLiteral("SELECT ename, shname FROM type_eating WHERE id NOT IN (SELECT id_type_eating FROM "
-                                                        "output WHERE id_card_recipe = %1 AND id_type_eating IS NOT NULL) ORDER BY id")
-                                             .arg(r.cardId),
-                                         db::RecordsetType::Snapshot);
+                                                        "output WHERE id_card_recipe = ? AND id_type_eating IS NOT NULL) ORDER BY id"),
+                                         db::RecordsetType::Snapshot, {r.cardId});
         for (; !rs->eof(); rs->moveNext()) {
             const QString name = rs->value(0).toString().trimmed();
             types << (name.isEmpty() ? rs->value(1).toString().trimmed() : name);
         }
         if (types.isEmpty())
             continue;
-        auto card = database.openRecordset(QStringLiteral("SELECT cname FROM card_recipes WHERE id = %1").arg(r.cardId),
-                                           db::RecordsetType::Snapshot);
+        auto card = database.openRecordset(QStringLiteral("SELECT cname FROM card_recipes WHERE id = ?"),
+                                           db::RecordsetType::Snapshot, {r.cardId});
         const QString name = card->eof() ? r.name : card->value(0).toString().trimmed();
         lines << QStringLiteral("«%1»: %2").arg(name, types.join(QStringLiteral(", ")));
     }

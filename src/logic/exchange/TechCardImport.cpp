@@ -28,9 +28,9 @@ const QString kNoNumber = QStringLiteral("б/н");
 double decimal(const QString& text) { return PackageLeadingNumber(text, true); }
 bool flag(const QString& text) { return PackageLeadingNumber(text, false) != 0; }
 
-long long idOf(db::Database& database, const QString& sql, const char* field = "id")
+long long idOf(db::Database& database, const QString& sql, const db::SqlParams& params, const char* field = "id")
 {
-    return DbLookupValue(&database, sql, QString::fromLatin1(field)).toLongLong();
+    return DbLookupValue(&database, sql, QString::fromLatin1(field), params).toLongLong();
 }
 
 // What one collection file's import keeps while it runs: the tables it adds rows to, each opened once,
@@ -213,7 +213,8 @@ long long collectionId(db::Database& database, const CardHeader& h)
     const QString shortName = h.author.firstChildElement(QStringLiteral("namesh")).text();
     long long& known = g_session->collections[{name, shortName}];
     if (known <= 0)
-        known = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namev = %1 AND namesh = %2").arg(packageQuoted(name), packageQuoted(shortName)));
+        known = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namev = ? AND namesh = ?"),
+                     {name, shortName});
     if (known > 0)
         return known;
     db::Recordset& rs = newRows(database, QStringLiteral("RECEPTUR"));
@@ -231,15 +232,23 @@ long long storedCard(db::Database& database, const CardHeader& h, long long coll
     // No stored card bears the name: nothing to ask the database (the usual case of a new collection).
     if (g_session->names("card_recipes", "cname").id(h.name) <= 0)
         return 0;
-    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(h.name);
-    if (!h.recipeNumber.isEmpty())
-        sql += QStringLiteral(" AND numrec = ") + packageQuoted(h.recipeNumber);
+    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ?");
+    db::SqlParams params{h.name};
+    if (!h.recipeNumber.isEmpty()) {
+        sql += QStringLiteral(" AND numrec = ?");
+        params.push_back(h.recipeNumber);
+    }
     // A card stored without a number carries "б/н", so an empty number is matched against it.
     // A card of no collection is stored with none (an empty key, 0, or -1 when imported so).
-    sql += collection > 0 ? QStringLiteral(" AND id_receptur = ") + QString::number(collection)
-                          : QStringLiteral(" AND (id_receptur IS NULL OR id_receptur <= 0)");
-    sql += QStringLiteral(" AND number = ") + packageQuoted(h.number.isEmpty() ? kNoNumber : h.number);
-    return idOf(database, sql);
+    if (collection > 0) {
+        sql += QStringLiteral(" AND id_receptur = ?");
+        params.push_back(collection);
+    } else {
+        sql += QStringLiteral(" AND (id_receptur IS NULL OR id_receptur <= 0)");
+    }
+    sql += QStringLiteral(" AND number = ?");
+    params.push_back(h.number.isEmpty() ? kNoNumber : h.number);
+    return idOf(database, sql, params);
 }
 
 long long createCard(db::Database& database, const XmlNode& recipe, const CardHeader& h, long long collection, long long category,
@@ -318,8 +327,8 @@ void addOutputs(db::Database& database, long long card, bool newCard, const QLis
         // One output row per (card, eater type): loading a collection again adds none. A card made just
         // now has only the rows added here.
         if (o.eaterType <= 0 || added.contains(o.eaterType) ||
-            (!newCard && DbRecordCount(&database, QStringLiteral("SELECT * FROM output WHERE id_card_recipe = %1 AND id_type_eating = %2")
-                                                      .arg(QString::number(card), QString::number(o.eaterType))) > 0))
+            (!newCard && DbRecordCount(&database, QStringLiteral("SELECT * FROM output WHERE id_card_recipe = ? AND id_type_eating = ?"),
+                                       {card, o.eaterType}) > 0))
             continue;
         added.append(o.eaterType);
         rs->addNew();
@@ -374,7 +383,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
         const QList<XmlNode> parts = e.childNodes();
         const QString unitName = parts.isEmpty() ? QString() : parts[0].text();
         if (!unitName.isEmpty()) {
-            unit = idOf(database, QStringLiteral("SELECT * FROM ed_izmer WHERE ename = ") + packageQuoted(unitName));
+            unit = idOf(database, QStringLiteral("SELECT * FROM ed_izmer WHERE ename = ?"), {unitName});
             if (unit <= 0) {
                 auto rs = packageNewRows(database, QStringLiteral("ed_izmer"));
                 rs->addNew();
@@ -441,13 +450,12 @@ long long mainRowOfComment(db::Database& database, long long card, const QString
     // card id), so each lookup keeps to its own kind of row.
     if (productId(database, main) > 0)
         return idOf(database, QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = "
-                                             "%1 AND recipes.id_card_recipes = %2 AND recipes.isCard = 0")
-                                  .arg(packageQuoted(main), QString::number(card)));
+                                             "? AND recipes.id_card_recipes = ? AND recipes.isCard = 0"), {main, card});
     if (main.isEmpty())
         return 0;
-    const long long dish = idOf(database, QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(main));
-    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2 AND isCard <> 0")
-                              .arg(QString::number(dish), QString::number(card)));
+    const long long dish = idOf(database, QStringLiteral("SELECT * FROM card_recipes WHERE cname = ?"), {main});
+    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = ? AND id_card_recipes = ? AND isCard <> 0"),
+                {dish, card});
 }
 
 long long mainRowOfVariant(db::Database& database, long long card, const XmlNode& ingredient)
@@ -457,17 +465,19 @@ long long mainRowOfVariant(db::Database& database, long long card, const XmlNode
     const QString recipeNumber = textAt(ingredient, kIngredient + QStringLiteral("MainCard_Numrec"));
     long long id = 0;
     if (number.isEmpty() && productId(database, main) > 0)
-        id = idOf(database, QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = %1 "
-                                           "AND recipes.id_card_recipes = %2 AND recipes.isCard = 0")
-                                .arg(packageQuoted(main), QString::number(card)));
+        id = idOf(database, QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = ? "
+                                           "AND recipes.id_card_recipes = ? AND recipes.isCard = 0"), {main, card});
     if (id > 0 || main.isEmpty())
         return id;
-    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = %1 AND number = %2").arg(packageQuoted(main), packageQuoted(number));
-    if (!recipeNumber.isEmpty())
-        sql += QStringLiteral(" AND numrec = ") + packageQuoted(recipeNumber);
-    const long long dish = idOf(database, sql);
-    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2 AND isCard = -1")
-                              .arg(QString::number(dish), QString::number(card)));
+    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ? AND number = ?");
+    db::SqlParams params{main, number};
+    if (!recipeNumber.isEmpty()) {
+        sql += QStringLiteral(" AND numrec = ?");
+        params.push_back(recipeNumber);
+    }
+    const long long dish = idOf(database, sql, params);
+    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = ? AND id_card_recipes = ? AND isCard = -1"),
+                {dish, card});
 }
 
 long long nestedDishCard(db::Database& database, const XmlNode& ingredient, const QList<CollectionRecipe>& recipes)
@@ -479,15 +489,19 @@ long long nestedDishCard(db::Database& database, const XmlNode& ingredient, cons
             id = r.cardId;
     if (id > 0)
         return id;
-    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(name);
+    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ?");
+    db::SqlParams params{name};
     const QString number = textAt(ingredient, kIngredient + QStringLiteral("Vloj_Number"));
     const QString recipeNumber = textAt(ingredient, kIngredient + QStringLiteral("Vloj_Numrec"));
     if (!number.isEmpty()) {
-        sql += QStringLiteral(" AND number = ") + packageQuoted(number);
-        if (!recipeNumber.isEmpty())
-            sql += QStringLiteral(" AND numrec = ") + packageQuoted(recipeNumber);
+        sql += QStringLiteral(" AND number = ?");
+        params.push_back(number);
+        if (!recipeNumber.isEmpty()) {
+            sql += QStringLiteral(" AND numrec = ?");
+            params.push_back(recipeNumber);
+        }
     }
-    return idOf(database, sql);
+    return idOf(database, sql, params);
 }
 
 void addRecipeRow(db::Database& database, db::Recordset& rs, long long card, const XmlNode& ingredient,
@@ -539,9 +553,10 @@ long long storedCollection(db::Database& database, const CardHeader& h)
         return -1;
     if (const long long byShortName = g_session->names("RECEPTUR", "namesh").id(h.author.text()); byShortName > 0)
         return byShortName;
-    const long long id = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namev = %1 AND namesh = %2")
-                                            .arg(packageQuoted(h.author.firstChildElement(QStringLiteral("namev")).text()),
-                                                 packageQuoted(h.author.firstChildElement(QStringLiteral("namesh")).text())));
+    const long long id = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namev = ? AND namesh = ?"),
+                              {h.author.firstChildElement(QStringLiteral("namev")).text(),
+                               h.author.firstChildElement(QStringLiteral("namesh")).text()});
+
     return id > 0 ? id : -1;
 }
 
@@ -886,9 +901,8 @@ QList<CollectionRecipe> ReadCollectionRecipes(db::Database& database, const XmlD
         if (r.ready || !r.refusal.isEmpty())
             continue;
         const long long id = idOf(database, QStringLiteral("SELECT card_recipes.id AS cid FROM card_recipes, receptur WHERE "
-                                                           "card_recipes.id_receptur = receptur.id AND cname = ")
-                                                + packageQuoted(r.name),
-                                  "cid");
+                                                           "card_recipes.id_receptur = receptur.id AND cname = ?"),
+                                  {r.name}, "cid");
         if (id > 0) {
             r.ready = true;
             r.cardId = id;

@@ -40,9 +40,8 @@ void MenuRequirementFromSelectedDayMenu(ListWindow& window)
     OfferExpiredStockWriteOff(KindDayMenus, MenuRequirementDay(dayMenuId));
     const std::optional<double> eaters = db::JetValue::toNumber(
         DbLookupValue(QStringLiteral("select sum(quantity) as q from day_menu_point as d,quantity_eating as q where q.id_day_menu_point=d.id "
-                                     "and d.id_day_menu=%1;")
-                          .arg(dayMenuId),
-                      QStringLiteral("q")));
+                                     "and d.id_day_menu=?;"),
+                      QStringLiteral("q"), {dayMenuId}));
     if (!eaters || *eaters == 0) {
         Messages::warning(QStringLiteral("Сначала введите количество питающихся."));
         return;

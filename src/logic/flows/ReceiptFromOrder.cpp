@@ -13,6 +13,7 @@
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/OrderDelivery.h"
 #include "logic/flows/FlowHooks.h"
+#include "platform/db/StoredValue.h"
 
 #include <algorithm>
 #include <map>
@@ -20,10 +21,7 @@
 
 namespace {
 
-long long numberOf(const QVariant& v)
-{
-    return static_cast<long long>(db::JetValue::toNumber(v).value_or(0));
-}
+using db::stored::whole;
 
 bool isTrue(const QVariant& v)
 {
@@ -32,7 +30,7 @@ bool isTrue(const QVariant& v)
 
 QVariant orderField(long long orderId, const QString& field)
 {
-    return DbLookupValue(QStringLiteral("select * from orders where id=%1;").arg(orderId), field);
+    return DbLookupValue(QStringLiteral("select * from orders where id=?;"), field, {orderId});
 }
 
 // The order becomes delivered once its receipt stands approved (and again not delivered when the
@@ -103,7 +101,8 @@ long long CreateReceiptFromOrder(db::Database& database, long long orderId, cons
     }
     database.beginTrans();
     try {
-        auto order = database.openRecordset(QStringLiteral("select * from orders where id=%1;").arg(orderId), db::RecordsetType::Snapshot);
+        auto order = database.openRecordset(QStringLiteral("select * from orders where id=?;"), db::RecordsetType::Snapshot,
+                                            {orderId});
         if (order->eof()) {
             database.rollback();
             return 0;
@@ -124,15 +123,15 @@ long long CreateReceiptFromOrder(db::Database& database, long long orderId, cons
         std::map<std::tuple<long long, long long, long long>, double> taken;
         for (const OrderLineDue& due : OrderDues(database, orderId))
             taken[{due.productId, due.unitId, due.storeId}] = due.taken;
-        auto lines = database.openRecordset(QStringLiteral("select * from order_point where id_orders=%1 order by id;").arg(orderId),
-                                            db::RecordsetType::Snapshot);
+        auto lines = database.openRecordset(QStringLiteral("select * from order_point where id_orders=? order by id;"),
+                                            db::RecordsetType::Snapshot, {orderId});
         auto batches = database.openRecordset(QStringLiteral("storage"));
         int written = 0;
         for (; !lines->eof(); lines->moveNext()) {
             const QVariant product = lines->value(QStringLiteral("id_product"));
             const double ordered = db::JetValue::toNumber(lines->value(QStringLiteral("quantity"))).value_or(0);
-            double& before = taken[{numberOf(product), numberOf(lines->value(QStringLiteral("id_ed_izmer"))),
-                                    numberOf(lines->value(QStringLiteral("IDSS")))}];
+            double& before = taken[{whole(product), whole(lines->value(QStringLiteral("id_ed_izmer"))),
+                                    whole(lines->value(QStringLiteral("IDSS")))}];
             const double covered = std::min(std::max(ordered, 0.0), before);
             before = db::JetValue::roundHalfEven(before - covered, 3);
             const double rest = db::JetValue::roundHalfEven(ordered - covered, 3);
@@ -147,11 +146,11 @@ long long CreateReceiptFromOrder(db::Database& database, long long orderId, cons
             batches->setValue(QStringLiteral("id_receipt"), receiptId);
             batches->setValue(QStringLiteral("status"), 0);
             auto shelf = database.openRecordset(
-                QStringLiteral("select time_storage,time_period from products where id=%1;").arg(numberOf(product)),
+                QStringLiteral("select time_storage,time_period from products where id=%1;").arg(whole(product)),
                 db::RecordsetType::Snapshot);
             if (!shelf->eof()) {
-                const QDate useBy = UseByDate(today, numberOf(shelf->value(QStringLiteral("time_period"))),
-                                              numberOf(shelf->value(QStringLiteral("time_storage"))));
+                const QDate useBy = UseByDate(today, whole(shelf->value(QStringLiteral("time_period"))),
+                                              whole(shelf->value(QStringLiteral("time_storage"))));
                 if (useBy.isValid())
                     batches->setValue(QStringLiteral("date_realization"), QDateTime(useBy, QTime(0, 0), Qt::UTC));
             }
@@ -180,7 +179,7 @@ void ReceiveSelectedOrder(ListWindow& window)
     db::Database* database = currentDatabase();
     const long long orderId = window.selectedId(ListWindow::Which::Master);
     // The order is tested before anything is written; a refusal leaves the journal's code in place.
-    if (!database || DbRecordCount(QStringLiteral("select * from orders where id=%1;").arg(orderId)) == 0)
+    if (!database || DbRecordCount(QStringLiteral("select * from orders where id=?;"), {orderId}) == 0)
         return;
     if (!isTrue(orderField(orderId, QStringLiteral("status")))) {
         Messages::info(QStringLiteral("Выбранный документ заказа не утвержден. Сначала утвердите документ."));

@@ -8,15 +8,13 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/records/VitaminJournalTimes.h"
+#include "platform/db/StoredValue.h"
 
 #include <QLocale>
 
 namespace {
 
-std::optional<double> numberOf(const QVariant& v)
-{
-    return v.isNull() ? std::nullopt : db::JetValue::toNumber(v);
-}
+using db::stored::optionalNumber;
 
 QString periodDate(const QDate& date)
 {
@@ -65,9 +63,8 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
     long long rowId = 0;
     {
         auto rows = database.openRecordset(
-            QStringLiteral("select * from vitamin_report where id_cards_recipes=%1 and id_vitamin=%2 and vdate=%3 order by id;")
-                .arg(QString::number(dish), QString::number(product), SqlDate(day)),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select * from vitamin_report where id_cards_recipes=? and id_vitamin=? and vdate=? order by id;"),
+            db::RecordsetType::Snapshot, {dish, product, day});
         for (; !rows->eof() && rowId == 0; rows->moveNext())
             if (sameTime(rows->value(QStringLiteral("time2")), mealTime))
                 rowId = rows->value(QStringLiteral("id")).toLongLong();
@@ -92,7 +89,8 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
                                   "and id_product=%4;")
                        .arg(QString::number(mr.idm), QString::number(dish), issueMeal, QString::number(product)),
                    QStringLiteral("s"));
-    auto row = rowId ? database.openRecordset(QStringLiteral("select * from vitamin_report where id=%1;").arg(rowId))
+    auto row = rowId ? database.openRecordset(QStringLiteral("select * from vitamin_report where id=?;"),
+                                              db::RecordsetType::Dynaset, {rowId})
                      : database.openRecordset(QStringLiteral("vitamin_report"));
     if (rowId)
         row->edit();
@@ -103,12 +101,12 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
     row->setValue(QStringLiteral("vdate"), QDateTime(day, QTime(0, 0), Qt::UTC));
     row->setValue(QStringLiteral("PRO"), -1);
     // A value that cannot be had is not written: a new row leaves it empty, an old one keeps it.
-    if (const auto n = numberOf(eaters))
+    if (const auto n = optionalNumber(eaters))
         row->setValue(QStringLiteral("quantity_eatings"), *n);
-    if (const auto q = numberOf(total))
+    if (const auto q = optionalNumber(total))
         row->setValue(QStringLiteral("qv"), db::JetValue::roundHalfEven(*q, 3));
-    const auto storedEaters = numberOf(row->value(QStringLiteral("quantity_eatings")));
-    const auto storedTotal = numberOf(row->value(QStringLiteral("qv")));
+    const auto storedEaters = optionalNumber(row->value(QStringLiteral("quantity_eatings")));
+    const auto storedTotal = optionalNumber(row->value(QStringLiteral("qv")));
     // The total is what the menu-requirements issued, as their papers show it; the vitamin a person is
     // derived from it, so that the journal and the issue never disagree.
     if (storedEaters && storedTotal && *storedEaters != 0)
@@ -149,13 +147,12 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
     QList<MenuRequirementOfPeriod> requirements;
     QList<long long> products;
     try {
-        auto rs = database->openRecordset(QStringLiteral("select * from menutr where date between  %1 and %2 and status=-1;")
-                                              .arg(SqlDate(periodStart), SqlDate(periodEnd)),
-                                          db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(QStringLiteral("select * from menutr where date between  ? and ? and status=-1;"),
+                                          db::RecordsetType::Snapshot, {periodStart, periodEnd});
         for (; !rs->eof(); rs->moveNext())
             requirements << MenuRequirementOfPeriod{rs->value(QStringLiteral("IDM")).toLongLong(), rs->value(QStringLiteral("date"))};
-        auto ps = database->openRecordset(QStringLiteral("select * from products where id_product_group=%1;").arg(group.toLongLong()),
-                                          db::RecordsetType::Snapshot);
+        auto ps = database->openRecordset(QStringLiteral("select * from products where id_product_group=?;"),
+                                          db::RecordsetType::Snapshot, {group.toLongLong()});
         for (; !ps->eof(); ps->moveNext())
             products << ps->value(QStringLiteral("id")).toLongLong();
     } catch (const std::exception&) {
@@ -178,9 +175,8 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
         for (const MenuRequirementOfPeriod& mr : requirements) {
             for (long long product : products) {
                 auto pairs = database->openRecordset(
-                    QStringLiteral("select distinct id_eating,id_card from menutr_point where idm=%1 and id_product=%2;")
-                        .arg(QString::number(mr.idm), QString::number(product)),
-                    db::RecordsetType::Snapshot);
+                    QStringLiteral("select distinct id_eating,id_card from menutr_point where idm=? and id_product=?;"),
+                    db::RecordsetType::Snapshot, {mr.idm, product});
                 for (; !pairs->eof(); pairs->moveNext()) {
                     writeRow(*database, mr, product, pairs->value(QStringLiteral("id_card")).toLongLong(), pairs->value(QStringLiteral("id_eating")), usual);
                     ++written;

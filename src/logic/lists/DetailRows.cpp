@@ -11,6 +11,7 @@
 #include "platform/db/PlainNumberText.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
+#include "platform/db/StoredValue.h"
 
 #include <QHash>
 #include <memory>
@@ -37,10 +38,7 @@ bool isTrue(const QVariant& v)
     return !isNull(v) && v.toInt() != 0;
 }
 
-double number(const QVariant& v)
-{
-    return JetValue::toNumber(v).value_or(0.0);
-}
+using db::stored::number;
 
 // A number as the lists show it, rounded to `digits` decimals (halves to the even neighbour).
 QString rounded(double value, int digits)

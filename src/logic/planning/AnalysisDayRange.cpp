@@ -33,8 +33,8 @@ bool ReadAnalysisRange(long long typeMenuId, AnalysisRangeSetting& setting)
     if (!database)
         return false;
     try {
-        auto rs = database->openRecordset(QStringLiteral("select * from type_menu where id=%1").arg(typeMenuId),
-                                          db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(QStringLiteral("select * from type_menu where id=?"),
+                                          db::RecordsetType::Snapshot, {typeMenuId});
         if (rs->eof())
             return false;
         setting.allDays = !isFalse(rs->value(QStringLiteral("allDays")));
@@ -52,7 +52,8 @@ bool SaveAnalysisRange(long long typeMenuId, const AnalysisRangeSetting& setting
     if (!database)
         return false;
     try {
-        auto rs = database->openRecordset(QStringLiteral("select * from type_menu where id=%1").arg(typeMenuId));
+        auto rs = database->openRecordset(QStringLiteral("select * from type_menu where id=?"),
+                                          db::RecordsetType::Dynaset, {typeMenuId});
         if (rs->eof())
             return false;
         rs->edit();
@@ -124,7 +125,7 @@ QString AnalysisRangeStatusText()
     if (range.allDays)
         return QStringLiteral("План-меню проанализирован по всем дням");
     const QString day = db::JetValue::toText(
-        DbLookupValue(QStringLiteral("select * from days where id=%1").arg(range.startDayId), QStringLiteral("dname")));
+        DbLookupValue(QStringLiteral("select * from days where id=?"), QStringLiteral("dname"), {range.startDayId}));
     if (day.isEmpty())
         return QStringLiteral("Необходимо произвести изменения в настройках для анализа. Нажмите кнопку \"Параметры\".");
     return QStringLiteral("План-меню проанализирован с \"") + day + QStringLiteral("\" на количество дней равное ") +

@@ -20,17 +20,14 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "dialogs/InputCodes.h"
 #include "dialogs/frmInput.h"
+#include "platform/db/StoredValue.h"
 
 #include <cmath>
 #include <exception>
 
 namespace {
 
-long long numberOf(const QVariant& value)
-{
-    const std::optional<double> number = db::JetValue::toNumber(value);
-    return number && std::isfinite(*number) ? static_cast<long long>(*number) : 0;
-}
+using db::stored::whole;
 
 bool hasRow(const QString& sql)
 {
@@ -74,11 +71,11 @@ bool distributionRowsExist(long long typeMenuId)
     QString condition;
     try {
         auto kinds = currentDatabase()->openRecordset(
-            QStringLiteral("select distinct tip from type_eating where id_type_menu=%1;").arg(typeMenuId),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select distinct tip from type_eating where id_type_menu=?;"),
+            db::RecordsetType::Snapshot, {typeMenuId});
         for (; !kinds->eof(); kinds->moveNext())
             condition += QStringLiteral(" or vidTipDovl=") +
-                         (numberOf(kinds->value(QStringLiteral("tip"))) == 0 ? QStringLiteral("0") : QStringLiteral("-1"));
+                         (whole(kinds->value(QStringLiteral("tip"))) == 0 ? QStringLiteral("0") : QStringLiteral("-1"));
         CloseRecordset(kinds);
     } catch (const std::exception&) {
     }
@@ -87,8 +84,9 @@ bool distributionRowsExist(long long typeMenuId)
     if (hasRow(QStringLiteral("SELECT * from eating,rasps_call where eating.id=rasps_call.id_eating ") + condition +
                QStringLiteral(";")))
         return true;
-    const long long kind = numberOf(
-        DbLookupValue(QStringLiteral("select distinct tip from type_eating where id_type_menu=%1").arg(typeMenuId), QStringLiteral("tip")));
+    const long long kind = whole(
+        DbLookupValue(QStringLiteral("select distinct tip from type_eating where id_type_menu=?"), QStringLiteral("tip"),
+                      {typeMenuId}));
     Messages::warning(QStringLiteral("Невозможно выполнить анализ распределения пищевых веществ и энергии плана-меню, так как "
                                      "справочник \"Распределение пищевых веществ и энергии\" не заполнен для типов "
                                      "довольствующихся") +
@@ -179,7 +177,7 @@ std::vector<MenuTypeChoiceItem> AnalysisMenuTypeItems(bool onlyByMeals)
     try {
         auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
-            items.push_back({AnalysisCellText(rs->value(QStringLiteral("ttname"))), numberOf(rs->value(QStringLiteral("id")))});
+            items.push_back({AnalysisCellText(rs->value(QStringLiteral("ttname"))), whole(rs->value(QStringLiteral("id")))});
         CloseRecordset(rs);
     } catch (const std::exception&) {
     }

@@ -11,6 +11,7 @@
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <map>
 
@@ -39,7 +40,7 @@ CalculationExpenseResult IssueCalculationExpense(long long dayMenuId, long long 
             // The fed eater types of the menu type, served in the order they are read.
             ForEachAnalysisRow(QStringLiteral("select * from type_eating where status=-1 and id_type_menu=%1;").arg(typeMenuId),
                                [&](db::Recordset& rs) {
-                                   issue.eaterTypes.push_back(static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("id")))));
+                                   issue.eaterTypes.push_back(static_cast<long long>(db::stored::number(rs.value(QStringLiteral("id")))));
                                });
             // The rows of every eater type in the product's unit: the day's need of each product is reckoned
             // from them as the need list reckons it, and issued in grams.
@@ -52,11 +53,11 @@ CalculationExpenseResult IssueCalculationExpense(long long dayMenuId, long long 
                 ForEachAnalysisRow(QStringLiteral("select c.id, c.kol1, p.rule_okr, e.koef from (ccRash as c left join products as p on "
                                                   "p.id=c.id) left join ed_izmer as e on e.id=p.id_ed_izmer"),
                                    [&](db::Recordset& rs) {
-                                       const long long product = static_cast<long long>(ValueOrZero(rs.value(0)));
-                                       const double factor = ValueOrZero(rs.value(3)) > 0 ? ValueOrZero(rs.value(3)) : 1.0;
+                                       const long long product = static_cast<long long>(db::stored::number(rs.value(0)));
+                                       const double factor = db::stored::number(rs.value(3)) > 0 ? db::stored::number(rs.value(3)) : 1.0;
                                        factors[product] = factor;
                                        issue.digits.insert(product, ProductQuantityDigits(rs.value(2)));
-                                       lines.push_back({product, eaterType, ValueOrZero(rs.value(1)) / factor});
+                                       lines.push_back({product, eaterType, db::stored::number(rs.value(1)) / factor});
                                    });
             }
             for (const auto& [product, need] : needs::DayNeeds(lines, issue.digits, ReadRoundingDigits()))

@@ -6,17 +6,14 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <cmath>
 #include <exception>
 
 namespace {
 
-long long idOf(const QVariant& value)
-{
-    const std::optional<double> number = db::JetValue::toNumber(value);
-    return number && std::isfinite(*number) ? static_cast<long long>(*number) : 0;
-}
+using db::stored::whole;
 
 // FindDishDays searches the plan-menu of the shared current menu type; the analysis sets it for its run.
 bool repeatedAround(long long typeMenuId, long long dishId, long long dayId)
@@ -60,21 +57,19 @@ AnalysisRows DishRepeatRows(long long typeMenuId)
         auto dishes = database->openRecordset(
             QStringLiteral("Select distinct cname, number & iif(numrec is null,\"\",\"/\" & numrec) as numrec_number, c.id "
                            "from plan_menu as p,days as d, card_recipes as c where d.id=p.id_day and  "
-                           "c.id=p.id_card_recipes and id_type_menu=%1 order by cname")
-                .arg(typeMenuId),
-            db::RecordsetType::Snapshot);
+                           "c.id=p.id_card_recipes and id_type_menu=? order by cname"),
+            db::RecordsetType::Snapshot, {typeMenuId});
         for (; !dishes->eof(); dishes->moveNext()) {
             AnalysisRow row;
-            const long long dishId = idOf(dishes->value(QStringLiteral("id")));
+            const long long dishId = whole(dishes->value(QStringLiteral("id")));
             bool repeated = false;
             try {
                 auto placements = database->openRecordset(
-                    QStringLiteral("SELECT * from plan_menu as p, days as d where d.id=p.id_day and id_type_menu=%1 and "
-                                   "id_card_recipes=%2")
-                        .arg(QString::number(typeMenuId), QString::number(dishId)),
-                    db::RecordsetType::Snapshot);
+                    QStringLiteral("SELECT * from plan_menu as p, days as d where d.id=p.id_day and id_type_menu=? and "
+                                   "id_card_recipes=?"),
+                    db::RecordsetType::Snapshot, {typeMenuId, dishId});
                 for (; !placements->eof() && !repeated; placements->moveNext())
-                    repeated = repeatedAround(typeMenuId, dishId, idOf(placements->value(QStringLiteral("id_day"))));
+                    repeated = repeatedAround(typeMenuId, dishId, whole(placements->value(QStringLiteral("id_day"))));
                 CloseRecordset(placements);
             } catch (const std::exception&) {
             }
@@ -99,14 +94,13 @@ AnalysisRows DishDayRows(long long typeMenuId, long long dishId)
         return rows;
     try {
         auto days = database->openRecordset(
-            QStringLiteral("select dname, d.id from plan_menu as p, days as d where d.id=p.id_day and id_card_recipes=%1 "
-                           "and id_type_menu=%2 order by d.id")
-                .arg(QString::number(dishId), QString::number(typeMenuId)),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select dname, d.id from plan_menu as p, days as d where d.id=p.id_day and id_card_recipes=? "
+                           "and id_type_menu=? order by d.id"),
+            db::RecordsetType::Snapshot, {dishId, typeMenuId});
         for (; !days->eof(); days->moveNext()) {
             AnalysisRow row;
             row.cell(1).text = AnalysisCellText(days->value(QStringLiteral("dname")));
-            if (repeatedAround(typeMenuId, dishId, idOf(days->value(QStringLiteral("id")))))
+            if (repeatedAround(typeMenuId, dishId, whole(days->value(QStringLiteral("id")))))
                 row.markRed(1);
             rows.push_back(std::move(row));
         }

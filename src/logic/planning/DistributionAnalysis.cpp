@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QLocale>
 #include <QHash>
@@ -30,7 +31,7 @@ AnalysisRow mealRow(const QString& meal, const QVariant& share, const QString& b
 {
     AnalysisRow row;
     row.cell(1).text = meal;
-    row.cell(2).text = share.isNull() ? QString() : QLocale().toString(ValueOrZero(share), 'g', 15);
+    row.cell(2).text = share.isNull() ? QString() : QLocale().toString(db::stored::number(share), 'g', 15);
     row.cell(3).text = band;
     if (ShareOutsideBand(share, band, allowance))
         row.markRed(3);
@@ -69,7 +70,7 @@ bool ShareOutsideBand(const QVariant& share, const QString& band, double allowan
         low -= 0.5;
         high += 0.5;
     }
-    const double value = ValueOrZero(share);
+    const double value = db::stored::number(share);
     return value < low - allowance || value > high + allowance;
 }
 
@@ -102,12 +103,12 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
     QString kinds;
     ForEachAnalysisRow(QStringLiteral("select distinct tip from type_eating where id_type_menu=%1;").arg(typeMenuId), [&](db::Recordset& rs) {
         const QVariant tip = rs.value(0);
-        kinds += QStringLiteral(" or vidTipDovl=") + (!tip.isNull() && ValueOrZero(tip) == 0 ? QStringLiteral("0") : QStringLiteral("-1"));
+        kinds += QStringLiteral(" or vidTipDovl=") + (!tip.isNull() && db::stored::number(tip) == 0 ? QStringLiteral("0") : QStringLiteral("-1"));
     });
     const QString k = kinds.isEmpty() ? QString() : QStringLiteral(" and (") + kinds.mid(3) + QStringLiteral(")");
     const QString f = DistributionFactorField(factor);
-    double scale = ValueOrZero(DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(typeMenuId),
-                                             QStringLiteral("sumdolpotr")));
+    double scale = db::stored::number(DbLookupValue(QStringLiteral("select * from type_menu where id=?;"),
+                                             QStringLiteral("sumdolpotr"), {typeMenuId}));
     if (scale == 0)
         scale = 100;
     const QString s = SqlSingle(scale);
@@ -146,7 +147,7 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
     ForEachAnalysisRow(QStringLiteral("select distinct pl.id_eating from plan_menu as pl, days as d where d.id=pl.id_day and "
                                       "d.id_type_menu=%1")
                            .arg(typeMenuId),
-                       [&](db::Recordset& rs) { regime.insert(static_cast<long long>(ValueOrZero(rs.value(0)))); });
+                       [&](db::Recordset& rs) { regime.insert(static_cast<long long>(db::stored::number(rs.value(0)))); });
     // The band of each eater type's meal, for the meals a day leaves out.
     QHash<std::pair<long long, long long>, std::pair<QString, QString>> bands;
     QString lastType;
@@ -155,7 +156,7 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
                               "vidTipDovl,qq.qa.id,qq.ename,qq.[type_eating.id],qq.norma,qq2.cal,qq2.calf,qq2.prozz  order by  "
                               "qq.[type_eating.id],qq.qa.id"),
                [&](db::Recordset& rs) {
-                   const long long meal = static_cast<long long>(ValueOrZero(rs.value(4)));
+                   const long long meal = static_cast<long long>(db::stored::number(rs.value(4)));
                    if (!regime.contains(meal))
                        return;
                    const QString type = AnalysisCellText(rs.value(QStringLiteral("tt")));
@@ -165,7 +166,7 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
                    }
                    const QString name = AnalysisCellText(rs.value(QStringLiteral("ename")));
                    const QString band = AnalysisCellText(rs.value(QStringLiteral("norma")));
-                   bands.insert({static_cast<long long>(ValueOrZero(rs.value(2))), meal}, {name, band});
+                   bands.insert({static_cast<long long>(db::stored::number(rs.value(2))), meal}, {name, band});
                    result.allDays.push_back(mealRow(name, rs.value(QStringLiteral("prozz")), band, 0));
                });
     std::vector<DayMeal> dayMeals;
@@ -189,10 +190,10 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
                [&](db::Recordset& rs) {
                    DayMeal m;
                    m.day = AnalysisCellText(rs.value(QStringLiteral("dname")));
-                   m.dayId = static_cast<long long>(ValueOrZero(rs.value(8)));
+                   m.dayId = static_cast<long long>(db::stored::number(rs.value(8)));
                    m.type = AnalysisCellText(rs.value(QStringLiteral("tt")));
-                   m.typeId = static_cast<long long>(ValueOrZero(rs.value(2)));
-                   m.mealId = static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("eid"))));
+                   m.typeId = static_cast<long long>(db::stored::number(rs.value(2)));
+                   m.mealId = static_cast<long long>(db::stored::number(rs.value(QStringLiteral("eid"))));
                    m.meal = AnalysisCellText(rs.value(QStringLiteral("ename")));
                    m.share = rs.value(QStringLiteral("prozz"));
                    m.band = AnalysisCellText(rs.value(QStringLiteral("norma")));

@@ -9,16 +9,14 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QStringList>
 #include <exception>
 
 namespace {
 
-long long whole(const QVariant& value)
-{
-    return static_cast<long long>(db::JetValue::toNumber(value).value_or(0));
-}
+using db::stored::whole;
 
 // The first and last month of each season code (a season running over the new year ends before it
 // starts).
@@ -59,8 +57,8 @@ QList<long long> ids(db::Database& database, const QString& sql)
 QStringList eaterTypeNames(db::Database& database, long long menuTypeId)
 {
     QStringList names;
-    auto rs = database.openRecordset(QStringLiteral("select shname from type_eating where id_type_menu=%1 order by id").arg(menuTypeId),
-                                     db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("select shname from type_eating where id_type_menu=? order by id"),
+                                     db::RecordsetType::Snapshot, {menuTypeId});
     for (; !rs->eof(); rs->moveNext())
         names << rs->value(0).toString().trimmed();
     return names;
@@ -68,7 +66,7 @@ QStringList eaterTypeNames(db::Database& database, long long menuTypeId)
 
 long long eaterTypeCount(db::Database& database, long long menuTypeId)
 {
-    return DbRecordCount(&database, QStringLiteral("select id from type_eating where id_type_menu=%1").arg(menuTypeId));
+    return DbRecordCount(&database, QStringLiteral("select id from type_eating where id_type_menu=?"), {menuTypeId});
 }
 
 }  // namespace
@@ -83,7 +81,8 @@ bool SeasonHoldsMonth(int season, int month)
 
 QString MenuTypeSeasonedName(db::Database& database, long long menuTypeId)
 {
-    auto rs = database.openRecordset(QStringLiteral("select tname, sezon from type_menu where id=%1").arg(menuTypeId), db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("select tname, sezon from type_menu where id=?"), db::RecordsetType::Snapshot,
+                                     {menuTypeId});
     if (rs->eof())
         return QString();
     return MenuTypeNameWithSeason(rs->value(0).toString().remove(QLatin1Char('*')).trimmed(), rs->value(1));
@@ -145,8 +144,8 @@ long long SeasonMenuTypeFor(db::Database& database, long long menuTypeId, const 
     long long best = menuTypeId;
     int bestMonths = 13;
     for (const long long id : PartMenuTypes(database, menuTypeId)) {
-        const int season = static_cast<int>(whole(DbLookupValue(&database, QStringLiteral("select * from type_menu where id=%1").arg(id),
-                                                                QStringLiteral("sezon"))));
+        const int season = static_cast<int>(whole(DbLookupValue(&database, QStringLiteral("select * from type_menu where id=?"),
+                                                                QStringLiteral("sezon"), {id})));
         if (season > 0 && SeasonHoldsMonth(season, date.month()) && monthCount(season) < bestMonths) {
             best = id;
             bestMonths = monthCount(season);
@@ -177,7 +176,8 @@ int AttachEaterTypesToSeason(db::Database& database, const QDate& date)
 
 QList<long long> PartMenuTypes(db::Database& database, long long menuTypeId)
 {
-    const QString name = DbLookupValue(&database, QStringLiteral("select * from type_menu where id=%1").arg(menuTypeId), QStringLiteral("tname"))
+    const QString name = DbLookupValue(&database, QStringLiteral("select * from type_menu where id=?"), QStringLiteral("tname"),
+                                       {menuTypeId})
                              .toString();
     return ids(database, QStringLiteral("select id from type_menu where tname=\"%1\" order by id").arg(SqlEscape(name)));
 }

@@ -167,8 +167,8 @@ double lookupNumber(db::Database& database, const QString& sql, const QString& f
 QDate dayMenuDate(db::Database& database, long long dayMenuId)
 {
     try {
-        auto rs = database.openRecordset(QStringLiteral("select ddate from day_menu where id=%1;").arg(dayMenuId),
-                                         db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(QStringLiteral("select ddate from day_menu where id=?;"),
+                                         db::RecordsetType::Snapshot, {dayMenuId});
         return rs->eof() ? QDate() : rs->value(0).toDateTime().date();
     } catch (const std::exception&) {
         return QDate();
@@ -198,9 +198,8 @@ double groupCost(db::Database& database, long long dayMenuId, long long workId, 
     try {
         auto rs = database.openRecordset(
             QStringLiteral("select distinct m.id_card, m.id_eating, m.id_type_eating, m.output, c.cost from menutr_point1 as m "
-                           "left join card_recipes as c on c.id=m.id_card where m.idm1=%1")
-                .arg(workId),
-            db::RecordsetType::Snapshot);
+                           "left join card_recipes as c on c.id=m.id_card where m.idm1=?"),
+            db::RecordsetType::Snapshot, {workId});
         for (; !rs->eof(); rs->moveNext()) {
             const long long card = rs->value(0).toLongLong();
             const double output = rs->value(3).toDouble();
@@ -253,9 +252,8 @@ double TotalCostByBatchPrices(db::Database& database, long long dayMenuId, long 
         const QHash<long long, double> prices = latestPrices(database, r, false);
         auto rs = database.openRecordset(
             QStringLiteral("select distinct t.id from type_eating as t, quantity_eating as qe, day_menu_point as dmp where "
-                           "qe.id_type_eating=t.id and dmp.id_day_menu=%1 and dmp.id=qe.id_day_menu_point order by t.id;")
-                .arg(dayMenuId),
-            db::RecordsetType::Snapshot);
+                           "qe.id_type_eating=t.id and dmp.id_day_menu=? and dmp.id=qe.id_day_menu_point order by t.id;"),
+            db::RecordsetType::Snapshot, {dayMenuId});
         std::vector<long long> types;
         for (; !rs->eof(); rs->moveNext())
             types.push_back(rs->value(0).toLongLong());

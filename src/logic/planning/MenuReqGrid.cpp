@@ -4,6 +4,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/StoredValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +17,10 @@ const QString kTotal = QStringLiteral("Итого");
 const QString kBlank = QStringLiteral(" ");
 constexpr int kDataRowHeight = 500;
 
-double number(const QVariant& v, bool* present)
+// A stored quantity and whether the row holds one (Null or no number: 0, not held).
+double heldQuantity(const QVariant& v, bool* present)
 {
-    const std::optional<double> n = v.isNull() ? std::nullopt : db::JetValue::toNumber(v);
+    const std::optional<double> n = db::stored::optionalNumber(v);
     *present = n.has_value();
     return n.value_or(0);
 }
@@ -306,12 +308,12 @@ std::vector<MenuReqLine> ReadMenuReqLines(db::Database& database, long long work
         }
         l.typeEatingId = rs->value(15).toLongLong();
         l.typeShortName = rs->value(16).toString().trimmed();
-        l.kol = number(rs->value(17), &l.hasKol);
-        l.kolv = number(rs->value(18), &l.hasKolv);
-        l.kolN = number(rs->value(19), &l.hasKolN);
-        l.kolNv = number(rs->value(20), &l.hasKolNv);
-        l.ost = number(rs->value(21), &present);
-        l.output = number(rs->value(22), &present);
+        l.kol = heldQuantity(rs->value(17), &l.hasKol);
+        l.kolv = heldQuantity(rs->value(18), &l.hasKolv);
+        l.kolN = heldQuantity(rs->value(19), &l.hasKolN);
+        l.kolNv = heldQuantity(rs->value(20), &l.hasKolNv);
+        l.ost = heldQuantity(rs->value(21), &present);
+        l.output = heldQuantity(rs->value(22), &present);
         lines.push_back(std::move(l));
     }
     return lines;

@@ -141,10 +141,9 @@ MenuReqPanelResult ComputeMenuReqPanel(const MenuReqGrid& grid, const MenuReqPan
             t.output = kDash;
         } else {
             // The output of the dish for the eater type in this window's own copy.
-            const QVariant v = DbLookupValue(QStringLiteral("SELECT * from menutr_point1 where id_card=%1 and id_type_eating =%2 "
-                                                            "and idm1=%3;")
-                                                 .arg(QString::number(card), QString::number(type), QString::number(in.workId)),
-                                             QStringLiteral("output"));
+            const QVariant v = DbLookupValue(QStringLiteral("SELECT * from menutr_point1 where id_card=? and id_type_eating =? "
+                                                            "and idm1=?;"),
+                                             QStringLiteral("output"), {card, type, in.workId});
             t.output = v.isNull() || v.toString().isEmpty() ? QString() : MenuReqNumberText(v.toDouble());
         }
         if (r != 1 && r != 2 && c != 0) {

@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QLocale>
 #include <cmath>
@@ -203,7 +204,7 @@ bool FillPlannedQuantities(const QString& dayFilter)
                                                         "type_menu.id = t.id_type_menu;"),
                                          db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
-            eaterTypes.push_back(static_cast<long long>(ValueOrZero(rs->value(0))));
+            eaterTypes.push_back(static_cast<long long>(db::stored::number(rs->value(0))));
     } catch (const std::exception&) {
     }
     deleteQueries(database, [](const QString& n) { return n.startsWith(QStringLiteral("zap")); });
@@ -373,12 +374,12 @@ AnalysisRows NormsRows(long long typeMenuId, QString* listSql)
             if (newType)
                 list.header(type, AnalysisCell::Colour::Caption);
             if (newType || group != lastGroup)
-                list.group(group, ValueOrZero(rs->value(QStringLiteral("norm"))));
+                list.group(group, db::stored::number(rs->value(QStringLiteral("norm"))));
             lastType = type;
             lastGroup = group;
             first = false;
             const QVariant plan = rs->value(QStringLiteral("plan"));
-            list.product(textOf(rs->value(QStringLiteral("pp"))), plan.isNull() ? QString() : number(ValueOrZero(plan)));
+            list.product(textOf(rs->value(QStringLiteral("pp"))), plan.isNull() ? QString() : number(db::stored::number(plan)));
         }
         CloseRecordset(rs);
     } catch (const std::exception&) {
@@ -483,11 +484,11 @@ AnalysisRows NormsDayRows(long long typeMenuId, long long dayId, QString* listSq
             }
             const QString group = textOf(rs->value(QStringLiteral("gname")));
             if (fresh || group != lastGroup) {
-                list.group(group, ValueOrZero(rs->value(QStringLiteral("norm"))));
+                list.group(group, db::stored::number(rs->value(QStringLiteral("norm"))));
                 lastGroup = group;
             }
             first = false;
-            list.product(textOf(rs->value(QStringLiteral("pp"))), number(ValueOrZero(rs->value(QStringLiteral("plan")))));
+            list.product(textOf(rs->value(QStringLiteral("pp"))), number(db::stored::number(rs->value(QStringLiteral("plan")))));
         }
         CloseRecordset(rs);
     } catch (const std::exception&) {

@@ -6,17 +6,14 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <cmath>
 #include <exception>
 
 namespace {
 
-long long idOf(const QVariant& value)
-{
-    const std::optional<double> number = db::JetValue::toNumber(value);
-    return number && std::isfinite(*number) ? static_cast<long long>(*number) : 0;
-}
+using db::stored::whole;
 
 // Reads the "id" of the first two rows of `sql` into `first` and `second`; a failing query leaves both.
 void readTwoIds(const QString& sql, long long& first, long long& second)
@@ -27,10 +24,10 @@ void readTwoIds(const QString& sql, long long& first, long long& second)
     try {
         auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
         if (!rs->eof()) {
-            first = idOf(rs->value(QStringLiteral("id")));
+            first = whole(rs->value(QStringLiteral("id")));
             rs->moveNext();
             if (!rs->eof())
-                second = idOf(rs->value(QStringLiteral("id")));
+                second = whole(rs->value(QStringLiteral("id")));
         }
         CloseRecordset(rs);
     } catch (const std::exception&) {
@@ -71,7 +68,7 @@ void GetAdjacentPlanDays(long long typeMenuId, long long dayId)
                            typeMenuId),
                    n.afterA, n.afterB);
     if (n.afterB == 0)
-        n.afterB = idOf(DbLookupValue(
+        n.afterB = whole(DbLookupValue(
             dayText(QStringLiteral("select top 1 id from days where id_type_menu=%1 order by id asc"), typeMenuId),
             QStringLiteral("id")));
 
@@ -87,7 +84,7 @@ void GetAdjacentPlanDays(long long typeMenuId, long long dayId)
         readTwoIds(dayText(QStringLiteral("select top 2 id from days where id_type_menu=%1 order by id desc"), typeMenuId),
                    n.beforeA, n.beforeB);
     if (n.beforeB == 0)
-        n.beforeB = idOf(DbLookupValue(
+        n.beforeB = whole(DbLookupValue(
             dayText(QStringLiteral("select top 1 id from days where id_type_menu=%1 order by id desc"), typeMenuId),
             QStringLiteral("id")));
 }
@@ -126,14 +123,14 @@ long long PlanDayIdAfter(long long startDayId, long long offset, long long typeM
         return 0;
     try {
         auto rs = database->openRecordset(
-            QStringLiteral("select * from days where id_type_menu=%1 order by id;").arg(typeMenuId),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select * from days where id_type_menu=? order by id;"),
+            db::RecordsetType::Snapshot, {typeMenuId});
         for (; !rs->eof(); rs->moveNext())
-            if (idOf(rs->value(QStringLiteral("id"))) == startDayId)
+            if (whole(rs->value(QStringLiteral("id"))) == startDayId)
                 break;
         for (long long step = 0; step < offset && !rs->eof(); ++step)
             rs->moveNext();
-        const long long result = rs->eof() ? 0 : idOf(rs->value(QStringLiteral("id")));
+        const long long result = rs->eof() ? 0 : whole(rs->value(QStringLiteral("id")));
         CloseRecordset(rs);
         return result;
     } catch (const std::exception&) {

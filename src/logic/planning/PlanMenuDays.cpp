@@ -39,8 +39,8 @@ void copyDays(long long sourceTypeMenuId, long long targetTypeMenuId, bool skipE
     if (!database)
         return;
     auto sourceDays = database->openRecordset(
-        QStringLiteral("select * from days where id_type_menu=%1 order by id;").arg(sourceTypeMenuId),
-        db::RecordsetType::Snapshot);
+        QStringLiteral("select * from days where id_type_menu=? order by id;"),
+        db::RecordsetType::Snapshot, {sourceTypeMenuId});
     auto days = database->openRecordset(QStringLiteral("days"));
     auto rows = database->openRecordset(QStringLiteral("plan_menu"));
     for (; !sourceDays->eof(); sourceDays->moveNext()) {
@@ -54,9 +54,8 @@ void copyDays(long long sourceTypeMenuId, long long targetTypeMenuId, bool skipE
         const long long newDay = days->value(QStringLiteral("id")).toLongLong();
         days->update();
         auto dishes = database->openRecordset(
-            QStringLiteral("select * from plan_menu where id_day=%1 order by id;")
-                .arg(sourceDays->value(QStringLiteral("id")).toLongLong()),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select * from plan_menu where id_day=? order by id;"),
+            db::RecordsetType::Snapshot, {sourceDays->value(QStringLiteral("id")).toLongLong()});
         for (; !dishes->eof(); dishes->moveNext()) {
             rows->addNew();
             rows->setValue(QStringLiteral("id_day"), newDay);
@@ -86,14 +85,14 @@ bool CopyPlanMenuDays(bool& openEaterTypes)
         return false;
     const long long source = state.copySourceTypeMenuId;
     const long long target = state.savedTypeMenuId;
-    if (DbRecordCount(QStringLiteral("select * from days where id_type_menu=%1;").arg(source)) == 0) {
+    if (DbRecordCount(QStringLiteral("select * from days where id_type_menu=?;"), {source}) == 0) {
         Messages::warning(noDaysMessage);
         return false;
     }
     const long long sourceStatus = menuTypeStatus(source);
     if (sourceStatus != menuTypeStatus(target))
         database->execute(
-            QStringLiteral("UPDATE type_menu SET status=%1 WHERE id=%2;").arg(QString::number(sourceStatus), QString::number(target)));
+            QStringLiteral("UPDATE type_menu SET status=? WHERE id=?;"), {sourceStatus, target});
     copyDays(source, target, true);
     openEaterTypes = offerEaterTypes();
     return true;
@@ -123,7 +122,7 @@ bool AddDaysFromChosenPlanMenu(bool& openEaterTypes)
         return false;
     }
     state.documentTypeMenuId = state.selectedId;
-    if (DbRecordCount(QStringLiteral("select * from days where id_type_menu=%1;").arg(state.selectedId)) == 0) {
+    if (DbRecordCount(QStringLiteral("select * from days where id_type_menu=?;"), {state.selectedId}) == 0) {
         Messages::warning(noDaysMessage);
         return false;
     }
@@ -137,11 +136,11 @@ void CreatePlanDays(long long menuTypeId, int count)
     db::Database* database = currentDatabase();
     if (!database)
         return;
-    if (DbRecordCount(QStringLiteral("select * from days where id_type_menu=%1;").arg(menuTypeId)) > 0)
+    if (DbRecordCount(QStringLiteral("select * from days where id_type_menu=?;"), {menuTypeId}) > 0)
         return;
     if (count == 0) {
         const QString name = db::JetValue::toText(
-            DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(menuTypeId), QStringLiteral("tname")));
+            DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("tname"), {menuTypeId}));
         const QString typed = Messages::input(
             QStringLiteral("Введите количество дней плана-меню \"%1\" (например, для 10-дневного меню введите 10).")
                 .arg(name),
@@ -178,13 +177,15 @@ bool CheckDishNotInDay(long long dayId, long long dishId, long long mealId)
             QStringLiteral("select * from plan_menu where %1 and id<>%2;").arg(condition, QString::number(state.currentRecordId))) == 0)
         return true;
     const QString dish = db::JetValue::toText(
-        DbLookupValue(QStringLiteral("select * from card_recipes where id=%1;").arg(dishId), QStringLiteral("cname")));
+        DbLookupValue(QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("cname"), {dishId}));
     const QString day =
-        db::JetValue::toText(DbLookupValue(QStringLiteral("select * from days where id=%1;").arg(dayId), QStringLiteral("dname")));
+        db::JetValue::toText(DbLookupValue(QStringLiteral("select * from days where id=?;"), QStringLiteral("dname"),
+                                           {dayId}));
     QString text = QStringLiteral("Выполнение операции невозможно. Блюдо \"") + dish + QStringLiteral("\" ");
     if (byMeals)
         text += QStringLiteral("для ") +
-                db::JetValue::toText(DbLookupValue(QStringLiteral("select * from eating where id=%1;").arg(mealId), QStringLiteral("ename"))) +
+                db::JetValue::toText(DbLookupValue(QStringLiteral("select * from eating where id=?;"), QStringLiteral("ename"),
+                                                   {mealId})) +
                 QStringLiteral("а");
     text += QStringLiteral(" в дне \"") + day + QStringLiteral("\" уже добавлено.");
     Messages::warning(text);

@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <functional>
 
@@ -41,7 +42,7 @@ const QString kCountFrom = QStringLiteral(
 
 bool countAboveZero(const QString& sql)
 {
-    return ValueOrZero(DbLookupValue(sql, QStringLiteral("w"))) > 0;
+    return db::stored::number(DbLookupValue(sql, QStringLiteral("w"))) > 0;
 }
 
 // The two forms of the nested-dish part: per plan line, or summed per product.
@@ -72,9 +73,9 @@ void appendSubDish(Form form, long long dish, double weight, long long eaterType
                    QStringLiteral(",%1) as nettto FROM recipes Where id_card_recipes = ").arg(places) + id +
                    QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0;"),
                [&](db::Recordset& rs) {
-                   const long long nested = static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("id_product"))));
+                   const long long nested = static_cast<long long>(db::stored::number(rs.value(QStringLiteral("id_product"))));
                    if (MayExpandNested(nested, dish, path))
-                       appendSubDish(form, nested, ValueOrZero(rs.value(QStringLiteral("nettto"))), eaterType, tail, path);
+                       appendSubDish(form, nested, db::stored::number(rs.value(QStringLiteral("nettto"))), eaterType, tail, path);
                });
     path.remove(dish);
 }
@@ -108,15 +109,15 @@ void BuildPlanProductsSql(long long menuTypeId, long long eaterTypeId, const QSt
                        kNestedFrom + e + QStringLiteral(" And type_menu.id = ") + m + QStringLiteral(" And r.id_card_recipes=c.id ") +
                        c + QStringLiteral(";"),
                    [&](db::Recordset& rs) {
-                       const long long nested = static_cast<long long>(ValueOrZero(rs.value(0)));
+                       const long long nested = static_cast<long long>(db::stored::number(rs.value(0)));
                        const QString tail = PlanRowTail(
                            db::JetValue::toText(rs.value(QStringLiteral("dname"))), db::JetValue::toText(rs.value(QStringLiteral("shname"))),
-                           static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("id_eating")))),
-                           db::JetValue::toText(rs.value(QStringLiteral("tname"))), static_cast<long long>(ValueOrZero(rs.value(6))));
-                       const long long dish = static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("cid"))));
+                           static_cast<long long>(db::stored::number(rs.value(QStringLiteral("id_eating")))),
+                           db::JetValue::toText(rs.value(QStringLiteral("tname"))), static_cast<long long>(db::stored::number(rs.value(6))));
+                       const long long dish = static_cast<long long>(db::stored::number(rs.value(QStringLiteral("cid"))));
                        NestingPath path{dish};
                        if (MayExpandNested(nested, dish, path))
-                           appendSubDish(Form::Lines, nested, ValueOrZero(rs.value(QStringLiteral("w"))), eaterTypeId, tail, path);
+                           appendSubDish(Form::Lines, nested, db::stored::number(rs.value(QStringLiteral("w"))), eaterTypeId, tail, path);
                    });
     }
     ReplaceStoredQuery(QStringLiteral("cc"), accumulated());
@@ -135,13 +136,13 @@ void BuildPlanProductTotalsSql(long long menuTypeId, long long eaterTypeId)
                                   "c.id as cid") +
                        kNestedFrom + e + QStringLiteral(" And type_menu.id = ") + m + QStringLiteral(" And r.id_card_recipes=c.id;"),
                    [&](db::Recordset& rs) {
-                       const long long nested = static_cast<long long>(ValueOrZero(rs.value(0)));
+                       const long long nested = static_cast<long long>(db::stored::number(rs.value(0)));
                        const QString tail = QStringLiteral("\"") + SqlEscape(db::JetValue::toText(rs.value(QStringLiteral("shname")))) +
                                             QStringLiteral("\"");
-                       const long long dish = static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("cid"))));
+                       const long long dish = static_cast<long long>(db::stored::number(rs.value(QStringLiteral("cid"))));
                        NestingPath path{dish};
                        if (MayExpandNested(nested, dish, path))
-                           appendSubDish(Form::Totals, nested, ValueOrZero(rs.value(QStringLiteral("w"))), eaterTypeId, tail, path);
+                           appendSubDish(Form::Totals, nested, db::stored::number(rs.value(QStringLiteral("w"))), eaterTypeId, tail, path);
                    });
     }
     ReplaceStoredQuery(QStringLiteral("cc"), accumulated());

@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <cmath>
 #include <map>
@@ -54,13 +55,13 @@ std::map<long long, UnitNeed> unitNeeds(db::Database& database)
                                                     "ed_izmer as e where p.id=cint(c.id) and e.id=p.id_ed_izmer"),
                                      db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
-        const double factor = ValueOrZero(rs->value(4));
+        const double factor = db::stored::number(rs->value(4));
         if (factor == 0)
             continue;
-        const long long productId = static_cast<long long>(ValueOrZero(rs->value(0)));
+        const long long productId = static_cast<long long>(db::stored::number(rs->value(0)));
         result[productId].unit = db::JetValue::toText(rs->value(5));
         digits.insert(productId, ProductQuantityDigits(rs->value(3)));
-        lines.push_back({productId, static_cast<long long>(ValueOrZero(rs->value(1))), ValueOrZero(rs->value(2)) / factor});
+        lines.push_back({productId, static_cast<long long>(db::stored::number(rs->value(1))), db::stored::number(rs->value(2)) / factor});
     }
     for (const auto& [productId, need] : needs::DayNeeds(lines, digits, ReadRoundingDigits())) {
         result[productId].perEaterType = need.perEaterType;
@@ -79,7 +80,8 @@ ProductCalculationResult ProductCalculationRows(long long dayMenuId, const QDate
     if (!database)
         return result;
     const std::optional<double> dayDate =
-        db::JetValue::toDateNumber(DbLookupValue(QStringLiteral("select * from day_menu where id=%1;").arg(dayMenuId), QStringLiteral("ddate")));
+        db::JetValue::toDateNumber(DbLookupValue(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("ddate"),
+                                                 {dayMenuId}));
     if (dayDate)
         result.date = db::JetValue::fromJetDate(*dayDate).date();
     const QString d = result.date.toString(QStringLiteral("MM/dd/yyyy"));
@@ -115,12 +117,11 @@ ProductCalculationResult ProductCalculationRows(long long dayMenuId, const QDate
     QString need;
     try {
         auto types = database->openRecordset(QStringLiteral("SELECT distinct id_type_eating from quantity_eating as q,day_menu_point as d "
-                                                            "where d.id_day_menu=%1 and d.id=q.id_day_menu_point;")
-                                                 .arg(dayMenuId),
-                                             db::RecordsetType::Snapshot);
+                                                            "where d.id_day_menu=? and d.id=q.id_day_menu_point;"),
+                                             db::RecordsetType::Snapshot, {dayMenuId});
         for (; !types->eof(); types->moveNext()) {
             nutritionState().accumulatedSql.clear();
-            BuildDayMenuProductsQuery(dayMenuId, static_cast<long long>(ValueOrZero(types->value(0))));
+            BuildDayMenuProductsQuery(dayMenuId, static_cast<long long>(db::stored::number(types->value(0))));
             need += QStringLiteral("union all ") + nutritionState().accumulatedSql;
         }
         CloseRecordset(types);
@@ -160,10 +161,10 @@ ProductCalculationResult ProductCalculationRows(long long dayMenuId, const QDate
                 const char* fields[] = {"pname", "shname", "kolgr", "kol", "os", "id"};
                 for (int c = 0; c < 6; ++c)
                     row.cell(c + 1).text = AnalysisCellText(rs->value(QLatin1String(fields[c])));
-                const auto product = units.find(static_cast<long long>(ValueOrZero(rs->value(QStringLiteral("id")))));
+                const auto product = units.find(static_cast<long long>(db::stored::number(rs->value(QStringLiteral("id")))));
                 if (product != units.end()) {
                     const UnitNeed& u = product->second;
-                    const auto type = u.perEaterType.find(static_cast<long long>(ValueOrZero(rs->value(QStringLiteral("tid")))));
+                    const auto type = u.perEaterType.find(static_cast<long long>(db::stored::number(rs->value(QStringLiteral("tid")))));
                     const double typeUnits = type == u.perEaterType.end() ? 0.0 : type->second;
                     row.cell(3).text += QStringLiteral(" (%1 %2)").arg(db::JetValue::numberToText(db::JetValue::roundHalfEven(typeUnits, 3)), u.unit);
                     row.cell(4).text += QStringLiteral(" (%1 %2)").arg(db::JetValue::numberToText(db::JetValue::roundHalfEven(u.total, 9)), u.unit);

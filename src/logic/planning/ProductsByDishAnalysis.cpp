@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <functional>
 
@@ -29,7 +30,7 @@ void appendNestedDish(long long card, const QString& day, long long parent, Nest
                      QStringLiteral(" FROM products AS p, recipes AS r Where iscomment<>-1 and iscard=0 and isvariant<>-1 and "
                                     "r.id_product = p.id and r.id_card_recipes=") +
                      id + QStringLiteral(" group by p.id, p.pname,r.id_card_recipes;");
-    if (ValueOrZero(DbLookupValue(QStringLiteral("select count(id) as w from recipes where iscard=-1 and iscomment=0 and "
+    if (db::stored::number(DbLookupValue(QStringLiteral("select count(id) as w from recipes where iscard=-1 and iscomment=0 and "
                                                  "isvariant=0 and id_card_recipes=") +
                                       id + QStringLiteral(";"),
                                   QStringLiteral("w"))) <= 0)
@@ -38,7 +39,7 @@ void appendNestedDish(long long card, const QString& day, long long parent, Nest
     ForEachAnalysisRow(QStringLiteral("SELECT id_product FROM recipes Where id_card_recipes = ") + id +
                    QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0;"),
                [&](db::Recordset& rs) {
-                   const long long nested = static_cast<long long>(ValueOrZero(rs.value(0)));
+                   const long long nested = static_cast<long long>(db::stored::number(rs.value(0)));
                    if (MayExpandNested(nested, card, path))
                        appendNestedDish(nested, day, parent, path);
                });
@@ -60,7 +61,7 @@ QString BuildPlanDishProductsSql(long long typeMenuId)
                                    "isVariant <> -1 And r.id_product = p.ID And r.id_card_recipes = pm.id_card_recipes And "
                                    "pm.id_card_recipes = c.ID And pm.id_day = d.ID And d.id_type_menu = ") +
                     m + QStringLiteral(" And r.id_card_recipes = c.ID  ORDER BY pname;");
-    const double nestedRows = ValueOrZero(DbLookupValue(
+    const double nestedRows = db::stored::number(DbLookupValue(
         QStringLiteral("select count(r.id) as w FROM recipes AS r, plan_menu AS pm, type_eating as t, days AS d, type_menu Where "
                        "iscomment<>-1 and iscard=-1 and isvariant<>-1 and r.id_card_recipes = pm.id_card_recipes And pm.id_day = "
                        "d.id And type_menu.id = t.id_type_menu And d.id_type_menu = type_menu.id and t.status=-1 and  "
@@ -76,9 +77,9 @@ QString BuildPlanDishProductsSql(long long typeMenuId)
                                   "t.id_type_menu And d.id_type_menu = type_menu.id and o.id_type_eating=t.id  And type_menu.id = ") +
                        m + QStringLiteral(" And r.id_card_recipes=c.id;"),
                    [&](db::Recordset& rs) {
-                       const long long nested = static_cast<long long>(ValueOrZero(rs.value(0)));
-                       const QString day = SqlInteger(static_cast<long long>(ValueOrZero(rs.value(6))));
-                       const long long parent = static_cast<long long>(ValueOrZero(rs.value(7)));
+                       const long long nested = static_cast<long long>(db::stored::number(rs.value(0)));
+                       const QString day = SqlInteger(static_cast<long long>(db::stored::number(rs.value(6))));
+                       const long long parent = static_cast<long long>(db::stored::number(rs.value(7)));
                        NestingPath path{parent};
                        if (MayExpandNested(nested, parent, path))
                            appendNestedDish(nested, day, parent, path);
@@ -133,11 +134,11 @@ AnalysisRows ProductsByDishRows(long long typeMenuId)
         for (int n = 1; n <= pieces; ++n) {
             ForEachAnalysisRow(QStringLiteral("select * from zap%1").arg(n), [&](db::Recordset& rs) {
                 target->addNew();
-                target->setValue(QStringLiteral("pid"), static_cast<long long>(ValueOrZero(rs.value(0))));
+                target->setValue(QStringLiteral("pid"), static_cast<long long>(db::stored::number(rs.value(0))));
                 target->setValue(QStringLiteral("pname"), rs.value(1));
-                target->setValue(QStringLiteral("did"), static_cast<long long>(ValueOrZero(rs.value(2))));
-                target->setValue(QStringLiteral("cid"), static_cast<long long>(ValueOrZero(rs.value(3))));
-                target->setValue(QStringLiteral("cidpr"), static_cast<long long>(ValueOrZero(rs.value(4))));
+                target->setValue(QStringLiteral("did"), static_cast<long long>(db::stored::number(rs.value(2))));
+                target->setValue(QStringLiteral("cid"), static_cast<long long>(db::stored::number(rs.value(3))));
+                target->setValue(QStringLiteral("cidpr"), static_cast<long long>(db::stored::number(rs.value(4))));
                 target->update();
             });
         }
@@ -171,16 +172,15 @@ AnalysisRows ProductDishRows(long long productId, QString* listSql)
         *listSql = sql;
     ForEachAnalysisRow(sql, [&](db::Recordset& rs) {
         AnalysisRow row;
-        const long long parent = static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("cidpr"))));
+        const long long parent = static_cast<long long>(db::stored::number(rs.value(QStringLiteral("cidpr"))));
         const QVariant number = rs.value(QStringLiteral("numrec_number"));
         const QString own = AnalysisCellText(number) + QStringLiteral(" ") + db::JetValue::toText(rs.value(QStringLiteral("cname")));
         row.cell(1).text = cellText(rs.value(QStringLiteral("dname")));
         if (parent > 0) {
             row.cell(2).text = db::JetValue::toText(DbLookupValue(
                 QStringLiteral("select number & iif(numrec is null,\"\",\"/\" & numrec) & \" \" & cname as numrec_number from "
-                               "card_recipes where id=%1")
-                    .arg(parent),
-                QStringLiteral("numrec_number")));
+                               "card_recipes where id=?"),
+                QStringLiteral("numrec_number"), {parent}));
             row.cell(3).text = own;
         } else {
             row.cell(2).text = number.isNull() ? QStringLiteral(" ") : own;

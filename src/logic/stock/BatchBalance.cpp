@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QHash>
 #include <QSet>
@@ -25,23 +26,11 @@ QString idList(const QList<long long>& ids)
     return parts.join(QLatin1Char(','));
 }
 
-double number(const QVariant& value)
-{
-    return db::JetValue::toNumber(value).value_or(0.0);
-}
-
-long long wholeNumber(const QVariant& value)
-{
-    return static_cast<long long>(number(value));
-}
+using db::stored::number;
+using db::stored::whole;
+using db::stored::dayOf;
 
 // The day of a date field; invalid for none.
-QDate dayOf(const QVariant& value)
-{
-    const std::optional<double> date = db::JetValue::toDateNumber(value);
-    return date ? db::JetValue::fromJetDate(*date).date() : QDate();
-}
-
 // The sums of the counted lines of one issuing kind, per batch.
 struct IssueTable {
     const char* lines;        // the line table
@@ -107,7 +96,7 @@ QHash<long long, Issued> issuedPerBatch(db::Database& database, const IssueTable
     QHash<long long, Issued> sums;
     auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext())
-        sums.insert(wholeNumber(rs->value(0)), {number(rs->value(1)), number(rs->value(3)), dayOf(rs->value(2))});
+        sums.insert(whole(rs->value(0)), {number(rs->value(1)), number(rs->value(3)), dayOf(rs->value(2))});
     return sums;
 }
 
@@ -140,15 +129,15 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
     sql += QStringLiteral(" order by s.id");
     auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
-        if (named && ((scope.storeId > 0 && wholeNumber(rs->value(2)) != scope.storeId)
-                      || (!products.isEmpty() && !products.contains(wholeNumber(rs->value(1))))))
+        if (named && ((scope.storeId > 0 && whole(rs->value(2)) != scope.storeId)
+                      || (!products.isEmpty() && !products.contains(whole(rs->value(1))))))
             continue;
         BatchStock stock;
-        stock.batchId = wholeNumber(rs->value(0));
-        stock.productId = wholeNumber(rs->value(1));
-        stock.storeId = wholeNumber(rs->value(2));
+        stock.batchId = whole(rs->value(0));
+        stock.productId = whole(rs->value(1));
+        stock.storeId = whole(rs->value(2));
         stock.received = number(rs->value(3));
-        stock.unitId = wholeNumber(rs->value(4));
+        stock.unitId = whole(rs->value(4));
         stock.unitFactor = number(rs->value(5));
         stock.receivedOn = dayOf(rs->value(6));
         result.push_back(stock);
@@ -177,7 +166,7 @@ QSet<long long> idsOf(db::Database& database, const QString& sql)
     QSet<long long> ids;
     auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext())
-        ids.insert(wholeNumber(rs->value(0)));
+        ids.insert(whole(rs->value(0)));
     return ids;
 }
 
@@ -735,11 +724,11 @@ void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long
             db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
             PeriodPass::Batch b;
-            b.stock.batchId = wholeNumber(rs->value(0));
-            b.stock.productId = wholeNumber(rs->value(1));
-            b.stock.storeId = wholeNumber(rs->value(2));
+            b.stock.batchId = whole(rs->value(0));
+            b.stock.productId = whole(rs->value(1));
+            b.stock.storeId = whole(rs->value(2));
             b.stock.received = number(rs->value(3));
-            b.stock.unitId = wholeNumber(rs->value(4));
+            b.stock.unitId = whole(rs->value(4));
             b.stock.unitFactor = number(rs->value(5));
             const std::optional<double> received = db::JetValue::toDateNumber(rs->value(6));
             if (!received)
@@ -759,11 +748,11 @@ void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long
                          QString::fromLatin1(t->documentKey), list),
                 db::RecordsetType::Snapshot);
             for (; !lines->eof(); lines->moveNext()) {
-                const auto b = pass.batches.find(wholeNumber(lines->value(0)));
+                const auto b = pass.batches.find(whole(lines->value(0)));
                 const std::optional<double> date = db::JetValue::toDateNumber(lines->value(2));
                 if (b == pass.batches.end() || !date)
                     continue;   // a line without a date counts at no date
-                b->lines.push_back({t->kind, wholeNumber(lines->value(1)), *date, dayOf(lines->value(2)), number(lines->value(3))});
+                b->lines.push_back({t->kind, whole(lines->value(1)), *date, dayOf(lines->value(2)), number(lines->value(3))});
             }
         }
     });
@@ -878,7 +867,7 @@ std::vector<BatchStock> BatchBalance::compute(db::Database& database, const Bala
                 QHash<long long, double> factors;
                 auto rs = database.openRecordset(QStringLiteral("select id, koef from ed_izmer"), db::RecordsetType::Snapshot);
                 for (; !rs->eof(); rs->moveNext())
-                    factors.insert(wholeNumber(rs->value(0)), number(rs->value(1)));
+                    factors.insert(whole(rs->value(0)), number(rs->value(1)));
                 return kept->holding(scope, scope.date.isValid() ? scope.date : QDate::currentDate(), factors);
             }
         }
@@ -1002,9 +991,9 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
             auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
             for (; !rs->eof(); rs->moveNext()) {
                 BatchMovement m;
-                m.batchId = wholeNumber(rs->value(0));
-                m.productId = wholeNumber(rs->value(1));
-                m.storeId = wholeNumber(rs->value(2));
+                m.batchId = whole(rs->value(0));
+                m.productId = whole(rs->value(1));
+                m.storeId = whole(rs->value(2));
                 m.quantity = number(rs->value(3));
                 dateAndNumber(*rs, m);
                 if (wanted(m))
@@ -1040,7 +1029,7 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
                                                     .arg(dateField, QString::fromLatin1(t->header), period(dateField)),
                                                 db::RecordsetType::Snapshot);
             for (; !heads->eof(); heads->moveNext()) {
-                ids << wholeNumber(heads->value(0));
+                ids << whole(heads->value(0));
                 documents.insert(ids.back(), {dayOf(heads->value(1)), db::JetValue::toText(heads->value(2))});
             }
             heads.reset();
@@ -1053,12 +1042,12 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
                 for (; !lines->eof(); lines->moveNext()) {
                     BatchMovement m;
                     m.kind = t->kind == kExpenseKind ? BatchMovement::Expense : BatchMovement::WriteOff;
-                    m.lineId = wholeNumber(lines->value(0));
-                    m.batchId = wholeNumber(lines->value(1));
-                    m.productId = wholeNumber(lines->value(2));
-                    m.storeId = wholeNumber(lines->value(3));
+                    m.lineId = whole(lines->value(0));
+                    m.batchId = whole(lines->value(1));
+                    m.productId = whole(lines->value(2));
+                    m.storeId = whole(lines->value(3));
                     m.quantity = number(lines->value(4));
-                    const std::pair<QDate, QString>& document = documents[wholeNumber(lines->value(5))];
+                    const std::pair<QDate, QString>& document = documents[whole(lines->value(5))];
                     m.date = document.first;
                     m.documentNumber = document.second;
                     if (wanted(m))
@@ -1118,7 +1107,7 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
                                                  .arg(kReceivedOn, idList(part), SqlDate(day)),
                                              db::RecordsetType::Snapshot);
             for (; !rs->eof(); rs->moveNext()) {
-                const BatchStock& stock = holding[wholeNumber(rs->value(0))];
+                const BatchStock& stock = holding[whole(rs->value(0))];
                 const double factor = number(rs->value(1));
                 result.push_back({stock, stock.remainder(), factor == 0 ? 1.0 : factor, dayOf(rs->value(2)), dayOf(rs->value(3))});
             }
@@ -1157,7 +1146,7 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
         for (; !rs->eof(); rs->moveNext()) {
             Taken line;
             BatchShortage& s = line.shortage;
-            s.batchId = wholeNumber(rs->value(0));
+            s.batchId = whole(rs->value(0));
             s.quantity = number(rs->value(1));
             s.productName = db::JetValue::toText(rs->value(2));
             line.receipt = rs->value(3);

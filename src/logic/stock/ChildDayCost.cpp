@@ -108,8 +108,8 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
         ChildDayCostLine& line = byType[type];
         if (line.eaterTypeId == 0) {
             line.eaterTypeId = type;
-            auto rs = database.openRecordset(QStringLiteral("select shname from type_eating where id=%1;").arg(type),
-                                             db::RecordsetType::Snapshot);
+            auto rs = database.openRecordset(QStringLiteral("select shname from type_eating where id=?;"),
+                                             db::RecordsetType::Snapshot, {type});
             line.eaterType = rs->eof() ? QStringLiteral("Тип питающихся %1").arg(type) : rs->value(0).toString();
         }
     }

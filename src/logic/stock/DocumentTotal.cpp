@@ -6,6 +6,7 @@
 #include "platform/db/JetValue.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
+#include "platform/db/StoredValue.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -46,24 +47,20 @@ QVariant firstValue(db::Database& database, const QString& sql, int column = 0)
     return rs->eof() ? QVariant() : rs->value(column);
 }
 
-double numberOf(const QVariant& v)
-{
-    return db::JetValue::toNumber(v).value_or(0.0);
-}
+using db::stored::number;
 
 // The day menu priced by its stored basis at its own date.
 std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
 {
     auto header = database.openRecordset(
         QStringLiteral("select d.ddate, d.filtr, t.status from day_menu as d left join type_menu as t on t.id=d.id_type_menu "
-                       "where d.id=%1")
-            .arg(dayMenuId),
-        db::RecordsetType::Snapshot);
+                       "where d.id=?"),
+        db::RecordsetType::Snapshot, {dayMenuId});
     if (header->eof())
         return std::nullopt;
     const QDate date = header->value(0).toDateTime().date();
-    const long long filtr = static_cast<long long>(numberOf(header->value(1)));
-    const bool byCategory = numberOf(header->value(2)) == 1;
+    const long long filtr = static_cast<long long>(number(header->value(1)));
+    const bool byCategory = number(header->value(2)) == 1;
     header.reset();
     const bool storeAccounting = StoreAccountingOn(&database);
     const DayMenuCostBasis basis = DayMenuCostBasisOf(storeAccounting, filtr);
@@ -72,9 +69,9 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
                                          DayMenuLinesFrom(dayMenuId, byCategory),
                                      db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
-        const double portion = DayMenuPortionCost(basis, rs->value(0).toLongLong(), numberOf(rs->value(1)),
-                                                  numberOf(rs->value(2)), date);
-        total += DayMenuLineCost(numberOf(rs->value(3)), portion);
+        const double portion = DayMenuPortionCost(basis, rs->value(0).toLongLong(), number(rs->value(1)),
+                                                  number(rs->value(2)), date);
+        total += DayMenuLineCost(number(rs->value(3)), portion);
     }
     total = db::JetValue::roundHalfEven(total, appState().roundingDigits);
     database.execute(
@@ -187,7 +184,7 @@ QStringList WriteTotalsOfIssuesFrom(db::Database& database, long long batchId)
                                                   QString::fromLatin1(source->lines), QString::number(batchId)),
                                          db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
-            issues.push_back({rs->value(1).toDateTime().date(), code, static_cast<long long>(numberOf(rs->value(0))), numberOf(rs->value(2))});
+            issues.push_back({rs->value(1).toDateTime().date(), code, static_cast<long long>(number(rs->value(0))), number(rs->value(2))});
     }
     std::sort(issues.begin(), issues.end(),
               [](const Issue& a, const Issue& b) { return std::tie(a.date, a.code, a.id) < std::tie(b.date, b.code, b.id); });

@@ -112,8 +112,8 @@ FoodNormPlan FoodNormRules::plan(db::Database& database, StoreDocumentState& sta
     // The stored group of the norm row.
     const QString oldGroup =
         state.documentId > 0
-            ? DbLookupValue(&database, QStringLiteral("select * from norms where id=%1").arg(state.documentId),
-                            QStringLiteral("gname"))
+            ? DbLookupValue(&database, QStringLiteral("select * from norms where id=?"),
+                            QStringLiteral("gname"), {state.documentId})
                   .toString()
             : QString();
     const QStringList items = form.items(GroupField);

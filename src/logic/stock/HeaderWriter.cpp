@@ -215,7 +215,8 @@ bool confirmWorkingDay(db::Database& database, const StoreKind& kind, const Stor
         return true;
     if (!state.isNew() && !state.copyRecord) {
         const std::optional<double> stored = db::JetValue::toDateNumber(
-            DbLookupValue(&database, QStringLiteral("select ddate from day_menu where id=%1").arg(state.dayMenuId), QStringLiteral("ddate")));
+            DbLookupValue(&database, QStringLiteral("select ddate from day_menu where id=?"), QStringLiteral("ddate"),
+                          {state.dayMenuId}));
         if (stored && db::JetValue::fromJetDate(*stored).date() == value.date())
             return true;
     }

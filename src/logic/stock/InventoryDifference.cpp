@@ -58,9 +58,8 @@ LatestBatch latestBatch(db::Database& database, const StoreInventoryLine& line, 
     latest.price = line.price;
     auto rs = database.openRecordset(
         QStringLiteral("select s.cost, s.date_realization from storage as s inner join receipt as r on r.id=s.id_receipt where "
-                       "r.status=-1 and s.id_product=%1 and s.id_ed_izmer=%2 and r.rdate<=%3 order by r.rdate desc, s.id desc")
-            .arg(SqlInteger(line.productId), SqlInteger(line.unitId), SqlDate(date)),
-        db::RecordsetType::Snapshot);
+                       "r.status=-1 and s.id_product=? and s.id_ed_izmer=? and r.rdate<=? order by r.rdate desc, s.id desc"),
+        db::RecordsetType::Snapshot, {line.productId, line.unitId, date});
     if (!rs->eof()) {
         latest.price = db::JetValue::toNumber(rs->value(0)).value_or(line.price);
         latest.useBy = rs->value(1);

@@ -74,8 +74,7 @@ void deleteLines(db::Database& database, const StoreKind& kind, long long id)
 {
     if (kind.code == StoreKindDayMenu)
         database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point in (select id from "
-                                        "day_menu_point where id_day_menu=%1)")
-                             .arg(id));
+                                        "day_menu_point where id_day_menu=?)"), {id});
     database.execute(QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind.linesTable, kind.lineLink, QString::number(id)));
 }
 
@@ -109,10 +108,10 @@ bool LineOperations::discardDocument(db::Database& database, const StoreDocument
             database.execute(QStringLiteral("DELETE * From %1 WHERE id=%2").arg(kind->headerTable, QString::number(id)));
             // A menu-requirement no longer names an expense that is gone.
             if (state.code == StoreKindExpense)
-                database.execute(QStringLiteral("UPDATE menutr SET id_ex=0 WHERE id_ex=%1").arg(id));
+                database.execute(QStringLiteral("UPDATE menutr SET id_ex=0 WHERE id_ex=?"), {id});
             // An automatic order takes its plan days with it: the next one proposes them again.
             if (state.code == StoreKindOrder)
-                database.execute(QStringLiteral("DELETE * From ZAKAZ WHERE id_orders=%1").arg(id));
+                database.execute(QStringLiteral("DELETE * From ZAKAZ WHERE id_orders=?"), {id});
             if (state.code == StoreKindReceipt)
                 UpdateOrderDelivery(database, id);
         });
@@ -140,12 +139,12 @@ int LineOperations::deleteRows(db::Database& database, const StoreDocumentState&
     const bool ok = runWrites(database, [&] {
         for (const Row& r : rows) {
             if (state.code == StoreKindDayMenu) {
-                database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point=%1 and "
-                                                "id_type_eating =%2")
-                                     .arg(QString::number(r.lineId), QString::number(r.eaterTypeId)));
+                database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point=? and "
+                                                "id_type_eating =?"), {r.lineId, r.eaterTypeId});
                 if (DbRecordCount(&database,
-                                  QStringLiteral("select * From quantity_eating WHERE id_day_menu_point=%1").arg(r.lineId)) == 0)
-                    database.execute(QStringLiteral("DELETE * From day_menu_point WHERE id=%1").arg(r.lineId));
+                                  QStringLiteral("select * From quantity_eating WHERE id_day_menu_point=?"),
+                                  {r.lineId}) == 0)
+                    database.execute(QStringLiteral("DELETE * From day_menu_point WHERE id=?"), {r.lineId});
             } else {
                 database.execute(
                     QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind->linesTable, kind->lineKey, QString::number(r.lineId)));
@@ -161,7 +160,8 @@ int LineOperations::deleteRows(db::Database& database, const StoreDocumentState&
 QString LineOperations::normLinesSum(db::Database& database, long long normId)
 {
     const QVariant v = DbLookupValue(
-        &database, QStringLiteral("select sum(kol) as d from norms_point where id_norms =  %1").arg(normId), QStringLiteral("d"));
+        &database, QStringLiteral("select sum(kol) as d from norms_point where id_norms =  ?"), QStringLiteral("d"),
+        {normId});
     if (!v.isValid() || v.toString().isEmpty())
         return QString();
     return db::JetValue::toText(v);
@@ -177,8 +177,8 @@ long long LineOperations::moveDayMenuLine(db::Database& database, const QList<lo
     const long long a = lineId;
     const long long b = lineOrder[q];
     auto read = [&](long long id, QVariant& card, QVariant& eating) {
-        auto rs = database.openRecordset(QStringLiteral("select id_card_recipe, id_eating from day_menu_point where id=%1").arg(id),
-                                         db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(QStringLiteral("select id_card_recipe, id_eating from day_menu_point where id=?"),
+                                         db::RecordsetType::Snapshot, {id});
         if (rs->eof())
             return false;
         card = rs->value(0);
@@ -197,10 +197,12 @@ long long LineOperations::moveDayMenuLine(db::Database& database, const QList<lo
         database.execute(QStringLiteral("update day_menu_point set id_card_recipe=%1, id_eating=%2 where id=%3")
                              .arg(value(cardA), value(eatingA), QString::number(b)));
         // The eater counts go with their dish: through a free key, so the two sets never mix.
-        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=-1 where id_day_menu_point=%1").arg(a));
-        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=%1 where id_day_menu_point=%2")
-                             .arg(QString::number(a), QString::number(b)));
-        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=%1 where id_day_menu_point=-1").arg(b));
+        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=-1 where id_day_menu_point=?"),
+                         {a});
+        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=? where id_day_menu_point=?"),
+                         {a, b});
+        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=? where id_day_menu_point=-1"),
+                         {b});
     });
     return ok ? b : 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,10 +15,7 @@
 
 namespace {
 
-long long whole(const QVariant& value)
-{
-    return static_cast<long long>(db::JetValue::toNumber(value).value_or(0));
-}
+using db::stored::whole;
 
 // What a new batch takes over from the old one as it stands; the quantity, the receipt, the balance
 // flag and its dates are the new batch's own.

@@ -89,8 +89,8 @@ Issues approvedIssuesOfReceipt(db::Database& database, long long receiptId)
 
 bool receiptApproved(db::Database& database, long long receiptId)
 {
-    return db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select status from receipt where id=%1").arg(receiptId),
-                                                QStringLiteral("status")))
+    return db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select status from receipt where id=?"),
+                                                QStringLiteral("status"), {receiptId}))
                .value_or(0.0) != 0;
 }
 
@@ -126,7 +126,7 @@ OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, Hea
             // batch: the products would have been issued spoiled. The recalculation is then refused.
             checked = [&database, &useByDates, &form, receiptId = state.documentId, stored, wanted] {
                 useByDates =
-                    DbRecordCount(&database, QStringLiteral("select * from storage where id_receipt=%1 ;").arg(receiptId)) != 0 &&
+                    DbRecordCount(&database, QStringLiteral("select * from storage where id_receipt=? ;"), {receiptId}) != 0 &&
                     Messages::show(QStringLiteral("Пересчитать даты реализации продуктов?"), MsgIcon::Question, MsgButtons::YesNo,
                                    MsgAnswer::No) == MsgAnswer::Yes;
                 if (!useByDates)
@@ -228,9 +228,8 @@ bool acceptExpiredBatches(db::Database& database, long long receiptId, const QDa
     QStringList expired;
     auto rs = database.openRecordset(QStringLiteral("select p.pname, s.quantity, e.ename, s.date_realization from (storage as s "
                                                     "left join products as p on p.id=s.id_product) left join ed_izmer as e on "
-                                                    "e.id=s.id_ed_izmer where s.id_receipt=%1 and s.date_realization<%2 order by s.id")
-                                         .arg(QString::number(receiptId), SqlDate(date)),
-                                     db::RecordsetType::Snapshot);
+                                                    "e.id=s.id_ed_izmer where s.id_receipt=? and s.date_realization<? order by s.id"),
+                                     db::RecordsetType::Snapshot, {receiptId, date});
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     for (; !rs->eof(); rs->moveNext()) {
         const std::optional<double> useBy = db::JetValue::toDateNumber(rs->value(3));
@@ -255,9 +254,8 @@ void approveExpenseLinks(db::Database& database, long long expenseId, long long 
 {
     if (dayMenuId > 0) {
         auto rs = database.openRecordset(QStringLiteral("select menutr.idm, id_ex from menutr,menutm where "
-                                                        "menutm.idm=menutr.idm and  menutm.id_day_menu=%1 and id_ex<>%2")
-                                             .arg(QString::number(dayMenuId), QString::number(expenseId)),
-                                         db::RecordsetType::Snapshot);
+                                                        "menutm.idm=menutr.idm and  menutm.id_day_menu=? and id_ex<>?"),
+                                         db::RecordsetType::Snapshot, {dayMenuId, expenseId});
         QList<long long> requirements, expenses;
         for (; !rs->eof(); rs->moveNext()) {
             requirements << rs->value(0).toLongLong();
@@ -265,29 +263,29 @@ void approveExpenseLinks(db::Database& database, long long expenseId, long long 
         }
         rs.reset();
         for (long long e : expenses)
-            database.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(e));
+            database.execute(QStringLiteral("update expence_docum set status=0 where id=?"), {e});
         for (long long m : requirements)
-            database.execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(m));
+            database.execute(QStringLiteral("update menutr set status=0 where idm=?"), {m});
     }
-    database.execute(QStringLiteral("update menutr set status=-1 where id_ex=%1").arg(expenseId));
+    database.execute(QStringLiteral("update menutr set status=-1 where id_ex=?"), {expenseId});
     if (dayMenuId > 0)
-        database.execute(QStringLiteral("update day_menu set status=-1 where id=%1").arg(dayMenuId));
+        database.execute(QStringLiteral("update day_menu set status=-1 where id=?"), {dayMenuId});
 }
 
 void draftExpenseLinks(db::Database& database, long long expenseId, long long dayMenuId)
 {
-    database.execute(QStringLiteral("update menutr set status=0 where id_ex=%1").arg(expenseId));
+    database.execute(QStringLiteral("update menutr set status=0 where id_ex=?"), {expenseId});
     // The day menu is the one the menu-requirement belongs to (found by its link, not by its number,
     // which repeats from year to year).
     if (dayMenuId > 0)
-        database.execute(QStringLiteral("update day_menu set status=0 where id=%1").arg(dayMenuId));
+        database.execute(QStringLiteral("update day_menu set status=0 where id=?"), {dayMenuId});
 }
 
 // A receipt to be executed has lines, and a supplier unless the user goes on without one; false after
 // the refusal or a "Нет" (the window stays open).
 bool receiptReadyToExecute(db::Database& database, const StoreDocumentState& state, HeaderForm& form)
 {
-    if (DbRecordCount(&database, QStringLiteral("select id from storage where id_receipt=%1").arg(state.documentId)) == 0) {
+    if (DbRecordCount(&database, QStringLiteral("select id from storage where id_receipt=?"), {state.documentId}) == 0) {
         Messages::warning(QStringLiteral("В приходе нет ни одной строки. Добавьте продукты (\"Новая строка\") или сохраните "
                                          "приход как черновик."));
         return false;
@@ -423,9 +421,8 @@ bool hasEaterCounts(db::Database& database, long long dayMenuId)
 {
     const QVariant q = DbLookupValue(&database,
                                      QStringLiteral("select sum(quantity) as q from day_menu_point as d,quantity_eating as q "
-                                                    "where q.id_day_menu_point=d.id and d.id_day_menu=%1;")
-                                         .arg(dayMenuId),
-                                     QStringLiteral("q"));
+                                                    "where q.id_day_menu_point=d.id and d.id_day_menu=?;"),
+                                     QStringLiteral("q"), {dayMenuId});
     return db::JetValue::toNumber(q).value_or(0.0) != 0;
 }
 
@@ -454,14 +451,13 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
                 inTransaction(*database, [&] {
                     auto rs = database->openRecordset(
                         QStringLiteral("select menutm.idm, id_ex from menutm,menutr where menutm.idm=menutr.idm and "
-                                       "id_day_menu=%1")
-                            .arg(dayMenuId),
-                        db::RecordsetType::Snapshot);
+                                       "id_day_menu=?"),
+                        db::RecordsetType::Snapshot, {dayMenuId});
                     for (; !rs->eof(); rs->moveNext()) {
-                        database->execute(QStringLiteral("update expence_docum set ddate=%1 where id=%2")
-                                              .arg(SqlDate(chosenDate), QString::number(rs->value(1).toLongLong())));
-                        database->execute(QStringLiteral("update menutr set [date]=%1, date_m=%1 where idm=%2")
-                                              .arg(SqlDate(chosenDate), QString::number(rs->value(0).toLongLong())));
+                        database->execute(QStringLiteral("update expence_docum set ddate=? where id=?"),
+                                          {chosenDate, rs->value(1).toLongLong()});
+                        database->execute(QStringLiteral("update menutr set [date]=?, date_m=? where idm=?"),
+                                          {chosenDate, chosenDate, rs->value(0).toLongLong()});
                     }
                 });
             } else {
@@ -471,7 +467,7 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
     }
     if (date.isValid())
         inTransaction(*database, [&] {
-            database->execute(QStringLiteral("update day_menu set ddate=%1 where id=%2").arg(SqlDate(date), QString::number(dayMenuId)));
+            database->execute(QStringLiteral("update day_menu set ddate=? where id=?"), {date, dayMenuId});
         });
     app.dialogResult = true;
     app.currentDayMenuId = dayMenuId;
@@ -538,16 +534,15 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
         const bool written = inTransaction(database, [&] {
             auto rs = database.openRecordset(
                 QStringLiteral("select menutr.idm, id_ex from menutm, menutr where menutm.idm=menutr.idm and "
-                               "menutm.id_day_menu=%1")
-                    .arg(dayMenuId),
-                db::RecordsetType::Snapshot);
+                               "menutm.id_day_menu=?"),
+                db::RecordsetType::Snapshot, {dayMenuId});
             for (; !rs->eof(); rs->moveNext()) {
-                database.execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(rs->value(0).toLongLong()));
+                database.execute(QStringLiteral("update menutr set status=0 where idm=?"), {rs->value(0).toLongLong()});
                 const long long e = rs->value(1).toLongLong();
                 if (e != 0)
-                    database.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(e));
+                    database.execute(QStringLiteral("update expence_docum set status=0 where id=?"), {e});
             }
-            database.execute(QStringLiteral("update day_menu set status=0 where id=%1").arg(dayMenuId));
+            database.execute(QStringLiteral("update day_menu set status=0 where id=?"), {dayMenuId});
         });
         if (!written)
             return r;
@@ -648,10 +643,9 @@ QStringList ApprovedOfDayMenu(db::Database& database, long long dayMenuId, long 
 {
     QStringList names;
     auto rs = database.openRecordset(QStringLiteral("select menutr.status, menutr.nom_m, menutr.[date], menutr.id_ex from menutm, menutr "
-                                                    "where menutm.idm=menutr.idm and menutm.id_day_menu=%1 and menutr.idm<>%2 order by "
-                                                    "menutr.idm")
-                                         .arg(SqlInteger(dayMenuId), SqlInteger(besidesSavedId > 0 ? besidesSavedId : 0)),
-                                     db::RecordsetType::Snapshot);
+                                                    "where menutm.idm=menutr.idm and menutm.id_day_menu=? and menutr.idm<>? order by "
+                                                    "menutr.idm"),
+                                     db::RecordsetType::Snapshot, {dayMenuId, besidesSavedId > 0 ? besidesSavedId : 0});
     for (; !rs->eof(); rs->moveNext()) {
         if (db::JetValue::toNumber(rs->value(0)).value_or(0) != 0) {
             const QString number = db::JetValue::toText(rs->value(1)).trimmed();
@@ -662,8 +656,8 @@ QStringList ApprovedOfDayMenu(db::Database& database, long long dayMenuId, long 
         }
         const long long expense = static_cast<long long>(db::JetValue::toNumber(rs->value(3)).value_or(0));
         if (expense != 0 &&
-            db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select status from expence_docum where id=%1").arg(SqlInteger(expense)),
-                                                 QStringLiteral("status")))
+            db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select status from expence_docum where id=?"),
+                                                 QStringLiteral("status"), {expense}))
                     .value_or(0) != 0)
             names << StoreDocumentName(database, 22, expense);
     }

@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QList>
 #include <QString>
@@ -33,10 +34,7 @@ double thousandths(double value)
     return db::JetValue::roundHalfEven(value, 3);
 }
 
-long long whole(const QVariant& value)
-{
-    return static_cast<long long>(db::JetValue::toNumber(value).value_or(0));
-}
+using db::stored::whole;
 
 }  // namespace
 
@@ -227,8 +225,8 @@ void PrepareOrderLinks(db::Database& database)
 
 void LinkReceiptToOrder(db::Database& database, long long orderId, long long receiptId)
 {
-    database.execute(QStringLiteral("insert into ORDER_RECEIPT (id_orders, id_receipt) values (%1, %2)")
-                         .arg(SqlInteger(orderId), SqlInteger(receiptId)));
+    database.execute(QStringLiteral("insert into ORDER_RECEIPT (id_orders, id_receipt) values (?, ?)"),
+                     {orderId, receiptId});
 }
 
 void UpdateOrderDelivery(db::Database& database, long long receiptId)
@@ -236,14 +234,14 @@ void UpdateOrderDelivery(db::Database& database, long long receiptId)
     if (receiptId < 1 || !hasLinks(database))
         return;
     QList<long long> orders;
-    auto rs = database.openRecordset(QStringLiteral("select distinct id_orders from ORDER_RECEIPT where id_receipt=%1").arg(SqlInteger(receiptId)),
-                                     db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("select distinct id_orders from ORDER_RECEIPT where id_receipt=?"),
+                                     db::RecordsetType::Snapshot, {receiptId});
     for (; !rs->eof(); rs->moveNext())
         orders << static_cast<long long>(db::JetValue::toNumber(rs->value(0)).value_or(0));
     rs.reset();
     // A receipt that is gone loses its link first: the order is then as the receipts that stand make it.
-    database.execute(QStringLiteral("delete * from ORDER_RECEIPT where id_receipt=%1 and not id_receipt in (select id from receipt)")
-                         .arg(SqlInteger(receiptId)));
+    database.execute(QStringLiteral("delete * from ORDER_RECEIPT where id_receipt=? and not id_receipt in (select id from receipt)"),
+                     {receiptId});
     if (orders.isEmpty())
         return;
     for (const auto& [order, state] : statesOf(database, orders, true)) {

@@ -6,6 +6,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ChildDays.h"
+#include "platform/db/StoredValue.h"
 
 #include <algorithm>
 #include <map>
@@ -14,15 +15,8 @@
 
 namespace {
 
-double number(const QVariant& value)
-{
-    return db::JetValue::toNumber(value).value_or(0);
-}
-
-long long whole(const QVariant& value)
-{
-    return static_cast<long long>(number(value));
-}
+using db::stored::number;
+using db::stored::whole;
 
 double rounded(double value, int decimals)
 {
@@ -73,10 +67,9 @@ std::vector<IssuedGrams> issuedOf(db::Database& database, const QDate& from, con
     auto rs = database.openRecordset(
         QStringLiteral("select e.id, e.id_type_eating, s.id_product, u.koef, p.procNe from (((expense as e inner join "
                        "expence_docum as d on d.id=e.id_expence_docum) inner join storage as s on s.id=e.id_storage) left join "
-                       "ed_izmer as u on u.id=s.id_ed_izmer) left join products as p on p.id=s.id_product where d.ddate>=%1 and "
-                       "d.ddate<=%2;")
-            .arg(SqlDate(from), SqlDate(to)),
-        db::RecordsetType::Snapshot);
+                       "ed_izmer as u on u.id=s.id_ed_izmer) left join products as p on p.id=s.id_product where d.ddate>=? and "
+                       "d.ddate<=?;"),
+        db::RecordsetType::Snapshot, {from, to});
     for (; !rs->eof(); rs->moveNext()) {
         Line line;
         line.eaterType = whole(rs->value(1));
@@ -105,7 +98,8 @@ std::vector<IssuedGrams> issuedOf(db::Database& database, const QDate& from, con
 
 QString eaterTypeName(db::Database& database, long long id)
 {
-    auto rs = database.openRecordset(QStringLiteral("select shname from type_eating where id=%1;").arg(id), db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("select shname from type_eating where id=?;"), db::RecordsetType::Snapshot,
+                                     {id});
     return rs->eof() ? QStringLiteral("Тип питающихся %1").arg(id) : db::JetValue::toText(rs->value(0));
 }
 
@@ -354,9 +348,8 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
             QStringLiteral("select q.id_type_eating, q.quantity, o.output1, c.id, c.protein, c.fat, c.carbohyd, c.calories from "
                            "day_menu as m, day_menu_point as p, quantity_eating as q, [output] as o, card_recipes as c where "
                            "p.id_day_menu=m.id and q.id_day_menu_point=p.id and q.quantity>0 and o.id_card_recipe=p.id_card_recipe "
-                           "and o.id_type_eating=q.id_type_eating and c.id=p.id_card_recipe and m.ddate>=%1 and m.ddate<=%2;")
-                .arg(SqlDate(from), SqlDate(to)),
-            db::RecordsetType::Snapshot);
+                           "and o.id_type_eating=q.id_type_eating and c.id=p.id_card_recipe and m.ddate>=? and m.ddate<=?;"),
+            db::RecordsetType::Snapshot, {from, to});
         std::map<long long, std::map<long long, double>> cardVitamins;   // card → vitamin → mg per 100 g
         std::vector<std::tuple<long long, double, long long>> served;   // type, grams of dish for all eaters, card
         for (; !rs->eof(); rs->moveNext()) {

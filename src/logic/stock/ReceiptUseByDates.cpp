@@ -25,8 +25,8 @@ std::vector<UseByChange> useByChanges(db::Database& database, long long receiptI
 {
     const QDateTime start(newDay, QTime(0, 0), Qt::UTC);
     std::vector<UseByChange> changes;
-    auto batches = database.openRecordset(QStringLiteral("select * from storage where id_receipt=%1;").arg(receiptId),
-                                          db::RecordsetType::Snapshot);
+    auto batches = database.openRecordset(QStringLiteral("select * from storage where id_receipt=?;"),
+                                          db::RecordsetType::Snapshot, {receiptId});
     const bool hasProductionDate = batches->hasField(QStringLiteral("date_izg"));
     for (; !batches->eof(); batches->moveNext()) {
         QDate made;
@@ -57,7 +57,8 @@ int RecalcReceiptUseByDates(db::Database& database, long long receiptId, const Q
     const QDateTime start(newDay, QTime(0, 0), Qt::UTC);
     const std::vector<UseByChange> changes = useByChanges(database, receiptId, oldDay, newDay);
     for (const UseByChange& change : changes) {
-        auto batch = database.openRecordset(QStringLiteral("select * from storage where id=%1;").arg(change.batchId));
+        auto batch = database.openRecordset(QStringLiteral("select * from storage where id=?;"),
+                                            db::RecordsetType::Dynaset, {change.batchId});
         if (batch->eof())
             continue;
         batch->edit();
@@ -82,7 +83,8 @@ QStringList ReceiptUseByConflicts(db::Database& database, long long receiptId, c
         if (issues.isEmpty())
             continue;
         const QString product =
-            DbLookupValue(&database, QStringLiteral("select pname from products where id=%1").arg(change.productId), QStringLiteral("pname"))
+            DbLookupValue(&database, QStringLiteral("select pname from products where id=?"), QStringLiteral("pname"),
+                          {change.productId})
                 .toString()
                 .trimmed();
         conflicts << QStringLiteral("\"%1\" (годен до %2): %3").arg(product, useBy.toString(QStringLiteral("dd.MM.yyyy")),

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -23,25 +24,13 @@ double thousandths(double value)
     return db::JetValue::roundHalfEven(value, 3);
 }
 
-long long whole(const QVariant& value)
-{
-    return static_cast<long long>(db::JetValue::toNumber(value).value_or(0));
-}
-
-double number(const QVariant& value)
-{
-    return db::JetValue::toNumber(value).value_or(0);
-}
+using db::stored::whole;
+using db::stored::number;
+using db::stored::dayOf;
 
 QString text(const QVariant& value)
 {
     return db::JetValue::toText(value).simplified();
-}
-
-QDate dayOf(const QVariant& value)
-{
-    const std::optional<double> date = db::JetValue::toDateNumber(value);
-    return date ? db::JetValue::fromJetDate(*date).date() : QDate();
 }
 
 // One document kind's query: the header's table, number, date, the join of its lines to their batches

@@ -9,6 +9,7 @@
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/InventoryDifference.h"
+#include "platform/db/StoredValue.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,11 +30,8 @@ double thousandths(double value)
     return db::JetValue::roundHalfEven(value, 3);
 }
 
-QDate dayOf(const QVariant& value)
-{
-    const std::optional<double> date = db::JetValue::toDateNumber(value);
-    return date ? db::JetValue::fromJetDate(*date).date() : QDate();
-}
+using db::stored::dayOf;
+using db::stored::whole;
 
 // What a report shows of a batch besides its figures.
 struct BatchFacts {
@@ -54,11 +52,6 @@ struct BatchFacts {
     long long supplierId = 0;
     QString supplier;
 };
-
-long long whole(const QVariant& value)
-{
-    return static_cast<long long>(db::JetValue::toNumber(value).value_or(0));
-}
 
 QString idList(const QList<long long>& ids)
 {
@@ -615,8 +608,8 @@ StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplier
     StoreSupplierCard card;
     card.supplierId = supplierId;
     try {
-        auto rs = database.openRecordset(QStringLiteral("select sname, address, phone, contact, director from supplier where id=%1").arg(supplierId),
-                                         db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(QStringLiteral("select sname, address, phone, contact, director from supplier where id=?"),
+                                         db::RecordsetType::Snapshot, {supplierId});
         if (rs->eof())
             return card;
         card.name = db::JetValue::toText(rs->value(0)).simplified();
@@ -853,8 +846,7 @@ void SaveStoreInventory(db::Database& database, long long storeId, const QDate& 
         database.execute(QStringLiteral("delete from INVENT") + inventoryWhere(storeId, date));
         for (const StoreInventoryLine& line : lines)
             if (line.counted)
-                database.execute(QStringLiteral("insert into INVENT (IDSS, idate, id_product, id_ed_izmer, kolf) values (%1, %2, %3, %4, %5)")
-                                     .arg(SqlInteger(storeId), SqlDate(date), SqlInteger(line.productId), SqlInteger(line.unitId),
-                                          SqlDouble(thousandths(line.countedQuantity))));
+                database.execute(QStringLiteral("insert into INVENT (IDSS, idate, id_product, id_ed_izmer, kolf) values (?, ?, ?, ?, ?)"),
+                                 {storeId, date, line.productId, line.unitId, thousandths(line.countedQuantity)});
     });
 }

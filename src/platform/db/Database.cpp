@@ -108,6 +108,31 @@ long long Database::countRows(const QString& tableOrSql)
     return Recordset::countRows(*d, tableOrSql);
 }
 
+long long Database::execute(const QString& jetSql, const SqlParams& params)
+{
+    return execute(FillJetParameters(jetSql, params));
+}
+
+std::unique_ptr<Recordset> Database::openRecordset(const QString& sql, RecordsetType type, const SqlParams& params)
+{
+    return openRecordset(FillJetParameters(sql, params), type);
+}
+
+std::optional<QVariant> Database::lookupValue(const QString& sql, const QString& field, const SqlParams& params)
+{
+    return lookupValue(FillJetParameters(sql, params), field);
+}
+
+std::optional<std::vector<QVariant>> Database::lookupRow(const QString& sql, const SqlParams& params)
+{
+    return lookupRow(FillJetParameters(sql, params));
+}
+
+long long Database::countRows(const QString& sql, const SqlParams& params)
+{
+    return countRows(FillJetParameters(sql, params));
+}
+
 bool Database::returnsRows(const QString& tableOrSql)
 {
     return d->returnsRows(tableOrSql);

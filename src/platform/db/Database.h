@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/DaoType.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/TableDef.h"
 
@@ -112,6 +113,14 @@ public:
     std::optional<std::vector<QVariant>> lookupRow(const QString& tableOrSql);
     // The number of rows of a table, stored query or SELECT text, counted without reading them.
     long long countRows(const QString& tableOrSql);
+
+    // The same calls for a statement whose values stand as `?` marks, given in `params` in their order
+    // (platform/db/JetParameters.h): ids, numbers, dates and texts reach SQL this way, never pasted.
+    long long execute(const QString& jetSql, const SqlParams& params);
+    std::unique_ptr<Recordset> openRecordset(const QString& sql, RecordsetType type, const SqlParams& params);
+    std::optional<QVariant> lookupValue(const QString& sql, const QString& field, const SqlParams& params);
+    std::optional<std::vector<QVariant>> lookupRow(const QString& sql, const SqlParams& params);
+    long long countRows(const QString& sql, const SqlParams& params);
     // True when the text yields rows (a SELECT, a table or a stored SELECT query), false for statements
     // that change data or definitions. Throws DbError when the text is not Jet SQL.
     bool returnsRows(const QString& tableOrSql);

@@ -1699,11 +1699,17 @@ void DatabaseCore::rebuildTable(const QString& table, const TableDef& input, con
         for (const QString& sql : SchemaSql::createTable(def, table).mid(1))
             exec(sql);
         if (sequence >= 0) {
-            exec(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) WHERE name = %2")
-                     .arg(QString::number(sequence), SchemaSql::quoteText(table)));
-            if (sqlite3_changes(m_db) == 0 && hasCounter)
-                exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (%1, %2)")
-                         .arg(SchemaSql::quoteText(table), QString::number(sequence)));
+            Statement update = prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2"));
+            update.bind(1, sequence);
+            update.bind(2, table);
+            update.step();
+            update.release();
+            if (sqlite3_changes(m_db) == 0 && hasCounter) {
+                Statement insert = prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)"));
+                insert.bind(1, table);
+                insert.bind(2, sequence);
+                insert.step();
+            }
         }
         schemaChanged();
     });
@@ -1715,8 +1721,9 @@ void DatabaseCore::rebuildTable(const QString& table, const TableDef& input, con
 void DatabaseCore::loadQueries()
 {
     m_queries.clear();
-    Statement exists = prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '%1'")
-                                   .arg(QLatin1String(kQueryTable)));
+    Statement exists = prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    exists.bind(1, QString::fromLatin1(kQueryTable));
+
     if (!exists.step())
         return;
     exists.release();

@@ -12,6 +12,7 @@
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "dialogs/InputCodes.h"
 #include "dialogs/frmInput.h"
+#include "platform/db/StoredValue.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -38,11 +39,7 @@ QString periodText(const QDate& from, const QDate& to)
     return QStringLiteral("с ") + dayText(from) + QStringLiteral(" по ") + dayText(to);
 }
 
-QDate dateOf(const QVariant& value)
-{
-    const std::optional<double> n = db::JetValue::toDateNumber(value);
-    return n ? db::JetValue::fromJetDate(*n).date() : QDate();
-}
+constexpr auto dateOf = &db::stored::dayOf;
 
 // Writes `day` with the hour of `time` (a stored time of day) into the cell, "dd.mm.yyyy hh:mm"; false,
 // writing nothing, when either is missing.

@@ -40,10 +40,9 @@ void selectKey(RecordDialog& d, int field, long long key)
 void LoadEaterCountOf(RecordDialog& dialog)
 {
     const QVariant count =
-        DbLookupValue(QStringLiteral("select quantity from quantity_eating where id_type_eating=%1 and "
-                                     "id_day_menu_point=%2;")
-                          .arg(QString::number(dialog.comboKey(EaterTypeField, 0)), QString::number(appState().currentRecordId)),
-                      QStringLiteral("quantity"));
+        DbLookupValue(QStringLiteral("select quantity from quantity_eating where id_type_eating=? and "
+                                     "id_day_menu_point=?;"),
+                      QStringLiteral("quantity"), {dialog.comboKey(EaterTypeField, 0), appState().currentRecordId});
     if (!count.isValid() || count.toString().isEmpty())
         return;
     const bool loading = dialog.isLoading();
@@ -87,7 +86,8 @@ void ApplyPlanMenuTypeOf(RecordDialog& dialog)
         dialog.descriptor(2).name = QStringLiteral("id_type_meal");
         dialog.refillCombo(2, ListDishCategories);
         s.dialogCategoryId = static_cast<long long>(db::JetValue::toNumber(
-            DbLookupValue(QStringLiteral("SELECT * from card_recipes where id=%1;").arg(dish), QStringLiteral("id_type_meal"))).value_or(0));
+            DbLookupValue(QStringLiteral("SELECT * from card_recipes where id=?;"), QStringLiteral("id_type_meal"),
+                          {dish})).value_or(0));
         selectKey(dialog, 2, s.dialogCategoryId);
         dialog.refillCombo(3, ListCategoryDishes);
         selectKey(dialog, 3, dish);
@@ -131,13 +131,13 @@ StepResult copyEaterCount(SaveContext& ctx)
 StepResult dayMenuLineDish(SaveContext& ctx)
 {
     const long long dish = ctx.key(1);
-    if (DbRecordCount(QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating =%2;")
-                          .arg(QString::number(dish), QString::number(ctx.key(EaterTypeField)))) == 0)
+    if (DbRecordCount(QStringLiteral("select * from output where id_card_recipe=? and id_type_eating =?;"),
+                      {dish, ctx.key(EaterTypeField)}) == 0)
         return ctx.refuse(QStringLiteral("Блюдо не добавлено. На блюдо ") + quoted(ctx.text(1)) +
                               QStringLiteral(" не введены выходы по типам довольствующихся. Необходимо ввести выходы для "
                                              "корректной работы программы."),
                           1);
-    if (DbRecordCount(QStringLiteral("select * from recipes where id_card_recipes=%1;").arg(dish)) == 0)
+    if (DbRecordCount(QStringLiteral("select * from recipes where id_card_recipes=?;"), {dish}) == 0)
         return ctx.refuse(QStringLiteral("Блюдо не добавлено. На блюдо ") + quoted(ctx.text(1)) +
                               QStringLiteral(" не введена рецептура. Необходимо ввести ингредиенты для корректной работы программы."),
                           1);
@@ -151,14 +151,13 @@ StepResult planMenuRowDish(SaveContext& ctx)
         ctx.dialog.focusField(2, true);
         return StepResult::Refused;
     }
-    if (DbRecordCount(QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating in (select id from "
-                                     "type_eating where id_type_menu=%2);")
-                          .arg(QString::number(dish), QString::number(appState().eaterListTypeMenuId))) == 0)
+    if (DbRecordCount(QStringLiteral("select * from output where id_card_recipe=? and id_type_eating in (select id from "
+                                     "type_eating where id_type_menu=?);"), {dish, appState().eaterListTypeMenuId}) == 0)
         Messages::show(QStringLiteral("На блюдо ") + quoted(ctx.text(3)) +
                            QStringLiteral(" не введены выходы по типам довольствующихся. Необходимо ввести выходы для "
                                           "корректной работы программы."),
                        MsgIcon::Information);
-    if (DbRecordCount(QStringLiteral("select * from recipes where id_card_recipes=%1;").arg(dish)) == 0)
+    if (DbRecordCount(QStringLiteral("select * from recipes where id_card_recipes=?;"), {dish}) == 0)
         Messages::show(QStringLiteral("На блюдо ") + quoted(ctx.text(3)) +
                            QStringLiteral(" не введена рецептура. Необходимо ввести ингредиенты для корректной работы программы."),
                        MsgIcon::Information);
@@ -170,9 +169,9 @@ StepResult writeEaterCount(SaveContext& ctx)
     const long long line = appState().currentRecordId;
     if (line == 0)
         return StepResult::Continue;
-    auto rows = currentDatabase()->openRecordset(QStringLiteral("select * from quantity_eating where id_day_menu_point=%1 and "
-                                                                "id_type_eating=%2;")
-                                                     .arg(QString::number(line), QString::number(ctx.key(EaterTypeField))));
+    auto rows = currentDatabase()->openRecordset(QStringLiteral("select * from quantity_eating where id_day_menu_point=? and "
+                                                                "id_type_eating=?;"),
+                                                                db::RecordsetType::Dynaset, {line, ctx.key(EaterTypeField)});
     if (rows->eof())
         rows->addNew();
     else

@@ -9,13 +9,11 @@
 #include "logic/records/FieldInputRules.h"
 #include "logic/records/RecordDialog.h"
 #include "platform/db/JetFunctions.h"
+#include "platform/db/StoredValue.h"
 
 namespace {
 
-double number(const QVariant& v)
-{
-    return db::JetValue::toNumber(v).value_or(0.0);
-}
+using db::stored::number;
 
 
 double unitFactor(const QVariant& unitId)

@@ -52,12 +52,12 @@ StepResult categoryOutputs(SaveContext& ctx)
         return StepResult::SkipToMarks;
     db::Database& database = *currentDatabase();
     const long long eaterType = ctx.key(1);
-    auto dishes = database.openRecordset(QStringLiteral("SELECT * from card_recipes where id_type_meal=%1;").arg(ctx.key(0)),
-                                         db::RecordsetType::Snapshot);
+    auto dishes = database.openRecordset(QStringLiteral("SELECT * from card_recipes where id_type_meal=?;"),
+                                         db::RecordsetType::Snapshot, {ctx.key(0)});
     for (; !dishes->eof(); dishes->moveNext()) {
         const long long dish = dishes->value(QStringLiteral("id")).toLongLong();
-        auto output = database.openRecordset(QStringLiteral("SELECT * from output where id_card_recipe=%1 and id_type_eating=%2;")
-                                                 .arg(QString::number(dish), QString::number(eaterType)));
+        auto output = database.openRecordset(QStringLiteral("SELECT * from output where id_card_recipe=? and id_type_eating=?;"),
+                                             db::RecordsetType::Dynaset, {dish, eaterType});
         if (output->eof()) {
             output->addNew();
             output->setValue(QStringLiteral("id_card_recipe"), dish);

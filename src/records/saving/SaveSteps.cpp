@@ -55,9 +55,9 @@ double number(const SaveContext& ctx, int i)
     return db::JetFunctions::leadingNumber(ctx.text(i));
 }
 
-bool duplicate(const QString& sql)
+bool duplicate(const QString& sql, const db::SqlParams& params)
 {
-    return DbRecordCount(sql) > 0;
+    return DbRecordCount(sql, params) > 0;
 }
 
 // ---- Validation of reference records ----
@@ -82,8 +82,7 @@ R menuTypeUniqueInSeason(SaveContext& ctx)
     if (!ctx.addsRow() || ctx.dialog.comboIndex(1) < 0)
         return go;
     const QString name = ctx.text(0);
-    if (duplicate(
-            QStringLiteral("select * from type_menu where sezon=%1 and  tname=\"%2\";").arg(QString::number(ctx.key(1)), SqlEscape(name))))
+    if (duplicate(QStringLiteral("select * from type_menu where sezon=? and  tname=?;"), {ctx.key(1), name}))
         return ctx.refuse(QStringLiteral("Тип меню с наименованием ") + quoted(name) + QStringLiteral(" для сезона ") +
                               quoted(ctx.text(1)) + QStringLiteral(" уже добавлен в справочник."),
                           0);
@@ -95,10 +94,9 @@ R normLinePerMeal(SaveContext& ctx)
     if (!ctx.addsRow())
         return go;
     const long long norm = appState().currentDocumentId;
-    if (duplicate(QStringLiteral("select * from norms_point where id_eating=%1 and  id_norms=%2;")
-                      .arg(QString::number(ctx.key(0)), QString::number(norm)))) {
+    if (duplicate(QStringLiteral("select * from norms_point where id_eating=? and  id_norms=?;"), {ctx.key(0), norm})) {
         const QString group = db::JetValue::toText(
-            DbLookupValue(QStringLiteral("select * from norms where id=%1 ;").arg(norm), QStringLiteral("gname")));
+            DbLookupValue(QStringLiteral("select * from norms where id=? ;"), QStringLiteral("gname"), {norm}));
         return ctx.refuse(QStringLiteral("Норма на прием пищи ") + quoted(ctx.text(0)) + QStringLiteral(" уже добавлена в группу ") +
                           quoted(group) + QLatin1Char('.'));
     }
@@ -123,14 +121,16 @@ R foodNormProductOnce(SaveContext& ctx)
     const int product = field(ctx, QStringLiteral("Продукт"));
     if (product < 0)
         return go;
-    QString sql = QStringLiteral("select * from norms where id_product=%1 and  id_type_eating=%2")
-                      .arg(QString::number(ctx.key(product)), QString::number(ctx.key(0)));
-    if (!ctx.addsRow())
-        sql += QStringLiteral(" and id<>%1").arg(ctx.recordId);
+    QString sql = QStringLiteral("select * from norms where id_product=? and  id_type_eating=?");
+    db::SqlParams params{ctx.key(product), ctx.key(0)};
+    if (!ctx.addsRow()) {
+        sql += QStringLiteral(" and id<>?");
+        params.push_back(ctx.recordId);
+    }
     sql += QLatin1Char(';');
-    if (!duplicate(sql))
+    if (!duplicate(sql, params))
         return go;
-    const QString group = db::JetValue::toText(DbLookupValue(sql, QStringLiteral("gname")));
+    const QString group = db::JetValue::toText(DbLookupValue(sql, QStringLiteral("gname"), params));
     QString message = QStringLiteral("Продукт ") + quoted(ctx.text(product)) + QStringLiteral(" уже добавлен в нормы в группу ") +
                       quoted(group);
     if (!ctx.addsRow())
@@ -172,11 +172,13 @@ R distributionValues(SaveContext& ctx)
             return ctx.refuse(b.over, b.field);
     }
     const int meal = field(ctx, QStringLiteral("Прием пищи"));
-    QString sql = QStringLiteral("select id_eating  from rasps_call where vidTipDovl=%1 and id_eating=%2")
-                      .arg(QString::number(ctx.key(0) == 0 ? 0 : -1), QString::number(ctx.key(meal)));
-    if (!ctx.addsRow())
-        sql += QStringLiteral(" and idrc<>%1").arg(ctx.recordId);
-    if (duplicate(sql + QStringLiteral(" ;")))
+    QString sql = QStringLiteral("select id_eating  from rasps_call where vidTipDovl=? and id_eating=?");
+    db::SqlParams params{ctx.key(0) == 0 ? 0 : -1, ctx.key(meal)};
+    if (!ctx.addsRow()) {
+        sql += QStringLiteral(" and idrc<>?");
+        params.push_back(ctx.recordId);
+    }
+    if (duplicate(sql + QStringLiteral(" ;"), params))
         return ctx.refuse(QStringLiteral("Распределение пищевых веществ и энергии для приема пищи ") + quoted(ctx.text(meal)) +
                               QStringLiteral(" уже введено. Выберите другой прием пищи."),
                           meal);
@@ -198,11 +200,13 @@ R dishVolumeValues(SaveContext& ctx)
         if (number(ctx, i) == 0)
             return ctx.refuse(message, i);
     const int meal = field(ctx, QStringLiteral("Прием пищи"));
-    QString sql = QStringLiteral("select id_eating  from SOBBLUD where id_type_eating=%1 and id_eating=%2")
-                      .arg(QString::number(ctx.key(0)), QString::number(ctx.key(meal)));
-    if (!ctx.addsRow())
-        sql += QStringLiteral(" and idso<>%1").arg(ctx.recordId);
-    if (duplicate(sql + QStringLiteral(" ;")))
+    QString sql = QStringLiteral("select id_eating  from SOBBLUD where id_type_eating=? and id_eating=?");
+    db::SqlParams params{ctx.key(0), ctx.key(meal)};
+    if (!ctx.addsRow()) {
+        sql += QStringLiteral(" and idso<>?");
+        params.push_back(ctx.recordId);
+    }
+    if (duplicate(sql + QStringLiteral(" ;"), params))
         return ctx.refuse(QStringLiteral("Значение суммарного объема блюд для приема пищи ") + quoted(ctx.text(meal)) +
                               QStringLiteral(" уже введено. Выберите другой прием пищи."),
                           meal);
@@ -215,8 +219,7 @@ R plannedCostOncePerDate(SaveContext& ctx)
         return go;
     const int dateField = field(ctx, QStringLiteral("Дата"));
     const QDate date = ctx.dialog.dateValue(dateField).date();
-    if (duplicate(QStringLiteral("select pldate from PLSTOIM where id_type_eating=%1 and pldate=%2 ;")
-                      .arg(QString::number(ctx.key(0)), SqlDate(date))))
+    if (duplicate(QStringLiteral("select pldate from PLSTOIM where id_type_eating=? and pldate=? ;"), {ctx.key(0), date}))
         return ctx.refuse(QStringLiteral("Плановая стоимость на дату ") + date.toString(QStringLiteral("dd.MM.yyyy")) +
                               QStringLiteral(" уже введена. Измените значение даты."),
                           dateField);
@@ -225,10 +228,13 @@ R plannedCostOncePerDate(SaveContext& ctx)
 
 R physiologicalNormOnce(SaveContext& ctx)
 {
-    QString sql = QStringLiteral("select id_type_eating  from fnorms where id_type_eating=%1").arg(ctx.key(0));
-    if (!ctx.addsRow())
-        sql += QStringLiteral(" and idf<>%1").arg(ctx.recordId);
-    if (duplicate(sql + QStringLiteral(" ;")))
+    QString sql = QStringLiteral("select id_type_eating  from fnorms where id_type_eating=?");
+    db::SqlParams params{ctx.key(0)};
+    if (!ctx.addsRow()) {
+        sql += QStringLiteral(" and idf<>?");
+        params.push_back(ctx.recordId);
+    }
+    if (duplicate(sql + QStringLiteral(" ;"), params))
         return ctx.refuse(QStringLiteral("Физиологические нормы для типа довольствующегося ") + quoted(ctx.text(0)) +
                               QStringLiteral(" уже введены. Выберите другой тип довольствующегося."),
                           0);
@@ -239,8 +245,8 @@ R eaterTypeMenuMove(SaveContext& ctx)
 {
     if (ctx.addsRow())
         return go;
-    const QVariant stored = DbLookupValue(QStringLiteral("select * from type_eating where id=%1;").arg(ctx.recordId),
-                                          QStringLiteral("id_type_menu"));
+    const QVariant stored = DbLookupValue(QStringLiteral("select * from type_eating where id=?;"),
+                                          QStringLiteral("id_type_menu"), {ctx.recordId});
     if (!stored.isValid() || stored.toString().isEmpty())
         return go;
     if (ctx.key(3) == stored.toLongLong())
@@ -302,9 +308,8 @@ R seasonalPeriodFree(SaveContext& ctx)
         return ctx.refuse(QStringLiteral("Месяц окончания периода не может быть раньше месяца его начала. Измените "
                                          "выбранные значения."),
                           6);
-    auto rows = currentDatabase()->openRecordset(QStringLiteral("select * from sezon where id_product=%1 and idsez<>%2;")
-                                                     .arg(QString::number(ctx.key(0)), QString::number(ctx.excludedId())),
-                                                 db::RecordsetType::Snapshot);
+    auto rows = currentDatabase()->openRecordset(QStringLiteral("select * from sezon where id_product=? and idsez<>?;"),
+                                                 db::RecordsetType::Snapshot, {ctx.key(0), ctx.excludedId()});
     for (; !rows->eof(); rows->moveNext()) {
         const QVariant first = rows->value(QStringLiteral("MES_N"));
         const QVariant last = rows->value(QStringLiteral("MES_O"));
@@ -329,8 +334,8 @@ R menuTypeDays(SaveContext& ctx)
             return ctx.check(checkPlanDayCount(ctx.text(days), days));
         return go;
     }
-    const QVariant stored = DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(ctx.recordId),
-                                          QStringLiteral("status"));
+    const QVariant stored = DbLookupValue(QStringLiteral("select * from type_menu where id=?;"),
+                                          QStringLiteral("status"), {ctx.recordId});
     const int oldStatus = static_cast<int>(db::JetValue::toNumber(stored).value_or(0));
     ctx.menuTypeStatusChanged = ctx.key(2) != oldStatus;
     ctx.oldMenuTypeStatus = oldStatus;
@@ -426,17 +431,17 @@ R variantGroups(SaveContext& ctx)
                                  (st.recipeLineIsCard ? QStringLiteral("вложенное блюдо") : QStringLiteral("продукт")) +
                                  QStringLiteral(" основным для вариантов или отдельным? \"Да\" - основным, \"Нет\" - отдельным.");
         if (Messages::show(question, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes) {
-            database.execute(QStringLiteral("UPDATE recipes SET isVariant=-1, id_maincard=%1 WHERE id=%2;")
-                                 .arg(QString::number(id), QString::number(st.loadedMainRecipeId)));
-            database.execute(QStringLiteral("UPDATE recipes SET id_maincard=%1 WHERE id_maincard=%2 AND isvariant=-1;")
-                                 .arg(QString::number(id), QString::number(st.loadedMainRecipeId)));
+            database.execute(QStringLiteral("UPDATE recipes SET isVariant=-1, id_maincard=? WHERE id=?;"),
+                             {id, st.loadedMainRecipeId});
+            database.execute(QStringLiteral("UPDATE recipes SET id_maincard=? WHERE id_maincard=? AND isvariant=-1;"),
+                             {id, st.loadedMainRecipeId});
         } else {
-            database.execute(QStringLiteral("UPDATE recipes SET id_maincard=0 WHERE id=%1;").arg(st.loadedMainRecipeId));
+            database.execute(QStringLiteral("UPDATE recipes SET id_maincard=0 WHERE id=?;"), {st.loadedMainRecipeId});
         }
     } else if (!st.loadedIsVariant && ctx.ticked(6)) {
         const long long newMain = ctx.key(8);
-        database.execute(QStringLiteral("UPDATE recipes SET id_maincard=%1 WHERE id_maincard=%2 AND id<>%2;")
-                             .arg(QString::number(newMain), QString::number(id)));
+        database.execute(QStringLiteral("UPDATE recipes SET id_maincard=? WHERE id_maincard=? AND id<>?;"),
+                         {newMain, id, id});
     }
     return go;
 }
@@ -488,8 +493,9 @@ R vitaminRows(SaveContext& ctx)
     if (id == 0)
         return go;
     db::Database& database = *currentDatabase();
-    database.execute(product ? QStringLiteral("DELETE * from vitamin_quantity where id_product=%1;").arg(id)
-                             : QStringLiteral("DELETE * from fnorms_vit where idf=%1;").arg(id));
+    database.execute(product ? QStringLiteral("DELETE * from vitamin_quantity where id_product=?;")
+                             : QStringLiteral("DELETE * from fnorms_vit where idf=?;"),
+                     {id});
     auto rows = database.openRecordset(product ? QStringLiteral("select * from vitamin_quantity")
                                                : QStringLiteral("select * from fnorms_vit"));
     for (int i = 0; i < ctx.dialog.fieldCount(); ++i) {
@@ -506,8 +512,8 @@ R vitaminRows(SaveContext& ctx)
                                                      product ? QStringLiteral("quantity") : QStringLiteral("kol"), *number);
                 !why.isEmpty())
                 return ctx.refuse(UnstorableValueMessage(ctx.trimmed(i), f.caption, why), i);
-        const QVariant vitamin = DbLookupValue(
-            QStringLiteral("select * from vitamin where shname= \"%1\";").arg(SqlEscape(f.name.mid(1))), QStringLiteral("id"));
+        const QVariant vitamin =
+            DbLookupValue(QStringLiteral("select * from vitamin where shname= ?;"), QStringLiteral("id"), {f.name.mid(1)});
         if (!vitamin.isValid() || vitamin.toString().isEmpty())
             continue;   // a vitamin deleted while the dialog was open
         rows->addNew();
@@ -576,8 +582,9 @@ R documentTotal(SaveContext& ctx)
 R batchCostBefore(SaveContext& ctx)
 {
     if (!ctx.addsRow() && ctx.recordId > 0) {
-        const QString sql = QStringLiteral("select cost, quantity from storage where id=%1;").arg(ctx.recordId);
-        ctx.oldBatchCost = db::JetValue::toNumber(DbLookupValue(sql, QStringLiteral("cost")));
+        const QString sql = QStringLiteral("select cost, quantity from storage where id=?;");
+        ctx.oldBatchCost = db::JetValue::toNumber(DbLookupValue(sql, QStringLiteral("cost"), {ctx.recordId}));
+
         ctx.oldBatchFacts = BatchStockFacts(*currentDatabase(), ctx.recordId);
     }
     return go;
@@ -591,7 +598,7 @@ R issuedFromBatch(SaveContext& ctx)
     if (ctx.addsRow() || batchId <= 0 || !ctx.oldBatchCost)
         return go;
     const std::optional<double> cost = db::JetValue::toNumber(
-        DbLookupValue(QStringLiteral("select cost from storage where id=%1;").arg(batchId), QStringLiteral("cost")));
+        DbLookupValue(QStringLiteral("select cost from storage where id=?;"), QStringLiteral("cost"), {batchId}));
     if (cost == ctx.oldBatchCost)
         return go;
     const QStringList changed = WriteTotalsOfIssuesFrom(*currentDatabase(), batchId);

@@ -10,6 +10,7 @@
 #include "logic/records/saving/StoreLineFields.h"
 #include "platform/db/JetFunctions.h"
 #include "logic/stock/BatchBalance.h"
+#include "platform/db/JetParameters.h"
 
 #include <QLocale>
 
@@ -48,9 +49,9 @@ StepResult compareWithStock(SaveContext& ctx, const std::optional<BatchStock>& s
     return StepResult::Refused;
 }
 
-QDateTime storedDate(const QString& sql, const QString& column)
+QDateTime storedDate(const QString& sql, const QString& column, const db::SqlParams& params)
 {
-    const QVariant value = DbLookupValue(sql, column);
+    const QVariant value = DbLookupValue(sql, column, params);
     if (!value.isValid() || value.isNull() || value.toString().isEmpty())
         return {};
     const std::optional<double> date = db::JetValue::toDateNumber(value);
@@ -63,10 +64,11 @@ StepResult stockRowGuard(SaveContext& ctx)
 {
     if (ctx.modified || ctx.recordId == 0)
         return StepResult::Continue;
-    const QString sql = QStringLiteral("select * from storage where id=%1;").arg(ctx.recordId);
+    const QString sql = QStringLiteral("select * from storage where id=?;");
     const bool direct =
-        db::JetValue::textToBoolean(db::JetValue::toText(DbLookupValue(sql, QStringLiteral("status")))).value_or(0) == -1;
-    const QVariant delivery = DbLookupValue(sql, QStringLiteral("rddate"));
+        db::JetValue::textToBoolean(db::JetValue::toText(DbLookupValue(sql, QStringLiteral("status"), {ctx.recordId}))).value_or(0)
+        == -1;
+    const QVariant delivery = DbLookupValue(sql, QStringLiteral("rddate"), {ctx.recordId});
     if (direct && (!delivery.isValid() || delivery.isNull())) {
         ctx.dialog.MarkRecordModified();
         ctx.modified = true;
@@ -97,18 +99,18 @@ StepResult productionDates(SaveContext& ctx)
     if (ctx.kind == KindStoreBalances) {
         const bool directBalance =
             !ctx.addsRow() && db::JetValue::textToBoolean(db::JetValue::toText(DbLookupValue(
-                                  QStringLiteral("select * from storage where id=%1;").arg(ctx.recordId), QStringLiteral("status")))) == -1;
+                                  QStringLiteral("select * from storage where id=?;"), QStringLiteral("status"),
+                                  {ctx.recordId}))) == -1;
         // A new stock row is measured against its own delivery date, as an edited direct balance is.
         if ((directBalance || ctx.addsRow()) && deliveryField >= 0)
             delivery = ctx.dialog.dateValue(deliveryField);
         else
             delivery = storedDate(QStringLiteral("select rdate from receipt, storage where storage.id_receipt =receipt.id and  "
-                                                 "storage.id=%1;")
-                                      .arg(ctx.recordId),
-                                  QStringLiteral("rdate"));
+                                                 "storage.id=?;"),
+                                  QStringLiteral("rdate"), {ctx.recordId});
     } else {
-        delivery = storedDate(QStringLiteral("select rdate from receipt where id=%1;").arg(appState().currentDocumentId),
-                              QStringLiteral("rdate"));
+        delivery = storedDate(QStringLiteral("select rdate from receipt where id=?;"), QStringLiteral("rdate"),
+                              {appState().currentDocumentId});
     }
     if (delivery.isNull())
         delivery = QDateTime(QDate::currentDate(), QTime(0, 0));
@@ -156,7 +158,8 @@ StepResult expenseStock(SaveContext& ctx)
 StepResult expenseAllowance(SaveContext& ctx)
 {
     const QVariant status =
-        DbLookupValue(QStringLiteral("select status from type_eating where id=%1;").arg(ctx.key(3)), QStringLiteral("status"));
+        DbLookupValue(QStringLiteral("select status from type_eating where id=?;"), QStringLiteral("status"),
+                      {ctx.key(3)});
     if (!status.isValid() || status.isNull() || status.toString().isEmpty())
         return StepResult::Continue;
     if (db::JetValue::toNumber(status).value_or(-1) != 0)
@@ -173,6 +176,7 @@ StepResult storeLineOnce(SaveContext& ctx)
     const long long document = appState().currentDocumentId;
     const long long excluded = ctx.excludedId();
     QString sql;
+    db::SqlParams params;
     QString message;
     switch (ctx.kind) {
     case KindReceipts:
@@ -180,11 +184,10 @@ StepResult storeLineOnce(SaveContext& ctx)
         const bool receipt = ctx.kind == KindReceipts;
         const int storeField = field(ctx, QStringLiteral("Склад"));
         const std::optional<double> price = db::JetValue::textToNumber(ctx.text(3));
-        sql = QStringLiteral("select id from %1 where id_%2=%3 and id<>%4 and id_product=%5 and id_ed_izmer=%6 and cost=%7 and idss =%8;")
+        sql = QStringLiteral("select id from %1 where id_%2=? and id<>? and id_product=? and id_ed_izmer=? and cost=? and idss =?;")
                   .arg(receipt ? QStringLiteral("storage") : QStringLiteral("order_point"),
-                       receipt ? QStringLiteral("receipt") : QStringLiteral("orders"), QString::number(document), QString::number(excluded),
-                       QString::number(ctx.key(0)), QString::number(ctx.key(1)), SqlSingle(price.value_or(0)),
-                       QString::number(ctx.key(storeField)));
+                       receipt ? QStringLiteral("receipt") : QStringLiteral("orders"));
+        params = {document, excluded, ctx.key(0), ctx.key(1), float(price.value_or(0)), ctx.key(storeField)};
         const QString currency = db::JetValue::toText(
             DbLookupValue(QStringLiteral("select * from valuta where status=-1"), QStringLiteral("shnamev")));
         message = QStringLiteral("Продукт ") + quoted(ctx.text(0)) + QStringLiteral(" в единицах измерения ") + quoted(ctx.text(1)) +
@@ -194,21 +197,22 @@ StepResult storeLineOnce(SaveContext& ctx)
         break;
     }
     case KindWriteOffs:
-        sql = QStringLiteral("select id from spisanie_point where id_spisanie=%1 and id<>%2 and id_storage=%3;")
-                  .arg(QString::number(document), QString::number(excluded), QString::number(ctx.key(0)));
+        sql = QStringLiteral("select id from spisanie_point where id_spisanie=? and id<>? and id_storage=?;");
+        params = {document, excluded, ctx.key(0)};
         message = QStringLiteral("Продукт ") + quoted(ctx.text(0)) +
                   QStringLiteral(" уже добавлен в текущем списании. Измените введенное значение.");
         break;
     case KindExpense:
-        sql = QStringLiteral("select id from expense where id_expence_docum=%1 and id<>%2 and id_storage=%3 and id_type_eating=%4;")
-                  .arg(QString::number(document), QString::number(excluded), QString::number(ctx.key(0)), QString::number(ctx.key(3)));
+        sql = QStringLiteral("select id from expense where id_expence_docum=? and id<>? and id_storage=? and id_type_eating=?;");
+        params = {document, excluded, ctx.key(0), ctx.key(3)};
         message = QStringLiteral("Продукт ") + quoted(ctx.text(0)) + QStringLiteral(" для типа довольствующихся ") +
                   quoted(ctx.text(3)) + QStringLiteral(" уже добавлен в текущем расходе. Измените введенное значение.");
         break;
     default:
         return StepResult::Continue;
     }
-    if (DbRecordCount(sql) > 0)
+    if (DbRecordCount(sql, params) > 0)
         return ctx.refuse(message, 0);
+
     return StepResult::Continue;
 }

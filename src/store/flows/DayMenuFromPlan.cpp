@@ -18,15 +18,16 @@
 
 namespace {
 
-long long numberOf(db::Database& database, const QString& sql, const QString& field)
+long long numberOf(db::Database& database, const QString& sql, const QString& field, const db::SqlParams& params)
 {
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
     return rs->eof() ? 0 : static_cast<long long>(db::JetValue::toNumber(rs->value(field)).value_or(0));
 }
 
-long long countOf(db::Database& database, const QString& sql)
+long long countOf(db::Database& database, const QString& sql, const db::SqlParams& params)
 {
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
+
     long long n = 0;
     for (; !rs->eof(); rs->moveNext())
         ++n;
@@ -38,28 +39,31 @@ long long countOf(db::Database& database, const QString& sql)
 void fillFromPlanDay(db::Database& database, long long dayMenuId, long long typeMenuId, long long dayId, SkippedDishes& skipped)
 {
     const QVariant status =
-        DbLookupValue(&database, QStringLiteral("select  * from type_menu where id=%1;").arg(typeMenuId), QStringLiteral("status"));
+        DbLookupValue(&database, QStringLiteral("select  * from type_menu where id=?;"), QStringLiteral("status"),
+                      {typeMenuId});
     const bool byCategories = db::JetValue::toNumber(status).value_or(2) == 1;
     QList<long long> eaterTypes;
     {
         auto rs = database.openRecordset(
-            QStringLiteral("select * from type_eating where status=-1 and id_type_menu=%1;").arg(typeMenuId), db::RecordsetType::Snapshot);
+            QStringLiteral("select * from type_eating where status=-1 and id_type_menu=?;"), db::RecordsetType::Snapshot,
+            {typeMenuId});
         for (; !rs->eof(); rs->moveNext())
             eaterTypes << rs->value(QStringLiteral("id")).toLongLong();
     }
-    auto plan = database.openRecordset(QStringLiteral("select * from plan_menu where id_day=%1 order by  id_eating,plan_menu.id;").arg(dayId),
-                                       db::RecordsetType::Snapshot);
+    auto plan = database.openRecordset(QStringLiteral("select * from plan_menu where id_day=? order by  id_eating,plan_menu.id;"),
+                                       db::RecordsetType::Snapshot, {dayId});
     auto lines = database.openRecordset(QStringLiteral("day_menu_point"));
     auto counts = database.openRecordset(QStringLiteral("quantity_eating"));
     for (; !plan->eof(); plan->moveNext()) {
         const long long dish = plan->value(QStringLiteral("id_card_recipes")).toLongLong();
         const bool outputs =
-            countOf(database, QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating in (select id "
-                                             "from type_eating where not status=0 and id_type_menu=%2);")
-                                  .arg(QString::number(dish), QString::number(typeMenuId))) > 0;
-        if (!outputs || countOf(database, QStringLiteral("select * from recipes where id_card_recipes=%1;").arg(dish)) == 0) {
+            countOf(database, QStringLiteral("select * from output where id_card_recipe=? and id_type_eating in (select id "
+                                             "from type_eating where not status=0 and id_type_menu=?);"),
+                    {dish, typeMenuId}) > 0;
+        if (!outputs || countOf(database, QStringLiteral("select * from recipes where id_card_recipes=?;"), {dish}) == 0) {
             const QString name =
-                DbLookupValue(&database, QStringLiteral("select * from card_recipes where id=%1;").arg(dish), QStringLiteral("cname")).toString();
+                DbLookupValue(&database, QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("cname"),
+                              {dish}).toString();
             if (!name.isEmpty()) {
                 skipped.names += QStringLiteral(",\"") + name + QLatin1Char('"');
                 ++skipped.count;
@@ -69,9 +73,8 @@ void fillFromPlanDay(db::Database& database, long long dayMenuId, long long type
         const long long meal = plan->value(byCategories ? QStringLiteral("id_type_meal") : QStringLiteral("id_eating")).toLongLong();
         long long lineId =
             numberOf(database,
-                     QStringLiteral("select * from day_menu_point where id_day_menu=%1 and id_card_recipe = %2 and id_eating=%3;")
-                         .arg(QString::number(dayMenuId), QString::number(dish), QString::number(meal)),
-                     QStringLiteral("id"));
+                     QStringLiteral("select * from day_menu_point where id_day_menu=? and id_card_recipe = ? and id_eating=?;"),
+                     QStringLiteral("id"), {dayMenuId, dish, meal});
         if (lineId == 0) {
             lines->addNew();
             lineId = lines->value(QStringLiteral("id")).toLongLong();
@@ -85,8 +88,8 @@ void fillFromPlanDay(db::Database& database, long long dayMenuId, long long type
         QHash<long long, double> outputOf;
         double largest = 0;
         {
-            auto rs = database.openRecordset(QStringLiteral("select id_type_eating, output1 from output where id_card_recipe=%1;").arg(dish),
-                                             db::RecordsetType::Snapshot);
+            auto rs = database.openRecordset(QStringLiteral("select id_type_eating, output1 from output where id_card_recipe=?;"),
+                                             db::RecordsetType::Snapshot, {dish});
             for (; !rs->eof(); rs->moveNext()) {
                 const double output = db::JetValue::toNumber(rs->value(QStringLiteral("output1"))).value_or(0);
                 outputOf.insert(rs->value(QStringLiteral("id_type_eating")).toLongLong(), output);
@@ -196,7 +199,8 @@ void NewDayMenuFromPlanMenus(ListWindow& window)
         }
     const QString firstType = s.dayMenuTypeMenuIds.section(QLatin1Char('*'), 0, 0);
     const QVariant firstStatus = s.dayMenuTypeMenuIds.contains(QLatin1Char('*'))
-        ? DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(firstType), QStringLiteral("status"))
+        ? DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"), {firstType.toLongLong()})
+
         : QVariant(2);
     s.typeMenuStatus = static_cast<int>(db::JetValue::toNumber(firstStatus).value_or(2));
     if (fill) {

@@ -118,8 +118,8 @@ void FrmDayMenu::addRow(long long typeMenuId, const QString& displayName, const 
     m_rowsGrid->addWidget(row.check, slot, 0, Qt::AlignLeft | Qt::AlignVCenter);
     m_rowsGrid->addWidget(row.combo, slot, 1);
     try {
-        auto days = currentDatabase()->openRecordset(QStringLiteral("select * from days where days.id_type_menu=%1").arg(typeMenuId),
-                                                     db::RecordsetType::Snapshot);
+        auto days = currentDatabase()->openRecordset(QStringLiteral("select * from days where days.id_type_menu=?"),
+                                                     db::RecordsetType::Snapshot, {typeMenuId});
         for (; !days->eof(); days->moveNext()) {
             row.combo->addListItem(days->value(QStringLiteral("dname")).toString());
             row.combo->setItemKey(row.combo->count() - 1, days->value(QStringLiteral("id")).toInt());

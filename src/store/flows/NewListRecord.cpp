@@ -172,11 +172,12 @@ bool createdPlanDays(ListWindow& window)
     const auto& create = listOperations().CreatePlanDays;
     if (!type || !create)
         return false;
-    const QString days = QStringLiteral("select * from days where id_type_menu=%1;").arg(*type);
-    if (DbRecordCount(days) > 0)
+    const QString days = QStringLiteral("select * from days where id_type_menu=?;");
+    if (DbRecordCount(days, {*type}) > 0)
         return false;
     create(*type, 0);
-    if (DbRecordCount(days) == 0)
+    if (DbRecordCount(days, {*type}) == 0)
+
         return false;
     window.ref();
     return true;

@@ -5,6 +5,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "nutrition/ServedDishes.h"
+#include "platform/db/StoredValue.h"
 
 #include <algorithm>
 #include <memory>
@@ -22,15 +23,8 @@ std::unique_ptr<db::Recordset> open(db::Database& database, const QString& sql)
     }
 }
 
-long long id(const QVariant& v)
-{
-    return v.isNull() ? 0 : v.toLongLong();
-}
-
-double number(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+constexpr auto id = &db::stored::whole;
+using db::stored::number;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/Requisites.h"
 #include "nutrition/ServedDishes.h"
+#include "platform/db/StoredValue.h"
 
 #include <QHash>
 #include <QPair>
@@ -51,7 +52,7 @@ void forRows(db::Database& database, const QString& sql, F f)
     }
 }
 
-double number(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toDouble() : 0.0; }
+using db::stored::number;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "dialogs/RecordDialogEntry.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/StoreDocumentHooks.h"
+#include "platform/db/JetParameters.h"
 
 #include <QDateTime>
 
@@ -30,10 +31,11 @@ bool isDocumentCode(int code)
     return code == KindDayMenus || code == KindExpense || code == KindReceipts || code == KindWriteOffs || code == KindOrders;
 }
 
-long long lookupNumber(const QString& sql, const QString& field)
+long long lookupNumber(const QString& sql, const QString& field, const db::SqlParams& params)
 {
-    return (QStringLiteral("0") + DbLookupValue(sql, field).toString()).toLongLong();
+    return (QStringLiteral("0") + DbLookupValue(sql, field, params).toString()).toLongLong();
 }
+
 
 // Puts the owner filter on `owner` unless it is there already (choosing it reloads the list).
 void chooseOwner(ListWindow& window, long long owner)
@@ -50,21 +52,23 @@ long long recordOwner(int code)
     switch (code) {
     case KindRecipes:
     case KindOutputs:
-        return lookupNumber(QStringLiteral("SELECT * FROM card_recipes WHERE ((card_recipes.id)=%1);").arg(s.presetId3),
-                            QStringLiteral("id_type_meal"));
+        return lookupNumber(QStringLiteral("SELECT * FROM card_recipes WHERE ((card_recipes.id)=?);"),
+                            QStringLiteral("id_type_meal"), {s.presetId3});
     case KindVitaminContents:
-        return lookupNumber(QStringLiteral("SELECT * FROM products as p,vitamin_quantity as v WHERE v.id_product=p.id and v.id_product=%1;")
-                                .arg(s.presetId3),
-                            QStringLiteral("id_product_group"));
+        return lookupNumber(QStringLiteral("SELECT * FROM products as p,vitamin_quantity as v WHERE v.id_product=p.id and v.id_product=?;"),
+                            QStringLiteral("id_product_group"), {s.presetId3});
     case KindStoreBalances:
-        return lookupNumber(QStringLiteral("SELECT * FROM storage WHERE ((storage.id)=%1);").arg(s.currentRecordId), QStringLiteral("idss"));
+        return lookupNumber(QStringLiteral("SELECT * FROM storage WHERE ((storage.id)=?);"), QStringLiteral("idss"),
+                            {s.currentRecordId});
     case KindPlanDays:
-        return lookupNumber(QStringLiteral("SELECT * FROM type_menu WHERE ((type_menu.id)=%1);").arg(s.presetId1), QStringLiteral("id"));
+        return lookupNumber(QStringLiteral("SELECT * FROM type_menu WHERE ((type_menu.id)=?);"), QStringLiteral("id"),
+                            {s.presetId1});
     case KindTotalDishVolumes:
-        return lookupNumber(QStringLiteral("SELECT * FROM sobblud WHERE ((sobblud.idso)=%1);").arg(s.currentRecordId),
-                            QStringLiteral("id_type_eating"));
+        return lookupNumber(QStringLiteral("SELECT * FROM sobblud WHERE ((sobblud.idso)=?);"),
+                            QStringLiteral("id_type_eating"), {s.currentRecordId});
     case KindSeasonalLosses:
-        return lookupNumber(QStringLiteral("SELECT * FROM sezon WHERE ((sezon.idsez)=%1);").arg(s.currentRecordId), QStringLiteral("id_product"));
+        return lookupNumber(QStringLiteral("SELECT * FROM sezon WHERE ((sezon.idsez)=?);"), QStringLiteral("id_product"),
+                            {s.currentRecordId});
     default:
         return 0;
     }
@@ -186,16 +190,19 @@ void openDialog(ListWindow& window, int code, Which list)
     if (code == KindFoodNorms)
         window.FillDetailList();
     if (code == KindStoreBalances && s.currentRecordId != 0
-        && lookupNumber(QStringLiteral("select * from storage where id=%1;").arg(s.currentRecordId), QStringLiteral("status")) == 0) {
+        && lookupNumber(QStringLiteral("select * from storage where id=?;"), QStringLiteral("status"),
+                        {s.currentRecordId}) == 0) {
         s.currentDocumentId =
-            lookupNumber(QStringLiteral("select * from storage where id=%1;").arg(s.currentRecordId), QStringLiteral("id_receipt"));
+            lookupNumber(QStringLiteral("select * from storage where id=?;"), QStringLiteral("id_receipt"),
+                         {s.currentRecordId});
         UpdateDocumentTotal(KindReceipts, s.currentDocumentId);
     }
 }
 
 long long dayMenuType(long long dayMenuId)
 {
-    return lookupNumber(QStringLiteral("select * from day_menu where id=%1").arg(dayMenuId), QStringLiteral("id_type_menu"));
+    return lookupNumber(QStringLiteral("select * from day_menu where id=?"), QStringLiteral("id_type_menu"),
+                        {dayMenuId});
 }
 
 QString rowName(ListViewControl& list, int row)
@@ -231,11 +238,11 @@ QDate MenuRequirementDay(long long dayMenuId, long long menuRequirementId)
     QDate day;
     if (menuRequirementId != 0)
         day = dayOf(DbLookupValue(QStringLiteral("select d.ddate as dd from day_menu as d, MENUTM as m where m.ID_day_menu=d.id and "
-                                                 "m.IDM=%1 order by m.IDTM")
-                                      .arg(menuRequirementId),
-                                  QStringLiteral("dd")));
+                                                 "m.IDM=? order by m.IDTM"),
+                                  QStringLiteral("dd"), {menuRequirementId}));
     if (!day.isValid())
-        day = dayOf(DbLookupValue(QStringLiteral("select ddate from day_menu where id=%1").arg(dayMenuId), QStringLiteral("ddate")));
+        day = dayOf(DbLookupValue(QStringLiteral("select ddate from day_menu where id=?"), QStringLiteral("ddate"),
+                                  {dayMenuId}));
     return day.isValid() ? day : QDate::currentDate();
 }
 
@@ -263,8 +270,9 @@ bool OpenDayMenuRequirement()
 {
     AppState& s = appState();
     ListEditingHooks& hooks = listEditingHooks();
-    const QString sql = QStringLiteral("select * from menutm where id_day_menu=%1;").arg(s.currentDayMenuId);
-    const long long existing = DbRecordCount(sql);
+    const QString sql = QStringLiteral("select * from menutm where id_day_menu=?;");
+    const db::SqlParams dayMenu{s.currentDayMenuId};
+    const long long existing = DbRecordCount(sql, dayMenu);
     if (existing == 0
         || Messages::show(QStringLiteral("Уже есть составленные меню-требования. Создать новый документ меню-требования?"),
                           MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
@@ -282,7 +290,8 @@ bool OpenDayMenuRequirement()
             }
             s.currentRecordId = chosen;
         } else {
-            s.currentRecordId = lookupNumber(sql, QStringLiteral("idm"));
+            s.currentRecordId = lookupNumber(sql, QStringLiteral("idm"), dayMenu);
+
         }
         if (bringOpenMenuRequirementForward(s.currentRecordId))
             return true;
@@ -341,7 +350,8 @@ void OpenSelectedRecord(ListWindow& window, Which list)
     if (owner)
         s.presetId1 = *owner;
     if (code == KindFoodNorms)
-        s.presetText3 = DbLookupValue(QStringLiteral("select * from norms where id=%1;").arg(s.currentRecordId), QStringLiteral("gname")).toString();
+        s.presetText3 = DbLookupValue(QStringLiteral("select * from norms where id=?;"), QStringLiteral("gname"),
+                                      {s.currentRecordId}).toString();
     s.windowCode = code;
     if (owner)
         s.parentRecordId = *owner;
@@ -398,7 +408,8 @@ void EditSelectedRow(ListWindow& window, Which which)
     }
     if (code == KindMenuRequirements)
         s.currentDayMenuId =
-            lookupNumber(QStringLiteral("select * from menutm where idm=%1;").arg(s.currentRecordId), QStringLiteral("id_day_menu"));
+            lookupNumber(QStringLiteral("select * from menutm where idm=?;"), QStringLiteral("id_day_menu"),
+                         {s.currentRecordId});
     if (code == KindVitaminContents)
         s.presetId3 = s.currentRecordId;
     if (s.currentRecordId > 0) {

@@ -108,8 +108,10 @@ void MoveListRow(ListWindow& window, int direction)
     if (code == KindMeals) {
         moved = ExchangeMeals(first, second);
     } else {
-        const QVariant a = DbLookupValue(QStringLiteral("SELECT * FROM days WHERE id=%1;").arg(first), QStringLiteral("dname"));
-        const QVariant b = DbLookupValue(QStringLiteral("SELECT * FROM days WHERE id=%1;").arg(second), QStringLiteral("dname"));
+        const QVariant a = DbLookupValue(QStringLiteral("SELECT * FROM days WHERE id=?;"), QStringLiteral("dname"),
+                                         {first});
+        const QVariant b = DbLookupValue(QStringLiteral("SELECT * FROM days WHERE id=?;"), QStringLiteral("dname"),
+                                         {second});
         moved = runInTransaction(
             {QStringLiteral("UPDATE days SET dname=\"%1\" WHERE id=%2;").arg(SqlEscape(b.toString()), QString::number(first)),
              QStringLiteral("UPDATE days SET dname=\"%1\" WHERE id=%2;").arg(SqlEscape(a.toString()), QString::number(second))});

@@ -95,7 +95,7 @@ void CopyReplacementsToProduct(ListWindow& window)
     const long long source = window.selectedId(Which::Master);
     if (source < 1)
         return;
-    if (DbRecordCount(QStringLiteral("select * from replace where id_product=%1;").arg(source)) == 0) {
+    if (DbRecordCount(QStringLiteral("select * from replace where id_product=?;"), {source}) == 0) {
         Messages::warning(QStringLiteral("Нет строк для копирования!"));
         return;
     }
@@ -119,7 +119,8 @@ void CopyReplacementsToProduct(ListWindow& window)
         return;
     Messages::info(QStringLiteral("Копирование выполнено! Скопировано продуктов-заменителей - %1.").arg(copied));
     const long long group = (QStringLiteral("0")
-                             + DbLookupValue(QStringLiteral("select * from products where id=%1;").arg(*target), QStringLiteral("id_product_group"))
+                             + DbLookupValue(QStringLiteral("select * from products where id=?;"), QStringLiteral("id_product_group"),
+                                             {*target})
                                    .toString())
                                 .toLongLong();
     showOwner(window, group, *target);
@@ -141,7 +142,7 @@ void CopyOutputsToEaterType(ListWindow& window)
                                -1, noChoice);
     if (!target)
         return;
-    const bool filled = DbRecordCount(QStringLiteral("select * from output where id_type_eating=%1;").arg(*target)) > 0;
+    const bool filled = DbRecordCount(QStringLiteral("select * from output where id_type_eating=?;"), {*target}) > 0;
     if (filled
         && Messages::show(QStringLiteral("У выбранного типа довольствующегося, в который будем копировать выходы, данные уже заполнены. "
                                          "Продолжить копирование?"),
@@ -149,7 +150,7 @@ void CopyOutputsToEaterType(ListWindow& window)
             != MsgAnswer::Yes)
         return;
     const bool done = inTransaction([&](db::Database& database) {
-        database.execute(QStringLiteral("DELETE FROM output WHERE output.id_type_eating=%1;").arg(*target));
+        database.execute(QStringLiteral("DELETE FROM output WHERE output.id_type_eating=?;"), {*target});
         database.execute(
             QStringLiteral("INSERT INTO output (id_card_recipe, output1, output2, output3, id_type_eating) SELECT id_card_recipe, "
                            "output1, output2, output3, %2 FROM output WHERE id_type_eating=%1 ORDER BY id;")
@@ -162,8 +163,9 @@ void CopyOutputsToEaterType(ListWindow& window)
 
 void CopyNormsToEaterType(ListWindow& window, long long source)
 {
-    if (DbRecordCount(QStringLiteral("select * from norms where id_type_eating=%1;").arg(source)) == 0) {
-        const QString name = DbLookupValue(QStringLiteral("select * from type_eating where id=%1;").arg(source), QStringLiteral("shname")).toString();
+    if (DbRecordCount(QStringLiteral("select * from norms where id_type_eating=?;"), {source}) == 0) {
+        const QString name = DbLookupValue(QStringLiteral("select * from type_eating where id=?;"), QStringLiteral("shname"),
+                                           {source}).toString();
         Messages::warning(QStringLiteral("У выбранного типа довольствующихся \"") + name + QStringLiteral("\" нет данных о нормах. Копирование невозможно."));
         return;
     }
@@ -174,26 +176,25 @@ void CopyNormsToEaterType(ListWindow& window, long long source)
     if (!target)
         return;
     bool replace = false;
-    if (DbRecordCount(QStringLiteral("select * from norms where id_type_eating=%1;").arg(*target)) > 0)
+    if (DbRecordCount(QStringLiteral("select * from norms where id_type_eating=?;"), {*target}) > 0)
         replace = Messages::show(QStringLiteral("В выбранном типе довольствующихся уже введены данные о нормах. \"Да\" - заменить данные, "
                                                 "\"Нет\" - дозаписать данные."),
                                  MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
             == MsgAnswer::Yes;
     const bool done = inTransaction([&](db::Database& database) {
         if (replace) {
-            database.execute(QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT n.id FROM norms AS n WHERE n.id_type_eating=%1);")
-                                 .arg(*target));
-            database.execute(QStringLiteral("DELETE FROM norms WHERE id_type_eating=%1;").arg(*target));
+            database.execute(QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT n.id FROM norms AS n WHERE n.id_type_eating=?);"),
+                             {*target});
+            database.execute(QStringLiteral("DELETE FROM norms WHERE id_type_eating=?;"), {*target});
         }
-        auto rows = database.openRecordset(QStringLiteral("select * from norms where id_type_eating=%1 order by id;").arg(source),
-                                           db::RecordsetType::Snapshot);
+        auto rows = database.openRecordset(QStringLiteral("select * from norms where id_type_eating=? order by id;"),
+                                           db::RecordsetType::Snapshot, {source});
         auto norms = database.openRecordset(QStringLiteral("norms"));
         auto points = database.openRecordset(QStringLiteral("NORMS_POINT"));
         for (; !rows->eof(); rows->moveNext()) {
             const QVariant product = rows->value(QStringLiteral("id_product"));
-            auto have = database.openRecordset(QStringLiteral("select id from norms where id_product=%1 and id_type_eating=%2;")
-                                                   .arg(QString::number(product.toLongLong()), QString::number(*target)),
-                                               db::RecordsetType::Snapshot);
+            auto have = database.openRecordset(QStringLiteral("select id from norms where id_product=? and id_type_eating=?;"),
+                                               db::RecordsetType::Snapshot, {product.toLongLong(), *target});
             if (!have->eof())
                 continue;
             norms->addNew();
@@ -203,9 +204,9 @@ void CopyNormsToEaterType(ListWindow& window, long long source)
             norms->setValue(QStringLiteral("gname"), rows->value(QStringLiteral("gname")));
             const QVariant key = norms->value(QStringLiteral("id"));
             norms->update();
-            auto meals = database.openRecordset(QStringLiteral("select * from norms_point where id_norms=%1 order by IDNP;")
-                                                    .arg(rows->value(QStringLiteral("id")).toLongLong()),
-                                                db::RecordsetType::Snapshot);
+            auto meals = database.openRecordset(QStringLiteral("select * from norms_point where id_norms=? order by IDNP;"),
+                                                db::RecordsetType::Snapshot,
+                                                {rows->value(QStringLiteral("id")).toLongLong()});
             for (; !meals->eof(); meals->moveNext()) {
                 points->addNew();
                 points->setValue(QStringLiteral("id_eating"), meals->value(QStringLiteral("id_eating")));
@@ -224,8 +225,9 @@ void CopyNormsToEaterType(ListWindow& window, long long source)
 void CopySeasonalLossesToProduct(ListWindow& window)
 {
     const long long source = seasonalCopyProductId();
-    if (DbRecordCount(QStringLiteral("select * from sezon where id_product=%1;").arg(source)) == 0) {
-        const QString name = DbLookupValue(QStringLiteral("select * from products where id=%1;").arg(source), QStringLiteral("pname")).toString();
+    if (DbRecordCount(QStringLiteral("select * from sezon where id_product=?;"), {source}) == 0) {
+        const QString name = DbLookupValue(QStringLiteral("select * from products where id=?;"), QStringLiteral("pname"),
+                                           {source}).toString();
         Messages::warning(QStringLiteral("У выбранного продукта \"") + name + QStringLiteral("\" нет данных о сезонности. Копирование невозможно."));
         return;
     }
@@ -236,16 +238,17 @@ void CopySeasonalLossesToProduct(ListWindow& window)
     if (!target)
         return;
     const QString targetName =
-        DbLookupValue(QStringLiteral("select * from products where id=%1;").arg(*target), QStringLiteral("pname")).toString();
+        DbLookupValue(QStringLiteral("select * from products where id=?;"), QStringLiteral("pname"), {*target}).toString();
     QStringList skipped;
     int copied = 0;
     const bool done = inTransaction([&](db::Database& database) {
         QList<SeasonalPeriod> existing;
-        auto have = database.openRecordset(QStringLiteral("select * from sezon where id_product=%1;").arg(*target), db::RecordsetType::Snapshot);
+        auto have = database.openRecordset(QStringLiteral("select * from sezon where id_product=?;"), db::RecordsetType::Snapshot,
+                                           {*target});
         for (; !have->eof(); have->moveNext())
             existing << SeasonalPeriod::fromStored(have->value(QStringLiteral("MES_N")).toInt(), have->value(QStringLiteral("MES_O")).toInt());
-        auto rows = database.openRecordset(QStringLiteral("select * from sezon where id_product=%1 order by idSEZ;").arg(source),
-                                           db::RecordsetType::Snapshot);
+        auto rows = database.openRecordset(QStringLiteral("select * from sezon where id_product=? order by idSEZ;"),
+                                           db::RecordsetType::Snapshot, {source});
         auto table = database.openRecordset(QStringLiteral("SEZON"));
         for (; !rows->eof(); rows->moveNext()) {
             const int firstMonth = rows->value(QStringLiteral("MES_N")).toInt();
@@ -285,7 +288,7 @@ void CopyRecipeOrPlanDay(ListWindow& window)
     AppState& s = appState();
     const long long source = window.selectedId(Which::Master);
     if (window.ownWindowCode() == KindRecipes) {
-        if (DbRecordCount(QStringLiteral("select * from recipes where id_card_recipes=%1;").arg(source)) == 0 || source < 1) {
+        if (DbRecordCount(QStringLiteral("select * from recipes where id_card_recipes=?;"), {source}) == 0 || source < 1) {
             Messages::warning(QStringLiteral("На выбранное блюдо нет данных. Копирование невозможно."));
             return;
         }
@@ -306,10 +309,9 @@ void CopyRecipeOrPlanDay(ListWindow& window)
         if (*card < 1)
             return;
         const bool done = inTransaction([&](db::Database& database) {
-            auto rows = database.openRecordset(QStringLiteral("select * from recipes where id_card_recipes=%1 order by val(iif(id_maincard<>0,"
-                                                              "id_maincard & \".\" & id_maincard & id, id & \".00\"));")
-                                                   .arg(source),
-                                               db::RecordsetType::Snapshot);
+            auto rows = database.openRecordset(QStringLiteral("select * from recipes where id_card_recipes=? order by val(iif(id_maincard<>0,"
+                                                              "id_maincard & \".\" & id_maincard & id, id & \".00\"));"),
+                                               db::RecordsetType::Snapshot, {source});
             auto table = database.openRecordset(QStringLiteral("recipes"));
             QVariant lastMain = 0;
             for (; !rows->eof(); rows->moveNext()) {
@@ -331,13 +333,14 @@ void CopyRecipeOrPlanDay(ListWindow& window)
         return;
     }
     // A plan day into another day of a menu type grouped the same way.
-    if (source < 1 || DbRecordCount(QStringLiteral("select * from plan_menu where id_day=%1;").arg(source)) == 0) {
+    if (source < 1 || DbRecordCount(QStringLiteral("select * from plan_menu where id_day=?;"), {source}) == 0) {
         Messages::warning(QStringLiteral("На выбранный день нет данных. Копирование невозможно."));
         return;
     }
     const long long menuType = window.filterKey(0).value_or(0);
     const long long status =
-        (QStringLiteral("0") + DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(menuType), QStringLiteral("status")).toString())
+        (QStringLiteral("0") + DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"),
+                                             {menuType}).toString())
             .toLongLong();
     s.documentTypeMenuStatus = status;
     const ChoiceItems types = ChoiceItemsOf(FillListSql(27, ListSqlQuery), FillListSql(27, ListSqlShownField), FillListSql(27, ListSqlKeyField));

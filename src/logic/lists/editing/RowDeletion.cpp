@@ -32,15 +32,15 @@ struct RuleContext {
     QString name() const { return row.column(DeletionNameColumn(run.code)); }
 
     // Runs a statement; a failure throws and rolls the row back.
-    void exec(const QString& sql) const { db.execute(sql); }
-    QVariant value(const QString& sql) const
+    void exec(const QString& sql, const db::SqlParams& params) const { db.execute(sql, params); }
+    QVariant value(const QString& sql, const db::SqlParams& params) const
     {
-        auto rs = db.openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = db.openRecordset(sql, db::RecordsetType::Snapshot, params);
         if (rs->eof())
             return {};
         return rs->value(0);
     }
-    long long number(const QString& sql) const { return value(sql).toLongLong(); }
+    long long number(const QString& sql, const db::SqlParams& params) const { return value(sql, params).toLongLong(); }
     long long count(const QString& table, const QString& field) const
     {
         const std::optional<QVariant> n = db.lookupValue(
@@ -67,7 +67,8 @@ struct RuleContext {
     }
     void deleteBy(const QString& table, const QString& field) const
     {
-        exec(QStringLiteral("DELETE FROM ") % table % QStringLiteral(" WHERE ") % field % QLatin1Char('=') % key);
+        exec(QStringLiteral("DELETE FROM ") % table % QStringLiteral(" WHERE ") % field % QStringLiteral("=?"), {row.id});
+
     }
 };
 
@@ -223,10 +224,9 @@ DeletionOutcome dish(const RuleContext& c)
     {
         auto rs = c.db.openRecordset(
             QStringLiteral("SELECT DISTINCT card_recipes.id, card_recipes.number, card_recipes.numrec, card_recipes.cname "
-                           "FROM recipes, card_recipes WHERE recipes.id_card_recipes=card_recipes.id AND recipes.id_product=%1 "
-                           "AND recipes.iscard<>0 ORDER BY card_recipes.cname;")
-                .arg(c.id()),
-            db::RecordsetType::Snapshot);
+                           "FROM recipes, card_recipes WHERE recipes.id_card_recipes=card_recipes.id AND recipes.id_product=? "
+                           "AND recipes.iscard<>0 ORDER BY card_recipes.cname;"),
+            db::RecordsetType::Snapshot, {c.row.id});
         for (; !rs->eof(); rs->moveNext()) {
             QString text = QStringLiteral("№") + rs->value(1).toString();
             if (!rs->value(2).isNull())
@@ -247,10 +247,9 @@ DeletionOutcome dish(const RuleContext& c)
             return DeletionOutcome::Skipped;
     }
     // The nested uses go with their variant and comment rows.
-    c.exec(QStringLiteral("DELETE FROM recipes WHERE recipes.id_MainCard IN (SELECT r.id FROM recipes AS r WHERE r.id_product=%1 "
-                          "AND r.iscard<>0) AND recipes.id_MainCard<>0;")
-               .arg(c.id()));
-    c.exec(QStringLiteral("DELETE FROM recipes WHERE recipes.id_product=%1 AND recipes.iscard<>0;").arg(c.id()));
+    c.exec(QStringLiteral("DELETE FROM recipes WHERE recipes.id_MainCard IN (SELECT r.id FROM recipes AS r WHERE r.id_product=? "
+                          "AND r.iscard<>0) AND recipes.id_MainCard<>0;"), {c.row.id});
+    c.exec(QStringLiteral("DELETE FROM recipes WHERE recipes.id_product=? AND recipes.iscard<>0;"), {c.row.id});
     c.deleteBy(QStringLiteral("recipes"), QStringLiteral("id_card_recipes"));
     c.deleteBy(QStringLiteral("output"), QStringLiteral("id_card_recipe"));
     c.deleteBy(QStringLiteral("card_recipes"), QStringLiteral("id"));
@@ -258,7 +257,7 @@ DeletionOutcome dish(const RuleContext& c)
     for (const auto& user : users) {
         if (user.second == c.row.id)
             continue;
-        const QString cardName = c.value(QStringLiteral("SELECT cname FROM card_recipes WHERE id=%1;").arg(user.second)).toString();
+        const QString cardName = c.value(QStringLiteral("SELECT cname FROM card_recipes WHERE id=?;"), {user.second}).toString();
         c.run.affectedCards << std::make_pair(cardName, user.second);
     }
     return DeletionOutcome::Deleted;
@@ -278,12 +277,12 @@ DeletionOutcome eaterType(const RuleContext& c)
         --c.run.remaining;
         return DeletionOutcome::Skipped;
     }
-    c.exec(QStringLiteral("DELETE FROM NORMS_POINT WHERE NORMS_POINT.id_norms IN (SELECT n.id FROM norms AS n WHERE n.id_type_eating=%1);")
-               .arg(c.id()));
+    c.exec(QStringLiteral("DELETE FROM NORMS_POINT WHERE NORMS_POINT.id_norms IN (SELECT n.id FROM norms AS n WHERE n.id_type_eating=?);"),
+           {c.row.id});
     c.deleteBy(QStringLiteral("norms"), QStringLiteral("id_type_eating"));
     c.deleteBy(QStringLiteral("output"), QStringLiteral("id_type_eating"));
-    c.exec(QStringLiteral("DELETE FROM FNORMS_VIT WHERE FNORMS_VIT.idf IN (SELECT f.idf FROM FNORMS AS f WHERE f.ID_type_eating=%1);")
-               .arg(c.id()));
+    c.exec(QStringLiteral("DELETE FROM FNORMS_VIT WHERE FNORMS_VIT.idf IN (SELECT f.idf FROM FNORMS AS f WHERE f.ID_type_eating=?);"),
+           {c.row.id});
     c.deleteBy(QStringLiteral("FNORMS"), QStringLiteral("ID_type_eating"));
     // Its dish volumes and planned costs go with it: nothing else lists them without their eater type.
     c.deleteBy(QStringLiteral("SOBBLUD"), QStringLiteral("id_type_eating"));
@@ -302,8 +301,8 @@ DeletionOutcome recipeRow(const RuleContext& c)
         return RefuseRow(c.run, QStringLiteral("Невозможно удалить основной продукт/блюдо ") + q(c.name())
                                     + QStringLiteral(", так как для него добавлены варианты. Сначала удалите варианты."));
     auto rs = c.db.openRecordset(
-        QStringLiteral("SELECT c.cname, c.id FROM card_recipes AS c, recipes AS r WHERE r.id_card_recipes=c.id AND r.id=%1;").arg(c.id()),
-        db::RecordsetType::Snapshot);
+        QStringLiteral("SELECT c.cname, c.id FROM card_recipes AS c, recipes AS r WHERE r.id_card_recipes=c.id AND r.id=?;"),
+        db::RecordsetType::Snapshot, {c.row.id});
     if (!rs->eof()) {
         c.run.cardName = rs->value(0).toString();
         c.run.cardId = rs->value(1).toLongLong();
@@ -314,13 +313,13 @@ DeletionOutcome recipeRow(const RuleContext& c)
 
 DeletionOutcome output(const RuleContext& c)
 {
-    const QString dishId = c.value(QStringLiteral("SELECT id_card_recipe FROM output WHERE id=%1;").arg(c.id())).toString();
-    const QString eater = c.value(QStringLiteral("SELECT id_type_eating FROM output WHERE id=%1;").arg(c.id())).toString();
+    const QString dishId = c.value(QStringLiteral("SELECT id_card_recipe FROM output WHERE id=?;"), {c.row.id}).toString();
+    const QString eater = c.value(QStringLiteral("SELECT id_type_eating FROM output WHERE id=?;"), {c.row.id}).toString();
     const QString before = QStringLiteral("Невозможно удалить выход ") + q(c.name());
     if (!dishId.isEmpty() && !eater.isEmpty()) {
-        if (c.number(QStringLiteral("SELECT Count(plan_menu.id) FROM plan_menu, days, type_eating WHERE plan_menu.id_card_recipes=%1 AND "
-                                    "days.id=plan_menu.id_day AND days.id_type_menu=type_eating.id_type_menu AND type_eating.id=%2;")
-                         .arg(dishId, eater))
+        if (c.number(QStringLiteral("SELECT Count(plan_menu.id) FROM plan_menu, days, type_eating WHERE plan_menu.id_card_recipes=? AND "
+                                    "days.id=plan_menu.id_day AND days.id_type_menu=type_eating.id_type_menu AND type_eating.id=?;"),
+                     {dishId.toLongLong(), eater.toLongLong()})
             > 0)
             return RefuseRow(c.run, before + QStringLiteral(", так как блюдо используется в плане-меню."));
         if (DayMenusServeDish(c.db, dishId.toLongLong(), eater.toLongLong()))
@@ -371,10 +370,10 @@ DeletionOutcome product(const RuleContext& c)
         }
     }
     c.deleteBy(QStringLiteral("products"), QStringLiteral("id"));
-    c.exec(QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT id FROM norms WHERE id_product=") % c.id() % QLatin1Char(')'));
+    c.exec(QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT id FROM norms WHERE id_product=?)"), {c.row.id});
     c.deleteBy(QStringLiteral("norms"), QStringLiteral("id_product"));
     // Replacements of the product and by the product go together.
-    c.exec(QStringLiteral("DELETE FROM replace WHERE id_product=") % c.id() % QStringLiteral(" OR id_product_replace=") % c.id());
+    c.exec(QStringLiteral("DELETE FROM replace WHERE id_product=? OR id_product_replace=?"), {c.row.id, c.row.id});
     c.deleteBy(QStringLiteral("vitamin_quantity"), QStringLiteral("id_product"));
     c.deleteBy(QStringLiteral("SEZON"), QStringLiteral("id_product"));
     return DeletionOutcome::Deleted;
@@ -399,7 +398,7 @@ DeletionOutcome currency(const RuleContext& c)
     const QString before = QStringLiteral("Невозможно удалить валюту ") + q(c.name());
     if (c.row.id == 1)
         return RefuseRow(c.run, before + QStringLiteral(", так как она является базовой."));
-    if (c.number(QStringLiteral("SELECT status FROM valuta WHERE IDVAL=%1;").arg(c.id())) == -1)
+    if (c.number(QStringLiteral("SELECT status FROM valuta WHERE IDVAL=?;"), {c.row.id}) == -1)
         return RefuseRow(c.run, before + QStringLiteral(", так как она является основной."));
     c.deleteBy(QStringLiteral("VALUTA"), QStringLiteral("IDVAL"));
     return DeletionOutcome::Deleted;
@@ -411,7 +410,7 @@ DeletionOutcome user(const RuleContext& c)
     // the administrator's role.
     bool admin = c.run.currentLogin.isEmpty();
     if (!admin) {
-        const QVariant role = c.value(QStringLiteral("SELECT role FROM users WHERE users.NAIM=\"%1\";").arg(SqlEscape(c.run.currentLogin)));
+        const QVariant role = c.value(QStringLiteral("SELECT role FROM users WHERE users.NAIM=?;"), {c.run.currentLogin});
         admin = role.isValid() && !role.isNull() && role.toLongLong() == 0;
     }
     if (!admin) {
@@ -426,26 +425,29 @@ DeletionOutcome user(const RuleContext& c)
 DeletionOutcome foodNorm(const RuleContext& c)
 {
     const QString group = c.row.normGroup;
-    const QString eater = QString::number(c.run.normEaterTypeId);
-    const QString groupCondition = QStringLiteral("norms.gname=\"%1\" AND norms.id_type_eating=%2").arg(SqlEscape(group), eater);
+    const QString groupCondition = QStringLiteral("norms.gname=? AND norms.id_type_eating=?");
+    const db::SqlParams groupParams{group, c.run.normEaterTypeId};
     if (c.row.normGroupRow) {
         if (!c.run.normsConfirmed) {
-            const long long n = c.number(QStringLiteral("SELECT Count(*) FROM norms WHERE %1;").arg(groupCondition));
+            const long long n = c.number(QStringLiteral("SELECT Count(*) FROM norms WHERE %1;").arg(groupCondition), groupParams);
             const QString text = QStringLiteral("Удалить нормы для всей группы продуктов ") + group + QStringLiteral("? Продуктов в группе: ")
                 + QString::number(n);
             if (Messages::show(text, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
                 return DeletionOutcome::EndCommand;
             c.run.normsConfirmed = true;
         }
-        c.exec(QStringLiteral("DELETE FROM NORMS_POINT WHERE NORMS_POINT.id_norms IN (SELECT norms.id FROM norms WHERE %1);").arg(groupCondition));
-        c.exec(QStringLiteral("DELETE FROM norms WHERE %1;").arg(groupCondition));
+        c.exec(QStringLiteral("DELETE FROM NORMS_POINT WHERE NORMS_POINT.id_norms IN (SELECT norms.id FROM norms WHERE %1);").arg(groupCondition),
+               groupParams);
+        c.exec(QStringLiteral("DELETE FROM norms WHERE %1;").arg(groupCondition), groupParams);
+
         return DeletionOutcome::Deleted;
     }
     if (c.row.id == 0)
         return DeletionOutcome::Skipped;
     if (!c.run.normsConfirmed) {
         const QString productName =
-            c.value(QStringLiteral("SELECT products.pname FROM norms, products WHERE norms.id_product=products.id AND norms.id=%1;").arg(c.id()))
+            c.value(QStringLiteral("SELECT products.pname FROM norms, products WHERE norms.id_product=products.id AND norms.id=?;"),
+                    {c.row.id})
                 .toString();
         const QString text = QStringLiteral("Удалить продукт ") + q(productName) + QStringLiteral(" из группы продуктов ") + q(group)
             + QStringLiteral("?");
@@ -474,8 +476,7 @@ DeletionOutcome dayMenu(const RuleContext& c)
                                     + QStringLiteral(", так как на него составлено меню-требование."));
     c.deleteBy(QStringLiteral("day_menu"), QStringLiteral("id"));
     c.exec(QStringLiteral("DELETE FROM quantity_eating WHERE quantity_eating.id_day_menu_point IN (SELECT p.ID FROM day_menu_point AS p "
-                          "WHERE p.id_day_menu=%1);")
-               .arg(c.id()));
+                          "WHERE p.id_day_menu=?);"), {c.row.id});
     c.deleteBy(QStringLiteral("day_menu_point"), QStringLiteral("id_day_menu"));
     return DeletionOutcome::Deleted;
 }
@@ -488,15 +489,15 @@ DeletionOutcome batch(const RuleContext& c)
         return DeletionOutcome::Skipped;
     // The documents that issued from the batch get their totals again once its lines are gone.
     auto collect = [&c](int code, const QString& sql) {
-        auto rs = c.db.openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = c.db.openRecordset(sql, db::RecordsetType::Snapshot, {c.row.id});
+
         for (; !rs->eof(); rs->moveNext())
             c.run.touchedDocuments.insert({code, rs->value(0).toLongLong()});
     };
-    collect(KindExpense, QStringLiteral("SELECT DISTINCT id_expence_docum FROM expense WHERE id_storage=%1;").arg(c.id()));
-    collect(KindWriteOffs, QStringLiteral("SELECT DISTINCT id_spisanie FROM spisanie_point WHERE id_storage=%1;").arg(c.id()));
+    collect(KindExpense, QStringLiteral("SELECT DISTINCT id_expence_docum FROM expense WHERE id_storage=?;"));
+    collect(KindWriteOffs, QStringLiteral("SELECT DISTINCT id_spisanie FROM spisanie_point WHERE id_storage=?;"));
     const QVariant when = c.value(QStringLiteral("SELECT iif(storage.status=0,receipt.rdate,storage.rddate) AS d FROM storage LEFT JOIN receipt "
-                                                 "ON storage.id_receipt=receipt.id WHERE storage.id=%1;")
-                                      .arg(c.id()));
+                                                 "ON storage.id_receipt=receipt.id WHERE storage.id=?;"), {c.row.id});
     const QDate date = when.toDateTime().date();
     if (date.isValid() && (!c.run.earliestChange.isValid() || date < c.run.earliestChange))
         c.run.earliestChange = date;
@@ -510,7 +511,7 @@ DeletionOutcome batch(const RuleContext& c)
 
 DeletionOutcome expenseDocument(const RuleContext& c)
 {
-    if (c.number(QStringLiteral("SELECT status FROM expence_docum WHERE id=%1;").arg(c.id())) != 0)
+    if (c.number(QStringLiteral("SELECT status FROM expence_docum WHERE id=?;"), {c.row.id}) != 0)
         return RefuseRow(c.run, QStringLiteral("Невозможно удалить утвержденный документ, сначала сделайте документ черновиком, только потом "
                                                "выполните операцию заново."));
     if (c.count(QStringLiteral("expense"), QStringLiteral("id_expence_docum")) > 0) {
@@ -520,7 +521,7 @@ DeletionOutcome expenseDocument(const RuleContext& c)
     }
     c.deleteBy(QStringLiteral("expence_docum"), QStringLiteral("id"));
     // The menu-requirement no longer names the expense made from it.
-    c.exec(QStringLiteral("UPDATE menutr SET id_ex=0 WHERE id_ex=%1;").arg(c.id()));
+    c.exec(QStringLiteral("UPDATE menutr SET id_ex=0 WHERE id_ex=?;"), {c.row.id});
     return DeletionOutcome::Deleted;
 }
 
@@ -556,10 +557,10 @@ DeletionOutcome storeDocument(const RuleContext& c, const DocumentTables& t)
 
 DeletionOutcome menuRequirement(const RuleContext& c)
 {
-    if (c.number(QStringLiteral("SELECT status FROM menutr WHERE idm=%1;").arg(c.id())) == -1)
+    if (c.number(QStringLiteral("SELECT status FROM menutr WHERE idm=?;"), {c.row.id}) == -1)
         return RefuseRow(c.run, QStringLiteral("Невозможно удалить меню-требование, так как оно утверждено."));
-    const long long expense = c.number(QStringLiteral("SELECT id_ex FROM menutr WHERE idm=%1;").arg(c.id()));
-    if (expense != 0 && c.number(QStringLiteral("SELECT Count(*) FROM expence_docum WHERE id=%1;").arg(expense)) > 0)
+    const long long expense = c.number(QStringLiteral("SELECT id_ex FROM menutr WHERE idm=?;"), {c.row.id});
+    if (expense != 0 && c.number(QStringLiteral("SELECT Count(*) FROM expence_docum WHERE id=?;"), {expense}) > 0)
         return RefuseRow(c.run, QStringLiteral("Невозможно удалить меню-требование, так как на данный документ составлен расходный документ. "
                                                "Сначала удалите расход."));
     c.deleteBy(QStringLiteral("MENUTM"), QStringLiteral("IDM"));

@@ -105,8 +105,8 @@ bool isDuplicateFieldValue(const QString& table, const QString& keyField, const 
 
 bool replacementExists(long long productId, long long replacementId)
 {
-    return DbRecordCount(QStringLiteral("SELECT * FROM replace WHERE replace.id_product_replace=%1 and id_product=%2")
-                             .arg(QString::number(replacementId), QString::number(productId))) > 0;
+    return DbRecordCount(QStringLiteral("SELECT * FROM replace WHERE replace.id_product_replace=? and id_product=?"),
+                         {replacementId, productId}) > 0;
 }
 
 bool foodNormExists(long long typeEatingId, long long productId, const QString& groupName)
@@ -117,6 +117,6 @@ bool foodNormExists(long long typeEatingId, long long productId, const QString& 
 
 bool dishVolumeExists(long long typeEatingId, long long mealId)
 {
-    return DbRecordCount(QStringLiteral("SELECT * FROM sobblud WHERE sobblud.id_type_eating=%1 and id_eating=%2")
-                             .arg(QString::number(typeEatingId), QString::number(mealId))) > 0;
+    return DbRecordCount(QStringLiteral("SELECT * FROM sobblud WHERE sobblud.id_type_eating=? and id_eating=?"),
+                         {typeEatingId, mealId}) > 0;
 }

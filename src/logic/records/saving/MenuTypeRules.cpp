@@ -61,8 +61,8 @@ void convertPlanMenu(long long menuTypeId, int oldStatus)
                     .arg(rows->value(QStringLiteral("id_card_recipes")).toLongLong()),
                 QStringLiteral("id_type_meal"));
             database->execute(
-                QStringLiteral("UPDATE plan_menu SET id_eating=0, id_type_meal=%1 WHERE id=%2;")
-                    .arg(QString::number(category), QString::number(rows->value(QStringLiteral("plan_menu.id")).toLongLong())));
+                QStringLiteral("UPDATE plan_menu SET id_eating=0, id_type_meal=? WHERE id=?;"),
+                {category, rows->value(QStringLiteral("plan_menu.id")).toLongLong()});
         }
     }
     StatusReporter::current().setStatusText(QStringLiteral("Преобразование плана-меню успешно выполнено."));
@@ -73,7 +73,7 @@ bool fillSavedMenuType(long long menuTypeId, bool isCopy, bool addedFromList, in
     AppState& state = appState();
     bool openEaterTypes = false;
     auto menuType = [](long long id, const QString& field) {
-        return DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(id), field);
+        return DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), field, {id});
     };
     if (isCopy) {
         const long long sourceStatus = lookupNumber(
@@ -98,7 +98,7 @@ bool fillSavedMenuType(long long menuTypeId, bool isCopy, bool addedFromList, in
     if (addedFromList) {
         const QString name = db::JetValue::toText(menuType(menuTypeId, QStringLiteral("tname")));
         bool filled = false;
-        if (DbRecordCount(QStringLiteral("select * from type_menu where id<>%1;").arg(menuTypeId)) > 0 &&
+        if (DbRecordCount(QStringLiteral("select * from type_menu where id<>?;"), {menuTypeId}) > 0 &&
             Messages::show(QStringLiteral("Заполнить новый план-меню \"") + name +
                                QStringLiteral("\" содержимым другого плана-меню?"),
                            MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes) {

@@ -16,9 +16,8 @@ bool containsDish(long long cardId, long long dishId, QSet<long long>& visited)
         return false;
     visited.insert(cardId);
     const std::optional<double> direct = db::JetValue::toNumber(
-        DbLookupValue(QStringLiteral("select count(id) as c from recipes where id_card_recipes=%1 and id_product=%2 and iscard=-1;")
-                          .arg(QString::number(cardId), QString::number(dishId)),
-                      QStringLiteral("c")));
+        DbLookupValue(QStringLiteral("select count(id) as c from recipes where id_card_recipes=? and id_product=? and iscard=-1;"),
+                      QStringLiteral("c"), {cardId, dishId}));
     if (direct && *direct > 0)
         return true;
     db::Database* database = currentDatabase();
@@ -27,8 +26,8 @@ bool containsDish(long long cardId, long long dishId, QSet<long long>& visited)
     QList<long long> nested;
     try {
         auto rs = database->openRecordset(
-            QStringLiteral("select * from recipes where id_card_recipes=%1 and iscard=-1;").arg(cardId),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select * from recipes where id_card_recipes=? and iscard=-1;"),
+            db::RecordsetType::Snapshot, {cardId});
         while (!rs->eof()) {
             nested << rs->value(QStringLiteral("id_product")).toLongLong();
             rs->moveNext();

@@ -42,7 +42,7 @@ void clearOtherBaseCurrencies(long long excludedId)
     if (!database)
         return;
     try {
-        database->execute(QStringLiteral("UPDATE valuta SET status=0 WHERE IDVAL<>%1 AND status<>0;").arg(excludedId));
+        database->execute(QStringLiteral("UPDATE valuta SET status=0 WHERE IDVAL<>? AND status<>0;"), {excludedId});
     } catch (const std::exception&) {
     }
 }

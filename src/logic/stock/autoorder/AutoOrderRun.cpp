@@ -15,6 +15,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/autoorder/AutoOrderRules.h"
+#include "platform/db/StoredValue.h"
 
 #include <QHash>
 #include <QSet>
@@ -26,16 +27,15 @@ namespace autoorder {
 
 namespace {
 
+constexpr auto ValueOrZero = &db::stored::number;
+
 // A union text this long is stored in pieces.
 constexpr int kPieceLimit = 7301;
 
 const QString kNoShortage =
     QStringLiteral("На указанные дни продуктов на складе достаточное количество. Автозаказ не выполнен.");
 
-long long asId(const QVariant& value)
-{
-    return static_cast<long long>(ValueOrZero(value));
-}
+constexpr auto asId = &db::stored::whole;
 
 // Deletes the stored queries whose names satisfy `matches`, walking from the last to the first.
 template <class Pred>

@@ -4,6 +4,7 @@
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <QSet>
 
@@ -11,10 +12,9 @@ namespace autoorder {
 
 namespace {
 
-long long asId(const QVariant& value)
-{
-    return static_cast<long long>(ValueOrZero(value));
-}
+constexpr auto ValueOrZero = &db::stored::number;
+
+constexpr auto asId = &db::stored::whole;
 
 bool isTrue(const QVariant& value)
 {

@@ -6,13 +6,11 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/menureq/ExpiredStock.h"
+#include "platform/db/StoredValue.h"
 
 namespace {
 
-double number(const QVariant& value)
-{
-    return db::JetValue::toNumber(value).value_or(0.0);
-}
+using db::stored::number;
 
 } // namespace
 

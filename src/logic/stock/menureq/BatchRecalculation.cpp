@@ -14,6 +14,7 @@
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/menureq/IssueSettlement.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
+#include "platform/db/StoredValue.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -27,21 +28,9 @@ namespace {
 
 using db::JetValue;
 
-double number(const QVariant& value)
-{
-    return JetValue::toNumber(value).value_or(0.0);
-}
-
-long long whole(const QVariant& value)
-{
-    return static_cast<long long>(number(value));
-}
-
-QDate dayOf(const QVariant& value)
-{
-    const std::optional<double> date = JetValue::toDateNumber(value);
-    return date ? JetValue::fromJetDate(*date).date() : QDate();
-}
+using db::stored::number;
+using db::stored::whole;
+using db::stored::dayOf;
 
 QString idList(const QList<long long>& ids)
 {

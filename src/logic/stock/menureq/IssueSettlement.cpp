@@ -9,6 +9,7 @@
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/menureq/ExpenseIssue.h"
 #include "logic/stock/menureq/FifoIssue.h"
+#include "platform/db/StoredValue.h"
 
 #include <QHash>
 #include <algorithm>
@@ -18,15 +19,8 @@ namespace {
 
 using db::JetValue;
 
-double number(const QVariant& value)
-{
-    return JetValue::toNumber(value).value_or(0.0);
-}
-
-long long whole(const QVariant& value)
-{
-    return static_cast<long long>(number(value));
-}
+using db::stored::number;
+using db::stored::whole;
 
 struct Line {
     long long id = 0;

@@ -12,12 +12,15 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace {
+
+constexpr auto ValueOrZero = &db::stored::number;
 
 using db::JetValue;
 

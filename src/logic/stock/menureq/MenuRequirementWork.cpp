@@ -19,6 +19,7 @@
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/menureq/BatchRecalculation.h"
 #include "logic/stock/menureq/ExpenseIssue.h"
+#include "platform/db/StoredValue.h"
 
 #include <QSet>
 #include <algorithm>
@@ -27,18 +28,12 @@
 
 namespace {
 
+constexpr auto ValueOrZero = &db::stored::number;
+
 using db::JetValue;
 
-long long wholeNumber(const QVariant& value)
-{
-    return static_cast<long long>(ValueOrZero(value));
-}
-
-QDate dateOf(const QVariant& value)
-{
-    const std::optional<double> jet = JetValue::toDateNumber(value);
-    return jet ? JetValue::fromJetDate(*jet).date() : QDate();
-}
+constexpr auto wholeNumber = &db::stored::whole;
+constexpr auto dateOf = &db::stored::dayOf;
 
 QVariant dateValue(const QDate& date)
 {

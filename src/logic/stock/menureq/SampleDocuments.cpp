@@ -14,6 +14,7 @@
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
+#include "platform/db/StoredValue.h"
 
 #include <QStringList>
 #include <QTime>
@@ -29,6 +30,8 @@
 
 namespace {
 
+constexpr auto ValueOrZero = &db::stored::number;
+
 // How long the example batches keep: the store's examples do not expire in the user's first weeks.
 constexpr int kSampleShelfDays = 30;
 
@@ -38,10 +41,7 @@ namespace {
 
 using db::JetValue;
 
-long long whole(const QVariant& value)
-{
-    return static_cast<long long>(ValueOrZero(value));
-}
+using db::stored::whole;
 
 // The sample rows of one new database, written in the order the documents refer to each other.
 class SampleWriter {

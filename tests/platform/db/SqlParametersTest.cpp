@@ -1,0 +1,69 @@
+#include "DbFixture.h"
+
+#include "platform/db/JetParameters.h"
+
+#include <QDate>
+#include <QDateTime>
+
+// Values given beside a statement reach the row as they are, whatever text they hold: a quote, a
+// `?`, a number with many digits, a date.
+class SqlParametersTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        run({"CREATE TABLE v (id COUNTER PRIMARY KEY, l LONG, d DOUBLE, s SINGLE, t DATETIME, x TEXT(40), b BIT)"});
+    }
+};
+
+TEST_F(SqlParametersTest, EachValueLandsInItsFieldAsGiven)
+{
+    struct Case { const char* field; QVariant value; QString stored; };
+    const Case cases[] = {
+        {"l", 17, "17"},
+        {"l", qlonglong(-5), "-5"},
+        {"l", QVariant(), "<Null>"},
+        {"d", 0.1 + 0.2, "0.3"},
+        {"d", -2.5, "-2.5"},
+        {"d", 1e-7, "1e-07"},
+        {"s", 0.165f, "0.165"},
+        {"t", QDate(2024, 3, 5), "2024-03-05T00:00:00.000Z"},
+        {"t", QDateTime(QDate(2024, 12, 31), QTime(8, 30, 15)), "2024-12-31T08:30:15.000Z"},
+        {"x", QStringLiteral("Котлета \"Домашняя\" ' ? #1"), "Котлета \"Домашняя\" ' ? #1"},
+        {"x", QString(), ""},
+        {"b", true, "-1"},
+        {"b", false, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.stored.toStdString());
+        db->execute(QStringLiteral("DELETE FROM v"));
+        EXPECT_EQ(db->execute(QStringLiteral("INSERT INTO v (%1) VALUES (?)").arg(QLatin1String(c.field)), {c.value}), 1);
+        EXPECT_EQ(column(QStringLiteral("SELECT * FROM v"), QLatin1String(c.field)), QStringList{c.stored});
+        // and a value found by the same value as a parameter
+        if (!c.value.isNull())
+            EXPECT_EQ(db->countRows(QStringLiteral("SELECT * FROM v WHERE %1 = ?").arg(QLatin1String(c.field)), {c.value}), 1);
+    }
+}
+
+TEST_F(SqlParametersTest, MarksInTextsNamesAndDatesAreNotParameters)
+{
+    run({"INSERT INTO v (l, x, t) VALUES (1, 'a?', #01/02/2024#)", "INSERT INTO v (l, x) VALUES (2, 'ab')"});
+    EXPECT_EQ(db->countRows(QStringLiteral("SELECT * FROM v WHERE x LIKE 'a?' AND [l] = ?"), {2}), 1);
+    EXPECT_EQ(db->countRows(QStringLiteral("SELECT * FROM v WHERE x = \"a?\" AND l = ?"), {1}), 1);
+    EXPECT_EQ(db->countRows(QStringLiteral("SELECT * FROM v WHERE t = #01/02/2024# AND l = ?"), {1}), 1);
+    auto rs = db->openRecordset(QStringLiteral("SELECT * FROM v WHERE l > ? AND x <> ?"), db::RecordsetType::Snapshot,
+                                {0, QStringLiteral("a?")});
+    ASSERT_FALSE(rs->eof());
+    EXPECT_EQ(rs->value(QStringLiteral("l")).toInt(), 2);
+    EXPECT_EQ(db->lookupValue(QStringLiteral("SELECT x FROM v WHERE l = ? - ?"), QStringLiteral("x"), {-1, -3}), QVariant(QStringLiteral("ab")));
+}
+
+TEST_F(SqlParametersTest, AStatementWhoseMarksAndValuesDifferIsRefusedAndChangesNothing)
+{
+    const QString statements[] = {QStringLiteral("INSERT INTO v (l, x) VALUES (?, ?)"), QStringLiteral("INSERT INTO v (l) VALUES (?)")};
+    const db::SqlParams given[] = {{1}, {1, 2}};
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(db->execute(statements[i], given[i]), db::DbError) << statements[i].toStdString();
+    EXPECT_THROW(db->execute(QStringLiteral("INSERT INTO v (l) VALUES (?)"), {QVariant::fromValue(QStringList{})}), db::DbError);
+    EXPECT_EQ(db->countRows(QStringLiteral("v")), 0);
+}

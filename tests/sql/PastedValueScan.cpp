@@ -1,0 +1,146 @@
+#include "sql/PastedValueScan.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+struct Literal {
+    qsizetype start = 0;   // the opening quote
+    qsizetype end = 0;     // just after the closing quote
+    QString text;
+};
+
+// The string literals of the source, comments skipped. Raw strings and character literals are read
+// over, so that a quote in them does not open a literal.
+std::vector<Literal> literalsOf(const QString& s)
+{
+    std::vector<Literal> out;
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('/')) {
+            while (i < n && s.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype close = s.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 1;
+        } else if (c == QLatin1Char('\'')) {
+            ++i;
+            while (i < n && s.at(i) != QLatin1Char('\'')) {
+                if (s.at(i) == QLatin1Char('\\'))
+                    ++i;
+                ++i;
+            }
+        } else if (c == QLatin1Char('R') && i + 1 < n && s.at(i + 1) == QLatin1Char('"')
+                   && (i == 0 || !s.at(i - 1).isLetterOrNumber())) {
+            const qsizetype open = s.indexOf(QLatin1Char('('), i);
+            const QString delimiter = QLatin1Char(')') + s.mid(i + 2, open - i - 2) + QLatin1Char('"');
+            const qsizetype close = s.indexOf(delimiter, open);
+            Literal l{i + 1, close < 0 ? n : close + delimiter.size(), s.mid(open + 1, close - open - 1)};
+            out.push_back(l);
+            i = l.end - 1;
+        } else if (c == QLatin1Char('"')) {
+            Literal l;
+            l.start = i;
+            ++i;
+            while (i < n && s.at(i) != QLatin1Char('"')) {
+                if (s.at(i) == QLatin1Char('\\') && i + 1 < n) {
+                    l.text += s.at(i + 1) == QLatin1Char('"') ? QStringLiteral("\"") : s.mid(i, 2);
+                    i += 2;
+                    continue;
+                }
+                l.text += s.at(i);
+                ++i;
+            }
+            l.end = i + 1;
+            out.push_back(l);
+        }
+    }
+    return out;
+}
+
+// A text that reads as a piece of SQL: one of its words is a statement's keyword.
+bool isSql(const QString& text)
+{
+    static const QRegularExpression keyword(
+        QStringLiteral("\\b(select|update|insert|delete|where|from|values|set|and|or|in|between|like|order by|group by|having|join)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression comparison(QStringLiteral("\\w\\s*(=|<>|<=|>=|<|>)\\s*$"));
+    return keyword.match(text).hasMatch() || comparison.match(text).hasMatch();
+}
+
+// True when `before` (the SQL text before a place) leaves that place where a value goes.
+bool valueGoesAfter(const QString& before)
+{
+    const QString t = before.trimmed();
+    if (t.isEmpty())
+        return false;
+    // a quote or a hash opened right before the place: a text or a date written in
+    if (before.endsWith(QLatin1Char('\'')) || before.endsWith(QLatin1Char('"')) || before.endsWith(QLatin1Char('#'))) {
+        const QChar q = before.back();
+        return before.count(q) % 2 == 1;
+    }
+    static const QRegularExpression operatorAtEnd(QStringLiteral("(=|<>|<|>|\\+|-|\\*|/|\\bmod)$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression wordAtEnd(QStringLiteral("\\b(like|between|and|or|not|top|step|is)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (operatorAtEnd.match(t).hasMatch())
+        return true;
+    if (wordAtEnd.match(t).hasMatch()) {
+        // "and" joins two conditions as well: a value only between BETWEEN and its bounds, or after an
+        // operator that the comparison itself ends with
+        if (t.endsWith(QLatin1String("and"), Qt::CaseInsensitive) || t.endsWith(QLatin1String("or"), Qt::CaseInsensitive))
+            return QRegularExpression(QStringLiteral("\\bbetween\\s+[^()]*$"), QRegularExpression::CaseInsensitiveOption)
+                .match(t.left(t.lastIndexOf(QLatin1Char(' ')) + 1)).hasMatch();
+        return !t.endsWith(QLatin1String("is"), Qt::CaseInsensitive);
+    }
+    // inside the brackets of IN (...) or VALUES (...)
+    static const QRegularExpression listOpen(QStringLiteral("\\b(in|values)\\s*\\(([^()]*)$"), QRegularExpression::CaseInsensitiveOption);
+    if ((t.endsWith(QLatin1Char('(')) || t.endsWith(QLatin1Char(','))) && listOpen.match(t).hasMatch())
+        return true;
+    return false;
+}
+
+int lineAt(const QString& s, qsizetype pos)
+{
+    return int(QStringView(s).left(pos).count(QLatin1Char('\n'))) + 1;
+}
+
+// What follows a literal, skipping blanks and the closing of QStringLiteral(…) / QLatin1String(…).
+QString following(const QString& s, qsizetype from)
+{
+    qsizetype i = from;
+    while (i < s.size() && (s.at(i).isSpace() || s.at(i) == QLatin1Char(')')))
+        ++i;
+    return s.mid(i, 200);
+}
+
+}  // namespace
+
+std::vector<PastedValue> FindPastedValues(const QString& source)
+{
+    std::vector<PastedValue> found;
+    static const QRegularExpression placeholder(QStringLiteral("%\\d+"));
+    static const QRegularExpression literalNext(QStringLiteral("^\\+\\s*(QStringLiteral|QLatin1String|QString::fromLatin1|u|L|\")\\s*\\(?\\s*\""));
+    const std::vector<Literal> literals = literalsOf(source);
+    for (const Literal& l : literals) {
+        if (!isSql(l.text))
+            continue;
+        bool pasted = false;
+        // .arg() places inside the literal
+        for (auto it = placeholder.globalMatch(l.text); it.hasNext() && !pasted;) {
+            const auto m = it.next();
+            // "%1.id_product": a table's alias, a name
+            const QChar after = m.capturedEnd() < l.text.size() ? l.text.at(m.capturedEnd()) : QChar();
+            pasted = after != QLatin1Char('.') && after != QLatin1Char(']') && valueGoesAfter(l.text.left(m.capturedStart()));
+        }
+        // a literal ending where a value goes, continued with `+` by an expression
+        if (!pasted && valueGoesAfter(l.text)) {
+            const QString next = following(source, l.end);
+            pasted = next.startsWith(QLatin1Char('+')) && !literalNext.match(next).hasMatch();
+        }
+        if (pasted)
+            found.push_back({lineAt(source, l.start), l.text});
+    }
+    return found;
+}
