@@ -39,7 +39,7 @@ QString periodText(const QDate& from, const QDate& to)
     return QStringLiteral("с ") + dayText(from) + QStringLiteral(" по ") + dayText(to);
 }
 
-constexpr auto dateOf = &db::stored::dayOf;
+using db::stored::dayOf;
 
 // Writes `day` with the hour of `time` (a stored time of day) into the cell, "dd.mm.yyyy hh:mm"; false,
 // writing nothing, when either is missing.
@@ -163,7 +163,7 @@ JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, co
                                      db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext())
         dishes.append({rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("cid")).toLongLong(),
-                       dateOf(rs->value(QStringLiteral("dd"))), rs->value(QStringLiteral("meal")).toString().trimmed(),
+                       dayOf(rs->value(QStringLiteral("dd"))), rs->value(QStringLiteral("meal")).toString().trimmed(),
                        rs->value(QStringLiteral("cname")).toString().trimmed(), rs->value(QStringLiteral("mt"))});
     rs.reset();
     for (const Dish& d : dishes) {
@@ -234,14 +234,14 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
         db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
         // The day and the hour the receipt came, as it records them.
-        const QDate came = dateOf(rs->value(QStringLiteral("rd")));
+        const QDate came = dayOf(rs->value(QStringLiteral("rd")));
         if (!writeDayAndHour(w, 1, came, rs->value(QStringLiteral("rt"))))
             w.date(1, came);
         const QString name = rs->value(QStringLiteral("pn")).toString().trimmed();
         w.text(2, name);
         // The packaging is seen on the goods and written by hand; the unit of the quantity is column 7's.
         const QString unit = rs->value(QStringLiteral("un")).toString().trimmed();
-        w.date(4, dateOf(rs->value(QStringLiteral("made"))));
+        w.date(4, dayOf(rs->value(QStringLiteral("made"))));
         const QString maker = rs->value(QStringLiteral("maker")).toString().trimmed();
         w.text(5, maker);
         const QString supplier = rs->value(QStringLiteral("supplier")).toString().trimmed();
@@ -253,7 +253,7 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
         const QString document = rs->value(QStringLiteral("cert")).toString().trimmed();
         w.text(8, document);
         // The storage conditions the batch records (its temperature) before the use-by date.
-        const QDate useBy = dateOf(rs->value(QStringLiteral("useby")));
+        const QDate useBy = dayOf(rs->value(QStringLiteral("useby")));
         const double kept = rs->value(QStringLiteral("kept")).toDouble();
         QString conditions;
         if (kept == 0) {

@@ -23,7 +23,7 @@ std::unique_ptr<db::Recordset> open(db::Database& database, const QString& sql)
     }
 }
 
-constexpr auto id = &db::stored::whole;
+using db::stored::whole;
 using db::stored::number;
 
 }  // namespace
@@ -36,10 +36,10 @@ MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDoc
                                 + (m_doc.fromWorkCopy ? QStringLiteral(" order by idmp1") : QStringLiteral(" order by idmp")));
     for (; lines && !lines->eof(); lines->moveNext()) {
         SavedLine l;
-        l.product = id(lines->value(0));
-        l.type = id(lines->value(1));
-        l.meal = id(lines->value(2));
-        l.card = id(lines->value(3));
+        l.product = whole(lines->value(0));
+        l.type = whole(lines->value(1));
+        l.meal = whole(lines->value(2));
+        l.card = whole(lines->value(3));
         l.output = number(lines->value(4));
         l.kol = number(lines->value(5));
         l.kolN = number(lines->value(6));
@@ -52,7 +52,7 @@ MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDoc
                                             "d.id_day_menu=")
                                  + SqlInteger(m_doc.dayMenuId));
     for (; counts && !counts->eof(); counts->moveNext())
-        m_counts.push_back({id(counts->value(0)), id(counts->value(1)), id(counts->value(2)), id(counts->value(3))});
+        m_counts.push_back({whole(counts->value(0)), whole(counts->value(1)), whole(counts->value(2)), whole(counts->value(3))});
 }
 
 QString MenuReqPrintData::linesTable() const
@@ -90,7 +90,7 @@ std::vector<PrintEaterType> MenuReqPrintData::fedEaterTypes() const
                              + SqlInteger(m_doc.dayMenuId)
                              + QStringLiteral(" and quantity>0 and type_eating.id=q.id_type_eating order by type_eating.id;"));
     for (; rs && !rs->eof(); rs->moveNext())
-        types.push_back({id(rs->value(1)), rs->value(0).toString(), 0});
+        types.push_back({whole(rs->value(1)), rs->value(0).toString(), 0});
     return types;
 }
 
@@ -102,7 +102,7 @@ std::vector<PrintEaterType> MenuReqPrintData::eaterTypesWithCounts() const
                              + SqlInteger(m_doc.dayMenuId)
                              + QStringLiteral(" and dmp.id=qe.id_day_menu_point  group by t.id,t.shname order by t.id;"));
     for (; rs && !rs->eof(); rs->moveNext())
-        types.push_back({id(rs->value(0)), rs->value(1).toString(), id(rs->value(2))});
+        types.push_back({whole(rs->value(0)), rs->value(1).toString(), whole(rs->value(2))});
     return types;
 }
 
@@ -132,11 +132,11 @@ std::vector<PrintDishLine> MenuReqPrintData::dishLines(MealOrder order, bool onA
     auto rs = open(m_db, sql);
     for (; rs && !rs->eof(); rs->moveNext()) {
         PrintDishLine l;
-        l.groupId = id(rs->value(0));
+        l.groupId = whole(rs->value(0));
         l.groupName = rs->value(1).toString();
-        l.cardId = id(rs->value(2));
+        l.cardId = whole(rs->value(2));
         l.cardName = rs->value(3).toString();
-        l.typeId = id(rs->value(4));
+        l.typeId = whole(rs->value(4));
         l.typeShortName = rs->value(5).toString();
         l.output = number(rs->value(6));
         result.push_back(l);
@@ -155,7 +155,7 @@ std::vector<PrintProduct> MenuReqPrintData::products(bool byCode) const
                              + QStringLiteral("  and p.id=m.id_product and e.id=p.id_ed_izmer order by ")
                              + (byCode ? QStringLiteral("Trim(schif), p.id;") : QStringLiteral("trim(pname), p.id;")));
     for (; rs && !rs->eof(); rs->moveNext())
-        result.push_back({id(rs->value(1)), rs->value(0).toString(), rs->value(2).toString(), rs->value(3).toString()});
+        result.push_back({whole(rs->value(1)), rs->value(0).toString(), rs->value(2).toString(), rs->value(3).toString()});
     return result;
 }
 

@@ -27,7 +27,7 @@ namespace autoorder {
 
 namespace {
 
-constexpr auto ValueOrZero = &db::stored::number;
+using db::stored::number;
 
 // A union text this long is stored in pieces.
 constexpr int kPieceLimit = 7301;
@@ -35,7 +35,7 @@ constexpr int kPieceLimit = 7301;
 const QString kNoShortage =
     QStringLiteral("На указанные дни продуктов на складе достаточное количество. Автозаказ не выполнен.");
 
-constexpr auto asId = &db::stored::whole;
+using db::stored::whole;
 
 // Deletes the stored queries whose names satisfy `matches`, walking from the last to the first.
 template <class Pred>
@@ -70,7 +70,7 @@ long long StoreOfUnsetLine(db::Database& database, long long productId)
                        "r.rdate) desc, s.id desc")
             .arg(SqlInteger(productId)),
         db::RecordsetType::Snapshot);
-    return latest->eof() ? 0 : asId(latest->value(0));
+    return latest->eof() ? 0 : whole(latest->value(0));
 }
 
 AutoOrderRun::AutoOrderRun(db::Database& database, AutoOrderDialogs dialogs, const QDate& today)
@@ -121,7 +121,7 @@ void AutoOrderRun::takeStockSnapshot()
                            "ed_izmer AS e WHERE p.id = s.id_product AND e.id = s.id_ed_izmer"),
             db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
-            units.insert(asId(rs->value(0)), {asId(rs->value(1)), asId(rs->value(2)), ValueOrZero(rs->value(3)),
+            units.insert(whole(rs->value(0)), {whole(rs->value(1)), whole(rs->value(2)), number(rs->value(3)),
                                               rs->value(4).toString()});
     }
     // One balance per store, batch unit and product, the issues of the whole of today counted.
@@ -184,10 +184,10 @@ std::vector<AutoOrderSet> AutoOrderRun::activeSets()
     auto rs = m_db.openRecordset(QStringLiteral("select * from AvtZak order by IDAvt;"), db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
         AutoOrderSet set;
-        set.id = asId(rs->value(QStringLiteral("IDAvt")));
-        set.menuTypeId = asId(rs->value(QStringLiteral("id_type_menu")));
-        set.storeId = asId(rs->value(QStringLiteral("id_storge")));
-        set.days = asId(rs->value(QStringLiteral("day")));
+        set.id = whole(rs->value(QStringLiteral("IDAvt")));
+        set.menuTypeId = whole(rs->value(QStringLiteral("id_type_menu")));
+        set.storeId = whole(rs->value(QStringLiteral("id_storge")));
+        set.days = whole(rs->value(QStringLiteral("day")));
         if (DbRecordCount(&m_db, QStringLiteral("select * from avtzak_point, type_eating where type_eating.id=avtzak_point.id_type_eating "
                                                 "and idavt=%1 and status=-1;")
                                      .arg(set.id)) > 0)
@@ -202,7 +202,7 @@ std::vector<long long> AutoOrderRun::planDays(long long menuTypeId)
     auto rs = m_db.openRecordset(QStringLiteral("select id from days where id_type_menu=%1 order by id").arg(menuTypeId),
                                  db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext())
-        days.push_back(asId(rs->value(0)));
+        days.push_back(whole(rs->value(0)));
     return days;
 }
 
@@ -217,7 +217,7 @@ long long AutoOrderRun::proposeFirstDay(long long menuTypeId, long long days, lo
                                  db::RecordsetType::Snapshot);
     if (rs->eof())
         return 0;
-    const long long last = asId(rs->value(QStringLiteral("id_day")));
+    const long long last = whole(rs->value(QStringLiteral("id_day")));
     if (lastDayId)
         *lastDayId = last;
     return PlanDayAfter(planDays(menuTypeId), last, days);
@@ -313,7 +313,7 @@ QString AutoOrderRun::collectNeed(const AutoOrderSet& set, long long firstDayId)
                                          .arg(set.id),
                                      db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
-            points.emplace_back(asId(rs->value(0)), asId(rs->value(1)));
+            points.emplace_back(whole(rs->value(0)), whole(rs->value(1)));
     }
     QString unionSql;
     int pieces = 0;
@@ -349,13 +349,13 @@ void AutoOrderRun::roundNeed(const AutoOrderSet& set)
     {
         auto rs = m_db.openRecordset(QStringLiteral("select * from itogoAvtoZZ"), db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
-            const long long productId = asId(rs->value(QStringLiteral("pid")));
+            const long long productId = whole(rs->value(QStringLiteral("pid")));
             if (totals.empty() || totals.back().productId != productId) {
                 Total total;
                 total.productId = productId;
                 total.productName = rs->value(QStringLiteral("pname")).toString();
-                total.factor = ValueOrZero(rs->value(QStringLiteral("koef")));
-                total.unitId = asId(rs->value(QStringLiteral("eid")));
+                total.factor = number(rs->value(QStringLiteral("koef")));
+                total.unitId = whole(rs->value(QStringLiteral("eid")));
                 totals.push_back(total);
             }
             Total& total = totals.back();
@@ -368,10 +368,10 @@ void AutoOrderRun::roundNeed(const AutoOrderSet& set)
             const int rule = ProductRule(DbLookupValue(&m_db, QStringLiteral("select * from products where id=%1;").arg(productId),
                                                        QStringLiteral("rule_okr")))
                                  .value_or(0);
-            double grams = ValueOrZero(rs->value(QStringLiteral("kol")));
+            double grams = number(rs->value(QStringLiteral("kol")));
             if (seasonal)
                 grams = losses.apply(productId, grams);
-            const double need = grams * ValueOrZero(rs->value(QStringLiteral("koltip"))) / total.factor;
+            const double need = grams * number(rs->value(QStringLiteral("koltip"))) / total.factor;
             total.quantity += RoundNeedRow(need, rule);
             total.counted = true;
         }
@@ -402,7 +402,7 @@ long long AutoOrderRun::storeKeeping(long long productId)
 
 double AutoOrderRun::unitFactor(long long unitId)
 {
-    return ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select koef from ed_izmer where id=%1;").arg(unitId), QStringLiteral("koef")));
+    return number(DbLookupValue(&m_db, QStringLiteral("select koef from ed_izmer where id=%1;").arg(unitId), QStringLiteral("koef")));
 }
 
 namespace {
@@ -439,7 +439,7 @@ void carryStockOver(db::Database& database, db::Recordset& stock, const ProductN
     }
     std::vector<double> before;
     for (stock.moveFirst(); !stock.eof(); stock.moveNext())
-        before.push_back(ValueOrZero(stock.value(QStringLiteral("osted"))));
+        before.push_back(number(stock.value(QStringLiteral("osted"))));
     std::vector<double> after = before;
     for (double& held : after) {
         if (held <= 0 || uncovered <= 0)
@@ -473,8 +473,8 @@ void AutoOrderRun::recordShortages(const AutoOrderSet& set)
         for (; !rs->eof(); rs->moveNext()) {
             if (rs->value(QStringLiteral("kol")).isNull())
                 continue;
-            needs.push_back({asId(rs->value(QStringLiteral("pid"))), rs->value(QStringLiteral("pname")).toString(),
-                             asId(rs->value(QStringLiteral("eid"))), ValueOrZero(rs->value(QStringLiteral("kol")))});
+            needs.push_back({whole(rs->value(QStringLiteral("pid"))), rs->value(QStringLiteral("pname")).toString(),
+                             whole(rs->value(QStringLiteral("eid"))), number(rs->value(QStringLiteral("kol")))});
         }
     }
     CalculationTransaction transaction(&m_db);
@@ -492,8 +492,8 @@ void AutoOrderRun::recordShortages(const AutoOrderSet& set)
         double grams = 0;
         bool usedUp = false;
         for (; !stock->eof(); stock->moveNext()) {
-            grams += ValueOrZero(stock->value(QStringLiteral("osted")));
-            usedUp = usedUp || ValueOrZero(stock->value(QStringLiteral("bolll"))) != 0;
+            grams += number(stock->value(QStringLiteral("osted")));
+            usedUp = usedUp || number(stock->value(QStringLiteral("bolll"))) != 0;
         }
         const double left = grams / factor - need.quantity;
         if (left < 0) {
@@ -516,7 +516,7 @@ std::optional<long long> AutoOrderRun::storeForNew(std::map<long long, QString>&
     QList<std::pair<QString, long long>> stores;
     auto rs = m_db.openRecordset(QStringLiteral("select IDSS, name from STORAGES order by IDSS"), db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext())
-        stores.append({db::JetValue::toText(rs->value(1)), asId(rs->value(0))});
+        stores.append({db::JetValue::toText(rs->value(1)), whole(rs->value(0))});
     rs.reset();
     if (stores.size() == 1)
         return stores.front().second;
@@ -543,13 +543,13 @@ double AutoOrderRun::orderPrice(long long productId, double lineFactor)
                                  db::RecordsetType::Snapshot);
     double price = 0;
     if (!rs->eof()) {
-        const double cost = ValueOrZero(QVariant(rs->value(0).toString().replace(QLatin1Char(','), QLatin1Char('.'))));
-        const double batchFactor = unitFactor(asId(rs->value(1)));
+        const double cost = number(QVariant(rs->value(0).toString().replace(QLatin1Char(','), QLatin1Char('.'))));
+        const double batchFactor = unitFactor(whole(rs->value(1)));
         if (cost != 0 && batchFactor > 0 && lineFactor > 0)
             price = cost * lineFactor / batchFactor;
     }
     if (price == 0)
-        price = ValueOrZero(DbLookupValue(&m_db, QStringLiteral("SELECT plpris from products where id=%1 ;").arg(productId),
+        price = number(DbLookupValue(&m_db, QStringLiteral("SELECT plpris from products where id=%1 ;").arg(productId),
                                           QStringLiteral("plpris")));
     return price;
 }
@@ -574,13 +574,13 @@ long long AutoOrderRun::writeOrder()
                                                     "id_product, id_ed_izmer,idss order by id_product, id_ed_izmer, idss"),
                                      db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
-            const long long productId = asId(rs->value(QStringLiteral("id_product")));
-            long long storeId = asId(rs->value(QStringLiteral("idss")));
+            const long long productId = whole(rs->value(QStringLiteral("id_product")));
+            long long storeId = whole(rs->value(QStringLiteral("idss")));
             if (storeId == 0)
                 storeId = storeKeeping(productId);
             if (storeId == 0)
                 unplaced[productId].clear();
-            shortages[{productId, asId(rs->value(QStringLiteral("id_ed_izmer"))), storeId}] += ValueOrZero(rs->value(QStringLiteral("q")));
+            shortages[{productId, whole(rs->value(QStringLiteral("id_ed_izmer"))), storeId}] += number(rs->value(QStringLiteral("q")));
         }
         rs.reset();
         if (!unplaced.empty()) {
@@ -619,7 +619,7 @@ long long AutoOrderRun::writeOrder()
             header->setValue(QStringLiteral("SUM"), 0);
         header->setValue(QStringLiteral("№docum"), NextDocumentNumber(28, m_today));
         header->setValue(QStringLiteral("status"), -1);
-        orderId = asId(header->value(QStringLiteral("id")));
+        orderId = whole(header->value(QStringLiteral("id")));
         header->update();
         header.reset();
         auto points = m_db.openRecordset(QStringLiteral("select * from order_point"), db::RecordsetType::Dynaset);

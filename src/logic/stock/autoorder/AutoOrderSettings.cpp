@@ -12,13 +12,13 @@ namespace autoorder {
 
 namespace {
 
-constexpr auto ValueOrZero = &db::stored::number;
+using db::stored::number;
 
-constexpr auto asId = &db::stored::whole;
+using db::stored::whole;
 
 bool isTrue(const QVariant& value)
 {
-    return ValueOrZero(value) != 0;
+    return number(value) != 0;
 }
 
 QString shownName(QString name)
@@ -52,7 +52,7 @@ std::vector<AutoOrderMenuType> MenuTypesWithActiveEaters(db::Database& database)
                                                     "te.status=-1 and te.id_type_menu=tm.id order by tm.id;"),
                                      db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext())
-        types.push_back({asId(rs->value(0)), rs->value(1).toString()});
+        types.push_back({whole(rs->value(0)), rs->value(1).toString()});
     return types;
 }
 
@@ -64,21 +64,21 @@ void TidySavedSettings(db::Database& database)
         {
             auto points = database.openRecordset(QStringLiteral("select id_type_eating from AvtZak_Point"), db::RecordsetType::Snapshot);
             for (; !points->eof(); points->moveNext())
-                listed.insert(asId(points->value(0)));
+                listed.insert(whole(points->value(0)));
         }
         auto settings = database.openRecordset(QStringLiteral("select * from AvtZak order by IDAvt;"), db::RecordsetType::Snapshot);
         for (; !settings->eof(); settings->moveNext()) {
-            const long long settingId = asId(settings->value(QStringLiteral("IDAvt")));
+            const long long settingId = whole(settings->value(QStringLiteral("IDAvt")));
             auto eaterTypes = database.openRecordset(
                 QStringLiteral("select id from type_eating where id_type_menu=%1 order by id;")
-                    .arg(asId(settings->value(QStringLiteral("id_type_menu")))),
+                    .arg(whole(settings->value(QStringLiteral("id_type_menu")))),
                 db::RecordsetType::Snapshot);
             if (eaterTypes->eof()) {
                 removed << settingId;
                 continue;
             }
             for (; !eaterTypes->eof(); eaterTypes->moveNext()) {
-                const long long eaterType = asId(eaterTypes->value(0));
+                const long long eaterType = whole(eaterTypes->value(0));
                 if (listed.contains(eaterType))
                     continue;
                 database.execute(QStringLiteral("insert into AvtZak_Point (IDAvt, id_type_eating, kol) values (%1, %2, 0)")
@@ -110,7 +110,7 @@ long long CopySettingsToWork(db::Database& database)
         auto work = database.openRecordset(QStringLiteral("select * from AVTZAK1"), db::RecordsetType::Dynaset);
         for (bool first = true; !rs->eof(); rs->moveNext(), first = false) {
             if (first)
-                days = asId(rs->value(2));
+                days = whole(rs->value(2));
             work->addNew();
             work->setValue(QStringLiteral("id_storge"), rs->value(0));
             work->setValue(QStringLiteral("id_type_menu"), rs->value(1));
@@ -136,10 +136,10 @@ AutoOrderTab LoadTab(db::Database& database, long long menuTypeId, long long day
                                          db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
             if (tab.rows.empty()) {
-                tab.storeId = asId(rs->value(1));
+                tab.storeId = whole(rs->value(1));
                 tab.included = isTrue(rs->value(2));
             }
-            tab.rows.push_back({asId(rs->value(0)), asId(rs->value(4)), shownName(rs->value(5).toString()), asId(rs->value(3))});
+            tab.rows.push_back({whole(rs->value(0)), whole(rs->value(4)), shownName(rs->value(5).toString()), whole(rs->value(3))});
         }
     }
     if (!tab.rows.empty())
@@ -152,7 +152,7 @@ AutoOrderTab LoadTab(db::Database& database, long long menuTypeId, long long day
         auto work = database.openRecordset(QStringLiteral("select * from AVTZAK1"), db::RecordsetType::Dynaset);
         for (; !types->eof(); types->moveNext()) {
             work->addNew();
-            const long long workId = asId(work->value(QStringLiteral("IDAv")));
+            const long long workId = whole(work->value(QStringLiteral("IDAv")));
             work->setValue(QStringLiteral("id_storge"), 0);
             work->setValue(QStringLiteral("id_type_menu"), menuTypeId);
             work->setValue(QStringLiteral("day"), days);
@@ -160,7 +160,7 @@ AutoOrderTab LoadTab(db::Database& database, long long menuTypeId, long long day
             work->setValue(QStringLiteral("kol"), 0);
             work->setValue(QStringLiteral("status"), 0);
             work->update();
-            tab.rows.push_back({workId, asId(types->value(0)), shownName(types->value(1).toString()), 0});
+            tab.rows.push_back({workId, whole(types->value(0)), shownName(types->value(1).toString()), 0});
         }
     });
     return tab;
@@ -188,10 +188,10 @@ long long SetEaters(db::Database& database, long long menuTypeId, long long eate
         work->edit();
         work->setValue(QStringLiteral("kol"), eaters);
         work->update();
-        return asId(work->value(QStringLiteral("IDAv")));
+        return whole(work->value(QStringLiteral("IDAv")));
     }
     work->addNew();
-    const long long workId = asId(work->value(QStringLiteral("IDAv")));
+    const long long workId = whole(work->value(QStringLiteral("IDAv")));
     work->setValue(QStringLiteral("id_storge"), storeId);
     work->setValue(QStringLiteral("id_type_menu"), menuTypeId);
     work->setValue(QStringLiteral("day"), days);
@@ -216,10 +216,10 @@ void SaveSettings(db::Database& database, bool use, long long days)
         long long menuType = 0;
         long long settingId = 0;
         for (; !work->eof(); work->moveNext()) {
-            const long long rowMenuType = asId(work->value(QStringLiteral("id_type_menu")));
+            const long long rowMenuType = whole(work->value(QStringLiteral("id_type_menu")));
             if (settingId == 0 || rowMenuType != menuType) {
                 settings->addNew();
-                settingId = asId(settings->value(QStringLiteral("IDAvt")));
+                settingId = whole(settings->value(QStringLiteral("IDAvt")));
                 settings->setValue(QStringLiteral("id_storge"), work->value(QStringLiteral("id_storge")));
                 settings->setValue(QStringLiteral("id_type_menu"), rowMenuType);
                 settings->setValue(QStringLiteral("day"), days);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr auto ValueOrZero = &db::stored::number;
+using db::stored::number;
 
 using db::JetValue;
 
@@ -52,7 +52,7 @@ void resetExpansion()
 
 bool seasonalLossesOn()
 {
-    return ValueOrZero(DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost"))) != 0;
+    return number(DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost"))) != 0;
 }
 
 // "MM/dd/yyyy", the date between the # signs of a Jet literal.
@@ -103,11 +103,11 @@ float DishCostByPlannedPrice(long long cardId, double output, bool applySeasonal
         eachRow(QStringLiteral("select cc2.id_product, cc2.bruttto, products.plpris, ed_izmer.koef FROM products, cc2,ed_izmer "
                                "where products.id=cc2.id_product and ed_izmer.id=products.id_ed_izmer order by pname"),
                 [&](db::Recordset& rs) {
-                    const double factor = ValueOrZero(rs.value(3));
+                    const double factor = number(rs.value(3));
                     if (isEmpty(rs.value(2)) || factor == 0)
                         return;
-                    const long long product = static_cast<long long>(ValueOrZero(rs.value(0)));
-                    sum += ApplySeasonalLoss(onDate, product, ValueOrZero(rs.value(1)) / factor) * ValueOrZero(rs.value(2));
+                    const long long product = static_cast<long long>(number(rs.value(0)));
+                    sum += ApplySeasonalLoss(onDate, product, number(rs.value(1)) / factor) * number(rs.value(2));
                 });
         transaction.commit();
         return static_cast<float>(sum);
@@ -119,7 +119,7 @@ float DishCostByPlannedPrice(long long cardId, double output, bool applySeasonal
             QStringLiteral(") AS stoim FROM cc2, products,ed_izmer where products.id=cc2.id_product and ed_izmer.id=products.id_ed_izmer;"),
         QStringLiteral("stoim"));
     transaction.commit();
-    return static_cast<float>(ValueOrZero(cost));
+    return static_cast<float>(number(cost));
 }
 
 float DishCostByLastReceipt(long long storeId, long long cardId, double output, const QDate& onDate, bool fromSavedLines,
@@ -169,18 +169,18 @@ float DishCostByLastReceipt(long long storeId, long long cardId, double output, 
                 const QVariant price = rs.value(QStringLiteral("st"));
                 if (isEmpty(price))
                     return;
-                const double st = ValueOrZero(price);
+                const double st = number(price);
                 double term = 0.0;
                 if (fromSavedLines) {
                     const QVariant rowMeal = rs.value(QStringLiteral("id_eating"));
                     if (!meal)
                         meal = rowMeal;
-                    else if (ValueOrZero(*meal) != ValueOrZero(rowMeal) || isEmpty(*meal) != isEmpty(rowMeal))
+                    else if (number(*meal) != number(rowMeal) || isEmpty(*meal) != isEmpty(rowMeal))
                         return;
-                    term = st * ValueOrZero(rs.value(QStringLiteral("kol")));
+                    term = st * number(rs.value(QStringLiteral("kol")));
                 } else {
-                    const double grams = ValueOrZero(rs.value(QStringLiteral("bruttto")));
-                    const long long product = static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("id_product"))));
+                    const double grams = number(rs.value(QStringLiteral("bruttto")));
+                    const long long product = static_cast<long long>(number(rs.value(QStringLiteral("id_product"))));
                     term = st * (seasonal ? losses.apply(product, grams) : grams);
                 }
                 sum += JetValue::roundHalfEven(term, digits);

@@ -28,12 +28,12 @@
 
 namespace {
 
-constexpr auto ValueOrZero = &db::stored::number;
+using db::stored::number;
 
 using db::JetValue;
 
-constexpr auto wholeNumber = &db::stored::whole;
-constexpr auto dateOf = &db::stored::dayOf;
+using db::stored::whole;
+using db::stored::dayOf;
 
 QVariant dateValue(const QDate& date)
 {
@@ -69,10 +69,10 @@ DayMenu readDayMenu(db::Database& database, long long dayMenuId)
     if (rs->eof())
         return menu;
     menu.found = true;
-    menu.date = dateOf(rs->value(0));
+    menu.date = dayOf(rs->value(0));
     menu.sum = rs->value(1);
     menu.number = rs->value(2);
-    menu.menuTypeStatus = static_cast<int>(wholeNumber(rs->value(3)));
+    menu.menuTypeStatus = static_cast<int>(whole(rs->value(3)));
     return menu;
 }
 
@@ -92,10 +92,10 @@ void MenuRequirementWork::readProducts(const QString& productIds)
     for (; !rs->eof(); rs->moveNext()) {
         ProductInfo info;
         info.digits = ProductQuantityDigits(rs->value(1));
-        const double factor = ValueOrZero(rs->value(2));
+        const double factor = number(rs->value(2));
         info.factor = factor == 0 ? 1.0 : factor;   // a unit without a factor counts in grams
         info.hasUnit = factor != 0;
-        m_products.insert(wholeNumber(rs->value(0)), info);
+        m_products.insert(whole(rs->value(0)), info);
     }
 }
 
@@ -113,7 +113,7 @@ long long MenuRequirementWork::expenseOfSaved(long long dayMenuId, long long sav
 {
     if (savedId <= 0)
         return 0;
-    const long long id = wholeNumber(DbLookupValue(&m_db,
+    const long long id = whole(DbLookupValue(&m_db,
                                                    QStringLiteral("select menutr.id_ex as e from menutr inner join menutm on "
                                                                   "menutr.idm=menutm.idm where menutr.idm=%1 and menutm.id_day_menu=%2")
                                                        .arg(QString::number(savedId), QString::number(dayMenuId)),
@@ -129,7 +129,7 @@ long long MenuRequirementWork::approvedExpenseOf(long long dayMenuId, long long 
     if (besidesSavedId > 0)
         sql += QStringLiteral(" and menutr.idm<>%1").arg(besidesSavedId);
     auto rs = rows(m_db, sql + QStringLiteral(" order by menutr.idm"));
-    return rs->eof() ? 0 : wholeNumber(rs->value(0));
+    return rs->eof() ? 0 : whole(rs->value(0));
 }
 
 QHash<long long, double> MenuRequirementWork::productBalances(long long dayMenuId, const QDate& date,
@@ -165,7 +165,7 @@ MenuRequirementWork::DishProducts MenuRequirementWork::readDishProducts(long lon
                                             "r.id_card_recipes in %1")
                                  .arg(cards));
         for (; !rs->eof(); rs->moveNext())
-            dishes.nested.insert(wholeNumber(rs->value(0)));
+            dishes.nested.insert(whole(rs->value(0)));
     }
     // The others' products per portion of each eater type's output, in product-name order, read at once.
     {
@@ -176,8 +176,8 @@ MenuRequirementWork::DishProducts MenuRequirementWork::readDishProducts(long lon
                                             "by r.id_card_recipes, o.id_type_eating, p.id, p.pname order by p.pname")
                                  .arg(cards));
         for (; !rs->eof(); rs->moveNext())
-            dishes.direct[{wholeNumber(rs->value(0)), wholeNumber(rs->value(1))}].push_back(
-                {wholeNumber(rs->value(2)), ValueOrZero(rs->value(3)), ValueOrZero(rs->value(4))});
+            dishes.direct[{whole(rs->value(0)), whole(rs->value(1))}].push_back(
+                {whole(rs->value(2)), number(rs->value(3)), number(rs->value(4))});
     }
     // A dish's first output row of each eater type.
     {
@@ -185,9 +185,9 @@ MenuRequirementWork::DishProducts MenuRequirementWork::readDishProducts(long lon
                                             "order by id")
                                  .arg(cards));
         for (; !rs->eof(); rs->moveNext()) {
-            const QPair<long long, long long> key(wholeNumber(rs->value(0)), wholeNumber(rs->value(1)));
+            const QPair<long long, long long> key(whole(rs->value(0)), whole(rs->value(1)));
             if (!dishes.outputs.contains(key))
-                dishes.outputs.insert(key, JetValue::roundHalfEven(ValueOrZero(rs->value(2))));
+                dishes.outputs.insert(key, JetValue::roundHalfEven(number(rs->value(2))));
         }
     }
     return dishes;
@@ -201,9 +201,9 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
     CalculationTransaction transaction(&m_db);
     readProducts();
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
-    const bool seasonal = ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost"))) != 0;
+    const bool seasonal = number(DbLookupValue(&m_db, QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost"))) != 0;
 
-    const long long nk = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select max(nk) as k from menutr1"), QStringLiteral("k"))) + 1;
+    const long long nk = whole(DbLookupValue(&m_db, QStringLiteral("select max(nk) as k from menutr1"), QStringLiteral("k"))) + 1;
     long long workId = 0;
     {
         auto header = m_db.openRecordset(QStringLiteral("menutr1"), db::RecordsetType::Dynaset);
@@ -215,7 +215,7 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
         header->setValue(QStringLiteral("nom_m"), menu.number);
         header->setValue(QStringLiteral("date_m"), dateValue(menu.date));
         header->setValue(QStringLiteral("nk"), nk);
-        workId = wholeNumber(header->value(QStringLiteral("IDM1")));
+        workId = whole(header->value(QStringLiteral("IDM1")));
         header->update();
     }
     m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, 0)")
@@ -244,10 +244,10 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
                                    .arg(dayMenuId));
     int step = 0;
     for (; !lineRows->eof(); lineRows->moveNext()) {
-        const long long card = wholeNumber(lineRows->value(0));
+        const long long card = whole(lineRows->value(0));
         const QVariant meal = lineRows->value(1);
-        const long long eaterType = wholeNumber(lineRows->value(2));
-        const double eaters = ValueOrZero(lineRows->value(3));
+        const long long eaterType = whole(lineRows->value(2));
+        const double eaters = number(lineRows->value(3));
         if (!(eaters > 0))
             continue;
         if (!silent)
@@ -258,8 +258,8 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
         if (dishes.nested.contains(card)) {
             auto rs = rows(m_db, BuildCardProductsQuery(card, eaterType, eaters));
             for (; !rs->eof(); rs->moveNext())
-                expanded.push_back({wholeNumber(rs->value(QStringLiteral("id"))), ValueOrZero(rs->value(QStringLiteral("ww"))),
-                                    ValueOrZero(rs->value(QStringLiteral("nn")))});
+                expanded.push_back({whole(rs->value(QStringLiteral("id"))), number(rs->value(QStringLiteral("ww"))),
+                                    number(rs->value(QStringLiteral("nn")))});
         } else {
             const auto found = dishes.direct.constFind(key);
             if (found != dishes.direct.constEnd())
@@ -321,9 +321,9 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool
         auto link = rows(m_db, QStringLiteral("select IDSkl from menutm where idm=%1 and id_day_menu=%2")
                                    .arg(QString::number(savedId), QString::number(dayMenuId)));
         if (!link->eof())
-            storeId = wholeNumber(link->value(0));
+            storeId = whole(link->value(0));
     }
-    const long long nk = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select max(nk) as k from menutr1"), QStringLiteral("k"))) + 1;
+    const long long nk = whole(DbLookupValue(&m_db, QStringLiteral("select max(nk) as k from menutr1"), QStringLiteral("k"))) + 1;
     long long workId = 0;
     {
         auto saved = rows(m_db, QStringLiteral("select * from menutr where idm=%1").arg(savedId));
@@ -334,11 +334,11 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool
         header->setValue(QStringLiteral("nk"), nk);
         if (!saved->eof()) {
             header->setValue(QStringLiteral("stoim"), saved->value(QStringLiteral("stoim")));
-            header->setValue(QStringLiteral("status"), ValueOrZero(saved->value(QStringLiteral("status"))) != 0 ? -1 : 0);
-            header->setValue(QStringLiteral("id_ex"), wholeNumber(saved->value(QStringLiteral("id_ex"))));
+            header->setValue(QStringLiteral("status"), number(saved->value(QStringLiteral("status"))) != 0 ? -1 : 0);
+            header->setValue(QStringLiteral("id_ex"), whole(saved->value(QStringLiteral("id_ex"))));
             header->setValue(QStringLiteral("nom_m"), saved->value(QStringLiteral("nom_m")));
         }
-        workId = wholeNumber(header->value(QStringLiteral("IDM1")));
+        workId = whole(header->value(QStringLiteral("IDM1")));
         header->update();
     }
     m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, %3)")
@@ -358,7 +358,7 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool
     if (withBalances) {
         auto products = rows(m_db, QStringLiteral("select distinct id_product from menutr_point where idm=%1").arg(savedId));
         for (; !products->eof(); products->moveNext())
-            scope.productIds << wholeNumber(products->value(0));
+            scope.productIds << whole(products->value(0));
     }
     if (withBalances && !scope.productIds.isEmpty()) {
         std::map<long long, double> grams;
@@ -384,7 +384,7 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
     auto work = rows(m_db, QStringLiteral("select * from menutr1 where idm1=%1").arg(workId));
     if (work->eof())
         throw db::DbError(QStringLiteral("Меню-требование не найдено."));
-    long long expenseId = wholeNumber(work->value(QStringLiteral("id_ex")));
+    long long expenseId = whole(work->value(QStringLiteral("id_ex")));
     const int menuTypeStatus = readDayMenu(m_db, dayMenuId).menuTypeStatus;
     // A work copy computed anew from the day menu has no expense yet: the menu-requirement keeps the one
     // it has, which its next issue re-issues, so that it never leaves an expense behind unlinked.
@@ -408,7 +408,7 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
         } else {
             header->addNew();
             header->setValue(QStringLiteral("date"), work->value(QStringLiteral("date")));
-            savedId = wholeNumber(header->value(QStringLiteral("IDM")));
+            savedId = whole(header->value(QStringLiteral("IDM")));
         }
         header->setValue(QStringLiteral("STOIM"), options.totalCost);
         if (!options.keepStatus)
@@ -416,7 +416,7 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
         header->setValue(QStringLiteral("id_ex"), expenseId);
         header->setValue(QStringLiteral("nom_m"), work->value(QStringLiteral("nom_m")));
         header->setValue(QStringLiteral("date_m"), work->value(QStringLiteral("date_m")));
-        storedStatus = ValueOrZero(header->value(QStringLiteral("status"))) != 0 ? -1 : 0;
+        storedStatus = number(header->value(QStringLiteral("status"))) != 0 ? -1 : 0;
         header->update();
     }
     work.reset();
@@ -428,8 +428,8 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
                                                     "menutr.idm=menutm.idm where menutm.id_day_menu=%1 and menutr.idm<>%2")
                                          .arg(QString::number(dayMenuId), QString::number(savedId)));
             for (; !others->eof(); others->moveNext()) {
-                m_db.execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(wholeNumber(others->value(0))));
-                m_db.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(wholeNumber(others->value(1))));
+                m_db.execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(whole(others->value(0))));
+                m_db.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(whole(others->value(1))));
             }
         } else if (expenseId != 0) {
             m_db.execute(
@@ -465,8 +465,8 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
                 StoreAccountingOn(&m_db);
             for (; !others->eof() && dayStatus == 0; others->moveNext()) {
                 if (!storeAccounting
-                    || ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=%1;")
-                                                       .arg(wholeNumber(others->value(0))),
+                    || number(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=%1;")
+                                                       .arg(whole(others->value(0))),
                                             QStringLiteral("status"))) != 0)
                     dayStatus = -1;
             }
@@ -488,7 +488,7 @@ void MenuRequirementWork::writeScratchBalances(const std::vector<menureq::FifoBa
         if (!ids.isEmpty()) {
             auto rs = rows(m_db, QStringLiteral("select id, pname from products where id in (%1)").arg(ids.join(QLatin1Char(','))));
             for (; !rs->eof(); rs->moveNext())
-                productNames.insert(wholeNumber(rs->value(0)), rs->value(1).toString());
+                productNames.insert(whole(rs->value(0)), rs->value(1).toString());
         }
     }
     // What each batch of the last issue has left, for the lists that show it until the next issue.
@@ -513,7 +513,7 @@ QList<long long> MenuRequirementWork::shortProductsAtIssue(long long workId, lon
     IssueScope scope;
     scope.date = menu.date;
     scope.storeId = storeId;
-    const long long own = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
+    const long long own = whole(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
                                                     QStringLiteral("id_ex")));
     if (own > 0)
         scope.leftOutExpenseIds << own;
@@ -521,7 +521,7 @@ QList<long long> MenuRequirementWork::shortProductsAtIssue(long long workId, lon
     {
         auto products = rows(m_db, QStringLiteral("select distinct id_product from menutr_point1 where idm1=%1").arg(workId));
         for (; !products->eof(); products->moveNext())
-            scope.productIds << wholeNumber(products->value(0));
+            scope.productIds << whole(products->value(0));
     }
     QHash<long long, double> grams;
     if (!scope.productIds.isEmpty())
@@ -542,8 +542,8 @@ QList<long long> MenuRequirementWork::shortProducts(long long workId)
     const std::map<long long, needs::ProductNeed> day = needs::WorkCopyNeeds(m_db, workId);
     auto rs = rows(m_db, QStringLiteral("select distinct id_product, ost from menutr_point1 where idm1=%1 order by id_product").arg(workId));
     for (; !rs->eof(); rs->moveNext()) {
-        const auto need = day.find(wholeNumber(rs->value(0)));
-        if (need != day.end() && JetValue::roundHalfEven(ValueOrZero(rs->value(1)) - need->second.total, 5) < 0)
+        const auto need = day.find(whole(rs->value(0)));
+        if (need != day.end() && JetValue::roundHalfEven(number(rs->value(1)) - need->second.total, 5) < 0)
             shortOnes << need->first;
     }
     return shortOnes;
@@ -567,7 +567,7 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     // The expense document: the one linked to the work copy, else the one of the saved menu-requirement
     // (a work copy computed anew from the day menu after its eater counts changed), with its lines
     // replaced: a menu-requirement has one expense, never a second one beside it. Otherwise a new one.
-    long long linked = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
+    long long linked = whole(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
                                                  QStringLiteral("id_ex")));
     if (!expenseExists(linked))
         linked = expenseOfSaved(dayMenuId, savedId);
@@ -594,7 +594,7 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
                                             "q.id_type_eating")
                                  .arg(dayMenuId));
         for (; !rs->eof(); rs->moveNext())
-            eaterTypes.push_back(wholeNumber(rs->value(0)));
+            eaterTypes.push_back(whole(rs->value(0)));
     }
     menureq::ExpenseIssue request;
     request.expenseId = result.expenseId;

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr auto ValueOrZero = &db::stored::number;
+using db::stored::number;
 
 // How long the example batches keep: the store's examples do not expire in the user's first weeks.
 constexpr int kSampleShelfDays = 30;
@@ -136,7 +136,7 @@ private:
             for (; !rs->eof(); rs->moveNext()) {
                 const QVariant meal = rs->value(QStringLiteral("id_eating"));
                 lines.emplace_back(whole(rs->value(QStringLiteral("id_card_recipes"))),
-                                   ValueOrZero(meal) == 0 ? rs->value(QStringLiteral("id_type_meal")) : meal);
+                                   number(meal) == 0 ? rs->value(QStringLiteral("id_type_meal")) : meal);
             }
         } else {
             if (DbRecordCount(&m_db, QStringLiteral("select * from eating")) == 0)
@@ -205,14 +205,14 @@ private:
     // second day's part, so that the stock reports of a new user have something to show.
     double orderedQuantity(long long productId)
     {
-        const int rule = static_cast<int>(ValueOrZero(
+        const int rule = static_cast<int>(number(
             DbLookupValue(&m_db, QStringLiteral("select rule_okr from products where id=%1").arg(productId), QStringLiteral("rule_okr"))));
         const double scale = std::pow(10.0, rule >= 1 ? rule - 1 : 3);
         double total = 0;
         auto rs = rows(QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_product=%2 group by id_type_eating")
                            .arg(QString::number(m_menuRequirement), QString::number(productId)));
         for (; !rs->eof(); rs->moveNext())
-            total += std::ceil(ValueOrZero(rs->value(0)) * scale - 1e-9) / scale;
+            total += std::ceil(number(rs->value(0)) * scale - 1e-9) / scale;
         return total == 0 ? 10.0 : 2 * total;
     }
 
@@ -262,7 +262,7 @@ private:
         for (size_t i = 0; i < lines.size(); ++i) {
             const auto& [product, ordered, price, unit] = lines[i];
             // The last product comes with one unit more than ordered, which the write-off then shows.
-            const QVariant quantity = i + 1 == lines.size() ? QVariant(ValueOrZero(ordered) + 1) : ordered;
+            const QVariant quantity = i + 1 == lines.size() ? QVariant(number(ordered) + 1) : ordered;
             m_batches.push_back(add(QStringLiteral("storage"), {{"id_product", product},
                                                                 {"quantity", quantity},
                                                                 {"date_realization", date(m_today.addDays(kSampleShelfDays))},
