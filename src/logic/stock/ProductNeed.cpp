@@ -3,6 +3,7 @@
 #include "data/common/DbAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/StoredValue.h"
 #include "platform/db/Recordset.h"
 
 namespace needs {
@@ -40,13 +41,11 @@ std::map<long long, ProductNeed> WorkCopyNeeds(db::Database& database, long long
     std::vector<NeedLine> lines;
     QHash<long long, int> digits;
     auto rs = database.openRecordset(QStringLiteral("select m.id_product, m.id_type_eating, m.kolv, p.rule_okr from menutr_point1 as m "
-                                                    "left join products as p on p.id=m.id_product where m.idm1=%1")
-                                         .arg(workId),
-                                     db::RecordsetType::Snapshot);
+                                                    "left join products as p on p.id=m.id_product where m.idm1=?"),
+                                     db::RecordsetType::Snapshot, {workId});
     for (; !rs->eof(); rs->moveNext()) {
-        const long long productId = static_cast<long long>(db::JetValue::toNumber(rs->value(0)).value_or(0));
-        lines.push_back({productId, static_cast<long long>(db::JetValue::toNumber(rs->value(1)).value_or(0)),
-                         db::JetValue::toNumber(rs->value(2)).value_or(0)});
+        const long long productId = db::stored::whole(rs->value(0));
+        lines.push_back({productId, db::stored::whole(rs->value(1)), db::stored::number(rs->value(2))});
         digits.insert(productId, ProductQuantityDigits(rs->value(3)));
     }
     return DayNeeds(lines, digits, ReadRoundingDigits());
