@@ -1,7 +1,7 @@
 // The store document writes against the raw SQLite C API doing the same work, in one run: copying a
 // receipt of 200 lines; executing an expense of 200 lines made from a menu-requirement of a day menu
-// (the day-menu lookups, the balance check of its batches, the writes tried in a transaction that is
-// rolled back and then made, the scan for later documents to issue again; the batch remainders the
+// (the day-menu lookups, the balance check of its batches, the writes made once in one transaction,
+// the scan for later documents to issue again; the batch remainders the
 // program keeps brought up to date inside the timing, as the raw side counts its balances there); and
 // writing off 200 expired batches. Every run starts from the same rows (what the previous run wrote is
 // taken out again outside the timing), and before timing both sides are checked to write the same rows
@@ -178,8 +178,8 @@ bool executeExpenseLayer()
 // The approval as a hand-written program makes it, step for step with the program's command: the day
 // menu the expense's menu-requirement belongs to and the expense's date; the check: what the document
 // takes from each batch, with the names and dates a shortage question would show, then the balance of
-// those batches at the document's date with the document's own lines counted; then the writes, tried
-// first in a transaction that is rolled back and then made: the other menu-requirements of the day menu
+// those batches at the document's date with the document's own lines counted; then the writes, made
+// once in one transaction: the other menu-requirements of the day menu
 // and their expenses back to drafts, the expense's menu-requirement, the day menu and the expense
 // approved, and the scan for approved documents dated after it that draw on its products, looking at the
 // lines of those documents only, as the program does (to be issued
@@ -288,9 +288,6 @@ void executeExpenseRaw(sqlite3* h)
         if (later > 0)
             std::fprintf(stderr, "raw: %d documents to issue again, which the benchmark does not do\n", later);
     };
-    bench::RawExec(h, "BEGIN");
-    writes();
-    bench::RawExec(h, "ROLLBACK");
     bench::RawExec(h, "BEGIN");
     writes();
     bench::RawExec(h, "COMMIT");
