@@ -17,12 +17,17 @@
 #include "support/RatioBenchmark.h"
 #include "support/SameSheets.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <pugixml.hpp>
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -140,6 +145,12 @@ public:
         // The template's normal font at 8 pt, bold at 8 pt and bold at 14 pt.
         pugi::xml_node fonts = sheet.child("fonts");
         const pugi::xml_node normal = fonts.first_child();
+        m_fontName = normal.child("name").attribute("val").value();
+        if (m_fontName.empty())
+            m_fontName = "Arial";
+        m_fontSize = normal.child("sz").attribute("val").as_double();
+        if (m_fontSize <= 0)
+            m_fontSize = 10;
         m_firstFont = static_cast<int>(std::distance(fonts.begin(), fonts.end()));
         for (const auto& [bold, size] : {std::pair{false, 8}, {true, 8}, {true, 14}}) {
             pugi::xml_node f = fonts.append_copy(normal);
@@ -186,6 +197,10 @@ public:
         return made;
     }
 
+    // The template's normal font, which a column's width counts digits of.
+    const std::string& fontName() const { return m_fontName; }
+    double fontSize() const { return m_fontSize; }
+
     std::string xml()
     {
         StringWriter w;
@@ -219,8 +234,118 @@ private:
     pugi::xml_document m_doc;
     pugi::xml_node m_borders, m_xfs;
     int m_firstFont = 0;
+    std::string m_fontName;
+    double m_fontSize = 10;
     std::map<Look::Key, int> m_known;
     std::map<std::tuple<int, int, int, int>, int> m_knownBorders;
+};
+
+// The columns' widths as the book is fitted to paper: each starts at the width it is laid out with, a
+// column too narrow for a figure it shows at 8 pt grows to the figure's width and a digit, then one too
+// narrow for a word of a text that wraps in it grows to the word's width and three quarters of a digit.
+// Texts are measured with the template's font at 8 pt in digits of its normal size, each text once.
+class RawWidths {
+public:
+    RawWidths(const std::string& fontName, double baseSize, double size) : m_baseSize(baseSize), m_size(size)
+    {
+        QFont base(QString::fromStdString(fontName));
+        base.setPointSizeF(baseSize);
+        m_digit = QFontMetricsF(base).horizontalAdvance(QLatin1Char('0'));
+        for (const bool bold : {false, true}) {
+            QFont f(QString::fromStdString(fontName));
+            f.setPointSizeF(size);
+            f.setBold(bold);
+            m_fonts[bold] = std::make_unique<QFontMetricsF>(f);
+        }
+    }
+
+    void setWidth(int from, int to, double width)
+    {
+        if (static_cast<int>(m_widths.size()) < to)
+            m_widths.resize(static_cast<size_t>(to), 0);
+        std::fill(m_widths.begin() + from - 1, m_widths.begin() + to, width);
+    }
+
+    // A figure in a format of `decimals` fixed decimals, or of the general format when negative.
+    void figure(int col, double number, int decimals)
+    {
+        // The longest text the figure can show; a column that roomy for it at a digit and a half a
+        // sign needs no measuring.
+        double longest;
+        char shown[64];
+        if (decimals >= 0) {
+            longest = (std::floor(std::log10(std::max(1.0, std::abs(number)))) + 1) * 4 / 3 + 1 + decimals + 1;
+        } else if (number == std::floor(number) && std::abs(number) < 1e10) {
+            int length = number < 0 ? 2 : 1;
+            for (auto n = static_cast<long long>(std::abs(number)); n >= 10; n /= 10)
+                ++length;
+            longest = length;
+        } else {
+            longest = std::snprintf(shown, sizeof shown, "%.10g", number);
+        }
+        const double room = width(col);
+        if (longest * 1.5 * m_size / m_baseSize + 1.0 <= room)
+            return;
+        if (decimals >= 0)
+            std::snprintf(shown, sizeof shown, "%.*f", decimals, number);
+        else if (number == 0)
+            std::snprintf(shown, sizeof shown, "0");
+        else
+            std::snprintf(shown, sizeof shown, "%.10g", number);
+        std::replace(shown, shown + std::strlen(shown), '.', ',');
+        const double w = line(shown, false) + 1.0;
+        if (w > room)
+            grow(m_figures, col, w);
+    }
+
+    // A text that wraps in its column.
+    void words(int col, const std::string& text, bool bold)
+    {
+        double longest = 0;
+        size_t start = std::string::npos;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            const char ch = i < text.size() ? text[i] : ' ';
+            if (ch == ' ' || (ch >= '\t' && ch <= '\r')) {
+                if (start != std::string::npos)
+                    longest = std::max(longest, line(text.substr(start, i - start), bold));
+                start = std::string::npos;
+            } else if (start == std::string::npos) {
+                start = i;
+            }
+        }
+        if (longest > 0)
+            grow(m_words, col, longest + 0.75);
+    }
+
+    // The widths after both steps: the figures' first, the words' after them.
+    double width(int col) const { return col <= static_cast<int>(m_widths.size()) ? m_widths[static_cast<size_t>(col - 1)] : 0; }
+    void fit()
+    {
+        for (const std::map<int, double>* needed : {&m_figures, &m_words})
+            for (const auto& [col, w] : *needed)
+                if (w > width(col))
+                    setWidth(col, col, std::min(255.0, std::ceil(w * 100) / 100));
+    }
+
+private:
+    double line(const std::string& text, bool bold)
+    {
+        auto [known, added] = m_lines[bold].try_emplace(text, 0.0);
+        if (added)
+            known->second = m_fonts[bold]->horizontalAdvance(QString::fromStdString(text)) / m_digit;
+        return known->second;
+    }
+    static void grow(std::map<int, double>& needed, int col, double w)
+    {
+        double& n = needed[col];
+        n = std::max(n, w);
+    }
+
+    double m_baseSize, m_size, m_digit = 1;
+    std::unique_ptr<QFontMetricsF> m_fonts[2];
+    std::unordered_map<std::string, double> m_lines[2];
+    std::vector<double> m_widths;
+    std::map<int, double> m_figures, m_words;
 };
 
 // The book as a hand-made writer makes it from the template with pugixml and libzip: the template's
@@ -229,7 +354,8 @@ private:
 // on at 8 pt, the captions bold, centred and wrapped, those of the figures' columns and the groups'
 // names turned upright, the products' names and codes wrapped, the figures in their number formats, a
 // medium frame round the captions and round the products with thin lines inside, the title over the
-// whole width; the widths the book is laid out with at 8 pt, landscape A4 one page wide with narrow
+// whole width; the widths the book is laid out with at 8 pt, widened for its figures and for the words of
+// its wrapped texts as the program fits a book to paper, landscape A4 one page wide with narrow
 // side margins, "Лист N из M" at the foot of every page, and every page repeating the captions and
 // each product's number and name.
 void writeRaw(sqlite3* h, const QString& templatePath, const QString& out)
@@ -322,17 +448,14 @@ void writeRaw(sqlite3* h, const QString& templatePath, const QString& out)
     ws.append_child("dimension").append_attribute("ref").set_value(("A1:" + cellName(lastRow, lastCol)).c_str());
     ws.append_copy(templateRoot.child("sheetViews"));
     ws.append_copy(templateRoot.child("sheetFormatPr"));
+    // Filled in when the rows have been measured.
     pugi::xml_node cols = ws.append_child("cols");
     // The widths at 8 pt: the group, the number, the name, the unit, the code, the composition, the
     // storage time, the rounding rule on one line, the waste, the lactose flag and the vitamins.
-    for (const auto& [from, to, width] : {std::tuple{1, 1, 6.08}, {2, 2, 4.39}, {3, 3, 18.0}, {4, 4, 3.4}, {5, 5, 5.83}, {6, 9, 4.2},
-                                         {10, 10, 6.2}, {11, 11, 10.5}, {12, 12, 3.97}, {13, lastCol, 4.2}}) {
-        pugi::xml_node c = cols.append_child("col");
-        c.append_attribute("min").set_value(from);
-        c.append_attribute("max").set_value(to);
-        c.append_attribute("width").set_value(width);
-        c.append_attribute("customWidth").set_value(1);
-    }
+    RawWidths widths(styles.fontName(), styles.fontSize(), 8);
+    for (const auto& [from, to, width] : {std::tuple{1, 1, 3.2}, {2, 2, 3.2}, {3, 3, 18.0}, {4, 4, 3.4}, {5, 5, 4.0}, {6, 9, 4.2},
+                                         {10, 10, 6.2}, {11, 11, 10.5}, {12, 12, 3.6}, {13, lastCol, 4.2}})
+        widths.setWidth(from, to, width);
     pugi::xml_node data = ws.append_child("sheetData");
     const auto cell = [](pugi::xml_node row, int r, int c, int style) {
         pugi::xml_node n = row.append_child("c");
@@ -383,6 +506,9 @@ void writeRaw(sqlite3* h, const QString& templatePath, const QString& out)
             if (caption != captions.end()) {
                 n.append_attribute("t").set_value("s");
                 n.append_child("v").text().set(caption->second);
+                // The captions turned upright take no width of their columns.
+                if (c < 4)
+                    widths.words(c, shared[size_t(caption->second)], true);
             }
         } else {
             textCell(row3, 3, c, style, vitamins[size_t(c - 14)].second + ", мг");
@@ -417,8 +543,11 @@ void writeRaw(sqlite3* h, const QString& templatePath, const QString& out)
     const auto figure = [&](pugi::xml_node row, int r, int c, int i) {
         if (sqlite3_column_type(st, i) == SQLITE_NULL)
             cell(row, r, c, styleOf(r, c));
-        else
-            numberCell(row, r, c, styleOf(r, c), sqlite3_column_double(st, i));
+        else {
+            const double value = sqlite3_column_double(st, i);
+            numberCell(row, r, c, styleOf(r, c), value);
+            widths.figure(c, value, c >= 6 && c <= 8 ? 1 : c == 9 ? 0 : 2);
+        }
     };
     while (sqlite3_step(st) == SQLITE_ROW) {
         ++count;
@@ -434,9 +563,13 @@ void writeRaw(sqlite3* h, const QString& templatePath, const QString& out)
             cell(row, r, 1, styleOf(r, 1));
         }
         numberCell(row, r, 2, styleOf(r, 2), count);
-        textCell(row, r, 3, styleOf(r, 3), text(st, 3));
+        widths.figure(2, count, -1);
+        const std::string name = text(st, 3), code = text(st, 5);
+        textCell(row, r, 3, styleOf(r, 3), name);
+        widths.words(3, name, false);
         textCell(row, r, 4, styleOf(r, 4), text(st, 4));
-        textCell(row, r, 5, styleOf(r, 5), text(st, 5));
+        textCell(row, r, 5, styleOf(r, 5), code);
+        widths.words(5, code, false);
         for (int i = 6; i <= 9; ++i)
             figure(row, r, i, i);
         const int period = sqlite3_column_int(st, 11), rule = sqlite3_column_int(st, 12);
@@ -448,10 +581,24 @@ void writeRaw(sqlite3* h, const QString& templatePath, const QString& out)
         for (size_t v = 0; v < vitamins.size(); ++v) {
             const auto found = contents.find({product, vitamins[v].first});
             const int c = 14 + static_cast<int>(v);
-            numberCell(row, r, c, styleOf(r, c), found == contents.end() ? 0 : found->second);
+            const double value = found == contents.end() ? 0 : found->second;
+            numberCell(row, r, c, styleOf(r, c), value);
+            widths.figure(c, value, -1);
         }
     }
     sqlite3_finalize(st);
+    widths.fit();
+    for (int from = 1; from <= lastCol;) {
+        int to = from;
+        while (to < lastCol && widths.width(to + 1) == widths.width(from))
+            ++to;
+        pugi::xml_node c = cols.append_child("col");
+        c.append_attribute("min").set_value(from);
+        c.append_attribute("max").set_value(to);
+        c.append_attribute("width").set_value(widths.width(from));
+        c.append_attribute("customWidth").set_value(1);
+        from = to + 1;
+    }
     pugi::xml_node merges = ws.append_child("mergeCells");
     for (const auto& [first, last] : groups)
         if (last > first)
