@@ -133,6 +133,14 @@ XmlNode XmlNode::nextInOrder(const XmlNode& top, bool enter) const
 
 QString XmlNode::text() const
 {
+    // The usual element holds one text or none: read without gathering it first.
+    if (m_node.type() == pugi::node_element) {
+        const pugi::xml_node only = m_node.first_child();
+        if (!only)
+            return QString();
+        if ((only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata) && !only.next_sibling())
+            return *only.value() ? QString::fromUtf8(only.value()).trimmed() : QString();
+    }
     QByteArray out;
     if (m_node.type() == pugi::node_pcdata || m_node.type() == pugi::node_cdata)
         out = m_node.value();
