@@ -99,6 +99,17 @@ TEST(XmlDocument, ParseErrorsGiveCodeReasonAndLine)
     EXPECT_EQ(doc.documentElement().nodeName(), QStringLiteral("entities"));
 }
 
+namespace {
+
+// Writes `text` to a file at `path`: whether it was written whole.
+bool written(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+} // namespace
+
 // A file is parsed in the text read from it, which the parser rewrites (line ends, entities): the line
 // of an error is still that of the file as written.
 TEST(XmlDocument, FileErrorsNameTheLineOfTheFileAsWritten)
@@ -115,10 +126,7 @@ TEST(XmlDocument, FileErrorsNameTheLineOfTheFileAsWritten)
     };
     for (const auto& c : cases) {
         const QString path = dir.file(QStringLiteral("ошибка.xml"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.text);
-        f.close();
+        ASSERT_TRUE(written(path, c.text));
         XmlDocument fromText, fromFile;
         EXPECT_FALSE(fromText.loadText(c.text)) << c.label;
         EXPECT_FALSE(fromFile.load(path)) << c.label;
@@ -131,10 +139,7 @@ TEST(XmlDocument, FileErrorsNameTheLineOfTheFileAsWritten)
     // A sound file read after a refused one is whole.
     XmlDocument doc;
     const QString path = dir.file(QStringLiteral("ok.xml"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<entities>\r\n<a>&amp;x&lt;</a></entities>");
-    f.close();
+    ASSERT_TRUE(written(path, "<entities>\r\n<a>&amp;x&lt;</a></entities>"));
     EXPECT_FALSE(doc.load(dir.file(QStringLiteral("ошибка.xml"))));
     ASSERT_TRUE(doc.load(path));
     EXPECT_EQ(doc.documentElement().firstChildElement(QStringLiteral("a")).text(), QStringLiteral("&x<"));
