@@ -179,8 +179,21 @@ QString recordRefusal(const SectionDescriptor& d, const FirstElements& record)
 {
     const QString table = QString::fromLatin1(d.table);
     const auto refusal = [](const QString& table, const QString& column, const QString& text) { return ValueFieldRefusal(table, column, text); };
-    for (const SectionField& f : d.fields) {
-        if (f.kind != FieldKind::Value || !ValueLimitOf(table, QString::fromLatin1(f.column)))
+    // Which fields have a limit, found once for each section rather than for every record.
+    static const std::vector<std::vector<bool>> limited = [] {
+        std::vector<std::vector<bool>> out;
+        for (const SectionDescriptor& s : descriptors()) {
+            out.emplace_back();
+            for (const SectionField& f : s.fields)
+                out.back().push_back(f.kind == FieldKind::Value
+                                     && ValueLimitOf(QString::fromLatin1(s.table), QString::fromLatin1(f.column)).has_value());
+        }
+        return out;
+    }();
+    const std::vector<bool>& hasLimit = limited[size_t(&d - descriptors().data())];
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+        const SectionField& f = d.fields[i];
+        if (!hasLimit[i])
             continue;
         if (const XmlNode e = record(f.element); !e.isNull())
             if (const QString why = refusal(table, QString::fromLatin1(f.column), e.text()); !why.isEmpty())

@@ -771,22 +771,23 @@ QString impossibleRecipeAmount(const XmlNode& recipe)
             continue;
         ++row;
         const IngredientFields field(part);
-        const QString place = QStringLiteral("строка %1 («%2»), ").arg(row).arg(field.text("name"));
+        // The place is written out only for a refused row.
+        const auto place = [&] { return QStringLiteral("строка %1 («%2»), ").arg(row).arg(field.text("name")); };
         for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"}) {
             const XmlNode e = field(f);
             if (e.isNull())
                 continue;
             const QString column = std::strncmp(f, "brutto", 6) == 0 ? QStringLiteral("brutto") : QStringLiteral("netto");
             if (const QString why = limitRefusal(QStringLiteral("recipes"), column, e.text()); !why.isEmpty())
-                return place + why;
+                return place() + why;
         }
         if (const QString why = rowWeightsRefusal(field); !why.isEmpty())
-            return place + why;
+            return place() + why;
         if (const QString why = storedRefusal(QStringLiteral("recipes"), field("stored")); !why.isEmpty())
-            return place + why;
+            return place() + why;
         if (const XmlNode product = field("product"); !product.isNull())
             if (const QString why = productRefusal(product); !why.isEmpty())
-                return place + why;
+                return place() + why;
     }
     return QString();
 }

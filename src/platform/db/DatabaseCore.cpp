@@ -1920,10 +1920,19 @@ qint64 DatabaseCore::reserveAutoNumber(const QString& stored, Reservation& r)
 
 void DatabaseCore::noteInsert(Reservation& r, qint64 rowid, qint64 changesBefore)
 {
+    const qint64 now = sqlite3_total_changes64(m_db);
     if (rowid <= r.last && r.totalChanges == changesBefore)
-        r.totalChanges = sqlite3_total_changes64(m_db);
+        r.totalChanges = now;
     else
         r.totalChanges = -1;
+    // The insert changed its own row alone (the count takes in what triggers do), so the numbers
+    // reserved for the other tables stay free: a run of inserts into several tables in turn (a card,
+    // its rows, its outputs) would otherwise read every table's last number again at each AddNew.
+    if (now != changesBefore + 1)
+        return;
+    for (auto it = m_reservations.begin(); it != m_reservations.end(); ++it)
+        if (it->get() != &r && (*it)->totalChanges == changesBefore)
+            (*it)->totalChanges = now;
 }
 
 qint64 DatabaseCore::totalChanges() const

@@ -1092,7 +1092,7 @@ double JetFunctions::val(const QString& text)
     }
     QString num = s.left(end);
     num.replace(u'd', u'e').replace(u'D', u'e');
-    return num.toDouble();
+    return JetValue::plainToDouble(num);
 }
 
 double JetFunctions::leadingNumber(const QString& text, bool commasAsPoints)

@@ -89,7 +89,70 @@ std::optional<QDate> parseDate(const QString& text)
     return date;
 }
 
+// Whether `text` is a number written as ^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$ with ASCII digits,
+// checked by hand: a pattern match per number cost more than storing the value.
+bool isPlainNumber(const QString& text)
+{
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto digit = [&](qsizetype k) { return k < n && p[k].unicode() >= '0' && p[k].unicode() <= '9'; };
+    if (i < n && (p[i] == u'+' || p[i] == u'-'))
+        ++i;
+    const qsizetype whole = i;
+    while (digit(i))
+        ++i;
+    const bool wholeDigits = i > whole;
+    if (i < n && p[i] == u'.') {
+        ++i;
+        const qsizetype fraction = i;
+        while (digit(i))
+            ++i;
+        if (!wholeDigits && i == fraction)
+            return false;
+    } else if (!wholeDigits) {
+        return false;
+    }
+    if (i < n && (p[i] == u'e' || p[i] == u'E')) {
+        ++i;
+        if (i < n && (p[i] == u'+' || p[i] == u'-'))
+            ++i;
+        const qsizetype exponent = i;
+        while (digit(i))
+            ++i;
+        if (i == exponent)
+            return false;
+    }
+    return i == n;
+}
+
 }  // namespace
+
+double JetValue::plainToDouble(const QString& text, bool* ok)
+{
+    // The characters a C number may hold; anything else (and a zero, whose sign the general reader
+    // keeps its own way) goes to QString::toDouble.
+    char buffer[64];
+    const qsizetype n = text.size();
+    if (n > 0 && n < qsizetype(sizeof buffer)) {
+        bool plain = true;
+        for (qsizetype k = 0; k < n && plain; ++k) {
+            const char16_t c = text[k].unicode();
+            plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
+            buffer[k] = char(c);
+        }
+        // from_chars reads no leading plus, which QString::toDouble takes.
+        const char* first = buffer + (plain && buffer[0] == '+' && n > 1 && buffer[1] != '-' && buffer[1] != '+' ? 1 : 0);
+        double value = 0;
+        const auto [end, error] = plain ? std::from_chars(first, buffer + n, value) : std::from_chars_result{nullptr, std::errc::invalid_argument};
+        if (plain && error == std::errc() && end == buffer + n && value != 0 && std::isfinite(value)) {
+            if (ok)
+                *ok = true;
+            return value;
+        }
+    }
+    return text.toDouble(ok);
+}
 
 std::optional<double> JetValue::textToNumber(const QString& input)
 {
@@ -109,11 +172,10 @@ std::optional<double> JetValue::textToNumber(const QString& input)
     if (commas + dots > 1)
         return std::nullopt;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!re.match(text).hasMatch())
+    if (!isPlainNumber(text))
         return std::nullopt;
     bool ok = false;
-    double v = text.toDouble(&ok);
+    double v = plainToDouble(text, &ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;

@@ -16,6 +16,9 @@ public:
     // Text to a number: either "," or "." as the decimal mark, optional sign and exponent, spaces
     // (also no-break spaces used to group digits) ignored. std::nullopt when the text is not a number.
     static std::optional<double> textToNumber(const QString& text);
+    // QString::toDouble of a number in the C format: the same value and the same refusals, read without
+    // the locale machinery when the text is plain ASCII of sensible length (the usual case).
+    static double plainToDouble(const QString& text, bool* ok = nullptr);
     // A number as Jet writes it as text: up to 15 significant digits (7 for Single), decimal comma,
     // exponent as "1E+20" / "1E-05".
     static QString numberToText(double value, bool single = false);

@@ -133,6 +133,14 @@ XmlNode XmlNode::nextInOrder(const XmlNode& top, bool enter) const
 
 QString XmlNode::text() const
 {
+    // The usual element holds one text or none: read without gathering it first.
+    if (m_node.type() == pugi::node_element) {
+        const pugi::xml_node only = m_node.first_child();
+        if (!only)
+            return QString();
+        if ((only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata) && !only.next_sibling())
+            return *only.value() ? QString::fromUtf8(only.value()).trimmed() : QString();
+    }
     QByteArray out;
     if (m_node.type() == pugi::node_pcdata || m_node.type() == pugi::node_cdata)
         out = m_node.value();
@@ -194,23 +202,45 @@ bool XmlDocument::load(const QString& path)
         m_errorLine = 0;
         return false;
     }
-    return loadText(f.readAll(), QFileInfo(path).fileName());
+    const QString fileName = QFileInfo(path).fileName();
+    if (loadText(f.readAll(), fileName, true))
+        return true;
+    // The error is told from the text as it was read.
+    if (!f.seek(0))
+        return false;
+    return loadText(f.readAll(), fileName, false);
 }
 
 bool XmlDocument::loadText(const QByteArray& text)
 {
-    return loadText(text, QString());
+    return loadText(text, QString(), false);
 }
 
-bool XmlDocument::loadText(const QByteArray& text, const QString& fileName)
+bool XmlDocument::loadText(QByteArray text, const QString& fileName, bool inPlace)
 {
     m_doc->reset();
+    m_text.clear();
     QString why;
-    const std::optional<XmlUtf8> utf8 = xmlTextAsUtf8(text, &why);
+    std::optional<XmlUtf8> utf8 = xmlTextAsUtf8(text, &why);
     if (!utf8) {
         m_errorCode = kEncodingError;
         m_errorReason = fileName.isEmpty() ? why : QStringLiteral("в файле «%1» ").arg(fileName) + why;
         m_errorLine = 0;
+        return false;
+    }
+    if (inPlace) {
+        // The only reference left to the text, so that it is not copied when written to.
+        const pugi::xml_encoding encoding = utf8->wide ? pugi::encoding_auto : pugi::encoding_utf8;
+        m_text = std::move(utf8->text);
+        utf8.reset();
+        text.clear();
+        const pugi::xml_parse_result r =
+            m_doc->load_buffer_inplace(m_text.data(), static_cast<size_t>(m_text.size()), kParseOptions, encoding);
+        if (r && !XmlNodeBeyondDepth(*m_doc, kMaxDepth))
+            return finish(r, m_text.constData(), static_cast<size_t>(m_text.size()));
+        m_doc->reset();
+        m_text.clear();
+        m_errorCode = r ? kTooDeep : r.status;
         return false;
     }
     const QByteArray& parsed = utf8->text;

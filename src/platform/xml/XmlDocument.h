@@ -82,11 +82,15 @@ public:
     XmlNode documentNode() const { return XmlNode(*m_doc); }
 
 private:
-    bool loadText(const QByteArray& text, const QString& fileName);
+    // `inPlace`: the document is built in `text` itself, which it keeps (no copy of the file's text);
+    // the positions an error names are then those of the altered text, so a file with an error is
+    // read again the other way.
+    bool loadText(QByteArray text, const QString& fileName, bool inPlace);
     bool finish(const pugi::xml_parse_result& result, const char* data, size_t size);
     static int lineAt(const char* data, size_t size, ptrdiff_t offset);
 
     std::unique_ptr<pugi::xml_document> m_doc;
+    QByteArray m_text;   // the text a document built in place lives in
     int m_errorCode = 0;
     QString m_errorReason;
     int m_errorLine = 0;

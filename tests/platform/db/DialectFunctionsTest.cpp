@@ -70,6 +70,30 @@ TEST(DialectFunctionsTest, TypedNumbers)
     }
 }
 
+// Numbers are read by hand where they are plain ASCII: the same values, bit for bit, and the same
+// refusals as the general reader, for the forms the strict reading lets through and for the rest.
+TEST(DialectFunctionsTest, PlainNumbersReadAsTheGeneralReaderReadsThem)
+{
+    const char* const texts[] = {"1", "1.", ".5", "+.5", "+1.5", "-1.5", "-.5", "-5.", "00012", "0.1", "12.5e-3", "1E+5",
+                                 "1e-5", "0", "-0", "+0", "0.0", "1e400", "-1e400", "1e-400", "4.9e-324", "2.2250738585072014e-308",
+                                 "1.7976931348623157e308", "123456789012345678901234567890", "0.30000000000000004",
+                                 "9007199254740993", "+-1", "1e", "e1", ".", "1..2", "--1", "1e+", "", "+",
+                                 "1234567890123456789012345678901234567890123456789012345678901234567890.5"};
+    for (const char* t : texts) {
+        const QString text = QString::fromLatin1(t);
+        bool generalOk = false, plainOk = false;
+        const double general = text.toDouble(&generalOk);
+        const double plain = db::JetValue::plainToDouble(text, &plainOk);
+        EXPECT_EQ(plainOk, generalOk) << t;
+        EXPECT_EQ(std::memcmp(&plain, &general, sizeof plain), 0) << t << ": " << plain << " against " << general;
+    }
+    // What the strict reading refuses without asking the general reader.
+    for (const char* t : {"1..2", "1e", "+-1", ".", "e5", "1,2,3", "1.5.", "0x10", "1e5.5", "١٢", "12a", "+", "-"})
+        EXPECT_EQ(db::JetValue::textToNumber(QString::fromUtf8(t)), std::nullopt) << t;
+    for (const auto& [t, v] : {std::pair{"+.5", 0.5}, {"-5.", -5.0}, {"1,25e2", 125.0}, {" 7 ", 7.0}, {"1 650,5", 1650.5}})
+        EXPECT_EQ(db::JetValue::textToNumber(QString::fromUtf8(t)), std::optional<double>(v)) << t;
+}
+
 TEST(DialectFunctionsTest, ValAndStr)
 {
     EXPECT_EQ(JetFunctions::val(QStringLiteral("  12.5 кг")), 12.5);

@@ -1,5 +1,7 @@
 #include "DbFixture.h"
 
+#include <sqlite3.h>
+
 using namespace db;
 
 class RecordsetTest : public DbFixture {
@@ -15,6 +17,61 @@ protected:
              "INSERT INTO item (grp_id, name, qty, note) VALUES (2, 'Яблоко', 3, 'x')"});
     }
 };
+
+// Rows added in turn to several tables keep the numbers handed out for each; a row that makes a trigger
+// add rows to another table makes that table's next number be read again.
+TEST_F(RecordsetTest, NumbersHandedOutStayFreeWhileOtherTablesGetRows)
+{
+    run({"CREATE TABLE log (id COUNTER PRIMARY KEY, item_id LONG)"});
+    // A file made elsewhere may carry a trigger.
+    db->close();
+    db.reset();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TRIGGER grp_log AFTER INSERT ON grp BEGIN INSERT INTO log (item_id) VALUES (-new.id); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    db = db::Database::open(path(), true);
+    auto items = db->openRecordset("item");
+    auto groups = db->openRecordset("grp");
+    auto logs = db->openRecordset("log");
+    for (int i = 0; i < 3; ++i) {
+        groups->addNew();
+        const int group = groups->value("id").toInt();
+        groups->setValue("name", QStringLiteral("группа %1").arg(i));
+        groups->update();
+        for (int k = 0; k < 2; ++k) {
+            items->addNew();
+            const int item = items->value("id").toInt();
+            items->setValue("grp_id", group);
+            items->setValue("name", QStringLiteral("строка %1.%2").arg(i).arg(k));
+            items->update();
+            EXPECT_EQ(column(QStringLiteral("SELECT name FROM item WHERE id = %1").arg(item), "name"),
+                      QStringList{QStringLiteral("строка %1.%2").arg(i).arg(k)});
+        }
+        EXPECT_EQ(column(QStringLiteral("SELECT name FROM grp WHERE id = %1").arg(group), "name"), QStringList{QStringLiteral("группа %1").arg(i)});
+        EXPECT_EQ(column(QStringLiteral("SELECT count(*) AS n FROM log WHERE item_id = %1").arg(-group), "n"), QStringList{"1"});
+    }
+    EXPECT_EQ(column("SELECT count(*) AS n FROM item", "n"), QStringList{"9"});
+    EXPECT_EQ(column("SELECT count(*) AS n FROM grp", "n"), QStringList{"5"});
+    // The group rows add log rows by themselves: the log's next number is read again, not counted on.
+    for (const char* name : {"первая", "вторая"}) {
+        logs->addNew();
+        logs->setValue("item_id", 1);
+        logs->update();
+        for (int i = 0; i < 2; ++i) {
+            groups->addNew();
+            groups->setValue("name", QString::fromUtf8(name));
+            groups->update();
+        }
+    }
+    logs->addNew();
+    logs->setValue("item_id", 1);
+    EXPECT_NO_THROW(logs->update());
+    EXPECT_EQ(column("SELECT count(*) AS n FROM log", "n"), QStringList{"10"});
+    EXPECT_EQ(column("SELECT count(*) AS n FROM log WHERE item_id = 1", "n"), QStringList{"3"});
+}
 
 TEST_F(RecordsetTest, NavigationAndPosition)
 {

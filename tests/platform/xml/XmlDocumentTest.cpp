@@ -101,6 +101,52 @@ TEST(XmlDocument, ParseErrorsGiveCodeReasonAndLine)
 
 namespace {
 
+// Writes `text` to a file at `path`: whether it was written whole.
+bool written(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+} // namespace
+
+// A file is parsed in the text read from it, which the parser rewrites (line ends, entities): the line
+// of an error is still that of the file as written.
+TEST(XmlDocument, FileErrorsNameTheLineOfTheFileAsWritten)
+{
+    TempDir dir;
+    const struct {
+        const char* label;
+        QByteArray text;
+        int line;
+    } cases[] = {
+        {"CR LF line ends", "<?xml version=\"1.0\"?>\r\n<entities>\r\n<a>x\r\ny\r\n</a>\r\n<a></b>\r\n</entities>", 6},
+        {"CR line ends", "<?xml version=\"1.0\"?>\r<entities>\r<a>x\ry</a>\r<a></b>\r</entities>", 1},
+        {"entities before the error", "<entities>\n<a>&amp;&amp;\n&lt;&#10;&#10;</a>\n<a t=\"&quot;\n\"></b>\n</entities>", 5},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.file(QStringLiteral("ошибка.xml"));
+        ASSERT_TRUE(written(path, c.text));
+        XmlDocument fromText, fromFile;
+        EXPECT_FALSE(fromText.loadText(c.text)) << c.label;
+        EXPECT_FALSE(fromFile.load(path)) << c.label;
+        EXPECT_EQ(fromText.errorLine(), c.line) << c.label;
+        EXPECT_EQ(fromFile.errorLine(), c.line) << c.label;
+        EXPECT_EQ(fromFile.errorCode(), fromText.errorCode()) << c.label;
+        EXPECT_EQ(fromFile.errorReason(), fromText.errorReason()) << c.label;
+        EXPECT_TRUE(fromFile.documentElement().isNull()) << c.label;
+    }
+    // A sound file read after a refused one is whole.
+    XmlDocument doc;
+    const QString path = dir.file(QStringLiteral("ok.xml"));
+    ASSERT_TRUE(written(path, "<entities>\r\n<a>&amp;x&lt;</a></entities>"));
+    EXPECT_FALSE(doc.load(dir.file(QStringLiteral("ошибка.xml"))));
+    ASSERT_TRUE(doc.load(path));
+    EXPECT_EQ(doc.documentElement().firstChildElement(QStringLiteral("a")).text(), QStringLiteral("&x<"));
+}
+
+namespace {
+
 // <entities> holding `levels` nested <a>, the innermost holding `inner`.
 QByteArray nested(int levels, const QByteArray& inner = "x")
 {
