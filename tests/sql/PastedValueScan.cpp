@@ -66,6 +66,11 @@ bool isSql(const QString& text)
         QStringLiteral("\\b(select|update|insert|delete|where|from|values|set|and|or|in|between|like|order by|group by|having|join)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression comparison(QStringLiteral("\\w\\s*(=|<>|<=|>=|<|>)\\s*$"));
+    // a piece of XML (a closing tag ends in `>`) or a lone keyword a parser compares against
+    static const QRegularExpression markup(QStringLiteral("</|/>|^<\\w"));
+    static const QRegularExpression loneWord(QStringLiteral("^\\s*[A-Za-z]+\\s*$"));
+    if (markup.match(text).hasMatch() || loneWord.match(text).hasMatch())
+        return false;
     return keyword.match(text).hasMatch() || comparison.match(text).hasMatch();
 }
 
@@ -121,7 +126,9 @@ std::vector<PastedValue> FindPastedValues(const QString& source)
 {
     std::vector<PastedValue> found;
     static const QRegularExpression placeholder(QStringLiteral("%\\d+"));
-    static const QRegularExpression literalNext(QStringLiteral("^\\+\\s*(QStringLiteral|QLatin1String|QString::fromLatin1|u|L|\")\\s*\\(?\\s*\""));
+    static const QRegularExpression literalNext(
+        QStringLiteral("^[+%]\\s*(QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8|u|L|\")\\s*\\(?\\s*\""));
+    static const QRegularExpression adjacentLiteral(QStringLiteral("^(u|L|u8)?\""));
     const std::vector<Literal> literals = literalsOf(source);
     for (const Literal& l : literals) {
         if (!isSql(l.text))
@@ -134,10 +141,12 @@ std::vector<PastedValue> FindPastedValues(const QString& source)
             const QChar after = m.capturedEnd() < l.text.size() ? l.text.at(m.capturedEnd()) : QChar();
             pasted = after != QLatin1Char('.') && after != QLatin1Char(']') && valueGoesAfter(l.text.left(m.capturedStart()));
         }
-        // a literal ending where a value goes, continued with `+` by an expression
+        // a literal ending where a value goes and not continued by another literal: whatever fills the
+        // place is joined on at run time (`+`, QStringBuilder's `%`, a later `+=`, or a constant of a
+        // table of statements read elsewhere)
         if (!pasted && valueGoesAfter(l.text)) {
             const QString next = following(source, l.end);
-            pasted = next.startsWith(QLatin1Char('+')) && !literalNext.match(next).hasMatch();
+            pasted = !literalNext.match(next).hasMatch() && !adjacentLiteral.match(next).hasMatch();
         }
         if (pasted)
             found.push_back({lineAt(source, l.start), l.text});

@@ -19,6 +19,10 @@ TEST(PastedValueScan, FindsValuesPastedIntoSqlTextAndNothingElse)
         {R"~(q = QStringLiteral("update t set a = a + %1 where id = ?").arg(n);)~", true},
         {R"~(q = QStringLiteral(" and s.id_store=") + SqlInteger(store);)~", true},
         {R"~(q = QStringLiteral("id=") + SqlInteger(store);)~", true},
+        {R"~(q = QStringLiteral("select * from t where id = ") % QString::number(id);)~", true},
+        {R"~(q = QStringLiteral("select * from t where id = "); q += QString::number(id);)~", true},
+        {R"~(const char* const kDelete = "DELETE t.* From t WHERE t.idm="; db.execute(kDelete + QString::number(id));)~", true},
+        {R"~(q = QStringLiteral("select * from t where name=\"") + name + QStringLiteral("\"");)~", true},
         // names, expressions and bound values
         {R"~(db.execute(QStringLiteral("delete from products where id = ?"), {id});)~", false},
         {R"~(q = QStringLiteral("select * from %1 where id = ?").arg(table);)~", false},
@@ -30,6 +34,10 @@ TEST(PastedValueScan, FindsValuesPastedIntoSqlTextAndNothingElse)
         {R"~(// select * from t where id = %1
             q = QStringLiteral("select * from t");)~", false},
         {R"~(msg = QStringLiteral("Осталось %1 из %2").arg(a, b);)~", false},
+        {R"~(q = QStringLiteral("select * from t where id = " "?");)~", false},
+        {R"~(q = QStringLiteral("select * from t where a = ") % QStringLiteral("b");)~", false},
+        {R"~(xml += QStringLiteral("</t></si>"); xml += QStringLiteral("<v>") + value;)~", false},
+        {R"~(if (word == QLatin1String("BETWEEN")) parseRange();)~", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!FindPastedValues(QString::fromUtf8(c.source)).empty(), c.pasted) << c.source;

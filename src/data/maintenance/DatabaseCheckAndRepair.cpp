@@ -13,9 +13,9 @@ namespace {
 const char* const kCompleteIds = "SELECT distinct m.idm from menutr as m,menutm as m1,menutr_point as m2 where "
                                  "m.idm=m1.idm and m1.idm=m2.idm ;";
 
-const char* const kDeleteHeader = "DELETE menutr.* From menutr WHERE menutr.idm=";
-const char* const kDeleteLines = "DELETE menutr_point.* From menutr_point WHERE menutr_point.idm=";
-const char* const kDeleteLinks = "DELETE menutm.* From menutm WHERE menutm.idm=";
+const char* const kDeleteHeader = "DELETE menutr.* From menutr WHERE menutr.idm=?;";
+const char* const kDeleteLines = "DELETE menutr_point.* From menutr_point WHERE menutr_point.idm=?;";
+const char* const kDeleteLinks = "DELETE menutm.* From menutm WHERE menutm.idm=?;";
 
 class Repair {
 public:
@@ -27,7 +27,7 @@ public:
             m_status.setStatusText(text);
     }
 
-    // Runs `deletes` (statement openings followed by the row's `idField` and ";") for every row that
+    // Runs `deletes` (statements taking the row's `idField` as their one parameter) for every row that
     // `selectSql` yields, counting each handled row in the status text and the progress bar.
     void handleRows(const QString& selectSql, const QString& idField, std::initializer_list<const char*> deletes)
     {
@@ -46,14 +46,14 @@ public:
         }
         int stepRow = 1;
         while (!rs->eof()) {
-            QString id;
+            QVariant id;
             try {
-                id = rs->value(idField).toString();
+                id = rs->value(idField);
             } catch (...) {
             }
             for (const char* opening : deletes) {
                 try {
-                    m_db.execute(QString::fromUtf8(opening) + id + QLatin1Char(';'));
+                    m_db.execute(QString::fromUtf8(opening), {id});
                 } catch (...) {
                 }
             }
@@ -136,7 +136,7 @@ void removeDuplicateRecipes(Repair& r)
         return;
     r.handleRows(QStringLiteral("SELECT * from recipes where not id in (select min (id) from recipes group by "
                                 "id_card_recipes, id_product,brutto,netto,iscomment,isvariant,id_maincard,comment,iscard );"),
-                 QStringLiteral("ID"), {"delete * from recipes where id="});
+                 QStringLiteral("ID"), {"delete * from recipes where id=?;"});
 }
 
 void removeDuplicatePlanMenuRows(Repair& r)
@@ -147,7 +147,7 @@ void removeDuplicatePlanMenuRows(Repair& r)
         return;
     r.handleRows(QStringLiteral("SELECT * from plan_menu where not id in (select min (id) from plan_menu group by id_day, "
                                 "id_eating,id_card_recipes,id_type_meal );"),
-                 QStringLiteral("ID"), {"delete * from plan_menu where id="});
+                 QStringLiteral("ID"), {"delete * from plan_menu where id=?;"});
 }
 
 } // namespace
