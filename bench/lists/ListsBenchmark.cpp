@@ -11,7 +11,7 @@
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -87,12 +87,12 @@ void fillDatabase()
     db.commitTrans();
 }
 
-std::unique_ptr<frmSprav> openList(int code)
+std::unique_ptr<ListWindowWidget> openList(int code)
 {
     SaveSetting(QStringLiteral("User"), QStringLiteral("DG") + QString::number(code), QStringLiteral("0"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("DG_TIP") + QString::number(code), QStringLiteral("0"));
     appState().windowCode = code;
-    return std::make_unique<frmSprav>();
+    return std::make_unique<ListWindowWidget>();
 }
 
 void Products_Layer(benchmark::State& state)

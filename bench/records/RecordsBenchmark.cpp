@@ -13,7 +13,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 #include "support/RatioBenchmark.h"
 
 #include <QComboBox>
@@ -50,7 +50,7 @@ void Replacement_Layer(benchmark::State& state)
     appState().windowCode = KindReplacements;
     appState().currentRecordId = 0;
     for (auto _ : state) {
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         dialog.load();
         benchmark::DoNotOptimize(dialog.comboCount(1));
     }
@@ -64,7 +64,7 @@ void Product_Layer(benchmark::State& state)
     appState().currentRecordId = 0;
     appState().presetId2 = 1;
     for (auto _ : state) {
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         dialog.load();
         benchmark::DoNotOptimize(dialog.fieldCount());
     }
@@ -145,7 +145,7 @@ bool sameItems()
     appState().currentRecordId = 0;
     QStringList shown[2];
     {
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         dialog.load();
         for (int box = 0; box < 2; ++box)
             for (int i = 0; i < dialog.comboCount(box); ++i)
@@ -195,7 +195,7 @@ bool sameProductLists()
     bool groups = false, units = rawUnits.isEmpty();
     QStringList labels;
     {
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         dialog.load();
         for (int i = 0; i < dialog.fieldCount(); ++i) {
             labels << dialog.labelText(i).trimmed();

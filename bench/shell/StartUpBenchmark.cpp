@@ -27,8 +27,8 @@
 #include "platform/db/Database.h"
 #include "records/ShowRecordDialog.h"
 #include "shell/StartUp.h"
-#include "shell/dialogs/frmSplash.h"
-#include "shell/frmMain.h"
+#include "shell/dialogs/SplashScreen.h"
+#include "shell/MainWindow.h"
 #include "support/StoreHistory.h"
 
 #include <QApplication>
@@ -84,7 +84,7 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (auto* splash = qobject_cast<frmSplash*>(object)) {
+        if (auto* splash = qobject_cast<SplashScreen*>(object)) {
             if (event->type() == QEvent::Hide)
                 goneAt = clock.nsecsElapsed();
             // (the key a user presses as the splash appears: it waits while the start works)
@@ -114,7 +114,7 @@ Start startOnce(bool firstOfTheDay, int splash = 0)
     QElapsedTimer clock;
     const double cpuBefore = cpuMilliseconds();
     clock.start();
-    QPointer<frmMain> main = StartUp::Main({}, options);
+    QPointer<MainWindow> main = StartUp::Main({}, options);
     s.window = double(clock.nsecsElapsed()) / 1e6;
     s.cpu = cpuMilliseconds() - cpuBefore;
     if (gone) {

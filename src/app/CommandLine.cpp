@@ -148,12 +148,12 @@ int OpenFromCommandLine(const CommandLine& line)
     return opened ? 0 : kExitStartFailed;
 }
 
-frmMain* StartProgram(const CommandLine& line, const StartUp::Options& options, QString* failure)
+MainWindow* StartProgram(const CommandLine& line, const StartUp::Options& options, QString* failure)
 {
     StartUp::Options run = options;
     run.databasePath = line.databaseFile;
     ShownProblems::forget();
-    frmMain* window = StartUp::Main(line.startArguments, run);
+    MainWindow* window = StartUp::Main(line.startArguments, run);
     if (!window && failure) {
         // The user has been shown why; the reason also goes on one line to whoever started the program.
         const QString shown = ShownProblems::last();

@@ -36,4 +36,4 @@ int OpenFromCommandLine(const CommandLine& line);
 // Starts the program as the command line asks, once the application object exists: the start-up on the
 // named database file (for this run; the settings keep theirs) or on the one of the settings. Returns the
 // main window, or nullptr with `failure` set to one line saying why the start ended.
-frmMain* StartProgram(const CommandLine& line, const StartUp::Options& options, QString* failure);
+MainWindow* StartProgram(const CommandLine& line, const StartUp::Options& options, QString* failure);

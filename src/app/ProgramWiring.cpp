@@ -14,20 +14,20 @@
 #include "logic/exchange/PackageLoader.h"
 #include "logic/exchange/ReferenceUpdates.h"
 #include "logic/exchange/TechCardExchange.h"
-#include "exchange/import/ImpCar.h"
+#include "exchange/import/CardImportDialog.h"
 #include "exchange/import/StoreExportCommand.h"
-#include "exchange/import/frmImport.h"
+#include "exchange/import/SpreadsheetImportDialog.h"
 #include "logic/lists/DetailRows.h"
 #include "logic/planning/InstitutionKind.h"
 #include "logic/lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
 #include "logic/lists/editing/ListEditing.h"
 #include "logic/planning/AnalysisLaunchers.h"
-#include "menus/AnalysisWindows.h"
+#include "menus/AnalysisWindowRegistration.h"
 #include "logic/planning/CalculationExpense.h"
 #include "menus/MenuReqWindow.h"
 #include "logic/planning/PlanMenuLists.h"
-#include "menus/PlanMenuWindow.h"
+#include "menus/PlanMenuWindowRegistration.h"
 #include "nutrition/CardCost.h"
 #include "nutrition/CardRecalculation.h"
 #include "nutrition/SeasonalLosses.h"
@@ -38,7 +38,7 @@
 #include "logic/forms/PrintOutput.h"
 #include "logic/forms/documents/StoreDocumentPrint.h"
 #include "printing/haccp/InspectionJournals.h"
-#include "printing/haccp/frmHASSP.h"
+#include "printing/haccp/HaccpDocumentsWindow.h"
 #include "printing/lists/ListPrint.h"
 #include "logic/forms/menureq/DayMenuForms.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
@@ -52,10 +52,10 @@
 #include "shell/IdealMenuImport.h"
 #include "shell/NewDatabaseCommand.h"
 #include "shell/dialogs/DesktopLinks.h"
-#include "dialogs/FRMBar.h"
+#include "dialogs/FillingProgressWindow.h"
 #include "dialogs/LongWorkWindow.h"
-#include "shell/dialogs/FrmPNewS.h"
-#include "shell/dialogs/frmSpros.h"
+#include "shell/dialogs/TransitionParametersDialog.h"
+#include "shell/dialogs/NewDatabaseParametersDialog.h"
 #include "shell/dialogs/UserManual.h"
 #include "platform/core/ToolbarIcons.h"
 #include "store/ChildDayCostReport.h"
@@ -91,10 +91,10 @@ QWidget* mainWidget()
 }
 
 // A complete new database: the collection chosen in the option dialog, the parameters asked in
-// frmSpros, the chosen collection's packages loaded and the sample documents written, behind FRMBar.
+// NewDatabaseParametersDialog, the chosen collection's packages loaded and the sample documents written, behind FillingProgressWindow.
 bool CreateCompleteDatabase(const QString& path)
 {
-    FRMBar bar(mainWidget());
+    FillingProgressWindow bar(mainWidget());
     NewDatabaseCreation::Hooks hooks;
     // Cancelled in the collection choice or in the parameters: the user is told what was not made and
     // what comes next.
@@ -112,7 +112,7 @@ bool CreateCompleteDatabase(const QString& path)
         return chosen;
     };
     hooks.askParameters = [&bar, cancelled](NewDatabaseAnswers& answers) {
-        const bool accepted = frmSpros::ask(answers, &NewDatabasePlanMenuOffered, mainWidget(), &NewDatabasePlanMenuShare,
+        const bool accepted = NewDatabaseParametersDialog::ask(answers, &NewDatabasePlanMenuOffered, mainWidget(), &NewDatabasePlanMenuShare,
                                             &NewDatabasePartHeld);
         if (accepted)
             bar.show();
@@ -224,7 +224,7 @@ void WireProgram()
         const long long storeId = code == KindStoreBalances ? window.filterKey(0).value_or(0) : 0;
         // Food norms left without a group go into the group the list shows.
         const QString normGroup = code == KindFoodNorms ? window.filterText(0) : QString();
-        frmImport::run(code, storeId, normGroup, &IdealMenuImport::chooseWithDialog, window.widget());
+        SpreadsheetImportDialog::run(code, storeId, normGroup, &IdealMenuImport::chooseWithDialog, window.widget());
     };
 
     // Reference-data packages: the move to the amended legal act (asking each part's parameters in
@@ -232,7 +232,7 @@ void WireProgram()
     commandHooks().legalActTransition = [](int code, bool flag) {
         TransitionDialogs dialogs;
         dialogs.askParameters = [](bool) {
-            FrmPNewS dialog(mainWidget());
+            TransitionParametersDialog dialog(mainWidget());
             dialog.exec();
             return appState().dialogResult != 0;
         };
@@ -248,7 +248,7 @@ void WireProgram()
     listOperations().ЭкспортXML = [](ListWindow& window) { ExportTechCards(window.selectedIds(ListWindow::Which::Master)); };
     // Each card new to the database is shown in the import parameters before it is written.
     techCardImportQuestion() = [](const ImportedCardHeader& card, TechCardHandOver& choice) {
-        return ImpCar::askAbout(card, choice, mainWidget());
+        return CardImportDialog::askAbout(card, choice, mainWidget());
     };
     commandHooks().importIdealMenu = [](bool, const QString& packagePath) { ImportIdealMenuPackage(packagePath); };
 

@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramWiring.h"
 #include "shell/StartUp.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <cstdio>

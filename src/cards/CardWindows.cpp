@@ -1,7 +1,7 @@
 #include "cards/CardWindows.h"
 
-#include "cards/FrmProd.h"
-#include "cards/FrmSprav2.h"
+#include "cards/ProductEditor.h"
+#include "cards/TechCardEditor.h"
 #include "data/common/WindowRouter.h"
 
 #include <QTimer>
@@ -23,6 +23,6 @@ QWidget* make(QWidget* parent)
 
 void RegisterCardWindows()
 {
-    WindowRouter::registerFactory(WindowClass::TechCardEditor, [](QWidget* parent) { return make<FrmSprav2>(parent); });
-    WindowRouter::registerFactory(WindowClass::ProductEditor, [](QWidget* parent) { return make<FrmProd>(parent); });
+    WindowRouter::registerFactory(WindowClass::TechCardEditor, [](QWidget* parent) { return make<TechCardEditor>(parent); });
+    WindowRouter::registerFactory(WindowClass::ProductEditor, [](QWidget* parent) { return make<ProductEditor>(parent); });
 }

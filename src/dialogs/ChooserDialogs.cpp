@@ -4,7 +4,7 @@
 #include "data/common/ListCatalogue.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "dialogs/InputCodes.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -16,7 +16,7 @@ std::optional<long long> ChooseFromListDialog(const QString& caption, const QStr
     s.selectedId = -1;
     s.dialogResult = 0;
     s.windowCode = InputChoosePlanMenu;
-    frmInput dialog;
+    ReportParameterDialog dialog;
     for (int i = 0; i < items.size(); ++i) {
         dialog.Cm1->addListItem(items[i].first);
         dialog.Cm1->setListItemData(i, static_cast<int>(items[i].second));
@@ -38,7 +38,7 @@ std::optional<long long> ChooseCopyTargetDialog(long long category, long long ex
     s.inputCategoryId = category;
     s.inputCardId = -1;
     s.windowCode = InputCopyOptions;
-    frmInput dialog;
+    ReportParameterDialog dialog;
     // The categories are filled and the given one chosen without the change handler; the dishes are then
     // filled once for the category that is shown, whichever place it has in the list.
     s.fillingInputCombos = true;

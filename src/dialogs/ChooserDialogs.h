@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-// The one parameter dialog frmInput as the copies and journals ask it.
+// The one parameter dialog ReportParameterDialog as the copies and journals ask it.
 
 // Chooses one of `items` (caption, id) in a list titled `listCaption`, `preselect` chosen first; the id
 // chosen, or nothing when the user cancels.

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDate>
 
-// The question codes of the report parameter dialog `frmInput`. A caller puts one of them into the
+// The question codes of the report parameter dialog `ReportParameterDialog`. A caller puts one of them into the
 // program-wide `windowCode` before it loads the dialog; the code chooses which frame the dialog shows
 // and how its OK collects the answer.
 inline constexpr int InputPeriodWithPrices = 0;

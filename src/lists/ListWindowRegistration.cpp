@@ -1,9 +1,9 @@
 #include "lists/ListWindowRegistration.h"
 
 #include "data/common/WindowRouter.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 
 void RegisterListWindow()
 {
-    WindowRouter::registerFactory(WindowClass::ListWindow, [](QWidget* parent) -> QWidget* { return new frmSprav(parent); });
+    WindowRouter::registerFactory(WindowClass::ListWindow, [](QWidget* parent) -> QWidget* { return new ListWindowWidget(parent); });
 }

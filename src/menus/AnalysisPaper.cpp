@@ -7,7 +7,7 @@
 #include "logic/planning/AnalysisPrint.h"
 #include "logic/planning/DishRepetitionAnalysis.h"
 #include "logic/planning/ProductsByDishAnalysis.h"
-#include "menus/frmRashod.h"
+#include "menus/AnalysisWindow.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/StatusReporter.h"
@@ -270,7 +270,7 @@ void writeProductsByDish(paper::Writer& w, Workbook& book, const ListViewControl
 
 class AnalysisPaperPrint : public AnalysisPrint {
 public:
-    bool printAnalysis(frmRashod& window, bool school) override
+    bool printAnalysis(AnalysisWindow& window, bool school) override
     {
         if (!paper::templateOrConsent(kTemplate, QStringLiteral("анализа ")))
             return true;
@@ -287,7 +287,7 @@ public:
 
 }  // namespace
 
-AnalysisPaperResult FillAnalysisPaper(Workbook& book, frmRashod& window, bool school)
+AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bool school)
 {
     AnalysisPaperResult result;
     Worksheet& sheet = *book.activeSheet();
@@ -346,7 +346,7 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, frmRashod& window, bool sc
     sheet.setWrapText(CellRange::cell(w.row, 1), true);
     sheet.setRowHeight(w.row, w.row, title.size() > total * 0.8 ? 32 : 17);
     ++w.row;
-    QStringList lines{QStringLiteral("Тип меню: ") + frmRashod::menuTypeDisplayName(menuType) +
+    QStringList lines{QStringLiteral("Тип меню: ") + AnalysisWindow::menuTypeDisplayName(menuType) +
                       (school ? QStringLiteral(" (школьное)") : QStringLiteral(" (дошкольное)"))};
     const QString range = window.Label1 ? window.Label1->text().trimmed() : QString();
     if (!range.isEmpty())

@@ -2,7 +2,7 @@
 #include <QString>
 
 class Workbook;
-class frmRashod;
+class AnalysisWindow;
 class ListViewControl;
 
 // The print of an analysis window: its lists as shown (the visible columns with their captions, the
@@ -17,7 +17,7 @@ struct AnalysisPaperResult {
 };
 
 // Writes one list as a table from the writer's row on; returns its rows and marked cells.
-AnalysisPaperResult FillAnalysisPaper(Workbook& book, frmRashod& window, bool school);
+AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bool school);
 
 // Installs the print for the analysis windows.
 void RegisterAnalysisPaper();

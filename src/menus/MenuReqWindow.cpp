@@ -8,7 +8,7 @@
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
-#include "menus/Form1.h"
+#include "menus/ProductReplacementDialog.h"
 #include "logic/planning/MenuReqCost.h"
 #include "logic/planning/MenuReqPrint.h"
 #include "logic/planning/MenuReqProductList.h"
@@ -91,18 +91,18 @@ MenuReqDialogHooks& menuReqDialogHooks()
     return hooks;
 }
 
-frmHPos::frmHPos(QWidget* parent) : QWidget(parent)
+MenuReqWindow::MenuReqWindow(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
     load();
 }
 
-frmHPos::~frmHPos() = default;
+MenuReqWindow::~MenuReqWindow() = default;
 
 // ---- controls --------------------------------------------------------------------------------------
 
-void frmHPos::buildControls()
+void MenuReqWindow::buildControls()
 {
     m_places = InitialMenuReqPlaces();
     const QSize size(Twips::toPixelsX(12810), Twips::toPixelsY(5070));
@@ -221,7 +221,7 @@ void frmHPos::buildControls()
     m_cm2->installEventFilter(this);
 }
 
-bool frmHPos::eventFilter(QObject* watched, QEvent* event)
+bool MenuReqWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -246,24 +246,24 @@ bool frmHPos::eventFilter(QObject* watched, QEvent* event)
 
 // ---- loading and state ------------------------------------------------------------------------------
 
-bool frmHPos::storeAccounting() const
+bool MenuReqWindow::storeAccounting() const
 {
     return StoreAccountingOn();
 }
 
-void frmHPos::updateCaption()
+void MenuReqWindow::updateCaption()
 {
     setWindowTitle(m_change.caption(m_baseCaption));
 }
 
-void frmHPos::syncProgramIds()
+void MenuReqWindow::syncProgramIds()
 {
     AppState& app = appState();
     app.currentDayMenuId = m_dayMenuId;
     currentMenuReqId() = m_workId;
 }
 
-void frmHPos::load()
+void MenuReqWindow::load()
 {
     AppState& app = appState();
     m_dayMenuId = app.currentDayMenuId;
@@ -315,32 +315,32 @@ void frmHPos::load()
     ref();
 }
 
-void frmHPos::chooseEaterChoice(int index)
+void MenuReqWindow::chooseEaterChoice(int index)
 {
     m_cm1->setCurrentIndex(index);
     Cm1_Click();
 }
 
-void frmHPos::chooseDisplayMode(int index)
+void MenuReqWindow::chooseDisplayMode(int index)
 {
     m_cmPar->setCurrentIndex(index < m_cmPar->count() ? index : -1);
     ref();
 }
 
-void frmHPos::chooseShortageFilter(int index)
+void MenuReqWindow::chooseShortageFilter(int index)
 {
     m_cm2->setCurrentIndex(index);
     Cm2_Click();
 }
 
-void frmHPos::chooseStore(int index)
+void MenuReqWindow::chooseStore(int index)
 {
     m_cmdS->setCurrentIndex(index);
     if (index >= 0)
         CmdS_Click();
 }
 
-void frmHPos::setShowAllDishes(bool on)
+void MenuReqWindow::setShowAllDishes(bool on)
 {
     m_check1->setChecked(on);
     Check1_Click();
@@ -348,7 +348,7 @@ void frmHPos::setShowAllDishes(bool on)
 
 // ---- activation and balances ------------------------------------------------------------------------
 
-void frmHPos::showEvent(QShowEvent* event)
+void MenuReqWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
@@ -367,7 +367,7 @@ void frmHPos::showEvent(QShowEvent* event)
     }
 }
 
-bool frmHPos::Form_Activate()
+bool MenuReqWindow::Form_Activate()
 {
     if (m_activating)
         return true;
@@ -380,7 +380,7 @@ bool frmHPos::Form_Activate()
     return true;
 }
 
-long long frmHPos::approvedExpenseId() const
+long long MenuReqWindow::approvedExpenseId() const
 {
     const long long id = ownExpenseId();
     if (id <= 0)
@@ -388,7 +388,7 @@ long long frmHPos::approvedExpenseId() const
     return lookupId(QStringLiteral("select id from expence_docum where id=%1 and status=-1;").arg(id), QStringLiteral("id")) == id ? id : -1;
 }
 
-long long frmHPos::ownExpenseId() const
+long long MenuReqWindow::ownExpenseId() const
 {
     // The expense already made from an approved menu-requirement of this day menu.
     const long long id = lookupId(QStringLiteral("select menutr.id_ex from menutr, menutm where menutr.idm=menutm.idm and "
@@ -398,7 +398,7 @@ long long frmHPos::ownExpenseId() const
     return id > 0 ? id : -1;
 }
 
-void frmHPos::refreshBalances()
+void MenuReqWindow::refreshBalances()
 {
     AppState& app = appState();
     db::Database* database = currentDatabase();
@@ -415,7 +415,7 @@ void frmHPos::refreshBalances()
     }
 }
 
-void frmHPos::CmdS_Click()
+void MenuReqWindow::CmdS_Click()
 {
     appState().currentStoreId = m_cmdS->selectedKey(0);
     if (m_activating)
@@ -428,7 +428,7 @@ void frmHPos::CmdS_Click()
 
 // ---- product list -----------------------------------------------------------------------------------
 
-void frmHPos::reloadLines()
+void MenuReqWindow::reloadLines()
 {
     m_lines.clear();
     if (db::Database* database = currentDatabase()) {
@@ -439,7 +439,7 @@ void frmHPos::reloadLines()
     }
 }
 
-ShortageReport frmHPos::shortageReport()
+ShortageReport MenuReqWindow::shortageReport()
 {
     refreshBalances();
     reloadLines();
@@ -468,7 +468,7 @@ ShortageReport frmHPos::shortageReport()
     return report;
 }
 
-void frmHPos::showShortages()
+void MenuReqWindow::showShortages()
 {
     const ShortageReport report = shortageReport();
     if (report.empty()) {
@@ -478,7 +478,7 @@ void frmHPos::showShortages()
     ShowShortageTable(report);
 }
 
-void frmHPos::FillShortageList()
+void MenuReqWindow::FillShortageList()
 {
     m_list->hide();
     m_list->clearColumns();
@@ -494,12 +494,12 @@ void frmHPos::FillShortageList()
     m_list->appendRows(data);
 }
 
-void frmHPos::Cm1_Click()
+void MenuReqWindow::Cm1_Click()
 {
     Cm2_Click();
 }
 
-void frmHPos::Cm2_Click()
+void MenuReqWindow::Cm2_Click()
 {
     MenuReqProgramState& shared = menuReqProgramState();
     m_listFilling = true;
@@ -524,19 +524,19 @@ void frmHPos::Cm2_Click()
     ref();
 }
 
-long long frmHPos::selectedListProductId() const
+long long MenuReqWindow::selectedListProductId() const
 {
     const int row = m_list->currentRow();
     return row > 0 ? m_list->rowKey(row).mid(1).toLongLong() : 0;
 }
 
-QString frmHPos::selectedListProductName() const
+QString MenuReqWindow::selectedListProductName() const
 {
     const int row = m_list->currentRow();
     return row > 0 ? m_list->text(row, 2) : QString();
 }
 
-void frmHPos::List1_Click()
+void MenuReqWindow::List1_Click()
 {
     if (m_list->currentRow() > 0) {
         m_listSelectedProductName = selectedListProductName();
@@ -547,7 +547,7 @@ void frmHPos::List1_Click()
         ref();
 }
 
-void frmHPos::List1_KeyDown(int key)
+void MenuReqWindow::List1_KeyDown(int key)
 {
     const int i = m_list->currentRow();
     const int n = m_list->rowCount();
@@ -564,7 +564,7 @@ void frmHPos::List1_KeyDown(int key)
     ref();
 }
 
-void frmHPos::selectProduct(long long productId)
+void MenuReqWindow::selectProduct(long long productId)
 {
     const int row = m_list->findRowByKey(QStringLiteral("P%1").arg(productId));
     if (row > 0)
@@ -572,7 +572,7 @@ void frmHPos::selectProduct(long long productId)
     List1_Click();
 }
 
-void frmHPos::Check1_Click()
+void MenuReqWindow::Check1_Click()
 {
     SaveSetting(QStringLiteral("User"), QStringLiteral("bludo_prod"), m_check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     ref();
@@ -580,7 +580,7 @@ void frmHPos::Check1_Click()
 
 // ---- refresh and grid -------------------------------------------------------------------------------
 
-bool frmHPos::ref()
+bool MenuReqWindow::ref()
 {
     m_hf1->clearSpans();
     m_hf1->clear();
@@ -622,7 +622,7 @@ bool frmHPos::ref()
     return true;
 }
 
-void frmHPos::showTotal()
+void MenuReqWindow::showTotal()
 {
     db::Database* database = currentDatabase();
     if (!database)
@@ -651,7 +651,7 @@ void frmHPos::showTotal()
                                                             appState().currentStoreId, appState().roundingDigits)));
 }
 
-void frmHPos::fillGrid()
+void MenuReqWindow::fillGrid()
 {
     MenuReqProgramState& shared = menuReqProgramState();
     const bool storeOn = storeAccounting();
@@ -693,7 +693,7 @@ void frmHPos::fillGrid()
     input.productId = product;
     if (choice == 1) {
         m_grid = FillGridByEaterTypes(m_lines, input);
-        menuReqProgramState().form1Line = Form1Line();
+        menuReqProgramState().form1Line = ProductReplacementLine();
         appState().lineProductIdForm1 = 0;
     } else {
         input.typeEatingId = m_cm1->selectedKey(0);
@@ -702,7 +702,7 @@ void frmHPos::fillGrid()
     }
 }
 
-void frmHPos::paintGrid()
+void MenuReqWindow::paintGrid()
 {
     const MenuReqGrid& g = m_grid;
     m_hf1->setRowCount(g.rows);
@@ -738,7 +738,7 @@ void frmHPos::paintGrid()
         m_hf1->setSpan(s.row, s.column, s.rowSpan, s.columnSpan);
 }
 
-void frmHPos::selectCell(int row, int column)
+void MenuReqWindow::selectCell(int row, int column)
 {
     m_hf1->setCurrentCell(row, column);
     клик1(false);
@@ -746,7 +746,7 @@ void frmHPos::selectCell(int row, int column)
 
 // ---- information panel ------------------------------------------------------------------------------
 
-void frmHPos::applyPanel(const MenuReqPanelTexts& t)
+void MenuReqWindow::applyPanel(const MenuReqPanelTexts& t)
 {
     m_panel = t;
     const QString* texts[8] = {&t.product, &t.group, &t.dish, &t.output, &t.eaterType, &t.eaters, &t.balance, &t.need};
@@ -754,7 +754,7 @@ void frmHPos::applyPanel(const MenuReqPanelTexts& t)
         m_values[i]->setText(*texts[i]);
 }
 
-void frmHPos::клик1(bool)
+void MenuReqWindow::клик1(bool)
 {
     MenuReqPanelInput in;
     in.row = m_hf1->currentRow();
@@ -778,13 +778,13 @@ void frmHPos::клик1(bool)
 
 // ---- layout ----------------------------------------------------------------------------------------
 
-void frmHPos::resizeEvent(QResizeEvent* event)
+void MenuReqWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     Form_Resize();
 }
 
-void frmHPos::Form_Resize()
+void MenuReqWindow::Form_Resize()
 {
     if (!m_toolbar || !m_list)
         return;
@@ -826,7 +826,7 @@ void frmHPos::Form_Resize()
 
 // ---- line dialogs ----------------------------------------------------------------------------------
 
-void frmHPos::HF1_DblClick()
+void MenuReqWindow::HF1_DblClick()
 {
     AppState& app = appState();
     MenuReqProgramState& shared = menuReqProgramState();
@@ -877,13 +877,13 @@ void frmHPos::HF1_DblClick()
     }
 }
 
-void frmHPos::Command2_Click()
+void MenuReqWindow::Command2_Click()
 {
     AppState& app = appState();
     MenuReqProgramState& shared = menuReqProgramState();
     if (app.openerWindowCode != KindMenuRequirement || m_panel.dish == QStringLiteral("-"))
         return;
-    Form1Line line;
+    ProductReplacementLine line;
     line.productId = m_followedProductId;
     if (m_typeMenuStatus == 1)
         line.mealId = lookupId(QStringLiteral("select * from type_meal where tname=%1;").arg(quoted(m_panel.group)), QStringLiteral("id"));
@@ -910,7 +910,7 @@ void frmHPos::Command2_Click()
     if (menuReqDialogHooks().replacementDialog) {
         menuReqDialogHooks().replacementDialog(line);
     } else {
-        Form1 dialog(line, this);
+        ProductReplacementDialog dialog(line, this);
         dialog.exec();
     }
     if (app.menuReqModified) {
@@ -927,7 +927,7 @@ void frmHPos::Command2_Click()
 
 // ---- commands ----------------------------------------------------------------------------------------
 
-double frmHPos::shownTotal() const
+double MenuReqWindow::shownTotal() const
 {
     // Money is shown with its thousands grouped ("8 056,30"), as typed it may be plain.
     if (const std::optional<double> total = db::JetValue::textToNumber(m_summText->text()))
@@ -935,7 +935,7 @@ double frmHPos::shownTotal() const
     return db::JetFunctions::leadingNumber(m_summText->text(), true);
 }
 
-bool frmHPos::save(const MenuReqSave& how)
+bool MenuReqWindow::save(const MenuReqSave& how)
 {
     db::Database* database = currentDatabase();
     if (!database)
@@ -957,7 +957,7 @@ bool frmHPos::save(const MenuReqSave& how)
     }
 }
 
-bool frmHPos::expense()
+bool MenuReqWindow::expense()
 {
     AppState& app = appState();
     db::Database* database = currentDatabase();
@@ -989,7 +989,7 @@ bool frmHPos::expense()
     return true;
 }
 
-bool frmHPos::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answer, bool markBefore)
+bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answer, bool markBefore)
 {
     AppState& app = appState();
     const MenuReqPlan plan = PlanMenuReqCommand(command, storeOn, answer);
@@ -1058,7 +1058,7 @@ bool frmHPos::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answer, bo
     return went;
 }
 
-void frmHPos::afterExpense(bool closeWindow)
+void MenuReqWindow::afterExpense(bool closeWindow)
 {
     AppState& app = appState();
     if (!app.expenseFromMenuReq)
@@ -1075,7 +1075,7 @@ void frmHPos::afterExpense(bool closeWindow)
         app.windowCode = KindExpense;
 }
 
-void frmHPos::recompute()
+void MenuReqWindow::recompute()
 {
     if (!Messages::askYesNo(QStringLiteral("Создать заново меню-требование по меню на день?")))
         return;
@@ -1097,7 +1097,7 @@ void frmHPos::recompute()
     updateCaption();
 }
 
-bool frmHPos::Toolbar1_ButtonClick(const QString& key)
+bool MenuReqWindow::Toolbar1_ButtonClick(const QString& key)
 {
     QString text = key;
     if (key == QStringLiteral("keySav"))
@@ -1134,7 +1134,7 @@ bool frmHPos::Toolbar1_ButtonClick(const QString& key)
     return true;
 }
 
-void frmHPos::SaveWithShownTotal()
+void MenuReqWindow::SaveWithShownTotal()
 {
     const bool storeOn = storeAccounting();
     save({0, storeOn ? 0 : -1});
@@ -1142,7 +1142,7 @@ void frmHPos::SaveWithShownTotal()
     updateCaption();
 }
 
-bool frmHPos::savedForPrint()
+bool MenuReqWindow::savedForPrint()
 {
     if (m_savedId > 0 && !m_change.marked())
         return true;
@@ -1159,7 +1159,7 @@ bool frmHPos::savedForPrint()
     return m_savedId > 0;
 }
 
-bool frmHPos::bPrint_Click()
+bool MenuReqWindow::bPrint_Click()
 {
     if (!menuReqPrintEntries().bPrint)
         return false;
@@ -1169,7 +1169,7 @@ bool frmHPos::bPrint_Click()
     return true;
 }
 
-void frmHPos::Toolbar1_ButtonMenuClick(const QString& key)
+void MenuReqWindow::Toolbar1_ButtonMenuClick(const QString& key)
 {
     for (const MenuReqPrintItem& item : MenuReqPrintItems()) {
         if (item.key == key) {
@@ -1181,7 +1181,7 @@ void frmHPos::Toolbar1_ButtonMenuClick(const QString& key)
     }
 }
 
-void frmHPos::Command1_Click()
+void MenuReqWindow::Command1_Click()
 {
     m_change.setUnsaved(false);
     m_savingAndClosing = true;
@@ -1192,7 +1192,7 @@ void frmHPos::Command1_Click()
     const bool storeOn = storeAccounting();
     const MenuReqQuestion q = MenuReqQuestionFor(MenuReqCommand::SaveAndClose, storeOn);
     const MsgAnswer answer = Messages::show(q.text, MsgIcon::Question, q.buttons);
-    QPointer<frmHPos> self(this);
+    QPointer<MenuReqWindow> self(this);
     if (storeOn && answer == MsgAnswer::Yes) {
         if (runPlan(MenuReqCommand::SaveAndClose, storeOn, answer, markBefore))
             afterExpense(true);
@@ -1209,14 +1209,14 @@ void frmHPos::Command1_Click()
         m_savingAndClosing = false;
 }
 
-void frmHPos::closeEvent(QCloseEvent* event)
+void MenuReqWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded)
         Form_Unload();
     event->accept();
 }
 
-void frmHPos::Form_Unload()
+void MenuReqWindow::Form_Unload()
 {
     m_unloaded = true;
     AppState& app = appState();
@@ -1255,5 +1255,5 @@ void frmHPos::Form_Unload()
 
 void RegisterMenuRequirementWindow()
 {
-    WindowRouter::registerFactory(WindowClass::MenuRequirementWindow, [](QWidget* parent) { return new frmHPos(parent); });
+    WindowRouter::registerFactory(WindowClass::MenuRequirementWindow, [](QWidget* parent) { return new MenuReqWindow(parent); });
 }

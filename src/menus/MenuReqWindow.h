@@ -1,6 +1,6 @@
 #pragma once
 #include "data/common/ChildWindowCommands.h"
-#include "logic/planning/Form1Rules.h"
+#include "logic/planning/ProductReplacementRules.h"
 #include "logic/planning/MenuReqCommands.h"
 #include "logic/planning/MenuReqGrid.h"
 #include "logic/planning/MenuReqLayout.h"
@@ -29,7 +29,7 @@ class QAction;
 struct MenuReqProgramState {
     long long pendingProductId = 0;
     QString selectedProductName;
-    Form1Line form1Line;
+    ProductReplacementLine form1Line;
 };
 MenuReqProgramState& menuReqProgramState();
 
@@ -37,7 +37,7 @@ MenuReqProgramState& menuReqProgramState();
 // and 46 on the program-wide line values) and the replacement dialog.
 struct MenuReqDialogHooks {
     std::function<void()> lineDialog;
-    std::function<void(const Form1Line&)> replacementDialog;
+    std::function<void(const ProductReplacementLine&)> replacementDialog;
 };
 MenuReqDialogHooks& menuReqDialogHooks();
 
@@ -45,11 +45,11 @@ MenuReqDialogHooks& menuReqDialogHooks();
 // three layouts, the product list with its shortages, the information panel and the total cost; it
 // saves, approves, performs the expense and computes the copy anew, and asks what to do with unsaved
 // changes when it closes. Each opening makes a new window with its own copy.
-class frmHPos : public QWidget, public ChildWindowCommands {
+class MenuReqWindow : public QWidget, public ChildWindowCommands {
     Q_OBJECT
 public:
-    explicit frmHPos(QWidget* parent = nullptr);
-    ~frmHPos() override;
+    explicit MenuReqWindow(QWidget* parent = nullptr);
+    ~MenuReqWindow() override;
 
     bool ref() override;
     bool Form_Activate() override;

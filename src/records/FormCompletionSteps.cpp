@@ -13,7 +13,7 @@
 #include "logic/records/FormLookups.h"
 #include "logic/records/RecordFormSteps.h"
 #include "logic/records/RecordSavingRules.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,7 +24,7 @@ bool isNew() { return appState().currentRecordId < 1; }
 bool isNewOrCopy() { return isNew() || appState().copyRecord; }
 
 // Selects the item whose key is `key` and remembers its position; `last` keeps the last of equal keys.
-void selectKey(frmSD1& d, int field, long long key, bool last)
+void selectKey(RecordDialogWidget& d, int field, long long key, bool last)
 {
     int found = -1;
     for (int n = 0; n < d.comboCount(field); ++n) {
@@ -41,7 +41,7 @@ void selectKey(frmSD1& d, int field, long long key, bool last)
 }
 
 // The exact value or the interval: the option pair and the fields it governs.
-void optionPair(frmSD1& d)
+void optionPair(RecordDialogWidget& d)
 {
     const bool volumes = d.dialogKind() == KindTotalDishVolumes;
     const int exact = d.FieldIndexByCaption(volumes ? QStringLiteral("Объем блюд, г") : QString());
@@ -59,7 +59,7 @@ void optionPair(frmSD1& d)
     d.setFieldEnabled(to, interval);
 }
 
-void zeroAmounts(frmSD1& d)
+void zeroAmounts(RecordDialogWidget& d)
 {
     if (!isNew())
         return;
@@ -68,7 +68,7 @@ void zeroAmounts(frmSD1& d)
 }
 
 // The search dialog: an empty text to find in a wide list above the parameters, "Найти далее" on OK.
-void searchLayout(frmSD1& d)
+void searchLayout(RecordDialogWidget& d)
 {
     d.setFieldText(0, QString());
     d.okButton()->setText(QStringLiteral("Найти далее"));
@@ -78,7 +78,7 @@ void searchLayout(frmSD1& d)
         list->setGeometry(Twips::toPixelsX(700), Twips::toPixelsY(250), Twips::toPixelsX(6300), list->height());
 }
 
-void planMenuPreset(frmSD1& d)
+void planMenuPreset(RecordDialogWidget& d)
 {
     const AppState& s = appState();
     if (isNew()) {
@@ -94,7 +94,7 @@ void planMenuPreset(frmSD1& d)
 }
 
 // The dish category the dish list of a plan-menu row or day-menu line offers after loading.
-void dialogCategory(frmSD1& d)
+void dialogCategory(RecordDialogWidget& d)
 {
     AppState& s = appState();
     if (d.dialogKind() == KindPlanMenu && !isNew() && d.comboIndex(2) >= 0)
@@ -107,7 +107,7 @@ void dialogCategory(frmSD1& d)
 
 // The stored print range and basis are ticked, unless an opener chose the range; the dialog counts as
 // changed from the start, and a preset serves one opening.
-void printOptions(frmSD1& d)
+void printOptions(RecordDialogWidget& d)
 {
     AppState& s = appState();
     const QString sql = QStringLiteral("select * from inf WHERE idlu=1;");
@@ -135,7 +135,7 @@ void printOptions(frmSD1& d)
 }
 
 // A new product proposes what most products have: the shelf-life period, the unit and the rounding.
-void productProposals(frmSD1& d)
+void productProposals(RecordDialogWidget& d)
 {
     if (!isNew())
         return;
@@ -158,7 +158,7 @@ void productProposals(frmSD1& d)
             QStringLiteral("rule_okr"));
 }
 
-void foodNormPresets(frmSD1& d)
+void foodNormPresets(RecordDialogWidget& d)
 {
     const AppState& s = appState();
     if (isNew()) {
@@ -177,7 +177,7 @@ void foodNormPresets(frmSD1& d)
     recordSavingRules().ShowGroupNorm(d);
 }
 
-void recipeRowState(frmSD1& d)
+void recipeRowState(RecordDialogWidget& d)
 {
     RecordDialogState& st = d.state();
     st.loadedIsVariant = d.checkValue(6) == 1;
@@ -207,25 +207,25 @@ void RegisterFormCompletionSteps()
     // An owner preset chooses the card of a new output or the menu type of a new plan day (and of a
     // copy); an edited record keeps its own.
     for (int code : {KindOutputs, KindPlanDays})
-        RegisterCompletionStep(code, S::NewRecordPresets, [](frmSD1& d) {
+        RegisterCompletionStep(code, S::NewRecordPresets, [](RecordDialogWidget& d) {
             if (isNewOrCopy())
                 selectKey(d, 0, appState().presetId2, false);
         });
-    RegisterCompletionStep(KindStoreBalances, S::NewRecordPresets, [](frmSD1& d) {
+    RegisterCompletionStep(KindStoreBalances, S::NewRecordPresets, [](RecordDialogWidget& d) {
         if (isNew())
             selectKey(d, 0, appState().presetId3, false);
     });
-    RegisterCompletionStep(KindVitaminContents, S::NewRecordPresets, [](frmSD1& d) {
+    RegisterCompletionStep(KindVitaminContents, S::NewRecordPresets, [](RecordDialogWidget& d) {
         if (isNew())
             selectKey(d, 0, appState().presetId3, true);
     });
-    RegisterCompletionStep(KindRecipes, S::NewRecordPresets, [](frmSD1& d) {
+    RegisterCompletionStep(KindRecipes, S::NewRecordPresets, [](RecordDialogWidget& d) {
         if (isNew())
             selectKey(d, 1, appState().presetId3, true);
         recipeRowState(d);
     });
     for (int code : {KindDishes, KindPlanMenu, KindReplacements})
-        RegisterCompletionStep(code, S::NewRecordPresets, [](frmSD1& d) {
+        RegisterCompletionStep(code, S::NewRecordPresets, [](RecordDialogWidget& d) {
             if (!isNew())
                 return;
             selectKey(d, 0, appState().presetId2, true);

@@ -6,7 +6,7 @@
 #include "data/views/ReferenceSearch.h"
 #include "data/views/SearchState.h"
 #include "records/ShowRecordDialog.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 
 #include <QWidget>
 
@@ -27,7 +27,7 @@ bool FindInList(QWidget* searched)
 
 void FindNextInList(QWidget* active, const QStringList& openWindowCaptions, const std::function<void()>& runStep)
 {
-    frmSD1* dialog = LoadedRecordDialog();
+    RecordDialogWidget* dialog = LoadedRecordDialog();
     const bool loaded = dialog && dialog->dialogKind() == KindSearch;
     switch (SearchCommands::nextAction(loaded, openWindowCaptions, searchState().searchFormCaption,
                                        active ? active->windowTitle() : QString())) {
@@ -51,7 +51,7 @@ void RunSearchStep()
         return;
     FindInReferenceList(window->searchRows(), window->searchSections(), search.searchText, search.searchFieldId,
                         search.searchDirection, search.searchAllSections, search.searchWholeWord, [] {
-                            frmSD1* dialog = LoadedRecordDialog();
+                            RecordDialogWidget* dialog = LoadedRecordDialog();
                             if (dialog && dialog->dialogKind() == KindSearch)
                                 dialog->show();
                         });

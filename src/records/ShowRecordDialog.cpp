@@ -3,21 +3,21 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 
 #include <QPointer>
 
 namespace {
 
-QPointer<frmSD1>& loaded()
+QPointer<RecordDialogWidget>& loaded()
 {
-    static QPointer<frmSD1> dialog;
+    static QPointer<RecordDialogWidget> dialog;
     return dialog;
 }
 
 void unloadRecordDialog()
 {
-    if (frmSD1* dialog = loaded().data()) {
+    if (RecordDialogWidget* dialog = loaded().data()) {
         loaded().clear();
         dialog->hide();
         dialog->deleteLater();
@@ -32,7 +32,7 @@ bool showRecordDialog(QWidget* parent)
         parent = DialogParent::current();
     if (s.windowCode == KindSearch) {
         // The search dialog built for this list is shown again as it was left.
-        frmSD1* kept = loaded().data();
+        RecordDialogWidget* kept = loaded().data();
         if (kept && kept->dialogKind() == KindSearch && s.searchDialogWindowCode == s.searchWindowCode) {
             kept->show();
             kept->raise();
@@ -40,7 +40,7 @@ bool showRecordDialog(QWidget* parent)
             return false;
         }
         unloadRecordDialog();
-        auto* dialog = new frmSD1(parent);
+        auto* dialog = new RecordDialogWidget(parent);
         if (!dialog->load()) {
             delete dialog;
             return false;
@@ -51,7 +51,7 @@ bool showRecordDialog(QWidget* parent)
         return false;
     }
     unloadRecordDialog();
-    QPointer<frmSD1> dialog = new frmSD1(parent);
+    QPointer<RecordDialogWidget> dialog = new RecordDialogWidget(parent);
     loaded() = dialog;
     if (!dialog->load()) {
         loaded().clear();
@@ -70,7 +70,7 @@ const bool registered = (RegisterRecordDialog(), true);
 
 }  // namespace
 
-frmSD1* LoadedRecordDialog() { return loaded().data(); }
+RecordDialogWidget* LoadedRecordDialog() { return loaded().data(); }
 
 void RegisterRecordDialog()
 {

@@ -11,8 +11,8 @@ void RegisterRecordDialog();
 
 // The dialog instance loaded now (the search dialog kept hidden, or a modal one while it runs); nullptr
 // when none.
-class frmSD1;
-frmSD1* LoadedRecordDialog();
+class RecordDialogWidget;
+RecordDialogWidget* LoadedRecordDialog();
 
 class RecordDialog;
 

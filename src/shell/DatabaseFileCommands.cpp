@@ -23,10 +23,10 @@
 #include "platform/zip/ZipArchive.h"
 #include "shell/WorkingDatabase.h"
 #include "shell/dialogs/SupportLetter.h"
-#include "shell/dialogs/frmTPmail.h"
-#include "shell/frmDatabaseCheck.h"
-#include "shell/frmDrive.h"
-#include "shell/frmRestoreCopy.h"
+#include "shell/dialogs/SupportLetterDialog.h"
+#include "shell/DatabaseCheckDialog.h"
+#include "shell/DriveChooserDialog.h"
+#include "shell/RestoreCopyDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,10 +95,10 @@ QString chooseRemovableFolder(const QString& title)
             return QString();
         return dialog.selectedFiles().first();
     }
-    frmDrive chooser(mainWidget(), drives());
+    DriveChooserDialog chooser(mainWidget(), drives());
     chooser.setWindowTitle(title);
     chooser.exec();
-    return frmDrive::dialogResult ? frmDrive::chosenDrive : QString();
+    return DriveChooserDialog::dialogResult ? DriveChooserDialog::chosenDrive : QString();
 }
 
 QString sizeText(qint64 bytes)
@@ -246,7 +246,7 @@ bool stageCopy(const DatabaseCopyFound& copy, const QString& working)
 std::optional<DatabaseCopyFound> chooseCopy()
 {
     const QList<DatabaseCopyFound> copies = everyCopy();
-    frmRestoreCopy chooser(mainWidget(), copies, &copiesIn);
+    RestoreCopyDialog chooser(mainWidget(), copies, &copiesIn);
     if (copies.isEmpty())
         Messages::info(QStringLiteral("В папке \"Архив\" и на подключенных съемных дисках копии базы данных не найдены. Нажмите "
                                       "\"Другая папка...\" и выберите папку с копией."));
@@ -559,7 +559,7 @@ void mail(QWidget* owner)
     WriteLog(QStringLiteral("Письмо в ТП с базой данных"));
     // The letter deletes the zipped copy when it closes, sent or not.
     SupportLetter::letterTempFile() = zipPath;
-    frmTPmail letter(owner);
+    SupportLetterDialog letter(owner);
     letter.attach(0, zipPath);
     letter.exec();
 }
@@ -590,7 +590,7 @@ void check(QWidget* owner)
         finishedStatus(QStringLiteral("Готово"));
         StatusReporter::current().setProgressRange(0);
     };
-    frmDatabaseCheck dialog(owner, checkNow, repair);
+    DatabaseCheckDialog dialog(owner, checkNow, repair);
     finishedStatus(QStringLiteral("Готово"));
     dialog.exec();
 }

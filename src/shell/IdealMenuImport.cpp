@@ -1,6 +1,7 @@
 #include "shell/IdealMenuImport.h"
 
 #include "data/common/DbAccess.h"
+#include "data/common/StoredWindowNames.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
@@ -19,7 +20,7 @@ void IdealMenuImport::run(const FileChooser& chooseFile)
                           + archivePath + QStringLiteral(", и выполнить импорт меню."));
         return;
     }
-    const QString startFolder = GetSetting(QStringLiteral("User"), QStringLiteral("frmEXPFile"), Folders::programFolder());
+    const QString startFolder = GetSetting(QStringLiteral("User"), StoredWindowNames::IdealMenuImportFolderKey, Folders::programFolder());
     const QString chosen = chooseFile(startFolder, QStringLiteral("Импорт идеального меню"),
                                       QStringLiteral("ZIP-архивы идеального меню (*.zip)"));
     if (chosen.isNull())
@@ -28,7 +29,7 @@ void IdealMenuImport::run(const FileChooser& chooseFile)
         Messages::warning(QStringLiteral("Не был выбран файл для импорта."));
         return;
     }
-    SaveSetting(QStringLiteral("User"), QStringLiteral("frmEXPFile"), QFileInfo(chosen).absolutePath());
+    SaveSetting(QStringLiteral("User"), StoredWindowNames::IdealMenuImportFolderKey, QFileInfo(chosen).absolutePath());
     if (commandHooks().importIdealMenu)
         commandHooks().importIdealMenu(true, chosen);
 }

@@ -19,13 +19,13 @@
 #include "platform/db/DatabaseFile.h"
 #include "shell/dialogs/OpenAssistant.h"
 #include "shell/dialogs/ProgramPassword.h"
-#include "shell/dialogs/frmLogin.h"
-#include "shell/dialogs/frmSplash.h"
+#include "shell/dialogs/PasswordDialog.h"
+#include "shell/dialogs/SplashScreen.h"
 #include "shell/DatabaseFileCommands.h"
 #include "shell/NewDatabaseCommand.h"
 #include "shell/VanishedDatabase.h"
-#include "shell/frmDatabaseProblem.h"
-#include "shell/frmMain.h"
+#include "shell/DatabaseProblemDialog.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -246,34 +246,34 @@ bool StartUp::settleWorkingDatabase(bool named, bool readyAtOnce)
         }
         WriteLog(problem);
         ShownProblems::remember(problem);
-        frmDatabaseProblem question(nullptr, problem, canOpenAsItIs);
+        DatabaseProblemDialog question(nullptr, problem, canOpenAsItIs);
         question.exec();
         switch (question.choice()) {
-        case frmDatabaseProblem::Exit:
+        case DatabaseProblemDialog::Exit:
             return false;
-        case frmDatabaseProblem::Find: {
+        case DatabaseProblemDialog::Find: {
             const QString found = findDatabaseFile(path);
             if (!found.isEmpty())
                 state.databasePath = found;
             break;
         }
-        case frmDatabaseProblem::Restore:
+        case DatabaseProblemDialog::Restore:
             DatabaseFileCommands::restoreAtStart(path);
             break;
-        case frmDatabaseProblem::CreateNew: {
+        case DatabaseProblemDialog::CreateNew: {
             const QString folder = QFileInfo(path).absolutePath();
             state.databasePath = !QFileInfo::exists(path) && QDir(folder).exists() ? path
                                                                                    : NewDatabaseCommand::firstFreePath(Folders::dataFolder());
             return prepareWorkingDatabase(readyAtOnce);
         }
-        case frmDatabaseProblem::OpenAsItIs:
+        case DatabaseProblemDialog::OpenAsItIs:
             WriteLog(QStringLiteral("Поврежденная база данных открыта как есть: ") + native(path));
             return prepareWorkingDatabase(readyAtOnce);
         }
     }
 }
 
-frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
+MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
 {
     AppState& state = appState();
     // Whether the start asks for the program password decides how the splash is shown; the password
@@ -285,7 +285,7 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
     }
     // The splash the start works behind: the database is opened, checked and its remainders counted
     // while the splash is up, so that the main window is ready when it closes.
-    QPointer<frmSplash> splash;
+    QPointer<SplashScreen> splash;
     // First phase: an error ends the phase; start-up goes on with the password.
     try {
         state.roundingDigits = ReadRoundingDigits();
@@ -299,9 +299,9 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
         // Nothing of the file is touched before the password is passed: with a password the first
         // splash is only waited for, and the work is done behind the second one.
         if (options.showSplash && passwordAsked)
-            frmSplash::showModalSplash();
+            SplashScreen::showModalSplash();
         else if (options.showSplash)
-            splash = frmSplash::showModelessSplash();
+            splash = SplashScreen::showModelessSplash();
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("Ошибка при запуске программы: ") + QString::fromLocal8Bit(error.what()));
     }
@@ -310,13 +310,13 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
     bool passed = true;
     secondPhaseStep([&passed] {
         if (ProgramPassword::isSet())
-            passed = frmLogin::runCheck();
+            passed = PasswordDialog::runCheck();
     });
     if (!passed)
         return nullptr;
     secondPhaseStep([&state] { state.mainWindowTitle = Messages::appTitle(); });
     if (options.showSplash && passwordAsked)
-        secondPhaseStep([&splash] { splash = frmSplash::showModelessSplash(); });
+        secondPhaseStep([&splash] { splash = SplashScreen::showModelessSplash(); });
 
     const auto closeSplash = [&splash] {
         if (splash)
@@ -339,9 +339,9 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
     // The main window shows when the splash has gone, so that nothing can be opened over the splash.
     if (splash)
         secondPhaseStep([&splash] { splash->waitUntilClosed(); });
-    frmMain* mainWindow = nullptr;
+    MainWindow* mainWindow = nullptr;
     secondPhaseStep([&mainWindow] {
-        mainWindow = new frmMain;
+        mainWindow = new MainWindow;
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow->show();
     });

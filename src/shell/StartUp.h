@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-class frmMain;
+class MainWindow;
 
 // The start routine: settings, the "/m" switch, the splash window, the program password, the working
 // database and the main window. The working database is opened, checked and readied while the splash
@@ -15,8 +15,8 @@ public:
     };
     // Runs the start-up. Returns the main window when it is shown; nullptr when the start ended (the
     // password dialog was not passed or the database could not be prepared): the program then ends.
-    static frmMain* Main(const QStringList& arguments, const Options& options);
-    static frmMain* Main(const QStringList& arguments) { return Main(arguments, Options()); }
+    static MainWindow* Main(const QStringList& arguments, const Options& options);
+    static MainWindow* Main(const QStringList& arguments) { return Main(arguments, Options()); }
 
     // True when "/m" stands anywhere in the command line (letter case respected).
     static bool hasExclusiveSwitch(const QStringList& arguments);

@@ -6,7 +6,7 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "shell/StartUp.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <QDir>
 
@@ -25,7 +25,7 @@ void closeWorkingDatabase()
 bool WorkingDatabase::switchTo(const QString& path, const FileChange& change)
 {
     AppState& state = appState();
-    auto* main = dynamic_cast<frmMain*>(MainWindowHost::instance());
+    auto* main = dynamic_cast<MainWindow*>(MainWindowHost::instance());
     if (main && !main->UnLoadAll(false))
         return false;
     const QString previous = state.databasePath;

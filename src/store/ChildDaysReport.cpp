@@ -6,7 +6,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "dialogs/InputCodes.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
 #include "logic/stock/ChildDays.h"

@@ -5,7 +5,7 @@
 #include "data/maintenance/DatabaseCopies.h"
 #include "dialogs/FileChoosers.h"
 #include "dialogs/InputCodes.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 
 #include <QPushButton>
 #include "logic/stock/NewPeriodDatabase.h"
@@ -71,13 +71,13 @@ void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& sw
     QDate date = QDate(today.year(), today.month(), 1).addDays(-1);
     if (!AskReportParameters(
             InputMenuRequirementDay, QStringLiteral("Переход на новую базу данных"),
-            [&date](frmInput& dialog) {
+            [&date](ReportParameterDialog& dialog) {
                 dialog.Frame3->setTitle(QStringLiteral("Остатки склада на конец дня:"));
                 // The dialog prints nothing: its button makes the new database.
                 dialog.bPrint->setText(QStringLiteral("Создать"));
                 dialog.DTPicker2->setDate(date);
             },
-            [&date](frmInput& dialog) { date = dialog.DTPicker2->date(); }))
+            [&date](ReportParameterDialog& dialog) { date = dialog.DTPicker2->date(); }))
         return;
 
     const QFileInfo current(source->path());

@@ -9,7 +9,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "dialogs/InputCodes.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
 #include "logic/stock/RationReports.h"
@@ -154,7 +154,7 @@ void askPeriodAndEaterType(const QString& title, const std::function<void(long l
 {
     AppState& app = appState();
     app.selectedId = 0;
-    const auto prepare = [](frmInput& dialog) {
+    const auto prepare = [](ReportParameterDialog& dialog) {
         // What the month's ration reports show and what to do about them is told in the dietitian's chapter.
         ManualHelp::setChapter(&dialog, ManualChapters::DietitianWeek);
         const QDate today = QDate::currentDate();

@@ -13,7 +13,7 @@
 #include "platform/sheet/Worksheet.h"
 #include "logic/forms/PrintOutput.h"
 #include "dialogs/InputCodes.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
 #include "logic/forms/PaperWriter.h"
@@ -91,12 +91,12 @@ paper::StatementHead headOf(const paper::Requisites& r, long long storeId, const
 
 // The store's reports ask their parameters in the report dialog, whose "Помощь" and F1 open the
 // storekeeper's chapter: its table says what each report holds, what it asks and when it is due.
-bool askStoreReport(int code, const QString& title, const std::function<void(frmInput&)>& prepare,
-                    const std::function<void(frmInput&)>& read = {})
+bool askStoreReport(int code, const QString& title, const std::function<void(ReportParameterDialog&)>& prepare,
+                    const std::function<void(ReportParameterDialog&)>& read = {})
 {
     return AskReportParameters(
         code, title,
-        [&prepare](frmInput& dialog) {
+        [&prepare](ReportParameterDialog& dialog) {
             ManualHelp::setChapter(&dialog, ManualChapters::StorekeeperMonth);
             if (prepare)
                 prepare(dialog);
@@ -105,7 +105,7 @@ bool askStoreReport(int code, const QString& title, const std::function<void(frm
 }
 
 // The stores of the report parameter dialog, the store of the balances list chosen when there is one.
-void fillStores(frmInput& dialog, bool withAll)
+void fillStores(ReportParameterDialog& dialog, bool withAll)
 {
     FillList(*dialog.Cmb1, ListStores);
     if (withAll) {
@@ -1009,7 +1009,7 @@ QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDat
 namespace {
 
 // A report at one date (the balances): the period's start is not asked.
-void prepareOneDate(frmInput& dialog)
+void prepareOneDate(ReportParameterDialog& dialog)
 {
     dialog.Label5->setText(QStringLiteral("Дата:"));
     dialog.Label4->setVisible(false);
@@ -1022,7 +1022,7 @@ void prepareOneDate(frmInput& dialog)
 }
 
 // A paper that always has both quantities and sums: the two ticks are set and cannot be taken off.
-void keepQuantitiesAndSums(frmInput& dialog)
+void keepQuantitiesAndSums(ReportParameterDialog& dialog)
 {
     for (QCheckBox* box : {dialog.Check1, dialog.Check2}) {
         box->setChecked(true);
@@ -1048,23 +1048,23 @@ void StoreBalancesCommand()
 {
     askStoreReport(
         InputProductReportOptions, QStringLiteral("Остатки продуктов на выбранную дату"),
-        [](frmInput& dialog) {
+        [](ReportParameterDialog& dialog) {
             prepareOneDate(dialog);
         },
-        [](frmInput& dialog) { PrintStoreBalances(appState().selectedId, dialog.DTP1->date(), chosenProducts()); });
+        [](ReportParameterDialog& dialog) { PrintStoreBalances(appState().selectedId, dialog.DTP1->date(), chosenProducts()); });
 }
 
 void StoreMovementJournalCommand()
 {
     askStoreReport(
         InputProductReportOptions, QStringLiteral("Журнал учета движения товаров на складе"),
-        [](frmInput& dialog) {
+        [](ReportParameterDialog& dialog) {
             dialog.DTP3->setDate(monthStart());
             dialog.DTP1->setDate(QDate::currentDate());
             fillStores(dialog, false);
             dialog.Cmb1_Click();
         },
-        [](frmInput&) {
+        [](ReportParameterDialog&) {
             const AppState& app = appState();
             PrintStoreMovementJournal(app.selectedId, chosenProducts(), app.periodStart, app.periodEnd);
         });
@@ -1075,12 +1075,12 @@ void StoreTurnoverCommand()
     appState().selectedId = 0;
     askStoreReport(
         InputStockReportOptions, QStringLiteral("Оборотно-сальдовая ведомость"),
-        [](frmInput& dialog) {
+        [](ReportParameterDialog& dialog) {
             dialog.DTP3->setDate(monthStart());
             dialog.DTP1->setDate(QDate::currentDate());
             fillStores(dialog, true);
         },
-        [](frmInput&) {
+        [](ReportParameterDialog&) {
             const AppState& app = appState();
             PrintStoreTurnover(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd,
                                app.stockReportWithSums != 0, app.stockReportWithQuantities != 0);
@@ -1092,13 +1092,13 @@ void StoreTurnoverOkudCommand()
     appState().selectedId = 0;
     askStoreReport(
         InputStockReportOptions, QStringLiteral("Оборотно-сальдовая ведомость (ОКУД 0504035)"),
-        [](frmInput& dialog) {
+        [](ReportParameterDialog& dialog) {
             dialog.DTP3->setDate(monthStart());
             dialog.DTP1->setDate(QDate::currentDate());
             keepQuantitiesAndSums(dialog);
             fillStores(dialog, true);
         },
-        [](frmInput&) {
+        [](ReportParameterDialog&) {
             const AppState& app = appState();
             PrintStoreTurnoverOkud(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd);
         });
@@ -1109,13 +1109,13 @@ void StoreMaterialBookCommand()
     appState().selectedId = 0;
     askStoreReport(
         InputStockReportOptions, QStringLiteral("Книга учета материальных ценностей"),
-        [](frmInput& dialog) {
+        [](ReportParameterDialog& dialog) {
             dialog.DTP3->setDate(monthStart());
             dialog.DTP1->setDate(QDate::currentDate());
             keepQuantitiesAndSums(dialog);
             fillStores(dialog, true);
         },
-        [](frmInput&) {
+        [](ReportParameterDialog&) {
             const AppState& app = appState();
             PrintStoreMaterialBook(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd);
         });
@@ -1125,18 +1125,18 @@ void StoreStockStatementCommand()
 {
     askStoreReport(
         InputProductReportOptions, QStringLiteral("Ведомость учета остатков продуктов и товаров на складе"),
-        [](frmInput& dialog) {
+        [](ReportParameterDialog& dialog) {
             prepareOneDate(dialog);
         },
-        [](frmInput& dialog) { PrintStoreStockStatement(appState().selectedId, dialog.DTP1->date()); });
+        [](ReportParameterDialog& dialog) { PrintStoreStockStatement(appState().selectedId, dialog.DTP1->date()); });
 }
 
 namespace {
 
 // The report parameter dialog of the turnover statement (code 14) used for another report: its boxes
 // are hidden or carry other choices, and the ticks the turnover statement remembers stay as they were.
-void askOtherReport(const QString& title, const std::function<void(frmInput&)>& prepare,
-                    const std::function<void(frmInput&)>& read)
+void askOtherReport(const QString& title, const std::function<void(ReportParameterDialog&)>& prepare,
+                    const std::function<void(ReportParameterDialog&)>& read)
 {
     AppState& app = appState();
     const auto sums = app.stockReportWithSums;
@@ -1147,7 +1147,7 @@ void askOtherReport(const QString& title, const std::function<void(frmInput&)>& 
     app.stockReportWithQuantities = quantities;
 }
 
-void hideChoices(frmInput& dialog)
+void hideChoices(ReportParameterDialog& dialog)
 {
     dialog.Check1->setChecked(true);
     dialog.Check2->setChecked(true);
@@ -1156,7 +1156,7 @@ void hideChoices(frmInput& dialog)
     dialog.Check2->setVisible(false);
 }
 
-void preparePeriodAndStore(frmInput& dialog, bool withAll)
+void preparePeriodAndStore(ReportParameterDialog& dialog, bool withAll)
 {
     dialog.DTP3->setDate(monthStart());
     dialog.DTP1->setDate(QDate::currentDate());
@@ -1165,7 +1165,7 @@ void preparePeriodAndStore(frmInput& dialog, bool withAll)
 }
 
 // One day and one store: the period's start is not asked.
-void prepareDayAndStore(frmInput& dialog)
+void prepareDayAndStore(ReportParameterDialog& dialog)
 {
     dialog.Label5->setText(QStringLiteral("Дата:"));
     dialog.Label4->setVisible(false);
@@ -1194,8 +1194,8 @@ void StoreAccumulationCommand(bool receipts, bool runningTotal)
     if (runningTotal) {
         // A running total runs over the days: the statement is by day only.
         askOtherReport(
-            title, [](frmInput& dialog) { preparePeriodAndStore(dialog, true); },
-            [receipts](frmInput&) {
+            title, [](ReportParameterDialog& dialog) { preparePeriodAndStore(dialog, true); },
+            [receipts](ReportParameterDialog&) {
                 const AppState& app = appState();
                 PrintStoreAccumulation(app.selectedId, app.periodStart, app.periodEnd, receipts, true);
             });
@@ -1203,7 +1203,7 @@ void StoreAccumulationCommand(bool receipts, bool runningTotal)
     }
     askOtherReport(
         title,
-        [](frmInput& dialog) {
+        [](ReportParameterDialog& dialog) {
             dialog.DTP3->setDate(monthStart());
             dialog.DTP1->setDate(QDate::currentDate());
             dialog.Label7->setText(QStringLiteral("Количество в колонках:"));
@@ -1215,7 +1215,7 @@ void StoreAccumulationCommand(bool receipts, bool runningTotal)
             dialog.Check2->setChecked(false);
             fillStores(dialog, true);
         },
-        [receipts](frmInput& dialog) {
+        [receipts](ReportParameterDialog& dialog) {
             const AppState& app = appState();
             if (dialog.Check1->isChecked())
                 PrintStoreAccumulation(app.selectedId, app.periodStart, app.periodEnd, receipts, false);
@@ -1229,8 +1229,8 @@ void StoreAccumulationOkudCommand(bool receipts)
     askOtherReport(
         receipts ? QStringLiteral("Накопительная ведомость прихода (ОКУД 0504037)")
                  : QStringLiteral("Накопительная ведомость расхода (ОКУД 0504038)"),
-        [](frmInput& dialog) { preparePeriodAndStore(dialog, true); },
-        [receipts](frmInput&) {
+        [](ReportParameterDialog& dialog) { preparePeriodAndStore(dialog, true); },
+        [receipts](ReportParameterDialog&) {
             const AppState& app = appState();
             if (receipts)
                 PrintStoreReceiptAccumulationOkud(app.selectedId, app.periodStart, app.periodEnd);
@@ -1242,8 +1242,8 @@ void StoreAccumulationOkudCommand(bool receipts)
 void StoreSupplierTurnoverCommand()
 {
     askOtherReport(
-        QStringLiteral("Оборотно-сальдовая ведомость по поставщикам"), [](frmInput& dialog) { preparePeriodAndStore(dialog, true); },
-        [](frmInput&) {
+        QStringLiteral("Оборотно-сальдовая ведомость по поставщикам"), [](ReportParameterDialog& dialog) { preparePeriodAndStore(dialog, true); },
+        [](ReportParameterDialog&) {
             const AppState& app = appState();
             PrintStoreSupplierTurnover(app.selectedId, app.periodStart, app.periodEnd);
         });
@@ -1253,7 +1253,7 @@ void StoreSupplierCardCommand()
 {
     askOtherReport(
         QStringLiteral("Карточка поставщика"),
-        [](frmInput& dialog) {
+        [](ReportParameterDialog& dialog) {
             dialog.DTP3->setDate(monthStart());
             dialog.DTP1->setDate(QDate::currentDate());
             hideChoices(dialog);
@@ -1265,7 +1265,7 @@ void StoreSupplierCardCommand()
             FillList(*dialog.Cmb1, ListSuppliers);
             dialog.Cmb1->setCurrentIndex(dialog.Cmb1->count() > 0 ? 0 : -1);
         },
-        [](frmInput&) {
+        [](ReportParameterDialog&) {
             const AppState& app = appState();
             if (app.selectedId <= 0) {
                 Messages::warning(QStringLiteral("Не был выбран поставщик. Необходимо обязательно выбрать из списка."));
@@ -1278,8 +1278,8 @@ void StoreSupplierCardCommand()
 void StoreInventoryCommand()
 {
     askOtherReport(
-        QStringLiteral("Инвентаризационная ведомость"), [](frmInput& dialog) { prepareDayAndStore(dialog); },
-        [](frmInput& dialog) {
+        QStringLiteral("Инвентаризационная ведомость"), [](ReportParameterDialog& dialog) { prepareDayAndStore(dialog); },
+        [](ReportParameterDialog& dialog) {
             const long long store = chosenStore();
             if (store > 0)
                 InventoryCountDialog::run(store, storeName(store), dialog.DTP1->date(), DialogParent::current());
@@ -1289,8 +1289,8 @@ void StoreInventoryCommand()
 void StoreComparisonCommand()
 {
     askOtherReport(
-        QStringLiteral("Сличительная ведомость"), [](frmInput& dialog) { prepareDayAndStore(dialog); },
-        [](frmInput& dialog) {
+        QStringLiteral("Сличительная ведомость"), [](ReportParameterDialog& dialog) { prepareDayAndStore(dialog); },
+        [](ReportParameterDialog& dialog) {
             const long long store = chosenStore();
             if (store > 0)
                 PrintStoreComparison(store, dialog.DTP1->date());
@@ -1301,11 +1301,11 @@ void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& p
 {
     askStoreReport(
         InputChoosePeriod, QStringLiteral("Журнал учета движения товаров на складе"),
-        [](frmInput& dialog) {
+        [](ReportParameterDialog& dialog) {
             dialog.DT1->setDate(monthStart());
             dialog.DT2->setDate(QDate::currentDate());
         },
-        [storeId, productIds](frmInput&) {
+        [storeId, productIds](ReportParameterDialog&) {
             PrintStoreMovementJournal(storeId, productIds, appState().periodStart, appState().periodEnd);
         });
 }
@@ -1314,12 +1314,12 @@ void StoreTransferNoteCommand()
 {
     askOtherReport(
         QStringLiteral("Накладная на внутреннее перемещение, передачу товаров"),
-        [](frmInput& dialog) {
+        [](ReportParameterDialog& dialog) {
             preparePeriodAndStore(dialog, false);
             // Notes are printed for a day as a rule.
             dialog.DTP3->setDate(QDate::currentDate());
         },
-        [](frmInput&) {
+        [](ReportParameterDialog&) {
             const long long store = chosenStore();
             if (store > 0)
                 PrintStoreTransferNotes(store, appState().periodStart, appState().periodEnd);

@@ -4,18 +4,18 @@
 #include "data/common/ListCatalogue.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "dialogs/InputCodes.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "data/common/WindowRouter.h"
 #include "store/ShortageReportDialog.h"
 #include "logic/stock/StoreDocumentHooks.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 
 void RegisterStoreDocumentEditor()
 {
     // What an issue could not give out is shown as a table the user can copy or print.
     RegisterShortageReportDialog();
     WindowRouter::registerFactory(WindowClass::StoreDocumentEditor, [](QWidget* parent) -> QWidget* {
-        auto* window = new frmPFSch(parent);
+        auto* window = new StoreDocumentWindow(parent);
         // A record that is gone has been reported; an expense another window creates is written at once
         // and never shown.
         const AppState& app = appState();
@@ -31,7 +31,7 @@ void RegisterStoreDocumentEditor()
         app.selectedId = -1;
         app.dialogResult = false;
         app.windowCode = InputChooseFromList;
-        frmInput dialog;
+        ReportParameterDialog dialog;
         FillList(*dialog.Cm1, ListDayMenuRequirements);
         if (dialog.Cm1->count() > 0)
             dialog.Cm1->setCurrentIndex(0);

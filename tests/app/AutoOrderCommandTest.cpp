@@ -8,18 +8,18 @@
 
 #include "app/ProgramWiring.h"
 #include "data/common/AppState.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "shell/StartUp.h"
-#include "shell/frmMain.h"
-#include "store/frmPFSch.h"
-#include "store/autoorder/FrmDay.h"
-#include "store/autoorder/frmAvtPrich.h"
+#include "shell/MainWindow.h"
+#include "store/StoreDocumentWindow.h"
+#include "store/autoorder/AutoOrderDayDialog.h"
+#include "store/autoorder/AutoOrderParametersDialog.h"
 
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,11 +97,11 @@ AutoOrderData prepareAutoOrder(db::Database& database)
 
 // "Параметры авто&заказа" saved with OK; the third plan day is chosen for the order, `beforeOrder` runs
 // before the order is written and `inEditor` gets the store document editor showing it.
-void runAutoOrderFromMenu(frmMain* main, const std::function<void()>& beforeOrder, const std::function<void(frmPFSch*)>& inEditor)
+void runAutoOrderFromMenu(MainWindow* main, const std::function<void()>& beforeOrder, const std::function<void(StoreDocumentWindow*)>& inEditor)
 {
-    whenModal<frmAvtPrich>([=](frmAvtPrich* dialog) {
-        whenModal<FrmDay>([=](FrmDay* chooser) {
-            whenModal<frmPFSch>(inEditor);
+    whenModal<AutoOrderParametersDialog>([=](AutoOrderParametersDialog* dialog) {
+        whenModal<AutoOrderDayDialog>([=](AutoOrderDayDialog* chooser) {
+            whenModal<StoreDocumentWindow>(inEditor);
             chooser->Combo1->setCurrentIndex(2);
             beforeOrder();
             QTest::mouseClick(chooser->Ok, Qt::LeftButton);
@@ -119,7 +119,7 @@ void runAutoOrderFromMenu(frmMain* main, const std::function<void()>& beforeOrde
 TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEditor)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
 
@@ -129,7 +129,7 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
     // The orders journal is open while the order is made: it shows the new order afterwards.
     main->menuItem(QStringLiteral("mnuOrder"))->trigger();
     QApplication::processEvents();
-    auto* orders = ActiveChildWindow<frmSprav>(*main);
+    auto* orders = ActiveChildWindow<ListWindowWidget>(*main);
     ASSERT_NE(orders, nullptr);
 
     ScriptedMessages messages;
@@ -138,7 +138,7 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
     messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Yes);
     messages.expect(QStringLiteral("Утвердить заказ?"), MsgAnswer::Yes);
     bool editorShown = false;
-    runAutoOrderFromMenu(main, [] {}, [&](frmPFSch* editor) {
+    runAutoOrderFromMenu(main, [] {}, [&](StoreDocumentWindow* editor) {
         editorShown = true;
         editor->close();
     });
@@ -171,7 +171,7 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
 TEST(AutoOrderCommand, AnOrderLeftWithoutSavingLeavesNothing)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     prepareAutoOrder(database);
@@ -185,7 +185,7 @@ TEST(AutoOrderCommand, AnOrderLeftWithoutSavingLeavesNothing)
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
     messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
-    runAutoOrderFromMenu(main, [&] { before = DumpRows(database, workTables); }, [&](frmPFSch* editor) {
+    runAutoOrderFromMenu(main, [&] { before = DumpRows(database, workTables); }, [&](StoreDocumentWindow* editor) {
         shown = editor->state().documentId;
         QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
     });
@@ -243,7 +243,7 @@ TEST(AutoOrderCommand, WithEveryStoreEachProductIsOrderedForTheStoreItIsKeptIn)
         QString storeShown;
         bool asked = false;
         long long order = 0;
-        whenModal<frmAvtPrich>([&](frmAvtPrich* dialog) {
+        whenModal<AutoOrderParametersDialog>([&](AutoOrderParametersDialog* dialog) {
             // The tab of the menu type the order is for.
             for (int tab = 0; tab < dialog->TS->count(); ++tab)
                 if (dialog->TS->tabData(tab).toLongLong() == menu)
@@ -254,14 +254,14 @@ TEST(AutoOrderCommand, WithEveryStoreEachProductIsOrderedForTheStoreItIsKeptIn)
             dialog->Combo1->setCurrentIndex(index);
             emit dialog->Combo1->activated(index);
             storeShown = dialog->Combo1->currentText();
-            whenModal<FrmDay>([&](FrmDay* chooser) {
+            whenModal<AutoOrderDayDialog>([&](AutoOrderDayDialog* chooser) {
                 if (c.namedForSalt != 0)
-                    whenModal<frmInput>([&](frmInput* question) {
+                    whenModal<ReportParameterDialog>([&](ReportParameterDialog* question) {
                         asked = true;
                         question->Cm1->setCurrentIndex(question->Cm1->findKey(static_cast<int>(c.namedForSalt)));
                         QTest::mouseClick(question->bPrint, Qt::LeftButton);
                     });
-                whenModal<frmPFSch>([&](frmPFSch* editor) {
+                whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
                     order = editor->state().documentId;
                     editor->close();
                 });

@@ -14,7 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "logic/stock/RationReports.h"
 #include "logic/stock/StoreReports.h"
 
@@ -42,12 +42,12 @@ QString dayText(const QDate& date)
 class CateringReportsPrint : public OnAShippedDatabase {
 protected:
     // Runs `action` with the dialog answered by `answer` and OK; the saved file, which the message names.
-    QString print(QAction* action, const QString& saved, const std::function<void(frmInput*)>& answer)
+    QString print(QAction* action, const QString& saved, const std::function<void(ReportParameterDialog*)>& answer)
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + saved);
         EXPECT_TRUE(action->isEnabled()) << saved.toStdString();
-        whenModal<frmInput>([answer](frmInput* dialog) {
+        whenModal<ReportParameterDialog>([answer](ReportParameterDialog* dialog) {
             answer(dialog);
             dialog->bPrint_Click();
         });
@@ -70,7 +70,7 @@ protected:
 };
 
 // Chooses the eater type in the dialog's list (the store list of the store statements).
-void chooseEaterType(frmInput* dialog, long long type)
+void chooseEaterType(ReportParameterDialog* dialog, long long type)
 {
     for (int i = 0; i < dialog->Cmb1->count(); ++i)
         if (dialog->Cmb1->itemKey(i) == type)
@@ -85,7 +85,7 @@ void chooseEaterType(frmInput* dialog, long long type)
 TEST_F(CateringReportsPrint, TheRationControlStatementsPrintTheGramsPerEaterBesideTheNorms)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const std::vector<RationEaterType> all = RationControlOf(database, 0, kDay, kDay, false);
@@ -101,7 +101,7 @@ TEST_F(CateringReportsPrint, TheRationControlStatementsPrintTheGramsPerEaterBesi
         const QString title = QStringLiteral("Ведомость контроля за рационом питания (%1)").arg(net ? QStringLiteral("нетто") : QStringLiteral("брутто"));
         QAction* action = net ? main->toolMenuItem(QStringLiteral("keyVedNt")) : main->menuItem(QStringLiteral("mnuVedKon"));
         ASSERT_NE(action, nullptr);
-        const QString file = print(action, title + QStringLiteral(" с %1 по %1").arg(dayText(kDay)), [&](frmInput* d) {
+        const QString file = print(action, title + QStringLiteral(" с %1 по %1").arg(dayText(kDay)), [&](ReportParameterDialog* d) {
             EXPECT_EQ(d->windowTitle(), title);
             EXPECT_GE(d->Label6->width(), d->Label6->sizeHint().width());
             EXPECT_LE(d->Cmb1->geometry().right(), d->Frame4->width());
@@ -147,7 +147,7 @@ TEST_F(CateringReportsPrint, TheRationControlStatementsPrintTheGramsPerEaterBesi
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("С 01.01.2025 по 31.01.2025 нет ни меню на день с количеством питающихся, ни расхода продуктов на "
                                    "питающихся."));
-        whenModal<frmInput>([](frmInput* d) {
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
             d->DTP3->setDate(QDate(2025, 1, 31));   // typed the wrong way round
             d->DTP1->setDate(QDate(2025, 1, 1));
             d->bPrint_Click();
@@ -164,7 +164,7 @@ TEST_F(CateringReportsPrint, TheRationControlStatementsPrintTheGramsPerEaterBesi
 TEST_F(CateringReportsPrint, TheChemicalCompositionReportsPrintEachIndicatorBesideItsNorm)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     QList<Paper> papers;
@@ -174,7 +174,7 @@ TEST_F(CateringReportsPrint, TheChemicalCompositionReportsPrintEachIndicatorBesi
         const QString title = QStringLiteral("Отчет о химическом составе (%1)").arg(gross ? QStringLiteral("брутто") : QStringLiteral("нетто"));
         QAction* action = gross ? main->menuItem(QStringLiteral("mnuSostav1")) : main->toolMenuItem(QStringLiteral("keyNet"));
         ASSERT_NE(action, nullptr);
-        const QString file = print(action, title + QStringLiteral(" с %1 по %1").arg(dayText(kDay)), [](frmInput* d) {
+        const QString file = print(action, title + QStringLiteral(" с %1 по %1").arg(dayText(kDay)), [](ReportParameterDialog* d) {
             d->DTP3->setDate(kDay);
             d->DTP1->setDate(kDay);
         });
@@ -216,14 +216,14 @@ TEST_F(CateringReportsPrint, TheChemicalCompositionReportsPrintEachIndicatorBesi
 TEST_F(CateringReportsPrint, TheBookOfMaterialValuesKeepsALinePerProductAndPrice)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const QDate from = kDay.addDays(-30);
     const std::vector<StoreProductJournal> pages = StoreMaterialBook(database, 0, from, kDay);
     ASSERT_FALSE(pages.empty());
     const QString name = QStringLiteral("Книга учета материальных ценностей с %1 по %2").arg(dayText(from), dayText(kDay));
-    const QString file = print(main->menuItem(QStringLiteral("MnuBookUschOtch")), name, [&](frmInput* d) {
+    const QString file = print(main->menuItem(QStringLiteral("MnuBookUschOtch")), name, [&](ReportParameterDialog* d) {
         d->DTP3->setDate(from);
         d->DTP1->setDate(kDay);
     });

@@ -14,7 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "logic/stock/ChildDayCost.h"
 #include "logic/stock/ChildDays.h"
 #include "platform/db/Recordset.h"
@@ -39,7 +39,7 @@ protected:
 TEST_F(ChildDaysReportPrint, TheMenuItemPrintsTheEatersOfEachDayAndTheChildDays)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     const QDate from = ShippedDatabase::kSampleDay.addDays(-3);
     const QDate to = ShippedDatabase::kSampleDay.addDays(3);
@@ -50,7 +50,7 @@ TEST_F(ChildDaysReportPrint, TheMenuItemPrintsTheEatersOfEachDayAndTheChildDays)
     QAction* item = main->menuItem(QStringLiteral("mnuOtchDetodni"));
     ASSERT_TRUE(item->isEnabled());
     const auto run = [&](const QDate& a, const QDate& b) {
-        whenModal<frmInput>([a, b](frmInput* dialog) {
+        whenModal<ReportParameterDialog>([a, b](ReportParameterDialog* dialog) {
             dialog->DT1->setDate(a);
             dialog->DT2->setDate(b);
             dialog->bPrint_Click();
@@ -111,7 +111,7 @@ TEST_F(ChildDaysReportPrint, TheMenuItemPrintsTheEatersOfEachDayAndTheChildDays)
 TEST_F(ChildDaysReportPrint, TheCostOfAChildDayIsPrintedAsTheCalculationGivesIt)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const QDate day = ShippedDatabase::kSampleDay;
@@ -130,7 +130,7 @@ TEST_F(ChildDaysReportPrint, TheCostOfAChildDayIsPrintedAsTheCalculationGivesIt)
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + name);
-        whenModal<frmInput>([day](frmInput* dialog) {
+        whenModal<ReportParameterDialog>([day](ReportParameterDialog* dialog) {
             dialog->DT1->setDate(day);
             dialog->DT2->setDate(day);
             dialog->bPrint_Click();

@@ -9,7 +9,7 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
-#include "shell/frmDatabaseProblem.h"
+#include "shell/DatabaseProblemDialog.h"
 
 #include <QFile>
 #include <QLabel>
@@ -124,7 +124,7 @@ TEST(CommandLine, ADatabaseFileArgumentIsOpenedForThisRun)
     StartUp::Options options;
     options.showSplash = false;
     QString failure;
-    QPointer<frmMain> main = StartProgram(CommandLine::parse({named}), options, &failure);
+    QPointer<MainWindow> main = StartProgram(CommandLine::parse({named}), options, &failure);
     ASSERT_NE(main, nullptr) << failure.toStdString();
     EXPECT_EQ(appState().databasePath, named);
     ASSERT_NE(currentDatabase(), nullptr);
@@ -145,7 +145,7 @@ TEST(CommandLine, ADatabaseFileArgumentIsOpenedForThisRun)
         f.write("Dear colleagues, this is a letter.\n");
     }
     QString asked;
-    whenModal<frmDatabaseProblem>([&asked](frmDatabaseProblem* question) {
+    whenModal<DatabaseProblemDialog>([&asked](DatabaseProblemDialog* question) {
         asked = question->Message->text();
         question->ExitButton->click();
     });

@@ -21,11 +21,11 @@
 #include "platform/zip/ZipArchive.h"
 #include "shell/DatabaseFileCommands.h"
 #include "shell/dialogs/SupportLetter.h"
-#include "shell/dialogs/frmTPmail.h"
-#include "shell/frmDatabaseCheck.h"
-#include "shell/frmDrive.h"
-#include "shell/frmMain.h"
-#include "shell/frmRestoreCopy.h"
+#include "shell/dialogs/SupportLetterDialog.h"
+#include "shell/DatabaseCheckDialog.h"
+#include "shell/DriveChooserDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/RestoreCopyDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,7 +91,7 @@ void addMilk(db::Database& database)
 // The restore's chooser picks the copy whose file name is `name` (the archives are listed with it).
 void pickCopy(const QString& name, QString* listed = nullptr)
 {
-    whenModal<frmRestoreCopy>([name, listed](frmRestoreCopy* chooser) {
+    whenModal<RestoreCopyDialog>([name, listed](RestoreCopyDialog* chooser) {
         for (int i = 0; i < chooser->copies().size(); ++i)
             if (QFileInfo(chooser->copies().at(i).path).fileName() == name) {
                 chooser->Copies->setCurrentRow(i);
@@ -102,7 +102,7 @@ void pickCopy(const QString& name, QString* listed = nullptr)
     });
 }
 
-void trigger(frmMain* main, const char* item)
+void trigger(MainWindow* main, const char* item)
 {
     QAction* action = main->menuItem(QString::fromLatin1(item));
     ASSERT_NE(action, nullptr) << item;
@@ -151,7 +151,7 @@ TEST_F(DatabaseFileCommandsTest, OpenMakesTheChosenFileTheWorkingDatabaseAndRedo
         database->close();
     }
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(main->isControlVisible(QStringLiteral("mnuStorage")));
     ASSERT_FALSE(main->isControlEnabled(QStringLiteral("mnuNorms")));
@@ -187,7 +187,7 @@ TEST_F(DatabaseFileCommandsTest, OpenAndRestoreRefuseAFileThatIsNotADatabaseOfTh
         {"foreign", QByteArray(), u"Обнаружены ошибки в структуре файла базы данных! Отсутствует таблица"},
     };
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     addMilk(*currentDatabase());
     for (const Case& c : cases) {
@@ -251,7 +251,7 @@ TEST_F(DatabaseFileCommandsTest, SaveAsWritesAFullCopyAndKeepsWorkingOnTheOpenFi
     const QString copy = m_files.file("копия.db");
     {
         RunningProgram program;
-        frmMain* main = program.main.data();
+        MainWindow* main = program.main.data();
         ASSERT_NE(main, nullptr);
         addMilk(*currentDatabase());
         ScriptedMessages messages;
@@ -282,7 +282,7 @@ TEST_F(DatabaseFileCommandsTest, ACopyOnTheRemovableDiskIsRestoredWithASafetyCop
     QString copyDump;
     {
         RunningProgram program;
-        frmMain* main = program.main.data();
+        MainWindow* main = program.main.data();
         ASSERT_NE(main, nullptr);
         db::Database& database = *currentDatabase();
         database.execute(QStringLiteral("UPDATE INF SET Naim='Детский сад №5'"));
@@ -337,7 +337,7 @@ TEST_F(DatabaseFileCommandsTest, ACopyOnTheRemovableDiskIsRestoredWithASafetyCop
 TEST_F(DatabaseFileCommandsTest, WithoutARemovableDiskTheUserIsToldAndChoosesAFolder)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     class NoDrives : public DriveList {
     public:
@@ -363,7 +363,7 @@ TEST_F(DatabaseFileCommandsTest, CompactKeepsTheDataAndShrinksAFileWithDeletedRo
     qint64 sizeBefore = 0;
     {
         RunningProgram program;
-        frmMain* main = program.main.data();
+        MainWindow* main = program.main.data();
         ASSERT_NE(main, nullptr);
         db::Database& database = *currentDatabase();
         const QString filler = QString(400, QLatin1Char('x'));
@@ -393,7 +393,7 @@ TEST_F(DatabaseFileCommandsTest, ArchiveWritesAZippedCopyIntoTheArchiveFolder)
     // The first start of a day archives the database on its own.
     DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("ArchiveDay"));
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     // It is made after the window shows, zipped while the user works.
     DatabaseCopies::finishDailyArchive();
@@ -414,12 +414,12 @@ TEST_F(DatabaseFileCommandsTest, ArchiveWritesAZippedCopyIntoTheArchiveFolder)
 TEST_F(DatabaseFileCommandsTest, TheLetterCarriesAZippedCopyThatGoesWhenTheLetterCloses)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     addMilk(*currentDatabase());
     QString attached;
     long long milkInCopy = -1;
-    whenModal<frmTPmail>([&](frmTPmail* letter) {
+    whenModal<SupportLetterDialog>([&](SupportLetterDialog* letter) {
         attached = letter->fields().attachments[0];
         const QString unpacked = m_files.file("letter.db");
         if (!unzipTheCopy(attached, unpacked).isEmpty())
@@ -435,13 +435,13 @@ TEST_F(DatabaseFileCommandsTest, TheLetterCarriesAZippedCopyThatGoesWhenTheLette
 TEST_F(DatabaseFileCommandsTest, TheCheckReportsADanglingReferenceAndTheReportIsSaved)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *currentDatabase();
     database.execute(QStringLiteral("INSERT INTO plan_menu (id_day, id_eating, id_card_recipes, id_type_meal) VALUES (1, 1, 9999, 1)"));
     const QString saved = m_files.file("отчет.txt");
     QString shown;
-    whenModal<frmDatabaseCheck>([&](frmDatabaseCheck* dialog) {
+    whenModal<DatabaseCheckDialog>([&](DatabaseCheckDialog* dialog) {
         shown = dialog->ReportText->toPlainText();
         whenModal<QFileDialog>([&](QFileDialog* files) {
             acceptFileDialog(files, saved);
@@ -465,12 +465,12 @@ TEST_F(DatabaseFileCommandsTest, TheCheckReportsADanglingReferenceAndTheReportIs
 TEST_F(DatabaseFileCommandsTest, TheRepairOnDemandRemovesWhatTheStartUpRepairRemoves)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *currentDatabase();
     for (int i = 0; i < 2; ++i)
         database.execute(QStringLiteral("INSERT INTO plan_menu (id_day, id_eating, id_card_recipes, id_type_meal) VALUES (1, 1, 0, 1)"));
-    whenModal<frmDatabaseCheck>([](frmDatabaseCheck* dialog) {
+    whenModal<DatabaseCheckDialog>([](DatabaseCheckDialog* dialog) {
         dialog->RepairButton->click();
         dialog->CloseButton->click();
     });
@@ -535,7 +535,7 @@ QByteArray databaseOf(const QString& path, const QString& organisation)
 TEST_F(DatabaseFileCommandsTest, ACopyToADiskPulledOutBeforeTheReportIsNotSaidToBeWritten)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     addMilk(*currentDatabase());
     struct Case {
@@ -571,7 +571,7 @@ TEST_F(DatabaseFileCommandsTest, AHandCopyOfTheFileInUseIsTheWholeDatabaseAndThe
 {
     const QString hand = QDir(m_disk.path()).filePath(QStringLiteral("revoded-вручную.db"));
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     // A user's work while the program runs, then a moment of idleness, then the file alone copied by hand
     // (without the log beside it).
@@ -623,7 +623,7 @@ TEST_F(DatabaseFileCommandsTest, AnArchiveOfTwoDatabasesAsksWhichOneBeforeNaming
                                                                       QDateTime::currentDateTime().addDays(-1)));
     ASSERT_TRUE(ZipArchive::write(zip, {ZipEntry{QStringLiteral("a.db"), first}, ZipEntry{QStringLiteral("b.db"), second}}));
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
 
     struct Case {

@@ -8,7 +8,7 @@
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -32,11 +32,11 @@ void settle()
     }
 }
 
-QList<QMdiSubWindow*> menuRequirementWindows(frmMain& main)
+QList<QMdiSubWindow*> menuRequirementWindows(MainWindow& main)
 {
     QList<QMdiSubWindow*> found;
     for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
-        if (qobject_cast<frmHPos*>(sub->widget()))
+        if (qobject_cast<MenuReqWindow*>(sub->widget()))
             found << sub;
     return found;
 }
@@ -46,7 +46,7 @@ QList<QMdiSubWindow*> menuRequirementWindows(frmMain& main)
 class DocumentWindow : public OnAShippedDatabase {
 protected:
     // Shows the sample day in the journal and selects the document.
-    static void select(frmSprav& journal, long long document)
+    static void select(ListWindowWidget& journal, long long document)
     {
         journal.findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
         journal.findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
@@ -62,12 +62,12 @@ TEST_F(DocumentWindow, AMenuRequirementOpenedAgainBringsItsWindowForwardAndCompu
     const long long document = m_shipped.sampleMenuRequirement();
     RunningProgram program;
     ASSERT_TRUE(program.main);
-    frmMain& main = *program.main;
+    MainWindow& main = *program.main;
     ScriptedMessages boxes;
     boxes.refuseUnexpected();
     main.menuItem(QStringLiteral("mnuM"))->trigger();
     settle();
-    QPointer<frmSprav> journal = qobject_cast<frmSprav*>(main.mdiArea()->activeSubWindow()->widget());
+    QPointer<ListWindowWidget> journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
     ASSERT_TRUE(journal);
     select(*journal, document);
     journal->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));

@@ -16,7 +16,7 @@
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
 #include "data/common/WindowCodes.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "logic/planning/MenuReqPrint.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Settings.h"
@@ -24,15 +24,15 @@
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "dialogs/frmInput.h"
-#include "dialogs/frmUrDial.h"
+#include "dialogs/ReportParameterDialog.h"
+#include "dialogs/OptionListDialog.h"
 #include "logic/forms/lists/ListPrintLayout.h"
-#include "printing/menureq/FrmParamMT.h"
+#include "printing/menureq/MenuReqPrintParametersDialog.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "printing/statutory/StatutoryPrint.h"
 #include "store/InventoryCountDialog.h"
 #include "logic/stock/StoreReports.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,7 +55,7 @@ public:
     AcceptColumnChooser()
     {
         QObject::connect(&m_timer, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<frmUrDial*>(QApplication::activeModalWidget()))
+            if (auto* dialog = qobject_cast<OptionListDialog*>(QApplication::activeModalWidget()))
                 dialog->OKButton_Click();
         });
         m_timer.start(5);
@@ -167,7 +167,7 @@ const QStringList kStatements = {
 TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     QSet<QString> seen = printsSoFar();
@@ -191,7 +191,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
             continue;
         SCOPED_TRACE(code);
         appState().windowCode = code;
-        frmSprav list;
+        ListWindowWidget list;
         list.show();
         list.Form_Activate();
         // Journals of documents show the sample month.
@@ -202,7 +202,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         QApplication::processEvents();
         // The costing card asks its price basis first.
         if (code == KindTechCards)
-            whenModal<frmInput>([](frmInput* d) {
+            whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
                 d->Combo4->setCurrentIndex(0);
                 d->bPrint->click();
             });
@@ -213,7 +213,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     // The chemical composition of the dishes.
     {
         appState().windowCode = KindDishes;
-        frmSprav dishes;
+        ListWindowWidget dishes;
         dishes.show();
         dishes.Form_Activate();
         dishes.printMenuItem(QStringLiteral("HimSostav"))->trigger();
@@ -229,7 +229,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         if (id <= 0)
             continue;
         PresetStoreDocument(code, id);
-        frmPFSch editor;
+        StoreDocumentWindow editor;
         editor.show();
         QApplication::processEvents();
         editor.bPrint_Click();
@@ -262,7 +262,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         EXPECT_FALSE(menureqprint::PrintCookForm(document, true, true).isEmpty());
         MenuReqPrintContext context{dayMenu, 0, saved, store};
         EXPECT_FALSE(statutory::PrintForm299(context, true).isEmpty());
-        whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Ok_Click(); });
+        whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
         EXPECT_FALSE(statutory::PrintFormOkud0504202(context, true).isEmpty());
         files << newPrints(seen);
     }
@@ -275,7 +275,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost", "mnuVed3", "mnuVed", "MnuBookUschOtch", "mnuVed1", "mnuVed2", "mnuVedKon",
                              "mnuVedKon1", "mnuSostav", "mnuSostav1", "mnuVedPOKUD", "mnuVedROKUD", "mnuVedPos", "mnuCardPost", "mnuNaklSkl"}) {
         SCOPED_TRACE(item);
-        whenModal<frmInput>([](frmInput* d) {
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
             d->DTP3->setDate(ShippedDatabase::kSampleDay.addDays(-30));
             d->DTP1->setDate(ShippedDatabase::kSampleDay);
             d->Check1->setChecked(true);
@@ -302,7 +302,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         std::vector<StoreInventoryLine> lines = StoreInventory(database, store, ShippedDatabase::kSampleDay);
         lines.push_back(counted);
         SaveStoreInventory(database, store, ShippedDatabase::kSampleDay, lines);
-        whenModal<frmInput>([](frmInput* d) {
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
             d->DTP1->setDate(ShippedDatabase::kSampleDay);
             whenModal<InventoryCountDialog>([](InventoryCountDialog* w) {
                 w->printButton()->click();
@@ -317,7 +317,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     }
 
     // The child-days of the sample month and the cost of a child-day against the plan.
-    whenModal<frmInput>([](frmInput* d) {
+    whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
         d->DT1->setDate(ShippedDatabase::kSampleDay.addDays(-30));
         d->DT2->setDate(ShippedDatabase::kSampleDay);
         d->bPrint_Click();
@@ -325,7 +325,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     main->menuItem(QStringLiteral("mnuOtchDetodni"))->trigger();
     QApplication::processEvents();
     files << newPrints(seen);
-    whenModal<frmInput>([](frmInput* d) {
+    whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
         d->DT1->setDate(ShippedDatabase::kSampleDay.addDays(-30));
         d->DT2->setDate(ShippedDatabase::kSampleDay);
         d->bPrint_Click();

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/frmDrive.h"
+#include "shell/DriveChooserDialog.h"
 #include "support/WhenModal.h"
 
 #include <QListWidget>
@@ -20,7 +20,7 @@ private:
 // The next drive chooser takes the first drive.
 inline void chooseTheDrive()
 {
-    whenModal<frmDrive>([](frmDrive* chooser) {
+    whenModal<DriveChooserDialog>([](DriveChooserDialog* chooser) {
         chooser->Drive1->setCurrentRow(0);
         chooser->OKButton->click();
     });

@@ -6,15 +6,15 @@
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "exchange/import/frmImport.h"
-#include "lists/frmSprav.h"
+#include "exchange/import/SpreadsheetImportDialog.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -49,7 +49,7 @@ QString column(const QString& sql)
 TEST(ImportCommand, StoreBalancesFromAnOfficeWorkbookGoIntoTheStoreOfTheList)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *currentDatabase();
     database.execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('кг', 1000)"));
@@ -62,7 +62,7 @@ TEST(ImportCommand, StoreBalancesFromAnOfficeWorkbookGoIntoTheStoreOfTheList)
     QApplication::processEvents();
     QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
     ASSERT_NE(sub, nullptr);
-    auto* list = qobject_cast<frmSprav*>(sub->widget());
+    auto* list = qobject_cast<ListWindowWidget*>(sub->widget());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->ownWindowCode(), KindStoreBalances);
     ASSERT_TRUE(list->filter(0)->selectKey(storeTwo.toInt()));
@@ -76,7 +76,7 @@ TEST(ImportCommand, StoreBalancesFromAnOfficeWorkbookGoIntoTheStoreOfTheList)
     });
     QString loaded, checked;
     int shownRows = -1, keptRows = -1;
-    whenModal<frmImport>([&](frmImport* dialog) {
+    whenModal<SpreadsheetImportDialog>([&](SpreadsheetImportDialog* dialog) {
         loaded = dialog->statusLine().text();
         shownRows = dialog->list().rowCount();
         dialog->checkButton().click();
@@ -117,7 +117,7 @@ TEST(ImportCommand, StoreBalancesFromAnOfficeWorkbookGoIntoTheStoreOfTheList)
 TEST(ImportCommand, FoodNormsFromTheNormsListRefuseRowsOfUnknownProductsOrEaterTypes)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *currentDatabase();
     database.execute(QStringLiteral("INSERT INTO products (pname) VALUES ('Крупа гречневая')"));
@@ -132,7 +132,7 @@ TEST(ImportCommand, FoodNormsFromTheNormsListRefuseRowsOfUnknownProductsOrEaterT
     QApplication::processEvents();
     QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
     ASSERT_NE(sub, nullptr);
-    auto* list = qobject_cast<frmSprav*>(sub->widget());
+    auto* list = qobject_cast<ListWindowWidget*>(sub->widget());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->ownWindowCode(), KindFoodNorms);
     const QString group = list->filterText(0);
@@ -164,7 +164,7 @@ TEST(ImportCommand, FoodNormsFromTheNormsListRefuseRowsOfUnknownProductsOrEaterT
     whenModal<QFileDialog>([workbook](QFileDialog* files) {
         acceptFileDialog(files, workbook);
     });
-    whenModal<frmImport>([&](frmImport* dialog) { dialog->okButton().click(); });
+    whenModal<SpreadsheetImportDialog>([&](SpreadsheetImportDialog* dialog) { dialog->okButton().click(); });
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Импортировано строк: 2."));
     QAction* import = list->button(QStringLiteral("keyImp"));

@@ -9,15 +9,15 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/ListCatalogue.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "dialogs/FieldPanel.h"
-#include "shell/frmMain.h"
-#include "store/frmPFSch.h"
+#include "shell/MainWindow.h"
+#include "store/StoreDocumentWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,20 +29,20 @@
 
 namespace {
 
-frmSprav* openJournal(frmMain& main, const char* item)
+ListWindowWidget* openJournal(MainWindow& main, const char* item)
 {
     main.menuItem(QString::fromLatin1(item))->trigger();
     QApplication::processEvents();
-    return ActiveChildWindow<frmSprav>(main);
+    return ActiveChildWindow<ListWindowWidget>(main);
 }
 
-void closeJournal(frmSprav* journal)
+void closeJournal(ListWindowWidget* journal)
 {
     journal->parentWidget()->close();
     QApplication::processEvents();
 }
 
-QList<long long> rowIds(frmSprav& journal)
+QList<long long> rowIds(ListWindowWidget& journal)
 {
     QList<long long> ids;
     ListViewControl& rows = journal.masterList();
@@ -56,7 +56,7 @@ struct Period {
     bool operator==(const Period&) const = default;
 };
 
-Period shownPeriod(frmSprav& journal) { return {journal.picker(0)->date(), journal.picker(1)->date()}; }
+Period shownPeriod(ListWindowWidget& journal) { return {journal.picker(0)->date(), journal.picker(1)->date()}; }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ TEST(JournalPeriod, AReceiptSavedForTomorrowStaysInItsJournalAndTheJournalKeepsI
     const QDate today = QDate::currentDate();
     const QDate tomorrow = today.addDays(1);
 
-    frmSprav* journal = openJournal(*program.main, "mnuReceip");
+    ListWindowWidget* journal = openJournal(*program.main, "mnuReceip");
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(shownPeriod(*journal), (Period{today.addDays(-7), today}));
 
@@ -81,7 +81,7 @@ TEST(JournalPeriod, AReceiptSavedForTomorrowStaysInItsJournalAndTheJournalKeepsI
         messages.expect(QStringLiteral("Выполнить приход по заказу?"), MsgAnswer::No);
     messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::No);
     bool edited = false;
-    whenModal<frmPFSch>([&](frmPFSch* editor) {
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
         edited = true;
         editor->headerPanel()->dateField(1)->setValue(QDateTime(tomorrow, QTime(0, 0)));
         QTest::mouseClick(editor->okButton(), Qt::LeftButton);
@@ -118,7 +118,7 @@ TEST(JournalPeriod, AReceiptSavedForTomorrowStaysInItsJournalAndTheJournalKeepsI
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(shownPeriod(*journal), (Period{QDate(2025, 1, 1), QDate(2025, 1, 31)}));
     closeJournal(journal);
-    frmSprav* orders = openJournal(*program.main, "mnuOrder");
+    ListWindowWidget* orders = openJournal(*program.main, "mnuOrder");
     ASSERT_NE(orders, nullptr);
     EXPECT_EQ(shownPeriod(*orders), (Period{today.addDays(-7), today}));
 }

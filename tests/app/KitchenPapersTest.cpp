@@ -15,21 +15,21 @@
 #include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
 #include "data/common/WindowCodes.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "menus/MenuReqWindow.h"
 #include "logic/planning/PlanMenuGrid.h"
 #include "logic/planning/PlanMenuLists.h"
 #include "logic/forms/PaperWriter.h"
-#include "menus/frmPM.h"
-#include "menus/frmRashod.h"
+#include "menus/PlanMenuWindow.h"
+#include "menus/AnalysisWindow.h"
 #include "logic/planning/DishRepetitionAnalysis.h"
 #include "logic/planning/ProductsByDishAnalysis.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 #include "platform/sheet/Workbook.h"
 #include "nutrition/CardCost.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "logic/forms/haccp/HaccpDocuments.h"
-#include "printing/haccp/frmHASSP.h"
+#include "printing/haccp/HaccpDocumentsWindow.h"
 #include "printing/haccp/InspectionJournals.h"
 #include "logic/stock/menureq/SampleDocuments.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -67,12 +67,12 @@ protected:
     QList<FormPaper> forms;
 
 
-    static frmSprav* openList(frmMain& main, const QString& menuItem)
+    static ListWindowWidget* openList(MainWindow& main, const QString& menuItem)
     {
         main.menuItem(menuItem)->trigger();
         QApplication::processEvents();
         QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
-        return sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
+        return sub ? qobject_cast<ListWindowWidget*>(sub->widget()) : nullptr;
     }
 
     // The file a command saved in "Документы" under a name beginning with `start`.
@@ -95,13 +95,13 @@ protected:
 TEST_F(KitchenPapers, EachPrintMakesItsPaper)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
 
     // Tech cards: every dish of the dishes list as the window opens, each card starting a page.
     {
-        frmSprav* dishes = openList(*main, QStringLiteral("mnuCards1"));
+        ListWindowWidget* dishes = openList(*main, QStringLiteral("mnuCards1"));
         ASSERT_NE(dishes, nullptr);
         ListViewControl& list = dishes->masterList();
         ASSERT_GE(list.rowCount(), 2);
@@ -186,7 +186,7 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
 
     // The costing card of the first tech card, per 100 g and by the outputs of the eater types.
     {
-        frmSprav* cards = openList(*main, QStringLiteral("mnuCards2"));
+        ListWindowWidget* cards = openList(*main, QStringLiteral("mnuCards2"));
         ASSERT_NE(cards, nullptr);
         ListViewControl& list = cards->masterList();
         ASSERT_GE(list.rowCount(), 1);
@@ -208,7 +208,7 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         const std::vector<CardCostLine> received = CardLastReceiptCostLines(card, QDate(2026, 9, 1), 0);
         ASSERT_FALSE(received.empty());
         for (const bool per100 : {true, false}) {
-            whenModal<frmInput>([per100](frmInput* dialog) {
+            whenModal<ReportParameterDialog>([per100](ReportParameterDialog* dialog) {
                 for (int i = 0; i < dialog->Combo4->count(); ++i)
                     if (dialog->Combo4->itemKey(i) == (per100 ? 1 : 0))
                         dialog->Combo4->setCurrentIndex(i);
@@ -260,7 +260,7 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         database.execute(QStringLiteral("insert into vitamin_report (id_vitamin, id_cards_recipes, vdate, time1, time2, notes, quantity_eatings, "
                                         "quantity_vita, pro, qv) values (%1, %2, date(), #10:30#, #12:15#, 'Журнальная отметка', 37, 0.035, 0, 1.295)")
                              .arg(vitamin).arg(dishId));
-        frmSprav* journal = openList(*main, QStringLiteral("mnuRVitamin"));
+        ListWindowWidget* journal = openList(*main, QStringLiteral("mnuRVitamin"));
         ASSERT_NE(journal, nullptr);
         ASSERT_EQ(journal->masterList().rowCount(), 1);
         {
@@ -284,11 +284,11 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
 TEST_F(KitchenPapers, TheMenuRequirementWindowPrintsTheDayMenuForms)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
 
-    frmSprav* journal = openList(*main, QStringLiteral("mnuM"));
+    ListWindowWidget* journal = openList(*main, QStringLiteral("mnuM"));
     ASSERT_NE(journal, nullptr);
     // The journal shows the month of the sample documents.
     journal->picker(0)->setDate(QDate(2026, 9, 1));
@@ -302,7 +302,7 @@ TEST_F(KitchenPapers, TheMenuRequirementWindowPrintsTheDayMenuForms)
         journal->button(QStringLiteral("keyEdit"))->trigger();
         QApplication::processEvents();
     }
-    frmHPos* window = main->findChild<frmHPos*>();
+    MenuReqWindow* window = main->findChild<MenuReqWindow*>();
     ASSERT_NE(window, nullptr);
     const long long work = window->workId();
     ASSERT_GT(work, 0);
@@ -396,7 +396,7 @@ TEST_F(KitchenPapers, TheMenuRequirementWindowPrintsTheDayMenuForms)
 TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfThePeriod)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const QDate from(2026, 9, 1), to(2026, 9, 30);
@@ -478,7 +478,7 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
     };
     for (const auto& j : journals) {
         SCOPED_TRACE(j.item);
-        whenModal<frmInput>([&](frmInput* dialog) {
+        whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
             dialog->DT1->setDate(from);
             dialog->DT2->setDate(to);
             dialog->bPrint->click();
@@ -558,7 +558,7 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
         forms << form;
     }
     // A period without documents says so and saves nothing.
-    whenModal<frmInput>([&](frmInput* dialog) {
+    whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
         dialog->DT1->setDate(QDate(2025, 1, 1));
         dialog->DT2->setDate(QDate(2025, 1, 31));
         dialog->bPrint->click();
@@ -578,7 +578,7 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
 TEST_F(KitchenPapers, TheStaffJournalsPrintTheFormsOfTheSanitaryRules)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     database.execute(QStringLiteral("insert into ROOM (Name) values ('Горячий цех')"));
@@ -615,7 +615,7 @@ TEST_F(KitchenPapers, TheStaffJournalsPrintTheFormsOfTheSanitaryRules)
     for (const auto& j : journals) {
         SCOPED_TRACE(j.item);
         if (j.period)
-            whenModal<frmInput>([&](frmInput* dialog) {
+            whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
                 dialog->DT1->setDate(from);
                 dialog->DT2->setDate(to);
                 dialog->bPrint->click();
@@ -671,7 +671,7 @@ TEST_F(KitchenPapers, TheStaffJournalsPrintTheFormsOfTheSanitaryRules)
 TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const QDate from = ShippedDatabase::kSampleDay, to = from.addDays(4);
@@ -716,7 +716,7 @@ TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
     };
     for (const auto& j : journals) {
         SCOPED_TRACE(j.item);
-        whenModal<frmInput>([&](frmInput* dialog) {
+        whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
             dialog->DT1->setDate(from);
             dialog->DT2->setDate(to);
             dialog->bPrint->click();
@@ -767,7 +767,7 @@ TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
 
     // The vitaminisation journal of the period: an entry a day, with the eaters the day's menu feeds.
     {
-        frmSprav* journal = openList(*main, QStringLiteral("mnuRVitamin"));
+        ListWindowWidget* journal = openList(*main, QStringLiteral("mnuRVitamin"));
         ASSERT_NE(journal, nullptr);
         journal->picker(0)->setDate(from);
         journal->picker(1)->setDate(to);
@@ -803,12 +803,12 @@ TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
 TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     main->menuItem(QStringLiteral("mnuPlan"))->trigger();
     QApplication::processEvents();
-    frmPM* window = main->findChild<frmPM*>();
+    PlanMenuWindow* window = main->findChild<PlanMenuWindow*>();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->gridViewMode());
 
@@ -983,7 +983,7 @@ TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
 TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const QString eaterType = database.openRecordset(QStringLiteral("select ename from type_eating where status=true order by id"))
@@ -993,14 +993,14 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
     for (const char* item : {"mnuPM", "mnuAnKall", "mnuPMPovtor", "mnuAnProdCard"}) {
         SCOPED_TRACE(item);
         // The plan-menu to analyse: the one the chooser offers.
-        whenModal<frmInput>([](frmInput* dialog) { dialog->bPrint->click(); });
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
         {
             ScriptedMessages msgs;
             msgs.refuseUnexpected();
             main->menuItem(QString::fromLatin1(item))->trigger();
             QApplication::processEvents();
         }
-        frmRashod* window = ActiveChildWindow<frmRashod>(*main);
+        AnalysisWindow* window = ActiveChildWindow<AnalysisWindow>(*main);
         ASSERT_NE(window, nullptr);
         ASSERT_GE(window->Спр->rowCount(), 1);
         const QStringList before = QDir(DocumentsFolder()).entryList(QDir::Files);
@@ -1132,7 +1132,7 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
 TEST_F(KitchenPapers, TheFoodNormBookListsEachGroupWithItsNormAndProducts)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     ASSERT_NE(openList(*main, QStringLiteral("mnuNorms")), nullptr);
@@ -1159,7 +1159,7 @@ TEST_F(KitchenPapers, TheFoodNormBookListsEachGroupWithItsNormAndProducts)
 TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWindow)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     database.execute(QStringLiteral("insert into ROOM (Name) values ('Горячий цех')"));
@@ -1173,7 +1173,7 @@ TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWi
     const QStringList shows{QStringLiteral("Горячий цех"), QStringLiteral("Холодный цех"), QStringLiteral("Плита электрическая четырехконфорочная"),
                             QStringLiteral("ШХ-0,7"), QStringLiteral("инв. № 102")};
 
-    whenModal<frmHASSP>([](frmHASSP* dialog) {
+    whenModal<HaccpDocumentsWindow>([](HaccpDocumentsWindow* dialog) {
         dialog->Command1[HaccpAllDocuments]->click();
         dialog->close();
     });
@@ -1187,10 +1187,10 @@ TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWi
     ASSERT_FALSE(afterDocuments.isEmpty());
     papers << Paper{afterDocuments, shows, 1};
 
-    whenModal<frmHASSP>([](frmHASSP* dialog) { dialog->Command1[HaccpEquipmentList]->click(); });
+    whenModal<HaccpDocumentsWindow>([](HaccpDocumentsWindow* dialog) { dialog->Command1[HaccpEquipmentList]->click(); });
     main->menuItem(QStringLiteral("keyHass"))->trigger();
     QApplication::processEvents();
-    ASSERT_NE(ActiveChildWindow<frmSprav>(*main), nullptr);
+    ASSERT_NE(ActiveChildWindow<ListWindowWidget>(*main), nullptr);
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма перечня оборудования выполнена и сохранена в файле \"Перечень технологического оборудования"));
@@ -1209,7 +1209,7 @@ TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWi
 TEST_F(KitchenPapers, TheDayMenuEditorPrintsTheMenuItShows)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const auto menu = database.openRecordset(QStringLiteral("select id, nom, ddate from day_menu order by id"));
@@ -1220,7 +1220,7 @@ TEST_F(KitchenPapers, TheDayMenuEditorPrintsTheMenuItShows)
     const QString title = QStringLiteral("Меню на день № ") + menu->value(QStringLiteral("nom")).toString().trimmed() + QStringLiteral(" от ") +
                           db::JetValue::fromJetDate(*day).date().toString(QStringLiteral("dd.MM.yyyy"));
     PresetStoreDocument(11, dayMenu);
-    frmPFSch editor;
+    StoreDocumentWindow editor;
     editor.show();
     QApplication::processEvents();
     // What the editor shows: the dishes and the total with its basis.

@@ -29,10 +29,10 @@
 #include "platform/sheet/Worksheet.h"
 #include "printing/lists/KitchenCardPrints.h"
 #include "printing/planmenu/PlanMenuPrints.h"
-#include "store/frmPFSch.h"
-#include "dialogs/frmInput.h"
-#include "menus/frmRashod.h"
-#include "shell/frmMain.h"
+#include "store/StoreDocumentWindow.h"
+#include "dialogs/ReportParameterDialog.h"
+#include "menus/AnalysisWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,7 +129,7 @@ void expectTheDayMenuLinesMultiply(const QString& file)
 void expectThePapersShowTheWholeName(bool school)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const QString name = longName();
@@ -143,7 +143,7 @@ void expectThePapersShowTheWholeName(bool school)
     ASSERT_GT(dayMenu, 0);
     {
         PresetStoreDocument(11, dayMenu);
-        frmPFSch editor;
+        StoreDocumentWindow editor;
         editor.show();
         QApplication::processEvents();
         ScriptedMessages msgs;
@@ -225,10 +225,10 @@ void expectThePapersShowTheWholeName(bool school)
 
     // The distribution of nutrients and energy over the meals, from its window.
     {
-        whenModal<frmInput>([](frmInput* dialog) { dialog->bPrint->click(); });
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
         main->menuItem(QStringLiteral("mnuAnKall"))->trigger();
         QApplication::processEvents();
-        frmRashod* window = ActiveChildWindow<frmRashod>(*main);
+        AnalysisWindow* window = ActiveChildWindow<AnalysisWindow>(*main);
         ASSERT_NE(window, nullptr);
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма анализа выполнена и сохранена в файле"));

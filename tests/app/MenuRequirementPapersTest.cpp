@@ -23,7 +23,7 @@
 #include "platform/zip/ZipArchive.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "printing/menureq/FrmParamMT.h"
+#include "printing/menureq/MenuReqPrintParametersDialog.h"
 #include "printing/statutory/StatutoryPrint.h"
 
 #include <QDir>
@@ -276,7 +276,7 @@ QList<FormPaper> statutoryForms(const StoredDay& day, const QStringList& requisi
     EXPECT_GT(issued, 0);
     FormPaper form299{statutory::PrintForm299(context, true), title, requisites299};
     form299.header = QStringLiteral("Наименование продукта");
-    whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Ok_Click(); });
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
     FormPaper okud{statutory::PrintFormOkud0504202(context, true), title, requisitesOkud};
     QList<FormPaper> forms{form299, okud};
     for (FormPaper& f : forms) {

@@ -17,24 +17,24 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "logic/exchange/CollectionCatalogue.h"
 #include "logic/planning/PlanMenuGrid.h"
-#include "lists/frmSprav.h"
-#include "menus/frmPM.h"
-#include "menus/frmRashod.h"
+#include "lists/ListWindowWidget.h"
+#include "menus/PlanMenuWindow.h"
+#include "menus/AnalysisWindow.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Folders.h"
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
-#include "dialogs/frmInput.h"
-#include "dialogs/frmUrDial.h"
+#include "dialogs/ReportParameterDialog.h"
+#include "dialogs/OptionListDialog.h"
 #include "shell/CommandHooks.h"
 #include "shell/NewDatabaseCommand.h"
 #include "shell/StartUp.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 #include "shell/dialogs/DesktopLinks.h"
-#include "shell/dialogs/FrmPNewS.h"
-#include "shell/dialogs/frmSpros.h"
+#include "shell/dialogs/TransitionParametersDialog.h"
+#include "shell/dialogs/NewDatabaseParametersDialog.h"
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/SampleDocuments.h"
 
@@ -85,8 +85,8 @@ QString shippedPackages(const char* part)
 // dialog through `parameters`.
 class Answers {
 public:
-    explicit Answers(std::function<void(frmSpros&)> parameters,
-                     std::function<void(frmUrDial&)> chooser = [](frmUrDial& dialog) { dialog.OKButton->click(); })
+    explicit Answers(std::function<void(NewDatabaseParametersDialog&)> parameters,
+                     std::function<void(OptionListDialog&)> chooser = [](OptionListDialog& dialog) { dialog.OKButton->click(); })
         : m_parameters(std::move(parameters)), m_chooser(std::move(chooser))
     {
         m_timer.setInterval(10);
@@ -102,16 +102,16 @@ private:
         if (!modal || modal == m_last)
             return;
         m_last = modal;
-        if (auto* chooser = qobject_cast<frmUrDial*>(modal)) {
-            seen << QStringLiteral("frmUrDial");
+        if (auto* chooser = qobject_cast<OptionListDialog*>(modal)) {
+            seen << QStringLiteral("OptionListDialog");
             m_chooser(*chooser);
-        } else if (auto* parameters = qobject_cast<frmSpros*>(modal)) {
-            seen << QStringLiteral("frmSpros");
+        } else if (auto* parameters = qobject_cast<NewDatabaseParametersDialog*>(modal)) {
+            seen << QStringLiteral("NewDatabaseParametersDialog");
             m_parameters(*parameters);
         }
     }
-    std::function<void(frmSpros&)> m_parameters;
-    std::function<void(frmUrDial&)> m_chooser;
+    std::function<void(NewDatabaseParametersDialog&)> m_parameters;
+    std::function<void(OptionListDialog&)> m_chooser;
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };
@@ -134,7 +134,7 @@ protected:
             ASSERT_TRUE(QFile::copy(QDir(shipped).filePath(name),
                                     QDir(m_program.path()).filePath(QStringLiteral("Примеры/%1/%2").arg(QString::fromUtf8(part), name))));
     }
-    bool create(const std::function<void(frmSpros&)>& parameters)
+    bool create(const std::function<void(NewDatabaseParametersDialog&)>& parameters)
     {
         Answers answers(parameters);
         const bool created = commandHooks().createNewDatabase(m_path);
@@ -166,14 +166,14 @@ TEST_F(NewDatabase, KindergartenOnlyWithItsPlanMenu)
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));   // no school folder, named once
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
-    ASSERT_TRUE(create([](frmSpros& dialog) {
+    ASSERT_TRUE(create([](NewDatabaseParametersDialog& dialog) {
         EXPECT_TRUE(dialog.Check2->isEnabled()) << "the shipped kindergarten package holds plan-menus";
         EXPECT_FALSE(dialog.Check1->isEnabled());
         EXPECT_FALSE(dialog.ChEx->isChecked()) << "examples only when asked for";
         EXPECT_EQ(dialog.Cm1->selectedKey(-1), 2) << "the stay the ready menu is made for is offered first";
         dialog.Command1->click();
     }));
-    EXPECT_EQ(m_seen, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}));
+    EXPECT_EQ(m_seen, (QStringList{QStringLiteral("OptionListDialog"), QStringLiteral("NewDatabaseParametersDialog")}));
     open();
     const QString inf = QStringLiteral("select * from inf");
     EXPECT_EQ(value(inf, "NewSanpin").toInt(), 3);
@@ -208,7 +208,7 @@ TEST_F(NewDatabase, ExamplesAskedForAreTheInstitutionsOwnDatedInThePastAndRemova
     ScriptedMessages messages;
     messages.expect(QStringLiteral("нет ни одного подходящего файла"));   // no kindergarten collection
     messages.expect(QStringLiteral("Будут добавлены примеры документов"));
-    ASSERT_TRUE(create([](frmSpros& dialog) {
+    ASSERT_TRUE(create([](NewDatabaseParametersDialog& dialog) {
         EXPECT_TRUE(dialog.Check1->isEnabled());
         dialog.ChEx->setChecked(true);
         dialog.Command1->click();
@@ -278,7 +278,7 @@ TEST_F(NewDatabase, AStayTheReadyMenuIsNotMadeForGetsNoFilledMenuAndIsToldWhy)
         QFile::remove(m_path);
         ScriptedMessages messages;
         messages.refuseUnexpected();
-        ASSERT_TRUE(create([&c](frmSpros& dialog) {
+        ASSERT_TRUE(create([&c](NewDatabaseParametersDialog& dialog) {
             dialog.CmPrAct->selectKey(c.act);
             dialog.Cm1->selectKey(c.stay);
             dialog.ChP->setChecked(c.compactSnack);
@@ -311,7 +311,7 @@ TEST_F(NewDatabase, KindergartenAndSchoolUnderTheAmendedActWithoutPlanMenus)
     ship("Школа");
     ScriptedMessages messages;
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
-    ASSERT_TRUE(create([](frmSpros& dialog) {
+    ASSERT_TRUE(create([](NewDatabaseParametersDialog& dialog) {
         dialog.CmPrAct->selectKey(4);
         dialog.CmPrActSch->selectKey(3);
         dialog.Check2->setChecked(false);
@@ -341,7 +341,7 @@ TEST_F(NewDatabase, CancelOrAFailingPackageLeavesNoFile)
         // Cancelled at the first start: the user is told that nothing was made and what comes next.
         messages.expect(QStringLiteral("база данных не создана, программа будет закрыта. При следующем запуске программа "
                                        "снова предложит создать базу данных."));
-        EXPECT_FALSE(create([](frmSpros& dialog) { dialog.Command2->click(); }));
+        EXPECT_FALSE(create([](NewDatabaseParametersDialog& dialog) { dialog.Command2->click(); }));
     }
     EXPECT_FALSE(QFileInfo::exists(m_path));
 
@@ -355,7 +355,7 @@ TEST_F(NewDatabase, CancelOrAFailingPackageLeavesNoFile)
     messages.expect(QStringLiteral("В файле нет данных о технологических картах."));
     messages.expect(QStringLiteral("шаг «справочники детского сада»"));
     m_db.reset();
-    EXPECT_FALSE(create([](frmSpros& dialog) { dialog.Command1->click(); }));
+    EXPECT_FALSE(create([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); }));
     EXPECT_FALSE(QFileInfo::exists(m_path));
 }
 
@@ -365,7 +365,7 @@ TEST_F(NewDatabase, CancelOrAFailingPackageLeavesNoFile)
 TEST_F(NewDatabase, EscapeInTheCollectionChoiceAsksAndNoCancelsWithoutAFile)
 {
     ship("Детский сад");
-    const auto escape = [](frmUrDial& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
+    const auto escape = [](OptionListDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
     const QString question = QStringLiteral("Не выбран сборник рецептур. Справочник \"Блюда\" не будет заполнен. Продолжить создание "
                                             "базы данных без блюд?");
     {
@@ -373,9 +373,9 @@ TEST_F(NewDatabase, EscapeInTheCollectionChoiceAsksAndNoCancelsWithoutAFile)
         messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
         messages.expect(question, MsgAnswer::No);
         messages.expect(QStringLiteral("Создание базы данных отменено: база данных не создана, программа будет закрыта."));
-        Answers answers([](frmSpros&) { ADD_FAILURE() << "the parameters are asked after a cancelled choice"; }, escape);
+        Answers answers([](NewDatabaseParametersDialog&) { ADD_FAILURE() << "the parameters are asked after a cancelled choice"; }, escape);
         EXPECT_FALSE(commandHooks().createNewDatabase(m_path));
-        EXPECT_EQ(answers.seen, QStringList{QStringLiteral("frmUrDial")});
+        EXPECT_EQ(answers.seen, QStringList{QStringLiteral("OptionListDialog")});
         EXPECT_TRUE(messages.allUsed());
     }
     EXPECT_EQ(QDir(m_data.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no half-made file";
@@ -384,9 +384,9 @@ TEST_F(NewDatabase, EscapeInTheCollectionChoiceAsksAndNoCancelsWithoutAFile)
     messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
     messages.expect(question, MsgAnswer::Yes);
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
-    Answers answers([](frmSpros& dialog) { dialog.Command1->click(); }, escape);
+    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); }, escape);
     ASSERT_TRUE(commandHooks().createNewDatabase(m_path));
-    EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}));
+    EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("OptionListDialog"), QStringLiteral("NewDatabaseParametersDialog")}));
     open();
     EXPECT_EQ(value(QStringLiteral("select * from inf"), "nazvSbornik").toString(), QStringLiteral("Свой вариант"));
     EXPECT_EQ(count(QStringLiteral("card_recipes")), 0);
@@ -404,7 +404,7 @@ TEST_F(NewDatabase, WithoutThePackageFoldersOneMessageNamesThemAndAsks)
                         .arg(shippedHere("Детский сад"), shippedHere("Школа")),
                     MsgAnswer::No);
     messages.expect(QStringLiteral("Создание базы данных отменено"));
-    Answers answers([](frmSpros&) { ADD_FAILURE() << "the parameters are asked after a cancelled choice"; });
+    Answers answers([](NewDatabaseParametersDialog&) { ADD_FAILURE() << "the parameters are asked after a cancelled choice"; });
     EXPECT_FALSE(commandHooks().createNewDatabase(m_path));
     EXPECT_TRUE(answers.seen.isEmpty()) << "an empty chooser is not shown";
     EXPECT_EQ(messages.shown().filter(QStringLiteral("Не найдена папка")).size(), 1);
@@ -419,12 +419,12 @@ TEST_F(NewDatabase, FirstStartAsksTheParametersThenListsTheShippedProducts)
     FirstStart first(m_data.path());
     ScriptedMessages messages;
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
-    Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
+    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); });
     StartUp::Options options;
     options.showSplash = false;
-    QPointer<frmMain> main = StartUp::Main({}, options);
+    QPointer<MainWindow> main = StartUp::Main({}, options);
     ASSERT_NE(main.data(), nullptr);
-    EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}));
+    EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("OptionListDialog"), QStringLiteral("NewDatabaseParametersDialog")}));
     EXPECT_EQ(appState().databasePath, m_path);
     // The packages' files, unpacked to be read, are gone once the database is made.
     EXPECT_EQ(QDir(Folders::dataFile(QStringLiteral("Tempp"))).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -457,7 +457,7 @@ TEST_F(NewDatabase, CreateCommandMakesTheNextFreeFileAndSwitchesToIt)
     messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
     messages.expect(QStringLiteral("Перейти к работе с новой базой данных?"), MsgAnswer::Yes);
-    Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
+    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); });
     NewDatabaseCommand::run();
     EXPECT_EQ(appState().databasePath, expected);
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("DB")), expected);
@@ -480,7 +480,7 @@ TEST_F(NewDatabase, RefusedFromTheMenuOrInAReadOnlyFolderTheWorkingDatabaseStays
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
         messages.expect(QStringLiteral("новая база данных не создана. Работа продолжается с открытой базой данных."));
-        Answers answers([](frmSpros& dialog) { dialog.Command2->click(); });
+        Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command2->click(); });
         NewDatabaseCommand::run();
     }
     EXPECT_EQ(appState().databasePath, working);
@@ -495,7 +495,7 @@ TEST_F(NewDatabase, RefusedFromTheMenuOrInAReadOnlyFolderTheWorkingDatabaseStays
     plain.close();
     ScriptedMessages messages;
     messages.expect(QStringLiteral("недоступна для записи"));
-    Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
+    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); });
     EXPECT_FALSE(commandHooks().createNewDatabase(locked.file(QStringLiteral("plain/x.db"))));
     EXPECT_TRUE(answers.seen.isEmpty()) << "nothing is asked";
     EXPECT_EQ(appState().currentDatabase->path(), working);
@@ -506,7 +506,7 @@ TEST_F(NewDatabase, RefusedFromTheMenuOrInAReadOnlyFolderTheWorkingDatabaseStays
 // snack boxes are what choosing the shown act again gives, for either act shown first.
 TEST_F(NewDatabase, TheParametersDialogOpensConsistentWithItsAct)
 {
-    auto state = [](const frmSpros& dialog) {
+    auto state = [](const NewDatabaseParametersDialog& dialog) {
         QStringList stays;
         for (int i = 0; i < dialog.Cm1->count(); ++i)
             stays << dialog.Cm1->itemText(i);
@@ -515,7 +515,7 @@ TEST_F(NewDatabase, TheParametersDialogOpensConsistentWithItsAct)
                            dialog.ChP->isEnabled() ? QStringLiteral("snack on") : QStringLiteral("snack off"),
                            dialog.CmSm->currentText(), dialog.ChPr->isHidden() ? QStringLiteral("no group") : QStringLiteral("group")};
     };
-    frmSpros dialog([](bool) { return false; });
+    NewDatabaseParametersDialog dialog([](bool) { return false; });
     const QStringList opened = state(dialog);
     ASSERT_GT(dialog.CmPrAct->count(), 1);
     ASSERT_GT(dialog.Cm1->count(), 0);
@@ -606,7 +606,7 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
             messages.refuseUnexpected();
             messages.expect(QStringLiteral("База данных будет создана с параметрами"));
             Answers answers(
-                [&c](frmSpros& dialog) {
+                [&c](NewDatabaseParametersDialog& dialog) {
                     EXPECT_EQ(dialog.Frame6->isEnabled(), c.kindergarten);
                     EXPECT_EQ(dialog.Frame7->isEnabled(), c.school);
                     EXPECT_EQ(dialog.Check2->isChecked(), c.kindergarten) << "a part held offers its plan-menu";
@@ -616,7 +616,7 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
                     dialog.ChEx->setChecked(true);
                     dialog.Command1->click();
                 },
-                [&c](frmUrDial& dialog) {
+                [&c](OptionListDialog& dialog) {
                     ASSERT_NE(dialog.PartNotHeld[0], nullptr);
                     EXPECT_TRUE(dialog.PartNotHeld[0]->isVisible() && dialog.PartNotHeld[1]->isVisible());
                     if (!c.kindergarten)
@@ -626,7 +626,7 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
                     dialog.OKButton->click();
                 });
             ASSERT_TRUE(commandHooks().createNewDatabase(m_path));
-            EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}));
+            EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("OptionListDialog"), QStringLiteral("NewDatabaseParametersDialog")}));
             summary = messages.shown().value(0);
         }
         EXPECT_EQ(summary.contains(QStringLiteral("Детский сад: нет в организации.")), !c.kindergarten) << summary.toStdString();
@@ -679,14 +679,14 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
         for (const char* item : {"mnuCards1", "mnuCards2", "mnuOutput", "mnuRecipes"}) {
             program.main->menuItem(QString::fromLatin1(item))->trigger();
             QApplication::processEvents();
-            auto* list = ActiveChildWindow<frmSprav>(*program.main);
+            auto* list = ActiveChildWindow<ListWindowWidget>(*program.main);
             ASSERT_NE(list, nullptr) << item;
             EXPECT_EQ(list->filterKey(1), std::optional<int>(c.kind)) << item;
         }
         {
             program.main->menuItem(QStringLiteral("mnuCards1"))->trigger();
             QApplication::processEvents();
-            auto* dishes = ActiveChildWindow<frmSprav>(*program.main);
+            auto* dishes = ActiveChildWindow<ListWindowWidget>(*program.main);
             ASSERT_NE(dishes, nullptr);
             dishes->masterList().setCurrentRow(1);
             ScriptedMessages msgs;
@@ -705,13 +705,13 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
             msgs.refuseUnexpected();
             program.main->menuItem(QStringLiteral("mnuPlan"))->trigger();
             QApplication::processEvents();
-            auto* plan = ActiveChildWindow<frmPM>(*program.main);
+            auto* plan = ActiveChildWindow<PlanMenuWindow>(*program.main);
             ASSERT_NE(plan, nullptr);
             EXPECT_TRUE(plan->menuTypeCombo()->currentText().startsWith(QString::fromUtf8(c.firstMenu)))
                 << plan->menuTypeCombo()->currentText().toStdString();
             program.main->menuItem(QStringLiteral("mnuDays"))->trigger();
             QApplication::processEvents();
-            auto* days = ActiveChildWindow<frmSprav>(*program.main);
+            auto* days = ActiveChildWindow<ListWindowWidget>(*program.main);
             ASSERT_NE(days, nullptr);
             const long long menuType = days->filterKey(0).value_or(0);
             EXPECT_EQ(DbLookupValue(QStringLiteral("select * from type_menu where id=%1").arg(menuType), QStringLiteral("tname")).toString().toStdString(),
@@ -720,12 +720,12 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
         // The legal-act transition asks the parameters of each part held, and of no other.
         QList<int> shown;
         DesktopLinks::setOpener([](const QUrl&) { return true; });
-        std::function<void(FrmPNewS*)> each = [&](FrmPNewS* dialog) {
+        std::function<void(TransitionParametersDialog*)> each = [&](TransitionParametersDialog* dialog) {
             shown << appState().dialogMode;
-            whenModal<FrmPNewS>(each);
+            whenModal<TransitionParametersDialog>(each);
             dialog->Command1->click();
         };
-        whenModal<FrmPNewS>(each);
+        whenModal<TransitionParametersDialog>(each);
         {
             ScriptedMessages msgs;
             msgs.refuseUnexpected();
@@ -753,10 +753,10 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
     FirstStart first(m_data.path());
     ScriptedMessages messages;
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
-    Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
+    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); });
     StartUp::Options options;
     options.showSplash = false;
-    QPointer<frmMain> main = StartUp::Main({}, options);
+    QPointer<MainWindow> main = StartUp::Main({}, options);
     ASSERT_NE(main.data(), nullptr);
     db::Database& database = *appState().currentDatabase;
     EXPECT_EQ(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("type_dou_proc")).toInt(), 100);
@@ -807,7 +807,7 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
             const QString onOther = QStringLiteral("select * from type_eating where id_type_menu=%1").arg(other);
             const long long moving = DbRecordCount(&database, onOther);
             moves += moving > 0 ? 1 : 0;
-            whenModal<frmInput>([menu](frmInput* dialog) {
+            whenModal<ReportParameterDialog>([menu](ReportParameterDialog* dialog) {
                 dialog->Cm1->selectKey(int(menu));
                 dialog->bPrint->click();
             });
@@ -822,7 +822,7 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
             }
             EXPECT_EQ(DbRecordCount(&database, onOther), 0);
             EXPECT_GT(DbRecordCount(&database, QStringLiteral("select * from type_eating where id_type_menu=%1").arg(menu)), 0);
-            frmRashod* window = ActiveChildWindow<frmRashod>(*main);
+            AnalysisWindow* window = ActiveChildWindow<AnalysisWindow>(*main);
             ASSERT_NE(window, nullptr);
             const ListViewControl& list = *window->Спр;
             EXPECT_GT(list.rowCount(), 2 * 29) << "a line for each food group of at least two eater types";

@@ -11,11 +11,11 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/db/Database.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -51,11 +51,11 @@ std::optional<QString> typedText(QWidget* w)
     return std::nullopt;
 }
 
-frmSprav* OpenFromMenuOf(frmMain& main, const char* item)
+ListWindowWidget* OpenFromMenuOf(MainWindow& main, const char* item)
 {
     main.menuItem(QString::fromLatin1(item))->trigger();
     QApplication::processEvents();
-    return ActiveChildWindow<frmSprav>(main);
+    return ActiveChildWindow<ListWindowWidget>(main);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "RunningProgram.h"
 
 #include "app/ProgramWiring.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/db/Database.h"
 #include "shell/WorkingDatabase.h"
 #include "support/TempDir.h"
@@ -40,7 +40,7 @@ TEST(ProgramTitle, AMaximisedJournalIsNamedOnceWithTheProgram)
     ASSERT_NE(program.main, nullptr);
     program.main->menuItem(QStringLiteral("mnuReceip"))->trigger();
     QApplication::processEvents();
-    auto* journal = ActiveChildWindow<frmSprav>(*program.main);
+    auto* journal = ActiveChildWindow<ListWindowWidget>(*program.main);
     ASSERT_NE(journal, nullptr);
     journal->parentWidget()->showMaximized();
     QApplication::processEvents();

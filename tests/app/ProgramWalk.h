@@ -18,8 +18,8 @@
 #include "shell/ToolbarTree.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/OpenAssistant.h"
-#include "shell/dialogs/frmBrowser.h"
-#include "shell/frmMain.h"
+#include "shell/dialogs/AssistantWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,7 +71,7 @@ struct Snapshot {
     QUrl assistantPage;
     bool mainShown = false;
 
-    static Snapshot take(frmMain* main)
+    static Snapshot take(MainWindow* main)
     {
         Snapshot s;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -85,7 +85,7 @@ struct Snapshot {
         }
         s.active = main->mdiArea()->activeSubWindow();
         s.barsShown = {main->tbToolBar()->isVisible(), main->Toolbar11()->isVisible(), main->statusBar()->isVisible()};
-        if (frmBrowser* assistant = assistantWindow())
+        if (AssistantWindow* assistant = assistantWindow())
             s.assistantPage = assistant->WebBrowser1->source();
         s.mainShown = main->isVisible();
         return s;
@@ -204,7 +204,7 @@ protected:
         if (!assistantWindow())
             OpenAssistant(true);
         settle();
-        if (frmBrowser* assistant = assistantWindow()) {
+        if (AssistantWindow* assistant = assistantWindow()) {
             if (auto* sub = qobject_cast<QMdiSubWindow*>(assistant->parentWidget())) {
                 sub->showNormal();
                 sub->setGeometry(baselineAssistantGeometry());
@@ -359,7 +359,7 @@ protected:
         for (const QString& link : links) {
             walk(QStringLiteral("assistant link ") + link, [&] { return assistantWindow() != nullptr; },
                  [&] {
-                     if (frmBrowser* assistant = assistantWindow())
+                     if (AssistantWindow* assistant = assistantWindow())
                          emit assistant->WebBrowser1->anchorClicked(QUrl(link));
                  });
         }
@@ -413,7 +413,7 @@ protected:
         EXPECT_TRUE(!m_main || !m_main->isVisible());
     }
 
-    QPointer<frmMain> m_main;
+    QPointer<MainWindow> m_main;
     QStringList m_handedOver;
     QStringList m_walked;
     QUrl m_startPage = QUrl::fromLocalFile(assistantPagePath());

@@ -24,9 +24,9 @@
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
 #include "shell/DatabaseFileCommands.h"
-#include "shell/frmDatabaseProblem.h"
-#include "shell/frmMain.h"
-#include "shell/frmRestoreCopy.h"
+#include "shell/DatabaseProblemDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/RestoreCopyDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,7 +94,7 @@ void damage(const QString& path)
     ASSERT_TRUE(DamageTheTable(path, QStringLiteral("products")));
 }
 
-void trigger(frmMain* main, const char* item)
+void trigger(MainWindow* main, const char* item)
 {
     QAction* action = main->menuItem(QString::fromLatin1(item));
     ASSERT_NE(action, nullptr) << item;
@@ -106,7 +106,7 @@ void trigger(frmMain* main, const char* item)
 // The restore's chooser picks the copy whose file name is `name`.
 void pickCopy(const QString& name)
 {
-    whenModal<frmRestoreCopy>([name](frmRestoreCopy* chooser) {
+    whenModal<RestoreCopyDialog>([name](RestoreCopyDialog* chooser) {
         for (int i = 0; i < chooser->copies().size(); ++i)
             if (QFileInfo(chooser->copies().at(i).path).fileName() == name)
                 chooser->Copies->setCurrentRow(i);
@@ -135,20 +135,20 @@ QStringList strayFiles(const QStringList& folders)
 }
 
 // Starts the program as main() does on the database the settings name, without making it first.
-frmMain* startProgram()
+MainWindow* startProgram()
 {
     WireProgram();
     StartUp::Options options;
     options.showSplash = false;
-    frmMain* main = StartUp::Main({}, options);
+    MainWindow* main = StartUp::Main({}, options);
     QApplication::processEvents();
     return main;
 }
 
-void closeProgram(frmMain* window)
+void closeProgram(MainWindow* window)
 {
     // The main window deletes itself when it closes.
-    QPointer<frmMain> main(window);
+    QPointer<MainWindow> main(window);
     if (main) {
         main->close();
         QApplication::processEvents();
@@ -216,7 +216,7 @@ TEST_F(RecoveryTest, TheRestoreOffersEveryCopyNewestFirstAndRestoresTheChosenArc
         database->close();
     }
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     {
         ScriptedMessages messages;
@@ -227,7 +227,7 @@ TEST_F(RecoveryTest, TheRestoreOffersEveryCopyNewestFirstAndRestoresTheChosenArc
 
     QList<DatabaseCopyFound> listed;
     QStringList lines;
-    whenModal<frmRestoreCopy>([&](frmRestoreCopy* chooser) {
+    whenModal<RestoreCopyDialog>([&](RestoreCopyDialog* chooser) {
         listed = chooser->copies();
         for (int i = 0; i < chooser->Copies->count(); ++i)
             lines << chooser->Copies->item(i)->text();
@@ -288,7 +288,7 @@ TEST_F(RecoveryTest, ADamagedCopyIsRefusedAndTheWorkingDatabaseStaysAsItWas)
     ASSERT_TRUE(ZipArchive::write(zip, {ZipEntry{QStringLiteral("rec.db"), bytesOf(damaged)}}, nullptr,
                                   QStringLiteral("Korvel\norganisation=%1\ncheck=ok").arg(kOrganisation)));
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     ScriptedMessages messages;
     pickCopy(QFileInfo(zip).fileName());
@@ -319,7 +319,7 @@ TEST_F(RecoveryTest, AStartThatDoesNotFindItsDatabaseAsksAndNeverMakesANewOneUna
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_working);
         QFile::remove(m_working);
         QString said;
-        whenModal<frmDatabaseProblem>([&](frmDatabaseProblem* question) {
+        whenModal<DatabaseProblemDialog>([&](DatabaseProblemDialog* question) {
             said = question->Message->text();
             EXPECT_FALSE(question->OpenButton->isVisible());
             if (choice == QLatin1String("exit")) {
@@ -336,7 +336,7 @@ TEST_F(RecoveryTest, AStartThatDoesNotFindItsDatabaseAsksAndNeverMakesANewOneUna
         });
         ScriptedMessages messages;
         messages.refuseUnexpected();
-        frmMain* main = startProgram();
+        MainWindow* main = startProgram();
         EXPECT_EQ(main != nullptr, c.started);
         EXPECT_TRUE(said.contains(QDir::toNativeSeparators(m_working)) && said.contains(QStringLiteral("не найден"))) << said.toStdString();
         if (choice == QLatin1String("exit")) {
@@ -367,7 +367,7 @@ TEST_F(RecoveryTest, AStartOnADamagedFileNamesTheDamageKeepsTheFileAndRestoresAC
     damage(m_working);
     const QByteArray damagedBytes = bytesOf(m_working);
     QString said;
-    whenModal<frmDatabaseProblem>([&](frmDatabaseProblem* question) {
+    whenModal<DatabaseProblemDialog>([&](DatabaseProblemDialog* question) {
         said = question->Message->text();
         EXPECT_TRUE(question->OpenButton->isVisible());
         pickCopy(QFileInfo(archive).fileName());
@@ -375,7 +375,7 @@ TEST_F(RecoveryTest, AStartOnADamagedFileNamesTheDamageKeepsTheFileAndRestoresAC
     });
     ScriptedMessages messages;
     messages.expect(QStringLiteral("восстановлена из копии"));
-    frmMain* main = startProgram();
+    MainWindow* main = startProgram();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(said.contains(QStringLiteral("повреждена")) && said.contains(QStringLiteral("таблица products"))) << said.toStdString();
     EXPECT_EQ(appState().databasePath, m_working);
@@ -399,7 +399,7 @@ TEST_F(RecoveryTest, ADatabaseOpenedLaterInTheDayGetsItsDailyArchive)
     const QString other = m_files.file("другая.db");
     makeDatabase(other, kNew);
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(DatabaseCopies::archives(other).size(), 0);
     whenModal<QFileDialog>([&](QFileDialog* dialog) {
@@ -432,7 +432,7 @@ void pullTheDisk(const char* step)
 TEST_F(RecoveryTest, ACopyWhoseDiskIsPulledAwayIsReportedAsNotMade)
 {
     struct Started {
-        frmMain* main = startProgram();
+        MainWindow* main = startProgram();
         ~Started() { closeProgram(main); }
     } program;
     ASSERT_NE(program.main, nullptr);
@@ -522,7 +522,7 @@ TEST(RecoveryChild, RunsTheCommandItIsGiven)
     messages.refuseUnexpected().echoShown();
     messages.answerBeyondScript(QStringLiteral("Заменить рабочую базу данных копией"), MsgAnswer::Yes);
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     if (task == QLatin1String("restore") || task == QLatin1String("restorezip")) {
         pickCopy(argument);
@@ -634,10 +634,10 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
         {
             // Started as main() starts it: nothing makes the missing file beforehand.
             struct Started {
-                frmMain* main = startProgram();
+                MainWindow* main = startProgram();
                 ~Started() { closeProgram(main); }
             } program;
-            frmMain* main = program.main;
+            MainWindow* main = program.main;
             ASSERT_NE(main, nullptr) << messages.shown().join('\n').toStdString();
             ASSERT_EQ(appState().databasePath, working);
             db::Database& database = *currentDatabase();

@@ -4,7 +4,7 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "records/ShowRecordDialog.h"
 #include "shell/StartUp.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -13,7 +13,7 @@
 // The program started as main() starts it (without the splash) on a working database, and closed with its database when the
 // test ends, however it ends.
 struct RunningProgram {
-    QPointer<frmMain> main;
+    QPointer<MainWindow> main;
     RunningProgram()
     {
         WireProgram();

@@ -8,7 +8,7 @@
 
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "logic/forms/menureq/DayMenuForms.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/lists/ListFilters.h"
@@ -19,7 +19,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "printing/lists/KitchenCardPrints.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -38,12 +38,12 @@ namespace {
 class SchoolWidePapers : public OnAShippedSchoolDatabase {};
 class KindergartenWidePapers : public OnAShippedDatabase {};
 
-frmSprav* openList(frmMain& main, const QString& menuItem)
+ListWindowWidget* openList(MainWindow& main, const QString& menuItem)
 {
     main.menuItem(menuItem)->trigger();
     QApplication::processEvents();
     QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
-    return sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
+    return sub ? qobject_cast<ListWindowWidget*>(sub->widget()) : nullptr;
 }
 
 // The dishes and tech cards lists open filtered to the database's institution kind (0 a kindergarten):
@@ -56,11 +56,11 @@ void expectListsOnTheKind(int kind)
         for (const int code : {KindDishes, KindTechCards})
             SaveSetting(QStringLiteral("User"), SavedSecondChoiceKey(code), saved);
         RunningProgram program;
-        frmMain* main = program.main.data();
+        MainWindow* main = program.main.data();
         ASSERT_NE(main, nullptr);
         for (const char* item : {"mnuCards1", "mnuCards2"}) {
             SCOPED_TRACE(item);
-            frmSprav* list = openList(*main, QString::fromLatin1(item));
+            ListWindowWidget* list = openList(*main, QString::fromLatin1(item));
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(list->filterKey(1).value_or(-1), kind);
             EXPECT_GT(list->masterList().rowCount(), 0);

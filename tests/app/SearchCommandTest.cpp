@@ -7,14 +7,14 @@
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
 #include "data/views/SearchState.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "records/SearchDialog.h"
 #include "platform/controls/ListViewControl.h"
 #include "records/ShowRecordDialog.h"
 #include "data/views/SearchRows.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 #include "shell/StartUp.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 #include "support/TypeKeys.h"
 #include "RunningProgram.h"
 #include "data/common/DbAccess.h"
@@ -34,7 +34,7 @@
 TEST(SearchCommand, FindOpensTheSearchDialogForTheActiveListWindow)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
 
     main->menuItem(QStringLiteral("mnuProducts1"))->trigger();
@@ -47,7 +47,7 @@ TEST(SearchCommand, FindOpensTheSearchDialogForTheActiveListWindow)
     ASSERT_TRUE(find->isEnabled());
     find->trigger();
     QApplication::processEvents();
-    frmSD1* dialog = LoadedRecordDialog();
+    RecordDialogWidget* dialog = LoadedRecordDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), "Найти: " + kindWindowTitle(KindProducts));
@@ -72,7 +72,7 @@ TEST(SearchCommand, FindOpensTheSearchDialogForTheActiveListWindow)
 TEST(SearchCommand, FindNextInTheDialogSelectsTheMatchingRow)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     currentDatabase()->execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('Коробка', 6)"));
     currentDatabase()->execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('Ящик деревянный', 12)"));
@@ -97,7 +97,7 @@ TEST(SearchCommand, FindNextInTheDialogSelectsTheMatchingRow)
 
     main->menuItem(QStringLiteral("mnuPoisk"))->trigger();
     QApplication::processEvents();
-    frmSD1* dialog = LoadedRecordDialog();
+    RecordDialogWidget* dialog = LoadedRecordDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
     QWidget* text = dialog->FieldControl(0);
@@ -107,7 +107,7 @@ TEST(SearchCommand, FindNextInTheDialogSelectsTheMatchingRow)
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(dialog->isVisible());
-    auto* units = qobject_cast<frmSprav*>(sub->widget());
+    auto* units = qobject_cast<ListWindowWidget*>(sub->widget());
     ASSERT_NE(units, nullptr);
     EXPECT_EQ(units->masterList().currentRow(), wanted);
     EXPECT_EQ(units->masterList().selectedRows(), QList<int>{wanted});
@@ -118,7 +118,7 @@ TEST(SearchCommand, FindNextInTheDialogSelectsTheMatchingRow)
 TEST(SearchCommand, FindInAllSectionsMovesToTheGroupHoldingTheName)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *currentDatabase();
     database.execute(QStringLiteral("INSERT INTO product_group (pname) VALUES ('Овощи поиска')"));
@@ -144,13 +144,13 @@ TEST(SearchCommand, FindInAllSectionsMovesToTheGroupHoldingTheName)
 
     main->menuItem(QStringLiteral("mnuProducts1"))->trigger();
     QApplication::processEvents();
-    auto* products = qobject_cast<frmSprav*>(main->mdiArea()->activeSubWindow()->widget());
+    auto* products = qobject_cast<ListWindowWidget*>(main->mdiArea()->activeSubWindow()->widget());
     ASSERT_NE(products, nullptr);
     ASSERT_TRUE(products->chooseFilterKey(0, static_cast<int>(vegetables)));
 
     main->menuItem(QStringLiteral("mnuPoisk"))->trigger();
     QApplication::processEvents();
-    frmSD1* dialog = LoadedRecordDialog();
+    RecordDialogWidget* dialog = LoadedRecordDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
     QWidget* text = dialog->FieldControl(0);

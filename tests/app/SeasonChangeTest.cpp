@@ -12,24 +12,24 @@
 
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/planning/AnalysisLaunchers.h"
-#include "lists/frmSprav.h"
-#include "menus/frmRashod.h"
+#include "lists/ListWindowWidget.h"
+#include "menus/AnalysisWindow.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "records/frmSD1.h"
-#include "store/frmPFSch.h"
+#include "records/RecordDialogWidget.h"
+#include "store/StoreDocumentWindow.h"
 #include "shell/dialogs/DesktopLinks.h"
-#include "shell/dialogs/FrmPNewS.h"
+#include "shell/dialogs/TransitionParametersDialog.h"
 #include "store/flows/DayMenuFromPlan.h"
 #include "data/common/WindowRouter.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/common/OfficeHelpers.h"
-#include "menus/frmPM.h"
+#include "menus/PlanMenuWindow.h"
 #include "platform/controls/ComboBoxControl.h"
 
 #include <QAction>
@@ -193,9 +193,9 @@ protected:
     }
 };
 
-QList<frmRashod*> analysisWindows()
+QList<AnalysisWindow*> analysisWindows()
 {
-    return ShownLoadedWindows<frmRashod>();
+    return ShownLoadedWindows<AnalysisWindow>();
 }
 
 }  // namespace
@@ -231,7 +231,7 @@ TEST_F(SeasonChange, TheNormsAnalysisMovesTheEaterTypesAndThePastDaysStay)
     }
     analysisMenuTypeChooser() = saved;
     EXPECT_EQ(analysisWindows().size(), 1);
-    for (frmRashod* w : analysisWindows())
+    for (AnalysisWindow* w : analysisWindows())
         w->close();
     QApplication::processEvents();
     expectOnlyTheEaterTypesMoved(spring);
@@ -247,7 +247,7 @@ TEST_F(SeasonChange, TheEaterTypeReferenceMovesAnEaterTypeAndThePastDaysStay)
     makeAMonthOfAutumnDayMenus();
     program.main->menuItem(QStringLiteral("mnuTEating"))->trigger();
     QApplication::processEvents();
-    auto* list = ActiveChildWindow<frmSprav>(*program.main);
+    auto* list = ActiveChildWindow<ListWindowWidget>(*program.main);
     ASSERT_NE(list, nullptr);
     for (const QString& row : eaterTypesBefore) {
         const long long id = row.section(QLatin1Char('|'), 0, 0).toLongLong();
@@ -261,7 +261,7 @@ TEST_F(SeasonChange, TheEaterTypeReferenceMovesAnEaterTypeAndThePastDaysStay)
                                                 "(23 шт., с 01.09.2026 по 30.10.2026), останутся как есть")
                                      .arg(name);
         bool refusedKeptOpen = false, closed = false;
-        whenModal<frmSD1>([&](frmSD1* dialog) {
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
             ASSERT_TRUE(dialog->selectComboKey(3, spring));
             {
                 ScriptedMessages msgs;
@@ -335,7 +335,7 @@ void expectEachSeasonPrintsInItsPartsForm(bool school)
     ASSERT_EQ(seasons.size(), 2);
     program.main->menuItem(QStringLiteral("mnuPlan"))->trigger();
     QApplication::processEvents();
-    auto* window = program.main->findChild<frmPM*>();
+    auto* window = program.main->findChild<PlanMenuWindow*>();
     ASSERT_NE(window, nullptr);
     const QString whom = school ? QStringLiteral("для обучающихся общеобразовательных организаций")
                                 : QStringLiteral("для детей дошкольных образовательных организаций");
@@ -369,7 +369,7 @@ void expectEachSeasonPrintsInItsPartsForm(bool school)
                 if (costing) {
                     // Per 100 g, at the prices the card's dialog offers.
                     msgs.expect(QStringLiteral("Печатать Калькуляционную карточку?"), MsgAnswer::Yes);
-                    whenModal<frmInput>([](frmInput* dialog) { dialog->bPrint->click(); });
+                    whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
                 }
                 msgs.expect(p.saved);
                 made = newDocuments([&] {
@@ -442,7 +442,7 @@ namespace {
 // question answered "Да" and each parameters dialog it shows handled by `onDialog` (the part's dialog
 // mode and the dialog, before its OK; `press` false leaves the OK to the caller's script). Returns the
 // dialogs' modes in the order shown; `opened` collects what the desktop was asked to open.
-QList<int> runTheTransition(RunningProgram& program, const std::function<void(FrmPNewS&, bool schoolPart)>& onDialog,
+QList<int> runTheTransition(RunningProgram& program, const std::function<void(TransitionParametersDialog&, bool schoolPart)>& onDialog,
                             const std::function<void(ScriptedMessages&)>& moreMessages, QStringList& opened)
 {
     DesktopLinks::setOpener([&opened](const QUrl& url) {
@@ -450,13 +450,13 @@ QList<int> runTheTransition(RunningProgram& program, const std::function<void(Fr
         return true;
     });
     QList<int> modes;
-    std::function<void(FrmPNewS*)> each = [&](FrmPNewS* dialog) {
+    std::function<void(TransitionParametersDialog*)> each = [&](TransitionParametersDialog* dialog) {
         modes << appState().dialogMode;
         onDialog(*dialog, appState().dialogMode != 0);
-        whenModal<FrmPNewS>(each);
+        whenModal<TransitionParametersDialog>(each);
         dialog->Command1->click();
     };
-    whenModal<FrmPNewS>(each);
+    whenModal<TransitionParametersDialog>(each);
     {
         ScriptedMessages msgs;
         msgs.refuseUnexpected();
@@ -480,7 +480,7 @@ QList<int> runTheTransition(RunningProgram& program, const std::function<void(Fr
 // other menu type's row changes, the other part's nutrient distribution is neither added nor changed,
 // the act's replacements are stored and the organisation row holds the amended act for both parts.
 // Returns the share written.
-double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::function<void(FrmPNewS&, bool schoolPart)>& answer)
+double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::function<void(TransitionParametersDialog&, bool schoolPart)>& answer)
 {
     RunningProgram program;
     EXPECT_NE(program.main, nullptr);
@@ -502,7 +502,7 @@ double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::funct
     QStringList shownRows;
     const QList<int> modes = runTheTransition(
         program,
-        [&](FrmPNewS& dialog, bool schoolPart) {
+        [&](TransitionParametersDialog& dialog, bool schoolPart) {
             for (QLabel* label : dialog.Lb)
                 shownRows << label->text();
             answer(dialog, schoolPart);
@@ -538,7 +538,7 @@ double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::funct
 // A kindergarten of 8-10 hours: both seasons of its plan-menu are reckoned for 75 % of the day.
 TEST_F(SeasonChange, TheLegalActTransitionGivesEverySeasonOfThePlanMenuItsShare)
 {
-    const double share = expectTheTransitionGivesBothSeasonsTheShare(false, [](FrmPNewS& dialog, bool) {
+    const double share = expectTheTransitionGivesBothSeasonsTheShare(false, [](TransitionParametersDialog& dialog, bool) {
         EXPECT_TRUE(dialog.Cm1->selectKey(1));   // "8-10 часов"
     });
     EXPECT_EQ(share, 75);
@@ -547,7 +547,7 @@ TEST_F(SeasonChange, TheLegalActTransitionGivesEverySeasonOfThePlanMenuItsShare)
 // A school: both seasons of its plan-menu take the share of the day its eater types have in the new act.
 TEST_F(SeasonChangeSchool, TheLegalActTransitionGivesEverySeasonOfThePlanMenuItsShare)
 {
-    const double share = expectTheTransitionGivesBothSeasonsTheShare(true, [](FrmPNewS&, bool) {});
+    const double share = expectTheTransitionGivesBothSeasonsTheShare(true, [](TransitionParametersDialog&, bool) {});
     EXPECT_GT(share, 1);
     EXPECT_LE(share, 100);
 }
@@ -571,7 +571,7 @@ TEST_F(SeasonChangeSchool, TheLegalActTransitionRefusesEaterTypesOfDifferentShar
     const int schoolCodeBefore = appState().newSanpinSch;
     QStringList opened;
     const QList<int> modes = runTheTransition(
-        program, [](FrmPNewS&, bool) {},
+        program, [](TransitionParametersDialog&, bool) {},
         [](ScriptedMessages& msgs) {
             msgs.expect(QStringLiteral("Переход на новый СанПиН не выполнен: по нормам \"СанПиН 2.3/2.4.3590-20 (ред. 23г)\" типы "
                                        "довольствующихся одного план-меню получают разные доли суточной потребности, а план-меню "
@@ -596,7 +596,7 @@ TEST_F(SeasonChangeSchool, TheLegalActTransitionRefusesEaterTypesOfDifferentShar
     // plan-menu keeps one share.
     runTheTransition(
         program,
-        [](FrmPNewS& dialog, bool) {
+        [](TransitionParametersDialog& dialog, bool) {
             for (int i = 0; i < dialog.Lb.size(); ++i)
                 if (dialog.Lb[i]->text() == QStringLiteral("Мл. школьники (1 смена)")) {
                     const int item = dialog.CmT[i]->findText(QStringLiteral("Мл. школьники"));
@@ -649,7 +649,7 @@ TEST_F(SeasonChange, ADishAddedToAPastDayIsOfferedForTheEaterTypesTheDayCounts)
         database().execute(QStringLiteral("delete from day_menu_point where id_day_menu=%1 and id_card_recipe=%2").arg(dayMenu).arg(dish));
         PresetStoreDocument(11, dayMenu);
         appState().documentTypeMenuId = number(QStringLiteral("select id_type_menu from day_menu where id=%1").arg(dayMenu));
-        frmPFSch editor;
+        StoreDocumentWindow editor;
         ASSERT_TRUE(editor.loaded());
         editor.show();
         QApplication::processEvents();
@@ -664,7 +664,7 @@ TEST_F(SeasonChange, ADishAddedToAPastDayIsOfferedForTheEaterTypesTheDayCounts)
             linesBefore[t] = tableRows(t);
         QList<long long> offeredTypes, offeredDishes;
         long long meal = 0;
-        whenModal<frmSD1>([&](frmSD1* dialog) {
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
             for (int i = 0; i < dialog->comboCount(2); ++i)
                 offeredTypes << dialog->comboItemKey(2, i);
             for (int i = 0; i < dialog->comboCount(1); ++i)

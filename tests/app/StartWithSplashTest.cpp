@@ -9,13 +9,13 @@
 #include "data/common/AppState.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "shell/StartUp.h"
-#include "shell/dialogs/frmSplash.h"
-#include "shell/frmMain.h"
+#include "shell/dialogs/SplashScreen.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +32,7 @@ namespace {
 bool splashUp()
 {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (qobject_cast<frmSplash*>(window) && window->isVisible())
+        if (qobject_cast<SplashScreen*>(window) && window->isVisible())
             return true;
     return false;
 }
@@ -61,9 +61,9 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide && qobject_cast<frmSplash*>(object))
+        if (event->type() == QEvent::Hide && qobject_cast<SplashScreen*>(object))
             lastSplashGone = m_clock.elapsed();
-        if (event->type() == QEvent::Show && qobject_cast<frmMain*>(object) && mainShown < 0) {
+        if (event->type() == QEvent::Show && qobject_cast<MainWindow*>(object) && mainShown < 0) {
             mainShown = m_clock.elapsed();
             mainShownUnderSplash = splashUp();
         }
@@ -79,7 +79,7 @@ private:
         if (!m_keyOnSplash)
             return;
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* splash = qobject_cast<frmSplash*>(window); splash && splash->isVisible() && !m_keyed.contains(splash)) {
+            if (auto* splash = qobject_cast<SplashScreen*>(window); splash && splash->isVisible() && !m_keyed.contains(splash)) {
                 m_keyed << splash;
                 QTest::keyClick(splash, Qt::Key_Space);
             }
@@ -87,7 +87,7 @@ private:
     bool m_keyOnSplash;
     QElapsedTimer m_clock;
     QTimer m_poll;
-    QList<QPointer<frmSplash>> m_keyed;
+    QList<QPointer<SplashScreen>> m_keyed;
 };
 
 class StartWithSplashTest : public ::testing::Test {
@@ -121,16 +121,16 @@ protected:
     static inline int s_counter = 0;
     std::optional<KeptSetting> m_setting;
     QString m_working;
-    QPointer<frmMain> m_main;
+    QPointer<MainWindow> m_main;
 };
 
 // The report's parameter dialog of "Инвентаризационная ведомость" opened from `main`: whether it was
 // still there once no splash was up any more (it is then closed).
-bool dialogOutlivesTheSplash(frmMain* main, QWidget** parent)
+bool dialogOutlivesTheSplash(MainWindow* main, QWidget** parent)
 {
     bool outlived = false;
-    whenModal<frmInput>([&outlived, parent](frmInput* dialog) {
-        QPointer<frmInput> kept(dialog);
+    whenModal<ReportParameterDialog>([&outlived, parent](ReportParameterDialog* dialog) {
+        QPointer<ReportParameterDialog> kept(dialog);
         *parent = dialog->parentWidget();
         for (int i = 0; i < 500 && splashUp(); ++i)
             QTest::qWait(10);
@@ -195,7 +195,7 @@ TEST_F(StartWithSplashTest, ADialogOpenedWhileASplashIsInFrontOutlivesTheSplash)
 {
     RunningProgram program;
     ASSERT_NE(program.main.data(), nullptr);
-    QPointer<frmSplash> splash = frmSplash::showModelessSplash();
+    QPointer<SplashScreen> splash = SplashScreen::showModelessSplash();
     splash->Timer1->setInterval(300);
     splash->Timer1->start();
     splash->activateWindow();

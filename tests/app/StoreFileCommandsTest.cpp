@@ -10,8 +10,8 @@
 
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
-#include "dialogs/frmInput.h"
-#include "exchange/import/Frm1c.h"
+#include "dialogs/ReportParameterDialog.h"
+#include "exchange/import/Export1cDialog.h"
 #include "exchange/import/StoreExportCommand.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/core/Folders.h"
@@ -24,7 +24,7 @@
 #include "shell/dialogs/ProgramInfo.h"
 #include "shell/dialogs/ProgramUpdate.h"
 #include "shell/dialogs/ServiceConfig.h"
-#include "shell/dialogs/frmBrowser.h"
+#include "shell/dialogs/AssistantWindow.h"
 #include "store/NewPeriodDatabaseCommand.h"
 
 #include <QAction>
@@ -84,12 +84,12 @@ protected:
 TEST_F(StoreFileCommands, TheQualityControlItemsButtonsAndLinksMakeTheHaccpJournals)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     if (!assistantWindow())
         OpenAssistant(true);
     QApplication::processEvents();
-    frmBrowser* assistant = assistantWindow();
+    AssistantWindow* assistant = assistantWindow();
     ASSERT_NE(assistant, nullptr);
 
     const QString finished = QStringLiteral("Бракеражный журнал готовой продукции");
@@ -116,7 +116,7 @@ TEST_F(StoreFileCommands, TheQualityControlItemsButtonsAndLinksMakeTheHaccpJourn
     for (const auto& e : entries) {
         SCOPED_TRACE(e.what);
         bool asked = false;
-        whenModal<frmInput>([&](frmInput* dialog) {
+        whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
             asked = true;
             dialog->DT1->setDate(QDate(2026, 9, 1));
             dialog->DT2->setDate(QDate(2026, 9, 30));
@@ -144,7 +144,7 @@ TEST_F(StoreFileCommands, TheQualityControlItemsButtonsAndLinksMakeTheHaccpJourn
 TEST_F(StoreFileCommands, TheXmlExportWritesTheApprovedDocumentsOfThePeriodWithTheirLines)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const QDate from(2026, 9, 1), to(2026, 9, 30);
@@ -187,7 +187,7 @@ TEST_F(StoreFileCommands, TheXmlExportWritesTheApprovedDocumentsOfThePeriodWithT
         return file;
     };
     const auto answerParameters = [](QDate start, QDate end) {
-        whenModal<Frm1c>([start, end](Frm1c* dialog) {
+        whenModal<Export1cDialog>([start, end](Export1cDialog* dialog) {
             dialog->periodStart().setDate(start);
             dialog->periodEnd().setDate(end);
             for (int i = 0; i < 6; ++i)
@@ -287,7 +287,7 @@ TEST_F(StoreFileCommands, TheXmlExportWritesTheApprovedDocumentsOfThePeriodWithT
 TEST_F(StoreFileCommands, TheNewPeriodDatabaseStartsWithTheBalancesOfTheChosenDayBatchByBatch)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& old = *appState().currentDatabase;
     const QString oldPath = old.path();
@@ -372,7 +372,7 @@ TEST_F(StoreFileCommands, TheNewPeriodDatabaseStartsWithTheBalancesOfTheChosenDa
     const auto chooser = newPeriodFileChooser();
     newPeriodFileChooser() = [&](const QString&) { return path; };
     QString confirm;
-    whenModal<frmInput>([&](frmInput* dialog) {
+    whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
         dialog->DTPicker2->setDate(day);
         confirm = dialog->bPrint->text();
         dialog->bPrint->click();
@@ -427,7 +427,7 @@ TEST_F(StoreFileCommands, TheUpdateCommandTellsTheVersionTheWayToUpdateAndOpensT
                     .contains(QStringLiteral("apt install --only-upgrade korvel")));
 
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     QAction* update = main->menuItem(QStringLiteral("mnuObnova"));
     ASSERT_TRUE(update->isEnabled());

@@ -21,9 +21,9 @@
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/controls/ListViewControl.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "store/InventoryCountDialog.h"
 #include "logic/forms/Requisites.h"
 #include "logic/stock/StoreReports.h"
@@ -64,7 +64,7 @@ QString shown(double value, int decimals)
 }
 
 // Chooses the store in the dialog's store list.
-void chooseStore(frmInput* dialog, long long store)
+void chooseStore(ReportParameterDialog* dialog, long long store)
 {
     for (int i = 0; i < dialog->Cmb1->count(); ++i)
         if (dialog->Cmb1->itemKey(i) == store)
@@ -139,13 +139,13 @@ protected:
 
     // Runs the menu item, answers its parameter dialog with `answer` and OK, and gives the file saved
     // under a name starting with `saved`.
-    static QString printFromMenu(frmMain* main, const char* item, const QString& saved, std::function<void(frmInput*)> answer)
+    static QString printFromMenu(MainWindow* main, const char* item, const QString& saved, std::function<void(ReportParameterDialog*)> answer)
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + saved);
         QAction* action = main->menuItem(QString::fromLatin1(item));
         EXPECT_TRUE(action->isEnabled()) << item;
-        whenModal<frmInput>([answer](frmInput* dialog) {
+        whenModal<ReportParameterDialog>([answer](ReportParameterDialog* dialog) {
             answer(dialog);
             dialog->bPrint_Click();
         });
@@ -162,7 +162,7 @@ protected:
 TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
 
@@ -170,13 +170,13 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
     fillOrganisationCard(database);
     const long long store = data.store, eggs = data.eggs;
     QList<Paper> papers;
-    const auto run = [main](const char* item, const QString& saved, std::function<void(frmInput*)> answer) {
+    const auto run = [main](const char* item, const QString& saved, std::function<void(ReportParameterDialog*)> answer) {
         return printFromMenu(main, item, saved, std::move(answer));
     };
 
     // The balances at the end of 20.02.2026: each batch with its quantity, price and sum as numbers.
     {
-        const QString file = run("mnuStr1", QStringLiteral("Остатки продуктов на складе на 20.02.2026"), [store](frmInput* d) {
+        const QString file = run("mnuStr1", QStringLiteral("Остатки продуктов на складе на 20.02.2026"), [store](ReportParameterDialog* d) {
             chooseStore(d, store);
             d->DTP1->setDate(QDate(2026, 2, 20));
         });
@@ -200,7 +200,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
 
     // The movement journal of the eggs: the receipt, the expense, the write-off, in both units apart.
     {
-        const QString file = run("mnuOtJ", QStringLiteral("Журнал учета движения товаров на складе"), [store, eggs](frmInput* d) {
+        const QString file = run("mnuOtJ", QStringLiteral("Журнал учета движения товаров на складе"), [store, eggs](ReportParameterDialog* d) {
             chooseStore(d, store);
             for (int i = 0; i < d->Combo3->count(); ++i)
                 if (d->Combo3->itemKey(i) == eggs)
@@ -219,7 +219,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
 
     // The turnover statement with sums and quantities, every store.
     {
-        const QString file = run("mnuObr1", QStringLiteral("Оборотно-сальдовая ведомость"), [store](frmInput* d) {
+        const QString file = run("mnuObr1", QStringLiteral("Оборотно-сальдовая ведомость"), [store](ReportParameterDialog* d) {
             chooseStore(d, store);
             d->DTP3->setDate(kFrom);
             d->DTP1->setDate(kTo);
@@ -236,7 +236,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
     // The statutory turnover statement of the same month: a line per price with receipts as the debit
     // and the expense and the write-off as the credit turnover.
     {
-        const QString file = run("mnuObr2", QStringLiteral("Оборотная ведомость (ОКУД 0504035)"), [store](frmInput* d) {
+        const QString file = run("mnuObr2", QStringLiteral("Оборотная ведомость (ОКУД 0504035)"), [store](ReportParameterDialog* d) {
             chooseStore(d, store);
             d->DTP3->setDate(kFrom);
             d->DTP1->setDate(kTo);
@@ -249,7 +249,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
 
     // The stock-balance statement at 20.02.2026: the flour's batches make one line.
     {
-        const QString file = run("mnuVedost", QStringLiteral("Ведомость учета остатков продуктов на складе на 20.02.2026"), [store](frmInput* d) {
+        const QString file = run("mnuVedost", QStringLiteral("Ведомость учета остатков продуктов на складе на 20.02.2026"), [store](ReportParameterDialog* d) {
             chooseStore(d, store);
             d->DTP1->setDate(QDate(2026, 2, 20));
         });
@@ -261,7 +261,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
     // The accumulation statement of expenses with a running total: the day of the expense.
     {
         const QString file = run("mnuVed", QStringLiteral("Накопительная ведомость расхода продуктов питания нарастающим итогом"),
-                                 [store](frmInput* d) {
+                                 [store](ReportParameterDialog* d) {
                                      chooseStore(d, store);
                                      d->DTP3->setDate(kFrom);
                                      d->DTP1->setDate(kTo);
@@ -275,7 +275,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
         main->menuItem(QStringLiteral("mnuOstatok"))->trigger();
         QApplication::processEvents();
         QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
-        auto* list = sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
+        auto* list = sub ? qobject_cast<ListWindowWidget*>(sub->widget()) : nullptr;
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->chooseFilterKey(0, static_cast<int>(store)));
         QApplication::processEvents();
@@ -293,7 +293,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
             ScriptedMessages msgs;
             msgs.expect(QStringLiteral("Печатать журнал учета движения товаров на складе по выделенным продуктам?"), MsgAnswer::Yes);
             msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Журнал учета движения товаров на складе"));
-            whenModal<frmInput>([](frmInput* d) {
+            whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
                 d->DT1->setDate(kFrom);
                 d->DT2->setDate(kTo);
                 d->bPrint_Click();
@@ -326,13 +326,13 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
 TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigures)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const ReportStore data = makeReportStore(database);
     fillOrganisationCard(database);
     const long long store = data.store;
-    const auto period = [store](frmInput* d) {
+    const auto period = [store](ReportParameterDialog* d) {
         chooseStore(d, store);
         d->DTP3->setDate(kFrom);
         d->DTP1->setDate(kTo);
@@ -375,7 +375,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     // The supplier card: the supplier's particulars and its receipt with the lines.
     {
         const long long supplier = data.supplier;
-        const QString file = printFromMenu(main, "mnuCardPost", QStringLiteral("Карточка поставщика ООО Хлебная база"), [supplier](frmInput* d) {
+        const QString file = printFromMenu(main, "mnuCardPost", QStringLiteral("Карточка поставщика ООО Хлебная база"), [supplier](ReportParameterDialog* d) {
             for (int i = 0; i < d->Cmb1->count(); ++i)
                 if (d->Cmb1->itemKey(i) == supplier)
                     d->Cmb1->setCurrentIndex(i);
@@ -390,7 +390,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     // The accumulation statement of receipts with a column per supplier instead of per day.
     {
         const QString file = printFromMenu(main, "mnuVed3", QStringLiteral("Накопительная ведомость прихода продуктов питания по поставщикам"),
-                                           [period](frmInput* d) {
+                                           [period](ReportParameterDialog* d) {
                                                period(d);
                                                d->Check1->setChecked(false);
                                                d->Check2->setChecked(true);
@@ -421,7 +421,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
         msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость (ОКУД 0504092) склада Склад отчетов на 20.02.2026"));
         msgs.expect(QStringLiteral("Сохранить введенное фактическое наличие?"), MsgAnswer::No);
         bool shown = false;
-        whenModal<frmInput>([&](frmInput* d) {
+        whenModal<ReportParameterDialog>([&](ReportParameterDialog* d) {
             chooseStore(d, store);
             d->DTP1->setDate(day);
             whenModal<InventoryCountDialog>([&](InventoryCountDialog* w) {
@@ -482,7 +482,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
 
     // The comparison statement from the menu prints what was saved; a day without counts says so.
     papers << Paper{printFromMenu(main, "mnuSlVed", QStringLiteral("Сличительная ведомость (ОКУД 0504092) склада Склад отчетов на 20.02.2026"),
-                                  [store, day](frmInput* d) {
+                                  [store, day](ReportParameterDialog* d) {
                                       chooseStore(d, store);
                                       d->DTP1->setDate(day);
                                   }),
@@ -490,7 +490,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("На складе «Склад отчетов» на 21.02.2026 фактическое наличие не введено"));
-        whenModal<frmInput>([store, day](frmInput* d) {
+        whenModal<ReportParameterDialog>([store, day](ReportParameterDialog* d) {
             chooseStore(d, store);
             d->DTP1->setDate(day.addDays(1));
             d->bPrint_Click();
@@ -709,13 +709,13 @@ QList<int> pagesShowing(const PdfText& pdf, const QString& text)
 TEST_F(StoreReportsPrint, AKindergartensMonthOfSixtyProductsPrintsOnFourPagesAtMost)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const KindergartenMonth month = makeKindergartenMonth(database);
     fillOrganisationCard(database);
     const long long store = month.store;
-    const auto period = [store](frmInput* d) {
+    const auto period = [store](ReportParameterDialog* d) {
         chooseStore(d, store);
         d->DTP3->setDate(kMonthFrom);
         d->DTP1->setDate(kMonthTo);
@@ -853,7 +853,7 @@ TEST_F(StoreReportsPrint, AKindergartensMonthOfSixtyProductsPrintsOnFourPagesAtM
 TEST_F(StoreReportsPrint, AUnifiedFormNamesTheRequisitesTheCardLacks)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const ReportStore data = makeReportStore(database);
@@ -869,7 +869,7 @@ TEST_F(StoreReportsPrint, AUnifiedFormNamesTheRequisitesTheCardLacks)
     EXPECT_EQ(card.missing(paper::UnifiedFormRequisites()), (QStringList{QStringLiteral("ОКПО"), QStringLiteral("бухгалтер")}));
 
     const long long store = data.store;
-    const auto period = [store](frmInput* d) {
+    const auto period = [store](ReportParameterDialog* d) {
         chooseStore(d, store);
         d->DTP3->setDate(kFrom);
         d->DTP1->setDate(kTo);
@@ -881,7 +881,7 @@ TEST_F(StoreReportsPrint, AUnifiedFormNamesTheRequisitesTheCardLacks)
         ScriptedMessages msgs;
         msgs.expect(question, MsgAnswer::No);
         const QString before = newestPrint();
-        whenModal<frmInput>(period);
+        whenModal<ReportParameterDialog>(period);
         main->menuItem(QStringLiteral("mnuObr2"))->trigger();
         QApplication::processEvents();
         EXPECT_EQ(newestPrint(), before);
@@ -890,7 +890,7 @@ TEST_F(StoreReportsPrint, AUnifiedFormNamesTheRequisitesTheCardLacks)
         ScriptedMessages msgs;
         msgs.expect(question, MsgAnswer::Yes);
         msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Оборотная ведомость (ОКУД 0504035)"));
-        whenModal<frmInput>(period);
+        whenModal<ReportParameterDialog>(period);
         main->menuItem(QStringLiteral("mnuObr2"))->trigger();
         QApplication::processEvents();
     }
@@ -912,7 +912,7 @@ TEST_F(StoreReportsPrint, AUnifiedFormNamesTheRequisitesTheCardLacks)
 TEST_F(StoreReportsPrint, EveryReportHasItsEnabledCommandUnderItsTreeName)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     const QString receiptsRunning = QStringLiteral("Накопительная ведомость прихода продуктов нарастающим итогом");
     const QString receipts = QStringLiteral("Накопительная ведомость прихода продуктов");

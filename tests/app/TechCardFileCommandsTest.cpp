@@ -7,13 +7,13 @@
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "exchange/import/ImpCar.h"
+#include "exchange/import/CardImportDialog.h"
 #include "logic/exchange/TechCardExchange.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/xml/XmlDocument.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +29,7 @@
 TEST(TechCardFileCommands, TheDishListExportsTheSelectedCardsAndReadsThemBack)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *currentDatabase();
     database.execute(QStringLiteral("INSERT INTO products (pname, fat, protein, carbohyd, calories) VALUES ('Крупа манная', 1, 10, 70, 330)"));
@@ -50,7 +50,7 @@ TEST(TechCardFileCommands, TheDishListExportsTheSelectedCardsAndReadsThemBack)
     QApplication::processEvents();
     QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
     ASSERT_NE(sub, nullptr);
-    auto* list = qobject_cast<frmSprav*>(sub->widget());
+    auto* list = qobject_cast<ListWindowWidget*>(sub->widget());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->ownWindowCode(), KindDishes);
     ASSERT_TRUE(list->selectRowById(porridge));
@@ -102,7 +102,7 @@ TEST(TechCardFileCommands, TheDishListExportsTheSelectedCardsAndReadsThemBack)
 TEST(TechCardFileCommands, EachNewCardIsWrittenAsTheImportParametersLeaveItOrSkipped)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *currentDatabase();
     auto id = [&](const QString& sql) {
@@ -149,7 +149,7 @@ TEST(TechCardFileCommands, EachNewCardIsWrittenAsTheImportParametersLeaveItOrSki
     techCardFileChooser() = [&](bool, const QString&) { return file; };
     main->menuItem(QStringLiteral("mnuCards1"))->trigger();
     QApplication::processEvents();
-    auto* list = qobject_cast<frmSprav*>(main->mdiArea()->activeSubWindow()->widget());
+    auto* list = qobject_cast<ListWindowWidget*>(main->mdiArea()->activeSubWindow()->widget());
     ASSERT_NE(list, nullptr);
     QAction* importCards = list->button(QStringLiteral("keyImp"));
     ASSERT_NE(importCards, nullptr);
@@ -157,7 +157,7 @@ TEST(TechCardFileCommands, EachNewCardIsWrittenAsTheImportParametersLeaveItOrSki
     // "Отмена": the card is skipped.
     {
         bool shown = false;
-        whenModal<ImpCar>([&](ImpCar* dialog) {
+        whenModal<CardImportDialog>([&](CardImportDialog* dialog) {
             shown = true;
             dialog->cancelButton().click();
         });
@@ -172,18 +172,18 @@ TEST(TechCardFileCommands, EachNewCardIsWrittenAsTheImportParametersLeaveItOrSki
     // OK after changes: the card is written as the dialog hands it over.
     QString shownName, shownNumber, shownRecipe, shownCollection, shownCategory, nurseryOutput;
     int tabs = -1;
-    whenModal<ImpCar>([&](ImpCar* dialog) {
+    whenModal<CardImportDialog>([&](CardImportDialog* dialog) {
         shownName = dialog->nameBox().text();
         shownNumber = dialog->numberBox().text();
         shownRecipe = dialog->recipeNumberBox().text();
-        shownCollection = dialog->entryBox(ImpCar::Collection).currentText();
-        shownCategory = dialog->entryBox(ImpCar::Category).currentText();
+        shownCollection = dialog->entryBox(CardImportDialog::Collection).currentText();
+        shownCategory = dialog->entryBox(CardImportDialog::Category).currentText();
         tabs = dialog->tabs().count();
         for (int k = 0; k < tabs; ++k)
             if (dialog->tabs().tabData(k).toString() == QString::number(nursery))
                 nurseryOutput = dialog->outputBox(k, 0).text();
         dialog->nameBox().setText(QStringLiteral("Каша пшенная жидкая"));
-        QComboBox& category = dialog->entryBox(ImpCar::Category);
+        QComboBox& category = dialog->entryBox(CardImportDialog::Category);
         category.setCurrentIndex(category.findText(QStringLiteral("Супы на молоке")));
         for (int k = 0; k < tabs; ++k)
             dialog->outputBox(k, 0).setText(QString::number(100 + 10 * k));
@@ -233,7 +233,7 @@ TEST(TechCardFileCommands, EachNewCardIsWrittenAsTheImportParametersLeaveItOrSki
 TEST(TechCardFileCommands, EachEaterTypeGetsItsOwnOutputAndTheSummaryNamesTheOnesWithout)
 {
     RunningProgram program;
-    frmMain* main = program.main.data();
+    MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);
     db::Database& database = *currentDatabase();
     auto id = [&](const QString& sql) {
@@ -272,14 +272,14 @@ TEST(TechCardFileCommands, EachEaterTypeGetsItsOwnOutputAndTheSummaryNamesTheOne
     techCardFileChooser() = [&](bool, const QString&) { return file; };
     main->menuItem(QStringLiteral("mnuCards1"))->trigger();
     QApplication::processEvents();
-    auto* list = qobject_cast<frmSprav*>(main->mdiArea()->activeSubWindow()->widget());
+    auto* list = qobject_cast<ListWindowWidget*>(main->mdiArea()->activeSubWindow()->widget());
     ASSERT_NE(list, nullptr);
     QMap<QString, QString> shown;   // eater type id -> its output box as the dialog opens
-    whenModal<ImpCar>([&](ImpCar* dialog) {
+    whenModal<CardImportDialog>([&](CardImportDialog* dialog) {
         for (int k = 0; k < dialog->tabs().count(); ++k)
             shown.insert(dialog->tabs().tabData(k).toString(), dialog->outputBox(k, 0).text());
         // The file names no collection, category or processing the database holds: the user picks them.
-        for (auto e : {ImpCar::Collection, ImpCar::Category, ImpCar::Culinary})
+        for (auto e : {CardImportDialog::Collection, CardImportDialog::Category, CardImportDialog::Culinary})
             if (dialog->entryBox(e).currentIndex() < 0)
                 dialog->entryBox(e).setCurrentIndex(0);
         dialog->okButton().click();

@@ -315,7 +315,7 @@ TEST_F(WalkTheHelp, F1InEveryWindowAndDialogOpensTheManualAtItsChapter)
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QLatin1Char('\n')).toStdString();
     // The walk pressed F1 in child windows and in dialogs, and they opened their own chapters.
     // The captions as the tree names them: the menus add the letters that choose their items.
-    for (const char* pressed : {"mnuPlan \"План-меню\" → QMdiSubWindow", "mnuUchr \"Организация\" → frmSD1", "mnuToolsOptions"})
+    for (const char* pressed : {"mnuPlan \"План-меню\" → QMdiSubWindow", "mnuUchr \"Организация\" → RecordDialogWidget", "mnuToolsOptions"})
         EXPECT_TRUE(std::any_of(m_pressed.begin(), m_pressed.end(),
                                 [&](const QString& p) { return QString(p).remove(QLatin1Char('&')).contains(QString::fromUtf8(pressed)); }))
             << pressed << "\n" << m_pressed.join(QLatin1Char('\n')).toStdString();

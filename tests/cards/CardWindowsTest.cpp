@@ -3,9 +3,9 @@
 #include "CardsDatabase.h"
 
 #include "cards/CompositionPanel.h"
-#include "cards/FrmProd.h"
-#include "cards/FrmSprav2.h"
-#include "cards/frmEditTech.h"
+#include "cards/ProductEditor.h"
+#include "cards/TechCardEditor.h"
+#include "cards/TechnologyTextEditor.h"
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "nutrition/CardNutrients.h"
@@ -16,7 +16,7 @@
 #include "dialogs/FieldPanel.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 #include "records/saving/SavingRules.h"
 
 #include <QAction>
@@ -46,18 +46,18 @@ std::unique_ptr<Window> open()
     return w;
 }
 
-std::unique_ptr<FrmSprav2> openCard(long long id, bool copy = false)
+std::unique_ptr<TechCardEditor> openCard(long long id, bool copy = false)
 {
     appState().cardDialogCardId = id;
     appState().copyRecord = copy;
-    return open<FrmSprav2>();
+    return open<TechCardEditor>();
 }
 
-std::unique_ptr<FrmProd> openProduct(long long id, bool copy = false)
+std::unique_ptr<ProductEditor> openProduct(long long id, bool copy = false)
 {
     appState().productDialogProductId = id;
     appState().copyRecord = copy;
-    return open<FrmProd>();
+    return open<ProductEditor>();
 }
 
 QWidget* focused() { return QApplication::focusWidget(); }
@@ -285,33 +285,33 @@ TEST(TechCardEditor, TechnologyTextThroughItsEditor)
     appState().dialogMode = 0;
     struct Case {
         const char* what;
-        std::function<void(frmEditTech&)> act;
+        std::function<void(TechnologyTextEditor&)> act;
         const char* question;
         MsgAnswer answer;
         bool closed;
         int dialogResult;
         const char* text;
     } cases[] = {
-        {"OK trims blanks", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("  Варить 20 мин  ")); e.okButton()->click(); },
+        {"OK trims blanks", [](TechnologyTextEditor& e) { e.textBox()->setPlainText(QStringLiteral("  Варить 20 мин  ")); e.okButton()->click(); },
          nullptr, MsgAnswer::Ok, true, 0, "Варить 20 мин"},
-        {"Ctrl+Enter takes the text", [](frmEditTech& e) {
+        {"Ctrl+Enter takes the text", [](TechnologyTextEditor& e) {
              e.textBox()->setPlainText(QStringLiteral("Жарить"));
              QTest::keyClick(e.textBox(), Qt::Key_Return, Qt::ControlModifier);
          },
          nullptr, MsgAnswer::Ok, true, 0, "Жарить"},
-        {"Отмена discards", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("x")); e.cancelButton()->click(); },
+        {"Отмена discards", [](TechnologyTextEditor& e) { e.textBox()->setPlainText(QStringLiteral("x")); e.cancelButton()->click(); },
          nullptr, MsgAnswer::Ok, true, 1, "исходный"},
-        {"Esc, Отмена keeps it open", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("x")); QTest::keyClick(&e, Qt::Key_Escape); },
+        {"Esc, Отмена keeps it open", [](TechnologyTextEditor& e) { e.textBox()->setPlainText(QStringLiteral("x")); QTest::keyClick(&e, Qt::Key_Escape); },
          "Сохранить изменения?", MsgAnswer::Cancel, false, 0, "исходный"},
-        {"Esc, Да takes the text", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("y ")); QTest::keyClick(&e, Qt::Key_Escape); },
+        {"Esc, Да takes the text", [](TechnologyTextEditor& e) { e.textBox()->setPlainText(QStringLiteral("y ")); QTest::keyClick(&e, Qt::Key_Escape); },
          "Сохранить изменения?", MsgAnswer::Yes, true, 0, "y"},
-        {"Esc, Нет leaves the text", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("z")); QTest::keyClick(&e, Qt::Key_Escape); },
+        {"Esc, Нет leaves the text", [](TechnologyTextEditor& e) { e.textBox()->setPlainText(QStringLiteral("z")); QTest::keyClick(&e, Qt::Key_Escape); },
          "Сохранить изменения?", MsgAnswer::No, true, 0, "исходный"},
-        {"close box, Нет discards", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("z")); e.close(); },
+        {"close box, Нет discards", [](TechnologyTextEditor& e) { e.textBox()->setPlainText(QStringLiteral("z")); e.close(); },
          "Сохранить изменения?", MsgAnswer::No, true, 1, "исходный"},
-        {"close box, Отмена keeps it open", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("z")); e.close(); },
+        {"close box, Отмена keeps it open", [](TechnologyTextEditor& e) { e.textBox()->setPlainText(QStringLiteral("z")); e.close(); },
          "Сохранить изменения?", MsgAnswer::Cancel, false, 0, "исходный"},
-        {"Esc without a change", [](frmEditTech& e) { QTest::keyClick(&e, Qt::Key_Escape); }, nullptr, MsgAnswer::Ok, true, 0,
+        {"Esc without a change", [](TechnologyTextEditor& e) { QTest::keyClick(&e, Qt::Key_Escape); }, nullptr, MsgAnswer::Ok, true, 0,
          "исходный"},
     };
     for (const Case& c : cases) {
@@ -320,7 +320,7 @@ TEST(TechCardEditor, TechnologyTextThroughItsEditor)
         ScriptedMessages msgs;
         if (c.question)
             msgs.expect(QString::fromUtf8(c.question), c.answer);
-        frmEditTech editor;
+        TechnologyTextEditor editor;
         editor.show();
         EXPECT_EQ(editor.textBox()->toPlainText(), QStringLiteral("исходный")) << c.what;
         c.act(editor);
@@ -643,7 +643,7 @@ TEST(TechCardEditor, NewRowAsksBeforeSavingTheCard)
     };
     int rowDialogs = 0;
     auto closeRowDialog = [&] {
-        whenModal<frmSD1>([&](frmSD1* dialog) {
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
             ++rowDialogs;
             EXPECT_EQ(appState().presetId3, id);
             dialog->Cancel_Click();
@@ -755,10 +755,10 @@ namespace {
 
 // Opens the selected ingredient row in its record dialog, types a new net weight and presses OK, as
 // the cook does; the row is stored at that OK and the card's composition recalculated.
-void retypeNetInRowDialog(FrmSprav2& w, const QString& netto)
+void retypeNetInRowDialog(TechCardEditor& w, const QString& netto)
 {
     QTimer::singleShot(0, [netto] {
-        auto* dialog = qobject_cast<frmSD1*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<RecordDialogWidget*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->setFieldText(5, netto);
         ASSERT_TRUE(dialog->okButton()->isEnabled());
@@ -969,7 +969,7 @@ TEST(TechCardEditor, NoOnANewCardSavedPartWayRemovesIt)
         ASSERT_TRUE(w->Ok_Click());
         const long long id = w->state().cardId;
         ASSERT_GT(id, 0);
-        whenModal<frmSD1>([&](frmSD1* dialog) {
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
             dialog->selectComboKey(1, d.eaterA);
             dialog->setFieldText(2, QStringLiteral("150"));
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);

@@ -7,9 +7,9 @@
 #include "app/ProgramWalk.h"
 #include "desktop/WhatTheUserSees.h"
 
-#include "menus/frmPM.h"
-#include "dialogs/frmUrDial.h"
-#include "shell/dialogs/frmSpros.h"
+#include "menus/PlanMenuWindow.h"
+#include "dialogs/OptionListDialog.h"
+#include "shell/dialogs/NewDatabaseParametersDialog.h"
 
 #include <QCheckBox>
 
@@ -39,7 +39,7 @@ constexpr double ChildShare = 0.6;
 
 // Dialogs that edit one record: they open with the focus on a field to type in. (The document editor
 // opens on its lines, where Insert and Enter work.)
-const QStringList RecordDialogs{QStringLiteral("frmSD1"), QStringLiteral("FrmSprav2"), QStringLiteral("FrmProd")};
+const QStringList RecordDialogs{QStringLiteral("RecordDialogWidget"), QStringLiteral("TechCardEditor"), QStringLiteral("ProductEditor")};
 
 // Waits, bounded, until the window is on the screen and the window manager has framed and placed it.
 void showOnScreen(QWidget* window)
@@ -66,7 +66,7 @@ protected:
         std::fflush(stdout);
         Walk::SetUp();
         m_firstStartBoxes.reset();
-        EXPECT_EQ(m_firstStart, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}))
+        EXPECT_EQ(m_firstStart, (QStringList{QStringLiteral("OptionListDialog"), QStringLiteral("NewDatabaseParametersDialog")}))
             << "the first start asks for the collection and the parameters of the new database";
     }
 
@@ -85,9 +85,9 @@ protected:
             if (!modal || modal == m_lastFirstStartDialog)
                 return;
             QPushButton* ok = nullptr;
-            if (auto* chooser = qobject_cast<frmUrDial*>(modal))
+            if (auto* chooser = qobject_cast<OptionListDialog*>(modal))
                 ok = chooser->OKButton;
-            else if (auto* parameters = qobject_cast<frmSpros*>(modal)) {
+            else if (auto* parameters = qobject_cast<NewDatabaseParametersDialog*>(modal)) {
                 // The walk opens the example documents' windows too.
                 parameters->ChEx->setChecked(true);
                 ok = parameters->Command1;
@@ -121,7 +121,7 @@ protected:
         check(item, window);
         // The plan-menu grid opens at its start: the first meal's caption is in view, not scrolled past.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(window))
-            if (auto* plan = qobject_cast<frmPM*>(sub->widget()); plan && plan->gridViewMode() && plan->grid()->rowCount() > 1)
+            if (auto* plan = qobject_cast<PlanMenuWindow*>(sub->widget()); plan && plan->gridViewMode() && plan->grid()->rowCount() > 1)
                 EXPECT_GE(plan->grid()->rowViewportPosition(1), 0)
                     << item.toStdString() << ": the plan-menu grid opens past the caption of its first meal";
         if (auto* sub = qobject_cast<QMdiSubWindow*>(window); sub && !m_inside)
@@ -238,8 +238,8 @@ TEST_F(DesktopWalk, EveryWindowIsWholeReadableAndClosesOnA1366By768Screen)
         << "the main window leaves the screen: " << m_main->frameGeometry().width() << "×" << m_main->frameGeometry().height();
     walkEverything();
     // The walk reached the kinds of window a user works in.
-    for (const char* kind : {"frmUrDial", "frmSpros", "frmSprav", "frmSD1", "FrmSprav2", "FrmProd", "frmPFSch", "frmPM", "frmHPos",
-                             "frmHASSP", "FrmDayMenu", "frmInput"})
+    for (const char* kind : {"OptionListDialog", "NewDatabaseParametersDialog", "ListWindowWidget", "RecordDialogWidget", "TechCardEditor", "ProductEditor", "StoreDocumentWindow", "PlanMenuWindow", "MenuReqWindow",
+                             "HaccpDocumentsWindow", "DayMenuCreationDialog", "ReportParameterDialog"})
         EXPECT_TRUE(m_classesSeen.contains(QString::fromLatin1(kind))) << "no window " << kind << " was looked at";
     std::printf("%d windows looked at; screenshots in %s\n", m_inspected, m_screens.toLocal8Bit().constData());
 }

@@ -9,7 +9,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "logic/stock/ShortageReport.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -121,7 +121,7 @@ TEST_F(DialogsOnASmallScreen, RecordAndParameterDialogsStandWithTheirButtons)
                                 "mnuDayMenu"}) {
         program.main->menuItem(QString::fromLatin1(journal))->trigger();
         QApplication::processEvents();
-        auto* list = ActiveChildWindow<frmSprav>(*program.main);
+        auto* list = ActiveChildWindow<ListWindowWidget>(*program.main);
         ASSERT_NE(list, nullptr) << journal;
         look(QString::fromLatin1(journal), &opened);
         list->button(QStringLiteral("keyAdd"))->trigger();

@@ -16,7 +16,7 @@
 #include "support/WhenModal.h"
 
 #include "data/common/OfficeHelpers.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -87,7 +87,7 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
     msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость (ОКУД 0504092) склада"));
     QStringList faults;
     bool shown = false;
-    whenModal<frmInput>([&](frmInput* d) {
+    whenModal<ReportParameterDialog>([&](ReportParameterDialog* d) {
         for (int i = 0; i < d->Cmb1->count(); ++i)
             if (d->Cmb1->itemKey(i) == store)
                 d->Cmb1->setCurrentIndex(i);

@@ -9,19 +9,19 @@
 #include "support/WhenModal.h"
 
 #include "cards/CompositionPanel.h"
-#include "cards/FrmProd.h"
+#include "cards/ProductEditor.h"
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "dialogs/FieldPanel.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "logic/cards/CardDescriptors.h"
 #include "logic/cards/ProductStore.h"
 #include "logic/lists/ListFilters.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "records/frmSD1.h"
-#include "store/frmPFSch.h"
+#include "records/RecordDialogWidget.h"
+#include "store/StoreDocumentWindow.h"
 
 #include <QAction>
 #include <QDialog>
@@ -87,11 +87,11 @@ protected:
     }
     int childCount() { return static_cast<int>(m_program->main->findChild<QMdiArea*>()->subWindowList().size()); }
 
-    frmSprav* openList(const char* item)
+    ListWindowWidget* openList(const char* item)
     {
         m_program->main->menuItem(QString::fromLatin1(item))->trigger();
         settle(400);
-        frmSprav* list = activeChild<frmSprav>();
+        ListWindowWidget* list = activeChild<ListWindowWidget>();
         if (list)
             onScreen(list);
         return list;
@@ -122,7 +122,7 @@ TEST_F(KeyboardOnDesktop, AJournalOpensOnItsListAndEnterOpensTheCurrentRow)
 {
     const QDate day = ShippedDatabase::kSampleDay;
     SaveJournalPeriod(KindReceipts, JournalPeriod{day.addDays(-3), day.addDays(3)}, QDate::currentDate());
-    frmSprav* journal = openList("mnuReceip");
+    ListWindowWidget* journal = openList("mnuReceip");
     ASSERT_NE(journal, nullptr);
     ASSERT_GE(journal->masterList().rowCount(), 1);
     EXPECT_EQ(QApplication::focusWidget(), &journal->masterList()) << focusName().toStdString();
@@ -133,7 +133,7 @@ TEST_F(KeyboardOnDesktop, AJournalOpensOnItsListAndEnterOpensTheCurrentRow)
     ScriptedMessages msgs;
     // Ctrl+Enter is the receipt's OK, which first asks whether to approve it; "Отмена" goes back to it.
     msgs.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Cancel);
-    whenModal<frmPFSch>([&](frmPFSch* document) {
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* document) {
         opened = true;
         onScreen(document);
         // The focus on a button of the window: Ctrl+Enter is OK all the same.
@@ -160,13 +160,13 @@ TEST_F(KeyboardOnDesktop, EveryReferenceBookOpensOnItsListAndEnterOpensTheCurren
         const char* card;    // the class of the window Enter opens
     };
     const Case cases[] = {
-        {"mnuProducts1", "FrmProd"},
-        {"mnuCards2", "FrmSprav2"},
-        {"mnuEdIzmer", "frmSD1"},
+        {"mnuProducts1", "ProductEditor"},
+        {"mnuCards2", "TechCardEditor"},
+        {"mnuEdIzmer", "RecordDialogWidget"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        frmSprav* list = openList(c.item);
+        ListWindowWidget* list = openList(c.item);
         ASSERT_NE(list, nullptr);
         ASSERT_GE(list->masterList().rowCount(), 1);
         EXPECT_EQ(QApplication::focusWidget(), &list->masterList()) << focusName().toStdString();
@@ -197,7 +197,7 @@ TEST_F(KeyboardOnDesktop, EveryReferenceBookOpensOnItsListAndEnterOpensTheCurren
 TEST_F(KeyboardOnDesktop, TheProductCardTabsThroughItsCompositionAndSavesWithCtrlEnterOrAsksAtEsc)
 {
     db::Database& database = *appState().currentDatabase;
-    frmSprav* products = openList("mnuProducts1");
+    ListWindowWidget* products = openList("mnuProducts1");
     ASSERT_NE(products, nullptr);
     ASSERT_GE(products->masterList().rowCount(), 1);
     products->masterList().setFocus();
@@ -214,7 +214,7 @@ TEST_F(KeyboardOnDesktop, TheProductCardTabsThroughItsCompositionAndSavesWithCtr
     // 1. Tab from the first field through the card: its fields in their order, then the composition's
     //    boxes of the page shown in theirs and the buttons that turn its pages, then OK. Then a
     //    composition value typed and Ctrl+Enter.
-    whenModal<FrmProd>([&](FrmProd* card) {
+    whenModal<ProductEditor>([&](ProductEditor* card) {
         onScreen(card);
         seen.product = appState().currentRecordId;
         FieldPanel* panel = card->fieldPanel();
@@ -280,7 +280,7 @@ TEST_F(KeyboardOnDesktop, TheProductCardTabsThroughItsCompositionAndSavesWithCtr
     const QString nameBefore =
         database.openRecordset(QStringLiteral("select pname from products where id=%1").arg(seen.product))->value(0).toString();
     bool closedAtOnce = false;
-    whenModal<FrmProd>([&](FrmProd* card) {
+    whenModal<ProductEditor>([&](ProductEditor* card) {
         onScreen(card);
         press(Qt::Key_Escape);
         settle(200);
@@ -296,7 +296,7 @@ TEST_F(KeyboardOnDesktop, TheProductCardTabsThroughItsCompositionAndSavesWithCtr
     bool closedUnsaved = false;
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Были внесены изменения. Сохранить и закрыть?"), MsgAnswer::No);
-    whenModal<FrmProd>([&](FrmProd* card) {
+    whenModal<ProductEditor>([&](ProductEditor* card) {
         onScreen(card);
         auto* name = qobject_cast<QLineEdit*>(card->fieldPanel()->control(product_field::Name));
         ASSERT_NE(name, nullptr);
@@ -320,7 +320,7 @@ TEST_F(KeyboardOnDesktop, TheProductCardTabsThroughItsCompositionAndSavesWithCtr
 TEST_F(KeyboardOnDesktop, EscOnARecordCardAsksAboutSavingOnlyAfterAChange)
 {
     db::Database& database = *appState().currentDatabase;
-    frmSprav* stores = openList("mnuStorage1");
+    ListWindowWidget* stores = openList("mnuStorage1");
     ASSERT_NE(stores, nullptr);
     ASSERT_GE(stores->masterList().rowCount(), 1);
     const QString before = database.openRecordset(QStringLiteral("select name from STORAGES order by IDSS"))->value(0).toString();
@@ -332,7 +332,7 @@ TEST_F(KeyboardOnDesktop, EscOnARecordCardAsksAboutSavingOnlyAfterAChange)
         if (change)
             msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
         bool closed = false;
-        whenModal<frmSD1>([&](frmSD1* card) {
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* card) {
             onScreen(card);
             if (change) {
                 auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -398,7 +398,7 @@ TEST_F(KeyboardOnDesktop, EveryMenuItemHasItsOwnLetterAndWindowsCloseByKeys)
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        frmSprav* list = openList("mnuStorage1");
+        ListWindowWidget* list = openList("mnuStorage1");
         ASSERT_NE(list, nullptr);
         const int before = childCount();
         way.keys();

@@ -6,7 +6,7 @@
 
 #include "data/common/AppState.h"
 #include "platform/db/Database.h"
-#include "printing/menureq/FrmParamMT.h"
+#include "printing/menureq/MenuReqPrintParametersDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,7 +27,7 @@ TEST_F(PrintParametersOnDesktop, EveryCaptionStandsWholeInBothLayouts)
     db::Database& database = *appState().currentDatabase;
     for (const int schab : {0, 2}) {
         database.execute(QStringLiteral("update INF set schab=%1").arg(schab));
-        menureqprint::FrmParamMT dialog;
+        menureqprint::MenuReqPrintParametersDialog dialog;
         EXPECT_EQ(dialog.compactLayout(), schab == 2);
         dialog.show();
         QElapsedTimer clock;

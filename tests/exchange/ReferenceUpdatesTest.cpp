@@ -6,10 +6,10 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Folders.h"
 #include "platform/zip/ZipArchive.h"
-#include "dialogs/frmUrDial.h"
+#include "dialogs/OptionListDialog.h"
 #include "shell/LegalActTransition.h"
 #include "shell/dialogs/DesktopLinks.h"
-#include "shell/dialogs/FrmPNewS.h"
+#include "shell/dialogs/TransitionParametersDialog.h"
 #include "support/ScriptedMessages.h"
 #include "support/TemplateDatabase.h"
 
@@ -101,7 +101,7 @@ TEST_F(ReferenceUpdatesTest, LegalActTransitionThroughItsMenuCommand)
     WireProgram();
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::Yes);
-    onDialog<FrmPNewS>([](FrmPNewS& dialog) {
+    onDialog<TransitionParametersDialog>([](TransitionParametersDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры перехода: ДС"));
         ASSERT_EQ(dialog.Lb.size(), 1);
         EXPECT_EQ(dialog.Lb[0]->text(), QStringLiteral("3-7"));
@@ -152,7 +152,7 @@ TEST_F(ReferenceUpdatesTest, TransitionDialogOpensWithTheOwnStayAndAPlainOkKeeps
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::Yes);
         QString offered;
-        onDialog<FrmPNewS>([&offered](FrmPNewS& dialog) {
+        onDialog<TransitionParametersDialog>([&offered](TransitionParametersDialog& dialog) {
             offered = dialog.Cm1->currentText();
             dialog.Command1->click();
         });
@@ -175,7 +175,7 @@ TEST_F(ReferenceUpdatesTest, SchoolTransitionDialogOpensWithTheOwnRegime)
         const QString text = QString::fromUtf8(stored);
         SCOPED_TRACE(text.toStdString());
         m_db.exec(QStringLiteral("UPDATE inf SET tupe_dou = \"%1\"").arg(text));
-        FrmPNewS dialog;
+        TransitionParametersDialog dialog;
         dialog.show();
         dialog.Command1->click();
         EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("tupe_dou")).toString(), text);
@@ -218,7 +218,7 @@ TEST_F(ReferenceUpdatesTest, LegalActStaysOldUntilTheTransitionIsDone)
     {
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::Yes);
-        onDialog<FrmPNewS>([](FrmPNewS& dialog) { dialog.Command2->click(); });
+        onDialog<TransitionParametersDialog>([](TransitionParametersDialog& dialog) { dialog.Command2->click(); });
         LegalActTransition::run(QDate(2024, 1, 10));
     }
     EXPECT_EQ(codes(), QStringLiteral("3/3"));
@@ -255,7 +255,7 @@ TEST_F(ReferenceUpdatesTest, CollectionChoiceWritesTheChosenNamesOrRefuses)
     shipPackage("Детский сад", "a.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Первый")}});
     shipPackage("Детский сад", "b.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Второй")}});
     shipPackage("Школа", "s.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Школьный")}});
-    onDialog<frmUrDial>([](frmUrDial& dialog) {
+    onDialog<OptionListDialog>([](OptionListDialog& dialog) {
         ASSERT_EQ(dialog.Option1.size(), 2);
         EXPECT_EQ(dialog.Option1[1]->text(), QStringLiteral("Второй"));
         dialog.Option1[1]->setChecked(true);
@@ -272,11 +272,11 @@ TEST_F(ReferenceUpdatesTest, CollectionChoiceWritesTheChosenNamesOrRefuses)
                                             "базы данных без блюд?");
     ScriptedMessages messages;
     messages.expect(question, MsgAnswer::No);
-    onDialog<frmUrDial>([](frmUrDial& dialog) { dialog.CancelButton->click(); });
+    onDialog<OptionListDialog>([](OptionListDialog& dialog) { dialog.CancelButton->click(); });
     EXPECT_FALSE(ChooseRecipeCollection(false));
     EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(), QStringLiteral("Второй"));
     messages.expect(question, MsgAnswer::Yes);
-    onDialog<frmUrDial>([](frmUrDial& dialog) { dialog.CancelButton->click(); });
+    onDialog<OptionListDialog>([](OptionListDialog& dialog) { dialog.CancelButton->click(); });
     EXPECT_TRUE(ChooseRecipeCollection(false));
     EXPECT_TRUE(planMenuFillLocked());
     EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(), QStringLiteral("Свой вариант"));
@@ -292,7 +292,7 @@ TEST_F(ReferenceUpdatesTest, TransitionDialogPagesItsMappingRowsAndComposesTheSc
     for (int i = 1; i <= 9; ++i)
         state.eaterTypeMapping += QStringLiteral("%1||%1/*/").arg(i);
     m_db.exec(QStringLiteral("UPDATE inf SET tupe_dou = \"ДС: 8-10 часов ШК: односменный\""));
-    FrmPNewS dialog;
+    TransitionParametersDialog dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры перехода: ШК"));
     EXPECT_TRUE(dialog.Lb[7]->isVisible());

@@ -1,5 +1,5 @@
 #include "data/common/AppState.h"
-#include "exchange/import/ImpCar.h"
+#include "exchange/import/CardImportDialog.h"
 #include "logic/exchange/TechCardExchange.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -237,7 +237,7 @@ TEST(TechCardExchange, AFileThatIsNotACardFileStoresNothingAndSaysWhy)
 // types the dish is not served to stay outputs of 0.
 TEST(TechCardExchange, ACardConfirmedInTheImportParametersArrivesAsExportedWithItsOutputsOfZero)
 {
-    const ImportQuestionFor question([](const ImportedCardHeader& card, TechCardHandOver& choice) { return ImpCar::askAbout(card, choice); });
+    const ImportQuestionFor question([](const ImportedCardHeader& card, TechCardHandOver& choice) { return CardImportDialog::askAbout(card, choice); });
     TempDir dir;
     const QString file = dir.file(QStringLiteral("Карта.xml"));
     QString name;
@@ -267,7 +267,7 @@ TEST(TechCardExchange, ACardConfirmedInTheImportParametersArrivesAsExportedWithI
         b.insert(QStringLiteral("type_eating"), {{"shname", t.section(QLatin1Char('\t'), 0, 0)}, {"ename", t.section(QLatin1Char('\t'), 1)},
                                                  {"status", -1}});
     bool asked = false;
-    whenModal<ImpCar>([&asked](ImpCar* dialog) {
+    whenModal<CardImportDialog>([&asked](CardImportDialog* dialog) {
         asked = true;
         dialog->okButton().click();
         // A dialog that refused OK is given up, as a user who cannot get past it would.

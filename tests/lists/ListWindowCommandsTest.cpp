@@ -11,13 +11,13 @@
 #include "logic/lists/DetailRows.h"
 #include "logic/lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,7 +69,7 @@ protected:
         listOperations() = ListOperations();
         appState().gotoProductMode = false;
     }
-    frmSprav* open(const char* item) { return OpenFromMenu<frmSprav>(m_main, item); }
+    ListWindowWidget* open(const char* item) { return OpenFromMenu<ListWindowWidget>(m_main, item); }
     static void click(ListViewControl& lv, int row)
     {
         QTreeWidgetItem* item = lv.topLevelItem(row - 1);
@@ -86,7 +86,7 @@ protected:
         return texts;
     }
     ListFixture db;
-    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<MainWindow> m_main;
     QStringList calls;
 };
 
@@ -98,7 +98,7 @@ TEST_F(ListWindowCommands, CodesOpenFromTheMenuWithTheirColumns)
         {"mnuDayMenu", "Журнал меню на день", 9}, {"mnuSSezon", "Сезонные проценты потерь", 5},
     };
     for (const auto& [item, title, columns] : cases) {
-        frmSprav* list = open(item);
+        ListWindowWidget* list = open(item);
         ASSERT_NE(list, nullptr) << item;
         EXPECT_EQ(list->windowTitle(), QString::fromUtf8(title)) << item;
         EXPECT_EQ(list->masterList().columnCount(), columns) << item;
@@ -109,7 +109,7 @@ TEST_F(ListWindowCommands, CodesOpenFromTheMenuWithTheirColumns)
 
 TEST_F(ListWindowCommands, SortingBothWaysAndSelectionKeptOnReactivation)
 {
-    frmSprav* list = open("mnuProducts1");
+    ListWindowWidget* list = open("mnuProducts1");
     ASSERT_NE(list, nullptr);
     list->chooseFilterKey(0, 1);   // vegetables
     ListViewControl& lv = list->masterList();
@@ -127,7 +127,7 @@ TEST_F(ListWindowCommands, SortingBothWaysAndSelectionKeptOnReactivation)
 
 TEST_F(ListWindowCommands, KeysDoubleClicksAndActionsReachTheirSlots)
 {
-    frmSprav* list = open("mnuRecipes");
+    ListWindowWidget* list = open("mnuRecipes");
     ASSERT_NE(list, nullptr);
     list->chooseFilterKey(0, 1);
     list->chooseFilterKey(1, 0);
@@ -150,7 +150,7 @@ TEST_F(ListWindowCommands, KeysDoubleClicksAndActionsReachTheirSlots)
     EXPECT_TRUE(list->button(QStringLiteral("keyAdd"))->isEnabled());
 
     calls.clear();
-    frmSprav* products = open("mnuProducts1");
+    ListWindowWidget* products = open("mnuProducts1");
     ASSERT_NE(products, nullptr);
     products->chooseFilterKey(0, 1);
     emit products->masterList().itemDoubleClicked(products->masterList().topLevelItem(0), 1);
@@ -160,7 +160,7 @@ TEST_F(ListWindowCommands, KeysDoubleClicksAndActionsReachTheirSlots)
 
 TEST_F(ListWindowCommands, DetailRowsOpenTheirProductAndJumpToNestedDishes)
 {
-    frmSprav* recipes = open("mnuRecipes");
+    ListWindowWidget* recipes = open("mnuRecipes");
     ASSERT_NE(recipes, nullptr);
     recipes->chooseFilterKey(0, 1);
     recipes->chooseFilterKey(1, 0);
@@ -171,10 +171,10 @@ TEST_F(ListWindowCommands, DetailRowsOpenTheirProductAndJumpToNestedDishes)
     // The comment row opens nothing.
     click(detail, 3);
     EXPECT_FALSE(recipes->button(QStringLiteral("keyFind"))->isEnabled());
-    EXPECT_EQ(frmSprav::listDragState(), 1);
+    EXPECT_EQ(ListWindowWidget::listDragState(), 1);
     // The nested dish inside the nested dish is a dish, not a product.
     click(detail, 6);
-    EXPECT_EQ(frmSprav::listDragState(), 0);
+    EXPECT_EQ(ListWindowWidget::listDragState(), 0);
     EXPECT_EQ(recipes->button(QStringLiteral("keyFind"))->toolTip(), QStringLiteral("Открыть блюдо"));
     // The nested dish row jumps to that dish in its own category.
     click(detail, 4);
@@ -186,10 +186,10 @@ TEST_F(ListWindowCommands, DetailRowsOpenTheirProductAndJumpToNestedDishes)
 
     // A product row opens the products window on that product in its group.
     click(detail, 1);
-    EXPECT_EQ(frmSprav::listDragState(), 2);
+    EXPECT_EQ(ListWindowWidget::listDragState(), 2);
     recipes->button(QStringLiteral("keyFind"))->trigger();
     QApplication::processEvents();
-    auto* products = ActiveChildWindow<frmSprav>(*m_main);
+    auto* products = ActiveChildWindow<ListWindowWidget>(*m_main);
     ASSERT_NE(products, nullptr);
     EXPECT_EQ(products->windowTitle(), QStringLiteral("Продукты"));
     EXPECT_EQ(products->filterKey(0), 2);
@@ -200,7 +200,7 @@ TEST_F(ListWindowCommands, DetailRowsOpenTheirProductAndJumpToNestedDishes)
 
 TEST_F(ListWindowCommands, BalancesByStoreAndDate)
 {
-    frmSprav* list = open("mnuOstatok");
+    ListWindowWidget* list = open("mnuOstatok");
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->picker(0)->isHidden());
     EXPECT_TRUE(list->picker(1)->isHidden());
@@ -221,7 +221,7 @@ TEST_F(ListWindowCommands, BalancesByStoreAndDate)
 
 TEST_F(ListWindowCommands, ClosingAListUnloadsTheRecordDialog)
 {
-    frmSprav* list = open("mnuProducts1");
+    ListWindowWidget* list = open("mnuProducts1");
     ASSERT_NE(list, nullptr);
     auto* dialog = new QWidget;
     dialog->setObjectName(QStringLiteral("frmSD1"));
@@ -237,7 +237,7 @@ TEST_F(ListWindowCommands, ClosingAListUnloadsTheRecordDialog)
 // windows took turns or closed; it is enabled while a list window is active.
 TEST_F(ListWindowCommands, TheMenuBarKeepsOneActionsMenuWhateverWindowIsActive)
 {
-    m_main = std::make_unique<frmMain>();
+    m_main = std::make_unique<MainWindow>();
     m_main->show();
     QApplication::processEvents();
     const auto shownTitles = [this] {
@@ -252,8 +252,8 @@ TEST_F(ListWindowCommands, TheMenuBarKeepsOneActionsMenuWhateverWindowIsActive)
     EXPECT_EQ(bar.count(QStringLiteral("&Действия")), 1);
     EXPECT_FALSE(actions->isEnabled());
 
-    frmSprav* products = open("mnuProducts1");
-    frmSprav* units = open("mnuEdIzmer");
+    ListWindowWidget* products = open("mnuProducts1");
+    ListWindowWidget* units = open("mnuEdIzmer");
     ASSERT_NE(products, nullptr);
     ASSERT_NE(units, nullptr);
     QMdiArea* area = m_main->mdiArea();
@@ -280,7 +280,7 @@ TEST_F(ListWindowCommands, TheMenuBarKeepsOneActionsMenuWhateverWindowIsActive)
 // A selection moved with the keyboard refreshes the detail list as a click does.
 TEST_F(ListWindowCommands, AKeyboardMoveRefreshesTheDetailList)
 {
-    frmSprav* list = open("mnuOstatok");
+    ListWindowWidget* list = open("mnuOstatok");
     ASSERT_NE(list, nullptr);
     list->picker(0)->setDate(ListFixture::balanceDate());
     list->chooseFilterKey(0, 1);
@@ -310,7 +310,7 @@ TEST_F(ListWindowCommands, AKeyboardMoveRefreshesTheDetailList)
 // Each product's balance is the sum of the remainders its batches show, at any date and in each store.
 TEST_F(ListWindowCommands, TheBatchesOfAProductAddUpToItsBalance)
 {
-    frmSprav* list = open("mnuOstatok");
+    ListWindowWidget* list = open("mnuOstatok");
     ASSERT_NE(list, nullptr);
     ListViewControl& lv = list->masterList();
     ListViewControl& detail = list->detailList();
@@ -339,7 +339,7 @@ TEST_F(ListWindowCommands, TheBatchesOfAProductAddUpToItsBalance)
 
 TEST_F(ListWindowCommands, ASearchFindsARowOfTheMasterList)
 {
-    frmSprav* list = open("mnuProducts1");
+    ListWindowWidget* list = open("mnuProducts1");
     ASSERT_NE(list, nullptr);
     list->chooseFilterKey(0, 1);
     ReferenceSearch search(searchState(), [](int) { return std::optional<int>(1); });
@@ -352,7 +352,7 @@ TEST_F(ListWindowCommands, ASearchFindsARowOfTheMasterList)
 
 TEST_F(ListWindowCommands, TypedFilterTextMatchingNothingIsClearedOnLeaving)
 {
-    frmSprav* list = open("mnuProducts1");
+    ListWindowWidget* list = open("mnuProducts1");
     ASSERT_NE(list, nullptr);
     ComboBoxControl* filter = list->filter(0);
     filter->setFocus();
@@ -368,7 +368,7 @@ TEST_F(ListWindowCommands, ANewTechCardIsFollowedUpInTheRecipes)
     AppState& s = appState();
     s.skipListRefresh = true;
     s.changedCardId = 2;
-    frmSprav* recipes = open("mnuRecipes");
+    ListWindowWidget* recipes = open("mnuRecipes");
     ASSERT_NE(recipes, nullptr);
     s.skipListRefresh = false;
     EXPECT_EQ(recipes->filterKey(0), 2);
@@ -390,7 +390,7 @@ TEST_F(ListWindowCommands, TheDishCompositionShowsItsCostsAsMoney)
     // Carrots of the latest counted delivery at 16 504 a kilogram, the dish planned at 1 234,567 per 100 g.
     db.exec({QStringLiteral("UPDATE storage SET cost=16504 WHERE id=3"), QStringLiteral("UPDATE card_recipes SET cost=1234.567 WHERE id=1")});
     detailCostServices().dishCostByLastReceipt = [](long long, double, const QDate&) { return 12345.678; };
-    frmSprav* list = open("mnuCards1");
+    ListWindowWidget* list = open("mnuCards1");
     ASSERT_NE(list, nullptr);
     ListViewControl& lv = list->masterList();
     int dish = 0;

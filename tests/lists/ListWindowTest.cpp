@@ -8,13 +8,13 @@
 #include "data/common/WindowRouter.h"
 #include "logic/lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
 #include "shell/MenuTree.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,19 +56,19 @@ protected:
         WindowRouter::unregisterFactory(WindowClass::ListWindow);
         listOperations() = ListOperations();
     }
-    frmMain* openMain()
+    MainWindow* openMain()
     {
-        m_main = std::make_unique<frmMain>();
+        m_main = std::make_unique<MainWindow>();
         m_main->show();
         return m_main.get();
     }
-    frmSprav* activeList() const
+    ListWindowWidget* activeList() const
     {
-        return ActiveChildWindow<frmSprav>(*m_main);
+        return ActiveChildWindow<ListWindowWidget>(*m_main);
     }
-    frmSprav* openFromMenu(const char* item) { return OpenFromMenu<frmSprav>(m_main, item); }
+    ListWindowWidget* openFromMenu(const char* item) { return OpenFromMenu<ListWindowWidget>(m_main, item); }
     ListTestDatabase m_db;
-    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<MainWindow> m_main;
 };
 
 TEST_F(ListWindowTest, ProductsOpenFromTheMenuWithTheirGroupChosen)
@@ -77,7 +77,7 @@ TEST_F(ListWindowTest, ProductsOpenFromTheMenuWithTheirGroupChosen)
                QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Капуста', 1, 1)"),
                QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Молоко', 2, 1)")});
     openMain();
-    frmSprav* list = openFromMenu("mnuProducts1");
+    ListWindowWidget* list = openFromMenu("mnuProducts1");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Продукты"));
     EXPECT_EQ(list->masterList().columnCount(), 14);
@@ -116,7 +116,7 @@ TEST_F(ListWindowTest, ListsFillTheirRowsOnceWhenTheyOpen)
     } cases[] = {{"mnuProducts1", 1}, {"mnuOstatok", 1}, {"mnuPGroup", -1}, {"mnuStorage1", -1}, {"mnuReceip", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        frmSprav* list = openFromMenu(c.item);
+        ListWindowWidget* list = openFromMenu(c.item);
         ASSERT_NE(list, nullptr);
         QApplication::processEvents();
         EXPECT_EQ(list->fillCount(), 1);
@@ -144,7 +144,7 @@ TEST_F(ListWindowTest, EveryListOfTheMenuFillsItsRowsOnceWhenItOpens)
             || !m_main->menuItem(name)->isEnabled())
             continue;
         SCOPED_TRACE(name.toStdString());
-        frmSprav* list = OpenFromMenu<frmSprav>(m_main, name.toLatin1().constData());
+        ListWindowWidget* list = OpenFromMenu<ListWindowWidget>(m_main, name.toLatin1().constData());
         if (!list)
             continue;
         QApplication::processEvents();
@@ -184,7 +184,7 @@ TEST_F(ListWindowTest, MoneyColumnsShowKopecksWithGroupedThousandsAndSortAsNumbe
     openMain();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        frmSprav* list = openFromMenu(c.item);
+        ListWindowWidget* list = openFromMenu(c.item);
         ASSERT_NE(list, nullptr);
         ListViewControl& lv = list->masterList();
         int column = 0;
@@ -211,7 +211,7 @@ TEST_F(ListWindowTest, TheJournalButtonsShowTheirPictures)
     openMain();
     for (const char* item : {"mnuReceip", "mnuExpense", "mnuSpisanie", "mnuOrder", "mnuDayMenu"}) {
         SCOPED_TRACE(item);
-        frmSprav* list = openFromMenu(item);
+        ListWindowWidget* list = openFromMenu(item);
         ASSERT_NE(list, nullptr);
         ASSERT_NE(list->button(QStringLiteral("keyEdit")), nullptr);
         EXPECT_TRUE(list->button(QStringLiteral("keyEdit"))->isVisible());

@@ -4,7 +4,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/views/ListViews.h"
 #include "logic/lists/PlanMenuIndicators.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 
@@ -85,7 +85,7 @@ TEST_F(PlanMenuIndicatorsTest, DayAndMeal)
 TEST_F(PlanMenuIndicatorsTest, TabsOfATestView)
 {
     appState().windowCode = KindPlanMenu;
-    frmSprav list;
+    ListWindowWidget list;
     list.filter(0)->addItem(QStringLiteral("Основное"));
     list.filter(0)->setItemKey(0, 1);
     list.filter(0)->setCurrentIndex(0);

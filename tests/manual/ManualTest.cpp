@@ -23,9 +23,9 @@
 #include "shell/dialogs/AssistantLinks.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/UserManual.h"
-#include "shell/dialogs/frmSpros.h"
-#include "shell/frmDatabaseProblem.h"
-#include "shell/frmRestoreCopy.h"
+#include "shell/dialogs/NewDatabaseParametersDialog.h"
+#include "shell/DatabaseProblemDialog.h"
+#include "shell/RestoreCopyDialog.h"
 #include "store/InventoryCountDialog.h"
 #include "store/RationReportPrint.h"
 #include "platform/core/ManualHelp.h"
@@ -379,7 +379,7 @@ TEST_F(ManualHelpInTheProgram, HelpButtonsAndF1OpenTheManualAtTheirWindowsChapte
         {"Ведомость контроля за рационом питания (нетто)", [] { RationControlCommand(true); }, false, ManualChapters::DietitianWeek},
         {"Восстановить базу данных, F1",
          [] {
-             frmRestoreCopy restore(nullptr, {}, [](const QString&) { return QList<DatabaseCopyFound>(); });
+             RestoreCopyDialog restore(nullptr, {}, [](const QString&) { return QList<DatabaseCopyFound>(); });
              restore.exec();
          },
          true, ManualChapters::Backup},
@@ -457,7 +457,7 @@ TEST_F(ManualHelpInTheProgram, F1InTheFirstStartParametersTheAssistantAndMessage
     ASSERT_TRUE(m_program->main);
     m_started.clear();
     pressHelpIn([] {
-        frmSpros parameters([](bool) { return false; });
+        NewDatabaseParametersDialog parameters([](bool) { return false; });
         parameters.exec();
     }, true);
     EXPECT_EQ(m_started, QStringList(viewerAt(ManualChapters::FirstDay))) << "Параметры:";
@@ -881,11 +881,11 @@ TEST(ManualSource, QuotesTheProgramsQuestionsButtonsFormsAndTitleWhereItWalksThe
         {"storekeeper-month", "logic/stock/InventoryDifference.cpp", "QStringLiteral\\((?=\"Созданы черновики документов)"},
         {"storekeeper-month", "logic/stock/OkCommand.cpp", "QStringLiteral\\((?=\"Пересчитать даты реализации)"},
         {"storekeeper-month", "logic/lists/ListColumns.cpp", "\\{u(?=\"Поставлено\")"},
-        {"day-menus", "store/frmPFSch.cpp", "QLabel\\(QStringLiteral\\((?=\" Тип меню)"},
-        {"day-menus", "store/frmPFSch.cpp", "QStringLiteral\\((?=\"Тип меню нельзя сменить)"},
+        {"day-menus", "store/StoreDocumentWindow.cpp", "QLabel\\(QStringLiteral\\((?=\" Тип меню)"},
+        {"day-menus", "store/StoreDocumentWindow.cpp", "QStringLiteral\\((?=\"Тип меню нельзя сменить)"},
         // Esc on a card with changes asks the card's question, in the chapter on cards and in the keys.
-        {"lists", "records/frmSD1.cpp", "Messages::show\\(QStringLiteral\\((?=\"Сохранить изменения)"},
-        {"keys", "records/frmSD1.cpp", "Messages::show\\(QStringLiteral\\((?=\"Сохранить изменения)"},
+        {"lists", "records/RecordDialogWidget.cpp", "Messages::show\\(QStringLiteral\\((?=\"Сохранить изменения)"},
+        {"keys", "records/RecordDialogWidget.cpp", "Messages::show\\(QStringLiteral\\((?=\"Сохранить изменения)"},
         // The button of the print's message that opens the folder "Документы".
         {"printing", "platform/core/Messages.cpp", "addButton\\(QStringLiteral\\((?=\"Открыть папку\")"},
     };
@@ -965,14 +965,14 @@ TEST(ManualSource, BackupChapterDescribesTheRestoreWindowTheStartsQuestionsAndAn
         if (!chapter.contains(text.simplified()))
             missing << what + QStringLiteral(": ") + text;
     };
-    frmRestoreCopy restore(nullptr, {}, [](const QString&) { return QList<DatabaseCopyFound>(); });
+    RestoreCopyDialog restore(nullptr, {}, [](const QString&) { return QList<DatabaseCopyFound>(); });
     expect(QStringLiteral("окно"), QStringLiteral("окно «%1»").arg(restore.windowTitle()));
     for (const QLabel* label : restore.findChildren<QLabel*>())
         if (!label->text().isEmpty())
             expect(QStringLiteral("текст окна"), label->text());
     for (const QAbstractButton* button : restore.findChildren<QAbstractButton*>())
         expect(QStringLiteral("кнопка окна"), button->text());
-    frmDatabaseProblem problem(nullptr, QStringLiteral("Файл не найден"), true);
+    DatabaseProblemDialog problem(nullptr, QStringLiteral("Файл не найден"), true);
     for (const QAbstractButton* button : problem.findChildren<QAbstractButton*>())
         expect(QStringLiteral("кнопка запуска"), button->text());
     // The start's problems are quoted by their first sentence; the messages of an interrupted restore whole.

@@ -3,8 +3,8 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "logic/planning/AnalysisLaunchers.h"
-#include "menus/AnalysisWindows.h"
-#include "menus/frmRashod.h"
+#include "menus/AnalysisWindowRegistration.h"
+#include "menus/AnalysisWindow.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "support/ScriptedMessages.h"
@@ -18,21 +18,21 @@
 
 namespace {
 
-QList<frmRashod*> analysisWindows()
+QList<AnalysisWindow*> analysisWindows()
 {
-    QList<frmRashod*> windows;
+    QList<AnalysisWindow*> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* a = qobject_cast<frmRashod*>(w); a && a->isVisible())
+        if (auto* a = qobject_cast<AnalysisWindow*>(w); a && a->isVisible())
             windows << a;
     for (QWidget* w : WindowRouter::loadedWindows())
-        if (auto* a = qobject_cast<frmRashod*>(w); a && a->isVisible() && !windows.contains(a))
+        if (auto* a = qobject_cast<AnalysisWindow*>(w); a && a->isVisible() && !windows.contains(a))
             windows << a;
     return windows;
 }
 
 void closeAll()
 {
-    for (frmRashod* w : analysisWindows())
+    for (AnalysisWindow* w : analysisWindows())
         w->close();
     QApplication::processEvents();
 }
@@ -69,7 +69,7 @@ TEST(AnalysisWindow, RepeatsModeShowsDishesAndTheDaysOfTheClickedOne)
     RepeatPlan plan;
     appState().currentTypeMenuId = plan.type;
     appState().windowCode = KindDishRepetitionAnalysis;
-    frmRashod window;
+    AnalysisWindow window;
     EXPECT_EQ(window.windowTitle(),
               QStringLiteral("Анализ плана-меню \"Ясли (весенне-летний)\" на повтор блюд в разрезе 3х дней"));
     ListViewControl& dishes = *window.Спр;
@@ -98,7 +98,7 @@ TEST(AnalysisWindow, ClosingDropsOneWorkTableOfTheNormsAnalyses)
     plan.data.exec(QStringLiteral("create table ref2 (id long)"));
     appState().currentTypeMenuId = plan.type;
     appState().windowCode = KindDishRepetitionAnalysis;
-    auto* window = new frmRashod;
+    auto* window = new AnalysisWindow;
     window->show();
     window->close();
     QApplication::processEvents();

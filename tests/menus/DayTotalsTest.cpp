@@ -10,7 +10,7 @@
 #include "logic/stock/DocumentTotal.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "platform/db/PlainNumberText.h"
@@ -36,10 +36,10 @@ protected:
         return file.value(sql, QString::fromLatin1(field)).toDouble();
     }
     // The store document editor on the sample day menu.
-    std::unique_ptr<frmPFSch> openDayMenu()
+    std::unique_ptr<StoreDocumentWindow> openDayMenu()
     {
         file.openSampleDayMenuNext();
-        auto window = std::make_unique<frmPFSch>();
+        auto window = std::make_unique<StoreDocumentWindow>();
         EXPECT_TRUE(window->loaded());
         window->show();
         QTest::qWait(10);
@@ -59,8 +59,8 @@ TEST_F(DayTotals, OpeningTheDayMenuRewritesNothingAndItsCaptionNamesTheBasis)
     const QString before = file.dump();
     const double stored = number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum");
     {
-        std::unique_ptr<frmPFSch> window = openDayMenu();
-        const frmPFSch& editor = *window;
+        std::unique_ptr<StoreDocumentWindow> window = openDayMenu();
+        const StoreDocumentWindow& editor = *window;
         const bool storeAccounting = number(QStringLiteral("select vestskl from inf"), "vestskl") != 0;
         const QString caption = DayMenuCostCaption(DayMenuCostBasisOf(storeAccounting, 0), ShippedDatabase::kSampleDay);
         EXPECT_TRUE(editor.totalLabel()->text().startsWith(QStringLiteral("Итого ") + caption)) << editor.totalLabel()->text().toStdString();
@@ -85,7 +85,7 @@ TEST_F(DayTotals, TheIssuedMenuRequirementShowsItsExpenseTotal)
     app.currentRecordId = saved;
     currentMenuReqId() = MenuRequirementWork(file.database()).load(dayMenu, saved);
     const QString before = file.dump({QStringLiteral("menutr1"), QStringLiteral("menutr_point1"), QStringLiteral("menutm1")});
-    auto* window = new frmHPos;
+    auto* window = new MenuReqWindow;
     window->show();
     window->Form_Activate();
     EXPECT_EQ(window->totalCaption()->text(), QStringLiteral("Сумма (расход):"));
@@ -101,8 +101,8 @@ TEST_F(DayTotals, TheIssuedMenuRequirementShowsItsExpenseTotal)
 TEST_F(DayTotals, AnotherBasisIsStoredWithTheTotalItGives)
 {
     const QString before = file.dump({QStringLiteral("day_menu")});
-    std::unique_ptr<frmPFSch> editor = openDayMenu();
-    frmPFSch& window = *editor;
+    std::unique_ptr<StoreDocumentWindow> editor = openDayMenu();
+    StoreDocumentWindow& window = *editor;
     ASSERT_GT(window.costMethodCombo()->count(), 1);
     window.costMethodCombo()->setCurrentIndex(1);
     const QString shown = window.totalLabel()->text().section(QStringLiteral(": "), -1);
@@ -118,7 +118,7 @@ TEST_F(DayTotals, AnotherBasisIsStoredWithTheTotalItGives)
 // again the one shown.
 TEST_F(DayTotals, ADeletedLineLeavesTheShownTotalStored)
 {
-    std::unique_ptr<frmPFSch> editor = openDayMenu();
+    std::unique_ptr<StoreDocumentWindow> editor = openDayMenu();
     const double storedBefore = number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum");
     const long long counts = file.count(QStringLiteral("select * from quantity_eating"));
     const QString before = file.dump({QStringLiteral("day_menu"), QStringLiteral("quantity_eating")});

@@ -10,8 +10,8 @@
 #include "logic/planning/EaterTypeSeasons.h"
 #include "logic/planning/InstitutionKind.h"
 #include "logic/planning/PlanMenuPrintRules.h"
-#include "menus/AnalysisWindows.h"
-#include "menus/frmRashod.h"
+#include "menus/AnalysisWindowRegistration.h"
+#include "menus/AnalysisWindow.h"
 #include "data/common/WindowRouter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -37,9 +37,9 @@ QStringList eaterTypeMenus(ShippedDatabase& file)
     return out;
 }
 
-QList<frmRashod*> analysisWindows()
+QList<AnalysisWindow*> analysisWindows()
 {
-    return ShownLoadedWindows<frmRashod>();
+    return ShownLoadedWindows<AnalysisWindow>();
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ TEST(EaterTypeSeasons, AnAnalysisOfTheOtherSeasonOffersToMoveTheEaterTypes)
         AnalyzePlanMenuNorms();
     }
     EXPECT_EQ(analysisWindows().size(), 2);
-    for (frmRashod* w : analysisWindows())
+    for (AnalysisWindow* w : analysisWindows())
         w->close();
     QApplication::processEvents();
     analysisMenuTypeChooser() = saved;

@@ -15,7 +15,7 @@
 #include "dialogs/FieldPanel.h"
 #include "store/ShortageReportDialog.h"
 #include "store/StoreWindowRegistration.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
@@ -94,7 +94,7 @@ protected:
     // The store document editor opened next gets OK pressed; `shown` tells that it opened.
     static void okInNextEditor(bool& shown)
     {
-        whenModal<frmPFSch>([&shown](frmPFSch* editor) {
+        whenModal<StoreDocumentWindow>([&shown](StoreDocumentWindow* editor) {
             shown = true;
             QTest::mouseClick(editor->okButton(), Qt::LeftButton);
             if (editor->isVisible())
@@ -103,13 +103,13 @@ protected:
     }
 
     // The menu-requirement window of the sample day, its work copy computed anew from the day menu.
-    QPointer<frmHPos> recomputedWindow()
+    QPointer<MenuReqWindow> recomputedWindow()
     {
         AppState& app = appState();
         app.currentDayMenuId = file.dayMenuId;
         app.currentRecordId = file.savedMenuReqId;
         currentMenuReqId() = MenuRequirementWork(file.database()).load(file.dayMenuId, file.savedMenuReqId);
-        QPointer<frmHPos> window = new frmHPos;
+        QPointer<MenuReqWindow> window = new MenuReqWindow;
         window->show();
         window->Form_Activate();
         ScriptedMessages messages;
@@ -197,7 +197,7 @@ protected:
 
     // «Сохранить меню-требование» with «Да» to every question: the expense is issued and approved in the
     // store document editor.
-    void saveAndIssue(frmHPos& window)
+    void saveAndIssue(MenuReqWindow& window)
     {
         ScriptedMessages messages;
         messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
@@ -225,7 +225,7 @@ TEST_F(MenuReqReissue, AChangedDayIsIssuedAnewIntoItsOneExpense)
     const QString linesBefore = expenseLines();
 
     fewerEaters();
-    QPointer<frmHPos> window = recomputedWindow();
+    QPointer<MenuReqWindow> window = recomputedWindow();
     ASSERT_TRUE(window);
 
     // "Сохранить меню-требование": the expense is issued and shown in the editor, whose OK approves it.
@@ -286,18 +286,18 @@ TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
     const long long expense = file.expenseId;
     const QString linesBefore = expenseLines();
     fewerEaters();
-    QPointer<frmHPos> window = recomputedWindow();
+    QPointer<MenuReqWindow> window = recomputedWindow();
     ASSERT_TRUE(window);
     const QString dump = file.dump();
     const QByteArray before = bytes();
 
     struct Leave {
         const char* name;
-        std::function<void(frmPFSch*)> leave;
+        std::function<void(StoreDocumentWindow*)> leave;
     };
     const Leave ways[] = {
-        {"Отмена", [](frmPFSch* editor) { QTest::mouseClick(editor->cancelButton(), Qt::LeftButton); }},
-        {"closing the editor", [](frmPFSch* editor) { editor->close(); }},
+        {"Отмена", [](StoreDocumentWindow* editor) { QTest::mouseClick(editor->cancelButton(), Qt::LeftButton); }},
+        {"closing the editor", [](StoreDocumentWindow* editor) { editor->close(); }},
     };
     for (const Leave& way : ways) {
         SCOPED_TRACE(way.name);
@@ -306,7 +306,7 @@ TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
         messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
         messages.expect(QStringLiteral("Расход не выполнен"), MsgAnswer::Ok);
         bool editorShown = false;
-        whenModal<frmPFSch>([&](frmPFSch* editor) {
+        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
             editorShown = true;
             // The editor shows the expense issued anew, not yet approved.
             EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), 0);
@@ -330,7 +330,7 @@ TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
-    whenModal<frmPFSch>([&](frmPFSch* editor) {
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
         QTest::mouseClick(editor->okButton(), Qt::LeftButton);
         if (editor->isVisible())
             editor->done(QDialog::Rejected);
@@ -354,7 +354,7 @@ TEST_F(MenuReqReissue, ASecondMenuRequirementForADayIsRefusedNamingTheApprovedOn
     app.currentDayMenuId = file.dayMenuId;
     app.currentRecordId = 0;
     currentMenuReqId() = MenuRequirementWork(file.database()).compute(file.dayMenuId);
-    QPointer<frmHPos> window = new frmHPos;
+    QPointer<MenuReqWindow> window = new MenuReqWindow;
     window->show();
     window->Form_Activate();
     const QString dump = file.dump();
@@ -368,7 +368,7 @@ TEST_F(MenuReqReissue, ASecondMenuRequirementForADayIsRefusedNamingTheApprovedOn
         messages.expect(QStringLiteral("Расход не выполнен: на этот день уже выполнены документы: Меню-требование № ") + approvedName,
                         MsgAnswer::Ok);
         bool editorShown = false;
-        whenModal<frmPFSch>([&](frmPFSch* editor) {
+        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
             editorShown = true;
             editor->done(QDialog::Rejected);
         });
@@ -415,7 +415,7 @@ TEST_F(MenuReqOneNeed, TheNeedIsOneFigureInTheCheckTheIssueItsShortagesAndEveryR
     const long long batch = file.value(QStringLiteral("select id from storage where id_product=%1").arg(product)).toLongLong();
     file.exec(QStringLiteral("update storage set quantity=0.3 where id=%1").arg(batch));
 
-    QPointer<frmHPos> window = recomputedWindow();
+    QPointer<MenuReqWindow> window = recomputedWindow();
     ASSERT_TRUE(window);
 
     // «Нехватка продуктов»: the need before the issue.
@@ -457,7 +457,7 @@ TEST_F(MenuReqOneNeed, TheNeedIsOneFigureInTheCheckTheIssueItsShortagesAndEveryR
                   .arg(laterBatch));
     {
         PresetStoreDocument(24, later);
-        frmPFSch editor;
+        StoreDocumentWindow editor;
         ASSERT_TRUE(editor.loaded());
         editor.show();
         editor.headerPanel()->dateField(1)->setValue(QDateTime(QDate(2026, 8, 31), QTime(0, 0), Qt::UTC));
@@ -490,7 +490,7 @@ TEST_F(MenuReqOneNeed, TheNeedIsOneFigureInTheCheckTheIssueItsShortagesAndEveryR
     // The expense made a draft and approved again in its editor.
     for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
         PresetStoreDocument(22, file.expenseId);
-        frmPFSch editor;
+        StoreDocumentWindow editor;
         ASSERT_TRUE(editor.loaded());
         editor.show();
         ScriptedMessages messages;

@@ -56,7 +56,7 @@ TEST(MenuReqShortageTable, TheWindowListsNeedBalanceAndShortagePerProductAsATabl
                             .toDouble();
     const double balance = w.value(QStringLiteral("select quantity from storage where id=%1").arg(w.issuedBatch())).toDouble();
     ASSERT_GT(need, balance);
-    QPointer<frmHPos> window = new frmHPos;
+    QPointer<MenuReqWindow> window = new MenuReqWindow;
     window->show();
     window->Form_Activate();
 

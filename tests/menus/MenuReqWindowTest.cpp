@@ -50,15 +50,15 @@ protected:
         settle();
     }
 
-    QPointer<frmHPos> open()
+    QPointer<MenuReqWindow> open()
     {
-        auto* window = new frmHPos;
+        auto* window = new MenuReqWindow;
         window->show();
         window->Form_Activate();
         return window;
     }
     // Closes a window, answering the questions its closing asks.
-    void closeWindow(QPointer<frmHPos>& window)
+    void closeWindow(QPointer<MenuReqWindow>& window)
     {
         window->close();
         settle();
@@ -68,14 +68,14 @@ protected:
     {
         return f.w.count(QStringLiteral("select * from menutr_point1 where idm1=%1").arg(workId));
     }
-    int column(frmHPos& w, const QString& dish)
+    int column(MenuReqWindow& w, const QString& dish)
     {
         for (int c = 0; c < w.gridModel().columns; ++c)
             if (w.gridModel().text(2, c) == dish)
                 return c;
         return -1;
     }
-    int productRow(frmHPos& w, const QString& name)
+    int productRow(MenuReqWindow& w, const QString& name)
     {
         for (int r = 3; r < w.gridModel().rows; ++r)
             if (w.gridModel().text(r, 0) == name)
@@ -89,9 +89,9 @@ protected:
 TEST_F(MenuReqWindowTest, TwoWindowsOnOneDayMenuKeepTheirOwnCopies)
 {
     const long long first = f.computeCopy();
-    QPointer<frmHPos> a = open();
+    QPointer<MenuReqWindow> a = open();
     const long long second = f.computeCopy();
-    QPointer<frmHPos> b = open();
+    QPointer<MenuReqWindow> b = open();
     EXPECT_EQ(a->workId(), first);
     EXPECT_EQ(b->workId(), second);
     EXPECT_EQ(a->windowTitle(), QStringLiteral("Меню-требование № 12 от 10.03.2026 (1)*"));
@@ -122,7 +122,7 @@ TEST_F(MenuReqWindowTest, TwoWindowsOnOneDayMenuKeepTheirOwnCopies)
 TEST_F(MenuReqWindowTest, ActivationRefreshesTheBalancesOfTheChosenStore)
 {
     const long long id = f.computeCopy();
-    QPointer<frmHPos> w = open();
+    QPointer<MenuReqWindow> w = open();
     EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "ost", f.porridge), 3);
     w->chooseStore(w->storeChoice()->findKey(static_cast<int>(f.store2)));
     EXPECT_EQ(appState().currentStoreId, f.store2);
@@ -141,7 +141,7 @@ TEST_F(MenuReqWindowTest, SavingWithoutStoreAccountingApprovesAndClosingThenAsks
 {
     f.setStoreAccounting(false);
     const long long id = f.computeCopy();
-    QPointer<frmHPos> w = open();
+    QPointer<MenuReqWindow> w = open();
     EXPECT_FALSE(w->storeChoice()->isVisibleTo(w));
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::Yes);
@@ -159,7 +159,7 @@ TEST_F(MenuReqWindowTest, SavingWithoutStoreAccountingApprovesAndClosingThenAsks
 TEST_F(MenuReqWindowTest, SaveAndCloseAnsweredNoSavesADraftAndCloses)
 {
     const long long id = f.computeCopy();
-    QPointer<frmHPos> w = open();
+    QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::No);
     w->Command1_Click();
@@ -174,7 +174,7 @@ TEST_F(MenuReqWindowTest, SaveAndCloseAnsweredNoSavesADraftAndCloses)
 TEST_F(MenuReqWindowTest, SavingWithTheExpenseIssuesTheStockAndClosesTheWindow)
 {
     const long long id = f.computeCopy();
-    QPointer<frmHPos> w = open();
+    QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
     msgs.expect(QStringLiteral("В меню-требовании используются продукты"), MsgAnswer::Yes);   // no salt in store
@@ -196,7 +196,7 @@ TEST_F(MenuReqWindowTest, SavingWithTheExpenseIssuesTheStockAndClosesTheWindow)
 TEST_F(MenuReqWindowTest, AnExpenseThatDidNotGoAheadKeepsTheWindowOpenAndMarked)
 {
     const long long id = f.computeCopy();
-    QPointer<frmHPos> w = open();
+    QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
     msgs.expect(QStringLiteral("В меню-требовании используются продукты"), MsgAnswer::No);
@@ -217,7 +217,7 @@ TEST_F(MenuReqWindowTest, ClosingAnUnchangedDraftAsksForTheApproval)
 {
     f.setStoreAccounting(false);
     const long long id = f.computeCopy();
-    QPointer<frmHPos> w = open();
+    QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::No);
     w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
@@ -231,7 +231,7 @@ TEST_F(MenuReqWindowTest, RecomputingMakesANewCopyInTheSameWindow)
 {
     f.setStoreAccounting(false);
     const long long id = f.computeCopy();
-    QPointer<frmHPos> w = open();
+    QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::Yes);
     w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
@@ -253,7 +253,7 @@ TEST_F(MenuReqWindowTest, TheLineDialogGetsTheCellsLineAndMarksTheWindow)
 {
     f.setStoreAccounting(false);
     f.computeCopy();
-    QPointer<frmHPos> w = open();
+    QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::No);
     w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
@@ -307,7 +307,7 @@ TEST_F(MenuReqWindowTest, TheLineDialogGetsTheCellsLineAndMarksTheWindow)
 TEST_F(MenuReqWindowTest, ThePanelTellsWhatTheSelectedCellStandsFor)
 {
     f.computeCopy();
-    QPointer<frmHPos> w = open();
+    QPointer<MenuReqWindow> w = open();
     const int porridge = column(*w, QStringLiteral("Каша"));
     const int groats = productRow(*w, QStringLiteral("Крупа"));
     struct Case {
@@ -366,7 +366,7 @@ TEST_F(MenuReqWindowTest, ThePanelTellsWhatTheSelectedCellStandsFor)
 TEST_F(MenuReqWindowTest, TheQuietSaveKeepsTheShownTotalAndDropsTheMark)
 {
     f.computeCopy();
-    QPointer<frmHPos> w = open();
+    QPointer<MenuReqWindow> w = open();
     w->totalText()->setText(QStringLiteral("12,5"));
     w->SaveWithShownTotal();
     EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
@@ -385,12 +385,12 @@ TEST_F(MenuReqWindowTest, ReplaceHandsTheSelectedLineToTheDialogAndFollowsTheSub
 {
     f.setStoreAccounting(false);
     f.computeCopy();
-    QPointer<frmHPos> w = open();
+    QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::No);
     w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
-    std::vector<Form1Line> handed;
-    menuReqDialogHooks().replacementDialog = [&](const Form1Line& line) {
+    std::vector<ProductReplacementLine> handed;
+    menuReqDialogHooks().replacementDialog = [&](const ProductReplacementLine& line) {
         handed.push_back(line);
         appState().menuReqModified = true;
         menuReqProgramState().pendingProductId = f.rice;
@@ -420,13 +420,13 @@ TEST_F(MenuReqWindowTest, ReplaceHandsTheSelectedLineToTheDialogAndFollowsTheSub
 TEST_F(MenuReqWindowTest, TheRouterMakesANewWindowForEveryOpening)
 {
     RegisterMenuRequirementWindow();
-    std::vector<QPointer<frmHPos>> opened;
+    std::vector<QPointer<MenuReqWindow>> opened;
     for (int i = 0; i < 2; ++i) {
         f.computeCopy();
         appState().windowCode = KindMenuRequirement;
         OpenReferenceWindow(false);
         for (QWidget* w : WindowRouter::loadedWindows()) {
-            auto* window = qobject_cast<frmHPos*>(w);
+            auto* window = qobject_cast<MenuReqWindow*>(w);
             if (window && std::find(opened.begin(), opened.end(), window) == opened.end())
                 opened.push_back(window);
         }

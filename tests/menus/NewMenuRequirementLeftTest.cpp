@@ -24,7 +24,7 @@ TEST(NewMenuRequirement, ACopyLeftWithCancelLeavesTheFileAsItWasAndNoKeepsItAsAD
         app.currentDayMenuId = dayMenu;
         app.currentRecordId = 0;
         currentMenuReqId() = MenuRequirementWork(file.database()).compute(dayMenu);
-        auto* window = new frmHPos;
+        auto* window = new MenuReqWindow;
         window->show();
         window->Form_Activate();
         return window;
@@ -32,7 +32,7 @@ TEST(NewMenuRequirement, ACopyLeftWithCancelLeavesTheFileAsItWasAndNoKeepsItAsAD
     const QString before = file.dump();
     const long long saved = file.count(QStringLiteral("select * from menutr"));
     {
-        frmHPos* window = open();
+        MenuReqWindow* window = open();
         ScriptedMessages msgs;
         msgs.expect(question, MsgAnswer::Cancel);
         window->close();
@@ -41,7 +41,7 @@ TEST(NewMenuRequirement, ACopyLeftWithCancelLeavesTheFileAsItWasAndNoKeepsItAsAD
     EXPECT_EQ(file.dump(), before);
     // "Нет" saves the copy as a draft.
     {
-        frmHPos* window = open();
+        MenuReqWindow* window = open();
         ScriptedMessages msgs;
         msgs.expect(question, MsgAnswer::No);
         window->close();

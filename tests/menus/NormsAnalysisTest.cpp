@@ -2,7 +2,7 @@
 #include "data/common/AppState.h"
 #include "logic/planning/DistributionAnalysis.h"
 #include "menus/AnalysisPaper.h"
-#include "menus/frmRashod.h"
+#include "menus/AnalysisWindow.h"
 #include "data/common/WindowCodes.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
@@ -360,7 +360,7 @@ TEST(NormsAnalysis, PaperSignsTheValuesOutsideTheNormAboveAndBelow)
     // Meat 112 g a day against 100 (12 % above), vegetables 79,2 against 80 (within).
     f.data.exec(QStringLiteral("update norms set norm=100 where gname=\"Мясо\""));
     appState().windowCode = KindNormsAnalysis;
-    frmRashod window;
+    AnalysisWindow window;
     Workbook book;
     const AnalysisPaperResult printed = FillAnalysisPaper(book, window, false);
     EXPECT_GT(printed.marked, 0);

@@ -9,7 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -87,7 +87,7 @@ TEST_F(PlanMenuDaysTest, FillFromChosenPlanMenu)
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Открыть справочник"), MsgAnswer::No);
     QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<ReportParameterDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Выбор плана-меню"));
         ASSERT_EQ(dialog->Cm1->count(), 1);   // only the other plan-menu of the same grouping

@@ -12,9 +12,9 @@
 #include "logic/planning/PlanMenuEditing.h"
 #include "logic/planning/PlanMenuGrid.h"
 #include "logic/planning/PlanMenuPrintRules.h"
+#include "menus/PlanMenuWindowRegistration.h"
 #include "menus/PlanMenuWindow.h"
-#include "menus/frmPM.h"
-#include "menus/frmSD1Map.h"
+#include "menus/DishSelectionDialog.h"
 #include "logic/exchange/TechCardExchange.h"
 #include "support/TempDir.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -350,15 +350,15 @@ TEST_F(PlanMenuEditingTest, TheRouterBringsBackTheLockedPlanMenuWindow)
     auto planMenuWindows = [] {
         int n = 0;
         for (QWidget* w : WindowRouter::loadedWindows())
-            n += qobject_cast<frmPM*>(w) != nullptr;
+            n += qobject_cast<PlanMenuWindow*>(w) != nullptr;
         return n;
     };
     appState().windowCode = KindPlanMenu;
     OpenReferenceWindow(false);
     ASSERT_EQ(planMenuWindows(), 1);
-    frmPM* window = nullptr;
+    PlanMenuWindow* window = nullptr;
     for (QWidget* w : WindowRouter::loadedWindows())
-        if (auto* pm = qobject_cast<frmPM*>(w))
+        if (auto* pm = qobject_cast<PlanMenuWindow*>(w))
             window = pm;
     window->Form_Activate();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("План-меню - Закрыт доступ для редактирования"));
@@ -382,7 +382,7 @@ protected:
         SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("0"));
         SaveSetting(QStringLiteral("User"), QStringLiteral("PMPB"), QStringLiteral("0"));
         appState().windowCode = KindPlanMenu;
-        m_window = std::make_unique<frmPM>();
+        m_window = std::make_unique<PlanMenuWindow>();
         m_window->resize(1200, 800);
         m_window->show();
         m_window->menuTypeCombo()->setCurrentIndex(m_window->menuTypeCombo()->findKey(1));
@@ -404,17 +404,17 @@ protected:
         QApplication::sendEvent(grid()->viewport(), &event);
     }
     // Runs `steps` on the dish-selection dialog as soon as it shows.
-    void onDialog(std::function<void(frmSD1Map&)> steps)
+    void onDialog(std::function<void(DishSelectionDialog&)> steps)
     {
         QTimer::singleShot(0, [steps] {
-            auto* dialog = qobject_cast<frmSD1Map*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<DishSelectionDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             steps(*dialog);
             if (dialog->isVisible())
                 dialog->reject();
         });
     }
-    std::unique_ptr<frmPM> m_window;
+    std::unique_ptr<PlanMenuWindow> m_window;
 };
 
 TEST_F(PlanMenuWindowTest, CopyPasteAndCutThroughTheKeys)
@@ -579,7 +579,7 @@ TEST_F(PlanMenuWindowTest, DraggingADishOntoAnotherExchangesThem)
 TEST_F(PlanMenuWindowTest, TheDishSelectionDialogAddsAndChangesADish)
 {
     // Insert on an empty place of Обед, day 2: the dialog opens there, Каша is found, given 150 g and saved.
-    onDialog([](frmSD1Map& d) {
+    onDialog([](DishSelectionDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Осень (осенне-зимний)"));
         EXPECT_EQ(d.eaterLabel()->text(), QStringLiteral("Тип довольствующихся: С"));
         EXPECT_EQ(d.dayCombo()->selectedKey(0), 2);
@@ -612,7 +612,7 @@ TEST_F(PlanMenuWindowTest, TheDishSelectionDialogAddsAndChangesADish)
 
     // Enter on Щи of day 1: the dialog shows it; choosing Чай, already in that meal, is refused; Каша is saved
     // into the same line.
-    onDialog([](frmSD1Map& d) {
+    onDialog([](DishSelectionDialog& d) {
         ASSERT_EQ(d.chosenList()->rowCount(), 1);
         EXPECT_EQ(d.chosenList()->text(1, 2), QStringLiteral("Щи - 12 (7)"));
         EXPECT_EQ(d.outputBox()->text(), QStringLiteral("200"));
@@ -635,12 +635,12 @@ TEST_F(PlanMenuWindowTest, TheDishSelectionDialogAddsAndChangesADish)
     key(7, 1, Qt::Key_Return);
     EXPECT_EQ(lines().first(), QStringLiteral("1|1|2|12|1"));
     // Cancelled, the dialog writes nothing.
-    onDialog([](frmSD1Map&) {});
+    onDialog([](DishSelectionDialog&) {});
     key(7, 1, Qt::Key_Return);
     EXPECT_EQ(lines().size(), 4);
     // With the repeat check on, Чай, planned on day 1, is saved into day 2 only after a second "Да".
     m_window->repeatCheck()->setChecked(true);
-    onDialog([](frmSD1Map& d) {
+    onDialog([](DishSelectionDialog& d) {
         d.searchBox()->setText(QStringLiteral("чай"));
         d.foundList()->setCurrentRow(1);
         d.mnuSelect_Click();
@@ -676,7 +676,7 @@ TEST_F(PlanMenuWindowTest, TheDishSelectionDialogImportsACardFileAndSearchesAgai
     out.close();
     const auto chooser = techCardFileChooser();
     techCardFileChooser() = [file](bool save, const QString&) { return save ? QString() : file; };
-    onDialog([](frmSD1Map& d) {
+    onDialog([](DishSelectionDialog& d) {
         d.searchBox()->setText(QStringLiteral("каша"));
         ASSERT_EQ(d.foundList()->rowCount(), 1);
         ScriptedMessages msgs;
@@ -854,7 +854,7 @@ TEST_F(PlanMenuWindowTest, FindingADishOpensTheDishesOnItsCategory)
     m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyFind1"));
     WindowRouter::unregisterFactory(WindowClass::ListWindow);
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (!qobject_cast<frmPM*>(w) && w->isVisible() && w->metaObject() == &QWidget::staticMetaObject)
+        if (!qobject_cast<PlanMenuWindow*>(w) && w->isVisible() && w->metaObject() == &QWidget::staticMetaObject)
             w->deleteLater();
     EXPECT_EQ(code, KindDishes);
     EXPECT_EQ(card, 10);
@@ -1109,7 +1109,7 @@ TEST_F(PlanMenuWindowTest, ARefusedOutputNeverStopsCancelling)
     for (const bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape ? "Esc" : "Отмена");
         bool closed = false;
-        onDialog([byEscape, &closed](frmSD1Map& d) {
+        onDialog([byEscape, &closed](DishSelectionDialog& d) {
             ASSERT_EQ(d.chosenList()->rowCount(), 1);
             QLineEdit* output = d.outputBox();
             output->setFocus();

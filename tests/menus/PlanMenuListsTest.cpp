@@ -8,8 +8,8 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "logic/planning/PlanMenuGrid.h"
 #include "logic/planning/PlanMenuLists.h"
+#include "menus/PlanMenuWindowRegistration.h"
 #include "menus/PlanMenuWindow.h"
-#include "menus/frmPM.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
@@ -121,7 +121,7 @@ TEST_F(PlanMenuListsTest, OutputsViewLooksUpEachEaterTypesOutput)
                            QStringLiteral("Я_1"), QStringLiteral("С"), QStringLiteral("cid"), QStringLiteral("p.id")}));
 
     appState().windowCode = KindPlanMenu;
-    frmPM window;
+    PlanMenuWindow window;
     window.show();
     window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
     ListViewControl& dishes = *window.dishList();
@@ -161,7 +161,7 @@ TEST_F(PlanMenuListsTest, WindowMovesLinesAndDeletesThePlanMenu)
 {
     exec(QStringLiteral("UPDATE inf SET galka=0"));
     appState().windowCode = KindPlanMenu;
-    frmPM window;
+    PlanMenuWindow window;
     window.show();
     window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
     ListViewControl& dishes = *window.dishList();
@@ -201,7 +201,7 @@ TEST_F(PlanMenuListsTest, WindowShowsDaysAndDeletesDishes)
     RegisterPlanMenuWindow();
     EXPECT_TRUE(WindowRouter::canOpen(KindPlanMenu));
     appState().windowCode = KindPlanMenu;
-    frmPM window;
+    PlanMenuWindow window;
     window.show();
     window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("План-меню"));
@@ -252,7 +252,7 @@ TEST_F(PlanMenuListsTest, WindowShowsDaysAndDeletesDishes)
 TEST_F(PlanMenuListsTest, EditLockRefusesEveryChange)
 {
     appState().windowCode = KindPlanMenu;
-    frmPM window;
+    PlanMenuWindow window;
     window.show();
     window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("1"));
@@ -321,7 +321,7 @@ TEST_F(PlanMenuListsTest, GridOfDaysByMealsAndItsCells)
 TEST_F(PlanMenuListsTest, WindowOpensInTheGridAndDeletesAMeal)
 {
     appState().windowCode = KindPlanMenu;
-    frmPM window;
+    PlanMenuWindow window;
     window.show();
     ASSERT_TRUE(window.gridViewMode());
     QTableWidget* grid = window.grid();

@@ -9,7 +9,7 @@
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/menureq/BatchRecalculation.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
-#include "menus/frmRashod.h"
+#include "menus/AnalysisWindow.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -107,7 +107,7 @@ TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
     DayMenu f;
     appState().windowCode = KindProductCalculation;
     appState().currentDocumentId = f.dayMenu;
-    frmRashod window;
+    AnalysisWindow window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Расход продуктов питания"));
     EXPECT_EQ(window.Спр->rowCount(), 2);
     EXPECT_FALSE(window.bPrint_Click());
@@ -170,7 +170,7 @@ TEST(ProductCalculation, TheNeedListTheExpenseAndTheShortageTableRoundANeedAlike
         appState().windowCode = KindProductCalculation;
         appState().currentDocumentId = f.dayMenu;
         appState().documentTypeMenuId = f.data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
-        frmRashod window;
+        AnalysisWindow window;
         // The need list: the eggs of the eater type and of the day, in whole pieces.
         int eggRow = 0;
         for (int row = 1; row <= window.Спр->rowCount(); ++row)

@@ -13,7 +13,7 @@
 #include "logic/forms/PrintOutput.h"
 #include "logic/forms/documents/StoreDocumentPrint.h"
 #include "logic/forms/haccp/HaccpDocuments.h"
-#include "printing/haccp/frmHASSP.h"
+#include "printing/haccp/HaccpDocumentsWindow.h"
 #include "support/OfficeCheck.h"
 #include "support/PaperCheck.h"
 #include "support/RequiredProgram.h"
@@ -350,7 +350,7 @@ TEST(HaccpWindow, ButtonsMakeOneDocumentOrAll)
 {
     PrintDatabase data;
     data.organisation(QStringLiteral("Школа № 1"), QStringLiteral("Петров"), QStringLiteral("Иван"), QStringLiteral("Ильич"));
-    frmHASSP window;
+    HaccpDocumentsWindow window;
     ASSERT_EQ(window.Command1.size(), 9);
     EXPECT_EQ(window.Command1[8]->text(), QStringLiteral("Все документы по ХАССП"));
     EXPECT_EQ(window.Command1[4]->text(), QStringLiteral("Блок-схема производства"));

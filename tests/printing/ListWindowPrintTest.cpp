@@ -7,7 +7,7 @@
 #include "data/common/OfficeHelpers.h"
 #include "data/common/WindowCodes.h"
 #include "logic/lists/ListOperations.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Folders.h"
 #include "platform/core/StatusReporter.h"
@@ -37,10 +37,10 @@ class ListWindowPrint : public ::testing::Test {
 protected:
     ListWindowPrint() { RegisterListPrints(); }
     ~ListWindowPrint() override { listOperations() = ListOperations(); }
-    std::unique_ptr<frmSprav> open(int code)
+    std::unique_ptr<ListWindowWidget> open(int code)
     {
         appState().windowCode = code;
-        auto window = std::make_unique<frmSprav>();
+        auto window = std::make_unique<ListWindowWidget>();
         window->show();
         window->Form_Activate();
         return window;

@@ -11,7 +11,7 @@
 #include "logic/records/RecordSavingRules.h"
 #include "records/SearchDialog.h"
 #include "records/ShowRecordDialog.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 #include "support/ScriptedMessages.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@ TEST(FormsOnScreen, EveryFormOpensNewWithItsCaption)
                          35, 36, 37, 38, 42, 52, 55, 57, 59, 64, 65, 66, 67};
     for (int code : codes) {
         OpenRecord(code);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load()) << code;
         EXPECT_EQ(dialog.windowTitle(), RecordDialogCaption(code, QString(), true)) << code;
         EXPECT_GT(dialog.fieldCount(), 0) << code;
@@ -46,11 +46,11 @@ TEST(FormsOnScreen, EveryFormOpensNewWithItsCaption)
     }
     // The vitaminisation journal is titled by its dish.
     OpenRecord(KindVitaminisationJournal);
-    frmSD1 journal;
+    RecordDialogWidget journal;
     ASSERT_TRUE(journal.load());
     EXPECT_EQ(journal.windowTitle(), "Журнал витаминизации: ");
     OpenRecord(KindCategoryOutputs);
-    frmSD1 outputs;
+    RecordDialogWidget outputs;
     ASSERT_TRUE(outputs.load());
     EXPECT_EQ(outputs.windowTitle(), "Выход по категориям блюд");
 }
@@ -72,7 +72,7 @@ TEST(FormsOnScreen, NewProductProposesWhatMostProductsHave)
     const long long milkGroup = idOf(db, "select id from product_group where pname=\"Молочные\"");
     appState().presetId2 = milkGroup;
     OpenRecord(KindProducts);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     ASSERT_EQ(dialog.fieldCount(), 17);
     EXPECT_EQ(dialog.fieldText(0), "Молочные");
@@ -89,7 +89,7 @@ TEST(FormsOnScreen, NewProductProposesWhatMostProductsHave)
                     .arg(milk)
                     .arg(idOf(db, "select id from vitamin where shname=\"C\""))});
     OpenRecord(KindProducts, milk);
-    frmSD1 edited;
+    RecordDialogWidget edited;
     ASSERT_TRUE(edited.load());
     EXPECT_EQ(edited.fieldText(15), "1,5");
     EXPECT_EQ(edited.fieldText(16), "0");
@@ -113,7 +113,7 @@ TEST(FormsOnScreen, StockBatchFromTheBalanceList)
     appState().periodEnd = QDate(2026, 3, 2);
     appState().presetId3 = carrot;
     OpenRecord(KindStoreBalances);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     ASSERT_EQ(dialog.fieldCount(), 14);
@@ -142,7 +142,7 @@ TEST(FormsOnScreen, ExactOrIntervalPair)
     RecordsDatabase db;
     {
         OpenRecord(KindNutrientDistribution);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_TRUE(dialog.optionValue(2));
         EXPECT_FALSE(dialog.optionValue(4));
@@ -153,7 +153,7 @@ TEST(FormsOnScreen, ExactOrIntervalPair)
     }
     db.execAll({"INSERT INTO rasps_call (vidTipDovl, id_eating, status, proz1, proz2) VALUES (0, 1, -1, 20, 25)"});
     OpenRecord(KindNutrientDistribution, idOf(db, "select max(idrc) from rasps_call"));
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     EXPECT_FALSE(dialog.optionValue(2));
     EXPECT_TRUE(dialog.optionValue(4));
@@ -171,7 +171,7 @@ TEST(FormsOnScreen, PrintOptionsTickWhatIsStoredAndAskNothing)
         GTEST_SKIP() << "the settings row is not 1";
     {
         OpenRecord(KindPrintOptions, 1);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Параметры печати");
@@ -186,7 +186,7 @@ TEST(FormsOnScreen, PrintOptionsTickWhatIsStoredAndAskNothing)
     }
     appState().printOptionPreset = 1;
     OpenRecord(KindCardPrintOptions, 1);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     EXPECT_EQ(dialog.fieldCount(), 4);
     EXPECT_EQ(dialog.checkValue(1), 1);
@@ -200,7 +200,7 @@ TEST(FormsOnScreen, SearchDialogIsKeptForOneList)
     QWidget products;
     products.setWindowTitle(kindWindowTitle(KindProducts));
     ASSERT_TRUE(FindInList(&products));
-    frmSD1* dialog = LoadedRecordDialog();
+    RecordDialogWidget* dialog = LoadedRecordDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
@@ -267,7 +267,7 @@ TEST(FormsOnScreen, RecipeRowsAndPlanMenuRows)
     {
         appState().presetId3 = porridge;
         OpenRecord(KindRecipes);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.fieldText(0), "100");
         EXPECT_EQ(dialog.comboKey(1), porridge);
@@ -279,7 +279,7 @@ TEST(FormsOnScreen, RecipeRowsAndPlanMenuRows)
     }
     {
         OpenRecord(KindRecipes, idOf(db, "select min(id) from recipes"));
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.fieldText(0), "100");     // a stored dish weight of 0 shows 100
         EXPECT_EQ(dialog.fieldText(4), "10");
@@ -288,7 +288,7 @@ TEST(FormsOnScreen, RecipeRowsAndPlanMenuRows)
     }
     {
         OpenRecord(KindRecipes, idOf(db, "select max(id) from recipes"));
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.labelText(3), "Комментарий");
         EXPECT_TRUE(dialog.state().recipeLineIsComment);
@@ -316,7 +316,7 @@ TEST(FormsOnScreen, MenuRequirementProductLine)
     s.lineTypeEatingId = 0;
     s.typeMenuStatus = 1;
     OpenRecord(KindMenuRequirementProducts);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     EXPECT_EQ(dialog.windowTitle(), "Продукт: Сахар");
     EXPECT_EQ(dialog.labelText(2), "Общее кол-во (кг)");
@@ -358,7 +358,7 @@ TEST(FormsOnScreen, PlanMenuRowFollowsTheChosenCategory)
     s.planMenuPresetId = -1;
     OpenRecord(KindPlanMenu);
     {
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.labelText(2), "Категория блюда");
         EXPECT_EQ(dialog.comboKey(0), menu);
@@ -385,7 +385,7 @@ TEST(FormsOnScreen, ReceiptLineTakesThePlannedPriceOfTheChosenProduct)
                 "INSERT INTO products (pname, plpris) VALUES (\"Хлеб\", 40)"});
     for (int code : {KindReceipts, KindOrders}) {
         OpenRecord(code);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.fieldCount(), code == KindReceipts ? 12 : 6);
         EXPECT_EQ(dialog.fieldText(3), "0");
@@ -410,7 +410,7 @@ TEST(FormsOnScreen, PhysiologicalNormShowsTheNormsOfItsVitamins)
                     .arg(norm)
                     .arg(idOf(db, "select id from vitamin where shname=\"C\""))});
     OpenRecord(KindPhysiologicalNorms, norm);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     ASSERT_EQ(dialog.fieldCount(), 9);
     EXPECT_EQ(dialog.fieldText(2), "54");
@@ -427,7 +427,7 @@ TEST(FormsOnScreen, DishVolumeOpensOnItsStoredChoiceAndFocusFollowsTheCode)
     db.execAll({"INSERT INTO sobblud (id_type_eating, id_eating, status, objemMin, objemMax) VALUES (1, 1, 0, 350, 0)"});
     {
         OpenRecord(KindTotalDishVolumes, idOf(db, "select max(idso) from sobblud"));
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_TRUE(dialog.optionValue(2));
         EXPECT_FALSE(dialog.optionValue(4));
@@ -437,7 +437,7 @@ TEST(FormsOnScreen, DishVolumeOpensOnItsStoredChoiceAndFocusFollowsTheCode)
     }
     db.execAll({"INSERT INTO products (pname) VALUES (\"Шиповник\")"});
     OpenRecord(KindVitaminContents);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     // A new vitamin content starts on the vitamin.
@@ -450,7 +450,7 @@ TEST(FormsOnScreen, CancelledSearchDialogLoadsAnewNextTime)
     QWidget products;
     products.setWindowTitle(kindWindowTitle(KindProducts));
     ASSERT_TRUE(FindInList(&products));
-    frmSD1* dialog = LoadedRecordDialog();
+    RecordDialogWidget* dialog = LoadedRecordDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->setFieldText(0, "Молоко");
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
@@ -516,7 +516,7 @@ TEST(FormsOnScreen, StoredPlanMenuRowShowsTheOpenersMenuType)
     appState().presetId2 = summer;
     appState().typeMenuStatus = 2;
     OpenRecord(KindPlanMenu, idOf(db, "select max(id) from plan_menu"));
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     EXPECT_EQ(dialog.comboKey(0), summer);
     EXPECT_EQ(dialog.tag(0), QString::number(dialog.comboIndex(0)));
@@ -533,14 +533,14 @@ TEST(FormsOnScreen, NewMenuTypeProposesDaysAndTheDailyShare)
                 "INSERT INTO rasps_call (vidTipDovl, id_eating, status, proz1, proz2) VALUES (0, 2, -1, 5, 35)"});
     {
         OpenRecord(KindMenuTypes);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.fieldText(4), "10");
         EXPECT_EQ(dialog.fieldText(3), "60");
     }
     db.execAll({"UPDATE INF SET type_dou_proc=35"});
     OpenRecord(KindMenuTypes);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     EXPECT_EQ(dialog.fieldText(3), "35");
 }
@@ -554,7 +554,7 @@ TEST(FormsOnScreen, DayMenuLineFiltersTheEaterTypesByTheDayMenusMenuTypes)
     appState().typeMenuStatus = 2;
     appState().dayMenuTypeMenuIds = "1*/3*";
     OpenRecord(KindDayMenus);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     EXPECT_EQ(dialog.labelText(0), "Прием пищи");
     QStringList shown;
@@ -571,7 +571,7 @@ TEST(FormsOnScreen, OptionalDateLeftEmptyStaysEmpty)
     db.execAll({"INSERT INTO products (pname) VALUES (\"Молоко\")",
                 "INSERT INTO storage (id_product, quantity, date_izg, date_realization) VALUES (1, 5, Null, #03/10/2026#)"});
     OpenRecord(KindStoreBalances, idOf(db, "select max(id) from storage"));
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     EXPECT_EQ(dialog.fieldText(7), "");

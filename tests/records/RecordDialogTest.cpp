@@ -10,7 +10,7 @@
 #include "platform/db/Database.h"
 #include "logic/records/RecordSavingRules.h"
 #include "records/ShowRecordDialog.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 #include "support/ScriptedMessages.h"
 
 #include <QApplication>
@@ -64,7 +64,7 @@ TEST(RecordDialog, OrganisationCardShowsTheSettingsRow)
     db.execAll({"UPDATE INF SET Naim=\"Детский сад №5\", inn=\"7701234567\", KPP=\"770101001\", tupe_dou=\"12 часов\", "
                 "FamDir=\"Иванова\""});
     OpenRecord(KindOrganisation, db.value("select IDLU from INF").toLongLong());
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Организация: Детский сад №5");
@@ -113,7 +113,7 @@ TEST(RecordDialog, TaxpayerNumberIsCheckedWhenLeft)
 {
     RecordsDatabase db;
     OpenRecord(KindOrganisation, db.value("select IDLU from INF").toLongLong());
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     QApplication::setActiveWindow(&dialog);
@@ -132,7 +132,7 @@ TEST(RecordDialog, NewRecordMarksOneChangeAndAsksOnEsc)
 {
     RecordsDatabase db;
     OpenRecord(KindDishCategories);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Категория блюд: Новая");
@@ -166,7 +166,7 @@ TEST(RecordDialog, RefusedSaveKeepsTheDialogOpenOnTheCloseBoxToo)
     SaverScope rules;
     rules.saver->refuse = true;
     OpenRecord(KindDishCategories);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     EXPECT_TRUE(dialog.okButton()->isEnabled());
@@ -194,7 +194,7 @@ TEST(RecordDialog, EditedAndCopiedRecordsAndTheMissingRecord)
     const long long id = db.value("select max(id) from type_meal").toLongLong();
     {
         OpenRecord(KindDishCategories, id);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.windowTitle(), "Категория блюд: Вторые блюда");
         EXPECT_EQ(dialog.fieldText(0), "Вторые *блюда");
@@ -202,7 +202,7 @@ TEST(RecordDialog, EditedAndCopiedRecordsAndTheMissingRecord)
     }
     {
         OpenRecord(KindDishCategories, id, true);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.windowTitle(), "Категория блюд: Новая");
         EXPECT_TRUE(dialog.recordModified());
@@ -212,7 +212,7 @@ TEST(RecordDialog, EditedAndCopiedRecordsAndTheMissingRecord)
         ScriptedMessages msgs;
         msgs.expect(copy ? "Не найдена копируемая запись. Обновите окно (F5), выделите другую строку."
                          : "Не найдена редактируемая запись. Обновите окно (F5), выделите другую строку.");
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         EXPECT_FALSE(dialog.load());
     }
     // Through the opening call nothing opens and the result is False.
@@ -228,7 +228,7 @@ TEST(RecordDialog, HelpOpensTheManualAtTheChapterOfItsCode)
     QStringList opened;
     ManualHelp::opener() = [&opened](const QString& chapter) { opened << chapter; };
     OpenRecord(KindProductGroups);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     QTest::mouseClick(dialog.helpButton(), Qt::LeftButton);

@@ -6,7 +6,7 @@
 #include "data/common/WindowCodes.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "logic/records/RecordSavingRules.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 #include "dialogs/FieldPanel.h"
 #include "support/ScriptedMessages.h"
 #include "support/TypeKeys.h"
@@ -56,7 +56,7 @@ TEST(RecordForms, EaterTypesNewEditedAndCopied)
     const long long id = idOf(db, "select max(id) from type_eating");
     {
         OpenRecord(KindEaterTypes);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.windowTitle(), "Типы довольствующихся: Новый");
         EXPECT_EQ(dialog.comboCount(3), 2);
@@ -68,7 +68,7 @@ TEST(RecordForms, EaterTypesNewEditedAndCopied)
     }
     for (bool copy : {false, true}) {
         OpenRecord(KindEaterTypes, id, copy);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.windowTitle(), copy ? "Типы довольствующихся: Новый" : "Типы довольствующихся: Школьники 7-11 лет");
         EXPECT_EQ(dialog.fieldText(1), "7-11");
@@ -99,7 +99,7 @@ TEST(RecordForms, MealsWithAndWithoutTheirTime)
     db.execAll({"UPDATE INF SET NewSanpin=2"});
     {
         OpenRecord(KindMeals, id);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         ASSERT_EQ(dialog.fieldCount(), 2);
         EXPECT_EQ(dialog.fieldText(1), "12:30:00");
@@ -107,7 +107,7 @@ TEST(RecordForms, MealsWithAndWithoutTheirTime)
     }
     db.execAll({"UPDATE INF SET NewSanpin=4"});
     OpenRecord(KindMeals, id);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     EXPECT_EQ(dialog.fieldCount(), 1);
     EXPECT_EQ(dialog.windowTitle(), "Приемы пищи: Обед");
@@ -120,7 +120,7 @@ TEST(RecordForms, BaseVitaminOnlyItsUseCanChange)
     const long long id = idOf(db, "select max(id) from vitamin");
     appState().baseVitaminEdit = true;
     OpenRecord(KindVitamins, id);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     EXPECT_FALSE(dialog.fieldEnabled(0));
@@ -141,7 +141,7 @@ TEST(RecordForms, ReplacementListsCompleteTypedTextAndNumbersAreCheckedWhenLeft)
     RecordsDatabase db;
     addReferenceRows(db);
     OpenRecord(KindReplacements);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     QApplication::setActiveWindow(&dialog);
@@ -215,7 +215,7 @@ TEST(RecordForms, EnterSkipsOneLabelOrCheckBoxAndEndsOnOk)
     RegisterRecordSavingRules(std::move(owned));
     {
         OpenRecord(KindEaterTypes);
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         dialog.show();
         QApplication::setActiveWindow(&dialog);
@@ -234,7 +234,7 @@ TEST(RecordForms, EnterSkipsOneLabelOrCheckBoxAndEndsOnOk)
         EXPECT_NE(saver->productIndex, -2);
     }
     OpenRecord(KindOrganisation, idOf(db, "select IDLU from INF"));
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     QApplication::setActiveWindow(&dialog);
@@ -262,7 +262,7 @@ TEST(RecordForms, CtrlEnterInAListAppliesItsLeavingRuleFirst)
     RegisterRecordSavingRules(std::move(owned));
     OpenRecord(KindVitaminContents);
     {
-        frmSD1 dialog;
+        RecordDialogWidget dialog;
         ASSERT_TRUE(dialog.load());
         dialog.show();
         QApplication::setActiveWindow(&dialog);
@@ -284,7 +284,7 @@ TEST(RecordForms, ADateFieldTakesADateTypedAfterAClick)
     addReferenceRows(db);
     RegisterRecordSavingRules(std::make_unique<WatchingSaver>());
     OpenRecord(KindVitaminisationJournal);
-    frmSD1 dialog;
+    RecordDialogWidget dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     QApplication::setActiveWindow(&dialog);

@@ -2,7 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "menus/frmPM.h"
+#include "menus/PlanMenuWindow.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -186,7 +186,7 @@ TEST(ShippedDiets, ThePlanMenuGridShowsEachEaterTypeOnlyTheDishesItIsServed)
     SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("0"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("PMPB"), QStringLiteral("0"));
     appState().windowCode = KindPlanMenu;
-    auto window = std::make_unique<frmPM>();
+    auto window = std::make_unique<PlanMenuWindow>();
     window->resize(1200, 800);
     window->show();
     QApplication::processEvents();

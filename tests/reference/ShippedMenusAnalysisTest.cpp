@@ -12,7 +12,7 @@
 #include "nutrition/PlanMenuIndicators.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/db/Database.h"
-#include "shell/dialogs/frmSpros.h"
+#include "shell/dialogs/NewDatabaseParametersDialog.h"
 #include "support/ScriptedMessages.h"
 
 #include <QCheckBox>
@@ -51,7 +51,7 @@ struct FilledOffer {
 QList<FilledOffer> filledOffers()
 {
     QList<FilledOffer> offers;
-    frmSpros dialog([](bool) { return true; }, nullptr,
+    NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr,
                     [](bool school) { return PackageMenuShare(ShippedPackageDatabase::packagePath(school)); });
     for (const ShippedEdition& edition : ShippedEditions()) {
         dialog.CmPrAct->selectKey(edition.edition);

@@ -17,7 +17,7 @@
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/ShellHooks.h"
 #include "support/ScriptedMessages.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -65,7 +65,7 @@ public:
     QStringList calls;
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -78,15 +78,15 @@ protected:
         m_window.reset();
         WindowRouter::unregisterFactory(WindowClass::ListWindow);
     }
-    frmMain* open()
+    MainWindow* open()
     {
-        m_window = std::make_unique<frmMain>();
+        m_window = std::make_unique<MainWindow>();
         m_window->show();
         return m_window.get();
     }
     TempDir m_dir;
     ShellTestDatabase m_db{m_dir.path()};
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 struct ItemState {
@@ -97,9 +97,9 @@ struct ItemState {
 
 }  // namespace
 
-TEST_F(MainWindow, MenuItemsHaveTheirInitialStatesAfterLoad)
+TEST_F(MainWindowTest, MenuItemsHaveTheirInitialStatesAfterLoad)
 {
-    frmMain* w = open();
+    MainWindow* w = open();
     const ItemState cases[] = {
         {"mnuFile", true, true},          {"mnuFileOpenR", true, true},      {"mnuFileCr", true, false},
         {"mnuFileOpenFrom", true, true}, {"mnuImpSbor", false, false},      {"mnuExportXML", false, false},
@@ -155,9 +155,9 @@ TEST_F(MainWindow, MenuItemsHaveTheirInitialStatesAfterLoad)
     }
 }
 
-TEST_F(MainWindow, EveryItemOfTheTreeIsBuiltAndNoItemWithoutACommandIsEnabled)
+TEST_F(MainWindowTest, EveryItemOfTheTreeIsBuiltAndNoItemWithoutACommandIsEnabled)
 {
-    frmMain* w = open();
+    MainWindow* w = open();
     int withoutCommand = 0;
     for (const MenuItemDef& def : MenuTree::items()) {
         const QString name = QString::fromUtf16(def.name);
@@ -171,10 +171,10 @@ TEST_F(MainWindow, EveryItemOfTheTreeIsBuiltAndNoItemWithoutACommandIsEnabled)
     EXPECT_GE(withoutCommand, 4);   // the items hidden for good among them
 }
 
-TEST_F(MainWindow, ToolbarsCarryTheirButtonsAndDropDowns)
+TEST_F(MainWindowTest, ToolbarsCarryTheirButtonsAndDropDowns)
 {
     WindowRouter::registerFactory(WindowClass::ListWindow, [](QWidget*) { return new QWidget; });
-    frmMain* w = open();
+    MainWindow* w = open();
     EXPECT_EQ(w->tbToolBar()->objectName(), QStringLiteral("tbToolBar"));
     EXPECT_EQ(w->Toolbar11()->objectName(), QStringLiteral("Toolbar11"));
 
@@ -215,7 +215,7 @@ TEST_F(MainWindow, ToolbarsCarryTheirButtonsAndDropDowns)
     EXPECT_TRUE(w->isControlEnabled(QStringLiteral("keyPrih")));
 }
 
-TEST_F(MainWindow, MenuAndToolbarCommandsReachTheRouterWithTheirCodes)
+TEST_F(MainWindowTest, MenuAndToolbarCommandsReachTheRouterWithTheirCodes)
 {
     QList<int> codes;
     RecordingChild* lastChild = nullptr;
@@ -224,7 +224,7 @@ TEST_F(MainWindow, MenuAndToolbarCommandsReachTheRouterWithTheirCodes)
         lastChild = new RecordingChild(appState().windowCode);
         return lastChild;
     });
-    frmMain* w = open();
+    MainWindow* w = open();
 
     w->menuItem(QStringLiteral("mnuProducts1"))->trigger();
     EXPECT_EQ(appState().windowCode, KindProducts);
@@ -248,9 +248,9 @@ TEST_F(MainWindow, MenuAndToolbarCommandsReachTheRouterWithTheirCodes)
     EXPECT_EQ(appState().windowCode, KindOutputs);
 }
 
-TEST_F(MainWindow, ChildWindowCommandsGoToTheActiveChildAndMissingMembersAreSkipped)
+TEST_F(MainWindowTest, ChildWindowCommandsGoToTheActiveChildAndMissingMembersAreSkipped)
 {
-    frmMain* w = open();
+    MainWindow* w = open();
     // No child window: nothing happens, nothing is shown.
     w->menuItem(QStringLiteral("mnuDS1"))->trigger();
     w->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
@@ -280,9 +280,9 @@ TEST_F(MainWindow, ChildWindowCommandsGoToTheActiveChildAndMissingMembersAreSkip
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
 }
 
-TEST_F(MainWindow, StoreSwitchHidesAndShowsTheStoreCommands)
+TEST_F(MainWindowTest, StoreSwitchHidesAndShowsTheStoreCommands)
 {
-    frmMain* w = open();
+    MainWindow* w = open();
     auto* child = new QWidget;
     w->mdiArea()->addSubWindow(child)->show();
 
@@ -301,9 +301,9 @@ TEST_F(MainWindow, StoreSwitchHidesAndShowsTheStoreCommands)
     EXPECT_FALSE(w->isControlVisible(QStringLiteral("tbToolBar")));
 }
 
-TEST_F(MainWindow, ViewTogglesTravelThroughTheSettings)
+TEST_F(MainWindowTest, ViewTogglesTravelThroughTheSettings)
 {
-    frmMain* w = open();
+    MainWindow* w = open();
     EXPECT_TRUE(w->menuItem(QStringLiteral("mnuOper"))->isChecked());
     w->menuItem(QStringLiteral("mnuOper"))->trigger();
     EXPECT_FALSE(w->isControlVisible(QStringLiteral("Toolbar11")));
@@ -318,7 +318,7 @@ TEST_F(MainWindow, ViewTogglesTravelThroughTheSettings)
     // (no organisation row: a Yes/No field itself is never Null); the status bar follows its mark.
     currentDatabase()->execute(QStringLiteral("delete * from INF"));
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool0"), QStringLiteral("False"));
-    frmMain* again = open();
+    MainWindow* again = open();
     EXPECT_FALSE(again->menuItem(QStringLiteral("mnuOper"))->isChecked());
     EXPECT_FALSE(again->menuItem(QStringLiteral("mnuViewToolbar"))->isChecked());
     EXPECT_TRUE(again->isControlVisible(QStringLiteral("tbToolBar")));
@@ -326,11 +326,11 @@ TEST_F(MainWindow, ViewTogglesTravelThroughTheSettings)
     EXPECT_TRUE(again->statusBar()->isHidden());
 }
 
-TEST_F(MainWindow, WithoutADatabaseTheDatabaseMenusAreSwitchedOff)
+TEST_F(MainWindowTest, WithoutADatabaseTheDatabaseMenusAreSwitchedOff)
 {
     appState().currentDatabase.reset();
     appState().databasePrepared = false;
-    frmMain* w = open();
+    MainWindow* w = open();
     for (const char* name : {"mnuEdit", "mnuView", "mnuSpravohnik", "mnuStorage", "mnuReports", "mnuMenu", "mnuWindow",
                              "Toolbar11", "mnuFilePrint"})
         EXPECT_FALSE(w->isControlVisible(QString::fromLatin1(name))) << name;
@@ -341,11 +341,11 @@ TEST_F(MainWindow, WithoutADatabaseTheDatabaseMenusAreSwitchedOff)
     EXPECT_EQ(w->panelText(1), QStringLiteral("Готово"));
 }
 
-TEST_F(MainWindow, LoadFollowsTheOrganisationOptionsAndCreatesTheWorkingFolders)
+TEST_F(MainWindowTest, LoadFollowsTheOrganisationOptionsAndCreatesTheWorkingFolders)
 {
     currentDatabase()->execute(QStringLiteral("update INF set norms = -1, VestSkl = 0"));
     WindowRouter::registerFactory(WindowClass::ListWindow, [](QWidget*) { return new QWidget; });
-    frmMain* w = open();
+    MainWindow* w = open();
     // The norm items follow INF.norms (the reports themselves are not offered yet and stay disabled).
     EXPECT_TRUE(w->isControlEnabled(QStringLiteral("mnuNorms")));
     EXPECT_TRUE(w->isControlEnabled(QStringLiteral("keyNorm")));
@@ -361,7 +361,7 @@ TEST_F(MainWindow, LoadFollowsTheOrganisationOptionsAndCreatesTheWorkingFolders)
     EXPECT_FALSE(w->isControlVisible(QStringLiteral("keyStart")));
 }
 
-TEST_F(MainWindow, UnloadClosesTheOtherWindowsUnlessOneRefuses)
+TEST_F(MainWindowTest, UnloadClosesTheOtherWindowsUnlessOneRefuses)
 {
     class Refusing : public QWidget {
     public:
@@ -369,7 +369,7 @@ TEST_F(MainWindow, UnloadClosesTheOtherWindowsUnlessOneRefuses)
     protected:
         void closeEvent(QCloseEvent* e) override { refuse ? e->ignore() : e->accept(); }
     };
-    frmMain* w = open();
+    MainWindow* w = open();
     w->mdiArea()->addSubWindow(new QWidget)->show();
     w->mdiArea()->addSubWindow(new QWidget)->show();
     EXPECT_TRUE(w->UnLoadAll(false));
@@ -397,9 +397,9 @@ TEST_F(MainWindow, UnloadClosesTheOtherWindowsUnlessOneRefuses)
     EXPECT_EQ(workRows(), 0);
 }
 
-TEST_F(MainWindow, HaccpStaffJournalsPrintThroughTheirHooksElseSayWhereTheyAreKept)
+TEST_F(MainWindowTest, HaccpStaffJournalsPrintThroughTheirHooksElseSayWhereTheyAreKept)
 {
-    frmMain* w = open();
+    MainWindow* w = open();
     const struct {
         const char* item;
         const char* log;
@@ -430,10 +430,10 @@ TEST_F(MainWindow, HaccpStaffJournalsPrintThroughTheirHooksElseSayWhereTheyAreKe
     commandHooks() = CommandHooks();
 }
 
-TEST_F(MainWindow, CommandsOfLaterSubsystemsRunThroughTheirHooks)
+TEST_F(MainWindowTest, CommandsOfLaterSubsystemsRunThroughTheirHooks)
 {
     {
-        frmMain* w = open();
+        MainWindow* w = open();
         EXPECT_FALSE(w->isControlEnabled(QStringLiteral("mnuAnProdCard")));
         EXPECT_FALSE(w->isControlEnabled(QStringLiteral("keyHass")));
         EXPECT_FALSE(w->runCommand(QStringLiteral("mnuAnProdCard_Click")));
@@ -442,7 +442,7 @@ TEST_F(MainWindow, CommandsOfLaterSubsystemsRunThroughTheirHooks)
     int analyses = 0;
     commandHooks().analyzePlanMenuProducts = [&] { ++analyses; };
     appState().analysisOnCurrentMenu = true;
-    frmMain* w = open();
+    MainWindow* w = open();
     EXPECT_TRUE(w->isControlEnabled(QStringLiteral("mnuAnProdCard")));
     w->menuItem(QStringLiteral("mnuAnProdCard"))->trigger();
     EXPECT_EQ(analyses, 1);
@@ -451,14 +451,14 @@ TEST_F(MainWindow, CommandsOfLaterSubsystemsRunThroughTheirHooks)
     commandHooks() = CommandHooks();
 }
 
-TEST_F(MainWindow, DatabaseLocationOpensItsFolderAndTheWindowMenuListsTheChildren)
+TEST_F(MainWindowTest, DatabaseLocationOpensItsFolderAndTheWindowMenuListsTheChildren)
 {
     QList<QUrl> opened;
     DesktopLinks::setOpener([&](const QUrl& url) {
         opened << url;
         return true;
     });
-    frmMain* w = open();
+    MainWindow* w = open();
     w->menuItem(QStringLiteral("mnuFileOpenR"))->trigger();
     // The printed forms' folder is a menu item of its own.
     QAction* documents = w->menuItem(QStringLiteral("mnuFileDocs"));
@@ -480,12 +480,12 @@ TEST_F(MainWindow, DatabaseLocationOpensItsFolderAndTheWindowMenuListsTheChildre
     EXPECT_EQ(windowMenu->actions().last()->text(), QStringLiteral("&1 Продукты"));
 }
 
-TEST_F(MainWindow, ACommandIsEnabledOnlyWhenItsWindowClassOrWindowIsThere)
+TEST_F(MainWindowTest, ACommandIsEnabledOnlyWhenItsWindowClassOrWindowIsThere)
 {
     {
         // No window class registered: the items, buttons and assistant links that open windows are off,
         // and so is a menu whose every item is; "Плановые дни" writes no days.
-        frmMain* w = open();
+        MainWindow* w = open();
         for (const char* name : {"mnuProducts1", "SpravProducts", "keyPrih", "mnuDays", "mnuNovCard", "keyBlu", "mnuMenu"})
             EXPECT_FALSE(w->isControlEnabled(QString::fromLatin1(name))) << name;
         EXPECT_FALSE(w->runCommand(QStringLiteral("mnuDays_Click")));
@@ -498,7 +498,7 @@ TEST_F(MainWindow, ACommandIsEnabledOnlyWhenItsWindowClassOrWindowIsThere)
     }
     // The list window's class registered: its items light up by themselves; other classes stay off.
     WindowRouter::registerFactory(WindowClass::ListWindow, [](QWidget*) { return new RecordingChild(appState().windowCode); });
-    frmMain* w = open();
+    MainWindow* w = open();
     for (const char* name : {"mnuProducts1", "SpravProducts", "keyPrih", "mnuDays", "mnuMenu", "keyTex"})
         EXPECT_TRUE(w->isControlEnabled(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(w->isControlEnabled(QStringLiteral("mnuNovCard")));

@@ -11,7 +11,7 @@
 #include "shell/LegalActTransition.h"
 #include "shell/PlanDayCreation.h"
 #include "shell/WorkTables.h"
-#include "shell/frmDrive.h"
+#include "shell/DriveChooserDialog.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -205,35 +205,35 @@ public:
 TEST(DriveChooser, CancelReturnsNothingAndOkTakesAReadyDrive)
 {
     const TestDrives drives;
-    frmDrive::chosenDrive = QStringLiteral("/не/существует");
+    DriveChooserDialog::chosenDrive = QStringLiteral("/не/существует");
     {
-        frmDrive dialog(nullptr, drives);
+        DriveChooserDialog dialog(nullptr, drives);
         ASSERT_EQ(dialog.Drive1->count(), 3);
         // An unknown preselection falls back to the drive of the current folder.
         ASSERT_NE(dialog.Drive1->currentItem(), nullptr);
         EXPECT_EQ(dialog.Drive1->currentItem()->text(), QStringLiteral("/"));
-        EXPECT_FALSE(frmDrive::dialogResult);
+        EXPECT_FALSE(DriveChooserDialog::dialogResult);
         dialog.CancelButton->click();
-        EXPECT_FALSE(frmDrive::dialogResult);
-        EXPECT_TRUE(frmDrive::chosenDrive.isEmpty());
+        EXPECT_FALSE(DriveChooserDialog::dialogResult);
+        EXPECT_TRUE(DriveChooserDialog::chosenDrive.isEmpty());
     }
-    frmDrive::chosenDrive = QStringLiteral("/media/флешка");
+    DriveChooserDialog::chosenDrive = QStringLiteral("/media/флешка");
     {
-        frmDrive dialog(nullptr, drives);
+        DriveChooserDialog dialog(nullptr, drives);
         ASSERT_NE(dialog.Drive1->currentItem(), nullptr);
         EXPECT_EQ(dialog.Drive1->currentItem()->text(), QStringLiteral("/media/флешка"));
         dialog.OKButton->click();
-        EXPECT_TRUE(frmDrive::dialogResult);
-        EXPECT_EQ(frmDrive::chosenDrive, QStringLiteral("/media/флешка"));
+        EXPECT_TRUE(DriveChooserDialog::dialogResult);
+        EXPECT_EQ(DriveChooserDialog::chosenDrive, QStringLiteral("/media/флешка"));
     }
     // A drive without a ready medium is refused with a warning and the dialog stays open.
-    frmDrive::chosenDrive = QStringLiteral("/mnt/cd");
-    frmDrive dialog(nullptr, drives);
+    DriveChooserDialog::chosenDrive = QStringLiteral("/mnt/cd");
+    DriveChooserDialog dialog(nullptr, drives);
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Выбранный диск не существует, либо не готов носитель"));
     dialog.OKButton->click();
-    EXPECT_FALSE(frmDrive::dialogResult);
-    EXPECT_EQ(frmDrive::chosenDrive, QStringLiteral("/mnt/cd"));
+    EXPECT_FALSE(DriveChooserDialog::dialogResult);
+    EXPECT_EQ(DriveChooserDialog::chosenDrive, QStringLiteral("/mnt/cd"));
 }
 
 TEST(DriveChooser, TheMachinesVolumesAreReadWithoutFailing)
@@ -244,7 +244,7 @@ TEST(DriveChooser, TheMachinesVolumesAreReadWithoutFailing)
     for (const QString& drive : drives)
         DriveList::mounted().isReady(drive);
     EXPECT_FALSE(DriveList::mounted().isReady(QString()));
-    frmDrive dialog;
+    DriveChooserDialog dialog;
     EXPECT_EQ(dialog.Drive1->count(), drives.size());
 }
 

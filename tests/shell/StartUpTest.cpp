@@ -9,8 +9,8 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "shell/StartUp.h"
-#include "shell/frmDatabaseProblem.h"
-#include "shell/frmMain.h"
+#include "shell/DatabaseProblemDialog.h"
+#include "shell/MainWindow.h"
 #include "support/WhenModal.h"
 
 #include <QCoreApplication>
@@ -39,18 +39,18 @@ protected:
     }
     // Starts on the database the settings name. When that file is missing the start asks, and the
     // test answers that a new database is to be made.
-    frmMain* start(const QString& databasePath)
+    MainWindow* start(const QString& databasePath)
     {
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), databasePath);
         if (!QFileInfo::exists(databasePath))
-            whenModal<frmDatabaseProblem>([](frmDatabaseProblem* question) { question->CreateButton->click(); });
+            whenModal<DatabaseProblemDialog>([](DatabaseProblemDialog* question) { question->CreateButton->click(); });
         StartUp::Options options;
         options.showSplash = false;
         m_window = StartUp::Main({}, options);
         return m_window;
     }
     TempDir m_dir;
-    frmMain* m_window = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 }  // namespace
@@ -225,7 +225,7 @@ TEST_F(StartUpRun, DamagedFilesAreNamedAndLeftUnchanged)
         {
             // The start says which file and what is wrong, and ends when the user chooses so.
             QString said;
-            whenModal<frmDatabaseProblem>([&said](frmDatabaseProblem* question) {
+            whenModal<DatabaseProblemDialog>([&said](DatabaseProblemDialog* question) {
                 said = question->Message->text();
                 question->ExitButton->click();
             });

@@ -17,12 +17,12 @@
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "data/common/WindowCodes.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "logic/lists/ListOperations.h"
 #include "logic/lists/editing/ListEditing.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 #include "records/saving/SavingRules.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 #include "support/DiskBytes.h"
 
 #include <QAction>
@@ -108,7 +108,7 @@ protected:
     }
 
     // Selects the line of the corrected batch's product.
-    static void selectLine(frmPFSch& window, const QString& name)
+    static void selectLine(StoreDocumentWindow& window, const QString& name)
     {
         for (int row = 1; row <= window.lines()->rowCount(); ++row)
             if (window.lines()->text(row, 2) == name) {
@@ -121,7 +121,7 @@ protected:
 
     // Opens the selected line's dialog, types `text` over field `field` and presses OK; a dialog OK
     // refused is left with "Отмена".
-    static void retype(frmPFSch& window, int field, const QString& text)
+    static void retype(StoreDocumentWindow& window, int field, const QString& text)
     {
         typeInNextDialog(field, text);
         window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
@@ -129,7 +129,7 @@ protected:
     // The next record dialog gets `text` typed over field `field` and OK pressed.
     static void typeInNextDialog(int field, const QString& text)
     {
-        whenModal<frmSD1>([field, text](frmSD1* dialog) {
+        whenModal<RecordDialogWidget>([field, text](RecordDialogWidget* dialog) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
             dialog->focusField(field);
             QTest::qWait(1);
@@ -177,7 +177,7 @@ protected:
 TEST_F(ReceiptCorrection, AQuantityBelowWhatWasIssuedIsRefusedAndCancellingLeavesTheFileAsItWas)
 {
     openReceipt();
-    frmPFSch window;
+    StoreDocumentWindow window;
     ASSERT_TRUE(window.loaded());
     window.show();
     const QString rowsBefore = issueLines();
@@ -236,7 +236,7 @@ TEST_F(ReceiptCorrection, AQuantityBelowWhatWasIssuedIsRefusedAndCancellingLeave
 TEST_F(ReceiptCorrection, AgreeingIssuesTheExpensesAnewWithinTheCorrectedBatch)
 {
     openReceipt();
-    frmPFSch window;
+    StoreDocumentWindow window;
     ASSERT_TRUE(window.loaded());
     window.show();
     const QString rowsBefore = issueLines();
@@ -329,7 +329,7 @@ TEST_F(ReceiptCorrection, APriceAloneRepricesAndOffersNoReissue)
     const double newCost = oldCost + 10;
 
     openReceipt();
-    frmPFSch window;
+    StoreDocumentWindow window;
     ASSERT_TRUE(window.loaded());
     window.show();
     ScriptedMessages messages;
@@ -377,7 +377,7 @@ protected:
     }
 
     // The balances list of the batch's store, on the batch's row.
-    void openBalance(frmSprav& list)
+    void openBalance(ListWindowWidget& list)
     {
         ComboBoxControl* stores = list.filter(0);
         for (int i = 0; i < stores->count(); ++i)
@@ -393,7 +393,7 @@ protected:
     }
 
     // Types `text` over field `field` of the batch's dialog and presses OK.
-    static void retype(frmSprav& list, int field, const QString& text)
+    static void retype(ListWindowWidget& list, int field, const QString& text)
     {
         typeInNextDialog(field, text);
         list.Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
@@ -407,7 +407,7 @@ protected:
 TEST_F(BalanceCorrection, AQuantityBelowWhatWasIssuedTakesTheReceiptLinesPath)
 {
     appState().windowCode = KindStoreBalances;
-    frmSprav list;
+    ListWindowWidget list;
     list.show();
     openBalance(list);
     const QString rowsBefore = issueLines();
@@ -474,7 +474,7 @@ TEST_F(BalanceCorrection, APriceAloneReprices)
     };
     const QString before = quantities();
     appState().windowCode = KindStoreBalances;
-    frmSprav list;
+    ListWindowWidget list;
     list.show();
     openBalance(list);
     ScriptedMessages messages;

@@ -9,8 +9,8 @@
 #include "platform/db/Database.h"
 #include "dialogs/FieldPanel.h"
 #include "logic/stock/ShortageReport.h"
-#include "records/frmSD1.h"
-#include "store/frmPFSch.h"
+#include "records/RecordDialogWidget.h"
+#include "store/StoreDocumentWindow.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -60,7 +60,7 @@ void pressBoxes(QStringList captions, QStringList* texts, std::function<void()> 
 // Closes the next record dialog unsaved, noting that it opened and for which window code.
 void closeLineDialog(QList<int>* opened)
 {
-    whenModal<frmSD1>([opened](frmSD1* dialog) {
+    whenModal<RecordDialogWidget>([opened](RecordDialogWidget* dialog) {
         *opened << appState().windowCode;
         static_cast<QDialog*>(dialog)->reject();
     });
@@ -90,7 +90,7 @@ protected:
         app.documentFromBasis = false;
         app.documentJustMade = false;
     }
-    static void setDate(frmPFSch& window, const QDate& day)
+    static void setDate(StoreDocumentWindow& window, const QDate& day)
     {
         window.headerPanel()->dateField(1)->setValue(QDateTime(day, QTime(0, 0), Qt::UTC));
     }
@@ -101,7 +101,7 @@ TEST_F(StoreDialogsTest, NewLineInANewReceiptSavesTheHeaderOnOkAndOpensTheLineDi
     const long long supplier = w.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("Молокозавод")}}).toLongLong();
     const QString before = w.dump();
     open(24, 0);
-    frmPFSch window;
+    StoreDocumentWindow window;
     window.show();
     setDate(window, kDay);
     ComboBoxControl* suppliers = window.headerPanel()->combo(3);
@@ -183,7 +183,7 @@ TEST_F(StoreDialogsTest, ANewDocumentLeftWithoutSavingLeavesNothing)
         ScriptedMessages msgs;
         if (k.code == 25)
             msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::No);
-        frmPFSch window;
+        StoreDocumentWindow window;
         window.show();
         setDate(window, kDay);
         QList<int> lineDialogs;
@@ -213,7 +213,7 @@ TEST_F(StoreDialogsTest, AReceiptIsExecutedOnlyWithLinesAndWithASupplierOrTheUse
 {
     const long long r = w.receipt(QStringLiteral("4"), kDay, false);
     open(24, r);
-    frmPFSch window;
+    StoreDocumentWindow window;
     window.show();
     {
         ScriptedMessages msgs;
@@ -236,7 +236,7 @@ TEST_F(StoreDialogsTest, AReceiptIsExecutedOnlyWithLinesAndWithASupplierOrTheUse
     // A draft needs neither.
     const long long draft = w.receipt(QStringLiteral("5"), kDay, false);
     open(24, draft);
-    frmPFSch second;
+    StoreDocumentWindow second;
     second.show();
     msgs.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::No);
     EXPECT_TRUE(second.okCommand());
@@ -269,7 +269,7 @@ TEST_F(StoreDialogsTest, ADayMenuOnADayTheOrganisationDoesNotWorkIsSavedOnlyWhen
         w.exec(QStringLiteral("update inf set [5week]=%1").arg(c.week));
         w.exec(QStringLiteral("update day_menu set ddate=%1 where id=%2").arg(StoreDatabase::d(kDay)).arg(dm));
         open(11, dm);
-        frmPFSch window;
+        StoreDocumentWindow window;
         window.show();
         setDate(window, c.day);
         ScriptedMessages msgs;
@@ -313,7 +313,7 @@ TEST_F(StoreDialogsTest, AReceiptMovedToAnotherDayRecalculatesItsBatchesUseByDat
         const QStringList own = {QStringLiteral("storage"), QStringLiteral("receipt")};
         const QString others = w.dump(own);
         open(24, r);
-        frmPFSch window;
+        StoreDocumentWindow window;
         window.show();
         setDate(window, moved);
         ScriptedMessages msgs;
@@ -378,7 +378,7 @@ TEST_F(StoreDialogsTest, ADayMenuGivenAnotherMenuTypeIsRegroupedAndStoredWithIt)
         const QString before = w.dump();
         const QString beforeOthers = w.dump({QStringLiteral("day_menu")});
         open(11, dm);
-        frmPFSch window;
+        StoreDocumentWindow window;
         window.show();
         EXPECT_EQ(window.headerPanel()->text(3), QStringLiteral("по приемам пищи"));
         EXPECT_EQ(window.lines()->columnCaption(4), QStringLiteral("Прием пищи"));
@@ -435,14 +435,14 @@ TEST_F(StoreDialogsTest, AWriteOffLineOffersTheBatchesThatHoldSomethingOnItsDay)
     const long long writeOff = w.writeOff(QStringLiteral("1"), kDay, false);
 
     open(25, writeOff);
-    frmPFSch window;
+    StoreDocumentWindow window;
     ASSERT_TRUE(window.loaded());
     window.show();
     QList<long long> offered;
     QStringList texts;
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Сохранить изменения"), MsgAnswer::No);
-    whenModal<frmSD1>([&](frmSD1* dialog) {
+    whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
         for (int i = 0; i < dialog->comboCount(0); ++i) {
             dialog->setComboIndex(0, i);
             offered << dialog->comboKey(0);

@@ -11,7 +11,7 @@
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreDocumentLayout.h"
 #include "platform/sheet/Workbook.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 #include "support/ScriptedMessages.h"
 
 #include <QAction>
@@ -56,7 +56,7 @@ TEST_F(StoreWindowTest, AReceiptShowsItsHeaderLinesAndTotal)
     w.batch(r, milk, 4, 80);
     w.batch(r, w.product(QStringLiteral("Апельсины")), 2.5, 10.1);
     open(24, r);
-    frmPFSch window;
+    StoreDocumentWindow window;
     ASSERT_TRUE(window.loaded());
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Приход: П-4"));
@@ -75,7 +75,7 @@ TEST_F(StoreWindowTest, ClosingAsksAndARefusedOkKeepsTheWindow)
 {
     const long long r = w.receipt(QStringLiteral("5"), kDay, false);
     open(24, r);
-    frmPFSch window;
+    StoreDocumentWindow window;
     window.show();
     window.commentBox()->setText(QStringLiteral("проверено"));
     EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" *")));
@@ -105,7 +105,7 @@ TEST_F(StoreWindowTest, CtrlEnterExecutesAndTheLineKeysAskFirst)
     const long long r = w.receipt(QStringLiteral("7"), kDay, false, supplier);
     const long long b = w.batch(r, milk, 4, 80);
     open(24, r);
-    frmPFSch window;
+    StoreDocumentWindow window;
     window.show();
     window.lines()->setCurrentRow(1);
     window.lines()->setRowSelected(1, true);
@@ -125,7 +125,7 @@ TEST_F(StoreWindowTest, CtrlEnterExecutesAndTheLineKeysAskFirst)
 TEST_F(StoreWindowTest, ANewDocumentAsksToSaveBeforeALineCommand)
 {
     open(28, 0);
-    frmPFSch window;
+    StoreDocumentWindow window;
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Заказ: Новое"));
     EXPECT_EQ(window.headerPanel()->text(0), QStringLiteral("1"));
@@ -148,7 +148,7 @@ TEST_F(StoreWindowTest, AMissingRecordAndAnExpenseMadeElsewhere)
         open(25, 999);
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Не найдена редактируемая запись. Обновите окно (F5), выделите другую строку."));
-        frmPFSch window;
+        StoreDocumentWindow window;
         EXPECT_FALSE(window.loaded());
     }
     open(22, 0);
@@ -168,7 +168,7 @@ TEST_F(StoreWindowTest, ANewWriteOffOffersTheExpiredBatches)
     open(25, 0);
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::Yes);
-    frmPFSch window;
+    StoreDocumentWindow window;
     window.show();
     EXPECT_GT(window.state().documentId, 0);
     EXPECT_EQ(window.lines()->rowCount(), 1);
@@ -203,7 +203,7 @@ TEST_F(StoreWindowTest, TheExpiredWriteOffJudgesAtTheWriteOffsDate)
         open(25, 0);
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::No);
-        frmPFSch window;
+        StoreDocumentWindow window;
         window.show();
         EXPECT_EQ(window.lines()->rowCount(), 0);
         QAction* expired = window.findChild<QAction*>(QStringLiteral("keyExpired"));
@@ -248,7 +248,7 @@ TEST_F(StoreWindowTest, ANewReceiptProposesTheNextNumberOfTheUsersPattern)
     w.receipt(QStringLiteral("Н-1"), QDate::currentDate(), true);
     w.receipt(QStringLiteral("Н-3"), QDate::currentDate(), true);
     open(24, 0);
-    frmPFSch window;
+    StoreDocumentWindow window;
     window.show();
     EXPECT_EQ(window.findChild<FieldPanel*>()->text(0), QStringLiteral("Н-4"));
     window.close();
@@ -299,7 +299,7 @@ TEST_F(StoreWindowTest, ACopiedFoodNormCancelledIsRemovedWithoutAQuestion)
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("У копируемой нормы уже был заполнен список норм по приемам пищи. Копировать список?"),
                 MsgAnswer::Yes);
-    frmPFSch window;
+    StoreDocumentWindow window;
     window.show();
     EXPECT_EQ(w.count(QStringLiteral("select * from norms")), 2);
     EXPECT_EQ(w.count(QStringLiteral("select * from NORMS_POINT")), 2);
@@ -350,7 +350,7 @@ TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
     // Without store accounting the second basis is the tech card's planned cost.
     w.exec(QStringLiteral("update inf set VestSkl=0"));
     open(11, dm);
-    frmPFSch window;
+    StoreDocumentWindow window;
     ScriptedMessages msgs;   // a stored draft opened again: no "Меню на день создано" hint
     window.show();
     QTest::qWait(20);
@@ -381,7 +381,7 @@ TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
     EXPECT_TRUE(print->isVisible());
     EXPECT_FALSE(print->isEnabled());   // made before printing was wired: nothing to do
     {
-        frmPFSch wired;
+        StoreDocumentWindow wired;
         wired.show();
         QAction* command = wired.toolbarAction(QStringLiteral("keyPrint"));
         EXPECT_TRUE(command->isVisible());
@@ -435,7 +435,7 @@ TEST_F(StoreWindowTest, TheDayMenuHintComesOnlyOnANewDayMenuUntilRefused)
     SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QString());
     for (int round = 0; round < 2; ++round) {
         open(11, 0);
-        frmPFSch window;
+        StoreDocumentWindow window;
         ScriptedMessages msgs;
         if (round == 0)
             msgs.expect(QStringLiteral("Меню на день создано."), MsgAnswer::No);
@@ -467,7 +467,7 @@ TEST_F(StoreWindowTest, AnUntouchedNewDocumentClosesWithoutAsking)
             // A new write-off first offers the expired batches: refused, nothing is written.
             if (c.code == 25)
                 msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::No);
-            frmPFSch window;
+            StoreDocumentWindow window;
             ASSERT_TRUE(window.loaded());
             window.show();
             QTest::qWait(10);
@@ -490,7 +490,7 @@ TEST_F(StoreWindowTest, TheMenuTypeChooserShowsAtTheLeastWidth)
     SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("0"));
     w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Детский сад, 12-часовое пребывание\", 2)"));
     open(11, 0);
-    frmPFSch window;
+    StoreDocumentWindow window;
     ASSERT_TRUE(window.loaded());
     window.show();
     window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));

@@ -1,6 +1,6 @@
 #pragma once
 #include "data/common/AppState.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -9,7 +9,7 @@
 
 // The active window of the main window's work area as a T; null when there is none or it is another kind.
 template <class T>
-T* ActiveChildWindow(const frmMain& main)
+T* ActiveChildWindow(const MainWindow& main)
 {
     QMdiSubWindow* sub = main.findChild<QMdiArea*>()->activeSubWindow();
     return sub ? qobject_cast<T*>(sub->widget()) : nullptr;
@@ -30,10 +30,10 @@ inline void PresetStoreDocument(int code, long long id)
 // Chooses a main-menu item and returns the window it made active, as a T. The main window is made and
 // shown on first use.
 template <class T>
-T* OpenFromMenu(std::unique_ptr<frmMain>& main, const char* item)
+T* OpenFromMenu(std::unique_ptr<MainWindow>& main, const char* item)
 {
     if (!main) {
-        main = std::make_unique<frmMain>();
+        main = std::make_unique<MainWindow>();
         main->show();
     }
     main->menuItem(QString::fromLatin1(item))->trigger();

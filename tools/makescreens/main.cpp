@@ -28,12 +28,12 @@
 #include "data/maintenance/NewDatabaseCreation.h"
 #include "logic/exchange/CollectionCatalogue.h"
 #include "logic/exchange/NewDatabasePackages.h"
-#include "exchange/import/frmImport.h"
+#include "exchange/import/SpreadsheetImportDialog.h"
 #include "logic/lists/editing/ListEditing.h"
 #include "logic/planning/AnalysisLaunchers.h"
-#include "printing/menureq/FrmParamMT.h"
-#include "shell/dialogs/frmSpros.h"
-#include "store/flows/FrmDayMenu.h"
+#include "printing/menureq/MenuReqPrintParametersDialog.h"
+#include "shell/dialogs/NewDatabaseParametersDialog.h"
+#include "store/flows/DayMenuCreationDialog.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
@@ -45,7 +45,7 @@
 #include "store/InventoryCountDialog.h"
 #include "platform/controls/ListViewControl.h"
 #include "store/StoreReportPrint.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/SampleDocuments.h"
 
@@ -301,13 +301,13 @@ bool makeDatabase(const QString& path)
     return true;
 }
 
-QMdiSubWindow* activeChild(frmMain* main)
+QMdiSubWindow* activeChild(MainWindow* main)
 {
     return main->mdiArea()->activeSubWindow();
 }
 
 // Runs `open`, which shows a child window of the work area, and saves the picture of that window.
-void shootChild(frmMain* main, const QString& name, const std::function<void()>& open, QSize size = QSize(800, 500))
+void shootChild(MainWindow* main, const QString& name, const std::function<void()>& open, QSize size = QSize(800, 500))
 {
     QMdiSubWindow* before = activeChild(main);
     open();
@@ -477,7 +477,7 @@ void renderForms(const QList<std::pair<QString, QString>>& forms, const QString&
     }
 }
 
-void trigger(frmMain* main, const char* item)
+void trigger(MainWindow* main, const char* item)
 {
     if (QAction* a = main->menuItem(QString::fromLatin1(item)))
         a->trigger();
@@ -537,7 +537,7 @@ int main(int argc, char** argv)
         return 1;
     StartUp::Options options;
     options.showSplash = false;
-    QPointer<frmMain> main = StartUp::Main({}, options);
+    QPointer<MainWindow> main = StartUp::Main({}, options);
     if (!main) {
         std::fprintf(stderr, "makescreens: the program did not start\n");
         return 1;
@@ -662,10 +662,10 @@ int main(int argc, char** argv)
     shootModal(QStringLiteral("screen-support.png"), [&] { trigger(main, "mnuTPemail"); });
     shootModal(QStringLiteral("screen-import.png"), [&] {
         const QString sample = Folders::programFile(QStringLiteral("Примеры/Импорт/Поставщики.xlsx"));
-        frmImport::run(KindSuppliers, 0, QString(), [sample](const QString&, const QString&, const QString&) { return sample; }, main);
+        SpreadsheetImportDialog::run(KindSuppliers, 0, QString(), [sample](const QString&, const QString&, const QString&) { return sample; }, main);
     });
     shootModal(QStringLiteral("screen-daymenu-new.png"), [&] {
-        FrmDayMenu dialog(main);
+        DayMenuCreationDialog dialog(main);
         dialog.exec();
     });
     shootModal(QStringLiteral("screen-menureq-print.png"), [&] { menureqprint::ShowPrintParameters(main); });
@@ -676,7 +676,7 @@ int main(int argc, char** argv)
         if (db::Database* database = appState().currentDatabase.get())
             database->execute(QStringLiteral("update INF set nazvSbornikSCH = nazvSbornik"));
         NewDatabaseAnswers answers;
-        frmSpros::ask(answers, &NewDatabasePlanMenuOffered, main, &NewDatabasePlanMenuShare);
+        NewDatabaseParametersDialog::ask(answers, &NewDatabasePlanMenuOffered, main, &NewDatabasePlanMenuShare);
     });
     shootModal(QStringLiteral("screen-new-collection.png"), [&] { ChooseRecipeCollection(false); });
 

@@ -3,7 +3,7 @@
 
 // The members that the main window and the window router call on a child window by name. Each one
 // is optional: the defaults return false, meaning "no such member", and the caller leaves the window
-// alone. Windows implement it beside their widget class (class frmSprav : public QWidget, public
+// alone. Windows implement it beside their widget class (class ListWindowWidget : public QWidget, public
 // ChildWindowCommands).
 class ChildWindowCommands {
 public:

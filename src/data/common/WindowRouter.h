@@ -8,13 +8,13 @@ class QWidget;
 // The window classes that window codes call for. Each comes with its own subsystem and registers a
 // factory here; until it has, the router opens nothing for the codes of that class.
 enum class WindowClass {
-    ListWindow,             // frmSprav: reference books and document journals
-    PlanMenuWindow,         // frmPM: code 6
-    MenuRequirementWindow,  // frmHPos: code 50
-    AnalysisWindow,         // frmRashod: codes 33, 51, 60, 61, 70
-    TechCardEditor,         // FrmSprav2: code 54
-    ProductEditor,          // FrmProd: code 56
-    StoreDocumentEditor,    // frmPFSch: one food norm, day menu or store document (codes 8, 11, 22, 24, 25, 28)
+    ListWindow,             // ListWindowWidget: reference books and document journals
+    PlanMenuWindow,         // PlanMenuWindow: code 6
+    MenuRequirementWindow,  // MenuReqWindow: code 50
+    AnalysisWindow,         // AnalysisWindow: codes 33, 51, 60, 61, 70
+    TechCardEditor,         // TechCardEditor: code 54
+    ProductEditor,          // ProductEditor: code 56
+    StoreDocumentEditor,    // StoreDocumentWindow: one food norm, day menu or store document (codes 8, 11, 22, 24, 25, 28)
 };
 
 // The registry of window classes and the rules by which the router finds and opens windows.

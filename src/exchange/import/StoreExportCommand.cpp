@@ -5,7 +5,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/MainWindowHost.h"
 #include "dialogs/FileChoosers.h"
-#include "exchange/import/Frm1c.h"
+#include "exchange/import/Export1cDialog.h"
 #include "logic/stock/StoreDocumentsExport.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
@@ -45,7 +45,7 @@ void ExportStoreDocumentsCommand()
     bool orders = false, menuRequirements = false;
     {
         MainWindowHost* host = MainWindowHost::instance();
-        Frm1c dialog(host ? host->mainWidget() : nullptr);
+        Export1cDialog dialog(host ? host->mainWidget() : nullptr);
         dialog.exec();
         if (appState().dialogResult == 0)
             return;

@@ -10,7 +10,7 @@
 #include "data/common/InstitutionParts.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "dialogs/frmUrDial.h"
+#include "dialogs/OptionListDialog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -162,7 +162,7 @@ bool& planMenuFillLocked()
 bool ChooseRecipeCollection(bool quiet, const QString& unpackFolder)
 {
     AppState& state = appState();
-    state.dialogMode = frmUrDial::DialogModeRecipeCollection;
+    state.dialogMode = OptionListDialog::DialogModeRecipeCollection;
     planMenuFillLocked() = false;
     // What is wrong with either folder is said once, in one message.
     QStringList problems;
@@ -176,7 +176,7 @@ bool ChooseRecipeCollection(bool quiet, const QString& unpackFolder)
         QStringList indexes;
         for (int index : state.dsCollectionIndexes)
             indexes.append(QString::number(index));
-        frmUrDial dialog;
+        OptionListDialog dialog;
         dialog.universDSSCH(kindergarten, school, indexes.join(QLatin1Char(',')));
         dialog.exec();
         chosen = state.dialogResult;

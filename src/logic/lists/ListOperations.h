@@ -51,7 +51,7 @@ struct ListOperations {
     Slot ПечатьХимическогоСоставаБлюд;
 
     // Spreadsheet import and exchange.
-    Slot Import;          // frmImport for the window's code
+    Slot Import;          // SpreadsheetImportDialog for the window's code
     Slot ImportDishes;
     Slot ЭкспортXML;
     Slot ЖурналУчетаВыд;            // the goods movement journal of the selected products

@@ -19,7 +19,7 @@
 #include "data/common/MainWindowHost.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "dialogs/InputCodes.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "platform/db/StoredValue.h"
 
 #include <cmath>
@@ -137,7 +137,7 @@ bool chooseInDialog(const QString& caption, const QString& frameCaption, const s
     AppState& state = appState();
     state.windowCode = InputChooseFromList;
     MainWindowHost* host = MainWindowHost::instance();
-    frmInput dialog(host ? host->mainWidget() : nullptr);
+    ReportParameterDialog dialog(host ? host->mainWidget() : nullptr);
     ManualHelp::setChapter(&dialog, ManualChapters::Analyses);
     for (const MenuTypeChoiceItem& item : items) {
         dialog.Cm1->addItem(item.text);
@@ -151,7 +151,7 @@ bool chooseInDialog(const QString& caption, const QString& frameCaption, const s
         return false;
     // Confirmed without a plan-menu chosen: nothing to analyse.
     long long key = 0;
-    if (!frmInput::chosenKey(dialog.Cm1, key))
+    if (!ReportParameterDialog::chosenKey(dialog.Cm1, key))
         return false;
     chosenId = key;
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-class frmRashod;
+class AnalysisWindow;
 
 // The print of an analysis window (every analysis). The spreadsheet print forms
 // install one; until then "Печать..." on an analysis window does nothing.
@@ -9,7 +9,7 @@ public:
     virtual ~AnalysisPrint() = default;
     // Prints what the window shows; `school` chooses the school edition of the legal act. True when
     // it printed.
-    virtual bool printAnalysis(frmRashod& window, bool school) = 0;
+    virtual bool printAnalysis(AnalysisWindow& window, bool school) = 0;
 };
 
 // The installed print; nullptr while there is none.

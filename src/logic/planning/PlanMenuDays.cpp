@@ -11,7 +11,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "dialogs/InputCodes.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 
 #include <cmath>
 
@@ -106,7 +106,7 @@ bool AddDaysFromChosenPlanMenu(bool& openEaterTypes)
     state.documentTypeMenuStatus = menuTypeStatus(state.savedTypeMenuId);
     state.windowCode = InputChooseFromList;
     {
-        frmInput dialog;
+        ReportParameterDialog dialog;
         ManualHelp::setChapter(&dialog, ManualChapters::PlanMenu);
         FillList(*dialog.Cm1, ListOtherMenuTypesByStatus);
         if (dialog.Cm1->count() > 0)

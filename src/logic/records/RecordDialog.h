@@ -38,7 +38,7 @@ struct RecordDialogState {
 };
 
 // What the saving rules and the forms' own routines use of the record dialog, implemented by the dialog
-// (frmSD1) and by the fakes of tests. Fields are reached by their index (the descriptor's position).
+// (RecordDialogWidget) and by the fakes of tests. Fields are reached by their index (the descriptor's position).
 // Every accessor tolerates an index without a field, or a field without that kind of control: reads give
 // the empty value, writes do nothing.
 class RecordDialog {

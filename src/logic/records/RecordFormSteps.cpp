@@ -18,7 +18,7 @@ void RegisterCompletionStep(int code, CompletionStep step, CompletionStepRun run
     steps()[code].append({step, std::move(run)});
 }
 
-void RunCompletionSteps(int code, CompletionStep step, frmSD1& dialog)
+void RunCompletionSteps(int code, CompletionStep step, RecordDialogWidget& dialog)
 {
     const auto it = steps().constFind(code);
     if (it == steps().constEnd())

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-class frmSD1;
+class RecordDialogWidget;
 
 // Steps a form adds to the record dialog's load, by window code, at fixed points of the load's
 // completion (in this order, after every field is made and filled).
@@ -15,11 +15,11 @@ enum class CompletionStep {
     Activate,          // each time the dialog becomes the active window (focus, shares)
 };
 
-using CompletionStepRun = std::function<void(frmSD1& dialog)>;
+using CompletionStepRun = std::function<void(RecordDialogWidget& dialog)>;
 
 // Adds `run` at `step` for window code `code` (several steps of one code run in registration order).
 void RegisterCompletionStep(int code, CompletionStep step, CompletionStepRun run);
 // Registers the completion steps of the forms built into the program.
 void RegisterFormCompletionSteps();
 // Runs the steps registered for `code` at `step`; a step that throws is skipped.
-void RunCompletionSteps(int code, CompletionStep step, frmSD1& dialog);
+void RunCompletionSteps(int code, CompletionStep step, RecordDialogWidget& dialog);

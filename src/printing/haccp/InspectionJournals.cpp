@@ -11,7 +11,7 @@
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "dialogs/InputCodes.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "platform/db/StoredValue.h"
 
 #include <QApplication>

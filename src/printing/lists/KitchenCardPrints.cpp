@@ -21,7 +21,7 @@
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
 #include "dialogs/InputCodes.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "logic/forms/PrintOutput.h"
 #include "logic/forms/SheetCellValue.h"
 #include "printing/lists/ListPrintSnapshot.h"
@@ -878,7 +878,7 @@ void PrintCostingCardOf(long long cardId, bool per100, bool school, const QStrin
     state.dialogResult = false;
     state.windowCode = InputCostingCard;
     {
-        frmInput dialog(DialogParent::current());
+        ReportParameterDialog dialog(DialogParent::current());
         dialog.exec();
     }
     if (!state.dialogResult)

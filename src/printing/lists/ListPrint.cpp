@@ -17,7 +17,7 @@
 #include "logic/forms/PrintOutput.h"
 #include "logic/forms/Requisites.h"
 #include "platform/sheet/Worksheet.h"
-#include "dialogs/frmUrDial.h"
+#include "dialogs/OptionListDialog.h"
 #include "logic/forms/haccp/EquipmentList.h"
 #include "printing/haccp/InspectionJournals.h"
 #include "logic/forms/lists/FoodNormBook.h"
@@ -81,11 +81,11 @@ bool chooseColumns(ListWindow& window, const ListPrintLayout& layout)
         return ask(QStringLiteral("Печатать ") + layout.kindWordLower() + QString::fromUtf16(layout.title) + QLatin1Char('?'),
                    MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
     AppState& s = appState();
-    s.dialogMode = frmUrDial::DialogModeColumnChooser;
+    s.dialogMode = OptionListDialog::DialogModeColumnChooser;
     QVariantList captions;
     for (int c = 1; c <= list.columnCount(); ++c)
         captions.append(list.columnCaption(c));
-    frmUrDial chooser(window.widget());
+    OptionListDialog chooser(window.widget());
     chooser.univers(captions, QVariantList(), QStringLiteral("Spr") + QString::number(code), 0, QString(), 0, false);
     s.windowCode = code;
     chooser.exec();

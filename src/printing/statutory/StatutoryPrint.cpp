@@ -6,7 +6,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PrintOutput.h"
-#include "printing/menureq/FrmParamMT.h"
+#include "printing/menureq/MenuReqPrintParametersDialog.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/forms/menureq/SignatureBlock.h"

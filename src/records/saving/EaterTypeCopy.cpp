@@ -7,7 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "dialogs/InputCodes.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "logic/records/saving/SaveRefusal.h"
 
@@ -112,7 +112,7 @@ std::optional<long long> chooseEaterTypeSource()
     AppState& state = appState();
     state.selectedId = -1;
     state.windowCode = InputChooseEaterType;
-    frmInput dialog;
+    ReportParameterDialog dialog;
     FillList(*dialog.Cm1, ListEaterTypes);
     if (dialog.Cm1->count() > 0)
         dialog.Cm1->setCurrentIndex(0);

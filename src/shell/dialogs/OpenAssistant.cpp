@@ -8,7 +8,7 @@
 #include "platform/core/Twips.h"
 #include "data/common/ActionLog.h"
 #include "shell/dialogs/ProgramOptions.h"
-#include "shell/dialogs/frmBrowser.h"
+#include "shell/dialogs/AssistantWindow.h"
 
 #include <QDir>
 #include <QEvent>
@@ -21,9 +21,9 @@
 
 namespace {
 
-QPointer<frmBrowser>& instance()
+QPointer<AssistantWindow>& instance()
 {
-    static QPointer<frmBrowser> window;
+    static QPointer<AssistantWindow> window;
     return window;
 }
 
@@ -34,7 +34,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Close)
-            frmBrowser::savePlacement(static_cast<QWidget*>(watched));
+            AssistantWindow::savePlacement(static_cast<QWidget*>(watched));
         return false;
     }
 };
@@ -46,7 +46,7 @@ QString assistantPagePath()
     return Folders::programFile(QStringLiteral("Помощник/index.htm"));
 }
 
-frmBrowser* assistantWindow()
+AssistantWindow* assistantWindow()
 {
     return instance().data();
 }
@@ -77,7 +77,7 @@ void OpenAssistant(bool onRequest)
     }
     WriteLog(QStringLiteral("Открытие помощника"));
 
-    if (frmBrowser* open = instance().data()) {
+    if (AssistantWindow* open = instance().data()) {
         QWidget* holder = open->parentWidget() && qobject_cast<QMdiSubWindow*>(open->parentWidget()) ? open->parentWidget() : open;
         holder->show();
         holder->raise();
@@ -87,7 +87,7 @@ void OpenAssistant(bool onRequest)
         return;
     }
 
-    auto* window = new frmBrowser;
+    auto* window = new AssistantWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!window->loadStartPage()) {
         delete window;
@@ -115,8 +115,8 @@ void OpenAssistant(bool onRequest)
     } else {
         client = QSize(Twips::toPixelsX(15000), Twips::toPixelsY(10000));
     }
-    const frmBrowser::Placement p = frmBrowser::clampPlacement(
-        frmBrowser::storedPlacement(), Twips::fromPixelsX(client.width()), Twips::fromPixelsY(client.height()));
+    const AssistantWindow::Placement p = AssistantWindow::clampPlacement(
+        AssistantWindow::storedPlacement(), Twips::fromPixelsX(client.width()), Twips::fromPixelsY(client.height()));
     holder->setGeometry(Twips::toPixelsX(static_cast<int>(p.left)), Twips::toPixelsY(static_cast<int>(p.top)),
                         Twips::toPixelsX(static_cast<int>(p.width)), Twips::toPixelsY(static_cast<int>(p.height)));
     holder->installEventFilter(new PlacementKeeper(holder));

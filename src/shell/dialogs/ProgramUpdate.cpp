@@ -2,7 +2,7 @@
 
 #include "data/common/ActionLog.h"
 #include "platform/core/Messages.h"
-#include "shell/dialogs/FrmObnova.h"
+#include "shell/dialogs/WebPageDialog.h"
 #include "shell/dialogs/ProgramInfo.h"
 #include "shell/dialogs/ServiceConfig.h"
 
@@ -56,6 +56,6 @@ void ProgramUpdate::run()
     const QString executable = QCoreApplication::applicationFilePath();
     const QString page = ServiceConfig::load().updateNewsPage;
     Messages::info(text(ProgramInfo::versionNumber(), installationOf(executable), executable, page));
-    if (!page.trimmed().isEmpty() && !FrmObnova::showWebPage(page))
+    if (!page.trimmed().isEmpty() && !WebPageDialog::showWebPage(page))
         Messages::warning(QStringLiteral("Не удается открыть страницу ") + page.trimmed() + QStringLiteral(" в браузере."));
 }

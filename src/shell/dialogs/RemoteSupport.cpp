@@ -5,7 +5,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/web/WebRequest.h"
 #include "shell/dialogs/DesktopLinks.h"
-#include "shell/dialogs/FrmObnova.h"
+#include "shell/dialogs/WebPageDialog.h"
 #include "shell/dialogs/ServiceConfig.h"
 
 #include <QDir>
@@ -42,7 +42,7 @@ void openWebPage(const QString& address, const QString& configKey, const QString
                           + configKey + QStringLiteral(")."));
         return;
     }
-    if (!FrmObnova::showWebPage(address))
+    if (!WebPageDialog::showWebPage(address))
         Messages::warning(QStringLiteral("Не удается открыть страницу ") + address.trimmed() + QStringLiteral(" в браузере."));
 }
 

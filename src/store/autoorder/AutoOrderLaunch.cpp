@@ -7,8 +7,8 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
 #include "logic/stock/StoreDocumentHooks.h"
-#include "store/autoorder/FrmDay.h"
-#include "store/autoorder/frmAvtPrich.h"
+#include "store/autoorder/AutoOrderDayDialog.h"
+#include "store/autoorder/AutoOrderParametersDialog.h"
 #include "logic/stock/menureq/AutoOrderReminder.h"
 
 #include <exception>
@@ -19,7 +19,7 @@ namespace {
 
 std::optional<long long> AskPlanDay(const PlanDayQuestion& question)
 {
-    FrmDay chooser;
+    AutoOrderDayDialog chooser;
     chooser.setWindowTitle(question.menuTypeName);
     AppState& app = appState();
     app.selectedId = question.menuTypeId;
@@ -91,7 +91,7 @@ void ShowAutoOrderParameters()
         return;
     bool saved = false;
     {
-        frmAvtPrich dialog(*database);
+        AutoOrderParametersDialog dialog(*database);
         if (!dialog.load())
             return;
         dialog.exec();

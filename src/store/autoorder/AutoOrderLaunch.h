@@ -4,7 +4,7 @@
 // How the program starts the automatic ordering: the parameters dialog of the main menu, and the
 // automatic order the reminder runs after the parameters are saved.
 
-// The dialogs the automatic order uses: the plan-day chooser FrmDay and the store document editor on the
+// The dialogs the automatic order uses: the plan-day chooser AutoOrderDayDialog and the store document editor on the
 // new order. Tests may put their own in place.
 autoorder::AutoOrderDialogs& autoOrderDialogs();
 

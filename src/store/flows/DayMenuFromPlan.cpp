@@ -11,7 +11,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
-#include "store/flows/FrmDayMenu.h"
+#include "store/flows/DayMenuCreationDialog.h"
 
 #include <QHash>
 #include <algorithm>

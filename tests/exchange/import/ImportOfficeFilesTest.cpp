@@ -3,7 +3,7 @@
 // strings, date cells, numbers and a formula (the second quantity is =C2*2).
 #include "logic/exchange/import/ImportColumns.h"
 #include "logic/exchange/import/ImportLoading.h"
-#include "exchange/import/frmImport.h"
+#include "exchange/import/SpreadsheetImportDialog.h"
 #include "lists/ListTestDatabase.h"
 #include "data/common/AppState.h"
 #include "platform/sheet/WorkbookReader.h"
@@ -61,13 +61,13 @@ TEST(ImportOfficeFiles, AnXlsInTheDialogSaysItsFormulasAreNotRead)
     database.exec({QStringLiteral("DELETE FROM VALUTA"),
                    QStringLiteral("INSERT INTO VALUTA (namev, shnamev, status) VALUES ('Рубль', 'руб.', True)")});
     QString status;
-    frmImport::shownHook() = [&status](frmImport& dialog) {
+    SpreadsheetImportDialog::shownHook() = [&status](SpreadsheetImportDialog& dialog) {
         status = dialog.statusLine().text();
         dialog.cancelButton().click();
     };
     const QString path = QStringLiteral(KORVEL_IMPORT_TEST_DATA "/balances.xls");
-    EXPECT_FALSE(frmImport::run(19, 1, QString(), [path](const QString&, const QString&, const QString&) { return path; }));
-    frmImport::shownHook() = nullptr;
+    EXPECT_FALSE(SpreadsheetImportDialog::run(19, 1, QString(), [path](const QString&, const QString&, const QString&) { return path; }));
+    SpreadsheetImportDialog::shownHook() = nullptr;
     EXPECT_EQ(status, QStringLiteral("Строк: 4. Требуется проверка качества данных. Нажмите кнопку \"Проверка\". "
                                      "Формулы в файлах .xls не читаются; для них сохраните книгу в формате .xlsx."));
 }

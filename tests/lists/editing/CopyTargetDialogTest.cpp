@@ -5,7 +5,7 @@
 #include "logic/lists/editing/InputChoosers.h"
 #include "logic/lists/editing/OwnerCopies.h"
 #include "platform/controls/ComboBoxControl.h"
-#include "dialogs/frmInput.h"
+#include "dialogs/ReportParameterDialog.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -38,7 +38,7 @@ TEST(CopyTargetDialog, OpensWithTheDishesOfTheGivenCategory)
     for (const Case& c : cases) {
         QString shownCategory, shownDish;
         int dishCount = -1;
-        whenModal<frmInput>([&](frmInput* dialog) {
+        whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
             shownCategory = dialog->Combo1->currentText();
             shownDish = dialog->Combo2->currentText();
             dishCount = dialog->Combo2->count();

@@ -7,9 +7,9 @@
 #include "logic/lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
 #include "logic/lists/editing/ListEditing.h"
-#include "lists/frmSprav.h"
+#include "lists/ListWindowWidget.h"
 #include "platform/controls/ListViewControl.h"
-#include "shell/frmMain.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +40,7 @@ protected:
         db.run({"INSERT INTO product_group (id, pname) VALUES (1, 'Бакалея')", "INSERT INTO product_group (id, pname) VALUES (2, 'Крупы')",
                 "INSERT INTO product_group (id, pname) VALUES (3, 'Мясо')", "INSERT INTO product_group (id, pname) VALUES (4, 'Овощи')",
                 "INSERT INTO products (id, pname, id_product_group) VALUES (1, 'Говядина', 3)"});
-        list = OpenFromMenu<frmSprav>(m_main, "mnuPGroup");
+        list = OpenFromMenu<ListWindowWidget>(m_main, "mnuPGroup");
         if (list)
             list->ref();
     }
@@ -69,8 +69,8 @@ protected:
     }
     EditingDatabase db;
     ListEditingHooks saved;
-    std::unique_ptr<frmMain> m_main;
-    frmSprav* list = nullptr;
+    std::unique_ptr<MainWindow> m_main;
+    ListWindowWidget* list = nullptr;
     QList<long long> opened;
 };
 

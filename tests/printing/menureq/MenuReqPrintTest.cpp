@@ -10,7 +10,7 @@
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/menureq/CookForm.h"
 #include "logic/forms/PrintOutput.h"
-#include "printing/menureq/FrmParamMT.h"
+#include "printing/menureq/MenuReqPrintParametersDialog.h"
 #include "logic/forms/menureq/GeneralForm.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
@@ -509,7 +509,7 @@ TEST(MenuReqPrintFrame, TheRunningWindowsPrintMenuPrintsTheSavedDocument)
     app.currentRecordId = f.saved;
     app.openerWindowCode = 50;
     currentMenuReqId() = MenuRequirementWork(f.database()).compute(f.menu);
-    auto* window = new frmHPos;
+    auto* window = new MenuReqWindow;
     window->show();
     window->Form_Activate();
     for (const char* key : {"keyDen", "keyDenBrut", "keyPrintPovar", "keyPrintPovarBrut"}) {
@@ -579,7 +579,7 @@ TEST(MenuReqPrintDialog, LayoutsStoredValuesAndCancel)
     SaveSetting(QStringLiteral("User"), QStringLiteral("Schrif"), QStringLiteral("9,5"));
     int fullHeight = 0;
     {
-        FrmParamMT dialog;
+        MenuReqPrintParametersDialog dialog;
         EXPECT_FALSE(dialog.compactLayout());
         fullHeight = dialog.height();
         EXPECT_TRUE(dialog.Check1[1]->isChecked());
@@ -600,7 +600,7 @@ TEST(MenuReqPrintDialog, LayoutsStoredValuesAndCancel)
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("ProdMT")), QStringLiteral("1"));
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("Schrif2")), QString());
     {
-        FrmParamMT dialog;
+        MenuReqPrintParametersDialog dialog;
         dialog.UpDn1Up[2]->click();
         dialog.Check1[2]->click();
         dialog.Ok->click();
@@ -612,7 +612,7 @@ TEST(MenuReqPrintDialog, LayoutsStoredValuesAndCancel)
     // The statutory form's compact layout: the first option and the sizes; OK keeps the hidden options.
     f.exec(QStringLiteral("update inf set schab=2"));
     {
-        FrmParamMT dialog;
+        MenuReqPrintParametersDialog dialog;
         EXPECT_TRUE(dialog.compactLayout());
         for (int i = 1; i <= 4; ++i)
             EXPECT_TRUE(dialog.Check1[i]->isHidden()) << i;

@@ -10,7 +10,7 @@
 #include "printing/statutory/StatutoryPrint.h"
 #include "data/common/OfficeHelpers.h"
 #include "logic/planning/MenuReqPrint.h"
-#include "printing/menureq/FrmParamMT.h"
+#include "printing/menureq/MenuReqPrintParametersDialog.h"
 #include "support/WhenModal.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -371,10 +371,10 @@ TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)
     // Form OKUD 0504202 asks its print parameters first: Cancel prints nothing, OK prints the form.
     f.exec(QStringLiteral("update INF set schab=2"));
     const QString okud = DocumentsFolder() + QStringLiteral("/Меню-требование (ОКУД 0504202, брутто) на 15.03.2026.xlsx");
-    whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Cancel_Click(); });
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Cancel_Click(); });
     menuReqPrintEntries().bPrint(context, 0, true, false);
     EXPECT_FALSE(QFileInfo::exists(okud));
-    whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Ok_Click(); });
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
     menuReqPrintEntries().bPrint(context, 0, true, false);
     EXPECT_TRUE(QFileInfo::exists(okud));
     f.exec(QStringLiteral("update INF set schab=0"));

@@ -47,13 +47,13 @@ protected:
         menuReqPrintEntries() = {};
     }
     // A new copy of the sample day menu in the window, as "Создать меню-требование" opens it.
-    std::unique_ptr<frmHPos> openNewCopy()
+    std::unique_ptr<MenuReqWindow> openNewCopy()
     {
         AppState& app = appState();
         app.currentDayMenuId = dayMenu;
         app.currentRecordId = 0;
         currentMenuReqId() = MenuRequirementWork(file.database()).compute(dayMenu);
-        auto window = std::make_unique<frmHPos>();
+        auto window = std::make_unique<MenuReqWindow>();
         window->show();
         window->Form_Activate();
         return window;
@@ -76,7 +76,7 @@ TEST_F(PrintBeforeSave, AnUnsavedCopyIsSavedFirstOrNotPrinted)
         file.exec(QStringLiteral("update INF set schab=%1").arg(form));
         opened.clear();
         const long long savedBefore = file.count(QStringLiteral("select * from menutr"));
-        std::unique_ptr<frmHPos> window = openNewCopy();
+        std::unique_ptr<MenuReqWindow> window = openNewCopy();
         const long long work = window->workId();
         const QString untouched = file.dump();
         const QStringList saving{QStringLiteral("menutr"), QStringLiteral("menutm"), QStringLiteral("menutr_point")};

@@ -9,9 +9,9 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 #include "records/saving/SavingRules.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 #include "platform/db/PlainNumberText.h"
 
 #include <QAction>
@@ -67,7 +67,7 @@ protected:
     long long lineCount() { return file.count(QStringLiteral("select * from day_menu_point where id_day_menu=%1").arg(dayMenu)); }
 };
 
-void typeCount(frmSD1& dialog, const QString& text)
+void typeCount(RecordDialogWidget& dialog, const QString& text)
 {
     dialog.setFieldText(3, QString());
     dialog.FieldControl(3)->setFocus();
@@ -75,7 +75,7 @@ void typeCount(frmSD1& dialog, const QString& text)
 }
 
 // A dish of the dialog's list that the day menu does not hold yet and that the eater type can be served.
-long long newDish(frmSD1& dialog, ShippedDatabase& file, long long dayMenu, long long eaterType)
+long long newDish(RecordDialogWidget& dialog, ShippedDatabase& file, long long dayMenu, long long eaterType)
 {
     for (int i = 0; i < dialog.comboCount(1); ++i) {
         const long long dish = dialog.comboItemKey(1, i);
@@ -99,7 +99,7 @@ TEST_F(DayMenuEditor, ANewDishLandsInTheOpenDayMenuAndItsCountCoversTheWholeDay)
     const QStringList lineTables{QStringLiteral("day_menu_point"), QStringLiteral("quantity_eating"), QStringLiteral("day_menu")};
     const QString untouched = file.dump(lineTables);
     const QStringList headerBefore = headerBesidesTotal();
-    frmPFSch window;
+    StoreDocumentWindow window;
     ASSERT_TRUE(window.loaded());
     window.show();
     QTest::qWait(10);
@@ -108,7 +108,7 @@ TEST_F(DayMenuEditor, ANewDishLandsInTheOpenDayMenuAndItsCountCoversTheWholeDay)
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
     long long meal = 0, dish = 0, eaterType = 0;
-    whenModal<frmSD1>([&](frmSD1* dialog) {
+    whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
         ASSERT_GT(dialog->comboCount(0), 0);
         meal = dialog->comboItemKey(0, 0);
         ASSERT_TRUE(dialog->selectComboKey(0, meal));
@@ -169,7 +169,7 @@ TEST_F(DayMenuEditor, ACountCopiedToTheDayOrTheMealMakesTheRowsItsLinesLack)
     };
     for (const Round& round : {Round{MsgAnswer::No, 17}, Round{MsgAnswer::Yes, 23}}) {
         SCOPED_TRACE(round.count);
-        frmPFSch window;
+        StoreDocumentWindow window;
         ASSERT_TRUE(window.loaded());
         window.show();
         QTest::qWait(10);
@@ -178,7 +178,7 @@ TEST_F(DayMenuEditor, ACountCopiedToTheDayOrTheMealMakesTheRowsItsLinesLack)
         long long meal = 0, dish = 0, eaterType = 0;
         QMap<QString, long long> expected;
         QString untouched;
-        whenModal<frmSD1>([&](frmSD1* dialog) {
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
             meal = file.value(QStringLiteral("select id_eating from day_menu_point where id_day_menu=%1 order by id").arg(dayMenu),
                               QStringLiteral("id_eating")).toLongLong();
             ASSERT_TRUE(dialog->selectComboKey(0, meal));
@@ -236,7 +236,7 @@ TEST_F(DayMenuEditor, ACountCopiedToTheDayOrTheMealMakesTheRowsItsLinesLack)
 TEST_F(DayMenuEditor, EnterAfterTheEaterCountSavesTheLine)
 {
     const long long linesBefore = lineCount();
-    frmPFSch window;
+    StoreDocumentWindow window;
     ASSERT_TRUE(window.loaded());
     window.show();
     QTest::qWait(10);
@@ -244,7 +244,7 @@ TEST_F(DayMenuEditor, EnterAfterTheEaterCountSavesTheLine)
     messages.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
     long long eaterType = 0;
     bool closedByEnter = false;
-    whenModal<frmSD1>([&](frmSD1* dialog) {
+    whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
         ASSERT_TRUE(dialog->selectComboKey(0, dialog->comboItemKey(0, 0)));
         eaterType = dialog->comboItemKey(2, 0);
         ASSERT_TRUE(dialog->selectComboKey(2, eaterType));

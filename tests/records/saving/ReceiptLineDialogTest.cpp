@@ -9,9 +9,9 @@
 #include "data/common/AppState.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 #include "records/saving/SavingRules.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,9 +90,9 @@ protected:
     const QStringList lineTables{QStringLiteral("storage"), QStringLiteral("receipt")};
     long long batchCount() { return file.count(QStringLiteral("select * from storage")); }
     // The store document editor of the receipt, shown.
-    std::unique_ptr<frmPFSch> shownEditor()
+    std::unique_ptr<StoreDocumentWindow> shownEditor()
     {
-        auto window = std::make_unique<frmPFSch>();
+        auto window = std::make_unique<StoreDocumentWindow>();
         EXPECT_TRUE(window->loaded());
         window->show();
         return window;
@@ -107,7 +107,7 @@ protected:
 void tab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
 
 // Types into the field that has the focus, as a keyboard does, after the dialog selected its text.
-void type(frmSD1& dialog, int field, const char* text)
+void type(RecordDialogWidget& dialog, int field, const char* text)
 {
     ASSERT_EQ(dialog.focusedField(), field);
     QTest::qWait(1);
@@ -119,7 +119,7 @@ void type(frmSD1& dialog, int field, const char* text)
 template <class Editor>
 void retypePrice(Editor& window, const QString& price)
 {
-    whenModal<frmSD1>([price](frmSD1* dialog) {
+    whenModal<RecordDialogWidget>([price](RecordDialogWidget* dialog) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         dialog->focusField(Price);
         QTest::qWait(1);
@@ -142,13 +142,13 @@ TEST_F(ReceiptLineDialog, EveryNumberTheLineShowsIsReadBackAndStored)
         openNewReceipt(QString::fromUtf8(t.name));
         const QString untouched = file.dump(lineTables);
         const long long batchesBefore = batchCount();
-        const std::unique_ptr<frmPFSch> editor = shownEditor();
-        frmPFSch& window = *editor;
+        const std::unique_ptr<StoreDocumentWindow> editor = shownEditor();
+        StoreDocumentWindow& window = *editor;
         ScriptedMessages messages;
         if (t.refusedTemperature)
             messages.expect(kNotANumber);
         QString shown;   // price, sum and sum with VAT before OK
-        whenModal<frmSD1>([&](frmSD1* dialog) {
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
             ASSERT_TRUE(dialog->selectComboKey(0, product));
             ASSERT_TRUE(dialog->selectComboKey(Store, 1));
@@ -223,7 +223,7 @@ TEST_F(ReceiptLineDialog, ANewPriceOfABatchReachesThePricesAndTotalsOfWhatItIssu
     };
     ASSERT_EQ(issuedLines(), QStringLiteral("%1 6 | %1 1").arg(batch));
 
-    frmPFSch window;
+    StoreDocumentWindow window;
     ASSERT_TRUE(window.loaded());
     window.show();
     window.lines()->setCurrentRow(1);
@@ -260,13 +260,13 @@ TEST_F(ReceiptLineDialog, ALateReceiptsLineIsDatedByTheReceipt)
     const QDate received(2026, 11, 2);
     file.exec(QStringLiteral("update products set time_storage=5, time_period=2 where id=%1").arg(product));   // five days
     openNewReceipt(QStringLiteral("late"), received);
-    frmPFSch window;
+    StoreDocumentWindow window;
     ASSERT_TRUE(window.loaded());
     window.show();
     // The use-by date nobody typed follows the product as it is picked, without a question.
     ScriptedMessages messages;
     QString shownBefore;
-    whenModal<frmSD1>([&](frmSD1* dialog) {
+    whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         shownBefore = dialog->fieldText(Made) + QLatin1Char('|') + dialog->fieldText(UseBy);
         ASSERT_TRUE(dialog->selectComboKey(0, product));
@@ -330,15 +330,15 @@ TEST_F(ReceiptLineDialog, QuantityAndPriceTypedRightAfterThePickAreStoredAndTheU
         openNewReceipt(QString::fromUtf8(c.what).left(20), received);
         const QString untouched = file.dump(lineTables);
         const long long batchesBefore = batchCount();
-        const std::unique_ptr<frmPFSch> editor = shownEditor();
-        frmPFSch& window = *editor;
+        const std::unique_ptr<StoreDocumentWindow> editor = shownEditor();
+        StoreDocumentWindow& window = *editor;
         ScriptedMessages messages;
         if (c.atOk)
             messages.expect(kUseByQuestion, *c.atOk);
         // Any other box is a fault, counted below; a refused OK leaves the dialog to be cancelled unsaved.
         messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Сохранить изменения"), MsgAnswer::No);
         QStringList askedBeforeOk;
-        whenModal<frmSD1>([&](frmSD1* dialog) {
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
             ASSERT_TRUE(dialog->selectComboKey(Store, 1));
             dialog->focusField(0);
@@ -461,7 +461,7 @@ TEST_F(ReceiptLineDialog, TheEditorsListMoneyAndAGroupedPriceTypedIsStored)
         app.expenseDocCreated = false;
         app.documentFromBasis = false;
         app.documentJustMade = false;
-        frmPFSch window;
+        StoreDocumentWindow window;
         ASSERT_TRUE(window.loaded());
         window.show();
         ListViewControl& lines = *window.lines();

@@ -6,7 +6,7 @@
 #include "data/common/WindowCodes.h"
 #include "logic/records/RecordDialog.h"
 #include "records/ShowRecordDialog.h"
-#include "records/frmSD1.h"
+#include "records/RecordDialogWidget.h"
 #include "records/saving/SavingRules.h"
 
 #include <QApplication>
@@ -27,7 +27,7 @@ QPushButton* okButton(QWidget* dialog)
     return nullptr;
 }
 
-void typeInto(frmSD1& dialog, int field, const QString& text)
+void typeInto(RecordDialogWidget& dialog, int field, const QString& text)
 {
     QWidget* control = dialog.FieldControl(field);
     ASSERT_NE(control, nullptr);
@@ -51,7 +51,7 @@ TEST(RecordWindow, UnitRefusedThenSaved)
     messages.expect(QStringLiteral("Значение \"0,0\" поля \"Коэффициент пересчета в граммы\" не корректно."));
     bool refusedKept = false;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<frmSD1*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<RecordDialogWidget*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->setFieldText(0, QStringLiteral("Ящик"));
         dialog->setFieldText(1, QString());
@@ -75,10 +75,10 @@ namespace {
 
 // Runs the record dialog for the opening values set in appState(), with `script` working the dialog
 // once it is shown; returns dialogResult.
-bool runDialog(const std::function<void(frmSD1&)>& script)
+bool runDialog(const std::function<void(RecordDialogWidget&)>& script)
 {
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<frmSD1*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<RecordDialogWidget*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         script(*dialog);
         if (dialog->isVisible())
@@ -95,13 +95,13 @@ void openNew(int kind)
     s.copyRecord = false;
 }
 
-void clickOk(frmSD1& dialog)
+void clickOk(RecordDialogWidget& dialog)
 {
     ASSERT_TRUE(dialog.okButton()->isEnabled());
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
 }
 
-void retype(frmSD1& dialog, int field, const QString& text)
+void retype(RecordDialogWidget& dialog, int field, const QString& text)
 {
     dialog.setFieldText(field, QString());
     typeInto(dialog, field, text);
@@ -122,7 +122,7 @@ TEST(RecordWindow, RecipeRowSaved)
     // The question names the card as the list shows it, padded.
     messages.expect(QStringLiteral("Вы изменили рецептуру. Пересчитать пищевую ценность технологической карты \"Каша"),
                     MsgAnswer::No);
-    const bool saved = runDialog([](frmSD1& dialog) {
+    const bool saved = runDialog([](RecordDialogWidget& dialog) {
         ASSERT_EQ(dialog.comboKey(1), 11);
         ASSERT_TRUE(dialog.selectComboKey(3, 21));
         retype(dialog, 4, QStringLiteral("12,5"));
@@ -148,7 +148,7 @@ TEST(RecordWindow, ReceiptLineSaved)
     openNew(KindReceipts);
     appState().currentDocumentId = 7;
     ScriptedMessages messages;
-    const bool saved = runDialog([](frmSD1& dialog) {
+    const bool saved = runDialog([](RecordDialogWidget& dialog) {
         ASSERT_TRUE(dialog.selectComboKey(0, 21));
         // The unit follows the product's card.
         EXPECT_EQ(dialog.comboKey(1), 1);
@@ -180,7 +180,7 @@ TEST(RecordWindow, FoodNormSaved)
     RegisterSavingRules();
     openNew(KindFoodNorms);
     ScriptedMessages messages;
-    const bool saved = runDialog([](frmSD1& dialog) {
+    const bool saved = runDialog([](RecordDialogWidget& dialog) {
         ASSERT_TRUE(dialog.selectComboKey(0, 31));
         typeInto(dialog, 1, QStringLiteral("Мясо"));
         retype(dialog, 2, QStringLiteral("50"));
@@ -195,7 +195,7 @@ TEST(RecordWindow, FoodNormSaved)
 
 namespace {
 
-void ctrlEnter(frmSD1& dialog, int field)
+void ctrlEnter(RecordDialogWidget& dialog, int field)
 {
     QTest::keyClick(dialog.FieldControl(field), Qt::Key_Return, Qt::ControlModifier);
     QApplication::processEvents();
@@ -218,7 +218,7 @@ TEST(RecordWindow, RefusedNewNormIsStoredOnceWithItsVitamins)
     messages.expect(QStringLiteral("Введите целое или дробное число"));
     messages.expect(QStringLiteral("не может быть сохранено: число больше возможного для поля (100000)"));
     int vitaminCount = 0;
-    const bool saved = runDialog([&](frmSD1& dialog) {
+    const bool saved = runDialog([&](RecordDialogWidget& dialog) {
         QList<int> vitamins;
         for (int i = 0; i < dialog.fieldCount(); ++i) {
             const FieldDescriptor& f = dialog.descriptor(i);
@@ -274,7 +274,7 @@ TEST(RecordWindow, RecipeRowNetAboveGrossRefused)
     ScriptedMessages messages;
     messages.expect(QStringLiteral("В строке \"Морковь\" технологической карты \"Рагу\" вес нетто (90 г) больше веса брутто (82 г)."));
     messages.expect(QStringLiteral("Пересчитать пищевую ценность технологической карты \"Рагу"), MsgAnswer::No);
-    const bool saved = runDialog([&](frmSD1& dialog) {
+    const bool saved = runDialog([&](RecordDialogWidget& dialog) {
         ASSERT_TRUE(dialog.selectComboKey(3, 21));
         retype(dialog, 4, QStringLiteral("82"));
         retype(dialog, 5, QStringLiteral("90"));
@@ -303,7 +303,7 @@ TEST(RecordWindow, ImpossibleTypedDateRefusedAndTheOldDateKept)
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Дата \"31.02.2024\" не существует. Введите правильную дату"));
     QString shownAfterRefusal;
-    const bool saved = runDialog([&](frmSD1& dialog) {
+    const bool saved = runDialog([&](RecordDialogWidget& dialog) {
         const int date = dialog.FieldIndexByCaption(QStringLiteral("Дата"));
         ASSERT_GE(date, 0);
         ASSERT_TRUE(dialog.selectComboKey(0, 1));
@@ -351,7 +351,7 @@ TEST(RecordWindow, APastedOrFebruaryTypedImpossibleDateIsRefusedNotMoved)
         messages.expect(QStringLiteral("Дата \"31.02.2027\" не существует. Введите правильную дату"));
         QString shownAfterRefusal;
         bool focusKept = false;
-        const bool saved = runDialog([&](frmSD1& dialog) {
+        const bool saved = runDialog([&](RecordDialogWidget& dialog) {
             const int date = dialog.FieldIndexByCaption(QStringLiteral("Дата"));
             ASSERT_GE(date, 0);
             ASSERT_TRUE(dialog.selectComboKey(0, 1));
@@ -396,7 +396,7 @@ TEST(RecordWindow, OrganisationCardStoresTheReasonCodeBesideTheTaxpayerNumber)
     ScriptedMessages messages;
     messages.expect(QStringLiteral("КПП состоит из 9 знаков"));
     bool refusedKept = false;
-    const bool saved = runDialog([&](frmSD1& dialog) {
+    const bool saved = runDialog([&](RecordDialogWidget& dialog) {
         QApplication::setActiveWindow(&dialog);
         const int inn = dialog.FieldIndexByCaption(QStringLiteral("ИНН"));
         const int kpp = dialog.FieldIndexByCaption(QStringLiteral("КПП"));

@@ -8,7 +8,7 @@
 #include "shell/dialogs/AssistantLinks.h"
 #include "shell/dialogs/OpenAssistant.h"
 #include "shell/dialogs/ShellHooks.h"
-#include "shell/dialogs/frmBrowser.h"
+#include "shell/dialogs/AssistantWindow.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -50,7 +50,7 @@ struct Assistant : ::testing::Test {
     }
     void TearDown() override
     {
-        if (frmBrowser* w = assistantWindow()) {
+        if (AssistantWindow* w = assistantWindow()) {
             if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
                 delete sub;
             else
@@ -64,7 +64,7 @@ struct Assistant : ::testing::Test {
     // Clicks the link with the given target in the assistant's page, as the user would.
     void clickLink(const QString& href)
     {
-        frmBrowser* w = assistantWindow();
+        AssistantWindow* w = assistantWindow();
         ASSERT_NE(w, nullptr);
         QTextDocument* doc = w->WebBrowser1->document();
         int position = -1;
@@ -157,22 +157,22 @@ TEST(AssistantNavigation, DecisionsOfTheLinkWords)
 
 TEST(AssistantNavigation, PlacementIsCheckedAgainstTheClientArea)
 {
-    frmBrowser::Placement p;
+    AssistantWindow::Placement p;
     p.left = -50;
     p.top = 20000;
     p.width = 300;
     p.height = 30000;
     p.state = 1;
-    const auto c = frmBrowser::clampPlacement(p, 15000, 9000);
+    const auto c = AssistantWindow::clampPlacement(p, 15000, 9000);
     EXPECT_EQ(c.left, 0);
     EXPECT_EQ(c.top, 0);
     EXPECT_EQ(c.width, 14600);
     EXPECT_EQ(c.height, 8600);
     EXPECT_EQ(c.state, 0);
-    frmBrowser::Placement fine;
+    AssistantWindow::Placement fine;
     fine.left = 500;
     fine.state = 2;
-    const auto kept = frmBrowser::clampPlacement(fine, 15000, 9000);
+    const auto kept = AssistantWindow::clampPlacement(fine, 15000, 9000);
     EXPECT_EQ(kept.left, 500);
     EXPECT_EQ(kept.width, 11000);
     EXPECT_EQ(kept.state, 2);
@@ -181,7 +181,7 @@ TEST(AssistantNavigation, PlacementIsCheckedAgainstTheClientArea)
 TEST_F(Assistant, LinkWordsReachTheMainWindowCommands)
 {
     OpenAssistant(false);
-    frmBrowser* w = assistantWindow();
+    AssistantWindow* w = assistantWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->objectName(), QStringLiteral("frmBrowser"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Ваш Помощник"));
@@ -190,7 +190,7 @@ TEST_F(Assistant, LinkWordsReachTheMainWindowCommands)
     EXPECT_TRUE(w->Check1->isChecked());
     const QUrl start = w->WebBrowser1->source();
 
-    QSignalSpy spy(w, &frmBrowser::linkActivated);
+    QSignalSpy spy(w, &AssistantWindow::linkActivated);
     clickLink(QStringLiteral("СправочникПродукты"));
     clickLink(QStringLiteral("Приходы"));
     clickLink(QStringLiteral("СервисПараметры"));
@@ -211,7 +211,7 @@ TEST_F(Assistant, LinksToCommandsTheMainWindowDoesNotOfferAreShownAsText)
 {
     shellHooks().isCommandAvailable = [](const QString& member) { return member == QLatin1String("mnuToolsOptions_Click"); };
     OpenAssistant(false);
-    frmBrowser* w = assistantWindow();
+    AssistantWindow* w = assistantWindow();
     ASSERT_NE(w, nullptr);
     const QStringList links = w->links();
     EXPECT_TRUE(links.contains(QStringLiteral("СервисПараметры")));
@@ -236,7 +236,7 @@ TEST_F(Assistant, LinksToCommandsTheMainWindowDoesNotOfferAreShownAsText)
 TEST_F(Assistant, SecondRequestBringsTheSameWindowForward)
 {
     OpenAssistant(true);
-    frmBrowser* first = assistantWindow();
+    AssistantWindow* first = assistantWindow();
     ASSERT_NE(first, nullptr);
     OpenAssistant(true);
     EXPECT_EQ(assistantWindow(), first);
@@ -246,7 +246,7 @@ TEST_F(Assistant, SecondRequestBringsTheSameWindowForward)
 TEST_F(Assistant, ClearedBoxKeepsTheAssistantClosedAtStartButNotOnRequest)
 {
     OpenAssistant(false);
-    frmBrowser* w = assistantWindow();
+    AssistantWindow* w = assistantWindow();
     ASSERT_NE(w, nullptr);
     {
         ScriptedMessages msgs;
@@ -279,7 +279,7 @@ TEST_F(Assistant, MissingStartPageWarnsOnlyOnRequest)
 TEST_F(Assistant, PlacementIsSavedWhenTheWindowCloses)
 {
     OpenAssistant(true);
-    frmBrowser* w = assistantWindow();
+    AssistantWindow* w = assistantWindow();
     ASSERT_NE(w, nullptr);
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     ASSERT_NE(sub, nullptr);

@@ -4,9 +4,9 @@
 #include "data/maintenance/OrganisationParameters.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Settings.h"
-#include "dialogs/FRMBar.h"
-#include "shell/dialogs/FrmPNewS.h"
-#include "shell/dialogs/frmSpros.h"
+#include "dialogs/FillingProgressWindow.h"
+#include "shell/dialogs/TransitionParametersDialog.h"
+#include "shell/dialogs/NewDatabaseParametersDialog.h"
 
 #include "data/common/AppState.h"
 
@@ -36,7 +36,7 @@ TEST(NewDatabaseParameters, RegimeCodesOfTheStayChoices)
 
 TEST(NewDatabaseParameters, DialogDefaultsActSwitchesAndAnswers)
 {
-    frmSpros dialog([](bool school) { return !school; });
+    NewDatabaseParametersDialog dialog([](bool school) { return !school; });
     EXPECT_TRUE(dialog.Check2->isChecked());
     EXPECT_FALSE(dialog.Check1->isEnabled()) << "the school package offers no plan-menu";
     // The stay the shipped kindergarten menus serve: the whole day's norms.
@@ -49,7 +49,7 @@ TEST(NewDatabaseParameters, DialogDefaultsActSwitchesAndAnswers)
 
     ScriptedMessages defaults;
     defaults.expect(QStringLiteral("Время пребывания: 11-12 часов"));
-    frmSpros asOpened([](bool school) { return !school; });
+    NewDatabaseParametersDialog asOpened([](bool school) { return !school; });
     asOpened.Command1->click();
     EXPECT_EQ(asOpened.answers().regimeVariant, 4) << "100 % of the day";
     EXPECT_EQ(asOpened.answers().stayText, QStringLiteral("11-12 часов"));
@@ -96,7 +96,7 @@ TEST(NewDatabaseParameters, TheSummaryTellsWhichSchoolEaterTypesTheReadyMenuLeav
     } const cases[] = {{true, 3, true}, {true, 4, true}, {false, 3, false}, {false, 4, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.act) + (c.fill ? " filled" : " empty"));
-        frmSpros dialog([](bool) { return true; }, nullptr, [](bool school) { return school ? 70 : 100; });
+        NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr, [](bool school) { return school ? 70 : 100; });
         dialog.CmPrActSch->selectKey(c.act);
         dialog.Check1->setChecked(c.fill);
         const QString summary = dialog.summary();
@@ -108,7 +108,7 @@ TEST(NewDatabaseParameters, TheSummaryTellsWhichSchoolEaterTypesTheReadyMenuLeav
 
 TEST(NewDatabaseParameters, CancelGivesNoAnswers)
 {
-    frmSpros dialog({});
+    NewDatabaseParametersDialog dialog({});
     EXPECT_FALSE(dialog.Check2->isEnabled()) << "no collection chosen: nothing to fill";
     dialog.show();
     dialog.Command2->click();
@@ -159,7 +159,7 @@ TEST(LegalActTransitionParameters, EveryCaptionIsShownWhole)
         state.dialogMode = mode;
         state.eaterTypeMapping = QStringLiteral("1||3-7/*/2||Дети от 1,5 до 3 лет (ясельные группы)/*/3||Сотрудники/*/");
         state.newEaterTypeList = QStringLiteral("Дети 1-3 лет/*/Дети 3-7 лет/*/");
-        FrmPNewS dialog;
+        TransitionParametersDialog dialog;
         dialog.show();
         QStringList faults;
         for (QWidget* w : dialog.findChildren<QWidget*>()) {
@@ -185,7 +185,7 @@ TEST(LegalActTransitionParameters, EveryCaptionIsShownWhole)
 TEST(NewDatabaseProgress, TheBarStandsInForTheStatusSinkWhileItIsThere)
 {
     {
-        FRMBar bar;
+        FillingProgressWindow bar;
         bar.show();
         EXPECT_EQ(bar.windowTitle(), QStringLiteral("Заполнение БД"));
         StatusReporter::current().setProgressRange(12);

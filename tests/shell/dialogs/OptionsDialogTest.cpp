@@ -7,7 +7,7 @@
 #include "platform/core/Settings.h"
 #include "shell/dialogs/SettingCipher.h"
 #include "shell/dialogs/ShellHooks.h"
-#include "shell/dialogs/frmParameters.h"
+#include "shell/dialogs/ProgramOptionsDialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -64,7 +64,7 @@ TEST_F(OptionsDialog, LoadShowsTheStoredOptions)
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"), EncryptSettingText(QStringLiteral("p@ss")));
     SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("1"));
     appState().roundingDigits = 4;
-    frmParameters dlg;
+    ProgramOptionsDialog dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Параметры"));
     EXPECT_TRUE(dlg.Option2->isChecked());
     EXPECT_TRUE(dlg.Check2->isChecked());
@@ -95,7 +95,7 @@ TEST_F(OptionsDialog, OnePortionBoxAgreesWithTheForms)
     for (const Case& c : {Case{"", true}, Case{"abc", true}, Case{"0", false}, Case{"1", true}, Case{"2", true}}) {
         SCOPED_TRACE(c.stored);
         SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QString::fromUtf8(c.stored));
-        frmParameters dlg;
+        ProgramOptionsDialog dlg;
         EXPECT_EQ(dlg.ChOdin->isChecked(), c.on);
         EXPECT_EQ(OnePortionSetting() != 0, c.on);
     }
@@ -103,7 +103,7 @@ TEST_F(OptionsDialog, OnePortionBoxAgreesWithTheForms)
 
 TEST_F(OptionsDialog, OkSavesWithoutUpdateServiceLoginAndPassword)
 {
-    frmParameters dlg;
+    ProgramOptionsDialog dlg;
     dlg.show();
     dlg.Option3->setChecked(true);
     dlg.Check9->setChecked(true);
@@ -141,7 +141,7 @@ TEST_F(OptionsDialog, OkSavesWithoutUpdateServiceLoginAndPassword)
 
 TEST_F(OptionsDialog, PasswordIsStoredEnciphered)
 {
-    frmParameters dlg;
+    ProgramOptionsDialog dlg;
     dlg.Text4->setText(QStringLiteral("sad17"));
     dlg.Text5->setText(QStringLiteral("Пароль-1"));
     dlg.OKButton->click();
@@ -155,7 +155,7 @@ TEST_F(OptionsDialog, PasswordIsStoredEnciphered)
 TEST_F(OptionsDialog, CancelChangesNeitherSettingsNorPrecision)
 {
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("Округление"), QStringLiteral("1"));
-    frmParameters dlg;
+    ProgramOptionsDialog dlg;
     dlg.show();
     dlg.UpDn1->setValue(5);
     dlg.Option1->setChecked(true);
@@ -168,7 +168,7 @@ TEST_F(OptionsDialog, CancelChangesNeitherSettingsNorPrecision)
 
 TEST_F(OptionsDialog, LegalActChangeShowsOneMessageAndSwitchesTheVitaminList)
 {
-    frmParameters dlg;
+    ProgramOptionsDialog dlg;
     dlg.CmPrAct->selectKey(4);
     dlg.CmPrActSch->selectKey(4);
     {
@@ -192,7 +192,7 @@ TEST_F(OptionsDialog, OlderLegalActIsKeptWithoutMessage)
 {
     database.exec(QStringLiteral("UPDATE INF SET NewSanpin = 1"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("sumBludOb"), QStringLiteral("0"));
-    frmParameters dlg;
+    ProgramOptionsDialog dlg;
     EXPECT_EQ(dlg.CmPrAct->currentIndex(), -1);
     EXPECT_FALSE(dlg.Check5->isHidden());
     EXPECT_FALSE(dlg.Check5->isChecked());

@@ -3,8 +3,8 @@
 
 #include "platform/core/Settings.h"
 #include "shell/dialogs/ProgramPassword.h"
-#include "shell/dialogs/frmLogin.h"
-#include "shell/dialogs/frmLogin2.h"
+#include "shell/dialogs/PasswordDialog.h"
+#include "shell/dialogs/PasswordConfirmationDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,11 +20,11 @@ struct PasswordDialogs : ::testing::Test {
 
 // Types `first` into a set-mode dialog, answers the confirmation with `second` (or cancels it when
 // `second` is null) and presses OK.
-void setPassword(frmLogin& dialog, const QString& first, const QString& second)
+void setPassword(PasswordDialog& dialog, const QString& first, const QString& second)
 {
     dialog.txtPassword->insert(first);
     onNextModal([second](QWidget* modal) {
-        auto* confirm = qobject_cast<frmLogin2*>(modal);
+        auto* confirm = qobject_cast<PasswordConfirmationDialog*>(modal);
         ASSERT_NE(confirm, nullptr);
         EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Подтверждение пароля"));
         if (second.isNull()) {
@@ -86,7 +86,7 @@ TEST_F(PasswordDialogs, AnOlderHashIsAcceptedOnceAndReplacedByADerivedKey)
 TEST_F(PasswordDialogs, CheckModeRetriesUntilTheRightPassword)
 {
     ProgramPassword::store(QStringLiteral("abc"));
-    frmLogin dialog(false);
+    PasswordDialog dialog(false);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Korvel"));
     {
@@ -109,7 +109,7 @@ TEST_F(PasswordDialogs, CheckModeRetriesUntilTheRightPassword)
 TEST_F(PasswordDialogs, CheckModeCancelLeavesOkFalse)
 {
     ProgramPassword::store(QStringLiteral("abc"));
-    frmLogin dialog(false);
+    PasswordDialog dialog(false);
     dialog.show();
     dialog.cmdCancel->click();
     EXPECT_FALSE(dialog.Ok);
@@ -119,7 +119,7 @@ TEST_F(PasswordDialogs, CheckModeCancelLeavesOkFalse)
 TEST_F(PasswordDialogs, SetModeStoresOnlyAConfirmedPassword)
 {
     {
-        frmLogin dialog(true);
+        PasswordDialog dialog(true);
         dialog.show();
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Пароль установлен."));
@@ -129,7 +129,7 @@ TEST_F(PasswordDialogs, SetModeStoresOnlyAConfirmedPassword)
     EXPECT_TRUE(ProgramPassword::check(QStringLiteral("новый")));
 
     {
-        frmLogin dialog(true);
+        PasswordDialog dialog(true);
         dialog.show();
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Повторный ввод неверен."));
@@ -142,7 +142,7 @@ TEST_F(PasswordDialogs, SetModeStoresOnlyAConfirmedPassword)
 
 TEST_F(PasswordDialogs, CancelledConfirmationNeverStoresEvenAfterAnEarlierUse)
 {
-    frmLogin dialog(true);
+    PasswordDialog dialog(true);
     dialog.show();
     {
         ScriptedMessages msgs;
@@ -163,11 +163,11 @@ TEST_F(PasswordDialogs, CancelledConfirmationNeverStoresEvenAfterAnEarlierUse)
 TEST_F(PasswordDialogs, BothEntriesEmptyRemoveThePassword)
 {
     ProgramPassword::store(QStringLiteral("abc"));
-    frmLogin dialog(true);
+    PasswordDialog dialog(true);
     dialog.show();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Пароль снят."));
     setPassword(dialog, QString(), QStringLiteral(""));
     EXPECT_FALSE(ProgramPassword::isSet());
-    EXPECT_TRUE(frmLogin::runCheck());
+    EXPECT_TRUE(PasswordDialog::runCheck());
 }

@@ -6,16 +6,16 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
-#include "shell/dialogs/FrmObnova.h"
+#include "shell/dialogs/WebPageDialog.h"
 #include "shell/dialogs/ProgramInfo.h"
 #include "shell/dialogs/RemoteSupport.h"
 #include "shell/dialogs/ServiceConfig.h"
 #include "shell/dialogs/UpdateNews.h"
 #include "shell/dialogs/UserManual.h"
-#include "shell/dialogs/frmAbout.h"
-#include "shell/dialogs/frmLogin.h"
-#include "shell/dialogs/frmLoginMulti.h"
-#include "shell/dialogs/frmSplash.h"
+#include "shell/dialogs/AboutDialog.h"
+#include "shell/dialogs/PasswordDialog.h"
+#include "shell/dialogs/SignInDialog.h"
+#include "shell/dialogs/SplashScreen.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +35,7 @@ TEST(Splash, ShowsTitleVersionAndClosesOnKeyOrTimer)
     EXPECT_EQ(ProgramInfo::versionText(1, 0, 0), QStringLiteral("Версия 1.0.0"));
     EXPECT_EQ(ProgramInfo::versionText(12, 3, 105), QStringLiteral("Версия 12.3.105"));
 
-    QPointer<frmSplash> splash = frmSplash::showModelessSplash();
+    QPointer<SplashScreen> splash = SplashScreen::showModelessSplash();
     EXPECT_EQ(splash->lblProductName->text(), QStringLiteral("Korvel"));
     EXPECT_EQ(splash->lblVersion->text(), ProgramInfo::versionText());
     EXPECT_TRUE(splash->lblDescription->text().startsWith(QStringLiteral("Программа для организации питания")));
@@ -46,7 +46,7 @@ TEST(Splash, ShowsTitleVersionAndClosesOnKeyOrTimer)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull());
 
-    QPointer<frmSplash> second = frmSplash::showModelessSplash();
+    QPointer<SplashScreen> second = SplashScreen::showModelessSplash();
     QTest::keyClick(second.data(), Qt::Key_Shift);   // types nothing: stays
     EXPECT_TRUE(second->isVisible());
     second->Timer1->setInterval(0);
@@ -60,7 +60,7 @@ TEST(Splash, ShowsTitleVersionAndClosesOnKeyOrTimer)
 
 TEST(AboutBox, ShowsProgramAndSystemInformation)
 {
-    frmAbout box;
+    AboutDialog box;
     EXPECT_EQ(box.windowTitle(), QStringLiteral("О программе"));
     EXPECT_EQ(box.lblTitle->text(), QStringLiteral("Korvel"));
     EXPECT_EQ(box.lblVersion->text(), ProgramInfo::versionText());
@@ -99,7 +99,7 @@ TEST(WebPageWindow, NewsModeButtonsAndWebPageMode)
 {
     DesktopRecorder desktop;
     {
-        auto* w = new FrmObnova(QStringLiteral("Новое в версии<br>1.0.0"));
+        auto* w = new WebPageDialog(QStringLiteral("Новое в версии<br>1.0.0"));
         w->show();
         EXPECT_TRUE(w->Text2->toPlainText().startsWith(QStringLiteral("Обратите внимание!")));
         EXPECT_EQ(w->Ok->text(), QStringLiteral("Обновить"));
@@ -107,15 +107,15 @@ TEST(WebPageWindow, NewsModeButtonsAndWebPageMode)
         EXPECT_EQ(appState().dialogResult, -1);
     }
     {
-        auto* w = new FrmObnova(QString());
+        auto* w = new WebPageDialog(QString());
         w->show();
         w->Cancel->click();
         EXPECT_EQ(appState().dialogResult, 0);
     }
-    EXPECT_TRUE(FrmObnova::showWebPage(QStringLiteral("https://www.ammyy.com/ru/")));
+    EXPECT_TRUE(WebPageDialog::showWebPage(QStringLiteral("https://www.ammyy.com/ru/")));
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened.at(0), QUrl(QStringLiteral("https://www.ammyy.com/ru/")));
-    EXPECT_FALSE(FrmObnova::showWebPage(QString()));
+    EXPECT_FALSE(WebPageDialog::showWebPage(QString()));
     EXPECT_EQ(appState().dialogResult, 0);
 }
 
@@ -205,7 +205,7 @@ TEST(UserManual, F1InThePasswordDialogOpensTheManualAndTypesNothing)
     QFile pdf(program.file(QStringLiteral("Руководство пользователя.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
     pdf.close();
-    frmLogin dialog(false);
+    PasswordDialog dialog(false);
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -292,7 +292,7 @@ TEST(MultiUserLogin, UsersByRoleAndTheRememberedName)
     SaveSetting(QStringLiteral("User"), QStringLiteral("Login"), QString());
     DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("Login"));
     {
-        frmLoginMulti d;
+        SignInDialog d;
         ASSERT_EQ(d.txtLogin->count(), 3);
         EXPECT_EQ(d.txtLogin->itemText(0), QStringLiteral("Администратор"));
         EXPECT_EQ(d.txtLogin->itemText(1), QStringLiteral("Кладовщик"));
@@ -303,18 +303,18 @@ TEST(MultiUserLogin, UsersByRoleAndTheRememberedName)
         d.cmdOK->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
         EXPECT_EQ(appState().dialogResult, -1);
-        EXPECT_EQ(frmLoginMulti::currentUserLogin(), QStringLiteral("Повар"));
-        EXPECT_EQ(frmLoginMulti::enteredUserPassword(), QStringLiteral("неверный"));
+        EXPECT_EQ(SignInDialog::currentUserLogin(), QStringLiteral("Повар"));
+        EXPECT_EQ(SignInDialog::enteredUserPassword(), QStringLiteral("неверный"));
     }
-    frmLoginMulti again;
+    SignInDialog again;
     EXPECT_EQ(again.txtLogin->currentText(), QStringLiteral("Повар"));
     again.cmdCancel->click();
     EXPECT_EQ(appState().dialogResult, 0);
-    EXPECT_EQ(frmLoginMulti::currentUserLogin(), QStringLiteral("Повар"));
+    EXPECT_EQ(SignInDialog::currentUserLogin(), QStringLiteral("Повар"));
 
     // Esc cancels as Отмена does.
     appState().dialogResult = -1;
-    frmLoginMulti third;
+    SignInDialog third;
     third.show();
     QTest::keyClick(third.txtPassword, Qt::Key_Escape);
     EXPECT_EQ(third.result(), QDialog::Rejected);

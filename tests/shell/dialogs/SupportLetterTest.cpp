@@ -7,7 +7,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
 #include "shell/dialogs/SupportLetter.h"
-#include "shell/dialogs/frmTPmail.h"
+#include "shell/dialogs/SupportLetterDialog.h"
 
 #include <QFile>
 #include <QLabel>
@@ -29,7 +29,7 @@ public:
     void setProgressValue(int) override {}
 };
 
-struct SupportLetterDialog : ::testing::Test {
+struct SupportLetterDialogTest : ::testing::Test {
     StatusRecorder status;
     TempDir files;
 
@@ -61,7 +61,7 @@ struct SupportLetterDialog : ::testing::Test {
         c.save();
     }
 
-    void fill(frmTPmail& d)
+    void fill(SupportLetterDialog& d)
     {
         d.Text4->setText(QStringLiteral("Иванова Мария Петровна"));
         d.Text5->setText(QStringLiteral("Cook@Sad17.ru"));
@@ -145,9 +145,9 @@ TEST(SupportLetterRules, BodyAndAttachments)
     QFile::remove(log.fileName());
 }
 
-TEST_F(SupportLetterDialog, RequiredFieldsAreNamedByTheirCurrentLabel)
+TEST_F(SupportLetterDialogTest, RequiredFieldsAreNamedByTheirCurrentLabel)
 {
-    frmTPmail d;
+    SupportLetterDialog d;
     d.show();
     EXPECT_EQ(d.Text1->text(), QStringLiteral("Korvel"));
     EXPECT_TRUE(d.Option1[0]->isChecked());
@@ -162,9 +162,9 @@ TEST_F(SupportLetterDialog, RequiredFieldsAreNamedByTheirCurrentLabel)
     EXPECT_TRUE(d.isVisible());
 }
 
-TEST_F(SupportLetterDialog, BadContactIsRefusedWithTheReason)
+TEST_F(SupportLetterDialogTest, BadContactIsRefusedWithTheReason)
 {
-    frmTPmail d;
+    SupportLetterDialog d;
     d.show();
     fill(d);
     d.Text5->setText(QStringLiteral("мусор;cook@sad17.ru"));
@@ -181,9 +181,9 @@ TEST_F(SupportLetterDialog, BadContactIsRefusedWithTheReason)
     EXPECT_TRUE(d.isVisible());
 }
 
-TEST_F(SupportLetterDialog, CtrlEnterInTheMessageTextNeverSends)
+TEST_F(SupportLetterDialogTest, CtrlEnterInTheMessageTextNeverSends)
 {
-    frmTPmail d;
+    SupportLetterDialog d;
     d.show();
     d.activateWindow();
     fill(d);
@@ -219,9 +219,9 @@ TEST_F(SupportLetterDialog, CtrlEnterInTheMessageTextNeverSends)
     EXPECT_EQ(d.result(), QDialog::Rejected);
 }
 
-TEST_F(SupportLetterDialog, WithoutMailConfigurationTheLetterIsNotReportedAsSent)
+TEST_F(SupportLetterDialogTest, WithoutMailConfigurationTheLetterIsNotReportedAsSent)
 {
-    frmTPmail d;
+    SupportLetterDialog d;
     d.show();
     fill(d);
     ScriptedMessages msgs;
@@ -234,7 +234,7 @@ TEST_F(SupportLetterDialog, WithoutMailConfigurationTheLetterIsNotReportedAsSent
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("mailTPNaim")), QStringLiteral("Иванова Мария Петровна"));
 }
 
-TEST_F(SupportLetterDialog, LetterIsSentToTheSupportMailbox)
+TEST_F(SupportLetterDialogTest, LetterIsSentToTheSupportMailbox)
 {
     LoopbackSmtpServer server;
     configure(server.port());
@@ -247,7 +247,7 @@ TEST_F(SupportLetterDialog, LetterIsSentToTheSupportMailbox)
     picked.write("PNG");
     picked.close();
 
-    frmTPmail d;
+    SupportLetterDialog d;
     d.setPicker([&](const QString&) { return picked.fileName(); });
     d.show();
     fill(d);
@@ -271,13 +271,13 @@ TEST_F(SupportLetterDialog, LetterIsSentToTheSupportMailbox)
     QFile::remove(log.fileName());
 }
 
-TEST_F(SupportLetterDialog, RefusedLetterKeepsTheDialogForAnotherTry)
+TEST_F(SupportLetterDialogTest, RefusedLetterKeepsTheDialogForAnotherTry)
 {
     DialogsDatabase database;
     db::Database* working = currentDatabase();
     LoopbackSmtpServer server(LoopbackSmtpServer::Mode::RefuseRecipient);
     configure(server.port());
-    frmTPmail d;
+    SupportLetterDialog d;
     d.show();
     fill(d);
     {
@@ -295,11 +295,11 @@ TEST_F(SupportLetterDialog, RefusedLetterKeepsTheDialogForAnotherTry)
     EXPECT_FALSE(d.isVisible());
 }
 
-TEST_F(SupportLetterDialog, MissingAttachmentIsAskedAboutOnce)
+TEST_F(SupportLetterDialogTest, MissingAttachmentIsAskedAboutOnce)
 {
     LoopbackSmtpServer server;
     configure(server.port());
-    frmTPmail d;
+    SupportLetterDialog d;
     d.show();
     fill(d);
     d.Text3[0]->setText(QStringLiteral("a.txt"));
@@ -321,9 +321,9 @@ TEST_F(SupportLetterDialog, MissingAttachmentIsAskedAboutOnce)
     EXPECT_EQ(server.letters().size(), 1);
 }
 
-TEST_F(SupportLetterDialog, ClearingAnAttachmentAsksFirst)
+TEST_F(SupportLetterDialogTest, ClearingAnAttachmentAsksFirst)
 {
-    frmTPmail d;
+    SupportLetterDialog d;
     d.show();
     d.Text3[0]->setText(QStringLiteral("a.txt"));
     d.Text3[0]->setProperty("Tag", QStringLiteral("/tmp/a.txt"));
@@ -342,7 +342,7 @@ TEST_F(SupportLetterDialog, ClearingAnAttachmentAsksFirst)
     d.Command2[1]->click();   // an empty row asks nothing
 }
 
-TEST_F(SupportLetterDialog, AMailConfigurationOthersMayReadIsRefusedUntilItIsTheOwnersOnly)
+TEST_F(SupportLetterDialogTest, AMailConfigurationOthersMayReadIsRefusedUntilItIsTheOwnersOnly)
 {
     LoopbackSmtpServer server;
     configure(server.port());
@@ -350,7 +350,7 @@ TEST_F(SupportLetterDialog, AMailConfigurationOthersMayReadIsRefusedUntilItIsThe
     QFile::setPermissions(MailConfig::defaultPath(), QFile::permissions(MailConfig::defaultPath()) | QFile::ReadOther);
     ASSERT_TRUE(MailConfig::readableByOthers());
 
-    frmTPmail d;
+    SupportLetterDialog d;
     d.show();
     fill(d);
     ScriptedMessages msgs;

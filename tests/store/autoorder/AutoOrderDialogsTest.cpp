@@ -6,9 +6,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "store/autoorder/AutoOrderLaunch.h"
-#include "store/autoorder/FrmA.h"
-#include "store/autoorder/FrmDay.h"
-#include "store/autoorder/frmAvtPrich.h"
+#include "store/autoorder/EaterCountDialog.h"
+#include "store/autoorder/AutoOrderDayDialog.h"
+#include "store/autoorder/AutoOrderParametersDialog.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -40,11 +40,11 @@ protected:
     long long main = w.store(QStringLiteral("Основной"));
     long long second = w.store(QStringLiteral("Второй"));
 
-    QStringList listed(frmAvtPrich& dialog)
+    QStringList listed(AutoOrderParametersDialog& dialog)
     {
         QStringList out;
         for (int r = 1; r <= dialog.Спр->rowCount(); ++r)
-            out << dialog.Спр->text(r, frmAvtPrich::ColumnName) + QLatin1Char('=') + dialog.Спр->text(r, frmAvtPrich::ColumnEaters);
+            out << dialog.Спр->text(r, AutoOrderParametersDialog::ColumnName) + QLatin1Char('=') + dialog.Спр->text(r, AutoOrderParametersDialog::ColumnEaters);
         return out;
     }
 };
@@ -54,7 +54,7 @@ TEST_F(AutoOrderDialogTest, AFirstOpeningShowsEveryMenuTypeWithNothingInUse)
     // A setting left from a menu type that has lost its eater types is removed at once.
     const long long gone = w.menuType(QStringLiteral("Лагерь"));
     w.setting(gone, main, 3, {{9999, 5}});
-    frmAvtPrich dialog(w.db());
+    AutoOrderParametersDialog dialog(w.db());
     ASSERT_TRUE(dialog.load());
     EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK")), 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK_POINT")), 0);
@@ -82,7 +82,7 @@ TEST_F(AutoOrderDialogTest, AFirstOpeningShowsEveryMenuTypeWithNothingInUse)
 TEST_F(AutoOrderDialogTest, TheIncludeBoxTheStoreAndTheEatersAreSavedOneSettingPerMenuType)
 {
     w.setting(nursery, main, 4, {{little, 10}});
-    frmAvtPrich dialog(w.db());
+    AutoOrderParametersDialog dialog(w.db());
     ASSERT_TRUE(dialog.load());
     dialog.show();
     // The saved setting, with the eater type it did not list yet added with 0 eaters.
@@ -103,14 +103,14 @@ TEST_F(AutoOrderDialogTest, TheIncludeBoxTheStoreAndTheEatersAreSavedOneSettingP
     dialog.Check2->setChecked(true);
     EXPECT_TRUE(dialog.Combo1->isEnabled());
     dialog.Combo1->setCurrentIndex(dialog.Combo1->findKey(static_cast<int>(second)));
-    whenModal<FrmA>([](FrmA* prompt) {
+    whenModal<EaterCountDialog>([](EaterCountDialog* prompt) {
         EXPECT_EQ(prompt->Frame1->title(), QStringLiteral("1-4 кл"));
         prompt->Text1->setText(QStringLiteral("25"));
         QTest::mouseClick(prompt->Ok, Qt::LeftButton);
     });
     dialog.Спр_DblClick(1);
     EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("1-4 кл=25")});
-    EXPECT_FALSE(dialog.Спр->text(1, frmAvtPrich::ColumnWorkId).isEmpty());
+    EXPECT_FALSE(dialog.Спр->text(1, AutoOrderParametersDialog::ColumnWorkId).isEmpty());
 
     // Back on the nursery: its state comes back from the work rows.
     dialog.TS->setCurrentIndex(0);
@@ -134,7 +134,7 @@ TEST_F(AutoOrderDialogTest, CancelAlwaysAsksWhetherToSave)
         w.exec(QStringLiteral("delete * from AVTZAK"));
         w.exec(QStringLiteral("delete * from AVTZAK_POINT"));
         w.setting(nursery, main, 3, {{little, 10}, {older, 5}});
-        frmAvtPrich dialog(w.db());
+        AutoOrderParametersDialog dialog(w.db());
         ASSERT_TRUE(dialog.load());
         dialog.Check2->setChecked(false);   // the nursery no longer takes part
         ScriptedMessages messages;
@@ -151,11 +151,11 @@ TEST_F(AutoOrderDialogTest, WithoutEaterTypesOnAllowanceThereIsNothingToSet)
     w.exec(QStringLiteral("update type_eating set status=0"));
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Для создания параметров автоматического заказа необходимо сначала внести данные о плане-меню."));
-    frmAvtPrich dialog(w.db());
+    AutoOrderParametersDialog dialog(w.db());
     EXPECT_FALSE(dialog.load());
 }
 
-TEST(FrmA, TheNumberOfEatersIsAWholeNumberFromOneOn)
+TEST(EaterCountDialog, TheNumberOfEatersIsAWholeNumberFromOneOn)
 {
     struct Case {
         const char* typed;
@@ -167,7 +167,7 @@ TEST(FrmA, TheNumberOfEatersIsAWholeNumberFromOneOn)
         {"", 0, ""},        {"-5", 0, "-5"},    {"abc", 0, "abc"},    {"40000", 0, "40000"}, {"32767", 32767, "32767"},
     };
     for (const Case& c : cases) {
-        FrmA prompt(QStringLiteral("Ясли"), 0);
+        EaterCountDialog prompt(QStringLiteral("Ясли"), 0);
         prompt.show();
         ScriptedMessages messages;
         if (c.accepted == 0)
@@ -182,9 +182,9 @@ TEST(FrmA, TheNumberOfEatersIsAWholeNumberFromOneOn)
     }
 }
 
-TEST(FrmA, EnterMovesToOkCtrlEnterAcceptsEscCancels)
+TEST(EaterCountDialog, EnterMovesToOkCtrlEnterAcceptsEscCancels)
 {
-    FrmA prompt(QStringLiteral("Ясли"), 7);
+    EaterCountDialog prompt(QStringLiteral("Ясли"), 7);
     prompt.show();
     EXPECT_EQ(prompt.Text1->text(), QStringLiteral("7"));
     EXPECT_EQ(prompt.Text1->selectedText(), QStringLiteral("7"));
@@ -196,7 +196,7 @@ TEST(FrmA, EnterMovesToOkCtrlEnterAcceptsEscCancels)
     EXPECT_EQ(prompt.result(), QDialog::Accepted);
     EXPECT_EQ(prompt.value(), 9);
 
-    FrmA cancelled(QStringLiteral("Ясли"), 7);
+    EaterCountDialog cancelled(QStringLiteral("Ясли"), 7);
     cancelled.show();
     cancelled.Text1->setText(QStringLiteral("9"));
     QTest::keyClick(cancelled.Text1, Qt::Key_Escape);
@@ -205,7 +205,7 @@ TEST(FrmA, EnterMovesToOkCtrlEnterAcceptsEscCancels)
     EXPECT_EQ(cancelled.value(), 7);
 }
 
-TEST(FrmDay, TheTwoLayoutsTakeTheirSizesInTwips)
+TEST(AutoOrderDayDialog, TheTwoLayoutsTakeTheirSizesInTwips)
 {
     struct Case {
         QString hint;
@@ -218,7 +218,7 @@ TEST(FrmDay, TheTwoLayoutsTakeTheirSizesInTwips)
         {QString(), 1755, 855, 960},
     };
     for (const Case& c : cases) {
-        FrmDay chooser;
+        AutoOrderDayDialog chooser;
         chooser.setHint(c.hint);
         chooser.show();
         EXPECT_EQ(chooser.height(), Twips::toPixelsY(c.formHeight));
@@ -232,9 +232,9 @@ TEST(FrmDay, TheTwoLayoutsTakeTheirSizesInTwips)
     }
 }
 
-TEST(FrmDay, OkNeedsADay)
+TEST(AutoOrderDayDialog, OkNeedsADay)
 {
-    FrmDay chooser;
+    AutoOrderDayDialog chooser;
     chooser.Combo1->addItem(QStringLiteral("День 1"));
     chooser.Combo1->setItemKey(0, 41);
     chooser.Combo1->setCurrentIndex(-1);
@@ -276,8 +276,8 @@ TEST_F(AutoOrderDialogTest, SavingTheParametersRunsTheDueOrderThroughTheChooserT
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
     bool chooserSeen = false;
-    whenModal<frmAvtPrich>([&](frmAvtPrich* dialog) {
-        whenModal<FrmDay>([&](FrmDay* chooser) {
+    whenModal<AutoOrderParametersDialog>([&](AutoOrderParametersDialog* dialog) {
+        whenModal<AutoOrderDayDialog>([&](AutoOrderDayDialog* chooser) {
             chooserSeen = true;
             EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Ясли"));
             EXPECT_EQ(chooser->Combo1->count(), 5);

@@ -6,7 +6,7 @@
 #include "platform/core/Settings.h"
 #include "store/flows/DayMenuFromPlan.h"
 #include "store/flows/NewListRecord.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 #include "support/WhenModal.h"
 
 #include <QPushButton>
@@ -34,7 +34,7 @@ protected:
     // Presses "Отмена" in the editor once it is shown; notes the lines it showed.
     void cancelInEditor(int* lines)
     {
-        whenModal<frmPFSch>([lines](frmPFSch* editor) {
+        whenModal<StoreDocumentWindow>([lines](StoreDocumentWindow* editor) {
             *lines = editor->lines()->rowCount();
             QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
         });

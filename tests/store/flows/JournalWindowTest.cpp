@@ -6,8 +6,8 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "lists/ListWindowRegistration.h"
-#include "lists/frmSprav.h"
-#include "shell/frmMain.h"
+#include "lists/ListWindowWidget.h"
+#include "shell/MainWindow.h"
 #include "store/flows/NewListRecord.h"
 
 #include <QAction>
@@ -34,20 +34,20 @@ protected:
         WindowRouter::unregisterFactory(WindowClass::ListWindow);
         FlowTest::TearDown();
     }
-    frmSprav* open(const char* item) { return OpenFromMenu<frmSprav>(m_main, item); }
-    static void press(frmSprav* list, const char* key)
+    ListWindowWidget* open(const char* item) { return OpenFromMenu<ListWindowWidget>(m_main, item); }
+    static void press(ListWindowWidget* list, const char* key)
     {
         QAction* button = list->button(QString::fromLatin1(key));
         ASSERT_NE(button, nullptr) << key;
         ASSERT_TRUE(button->isEnabled()) << key;
         button->trigger();
     }
-    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<MainWindow> m_main;
 };
 
 TEST_F(JournalWindows, DayMenus)
 {
-    frmSprav* dayMenus = open("mnuDayMenu");
+    ListWindowWidget* dayMenus = open("mnuDayMenu");
     ASSERT_NE(dayMenus, nullptr);
     msgs.expect(QStringLiteral("Заполнить меню из плана-меню?"), MsgAnswer::No);
     press(dayMenus, "keyAdd");
@@ -58,7 +58,7 @@ TEST_F(JournalWindows, DayMenus)
 
 TEST_F(JournalWindows, MenuRequirements)
 {
-    frmSprav* requirements = open("mnuM");
+    ListWindowWidget* requirements = open("mnuM");
     ASSERT_NE(requirements, nullptr);
     msgs.expect(QStringLiteral("Нет документов меню на день. Создание меню-требования невозможно."));
     press(requirements, "keyAdd");
@@ -68,7 +68,7 @@ TEST_F(JournalWindows, MenuRequirements)
 
 TEST_F(JournalWindows, Receipts)
 {
-    frmSprav* receipts = open("mnuReceip");
+    ListWindowWidget* receipts = open("mnuReceip");
     ASSERT_NE(receipts, nullptr);
     press(receipts, "keyAdd");
     EXPECT_EQ(log, QStringList{"document 24 0"});
@@ -76,7 +76,7 @@ TEST_F(JournalWindows, Receipts)
 
 TEST_F(JournalWindows, Orders)
 {
-    frmSprav* orders = open("mnuOrder");
+    ListWindowWidget* orders = open("mnuOrder");
     ASSERT_NE(orders, nullptr);
     msgs.expect(QStringLiteral("Нет документов для выполнения данной функции."));
     press(orders, "keyVvesti");
@@ -84,7 +84,7 @@ TEST_F(JournalWindows, Orders)
 
 TEST_F(JournalWindows, Vitaminisation)
 {
-    frmSprav* vitaminisation = open("mnuRVitamin");
+    ListWindowWidget* vitaminisation = open("mnuRVitamin");
     ASSERT_NE(vitaminisation, nullptr);
     msgs.expect(QStringLiteral("Нет группы продуктов \"Витамины\"."));
     press(vitaminisation, "keyAvtoJ1");

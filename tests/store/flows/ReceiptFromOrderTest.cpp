@@ -9,7 +9,7 @@
 #include "logic/lists/ListQueryBuilder.h"
 #include "logic/lists/MasterRows.h"
 #include "logic/stock/OrderDelivery.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 
 #include <QPushButton>
 
@@ -275,7 +275,7 @@ TEST_F(ReceiptFromOrder, TheOrderIsDeliveredWhileItsReceiptStandsApproved)
 {
     // OK in the store document editor, answering the execution question with `answer`.
     const auto okInEditor = [this](MsgAnswer answer) {
-        frmPFSch editor;
+        StoreDocumentWindow editor;
         ASSERT_TRUE(editor.loaded());
         editor.show();
         msgs.expect(QStringLiteral("Выполнить приход?"), answer);

@@ -10,7 +10,7 @@
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "store/ShortageReportDialog.h"
-#include "store/frmPFSch.h"
+#include "store/StoreDocumentWindow.h"
 #include "logic/stock/menureq/BatchRecalculation.h"
 #include "logic/stock/menureq/ExpiredStock.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
@@ -41,7 +41,7 @@ protected:
     void TearDown() override { storeDocumentHooks() = savedHooks; }
 
     // The store document editor opened on the document.
-    std::unique_ptr<frmPFSch> editorOf(int code, long long id)
+    std::unique_ptr<StoreDocumentWindow> editorOf(int code, long long id)
     {
         AppState& app = appState();
         app.windowCode = code;
@@ -50,13 +50,13 @@ protected:
         app.normsId = 0;
         app.expenseDocCreated = false;
         app.documentFromBasis = false;
-        auto editor = std::make_unique<frmPFSch>();
+        auto editor = std::make_unique<StoreDocumentWindow>();
         EXPECT_TRUE(editor->loaded());
         editor->show();
         return editor;
     }
     // "OK" in the editor; true when it closed.
-    static bool ok(frmPFSch& editor)
+    static bool ok(StoreDocumentWindow& editor)
     {
         editor.okButton()->click();
         return !editor.isVisible();
@@ -166,7 +166,7 @@ TEST_F(StockRulesTest, ReceivingAnExpiredBatchAsksFirstAndNoLeavesTheFileAsItWas
 {
     const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay.addDays(2), false, w.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("Молокозавод")}}).toLongLong());
     batch(receipt, 2, kSampleDay.addDays(1));
-    const std::unique_ptr<frmPFSch> editor = editorOf(24, receipt);
+    const std::unique_ptr<StoreDocumentWindow> editor = editorOf(24, receipt);
     const QString file = w.dump();
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
@@ -314,7 +314,7 @@ TEST_F(StockRulesTest, ABackDatedExpenseTakesWhatTheStoreHeldOnItsDayAndTheLater
 
     const long long earlier = w.expenseDocument(QStringLiteral("11"), kSampleDay.addDays(4), false);
     w.expenseLine(earlier, b, 7, 1);
-    const std::unique_ptr<frmPFSch> editor = editorOf(22, earlier);
+    const std::unique_ptr<StoreDocumentWindow> editor = editorOf(22, earlier);
     const QString file = w.dump();
     // "Нет" to the question naming the later document leaves everything as it was and the window open.
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)

@@ -1,0 +1,132 @@
+#pragma once
+#include <QDate>
+#include <QDialog>
+#include <functional>
+
+class ComboBoxControl;
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+// The report parameter dialog: one small modal dialog through which many commands ask the user for
+// one thing before they act (an item of a list, a period, a date, a year, the target dish of a recipe
+// copy, report parameters). The question code in the program-wide `windowCode` chooses, when the
+// dialog is made, which frame it shows; the caller then fills the list, may change captions, shows it
+// with exec() and reads the answer from the program-wide state after `dialogResult` says OK. The
+// dialog never writes to the database.
+//
+// Opening protocol of a chooser:
+//   state.selectedId = -1; state.dialogResult = 0; state.windowCode = InputChooseFromList;
+//   ReportParameterDialog dialog(parent);
+//   FillList(*dialog.Cm1, list);  dialog.Cm1->setCurrentIndex(0);
+//   dialog.prepareChooser(title, frameCaption);
+//   dialog.exec();  then test dialogResult and selectedId.
+class ReportParameterDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Lays the dialog out for the code now in `windowCode`.
+    explicit ReportParameterDialog(QWidget* parent = nullptr);
+    ~ReportParameterDialog() override;
+
+    // What a chooser caller does after filling `Cm1`: the dialog's caption, the caption of `Frame2`
+    // (possibly empty), `Frame2` shown and `Frame1` hidden, and the OK button captioned "OK".
+    void prepareChooser(const QString& caption, const QString& frameCaption);
+
+    // The OK button, the cancel button and the help button, as if clicked.
+    void bPrint_Click();
+    void bCancel_Click();
+    void Комманда2_Click();
+
+    // Period of two dates.
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QDateEdit* DT1 = nullptr;
+    QDateEdit* DT2 = nullptr;
+    QCheckBox* Check3 = nullptr;
+    // Year.
+    QGroupBox* Frm3 = nullptr;
+    QLineEdit* Txt1 = nullptr;
+    QScrollBar* UpDown1 = nullptr;
+    // The list the caller fills.
+    QGroupBox* Frame2 = nullptr;
+    ComboBoxControl* Cm1 = nullptr;
+    // One date.
+    QGroupBox* Frame3 = nullptr;
+    QDateEdit* DTPicker2 = nullptr;
+    // Store statement parameters.
+    QGroupBox* Frame4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label3 = nullptr;
+    QDateEdit* DTP3 = nullptr;
+    QDateEdit* DTP1 = nullptr;
+    QLabel* Label6 = nullptr;
+    ComboBoxControl* Cmb1 = nullptr;
+    QLabel* Label7 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    QLabel* Label10 = nullptr;
+    ComboBoxControl* Combo3 = nullptr;
+    // Target of a recipe copy.
+    QGroupBox* Frame5 = nullptr;
+    QLabel* Label8 = nullptr;
+    ComboBoxControl* Combo1 = nullptr;
+    QLabel* Label9 = nullptr;
+    ComboBoxControl* Combo2 = nullptr;
+    // Calculation card parameters.
+    QGroupBox* Frame6 = nullptr;
+    QLabel* Label14 = nullptr;
+    QDateEdit* DTPicker3 = nullptr;
+    QLabel* Label11 = nullptr;
+    ComboBoxControl* Combo4 = nullptr;
+    QLabel* Label13 = nullptr;
+    ComboBoxControl* Combo5 = nullptr;
+    // Buttons.
+    QPushButton* bPrint = nullptr;
+    QPushButton* bCancel = nullptr;
+    QPushButton* Комманда2 = nullptr;
+
+    // The key of the item chosen in `combo`: false when no item is chosen (nothing selected, or the
+    // user typed a text that is not the selected item's).
+    static bool chosenKey(const ComboBoxControl* combo, long long& key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Widens the dialog to its title before it shows, the controls kept in the middle.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void loadForCode(int code);
+    void Combo1_Change();
+    void DT1_Change();
+    void UpDown1_Change();
+    // Calculation card and store statement parameters.
+    void loadCostingCard();
+    void loadStockReport(int code);
+    bool acceptCostingCard();
+    bool acceptStockReport(int code);
+    void placeButtons(int topTwips, int outerHeightTwips);
+
+public:
+    // The price basis chosen (code 3): the store list is open only for the last receipt with store
+    // accounting on.
+    void Combo4_Click();
+    // The store chosen (code 15): the products that have a batch in it.
+    void Cmb1_Click();
+};
+
+// Shows the report parameter dialog under window code `code` with `title` over the active window, after
+// `prepare` has set it up; on OK `read` takes the answers from the dialog (the program state holds them
+// too). True when the user pressed OK.
+bool AskReportParameters(int code, const QString& title, const std::function<void(ReportParameterDialog&)>& prepare,
+                         const std::function<void(ReportParameterDialog&)>& read = {});
+
+// The period of a report (the current month up to today preset): false when cancelled. `chapter`, when
+// given, is the manual's chapter the dialog's "Помощь" and F1 open.
+bool AskReportPeriod(const QString& title, QDate& from, QDate& to, const QString& chapter = {});

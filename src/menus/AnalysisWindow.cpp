@@ -1,0 +1,509 @@
+#include "menus/AnalysisWindow.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
+#include "logic/planning/AnalysisDayRange.h"
+#include "logic/planning/CalculationExpense.h"
+#include "data/common/WindowRouter.h"
+#include "logic/planning/AnalysisPrint.h"
+#include "logic/planning/DistributionAnalysis.h"
+#include "logic/planning/EaterTypeSeasons.h"
+#include "menus/AnalysisParametersDialog.h"
+#include "logic/planning/NormsAnalysis.h"
+#include "logic/planning/PlanMenuPrintRules.h"
+#include "logic/planning/ProductCalculation.h"
+#include "logic/planning/ProductsByDishAnalysis.h"
+#include "logic/planning/DishRepetitionAnalysis.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/core/Twips.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+std::vector<AnalysisColumn> hiddenFirst(std::vector<AnalysisColumn> columns)
+{
+    columns.insert(columns.begin(), AnalysisColumn{});
+    return columns;
+}
+
+}  // namespace
+
+QString AnalysisWindow::menuTypeDisplayName(long long typeMenuId)
+{
+    db::Database* database = currentDatabase();
+    return database ? MenuTypeSeasonedName(*database, typeMenuId) : QString();
+}
+
+AnalysisWindow::AnalysisWindow(QWidget* parent)
+    : QWidget(parent)
+{
+    AppState& state = appState();
+    m_mode = state.windowCode;
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    Спр = new ListViewControl(this);
+    Спр->setObjectName(QStringLiteral("Спр"));
+    Спр2 = new ListViewControl(this);
+    Спр2->setObjectName(QStringLiteral("Спр2"));
+    Рамка4 = new QFrame(this);
+    Cm1 = new ComboBoxControl(Рамка4);
+    Cm1->setObjectName(QStringLiteral("Cm1"));
+    auto* selectorLayout = new QHBoxLayout(Рамка4);
+    selectorLayout->setContentsMargins(0, 0, 0, 0);
+    selectorLayout->addWidget(Cm1);
+    selectorLayout->addStretch();
+
+    auto* frame1 = new QFrame(this);
+    Command1 = new QPushButton(QStringLiteral("Параметры"), frame1);
+    Ok = new QPushButton(QStringLiteral("OK"), frame1);
+    bCancel = new QPushButton(QStringLiteral("Отмена"), frame1);
+    auto* buttons = new QHBoxLayout(frame1);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(Command1);
+    buttons->addWidget(Ok);
+    buttons->addWidget(bCancel);
+    m_frame2 = new QFrame(this);
+    Label1 = new QLabel(m_frame2);
+    auto* labelLayout = new QHBoxLayout(m_frame2);
+    labelLayout->setContentsMargins(0, 0, 0, 0);
+    labelLayout->addWidget(Label1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_frame2, 1);
+    bottom->addStretch();
+    bottom->addWidget(frame1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3);
+    if (m_mode == KindDistributionAnalysis)
+        layout->addWidget(Рамка4);
+    layout->addWidget(Спр, 4);
+    if (m_mode == KindNormsAnalysis)
+        layout->addWidget(Рамка4);
+    layout->addWidget(Спр2, 6);
+    layout->addLayout(bottom);
+
+    const bool ranged = m_mode == KindNormsAnalysis || m_mode == KindDistributionAnalysis;
+    Command1->setVisible(ranged);
+    Рамка4->setVisible(ranged);
+    m_frame2->setVisible(ranged);
+    Спр2->setVisible(m_mode != KindProductCalculation);
+
+    const QString name = QStringLiteral("\"") + menuTypeDisplayName(state.currentTypeMenuId) + QStringLiteral("\"");
+    switch (m_mode) {
+    case KindDishRepetitionAnalysis:
+        setWindowTitle(QStringLiteral("Анализ плана-меню ") + name + QStringLiteral(" на повтор блюд в разрезе 3х дней"));
+        m_mainColumns = hiddenFirst({{QStringLiteral("№ карты/№ рецептуры"), 6, 500, 0, QStringLiteral("numrec_number")},
+                                     {QStringLiteral("Блюдо"), 2, 3000, 0, QStringLiteral("cname")},
+                                     {QStringLiteral("id"), 0, 0, 0, QStringLiteral("id")}});
+        m_detailColumns = hiddenFirst({{QStringLiteral("Дни подачи"), 4, 2000, 0, QStringLiteral("dname")}});
+        break;
+    case KindNormsAnalysis: {
+        setWindowTitle(QStringLiteral("Анализ плана-меню ") + name + QStringLiteral(" на соответствие нормам питания"));
+        const std::vector<AnalysisColumn> columns{{QStringLiteral("Продукт"), 3, 2000, 0, QStringLiteral("pp")},
+                                                  {QStringLiteral("План, г"), 8, 1000, 2, QStringLiteral("plan")},
+                                                  {QStringLiteral("Норма, г"), 8, 1000, 2, QStringLiteral("norm")},
+                                                  {QStringLiteral("Отклонение, +/-"), 8, 900, 2, QStringLiteral("otklRazn")},
+                                                  {QStringLiteral("План к норме, %"), 8, 1000, 2, QStringLiteral("otkl")}};
+        m_mainColumns = hiddenFirst(columns);
+        m_detailColumns = hiddenFirst(columns);
+        break;
+    }
+    case KindDistributionAnalysis: {
+        setWindowTitle(QStringLiteral("Анализ распределения пищевых веществ и энергии плана-меню ") + name);
+        const std::vector<AnalysisColumn> columns{{QStringLiteral("Прием пищи"), 4, 2000, 0, QStringLiteral("ename")},
+                                                  {QStringLiteral("План, %"), 5, 1000, 2, QStringLiteral("prozz")},
+                                                  {QStringLiteral("Норма, %"), 5, 1000, 2, QStringLiteral("norma")}};
+        m_mainColumns = hiddenFirst(columns);
+        m_detailColumns = hiddenFirst(columns);
+        m_fillingCombo = true;
+        const QStringList factors{QStringLiteral("Калорийность"), QStringLiteral("Белки"), QStringLiteral("Жиры"), QStringLiteral("Углеводы")};
+        for (int i = 0; i < factors.size(); ++i) {
+            Cm1->addItem(factors[i]);
+            Cm1->setItemKey(i, i);
+        }
+        Cm1->setCurrentIndex(0);
+        m_fillingCombo = false;
+        break;
+    }
+    case KindProductsByDishAnalysis:
+        setWindowTitle(QStringLiteral("Анализ продуктов в разрезе блюд плана-меню ") + name);
+        m_mainColumns = hiddenFirst({{QStringLiteral("Продукт"), 1, 2000, 0, QStringLiteral("pname")},
+                                     {QStringLiteral("id"), 0, 0, 0, QStringLiteral("pid")}});
+        m_detailColumns = hiddenFirst({{QStringLiteral("День"), 7, 500, 0, QStringLiteral("dname")},
+                                       {QStringLiteral("Основное блюдо № карты/№ рецептуры"), 3, 3000, 0, QStringLiteral("numrec_number")},
+                                       {QStringLiteral("Вложенное блюдо № карты/№ рец."), 3, 3000, 0, QStringLiteral("numrec_number_vloj")},
+                                       {QStringLiteral("did"), 0, 0, 0, QStringLiteral("did")},
+                                       {QStringLiteral("cidpr"), 0, 0, 0, QStringLiteral("cidpr")},
+                                       {QStringLiteral("cid"), 0, 0, 0, QStringLiteral("cid")}});
+        break;
+    default:
+        setWindowTitle(QStringLiteral("Расход продуктов питания"));
+        m_calcDocumentId = state.currentDocumentId;
+        m_calcDayMenuId = state.currentDocumentId;
+        m_calcDate = state.periodStart;
+        m_mainColumns = hiddenFirst({{QStringLiteral("Продукт"), 4, 2000, 0, QStringLiteral("pname")},
+                                     {QStringLiteral("Тип довольствующихся"), 8, 1000, 0, QStringLiteral("shname")},
+                                     {QStringLiteral("Необходимое количество по типу"), 5, 1000, 0, QStringLiteral("kolgr")},
+                                     {QStringLiteral("Необходимое количество, всего"), 5, 1000, 0, QStringLiteral("kol")},
+                                     {QStringLiteral("Остаток на складе"), 6, 1000, 0, QStringLiteral("os")},
+                                     {QStringLiteral("id"), 0, 0, 1, QStringLiteral("id")}});
+        break;
+    }
+    setColumns(Спр, m_mainColumns);
+    setColumns(Спр2, m_detailColumns);
+    if (ranged)
+        showRangeStatus();
+    if (m_mode == KindNormsAnalysis)
+        fillDayCombo();
+    Cm1->setToolTip(m_mode == KindNormsAnalysis ? QString() : QStringLiteral("Выберите по какому фактору выполнить расчет"));
+    connect(Cm1, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (m_fillingCombo)
+            return;
+        if (m_mode == KindNormsAnalysis)
+            refreshDetailList();
+        else if (m_mode == KindDistributionAnalysis)
+            ref();
+    });
+    connect(Command1, &QPushButton::clicked, this, &AnalysisWindow::Command1_Click);
+
+    connect(bCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(Ok, &QPushButton::clicked, this, &AnalysisWindow::Ok_Click);
+    connect(Спр, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        Спр_ItemClick(Спр->indexOfTopLevelItem(item) + 1);
+        updateListStatus(Спр);
+    });
+    connect(Спр, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            updateListStatus(Спр);
+    });
+
+    resize(Twips::toPixelsX(11000), Twips::toPixelsY(8500));
+    Form_Activate();
+}
+
+AnalysisWindow::~AnalysisWindow() = default;
+
+void AnalysisWindow::setColumns(ListViewControl* list, const std::vector<AnalysisColumn>& columns)
+{
+    list->clearColumns();
+    list->clearRows();
+    for (const AnalysisColumn& column : columns)
+        list->addColumn(column.caption, column.alignment, 10);
+    list->setRootIsDecorated(false);
+    applyColumnWidths(list, columns);
+}
+
+void AnalysisWindow::applyColumnWidths(ListViewControl* list, const std::vector<AnalysisColumn>& columns)
+{
+    const int listWidth = Twips::fromPixelsX(list->width());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const AnalysisColumn& c = columns[i];
+        int width = c.widthDivisor > 0 ? static_cast<int>(db::JetValue::roundHalfEven(double(listWidth) / c.widthDivisor)) : 0;
+        if (width < c.minWidth)
+            width = c.minWidth;
+        list->setColumnWidthTwips(static_cast<int>(i) + 1, width);
+    }
+}
+
+void AnalysisWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyColumnWidths(Спр, m_mainColumns);
+    applyColumnWidths(Спр2, m_detailColumns);
+}
+
+void AnalysisWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (!sub->property("korvelAnalysisActivation").toBool()) {
+            sub->setProperty("korvelAnalysisActivation", true);
+            connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive) && !m_unloaded)
+                    Form_Activate();
+            });
+        }
+    }
+    applyColumnWidths(Спр, m_mainColumns);
+    applyColumnWidths(Спр2, m_detailColumns);
+}
+
+void AnalysisWindow::paint(ListViewControl* list, const AnalysisRows& rows)
+{
+    list->setUpdatesEnabled(false);
+    list->clearRows();
+    const QColor red(255, 0, 0);
+    const QColor caption = list->palette().color(QPalette::Active, QPalette::Highlight);
+    for (const AnalysisRow& row : rows) {
+        const int r = list->addRow();
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            const AnalysisCell& cell = row.cells[c];
+            const int column = static_cast<int>(c) + 2;
+            list->setText(r, column, cell.text);
+            if (cell.bold)
+                list->setBold(r, column, true);
+            if (cell.colour == AnalysisCell::Colour::Red)
+                list->setTextColor(r, column, red);
+            else if (cell.colour == AnalysisCell::Colour::Caption)
+                list->setTextColor(r, column, caption);
+        }
+    }
+    list->setUpdatesEnabled(true);
+}
+
+bool AnalysisWindow::Form_Activate()
+{
+    // The window system's activation right after the load's own call falls within the same second.
+    const QTime now = QTime::currentTime();
+    const QTime second(now.hour(), now.minute(), now.second());
+    if (m_lastActiveTime.isValid() && second == m_lastActiveTime)
+        return true;
+    if (m_mode == KindNormsAnalysis || m_mode == KindDistributionAnalysis) {
+        Command1->setVisible(true);
+        showRangeStatus();
+    }
+    const long long typeMenuId = appState().currentTypeMenuId;
+    if (m_mode == KindDishRepetitionAnalysis) {
+        const AnalysisRows rows = DishRepeatRows(typeMenuId);
+        paint(Спр, rows);
+        if (!rows.empty()) {
+            Спр->setCurrentRow(1);
+            Спр_ItemClick(1);
+        }
+    } else {
+        ref();
+    }
+    if (m_mode == KindProductsByDishAnalysis)
+        Спр->setFocus();
+    const QTime after = QTime::currentTime();
+    m_lastActiveTime = QTime(after.hour(), after.minute(), after.second());
+    return true;
+}
+
+void AnalysisWindow::showRangeStatus()
+{
+    const QString text = AnalysisRangeStatusText();
+    if (!text.isNull())
+        Label1->setText(text);
+}
+
+void AnalysisWindow::fillDayCombo()
+{
+    m_fillingCombo = true;
+    Cm1->clear();
+    for (const AnalysisDayItem& item : AnalysisDayItems()) {
+        Cm1->addItem(item.text);
+        Cm1->setItemKey(Cm1->count() - 1, static_cast<int>(item.id));
+    }
+    Cm1->setCurrentIndex(0);
+    m_fillingCombo = false;
+}
+
+void AnalysisWindow::refreshDetailList()
+{
+    if (m_mode == KindProductsByDishAnalysis) {
+        // The chosen product's row is marked; the others lose their mark.
+        if (m_selectedProductId > 0) {
+            const int last = Спр->columnCount();
+            for (int r = 1; r <= Спр->rowCount(); ++r) {
+                const bool chosen = QStringLiteral("0%1").arg(Спр->text(r, last)).toLongLong() == m_selectedProductId;
+                for (int c = 2; c <= last; ++c) {
+                    Спр->setTextColor(r, c, chosen ? QColor(255, 0, 0) : QColor(0, 0, 0));
+                    Спр->setBold(r, c, chosen);
+                }
+            }
+        }
+        paint(Спр2, ProductDishRows(m_selectedProductId, &m_listSql));
+        return;
+    }
+    if (m_mode != KindNormsAnalysis)
+        return;
+    const int index = Cm1->currentIndex();
+    const long long dayId = index >= 0 ? Cm1->itemKey(index) : -1;
+    paint(Спр2, NormsDayRows(appState().currentTypeMenuId, dayId, &m_listSql));
+}
+
+void AnalysisWindow::Command1_Click()
+{
+    AppState& state = appState();
+    state.dialogResult = 0;
+    {
+        AnalysisParametersDialog dialog(this);
+        if (!dialog.loaded())
+            return;
+        dialog.exec();
+    }
+    if (!state.dialogResult)
+        return;
+    if (m_mode == KindNormsAnalysis)
+        fillDayCombo();
+    showRangeStatus();
+    ref();
+}
+
+bool AnalysisWindow::ref()
+{
+    if (m_mode == KindNormsAnalysis) {
+        if (!BuildNormsComparison())
+            return true;
+        paint(Спр, NormsRows(appState().currentTypeMenuId, &m_listSql));
+        refreshDetailList();
+        StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
+    }
+    if (m_mode == KindDistributionAnalysis) {
+        const int index = Cm1->currentIndex();
+        const DistributionResult result = DistributionRows(appState().currentTypeMenuId, index >= 0 ? Cm1->itemKey(index) : 0);
+        paint(Спр, result.allDays);
+        paint(Спр2, result.byDay);
+        StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
+    }
+    appState().stockShortageFound = false;
+    if (m_mode == KindProductCalculation) {
+        const ProductCalculationResult result = ProductCalculationRows(m_calcDayMenuId, m_calcDate);
+        m_calcDate = result.date;
+        paint(Спр, result.rows);
+        appState().stockShortageFound = result.stockShortage;
+    }
+    if (m_mode == KindProductsByDishAnalysis) {
+        paint(Спр, ProductsByDishRows(appState().currentTypeMenuId));
+        m_selectedProductId = 0;
+        if (Спр->rowCount() > 0) {
+            Спр->setCurrentRow(1);
+            m_selectedProductId = QStringLiteral("0%1").arg(Спр->text(1, Спр->columnCount())).toLongLong();
+        }
+        refreshDetailList();
+    }
+    commonEnd();
+    return true;
+}
+
+void AnalysisWindow::commonEnd()
+{
+    // The rows keep the order in which the analysis added them; the first row is selected.
+    if (Спр->rowCount() > 0) {
+        Спр->setCurrentRow(1);
+        Спр->ensureRowVisible(1);
+    }
+}
+
+void AnalysisWindow::Спр_ItemClick(int row)
+{
+    if (row < 1 || row > Спр->rowCount())
+        return;
+    if (m_mode == KindDishRepetitionAnalysis) {
+        const QString idText = Спр->text(row, Спр->columnCount());
+        const long long dishId = QStringLiteral("0%1").arg(idText).toLongLong();
+        paint(Спр2, DishDayRows(appState().currentTypeMenuId, dishId));
+    } else if (m_mode == KindProductsByDishAnalysis) {
+        m_selectedProductId = QStringLiteral("0%1").arg(Спр->text(row, Спр->columnCount())).toLongLong();
+        refreshDetailList();
+    }
+}
+
+void AnalysisWindow::updateListStatus(ListViewControl* list)
+{
+    if (list->rowCount() == 0 || list->currentRow() == 0)
+        return;
+    QString text = QStringLiteral("Строка: %1. Всего строк: %2. ").arg(list->currentRow()).arg(list->rowCount());
+    if (list->isMultiSelect())
+        text += QStringLiteral("Выделено строк: %1.").arg(list->selectedRows().size());
+    StatusReporter::current().setStatusText(text);
+}
+
+bool AnalysisWindow::bPrint_Click()
+{
+    // Every analysis prints its lists once a print of them is there.
+    AnalysisPrint* print = analysisPrint();
+    if (!print)
+        return false;
+    AppState& state = appState();
+    const bool school = SchoolMenuType(state.currentTypeMenuId);
+    if (m_mode == KindNormsAnalysis &&
+        !Messages::askYesNo(QStringLiteral("Печатать Анализ \"План-меню\"?")))
+        return true;
+    return print->printAnalysis(*this, school);
+}
+
+void AnalysisWindow::Form_Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    if (m_mode == KindProductsByDishAnalysis)
+        return;
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        const QStringList tables = database->tableNames();
+        for (auto it = tables.crbegin(); it != tables.crend(); ++it) {
+            if (it->compare(QStringLiteral("ref2"), Qt::CaseInsensitive) == 0 ||
+                it->compare(QStringLiteral("jjj"), Qt::CaseInsensitive) == 0) {
+                database->execute(QStringLiteral("DROP TABLE ") + *it);
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void AnalysisWindow::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    QWidget::closeEvent(event);
+}
+
+void AnalysisWindow::Ok_Click()
+{
+    if (m_mode != KindProductCalculation) {
+        close();
+        return;
+    }
+    AppState& state = appState();
+    if (Спр->rowCount() == 0) {
+        Messages::warning(QStringLiteral("Нет данных для расчета расхода продуктов!"));
+        close();
+        return;
+    }
+    if (state.stockShortageFound) {
+        const MsgAnswer answer = Messages::show(
+            QStringLiteral("На складе нет наименований продуктов! Сначала добавьте продукты на склад. Вы можете добавить продукты "
+                           "на склад без поставки либо выполнить приход. \"Да\" - открыть склад, \"Нет\" - открыть приход, "
+                           "\"Отмена\" - вернуться."),
+            MsgIcon::Warning, MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::Cancel)
+            return;
+        state.windowCode = answer == MsgAnswer::Yes ? KindStoreBalances : KindReceipts;
+        OpenReferenceWindow(false);
+        close();
+        return;
+    }
+    state.periodStart = m_calcDate;
+    const CalculationExpenseResult result =
+        IssueCalculationExpense(m_calcDayMenuId, state.documentTypeMenuId, m_calcDate);
+    if (result.documentId == 0) {
+        Messages::warning(QStringLiteral("Не удалось создать расход продуктов."));
+        return;
+    }
+    m_calcDocumentId = result.documentId;
+    state.currentDocumentId = result.documentId;
+    // What the stock could not give is reported as every issue reports it, not put onto another batch.
+    ShowShortageReport(CalculationShortageReport(result, m_calcDate));
+    if (calculationExpenseViewer())
+        calculationExpenseViewer()(result.documentId);
+    close();
+}

@@ -1,0 +1,205 @@
+#include "printing/menureq/MenuReqPrintParametersDialog.h"
+#include "data/common/ManualChapters.h"
+#include "data/common/StoredWindowNames.h"
+#include "platform/core/ManualHelp.h"
+
+#include "data/common/DbAccess.h"
+#include "data/common/MainWindowHost.h"
+#include "platform/db/JetFunctions.h"
+#include "logic/forms/menureq/MenuReqPrintSettings.h"
+
+#include <QAction>
+#include <algorithm>
+#include <QCheckBox>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace menureqprint {
+
+namespace {
+
+QString sizeText(double v)
+{
+    return QString::number(v, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+const std::array<const QString*, 5> kSwitchKeys{&PrintSettingKeys::dub, &PrintSettingKeys::prodMT, &PrintSettingKeys::groupMT,
+                                                &PrintSettingKeys::minGr, &PrintSettingKeys::sortShif};
+const std::array<const QString*, 3> kSizeKeys{&PrintSettingKeys::schrif, &PrintSettingKeys::schrif1, &PrintSettingKeys::schrif2};
+
+}  // namespace
+
+QString StepFontSize(const QString& text, bool up)
+{
+    QString t = text.isEmpty() ? QStringLiteral("3") : text;
+    if (!up && t == QLatin1String("3"))
+        return t;
+    if (up && t == QLatin1String("25"))
+        return t;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    double v = db::JetFunctions::leadingNumber(t);
+    v += up ? 0.5 : -0.5;
+    v = std::clamp(v, 3.0, 25.0);
+    return sizeText(v);
+}
+
+void ApplyProductNamesRule(ParamBoxes& boxes)
+{
+    if (boxes.checked[1]) {
+        boxes.checked[3] = true;
+        boxes.enabled[3] = false;
+        boxes.checked[0] = false;
+        boxes.enabled[0] = false;
+    } else {
+        boxes.enabled[3] = true;
+        boxes.enabled[0] = true;
+    }
+}
+
+bool& mtPrintParamsOk()
+{
+    static bool ok = false;
+    return ok;
+}
+
+MenuReqPrintParametersDialog::MenuReqPrintParametersDialog(QWidget* parent) : QDialog(parent)
+{
+    mtPrintParamsOk() = false;
+    setWindowTitle(QStringLiteral("Параметры печати меню-требования"));
+    setObjectName(StoredWindowNames::of(staticMetaObject.className()));
+    Frame1 = new QGroupBox(QStringLiteral("Настройки"), this);
+    const std::array<QString, 5> captions{QStringLiteral("Дублировать шапку таблицы на каждой странице"),
+                                          QStringLiteral("Выводить название продуктов в шапке таблицы"),
+                                          QStringLiteral("Группировать по блюдам, затем по типам довольствующихся"),
+                                          QStringLiteral("Минимизировать графы"), QStringLiteral("Сортировать продукты по шифру")};
+    for (int i = 0; i < 5; ++i) {
+        Check1[i] = new QCheckBox(captions[i], Frame1);
+        Check1[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+        connect(Check1[i], &QCheckBox::toggled, this, [this, i] { Check1_Click(i); });
+    }
+    Check1[4]->setVisible(false);
+    const std::array<QString, 3> labels{QStringLiteral("Общий размер шрифта"),
+                                        QStringLiteral("Размер шрифта количества продукта на все порции"),
+                                        QStringLiteral("Размер шрифта итогового количества на все блюда")};
+    for (int i = 0; i < 3; ++i) {
+        Label1[i] = new QLabel(labels[i], Frame1);
+        Text1[i] = new QLineEdit(Frame1);
+        Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        UpDn1Up[i] = new QToolButton(Frame1);
+        UpDn1Up[i]->setArrowType(Qt::UpArrow);
+        UpDn1Up[i]->setObjectName(QStringLiteral("UpDn1Up_%1").arg(i));
+        UpDn1Down[i] = new QToolButton(Frame1);
+        UpDn1Down[i]->setArrowType(Qt::DownArrow);
+        UpDn1Down[i]->setObjectName(QStringLiteral("UpDn1Down_%1").arg(i));
+        connect(UpDn1Up[i], &QToolButton::clicked, this, [this, i] { Text1[i]->setText(StepFontSize(Text1[i]->text(), true)); });
+        connect(UpDn1Down[i], &QToolButton::clicked, this, [this, i] { Text1[i]->setText(StepFontSize(Text1[i]->text(), false)); });
+    }
+    Ok = new QPushButton(QStringLiteral("OK"), this);
+    Cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    Help = new QPushButton(QStringLiteral("Помощь"), this);
+    Ok->setObjectName(QStringLiteral("Ok"));
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Help->setObjectName(QStringLiteral("Комманда2"));
+    connect(Ok, &QPushButton::clicked, this, &MenuReqPrintParametersDialog::Ok_Click);
+    connect(Cancel, &QPushButton::clicked, this, &MenuReqPrintParametersDialog::Cancel_Click);
+    ManualHelp::connectButton(Help, ManualChapters::MenuRequirement);
+
+    Check1[0]->setChecked(SwitchValue(PrintSettingKeys::dub) != 0);
+    m_compact = static_cast<int>(db::JetFunctions::leadingNumber(DbLookupValue(QStringLiteral("select * from INF;"),
+                                                                               QStringLiteral("schab")).toString())) == 2;
+    if (!m_compact) {
+        for (int i = 1; i <= 4; ++i) {
+            Check1[i]->setVisible(true);
+            Check1[i]->setChecked(SwitchValue(*kSwitchKeys[static_cast<size_t>(i)]) != 0);
+        }
+    } else {
+        for (int i = 1; i <= 3; ++i) {
+            Check1[i]->setChecked(false);
+            Check1[i]->setVisible(false);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        Text1[i]->setText(FontSizeText(*kSizeKeys[static_cast<size_t>(i)]));
+    placeControls();
+}
+
+void MenuReqPrintParametersDialog::placeControls()
+{
+    // Laid out rather than placed: every caption stands whole at the font the desktop gives, and the
+    // dialog is as large as its options need (smaller in the compact layout, which hides four boxes).
+    auto* options = new QVBoxLayout(Frame1);
+    for (QCheckBox* box : Check1)
+        options->addWidget(box);
+    auto* sizes = new QGridLayout;
+    sizes->setColumnStretch(0, 1);
+    for (int i = 0; i < 3; ++i) {
+        sizes->addWidget(Label1[i], i, 0);
+        Text1[i]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00,00")) + 16);
+        sizes->addWidget(Text1[i], i, 1);
+        auto* arrows = new QVBoxLayout;
+        arrows->setSpacing(0);
+        arrows->addWidget(UpDn1Up[i]);
+        arrows->addWidget(UpDn1Down[i]);
+        sizes->addLayout(arrows, i, 2);
+    }
+    options->addLayout(sizes);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {Ok, Cancel, Help})
+        buttons->addWidget(b);
+    auto* whole = new QVBoxLayout(this);
+    whole->addWidget(Frame1);
+    whole->addLayout(buttons);
+    whole->setSizeConstraint(QLayout::SetFixedSize);
+    whole->activate();
+}
+
+void MenuReqPrintParametersDialog::Check1_Click(int index)
+{
+    if (index != 1)
+        return;
+    ParamBoxes boxes;
+    for (size_t i = 0; i < 5; ++i) {
+        boxes.checked[i] = Check1[i]->isChecked();
+        boxes.enabled[i] = Check1[i]->isEnabled();
+    }
+    ApplyProductNamesRule(boxes);
+    for (size_t i = 0; i < 5; ++i) {
+        const QSignalBlocker block(Check1[i]);
+        Check1[i]->setChecked(boxes.checked[i]);
+        Check1[i]->setEnabled(boxes.enabled[i]);
+    }
+}
+
+void MenuReqPrintParametersDialog::Ok_Click()
+{
+    mtPrintParamsOk() = true;
+    // The compact layout keeps the options it does not show as they are.
+    for (int i = 0; i < 5; ++i)
+        if (!m_compact || i == 0)
+            SaveSwitch(*kSwitchKeys[static_cast<size_t>(i)], Check1[i]->isChecked());
+    for (int i = 0; i < 3; ++i)
+        SaveFontSize(*kSizeKeys[static_cast<size_t>(i)], Text1[i]->text());
+    accept();
+}
+
+void MenuReqPrintParametersDialog::Cancel_Click()
+{
+    mtPrintParamsOk() = false;
+    reject();
+}
+
+bool ShowPrintParameters(QWidget* parent)
+{
+    mtPrintParamsOk() = false;
+    MenuReqPrintParametersDialog dialog(parent);
+    dialog.exec();
+    return mtPrintParamsOk();
+}
+
+}  // namespace menureqprint

@@ -1,0 +1,57 @@
+#pragma once
+#include <QDialog>
+#include <QList>
+
+class ComboBoxControl;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+// "Параметры перехода": the parameters of moving one part of the organisation to a new legal act.
+// `dialogMode` 0 asks the kindergarten's stay duration (with the meal pair of a short stay and the
+// compact afternoon snack), any other value the school's shift mode and after-school group; both parts
+// ask which eater type of the new act each local eater type of `eaterTypeMapping` becomes, offering
+// `newEaterTypeList`, eight rows a page. It opens with the stay and regime the organisation row holds. OK stores the stay-regime text (and for the kindergarten the
+// regime code and its share) in the organisation row and the answered mapping in `eaterTypeMapping`;
+// `dialogResult` tells whether OK was pressed.
+class TransitionParametersDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TransitionParametersDialog(QWidget* parent = nullptr);
+    ~TransitionParametersDialog() override;
+
+    void Cmd2_Click(int index);
+    void Command1_Click();
+    void Command2_Click();
+
+    QGroupBox* Frame2 = nullptr;
+    ComboBoxControl* Cm1 = nullptr;
+    QGroupBox* Frame6 = nullptr;
+    QCheckBox* ChP = nullptr;
+    ComboBoxControl* Cm2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    ComboBoxControl* Combo1 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    ComboBoxControl* Combo2 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QList<QLabel*> Lb;
+    QList<ComboBoxControl*> CmT;
+    QPushButton* Cmd2[2] = {nullptr, nullptr};
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+
+    int currentPage() const { return m_page; }
+
+private:
+    void Form_Load();
+    void Cm1_Click();
+    void showOwnRegime();
+    void buildRows();
+    void showPage();
+    void fitCaptions();
+
+    bool m_school = false;
+    int m_page = 0;
+    int m_extraWidth = 0;  // pixels the dialog grew by so that its captions fit
+};

@@ -1,0 +1,154 @@
+#pragma once
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/StoreDocumentKinds.h"
+#include "logic/stock/StoreDocumentState.h"
+
+#include <QDialog>
+#include <QHash>
+#include <memory>
+
+class ComboBoxControl;
+class FieldPanel;
+class ListViewControl;
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class StoreHeaderForm;
+
+// The store document editor: one window for food norms, day menus, expenses, receipts, write-offs and
+// orders. It reads what to open from the program-wide opening values (windowCode, currentRecordId,
+// copyRecord, normsId and the presets), shows the header fields and the lines, and routes its
+// commands to the plain classes beside it (HeaderWriter, OkCommand, DocumentCopy, ExpiredWriteOff,
+// LineOperations). Lines are added, opened and copied in the record dialog.
+class StoreDocumentWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit StoreDocumentWindow(QWidget* parent = nullptr);
+    ~StoreDocumentWindow() override;
+
+    // False when the record to open or copy no longer exists (the window then closes at once).
+    bool loaded() const { return m_loaded; }
+    // Reloads the lines and the total.
+    void ref();
+    // The OK command; true when the window closed.
+    bool okCommand();
+    // Prints the document as it is shown.
+    void bPrint_Click();
+
+    // What tests and the opener read.
+    const StoreDocumentState& state() const { return m_state; }
+    FieldPanel* headerPanel() const { return m_panel; }
+    ListViewControl* lines() const { return m_list; }
+    QLabel* totalLabel() const { return m_total; }
+    QLineEdit* commentBox() const { return m_comment; }
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* printButton() const { return m_print; }
+    ComboBoxControl* costMethodCombo() const { return m_costMethod; }
+    // A day menu's menu type; choosing another regroups the lines (RegroupDayMenu).
+    ComboBoxControl* menuTypeCombo() const { return m_menuType; }
+    QAction* toolbarAction(const QString& key) const { return m_actions.value(key); }
+    QFrame* documentFrame() const { return m_frame; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
+
+private:
+    void buildWindow();
+    void buildToolbar();
+    bool loadDocument();
+    void buildHeader();
+    void fillHeaderValues();
+    void applyCopyAndOffers();
+    void setCaption();
+    void applyLayout();
+    void markChanged();
+    void onTextChanged(int field);
+    void onFieldChanged(int field);
+    QString menuTypesText(const QString& keys) const;
+    void refillDayMenuColumns();
+    // A day menu's menu type chosen anew: the grouping of the lines and "Формируем по:" follow the
+    // chosen type's formation. Only a day menu without lines changes its type, since its lines' eater
+    // types belong to the menu type they were made for.
+    void RegroupDayMenu();
+    // The menu type the day menu is stored with.
+    long long storedTypeMenuId() const;
+    void fillDayMenuRows();
+    void fillRows();
+    void writeTotals();
+    // A total of money with the currency: "8 039,36 руб.".
+    QString totalText(double amount) const;
+    // A day menu's cost basis chosen in the window, the date its portions are priced at, and the
+    // basis stored with the total it gives (the user's choice of basis).
+    DayMenuCostBasis costBasis() const;
+    QDate costDate() const;
+    void storeCostBasis();
+    bool saveFirst();
+    void runToolbar(const QString& key);
+    // "Списать просроченные": a write-off without lines is filled with the stock expired at its date.
+    void offerExpiredWriteOff();
+    // The toolbar's "Печать": the day menu asks first; then as the "Печать" button.
+    void printFromToolbar();
+    void addLine();
+    void editSelectedLine(bool copy);
+    void openLineEditor();
+    void deleteSelected();
+    void deleteAll();
+    void moveLine(int direction);
+    void cancelCommand();
+    bool closingAllowed();
+    void removeUnconfirmedNormCopy();
+    bool discardUnconfirmed();
+    int selectedRow() const;
+    long long rowId(int row, int fromEnd = 0) const;
+
+    StoreDocumentState m_state;
+    const StoreKind* m_kind = nullptr;
+    std::vector<LineColumnDef> m_columns;
+    std::unique_ptr<StoreHeaderForm> m_form;
+    bool m_loaded = false;
+    bool m_loading = true;
+    bool m_closing = false;
+    bool m_closeAsked = false;
+    bool m_headerFocused = false;   // a new document's first header field got the focus
+    bool m_hintConsidered = false;
+    bool m_openedNew = false;   // opened for a new document or a copy, not on a stored one
+    bool m_edited = false;      // the user has changed something in the window
+    QString m_titleText;
+    QString m_currency;
+    int m_typeMenuStatus = 0;
+
+    QToolBar* m_toolbar = nullptr;
+    QHash<QString, QAction*> m_actions;
+    QToolBar* m_costBar = nullptr;
+    QAction* m_costMethodAction = nullptr;
+    ComboBoxControl* m_costMethod = nullptr;
+    QAction* m_menuTypeLabelAction = nullptr;
+    QAction* m_menuTypeAction = nullptr;
+    ComboBoxControl* m_menuType = nullptr;
+    int m_menuTypeIndex = -1;   // the menu type shown, as its index in the list
+    double m_dayMenuTotal = 0;  // the sum of the day menu's line sums as listed
+    QFrame* m_frame = nullptr;
+    FieldPanel* m_panel = nullptr;
+    ListViewControl* m_list = nullptr;
+    QLabel* m_total = nullptr;
+    QFrame* m_commentFrame = nullptr;
+    QLabel* m_commentLabel = nullptr;
+    QLineEdit* m_comment = nullptr;
+    QFrame* m_buttons = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_print = nullptr;
+};
+
+// Opens the store document editor for the program-wide opening values, modally, as the list windows
+// do. Returns dialogResult.
+bool OpenStoreDocumentEditor(QWidget* parent = nullptr);

@@ -1,0 +1,76 @@
+#include "store/autoorder/AutoOrderDayDialog.h"
+
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Twips.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// Sizes of the two layouts, in twips.
+struct DayChooserLayout {
+    int formHeight;
+    int frameHeight;
+    int buttonTop;
+};
+constexpr DayChooserLayout kWithHint{2250, 1435, 1440};
+constexpr DayChooserLayout kWithoutHint{1755, 855, 960};
+constexpr int kFormWidth = 4935;
+constexpr int kHintHeight = 550;
+
+}  // namespace
+
+AutoOrderDayDialog::AutoOrderDayDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    Frame1 = new QGroupBox(QStringLiteral("Выберите день из плана - меню:"), this);
+    Label1 = new QLabel(QStringLiteral("День:"), Frame1);
+    Combo1 = new ComboBoxControl(Frame1, true);
+    Prim = new QLabel(Frame1);
+    Prim->setWordWrap(true);
+    Ok = new QPushButton(QStringLiteral("OK"), this);
+    Cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    Ok->setDefault(true);
+    auto x = [](int twips) { return Twips::toPixelsX(twips); };
+    auto y = [](int twips) { return Twips::toPixelsY(twips); };
+    Frame1->move(x(120), 0);
+    Label1->setGeometry(x(120), y(330), x(600), y(300));
+    Combo1->setGeometry(x(780), y(285), x(3855), y(315));
+    Prim->setGeometry(x(120), y(780), x(4515), y(kHintHeight));
+    connect(Ok, &QPushButton::clicked, this, &AutoOrderDayDialog::Ok_Click);
+    connect(Cancel, &QPushButton::clicked, this, &AutoOrderDayDialog::Cancel_Click);
+    setHint(QString());
+}
+
+void AutoOrderDayDialog::setHint(const QString& hint)
+{
+    const DayChooserLayout& layout = hint.isEmpty() ? kWithoutHint : kWithHint;
+    Prim->setText(hint);
+    Prim->setVisible(!hint.isEmpty());
+    auto x = [](int twips) { return Twips::toPixelsX(twips); };
+    auto y = [](int twips) { return Twips::toPixelsY(twips); };
+    Frame1->resize(x(kFormWidth - 360), y(layout.frameHeight));
+    Ok->setGeometry(x(kFormWidth - 2 * 1215 - 240), y(layout.buttonTop), x(1095), y(375));
+    Cancel->setGeometry(x(kFormWidth - 1215 - 240), y(layout.buttonTop), x(1095), y(375));
+    setFixedSize(x(kFormWidth), y(layout.formHeight) - 0);
+}
+
+void AutoOrderDayDialog::Ok_Click()
+{
+    const int index = Combo1->currentIndex();
+    // Typed text that names no day selects nothing.
+    if (index < 0 || Combo1->currentText() != Combo1->itemText(index)) {
+        Messages::warning(QStringLiteral("Необходимо обязательно выбрать день из плана-меню."));
+        return;
+    }
+    m_chosenDayId = Combo1->itemKey(index);
+    accept();
+}
+
+void AutoOrderDayDialog::Cancel_Click()
+{
+    reject();
+}

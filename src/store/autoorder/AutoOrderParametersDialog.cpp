@@ -1,0 +1,247 @@
+#include "store/autoorder/AutoOrderParametersDialog.h"
+
+#include "data/common/AppState.h"
+#include "data/common/ListCatalogue.h"
+#include "data/common/ManualChapters.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/ManualHelp.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Twips.h"
+#include "logic/stock/autoorder/AutoOrderSettings.h"
+#include "store/autoorder/EaterCountDialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <exception>
+
+using namespace autoorder;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Параметры автозаказа");
+
+}  // namespace
+
+AutoOrderParametersDialog::AutoOrderParametersDialog(db::Database& database, QWidget* parent)
+    : QDialog(parent), m_db(database)
+{
+    setWindowTitle(kTitle);
+    ManualHelp::setChapter(this, ManualChapters::Store);
+    Check1 = new QCheckBox(QStringLiteral("Использовать автоматический заказ"), this);
+    TS = new QTabBar(this);
+    TS->setExpanding(false);
+    Check2 = new QCheckBox(QStringLiteral("Учитывать в расчетах"), this);
+    Combo1 = new ComboBoxControl(this, true);
+    Спр = new ListViewControl(this);
+    Label1 = new QLabel(QStringLiteral("Создавать автоматический заказ на:"), this);
+    // The days box with its up-down arrows: 1 to 5 days.
+    Txt = new QSpinBox(this);
+    Txt->setRange(1, 5);
+    Txt->setValue(3);
+    Ok = new QPushButton(QStringLiteral("OK"), this);
+    Cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    Ok->setAutoDefault(false);
+    Cancel->setAutoDefault(false);
+
+    auto* store = new QHBoxLayout;
+    store->addWidget(Check2);
+    store->addWidget(Combo1, 1);
+    auto* days = new QHBoxLayout;
+    days->addWidget(Label1);
+    days->addWidget(Txt);
+    days->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Ok);
+    buttons->addWidget(Cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Check1);
+    layout->addWidget(TS);
+    layout->addLayout(store);
+    layout->addWidget(Спр, 1);
+    layout->addLayout(days);
+    layout->addLayout(buttons);
+    resize(Twips::toPixelsX(6600), Twips::toPixelsY(5400));
+
+    connect(Check1, &QCheckBox::toggled, this, &AutoOrderParametersDialog::useToggled);
+    connect(Check2, &QCheckBox::toggled, this, &AutoOrderParametersDialog::includeToggled);
+    connect(TS, &QTabBar::currentChanged, this, &AutoOrderParametersDialog::showTab);
+    connect(Combo1, &ComboBoxControl::focusLost, this, &AutoOrderParametersDialog::storeChosen);
+    connect(Combo1, qOverload<int>(&QComboBox::activated), this, &AutoOrderParametersDialog::storeChosen);
+    connect(Combo1, &QComboBox::editTextChanged, this, [this] {
+        if (!m_loading)
+            markChanged();
+    });
+    connect(Txt, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
+        if (!m_loading)
+            markChanged();
+    });
+    connect(Спр, &ListViewControl::rowActivated, this, &AutoOrderParametersDialog::Спр_DblClick);
+    connect(Ok, &QPushButton::clicked, this, &AutoOrderParametersDialog::Ok_Click);
+    connect(Cancel, &QPushButton::clicked, this, &AutoOrderParametersDialog::Cancel_Click);
+}
+
+bool AutoOrderParametersDialog::load()
+{
+    m_loading = true;
+    ClearWork(m_db);
+    const std::vector<AutoOrderMenuType> types = MenuTypesWithActiveEaters(m_db);
+    if (types.empty()) {
+        Messages::info(QStringLiteral("Для создания параметров автоматического заказа необходимо сначала внести данные о плане-меню."));
+        m_loading = false;
+        return false;
+    }
+    {
+        // Adding the tabs shows none yet: the first is shown once the rest is ready.
+        const QSignalBlocker blockTabs(TS);
+        for (const AutoOrderMenuType& type : types)
+            TS->setTabData(TS->addTab(type.name), type.id);
+    }
+    TidySavedSettings(m_db);
+    const long long savedDays = CopySettingsToWork(m_db);
+    if (savedDays > 0) {
+        m_skipTabReload = true;
+        Check1->setChecked(true);   // its handler enables the controls
+        Txt->setValue(static_cast<int>(savedDays));
+        m_skipTabReload = false;
+    } else {
+        Check1->setChecked(false);
+        useToggled();
+    }
+
+    Спр->clearColumns();
+    Спр->addColumn(QString(), ListViewControl::AlignLeft, 0);
+    const int listWidth = 6300;
+    Спр->addColumn(QStringLiteral("Тип довольствующихся"), ListViewControl::AlignLeft, std::max(listWidth / 2, 100));
+    Спр->addColumn(QStringLiteral("Количество"), ListViewControl::AlignLeft, std::max(listWidth / 3, 100));
+    Спр->addColumn(QStringLiteral("IDAv"), ListViewControl::AlignLeft, 0);
+
+    AppState& app = appState();
+    app.fillListAllStores = true;
+    FillList(*Combo1, ListStores);
+    app.fillListAllStores = false;
+    Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
+
+    includeToggled();
+    showTab();
+    m_loading = false;
+    return true;
+}
+
+void AutoOrderParametersDialog::markChanged()
+{
+    if (m_changed || m_loading)
+        return;
+    m_changed = true;
+    setWindowTitle(kTitle + QStringLiteral(" *"));
+}
+
+long long AutoOrderParametersDialog::selectedStore() const
+{
+    const int index = Combo1->currentIndex();
+    return index >= 0 ? Combo1->itemKey(index) : 0;
+}
+
+void AutoOrderParametersDialog::showTab()
+{
+    const int index = TS->currentIndex();
+    if (index < 0)
+        return;
+    m_shownTypeMenuId = TS->tabData(index).toLongLong();
+    const AutoOrderTab tab = LoadTab(m_db, m_shownTypeMenuId, Txt->value());
+    // The include box's own handler runs: a state that differs from the tab shown before marks a change.
+    Check2->setChecked(tab.included);
+    if (tab.firstShown) {
+        Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
+    } else {
+        const int store = Combo1->findKey(static_cast<int>(tab.storeId));
+        if (store >= 0)
+            Combo1->setCurrentIndex(store);
+    }
+    Спр->clearRows();
+    for (const AutoOrderWorkRow& row : tab.rows) {
+        // The row's key is its eater type, so a number always reaches the eater type it was typed for.
+        const int r = Спр->addRow(QString::number(row.eaterTypeId));
+        Спр->setText(r, ColumnName, row.shortName);
+        Спр->setText(r, ColumnEaters, QString::number(row.eaters));
+        Спр->setText(r, ColumnWorkId, tab.firstShown ? QString() : QString::number(row.workId));
+    }
+}
+
+void AutoOrderParametersDialog::useToggled()
+{
+    markChanged();
+    const bool use = Check1->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(TS), static_cast<QWidget*>(Check2), static_cast<QWidget*>(Combo1),
+                       static_cast<QWidget*>(Спр), static_cast<QWidget*>(Txt)})
+        w->setEnabled(use);
+    if (use && !m_skipTabReload && !m_loading)
+        showTab();
+}
+
+void AutoOrderParametersDialog::includeToggled()
+{
+    markChanged();
+    Combo1->setEnabled(false);
+    if (m_shownTypeMenuId != 0 && !m_loading)
+        SetTabIncluded(m_db, m_shownTypeMenuId, Check2->isChecked());
+    if (Check2->isChecked())
+        Combo1->setEnabled(Check1->isChecked());
+}
+
+void AutoOrderParametersDialog::storeChosen()
+{
+    const int index = Combo1->currentIndex();
+    // Typed text that names no store leaves the rows as they are.
+    if (m_shownTypeMenuId == 0 || index < 0 || Combo1->currentText() != Combo1->itemText(index))
+        return;
+    SetTabStore(m_db, m_shownTypeMenuId, Combo1->itemKey(index));
+}
+
+void AutoOrderParametersDialog::Спр_DblClick(int row)
+{
+    if (!Check2->isChecked() || row < 1 || row > Спр->rowCount())
+        return;
+    const long long eaterTypeId = Спр->rowKey(row).toLongLong();
+    EaterCountDialog prompt(Спр->text(row, ColumnName), Спр->text(row, ColumnEaters).toInt(), this);
+    if (prompt.exec() != QDialog::Accepted)
+        return;
+    storeChosen();
+    const long long workId =
+        SetEaters(m_db, m_shownTypeMenuId, eaterTypeId, prompt.value(), selectedStore(), Txt->value(), Check2->isChecked());
+    Спр->setText(row, ColumnWorkId, QString::number(workId));
+    Спр->setText(row, ColumnEaters, QString::number(prompt.value()));
+    markChanged();
+}
+
+void AutoOrderParametersDialog::Ok_Click()
+{
+    // A store typed or picked last counts even when the list kept the focus.
+    storeChosen();
+    try {
+        SaveSettings(m_db, Check1->isChecked(), Txt->value());
+    } catch (const std::exception&) {
+        Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа."));
+        return;
+    }
+    m_saved = true;
+    accept();
+}
+
+void AutoOrderParametersDialog::Cancel_Click()
+{
+    markChanged();
+    if (Messages::askYesNo(QStringLiteral("Были внесены изменения. Сохранить?"))) {
+        Ok_Click();
+        return;
+    }
+    ClearWork(m_db);
+    reject();
+}

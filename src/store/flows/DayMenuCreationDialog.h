@@ -1,0 +1,59 @@
+#pragma once
+#include "logic/flows/FlowHooks.h"
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+
+class ComboBoxControl;
+class QCheckBox;
+class QGridLayout;
+class QGroupBox;
+class QPushButton;
+
+// "Создание меню на день": one row per menu type that has plan days, a check box with the menu type's
+// name and a list of its plan days. The user ticks menu types of one kind of formation and picks a plan
+// day for each; OK hands back the pairs in row order (`choices`) and accepts. Rows are shown nine to a
+// screen and paged with "<" and ">".
+class DayMenuCreationDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit DayMenuCreationDialog(QWidget* parent = nullptr);
+
+    // The rows as built at load, in the order of their display names.
+    int rowCount() const { return int(m_rows.size()); }
+    int page() const { return m_page; }
+    QCheckBox* Ch1(int row) const { return m_rows[row].check; }
+    ComboBoxControl* Cm1(int row) const { return m_rows[row].combo; }
+
+    void Ch1_Click(int row);
+    void Cmd1_Click(int index);   // 0 "<", 1 ">"
+    void OKButton_Click();
+    void CancelButton_Click();
+
+    // The choice of the last OK that accepted.
+    const QList<PlanDayChoice>& choices() const { return m_choices; }
+
+    QGroupBox* Frame1 = nullptr;
+    QPushButton* Cmd1[2] = {nullptr, nullptr};
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* cmdApply = nullptr;
+
+private:
+    struct Row {
+        long long typeMenuId = 0;
+        QString formation;
+        QCheckBox* check = nullptr;
+        ComboBoxControl* combo = nullptr;
+    };
+    void buildRows();
+    void addRow(long long typeMenuId, const QString& displayName, const QString& formation);
+    QList<Row> m_rows;
+    QList<PlanDayChoice> m_choices;
+    int m_page = 0;
+    QGridLayout* m_rowsGrid = nullptr;
+};
+
+// Shows the dialog modally; the chosen pairs, or nullopt when it was cancelled or closed.
+std::optional<QList<PlanDayChoice>> ChoosePlanDaysInDialog();

@@ -1,0 +1,202 @@
+// The product replacement dialog on the fixture's copy: groats in the children's soup at lunch
+// (10 g gross and 8 g net per child, 0,1 and 0,08 kg for the ten), with rice as the groats' variant.
+#include "MenuReqFixture.h"
+#include "support/ScriptedMessages.h"
+
+#include "data/common/AppState.h"
+#include "menus/ProductReplacementDialog.h"
+#include "menus/MenuReqWindow.h"
+#include "platform/controls/ComboBoxControl.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProductReplacementDialogTest : public ::testing::Test {
+protected:
+    MenuReqFixture f;
+    long long id = f.computeCopy();
+
+    ProductReplacementLine line() const
+    {
+        ProductReplacementLine l;
+        l.productId = f.groats;
+        l.mealId = f.lunch;
+        l.cardId = f.soup;
+        l.eaterTypeId = f.children;
+        l.eaterCount = 10;
+        l.stockText = QStringLiteral("3 кг (3000г)");
+        l.menuReqId = id;
+        l.dayMenuDate = MenuReqFixture::kDay;
+        l.dayMenuId = f.menu;
+        l.typeMenuStatus = 2;
+        return l;
+    }
+    void leave(ProductReplacementDialog& dialog, int box, const QString& text)
+    {
+        dialog.box(box)->setText(text);
+        if (box == 2)
+            dialog.Text2_LostFocus();
+        else if (box == 3)
+            dialog.Text3_LostFocus();
+        else if (box == 5)
+            dialog.Text5_LostFocus();
+        else
+            dialog.Text6_LostFocus();
+    }
+    long long rows(long long product)
+    {
+        return f.w.count(QStringLiteral("select * from menutr_point1 where idm1=%1 and id_product=%2 and id_card=%3")
+                             .arg(id).arg(product).arg(f.soup));
+    }
+    void SetUp() override
+    {
+        appState().menuReqModified = false;
+        menuReqProgramState().pendingProductId = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(ProductReplacementDialogTest, TheThreeSourcesOfferTheirSubstitutesAndQuantities)
+{
+    f.w.exec(QStringLiteral("insert into replace (id_product, id_product_replace, pr_weight, repl_weight) values (%1, %2, 100, 80)")
+                 .arg(f.groats).arg(f.water));
+    f.batch(f.rice, 1, 100, f.store1, f.kg);   // rice twice in the store: offered once
+    ProductReplacementDialog dialog(line());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Замена продукта Крупа"));
+    EXPECT_EQ(dialog.lineLabel(1)->text(), QStringLiteral("Обед"));
+    EXPECT_EQ(dialog.lineLabel(6)->text(), QStringLiteral("0,1"));
+    // Variants: rice's own recipe row, 6 g gross and 5 g net per 100 g of the 200 g output.
+    EXPECT_TRUE(dialog.option(ProductReplacementSource::Variants)->isChecked());
+    ASSERT_EQ(dialog.combo()->count(), 1);
+    EXPECT_EQ(dialog.combo()->currentText(), QStringLiteral("Рис"));
+    EXPECT_EQ(dialog.box(1)->text(), "12");
+    EXPECT_EQ(dialog.box(4)->text(), "10");
+    EXPECT_EQ(dialog.box(3)->text(), "0,12");
+    EXPECT_EQ(dialog.box(5)->text(), "0,1");
+    EXPECT_EQ(dialog.balanceLabel()->text(), "4");
+    EXPECT_FALSE(appState().menuReqModified);
+    EXPECT_FALSE(dialog.windowTitle().contains(QLatin1Char('*')));
+    // The reference book: water at 80 for 100 of groats, in grams.
+    dialog.option(ProductReplacementSource::ReferenceBook)->setChecked(true);
+    dialog.Option_Click(ProductReplacementSource::ReferenceBook);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Замена продукта Крупа *"));
+    EXPECT_TRUE(appState().menuReqModified);
+    EXPECT_EQ(dialog.combo()->currentText(), QStringLiteral("Вода"));
+    EXPECT_EQ(dialog.box(1)->text(), "8");
+    EXPECT_EQ(dialog.box(4)->text(), "7");     // 6,4 g of a rule-1 product: whole grams rounded up
+    EXPECT_EQ(dialog.box(3)->text(), "80");
+    // The store: every other product held there, once.
+    dialog.option(ProductReplacementSource::Store)->setChecked(true);
+    dialog.Option_Click(ProductReplacementSource::Store);
+    EXPECT_EQ(dialog.windowTitle().count(QLatin1Char('*')), 1);
+    ASSERT_EQ(dialog.combo()->count(), 1);
+    EXPECT_EQ(dialog.box(1)->text(), "10");
+    EXPECT_EQ(dialog.box(3)->text(), "0,1");
+}
+
+TEST_F(ProductReplacementDialogTest, AFullReplacementGivesTheLineToTheSubstitute)
+{
+    ProductReplacementDialog dialog(line());
+    dialog.Check1_Click();   // marks the dialog; cleared again it recomputes the full replacement
+    dialog.partial()->setChecked(false);
+    dialog.Check1_Click();
+    dialog.Ok_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(rows(f.groats), 0);
+    ASSERT_EQ(rows(f.rice), 1);
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.rice, f.children, "kol", f.soup), 12);
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.rice, f.children, "kolv", f.soup), 0.12);
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.rice, f.children, "kolNv", f.soup), 0.1);
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.rice, f.children, "ost", f.soup), 3);
+    EXPECT_EQ(menuReqProgramState().pendingProductId, f.rice);
+}
+
+TEST_F(ProductReplacementDialogTest, APartialReplacementChainsTheRemainderIntoTheSubstitute)
+{
+    ProductReplacementDialog dialog(line());
+    dialog.partial()->setChecked(true);
+    dialog.Check1_Click();
+    EXPECT_EQ(dialog.box(2)->text(), "0,1");
+    EXPECT_EQ(dialog.box(3)->text(), "0");
+    // The groats keep 0,04 kg: rice covers 0,06 kg, 6 g a child.
+    leave(dialog, 2, QStringLiteral("0.04"));
+    EXPECT_EQ(dialog.box(2)->text(), "0,04");
+    EXPECT_EQ(dialog.substituteAllGross()->text(), "0,06");
+    EXPECT_EQ(dialog.box(3)->text(), "0,06");
+    EXPECT_EQ(dialog.box(1)->text(), "6");
+    leave(dialog, 6, QStringLiteral("0,03"));
+    EXPECT_EQ(dialog.box(5)->text(), "0,05");
+    EXPECT_EQ(dialog.box(4)->text(), "5");
+    // Typing the substitute's quantity works the other way, through grams.
+    leave(dialog, 5, QStringLiteral("0,05"));
+    EXPECT_EQ(dialog.box(6)->text(), "0,03");
+    dialog.Ok_Click();
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "kol", f.soup), 4);
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "kolv", f.soup), 0.04);
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "kolN", f.soup), 3);
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.rice, f.children, "kol", f.soup), 6);
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.rice, f.children, "kolNv", f.soup), 0.05);
+    EXPECT_EQ(f.w.value(QStringLiteral("select id_eating from menutr_point1 where idm1=%1 and id_product=%2").arg(id).arg(f.rice)).toLongLong(),
+              f.lunch);
+}
+
+TEST_F(ProductReplacementDialogTest, BadInputIsRefusedAndCancelAsksBeforeDroppingChanges)
+{
+    ProductReplacementDialog dialog(line());
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Здесь можно вводить только цифры!"), MsgAnswer::Ok);
+    leave(dialog, 3, QStringLiteral("-1"));
+    EXPECT_TRUE(appState().menuReqModified);
+    msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Cancel);
+    dialog.Cancel_Click();
+    EXPECT_EQ(dialog.result(), 0);
+    msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+    dialog.Cancel_Click();
+    EXPECT_FALSE(appState().menuReqModified);
+    EXPECT_EQ(rows(f.groats), 1);
+    EXPECT_EQ(rows(f.rice), 0);
+}
+
+TEST_F(ProductReplacementDialogTest, NothingIsWrittenUnderAllEaters)
+{
+    ProductReplacementLine all = line();
+    all.eaterTypeId = 0;
+    ProductReplacementDialog dialog(all);
+    EXPECT_EQ(dialog.lineLabel(3)->text(), QStringLiteral("Все довольствующиеся"));
+    appState().menuReqModified = true;
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Продукт не заменен"), MsgAnswer::Ok);
+    dialog.Ok_Click();
+    EXPECT_EQ(rows(f.groats), 1);
+    EXPECT_EQ(rows(f.rice), 0);
+}
+
+// Every caption of the dialog stands in its frame's layout: none is left at the frame's corner over its
+// title ("Параметры замены:").
+TEST_F(ProductReplacementDialogTest, EveryCaptionStandsInItsFramesLayout)
+{
+    ProductReplacementDialog dialog(line());
+    const std::function<bool(QLayout*, QWidget*)> holds = [&holds](QLayout* layout, QWidget* w) {
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (item->widget() == w || (item->layout() && holds(item->layout(), w)))
+                return true;
+        }
+        return false;
+    };
+    QStringList stray;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        QWidget* frame = label->parentWidget();
+        if (frame && frame->layout() && !holds(frame->layout(), label))
+            stray << label->text();
+    }
+    EXPECT_TRUE(stray.isEmpty()) << stray.join(QStringLiteral(" | ")).toStdString();
+}

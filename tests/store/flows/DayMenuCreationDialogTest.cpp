@@ -1,0 +1,80 @@
+#include "FlowTest.h"
+
+#include "platform/controls/ComboBoxControl.h"
+#include "store/flows/DayMenuCreationDialog.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class DayMenuDialog : public FlowTest {};
+
+TEST_F(DayMenuDialog, TickingPagingAndOkReturnTheChoiceInRowOrder)
+{
+    // Ten menu types with days, alternating the formation; one without days is not listed.
+    QList<long long> types;
+    QList<long long> secondDays;
+    for (int i = 0; i < 10; ++i) {
+        const long long type = db.menuType(QStringLiteral("Меню %1").arg(QChar(u'Я' - i)), i % 2 ? 1 : 2);
+        db.planDay(type, QStringLiteral("День 1"));
+        secondDays << db.planDay(type, QStringLiteral("День 2"));
+        types << type;
+    }
+    db.menuType(QStringLiteral("Без дней"), 2);
+    db.exec(QStringLiteral("update type_menu set tname=\"%1\" where id=%2").arg(QString(70, u'Ж')).arg(types[5]));
+
+    DayMenuCreationDialog dialog;
+    dialog.show();
+    ASSERT_EQ(dialog.rowCount(), 10);
+    // Ordered by display name: the long name sorts among the "Ж"s first, then "Меню А", "Меню Б", ...
+    EXPECT_EQ(dialog.Ch1(0)->text(), QString(57, u'Ж') + QStringLiteral("..."));
+    EXPECT_EQ(dialog.Ch1(0)->toolTip(), QString(70, u'Ж') + QStringLiteral(" по категориям блюд"));
+    // Then Ц, Ч, Ш, Щ, Ы, Ь, Э, Ю, Я: by categories and by meals in turn.
+    EXPECT_EQ(dialog.Ch1(1)->text(), QStringLiteral("Меню Ц по категориям блюд"));
+    EXPECT_EQ(dialog.Ch1(2)->text(), QStringLiteral("Меню Ч по приемам пищи"));
+    EXPECT_FALSE(dialog.Cm1(2)->isEnabled());
+    EXPECT_TRUE(dialog.Ch1(8)->isVisible());
+    EXPECT_FALSE(dialog.Ch1(9)->isVisible());
+
+    // Ticking a row by meals disables every row by dish categories.
+    QTest::mouseClick(dialog.Ch1(2), Qt::LeftButton);
+    EXPECT_TRUE(dialog.Cm1(2)->isEnabled());
+    EXPECT_FALSE(dialog.Ch1(1)->isEnabled());
+    EXPECT_FALSE(dialog.Ch1(3)->isEnabled());
+    EXPECT_TRUE(dialog.Ch1(4)->isEnabled());
+    dialog.Cm1(2)->setCurrentIndex(1);
+
+    // ">" shows row 9 in the first slot; a second ">" stays; "<" comes back.
+    QTest::mouseClick(dialog.Cmd1[1], Qt::LeftButton);
+    EXPECT_FALSE(dialog.Ch1(1)->isVisible());
+    EXPECT_TRUE(dialog.Ch1(9)->isVisible());
+    EXPECT_EQ(dialog.Ch1(9)->y(), dialog.Ch1(0)->y());
+    QTest::mouseClick(dialog.Cmd1[1], Qt::LeftButton);
+    EXPECT_EQ(dialog.page(), 1);
+    QTest::mouseClick(dialog.Ch1(9), Qt::LeftButton);
+    QTest::mouseClick(dialog.Cmd1[0], Qt::LeftButton);
+    EXPECT_TRUE(dialog.Ch1(1)->isVisible());
+
+    QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // Row 2 is "Меню Ч" with its second day, row 9 "Меню Я" with its first.
+    EXPECT_EQ(dialog.choices(), (QList<PlanDayChoice>{{types[8], secondDays[8]}, {types[0], secondDays[0] - 1}}));
+}
+
+TEST_F(DayMenuDialog, CancelAndNoRows)
+{
+    DayMenuCreationDialog dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.rowCount(), 0);
+    QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.choices().isEmpty());
+    DayMenuCreationDialog other;
+    other.show();
+    QTest::mouseClick(other.CancelButton, Qt::LeftButton);
+    EXPECT_EQ(other.result(), QDialog::Rejected);
+}
+
+}  // namespace
