@@ -399,8 +399,16 @@ bool sameLoads()
            & sameRows("NetRefused", g_products, net) & sameRows("NestingRefused", g_products, self);
 }
 
-BENCHMARK(LoadPackage_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(LoadPackage_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+// Three rounds of each side, taken in turns and in the order layer, raw, raw, layer, layer, raw: what one
+// side leaves in the process (its heap grown, the files read) speeds up the side after it, and so each side
+// runs as often after the other as after itself, and as often first. The fastest round of each counts.
+#define KORVEL_LOAD_PACKAGE_ROUND(side) BENCHMARK(LoadPackage_##side)->Unit(benchmark::kMillisecond)->Iterations(1)
+KORVEL_LOAD_PACKAGE_ROUND(Layer);
+KORVEL_LOAD_PACKAGE_ROUND(Raw);
+KORVEL_LOAD_PACKAGE_ROUND(Raw);
+KORVEL_LOAD_PACKAGE_ROUND(Layer);
+KORVEL_LOAD_PACKAGE_ROUND(Layer);
+KORVEL_LOAD_PACKAGE_ROUND(Raw);
 
 bool prepare(const QString& folder)
 {
