@@ -80,9 +80,9 @@ void freshCopy()
     QFile(g_work).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// Loads the files into the open working copy, as the program loads them into its open file.
 void loadLayer(const QString& products, const QString& collection)
 {
-    appState().currentDatabase = db::Database::open(g_work, true);
     PackageLoadContext context;
     context.database = appState().currentDatabase.get();
     ImportProductsFile(context, products);
@@ -97,6 +97,8 @@ void LoadPackage_Layer(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         freshCopy();
+        // The file is opened outside the timing, as the raw side's is: the user loads into a file already open.
+        appState().currentDatabase = db::Database::open(g_work, true);
         state.ResumeTiming();
         loadLayer();
         state.PauseTiming();
@@ -358,6 +360,7 @@ std::vector<std::string> storedRows()
 bool sameRows(const char* name, const QString& products, const QString& collection)
 {
     freshCopy();
+    appState().currentDatabase = db::Database::open(g_work, true);
     loadLayer(products, collection);
     appState().currentDatabase->close();
     appState().currentDatabase.reset();
@@ -399,8 +402,16 @@ bool sameLoads()
            & sameRows("NetRefused", g_products, net) & sameRows("NestingRefused", g_products, self);
 }
 
-BENCHMARK(LoadPackage_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(LoadPackage_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+// Three rounds of each side, taken in turns and in the order layer, raw, raw, layer, layer, raw: what one
+// side leaves in the process (its heap grown, the files read) speeds up the side after it, and so each side
+// runs as often after the other as after itself, and as often first. The fastest round of each counts.
+#define KORVEL_LOAD_PACKAGE_ROUND(side) BENCHMARK(LoadPackage_##side)->Unit(benchmark::kMillisecond)->Iterations(1)
+KORVEL_LOAD_PACKAGE_ROUND(Layer);
+KORVEL_LOAD_PACKAGE_ROUND(Raw);
+KORVEL_LOAD_PACKAGE_ROUND(Raw);
+KORVEL_LOAD_PACKAGE_ROUND(Layer);
+KORVEL_LOAD_PACKAGE_ROUND(Layer);
+KORVEL_LOAD_PACKAGE_ROUND(Raw);
 
 bool prepare(const QString& folder)
 {

@@ -16,7 +16,9 @@
 // Before anything is timed, each action's result is checked against a raw recount on the file through
 // the SQLite C API (the statement's figures, the stored rows of the approvals, what every batch holds);
 // "--check" does only that, on small histories, for the test suite. Times are the fastest of five
-// rounds, in wall-clock time (the approvals wait for the disk as the user does) with the CPU time beside.
+// rounds (the day's approval: of fifteen), in wall-clock time (the approvals wait for the disk as the
+// user does) with the CPU time beside. Each approval runs on a fresh copy of the history, written out
+// to the disk before it is opened.
 // KORVEL_GROWTH_SIZE=<working days> makes and times that one history alone (for a profiler), no ratios.
 
 #include "data/common/AppState.h"
@@ -38,6 +40,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -53,6 +56,10 @@ namespace {
 using namespace bench::history;
 
 constexpr int kRounds = 5;
+// The day's approval takes a few milliseconds, as long as the disk's waits of its commit vary from one
+// moment to the next on a busy machine: it is timed in more rounds (each on a fresh copy), so that its
+// fastest round is one the disk did not hold up, at every size alike.
+constexpr int kApprovalRounds = 15;
 constexpr int kYearBack = 365;
 // The sizes of the check: small histories that still hold write-offs, late receipts and a year.
 constexpr int kCheckSizes[] = {0, 60, 300};
@@ -100,6 +107,11 @@ QString freshCopy(int size)
     QFile::remove(copy + QStringLiteral("-wal"));
     QFile::remove(copy + QStringLiteral("-shm"));
     QFile::copy(g_files[size], copy);
+    // The copy is made lasting before it is opened: else the approval timed next waits on the disk while
+    // the system writes out the copy (tens of megabytes at ten years), which no user's approval meets.
+    QFile made(copy);
+    if (made.open(QIODevice::ReadWrite))
+        ::fsync(made.handle());
     return copy;
 }
 
@@ -335,12 +347,12 @@ void keepFastest(Time& best, const Time& t, int round)
 
 void measure(int size, Figures& f)
 {
+    for (int round = 0; round < kApprovalRounds; ++round) {
+        db::Database& d = openAsTheProgram(freshCopy(size));
+        keepFastest(f.times["DayApproval"][size], timed([&] { approve(d, 22, g_dayExpense[size], kDay); }), round);
+        appState().currentDatabase.reset();
+    }
     for (int round = 0; round < kRounds; ++round) {
-        {
-            db::Database& d = openAsTheProgram(freshCopy(size));
-            keepFastest(f.times["DayApproval"][size], timed([&] { approve(d, 22, g_dayExpense[size], kDay); }), round);
-            appState().currentDatabase.reset();
-        }
         {
             db::Database& d = openAsTheProgram(freshCopy(size));
             const double before = residentMb();

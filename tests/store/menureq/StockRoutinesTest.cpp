@@ -223,6 +223,62 @@ TEST(BatchRecalculation, DecliningChangesNothingAndNothingToChangeAsksNothing)
     EXPECT_EQ(w.dump(), corrected);
 }
 
+// The re-issue after a change of the batches runs once, in one transaction, and the question shows what
+// that run changed: "Да" keeps it, "Нет" rolls it back whole.
+TEST(BatchRecalculation, TheReissueRunsOnceAndTheAnswerKeepsOrUndoesIt)
+{
+    struct Case {
+        const char* name;
+        MsgAnswer answer;
+        double kept;            // what the expense takes from the batch afterwards
+        const char* told;       // the message after the answer
+    };
+    const Case cases[] = {
+        {"kept", MsgAnswer::Yes, 1, "успешно выполнена"},
+        {"declined", MsgAnswer::No, 1.5, "не был выполнен"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreDatabase w;
+        const long long milk = w.product(QStringLiteral("Молоко"));
+        const long long batch = w.batch(w.receipt(QStringLiteral("1"), QDate(2026, 3, 1), true), milk, 2, 50);
+        const long long expense = w.expenseDocument(QStringLiteral("1"), QDate(2026, 3, 10), true);
+        w.expenseLine(expense, batch, 1.5);
+        w.exec(QStringLiteral("update storage set quantity=1 where id=%1").arg(batch));
+        // (a kept re-issue also sets the expense's total anew)
+        const QStringList issue = {QStringLiteral("expense"), QStringLiteral("expence_docum")};
+        const QString others = w.dump(issue);
+        // Each run of the re-issue shows its own progress window.
+        int runs = 0;
+        struct Counting : LongWork::Window {
+            void progress(int, int) override {}
+            bool stopRequested() override { return false; }
+        };
+        LongWork::setDelay(0);
+        LongWork::installWindow([&](const QString&) {
+            ++runs;
+            return std::make_unique<Counting>();
+        });
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("затрагивают партионный учет"), c.answer).expect(QString::fromUtf8(c.told));
+        const BatchRecalculationResult result = RecalcBatchesAfterChange(w.db(), QDate(2026, 3, 1));
+        LongWork::installWindow({});
+        LongWork::setDelay(1000);
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(messages.allUsed());
+        EXPECT_TRUE(messages.shown().value(0).contains(QStringLiteral("Расход № 1 от 10.03.2026"))) << messages.shown().value(0).toStdString();
+        EXPECT_EQ(result.declined, c.answer == MsgAnswer::No);
+        EXPECT_EQ(result.reissued, c.answer == MsgAnswer::Yes ? 1 : 0);
+        // The expense stays approved, its one line taking what the answer leaves it from the batch;
+        // nothing else changed.
+        EXPECT_EQ(w.count(QStringLiteral("select * from expence_docum where status=-1")), 1);
+        EXPECT_EQ(w.count(QStringLiteral("select * from expense")), 1);
+        EXPECT_EQ(w.count(QStringLiteral("select * from expense where id_expence_docum=%1 and id_storage=%2").arg(expense).arg(batch)), 1);
+        EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select quantity from expense where id_expence_docum=%1").arg(expense)).toDouble(), c.kept);
+        EXPECT_EQ(w.dump(issue).toStdString(), others.toStdString());
+    }
+}
+
 TEST(BatchRecalculation, AStoppedReissueChangesNothingAndSaysSo)
 {
     StoreDatabase w;

@@ -242,8 +242,8 @@ QList<long long> productsOf(db::Database& database, const QString& sql)
     return ids;
 }
 
-// Thrown to roll back a trial run.
-struct TrialOnly {};
+// Thrown to roll back a re-issue the user declined.
+struct DeclinedReissue {};
 
 const QString kStoppedText = QStringLiteral("Перерасчет остатков партий продуктов прерван: документы \"Расход\" остались без "
                                             "изменений.");
@@ -340,49 +340,36 @@ BatchRecalculationResult RecalcBatchesAfterChange(db::Database& database, const 
     request.date = changeDate;
     request.stockAdded = true;
     request.leftOutDayMenuId = leftOutDayMenuId;
-    // What would change, tried and rolled back: nothing asked when nothing would.
-    ReissueReport planned;
+    // The re-issue runs once, in one transaction: what it changed is put to the user while the
+    // transaction is open, and a "Нет" rolls all of it back. Nothing is asked when nothing changed.
+    ReissueReport done;
     try {
         RunInTransaction(database, [&] {
-            planned = ReissueLaterDocuments(database, request);
-            throw TrialOnly{};
+            done = ReissueLaterDocuments(database, request);
+            if (!done.empty() && !Messages::askYesNo(ReissueQuestion(done, changeDate)))
+                throw DeclinedReissue{};
         });
-    } catch (const TrialOnly&) {
-    } catch (const WorkStopped&) {
-        result.stopped = true;
-        Messages::info(kStoppedText);
-        return result;
-    } catch (const std::exception&) {
-        StatusReporter::current().setProgressRange(0);
-        result.failed = 1;
-        Messages::warning(QStringLiteral("Не удалось выполнить перерасчет остатков партий продуктов: документы \"Расход\" "
-                                         "остались без изменений."));
-        return result;
-    }
-    result.candidates = static_cast<int>(planned.documents.size());
-    if (planned.empty())
-        return result;
-    if (!Messages::askYesNo(ReissueQuestion(planned, changeDate))) {
+    } catch (const DeclinedReissue&) {
+        result.candidates = static_cast<int>(done.documents.size());
         result.declined = true;
         Messages::info(QStringLiteral("Поскольку перерасчет расходования партий продуктов не был выполнен, то остатки по "
                                       "складу по партиям товаров могут быть некорректны. Общее количество оставшихся "
                                       "продуктов по всем партиям остается верным."));
         return result;
-    }
-    ReissueReport done;
-    try {
-        RunInTransaction(database, [&] { done = ReissueLaterDocuments(database, request); });
     } catch (const WorkStopped&) {
         result.stopped = true;
         Messages::info(kStoppedText);
         return result;
     } catch (const std::exception&) {
         StatusReporter::current().setProgressRange(0);
-        result.failed = result.candidates;
+        result.failed = std::max(1, static_cast<int>(done.documents.size()));
         Messages::warning(QStringLiteral("Не удалось выполнить перерасчет остатков партий продуктов: документы \"Расход\" "
                                          "остались без изменений."));
         return result;
     }
+    result.candidates = static_cast<int>(done.documents.size());
+    if (done.empty())
+        return result;
     result.reissued = static_cast<int>(done.documents.size());
     for (const ReissueChange& c : done.changes)
         if (c.missing > 0.0005) {
