@@ -72,7 +72,7 @@ struct CardHead {
 CardHead readHead(db::Database& database, long long cardId)
 {
     CardHead h;
-    auto rs = database.openRecordset(QStringLiteral("select * from card_recipes where id=%1;").arg(cardId), db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("select * from card_recipes where id=?;"), db::RecordsetType::Snapshot, {cardId});
     if (rs->eof())
         return h;
     h.found = true;
@@ -92,7 +92,7 @@ CardHead readHead(db::Database& database, long long cardId)
     h.lossVitaminC = fieldNumber(*rs, "pr_c");
     const long long collection = rs->value(QStringLiteral("id_receptur")).toLongLong();
     if (collection > 0)
-        h.collection = DbLookupValue(&database, QStringLiteral("select namev from RECEPTUR where ID=%1;").arg(collection), QStringLiteral("namev"))
+        h.collection = DbLookupValue(&database, QStringLiteral("select namev from RECEPTUR where ID=?;"), QStringLiteral("namev"), {collection})
                            .toString()
                            .trimmed();
     return h;
@@ -128,11 +128,13 @@ struct Portion {
 QList<Portion> readPortions(db::Database& database, long long cardId, std::optional<int> kind = std::nullopt)
 {
     QList<Portion> out;
+    db::SqlParams params{cardId};
+    if (kind)
+        params.push_back(*kind);
     auto rs = database.openRecordset(QStringLiteral("select o.output1, o.output2, o.output3, t.shname, t.ename from output as o, type_eating as t "
-                                                    "where o.id_type_eating=t.id and t.status=-1 and o.id_card_recipe=%1%2 order by t.id;")
-                                         .arg(cardId)
-                                         .arg(kind ? QStringLiteral(" and t.tip=%1").arg(*kind) : QString()),
-                                     db::RecordsetType::Snapshot);
+                                                    "where o.id_type_eating=t.id and t.status=-1 and o.id_card_recipe=?%1 order by t.id;")
+                                         .arg(kind ? QStringLiteral(" and t.tip=?") : QString()),
+                                     db::RecordsetType::Snapshot, params);
     for (; !rs->eof(); rs->moveNext()) {
         QStringList parts;
         double grams = 0;
@@ -170,9 +172,8 @@ void readRecipe(db::Database& database, long long cardId, double factor, int dep
 {
     path.insert(cardId);
     auto rs = database.openRecordset(QStringLiteral("select r.*, p.pname from recipes as r left join products as p on p.id=r.id_product "
-                                                    "where r.id_card_recipes=%1 order by r.id;")
-                                         .arg(cardId),
-                                     db::RecordsetType::Snapshot);
+                                                    "where r.id_card_recipes=? order by r.id;"),
+                                     db::RecordsetType::Snapshot, {cardId});
     struct Row {
         RecipeLine line;
         long long nested = 0;
@@ -190,8 +191,8 @@ void readRecipe(db::Database& database, long long cardId, double factor, int dep
         } else if (rs->value(QStringLiteral("isCard")).toBool()) {
             r.line.dish = true;
             r.nested = rs->value(QStringLiteral("id_product")).toLongLong();
-            r.line.name = DbLookupValue(&database, QStringLiteral("select cname from card_recipes where id=%1;").arg(r.nested),
-                                        QStringLiteral("cname"))
+            r.line.name = DbLookupValue(&database, QStringLiteral("select cname from card_recipes where id=?;"),
+                                        QStringLiteral("cname"), {r.nested})
                               .toString()
                               .trimmed();
         } else {
@@ -233,8 +234,8 @@ QList<VitaminValue> readVitamins(db::Database& database, long long cardId)
     rs.reset();
     for (const auto& [id, name] : vitamins) {
         const double v = DbLookupValue(&database,
-                                       QStringLiteral("select kol from CARD_VITAMIN where id_card_recipes=%1 and id_vitamin=%2;").arg(cardId).arg(id),
-                                       QStringLiteral("kol"))
+                                       QStringLiteral("select kol from CARD_VITAMIN where id_card_recipes=? and id_vitamin=?;"),
+                                       QStringLiteral("kol"), {cardId, id})
                              .toDouble();
         out.append({name, v});
     }
@@ -660,7 +661,7 @@ void PrintTechCardsOf(const QList<long long>& ids, const TechCardForm& form)
     FillTechCards(*book, *database, ids, ReadRoundingDigits(), form);
     QString base = ids.size() == 1
                        ? QStringLiteral("Технологическая карта ") +
-                             DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(ids.first()), QStringLiteral("cname")).toString().trimmed()
+                             DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=?;"), QStringLiteral("cname"), {ids.first()}).toString().trimmed()
                        : QStringLiteral("Технологические карты (%1)").arg(ids.size());
     // Cards of a plan day name its plan-menu and season, so the two seasons' files differ.
     if (!form.planMenu.isEmpty())
@@ -702,7 +703,7 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
 {
     Worksheet& sheet = *book.activeSheet();
     const CardHead head = readHead(database, cardId);
-    const double markup = DbLookupValue(&database, QStringLiteral("select nacenka from card_recipes where id=%1;").arg(cardId), QStringLiteral("nacenka")).toDouble();
+    const double markup = DbLookupValue(&database, QStringLiteral("select nacenka from card_recipes where id=?;"), QStringLiteral("nacenka"), {cardId}).toDouble();
     QList<Portion> portions;
     if (per100)
         portions.append({QStringLiteral("100 г"), QStringLiteral("100"), 100});
@@ -839,7 +840,7 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     // The day menu prices a portion by the cost of 100 g the dishes' list stores; where that was reckoned
     // before the prices or the recipe changed, the card says so.
     if (!basis.lastReceipt) {
-        const double stored = DbLookupValue(&database, QStringLiteral("select cost from card_recipes where id=%1;").arg(cardId), QStringLiteral("cost")).toDouble();
+        const double stored = DbLookupValue(&database, QStringLiteral("select cost from card_recipes where id=?;"), QStringLiteral("cost"), {cardId}).toDouble();
         const double reckoned = CostCardFor100Dishes(lines, 100).dish;
         if (std::abs(stored - reckoned) >= 0.01) {
             w.row += 2;
@@ -890,7 +891,7 @@ void PrintCostingCardOf(long long cardId, bool per100, bool school, const QStrin
     std::unique_ptr<Workbook> book = openOrEmpty(kCostingCardTemplate);
     FillCostingCard(*book, *database, cardId, per100, CostingBasisFromSettings(*database), school, planMenu);
     QString base = QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")) +
-                   DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(cardId), QStringLiteral("cname")).toString().trimmed();
+                   DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=?;"), QStringLiteral("cname"), {cardId}).toString().trimmed();
     if (!planMenu.isEmpty())
         base += QLatin1Char(' ') + planMenu;
     savePaper(*book, base, QStringLiteral("калькуляционной карточки "));
