@@ -1,0 +1,66 @@
+#pragma once
+// Shared by the files that make up DatabaseCore (connection, opening, schema, stored queries, row
+// watch); not for use outside them.
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseCore.h"
+
+#include <QMutex>
+#include <QString>
+
+// The library this program is built against keeps the hook that shows each row before it changes.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <map>
+#include <utility>
+
+namespace db {
+
+namespace coreparts {
+
+// a text column of the current row of a statement
+QString columnText(sqlite3_stmt* st, int column);
+
+// The engine's message, preceded by a Russian explanation for the failures a user can meet.
+QString engineMessage(sqlite3* db, int code);
+
+// A failure of the engine as the layer reports it (see DatabaseCore.cpp).
+[[noreturn]] void throwEngineError(const QString& message, const QString& statement, int code);
+
+// A statement without its surrounding blanks and closing semicolons.
+QString stripStatement(const QString& jetSql);
+
+// Files open in this process: the lock on a file is per process, so a second opener here is refused
+// from this list (and another process by the lock on the file itself).
+struct OpenFile {
+    int exclusive = 0;
+    int shared = 0;
+};
+extern QMutex g_openMutex;
+extern std::map<std::pair<dev_t, ino_t>, OpenFile> g_openFiles;
+// The layer's connection behind each engine handle, for the failures the engine reports by handle.
+extern std::map<sqlite3*, DatabaseCore*> g_cores;
+
+}  // namespace coreparts
+
+template <typename F> void DatabaseCore::atomically(F&& work)
+{
+    QString sp = QStringLiteral("korvel_sp%1").arg(++m_savepointSeq);
+    exec(QStringLiteral("SAVEPOINT ") + sp);
+    try {
+        work();
+        exec(QStringLiteral("RELEASE ") + sp);
+    } catch (...) {
+        sqlite3_exec(m_db, QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(sp).toUtf8().constData(), nullptr,
+                     nullptr, nullptr);
+        schemaChanged();
+        if (m_watch)
+            m_watch->undone();
+        loadQueries();
+        forgetReservations();
+        throw;
+    }
+}
+
+}  // namespace db

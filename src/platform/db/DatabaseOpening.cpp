@@ -1,0 +1,600 @@
+#include "platform/db/DatabaseCoreParts.h"
+#include "platform/core/PartialFile.h"
+#include "platform/core/StopPoint.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/SchemaSql.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace db {
+
+using namespace coreparts;
+
+namespace coreparts {
+QMutex g_openMutex;
+std::map<std::pair<dev_t, ino_t>, OpenFile> g_openFiles;
+std::map<sqlite3*, DatabaseCore*> g_cores;
+}  // namespace coreparts
+
+namespace {
+
+DatabaseFileGoneHandler g_fileGoneHandler;
+
+QString lockedMessage(const QString& path)
+{
+    return QStringLiteral("Файл базы данных \"%1\" уже открыт другим пользователем или другой программой.")
+        .arg(QFileInfo(path).fileName());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclusive, bool create)
+{
+    QFileInfo info(path);
+    if (create && info.exists())
+        throw DbError(QStringLiteral("Файл \"%1\" уже существует.").arg(path));
+    if (!create && !info.exists())
+        throw DbError(QStringLiteral("Файл базы данных \"%1\" не найден.").arg(path));
+    // The engine would take an empty file for a new database and write one into it.
+    if (!create && info.isFile() && info.size() == 0)
+        throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, SQLITE_NOTADB);
+
+    std::shared_ptr<DatabaseCore> core(new DatabaseCore);
+    core->m_path = info.absoluteFilePath();
+    QByteArray native = QFile::encodeName(core->m_path);
+
+    if (create) {
+        // The organisation's data are for its user only, from the first moment (the engine gives its
+        // log and journal files the same permissions).
+        int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw DbError(QStringLiteral("Не удалось создать файл \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        ::close(fd);
+    }
+
+    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        const QString message =
+            QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(error)));
+        if (error == EACCES || error == EPERM || error == EROFS)
+            throw DatabaseAccessError(message);
+        throw DbError(message);
+    }
+    struct stat st {};
+    ::fstat(fd, &st);
+    auto key = std::make_pair(st.st_dev, st.st_ino);
+    {
+        QMutexLocker lock(&g_openMutex);
+        OpenFile& of = g_openFiles[key];
+        if (of.exclusive > 0 || (exclusive && of.shared > 0)) {
+            if (of.exclusive == 0 && of.shared == 0)
+                g_openFiles.erase(key);
+            ::close(fd);
+            throw DatabaseLockedError(lockedMessage(path));
+        }
+        if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            if (of.exclusive == 0 && of.shared == 0)
+                g_openFiles.erase(key);
+            ::close(fd);
+            throw DatabaseLockedError(lockedMessage(path));
+        }
+        if (exclusive)
+            ++of.exclusive;
+        else
+            ++of.shared;
+    }
+    core->m_lockFd = fd;
+    core->m_exclusive = exclusive;
+    core->m_fileKey = key;
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        core->close();
+        throw DbError(message, {}, rc);
+    }
+    core->m_db = db;
+    {
+        QMutexLocker lock(&g_openMutex);
+        g_cores[db] = core.get();
+    }
+    sqlite3_commit_hook(db, &DatabaseCore::commitHook, core.get());
+    try {
+        sqlite3_extended_result_codes(db, 1);
+        // A name SQLite cannot find is an error, never taken as a text in double quotes (the
+        // translator writes every name in double quotes and every text in single ones).
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        sqlite3_busy_timeout(db, exclusive ? 0 : 2000);
+        registerJetFunctions(db);
+        // An exclusive connection keeps its changes in a write-ahead log, so a commit costs one append
+        // instead of a flush of the whole file: a killed program loses nothing committed, a power cut
+        // at most the last commits, never the file's consistency. Under the exclusive lock the log's
+        // index lives in memory (no shared-memory file). The file keeps the log mode from one opening
+        // to the next, so opening costs no rewrite of its header; closing folds the log back into the
+        // file and removes it.
+        // A file opened to be checked keeps its journal mode until it is accepted: one that is refused
+        // (another program's database) is left as it was.
+        const CheckedOpening::Decide* checking = create ? nullptr : currentCheck();
+        if (exclusive && !checking)
+            core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
+        else if (exclusive)
+            core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        // The page cache holds the whole file up to 256 MB, so that a grown store is read from memory
+        // instead of page by page (SQLite's default cache is 2 MB); a file of 64 MB and more is also
+        // read through a memory map of twice its size, up to 1 GB (a smaller one fits the cache, and a
+        // map of a growing small file would only be made anew as it grows). Decided here once, for
+        // every connection; the cache grows only as pages are read, so a small file costs no more
+        // memory than before.
+        {
+            const long long fileBytes = std::max<long long>(st.st_size, 0);
+            const long long cacheKiB = std::clamp<long long>((fileBytes + fileBytes / 4) / 1024 + 8192, 8192, 262144);
+            const long long mapBytes = fileBytes >= (64LL << 20) ? std::min<long long>(2 * fileBytes, 1LL << 30) : 0;
+            core->exec(QStringLiteral("PRAGMA cache_size=-%1; PRAGMA mmap_size=%2; PRAGMA temp_store=MEMORY").arg(cacheKiB).arg(mapBytes));
+        }
+        // Reading the schema fails here when the file is not a database; under exclusive locking it
+        // also takes the file's lock at once.
+        core->exec(QStringLiteral("BEGIN IMMEDIATE; COMMIT"));
+        core->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (checking)
+            core->settleForeignSchemaObjects(*checking);
+        core->loadQueries();
+    } catch (const ForeignSchemaError&) {
+        core->close();
+        throw;
+    } catch (const DbError& e) {
+        core->close();
+        if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED)
+            throw DatabaseLockedError(lockedMessage(path), {}, e.code());
+        if ((e.code() & 0xff) == SQLITE_NOTADB || (e.code() & 0xff) == SQLITE_CORRUPT)
+            throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, e.code());
+        if ((e.code() & 0xff) == SQLITE_READONLY || (e.code() & 0xff) == SQLITE_PERM)
+            throw DatabaseAccessError(QStringLiteral("Файл \"%1\" доступен только для чтения.").arg(path), {}, e.code());
+        throw;
+    }
+    return core;
+}
+
+DatabaseCore::~DatabaseCore()
+{
+    close();
+}
+
+void DatabaseCore::close()
+{
+    if (m_db) {
+        for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+            sqlite3_finalize((*it)->stmt);
+            (*it)->stmt = nullptr;
+        }
+        m_statements.clear();
+        if (m_transLevel > 0)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_transLevel = 0;
+        m_catalogAtLevel.clear();
+        // Closing the last connection checkpoints the log into the file and removes it, so the file left
+        // on disk is a single SQLite file. When that fails (a full disk) the next open replays the log.
+        sqlite3_close_v2(m_db);
+        {
+            QMutexLocker lock(&g_openMutex);
+            g_cores.erase(m_db);
+        }
+        m_db = nullptr;
+    }
+    m_translations.clear();
+    m_tableDefs.clear();
+    m_tableLayouts.clear();
+    m_tablesLoaded = false;
+    if (m_lockFd >= 0) {
+        QMutexLocker lock(&g_openMutex);
+        auto it = g_openFiles.find(m_fileKey);
+        if (it != g_openFiles.end()) {
+            if (m_exclusive)
+                --it->second.exclusive;
+            else
+                --it->second.shared;
+            if (it->second.exclusive <= 0 && it->second.shared <= 0)
+                g_openFiles.erase(it);
+        }
+        ::flock(m_lockFd, LOCK_UN);
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+namespace {
+thread_local const CheckedOpening::Decide* t_check = nullptr;
+}
+
+const CheckedOpening::Decide* DatabaseCore::currentCheck()
+{
+    return t_check;
+}
+
+CheckedOpening::CheckedOpening(Decide decide) : m_decide(std::move(decide)), m_outer(t_check)
+{
+    t_check = &m_decide;
+}
+
+CheckedOpening::~CheckedOpening()
+{
+    t_check = m_outer;
+}
+
+void setDatabaseFileGoneHandler(DatabaseFileGoneHandler handler)
+{
+    QMutexLocker lock(&g_openMutex);
+    g_fileGoneHandler = std::move(handler);
+}
+
+bool DatabaseCore::fileStillThere() const
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(m_path).constData(), &st) == 0 && st.st_dev == m_fileKey.first && st.st_ino == m_fileKey.second;
+}
+
+int DatabaseCore::commitHook(void* core)
+{
+    // Non-zero turns the commit into a rollback: nothing goes into a file that only this program still sees.
+    auto* self = static_cast<DatabaseCore*>(core);
+    if (!self->fileStillThere())
+        return 1;
+    self->m_logPending = true;
+    // (told only: nothing may use the connection while it commits)
+    if (self->m_commitNotice)
+        self->m_commitNotice();
+    return 0;
+}
+
+bool DatabaseCore::foldLog()
+{
+    if (!m_db || m_transLevel > 0 || !sqlite3_get_autocommit(m_db))
+        return false;
+    if (!m_logPending)
+        return true;
+    int logFrames = 0;
+    int folded = 0;
+    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &folded) != SQLITE_OK)
+        return false;
+    // (-1 for both: the file keeps no log)
+    if (logFrames > folded)
+        return false;
+    m_logPending = false;
+    return true;
+}
+
+void DatabaseCore::fileGone(const QString& statement)
+{
+    DatabaseFileGoneHandler handler;
+    {
+        QMutexLocker lock(&g_openMutex);
+        handler = g_fileGoneHandler;
+    }
+    if (handler && !m_fileGoneTold) {
+        m_fileGoneTold = true;
+        handler(m_path, [this](const QString& target) { backupTo(target); });
+    }
+    throw DatabaseFileGoneError(QStringLiteral("Файл базы данных \"%1\" больше не находится на своём месте: папка с ним "
+                                               "удалена, переименована или отключена. Изменения не записаны.")
+                                    .arg(QDir::toNativeSeparators(m_path)),
+                                statement, SQLITE_CONSTRAINT_COMMITHOOK);
+}
+
+bool removeUnusedDatabaseFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT)
+        return false;
+    if (fd >= 0) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        bool open = false;
+        {
+            QMutexLocker lock(&g_openMutex);
+            open = g_openFiles.count(std::make_pair(st.st_dev, st.st_ino)) > 0;
+        }
+        // Every connection of the layer holds a lock on its file, in whatever process it runs.
+        if (open || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+    }
+    bool removed = true;
+    for (const char* suffix : {"-journal", "-wal", "-shm", ""}) {
+        const QByteArray file = native + suffix;
+        if (::unlink(file.constData()) != 0 && errno != ENOENT)
+            removed = false;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return removed;
+}
+
+void DatabaseCore::backupTo(const QString& target)
+{
+    // The copy takes the target's name only when it is whole.
+    PartialFile partial(target);
+    if (!partial.isOpen())
+        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(target, partial.error()));
+    backupInto(partial.path(), false);
+    StopPoint("copy-written");
+    if (!partial.commit())
+        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(target, partial.error()));
+}
+
+namespace {
+
+// Stops a check when its time is up.
+int pastDeadline(void* deadline)
+{
+    return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
+}
+
+// True when the engine's quick check of one table (with its indexes) finds nothing.
+bool tableSound(sqlite3* db, const QString& table)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "PRAGMA quick_check(\"" + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")).toUtf8() + "\")";
+    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    bool sound = rc == SQLITE_OK;
+    while (sound && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        sound = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    sound = sound && rc == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return sound;
+}
+
+// The tables whose pages or indexes the check found damaged, and the indexes its findings name, in
+// the user's words; the file's own pages when no table is.
+QStringList damagedObjects(sqlite3* db, const QStringList& problems)
+{
+    if (problems.isEmpty())
+        return {};
+    QStringList tables;
+    QMap<QString, QString> indexes;   // index -> its table
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('table', 'index')", -1, &st, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            if (type == QLatin1String("table"))
+                tables << name;
+            else
+                indexes.insert(name, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
+        }
+    }
+    sqlite3_finalize(st);
+    QStringList found;
+    for (const QString& table : std::as_const(tables))
+        if (!tableSound(db, table))
+            found << QStringLiteral("таблица %1").arg(table);
+    static const QRegularExpression index(QStringLiteral("index (\\S+)"));
+    for (const QString& problem : problems)
+        if (const auto m = index.match(problem); m.hasMatch() && indexes.contains(m.captured(1))) {
+            const QString shown = QStringLiteral("индекс %1 таблицы %2").arg(m.captured(1), indexes.value(m.captured(1)));
+            if (!found.contains(shown))
+                found << shown;
+        }
+    if (found.isEmpty())
+        found << QStringLiteral("служебные страницы файла");
+    return found;
+}
+
+// The engine's quick check on a connection, stopped when `deadline` has passed.
+QuickCheckResult quickCheckOn(sqlite3* db, const QDeadlineTimer& deadline)
+{
+    QuickCheckResult result;
+    QDeadlineTimer limit = deadline;
+    sqlite3_progress_handler(db, 2000, &pastDeadline, &limit);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(50)", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            if (line != QLatin1String("ok"))
+                result.problems << line;
+        }
+    }
+    if (rc == SQLITE_INTERRUPT) {
+        result.finished = false;
+    } else if (rc != SQLITE_DONE) {
+        result.problems << engineMessage(db, sqlite3_extended_errcode(db));
+    }
+    sqlite3_finalize(st);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    result.damaged = damagedObjects(db, result.problems);
+    return result;
+}
+
+}  // namespace
+
+QuickCheckResult quickCheckFile(const QString& path, int milliseconds)
+{
+    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // An empty file would be taken for an empty database.
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
+        throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, SQLITE_NOTADB);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DbError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    // Another connection of the layer holds its lock: the file is in use and not checked.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        throw DatabaseLockedError(lockedMessage(path));
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    QuickCheckResult result;
+    int failure = SQLITE_OK;
+    if (rc == SQLITE_OK) {
+        // Reading only, with the log's index in memory: the check changes nothing of the file, and the
+        // empty log the engine opens beside a file in log mode goes when it closes.
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            result = quickCheckOn(db, milliseconds > 0 ? QDeadlineTimer(milliseconds) : QDeadlineTimer(QDeadlineTimer::Forever));
+        else
+            failure = sqlite3_extended_errcode(db);
+    } else {
+        failure = rc;
+    }
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    sqlite3_close_v2(db);
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    // (a file cut short reads short)
+    if ((failure & 0xff) == SQLITE_NOTADB || (failure & 0xff) == SQLITE_CORRUPT || failure == SQLITE_IOERR_SHORT_READ)
+        throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, failure);
+    if (failure != SQLITE_OK)
+        throw DbError(message, {}, failure);
+    return result;
+}
+
+QuickCheckResult DatabaseCore::quickCheck(int milliseconds)
+{
+    return quickCheckOn(handle(), milliseconds > 0 ? QDeadlineTimer(milliseconds) : QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+QuickCheckResult DatabaseCore::backupInto(const QString& file, bool check)
+{
+    sqlite3* source = handle();
+    // (a commit refused for a vanished file leaves no transaction open in the engine)
+    if (m_transLevel > 0 && !sqlite3_get_autocommit(source))
+        throw DbError(QStringLiteral("Копию базы данных нельзя сделать во время незавершённой транзакции."));
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    QString failure;
+    QuickCheckResult checked;
+    if (rc == SQLITE_OK) {
+        // The copy is of no use until it is whole: it keeps no journal while it is written.
+        sqlite3_exec(copy, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+        if (backup) {
+            bool midway = false;
+            while ((rc = sqlite3_backup_step(backup, 256)) == SQLITE_OK) {
+                if (!midway && sqlite3_backup_remaining(backup) * 2 <= sqlite3_backup_pagecount(backup)) {
+                    midway = true;
+                    StopPoint("copy-midway");
+                }
+            }
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE)
+                failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+        } else {
+            failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+        }
+        // the copy is a plain single file, whatever journal the open database keeps
+        if (failure.isEmpty() && sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+        if (failure.isEmpty() && check)
+            checked = quickCheckOn(copy, QDeadlineTimer(QDeadlineTimer::Forever));
+    } else {
+        failure = QStringLiteral("файл не создаётся: папка недоступна для записи или её нет");
+    }
+    sqlite3_close_v2(copy);
+    if (!failure.isEmpty())
+        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(file, failure));
+    return checked;
+}
+
+qint64 DatabaseCore::storedSize() const
+{
+    return QFileInfo(m_path).size() + QFileInfo(m_path + QStringLiteral("-wal")).size();
+}
+
+qint64 DatabaseCore::compact(qint64* sizeBefore)
+{
+    if (m_transLevel > 0)
+        throw DbError(QStringLiteral("Базу данных нельзя сжать во время незавершённой транзакции."));
+    if (sizeBefore)
+        *sizeBefore = storedSize();
+    exec(QStringLiteral("VACUUM"));
+    // the rebuilt pages go from the log into the file, which then has its new size
+    exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return storedSize();
+}
+
+QStringList DatabaseCore::integrityProblems()
+{
+    QStringList problems;
+    Statement st = prepare(QStringLiteral("PRAGMA integrity_check(100)"));
+    while (st.step()) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    return problems;
+}
+
+void DatabaseCore::settleForeignSchemaObjects(const CheckedOpening::Decide& decide)
+{
+    std::vector<std::pair<QString, QString>> objects;
+    QStringList named;
+    {
+        Statement st = prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') "
+                                              "ORDER BY type, name"));
+        while (st.step()) {
+            objects.emplace_back(columnText(st.get(), 0), columnText(st.get(), 1));
+            named << (objects.back().first == QLatin1String("trigger") ? QStringLiteral("триггер «")
+                                                                       : QStringLiteral("представление «"))
+                         + objects.back().second + QStringLiteral("»");
+        }
+    }
+    if (objects.empty())
+        return;
+    if (!decide(m_path, named))
+        throw ForeignSchemaError(QStringLiteral("В файле \"%1\" есть объекты, которых программа не создает: %2.")
+                                     .arg(m_path, named.join(QStringLiteral(", "))));
+    atomically([&] {
+        for (const auto& [type, name] : objects) {
+            QString quoted = name;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            exec((type == QLatin1String("trigger") ? QStringLiteral("DROP TRIGGER \"") : QStringLiteral("DROP VIEW \"")) + quoted
+                 + QLatin1Char('"'));
+        }
+    });
+    schemaChanged();
+}
+
+sqlite3* DatabaseCore::handle() const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("База данных закрыта."));
+    return m_db;
+}
+
+std::pair<long long, long long> DatabaseCore::cacheSizing()
+{
+    Statement cache = prepare(QStringLiteral("PRAGMA cache_size"));
+    const long long pages = cache.step() ? sqlite3_column_int64(cache.get(), 0) : 0;
+    Statement map = prepare(QStringLiteral("PRAGMA mmap_size"));
+    const long long bytes = map.step() ? sqlite3_column_int64(map.get(), 0) : 0;
+    if (pages < 0)   // in KiB
+        return {-pages, bytes};
+    Statement page = prepare(QStringLiteral("PRAGMA page_size"));
+    return {page.step() ? pages * sqlite3_column_int64(page.get(), 0) / 1024 : 0, bytes};
+}
+
+}  // namespace db

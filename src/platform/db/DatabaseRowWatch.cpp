@@ -1,0 +1,98 @@
+#include "platform/db/DatabaseCoreParts.h"
+
+#include "platform/db/SchemaSql.h"
+
+#include <cstring>
+
+namespace db {
+
+using namespace coreparts;
+
+// ---------------------------------------------------------------------------------------------
+// The row watch
+
+void DatabaseCore::setRowWatch(std::shared_ptr<RowWatch> watch)
+{
+    m_watch = std::move(watch);
+    m_watched.clear();
+    if (!m_db)
+        return;
+    // With a hook the engine also deletes a whole table row by row, so no change passes unseen.
+    sqlite3_preupdate_hook(m_db, m_watch ? &DatabaseCore::preUpdateHook : nullptr, this);
+    if (m_watch)
+        placeWatchedColumns();
+}
+
+void DatabaseCore::placeWatchedColumns()
+{
+    if (!m_db || !m_watch)
+        return;
+    std::vector<WatchedColumn> placed;
+    for (const auto& [table, column] : m_watch->watchedColumns()) {
+        WatchedColumn w;
+        const QString stored = storedTableName(table);
+        w.table = stored.toUtf8();
+        if (!stored.isEmpty()) {
+            sqlite3_stmt* stmt = nullptr;
+            const QByteArray sql = "PRAGMA table_info(" + SchemaSql::quoteText(stored).toUtf8() + ")";
+            int keys = 0;
+            bool integerKey = false;
+            if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(stmt) == SQLITE_ROW) {
+                    const bool key = sqlite3_column_int(stmt, 5) > 0;
+                    keys += key ? 1 : 0;
+                    if (foldName(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)))) == foldName(column)) {
+                        w.column = sqlite3_column_int(stmt, 0);
+                        integerKey = key && sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)), "INTEGER") == 0;
+                    }
+                }
+            }
+            // A sole key column declared INTEGER is the row's id, which the hook is handed without the
+            // row being read.
+            w.rowid = integerKey && keys == 1;
+            sqlite3_finalize(stmt);
+        }
+        placed.push_back(w);
+    }
+    const bool moved = !m_watched.empty()
+                       && !std::equal(placed.begin(), placed.end(), m_watched.begin(), m_watched.end(), [](const WatchedColumn& a, const WatchedColumn& b) {
+                              return a.table == b.table && a.column == b.column && a.rowid == b.rowid;
+                          });
+    m_watched = std::move(placed);
+    if (moved)
+        m_watch->lost();
+}
+
+void DatabaseCore::preUpdateHook(void* p, sqlite3* db, int op, const char* database, const char* table, long long rowBefore,
+                                 long long rowAfter)
+{
+    auto* core = static_cast<DatabaseCore*>(p);
+    if (!core->m_watch || std::strcmp(database, "main") != 0)
+        return;
+    for (size_t i = 0; i < core->m_watched.size(); ++i) {
+        const WatchedColumn& w = core->m_watched[i];
+        if (w.column < 0 || sqlite3_stricmp(w.table.constData(), table) != 0)
+            continue;
+        long long before = 0;
+        long long after = 0;
+        if (w.rowid) {
+            core->m_watch->rowChanged(static_cast<int>(i), op != SQLITE_INSERT ? rowBefore : 0, op != SQLITE_DELETE ? rowAfter : 0);
+            continue;
+        }
+        sqlite3_value* value = nullptr;
+        if (op != SQLITE_INSERT && sqlite3_preupdate_old(db, w.column, &value) == SQLITE_OK && value)
+            before = sqlite3_value_int64(value);
+        value = nullptr;
+        if (op != SQLITE_DELETE && sqlite3_preupdate_new(db, w.column, &value) == SQLITE_OK && value)
+            after = sqlite3_value_int64(value);
+        core->m_watch->rowChanged(static_cast<int>(i), before, after);
+    }
+}
+
+long long DatabaseCore::dataVersion()
+{
+    Statement st = prepare(QStringLiteral("PRAGMA data_version"));
+    return st.step() ? sqlite3_column_int64(st.get(), 0) : 0;
+}
+
+}  // namespace db

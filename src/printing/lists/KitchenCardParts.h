@@ -1,0 +1,58 @@
+#pragma once
+// Shared by the kitchen card papers (tech cards, costing card, dish composition, vitaminisation
+// journal); not for use outside them.
+#include "logic/forms/PaperWriter.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class ListViewControl;
+class Workbook;
+namespace db {
+class Database;
+class Recordset;
+}
+
+namespace kitchencards {
+
+struct CardHead {
+    bool found = false;
+    QString name, number, recipeNumber, collection, technology, organoleptic;
+    double protein = 0, fat = 0, carbohydrates = 0, energy = 0;
+    double lossProtein = 0, lossFat = 0, lossCarbohydrates = 0, lossEnergy = 0, lossVitaminC = 0;
+};
+
+// One portion of an eater type: its short name and the grams of the portion.
+struct Portion {
+    QString eaterType;
+    QString outputText;
+    double grams = 0;
+};
+
+struct VitaminValue {
+    QString name;
+    double per100 = 0;
+};
+
+using CardWriter = paper::Writer;
+
+using paper::organisationName;
+
+QString fieldText(db::Recordset& rs, const char* name);
+double fieldNumber(db::Recordset& rs, const char* name);
+CardHead readHead(db::Database& database, long long cardId);
+std::array<double, 4> nutrientsPer100(const CardHead& head, long long cardId);
+QList<Portion> readPortions(db::Database& database, long long cardId, std::optional<int> kind = std::nullopt);
+QList<VitaminValue> readVitamins(db::Database& database, long long cardId);
+
+void gap(CardWriter& w);
+void writeApproval(CardWriter& w, db::Database& database, int lastCol, const QString& organisation);
+QList<long long> everyRowId(ListViewControl& list);
+void savePaper(Workbook& book, const QString& base, const QString& kindWord);
+std::unique_ptr<Workbook> openOrEmpty(const QString& templateName);
+
+}  // namespace kitchencards
