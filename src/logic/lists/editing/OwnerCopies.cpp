@@ -343,7 +343,9 @@ void CopyRecipeOrPlanDay(ListWindow& window)
                                              {menuType}).toString())
             .toLongLong();
     s.documentTypeMenuStatus = status;
-    const ChoiceItems types = ChoiceItemsOf(FillListSql(27, ListSqlQuery), FillListSql(27, ListSqlShownField), FillListSql(27, ListSqlKeyField));
+    const ListStatement otherTypes = FillListStatement(27);
+    const ChoiceItems types =
+        ChoiceItemsOf(otherTypes.sql, FillListSql(27, ListSqlShownField), FillListSql(27, ListSqlKeyField), otherTypes.params);
     const auto targetType = choose(QStringLiteral("Выберите план-меню куда копировать"), QStringLiteral("Выберите план-меню:"), types, menuType,
                                    QStringLiteral("Не был выбран план-меню. Копирование невозможно."));
     if (!targetType)
