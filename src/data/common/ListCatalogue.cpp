@@ -21,11 +21,6 @@ struct FixedItem {
     int data;
 };
 
-QString num(long long value)
-{
-    return QString::number(value);
-}
-
 // Card name shown in dish lists: name, number in the collection and recipe number.
 QString cardName(const QString& alias = QString())
 {
@@ -45,7 +40,9 @@ QString notSet(const QString& field)
     return QStringLiteral("(") + field + QStringLiteral(" Is Null Or ") + field + QStringLiteral("<>-1)");
 }
 
-QString catalogueQuery(int listType, int id1, int id2, const QString& filter)
+// The query of `listType`, the program-wide values and ids it takes standing as `?` marks; `p` gets
+// them in their order.
+QString catalogueQuery(int listType, int id1, int id2, const QString& filter, db::SqlParams& p)
 {
     const AppState& s = appState();
     const QString cards = QStringLiteral("select *, ") + cardName() + QStringLiteral(" AS card_name from card_recipes");
@@ -56,9 +53,10 @@ QString catalogueQuery(int listType, int id1, int id2, const QString& filter)
     // eater-type filter (" and (...)" on type_eating, as a day-menu line's eater-type list has it), those
     // with an output for an eater type the filter offers.
     const QString servedTypes = filter.isEmpty()
-                                    ? QStringLiteral(" where type_eating.id_type_menu=") + num(id1)
+                                    ? QStringLiteral(" where type_eating.id_type_menu=?")
                                     : QStringLiteral(" where type_eating.id in (select id from type_eating where not status=0") + filter +
                                           QStringLiteral(")");
+    const db::SqlParams servedParams = filter.isEmpty() ? db::SqlParams{id1} : db::SqlParams{};
     switch (listType) {
     case 0: return QStringLiteral("select * from type_meal order by tname");
     case 1: return QStringLiteral("select * from type_eating where not status=0 order by shname");
@@ -74,9 +72,13 @@ QString catalogueQuery(int listType, int id1, int id2, const QString& filter)
     case 10:
         return QStringLiteral("select id, ") + cardName()
             + QStringLiteral(" AS card_name, id_type_meal from card_recipes order by cname, id_type_meal, id");
-    case 11: return QStringLiteral("select * from days where id_type_menu=") + num(s.selectedId) + QStringLiteral(" order by id");
+    case 11:
+        p = {s.selectedId};
+        return QStringLiteral("select * from days where id_type_menu=? order by id");
     case 12: return QStringLiteral("select distinct gname from norms order by gname");
-    case 13: return QStringLiteral("select * from days where id_type_menu=") + num(id1);
+    case 13:
+        p = {id1};
+        return QStringLiteral("select * from days where id_type_menu=?");
     case 14:
         return QStringLiteral("select id, shname from vitamin union all select id, pname from products where "
                               "id_product_group in (select id from product_group where pname like \"*витамин*\")");
@@ -89,14 +91,22 @@ QString catalogueQuery(int listType, int id1, int id2, const QString& filter)
                               "where orders.status=-1 and orders.status1=0");
     case 18: return QStringLiteral("select * from type_eating where not status=0 order by shname");
     case 19: return QStringLiteral("select *, ") + menuTypeWithSeason() + QStringLiteral(" from type_menu order by tname");
-    case 21: return cards + QStringLiteral(" where id_type_meal=") + num(s.dialogCategoryId) + QStringLiteral(" order by cname");
+    case 21:
+        p = {s.dialogCategoryId};
+        return cards + QStringLiteral(" where id_type_meal=? order by cname");
     case 22:
-        return QStringLiteral("select * from type_eating where not status=0 and id_type_menu=") + num(s.eaterListTypeMenuId)
-            + QStringLiteral(" order by shname");
+        p = {s.eaterListTypeMenuId};
+        return QStringLiteral("select * from type_eating where not status=0 and id_type_menu=? order by shname");
     case 23: {
-        QString rows = QStringLiteral("recipes.id_card_recipes=") + num(s.presetId3);
-        if (!s.copyRecord)
-            rows += QStringLiteral(" and recipes.id<>") + num(s.currentRecordId);
+        QString rows = QStringLiteral("recipes.id_card_recipes=?");
+        p = {s.presetId3};
+        if (!s.copyRecord) {
+            rows += QStringLiteral(" and recipes.id<>?");
+            p.emplace_back(s.currentRecordId);
+        }
+        // the rows' condition stands twice, and its values with it
+        const db::SqlParams once = p;
+        p.insert(p.end(), once.begin(), once.end());
         rows += QStringLiteral(" and ") + notSet(QStringLiteral("recipes.isVariant")) + QStringLiteral(" and ")
             + notSet(QStringLiteral("recipes.isComment"));
         return QStringLiteral("select recipes.id, products.pname from recipes INNER JOIN products ON products.id = "
@@ -106,49 +116,57 @@ QString catalogueQuery(int listType, int id1, int id2, const QString& filter)
                              "card_recipes.id = recipes.id_product where ")
             + rows + QStringLiteral(" and recipes.isCard=-1");
     }
-    case 24: return QStringLiteral("select comment from recipes where id=") + num(s.currentRecordId);
+    case 24:
+        p = {s.currentRecordId};
+        return QStringLiteral("select comment from recipes where id=?");
     case 26: return QStringLiteral("select * from STORAGES");
     case 27:
-        return QStringLiteral("select *, ") + menuTypeWithSeason() + QStringLiteral(" from type_menu where status=")
-            + num(s.documentTypeMenuStatus) + QStringLiteral(" order by tname");
+        p = {s.documentTypeMenuStatus};
+        return QStringLiteral("select *, ") + menuTypeWithSeason() + QStringLiteral(" from type_menu where status=? order by tname");
     case 28: return QStringLiteral("select ") + cardName() + QStringLiteral(" AS card_name, id from card_recipes order by cname");
-    case 30: return QStringLiteral("select * from NAMETABLE where nomTable=") + num(s.searchWindowCode);
+    case 30:
+        p = {s.searchWindowCode};
+        return QStringLiteral("select * from NAMETABLE where nomTable=?");
     case 33: return QStringLiteral("select *, ") + menuTypeWithSeason() + QStringLiteral(" from type_menu where status_diet=-1");
     case 34: return cards + QStringLiteral(" order by cname");
     case 35:
     case 36: {
         QString sql = QStringLiteral("select card_recipes.*, ") + cardName(QStringLiteral("card_recipes"))
             + QStringLiteral(" AS card_name from card_recipes INNER JOIN complect ON card_recipes.id = "
-                             "complect.id_card_recipes where id_type_menu=")
-            + num(s.eaterListTypeMenuId);
-        if (listType == 36)
-            sql += QStringLiteral(" and id_type_meal=") + num(s.dialogCategoryId);
+                             "complect.id_card_recipes where id_type_menu=?");
+        p = {s.eaterListTypeMenuId};
+        if (listType == 36) {
+            sql += QStringLiteral(" and id_type_meal=?");
+            p.emplace_back(s.dialogCategoryId);
+        }
         return sql + QStringLiteral(" order by card_recipes.cname");
     }
-    case 37: return cards + QStringLiteral(" where id_type_meal=") + num(s.inputCategoryId) + QStringLiteral(" order by cname");
+    case 37:
+        p = {s.inputCategoryId};
+        return cards + QStringLiteral(" where id_type_meal=? order by cname");
     case 38: return QStringLiteral("select * from RECEPTUR");
     case 39: return QStringLiteral("select *, \"№\" & nom & \" от \" & ddate AS f from day_menu order by ddate");
     case 41:
+        p = {id2};
         return QStringLiteral("select \"Все довольствующиеся\" AS shname, -1 AS id from type_eating "
                               "union select \"По типам довольствующихся\" AS shname, 0 AS id from type_eating "
                               "union select distinct type_eating.shname, type_eating.id from MENUTR_POINT1 INNER JOIN "
-                              "type_eating ON MENUTR_POINT1.id_type_eating = type_eating.id where MENUTR_POINT1.IDM1=")
-            + num(id2) + QStringLiteral(" order by id");
+                              "type_eating ON MENUTR_POINT1.id_type_eating = type_eating.id where MENUTR_POINT1.IDM1=? order by id");
     case 42:
+        p = {s.currentDayMenuId};
         return QStringLiteral("select MENUTR.IDM, MENUTR.[date] & \" (\" & IIf(MENUTR.status=0,\"Черновик\",\"Утверждено\") "
                               "& \")\" AS ddf from MENUTM INNER JOIN MENUTR ON MENUTR.IDM = MENUTM.IDM "
-                              "where MENUTM.id_day_menu=")
-            + num(s.currentDayMenuId) + QStringLiteral(" order by MENUTR.status");
+                              "where MENUTM.id_day_menu=? order by MENUTR.status");
     case 43:
+        p = {s.lineProductIdForm1};
         return QStringLiteral("select [replace].id_product_replace, products.pname from products INNER JOIN [replace] ON "
-                              "products.id = [replace].id_product where products.id=")
-            + num(s.lineProductIdForm1);
+                              "products.id = [replace].id_product where products.id=?");
     case 45:
-        return cards + QStringLiteral(" where id_type_meal=") + num(s.inputCategoryId) + QStringLiteral(" and id<>")
-            + num(s.inputExcludedCardId) + QStringLiteral(" order by cname");
+        p = {s.inputCategoryId, s.inputExcludedCardId};
+        return cards + QStringLiteral(" where id_type_meal=? and id<>? order by cname");
     case 46: {
-        const QString rows = QStringLiteral("recipes.id_card_recipes=") + num(s.presetId3) + QStringLiteral(" and recipes.id<>")
-            + num(s.currentRecordId);
+        const QString rows = QStringLiteral("recipes.id_card_recipes=? and recipes.id<>?");
+        p = {s.presetId3, s.currentRecordId, s.presetId3, s.currentRecordId};
         return QStringLiteral("select recipes.id, products.pname from recipes INNER JOIN products ON products.id = "
                               "recipes.id_product where ")
             + rows
@@ -156,34 +174,40 @@ QString catalogueQuery(int listType, int id1, int id2, const QString& filter)
                              "card_recipes.id = recipes.id_product where ")
             + rows;
     }
-    case 49: return QStringLiteral("select * from products where id<>") + num(id1) + QStringLiteral(" order by pname");
-    case 51: return QStringLiteral("select * from type_eating where id<>") + num(id1) + QStringLiteral(" and not status=0");
+    case 49:
+        p = {id1};
+        return QStringLiteral("select * from products where id<>? order by pname");
+    case 51:
+        p = {id1};
+        return QStringLiteral("select * from type_eating where id<>? and not status=0");
     case 52:
+        p = servedParams;
         return QStringLiteral("select distinct card_recipes.id, ") + cardName(QStringLiteral("card_recipes"))
             + QStringLiteral(" AS card_name, card_recipes.id_type_meal from ") + menuDishJoin
             + servedTypes + QStringLiteral(" order by ")
             + cardName(QStringLiteral("card_recipes")) + QStringLiteral(", card_recipes.id_type_meal, card_recipes.id");
     case 53:
+        p = servedParams;
+        p.emplace_back(s.dialogCategoryId);
         return QStringLiteral("select distinct card_recipes.id, ") + cardName(QStringLiteral("card_recipes"))
             + QStringLiteral(" AS card_name from ") + menuDishJoin + servedTypes
-            + QStringLiteral(" and card_recipes.id_type_meal=") + num(s.dialogCategoryId)
-            + QStringLiteral(" order by ") + cardName(QStringLiteral("card_recipes"));
+            + QStringLiteral(" and card_recipes.id_type_meal=? order by ") + cardName(QStringLiteral("card_recipes"));
     case 54:
+        p = servedParams;
         return QStringLiteral("select distinct type_meal.tname, type_meal.id from (") + menuDishJoin
             + QStringLiteral(") INNER JOIN type_meal ON card_recipes.id_type_meal = type_meal.id") + servedTypes
             + QStringLiteral(" order by type_meal.tname");
     case 55:
-        return QStringLiteral("select * from days where id_type_menu=") + num(s.selectedId) + QStringLiteral(" and id<>")
-            + num(id1) + QStringLiteral(" order by id");
+        p = {s.selectedId, id1};
+        return QStringLiteral("select * from days where id_type_menu=? and id<>? order by id");
     case 56: return QStringLiteral("select * from VIDZHIR");
     case 57: return QStringLiteral("select * from TIPZHAR");
     case 58: return QStringLiteral("select * from ROOM order by Name");
     case 59: return QStringLiteral("select * from OBORUDOV order by Naim");
     case 60: return QStringLiteral("select * from type_eating where not status=0") + filter + QStringLiteral(" order by shname");
     case 61:
-        return QStringLiteral("select *, ") + menuTypeWithSeason() + QStringLiteral(" from type_menu where status=")
-            + num(s.documentTypeMenuStatus) + QStringLiteral(" and id<>") + num(s.savedTypeMenuId)
-            + QStringLiteral(" order by tname");
+        p = {s.documentTypeMenuStatus, s.savedTypeMenuId};
+        return QStringLiteral("select *, ") + menuTypeWithSeason() + QStringLiteral(" from type_menu where status=? and id<>? order by tname");
     case 62: return QStringLiteral("select * from otdelenia");
     default: return QString();   // 5, 16, 20, 25, 29, 31, 32, 40, 44, 47, 48, 50: no query
     }
@@ -327,12 +351,23 @@ constexpr int kMaxRows = 1000001;
 
 }  // namespace
 
+ListStatement FillListStatement(int listType, int id1, int id2, const QString& filter)
+{
+    ListStatement st;
+    if (listType >= 0 && listType <= 62)
+        st.sql = catalogueQuery(listType, id1, id2, filter, st.params);
+    return st;
+}
+
 QString FillListSql(int listType, int part, int id1, int id2, const QString& filter)
 {
     if (listType < 0 || listType > 62)
         return QString();
     switch (part) {
-    case ListSqlQuery: return QStringLiteral("") + catalogueQuery(listType, id1, id2, filter);
+    case ListSqlQuery: {
+        const ListStatement st = FillListStatement(listType, id1, id2, filter);
+        return QStringLiteral("") + db::FillJetParameters(st.sql, st.params);
+    }
     case ListSqlKeyField: return QStringLiteral("") + keyField(listType);
     case ListSqlShownField: return QStringLiteral("") + shownField(listType);
     default: return QStringLiteral("");
@@ -355,17 +390,17 @@ void FillList(ListTarget& ctl, int listType, bool keepItems, int id1, bool useEx
     if (listType == ListNone)
         return;
 
-    const QString sql = FillListSql(listType, ListSqlQuery, id1, useExtra ? id2 : 0, useExtra ? filter : QString());
+    const ListStatement st = FillListStatement(listType, id1, useExtra ? id2 : 0, useExtra ? filter : QString());
     if (listType == ListStores && appState().fillListAllStores) {
         ctl.addListItem(QStringLiteral("Все склады"));
         ctl.setListItemData(ctl.listItemCount() - 1, 0);
     }
     db::Database* database = currentDatabase();
-    if (sql.isEmpty() || !database)
+    if (st.sql.isEmpty() || !database)
         return;
     std::unique_ptr<db::Recordset> rs;
     try {
-        rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+        rs = database->openRecordset(st.sql, db::RecordsetType::Snapshot, st.params);
     } catch (...) {
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QVariant>
+#include <vector>
 
 class ListTarget;
 class QDate;
@@ -85,6 +87,15 @@ inline constexpr int ListSqlShownField = 2;
 // shown field name (part 2), with the program-wide values it embeds taken as they are now. A null text
 // for an id outside 0 to 62; an empty text for any other part.
 QString FillListSql(int listType, int part, int id1 = 0, int id2 = 0, const QString& filter = QString());
+
+// The query of the same entry with the values it takes standing as `?` marks, and those values in
+// their order; an empty text for an id outside 0 to 62 or an entry without a query. `filter` is a
+// condition's text (" and (...)") written into the query as it is.
+struct ListStatement {
+    QString sql;
+    std::vector<QVariant> params;
+};
+ListStatement FillListStatement(int listType, int id1 = 0, int id2 = 0, const QString& filter = QString());
 
 // Fills a combo box or list box with list `listType`: a fixed list, or the rows of the catalogue's
 // query (each item the shown field's text, its item data the key). `keepItems` false clears the control

@@ -80,9 +80,7 @@ int FieldIndexByCaption(const FieldDescriptors& fields, const QString& caption)
 
 long long VitaminIdByShortName(const QString& shortName)
 {
-    const QVariant id = DbLookupValue(QStringLiteral("select * from vitamin where shname=\"") + SqlEscape(shortName) +
-                                          QStringLiteral("\";"),
-                                      QStringLiteral("id"));
+    const QVariant id = DbLookupValue(QStringLiteral("select * from vitamin where shname=?;"), QStringLiteral("id"), {shortName});
     return id.toLongLong();
 }
 
@@ -98,14 +96,14 @@ void ReplaceShownVitaminRows(db::Database& db, const QString& table, const QStri
         const long long vitaminId = VitaminIdByShortName(e.vitaminShortName());
         if (vitaminId == 0)
             continue;
-        const QString owned = QStringLiteral(" from %1 where %2=%3 and id_vitamin=%4;")
-                                  .arg(table, ownerField, QString::number(ownerId), QString::number(vitaminId));
+        const db::SqlParams owned{ownerId, vitaminId};
         if (unchanged) {
-            auto current = db.openRecordset(QStringLiteral("select *") + owned, db::RecordsetType::Snapshot);
+            auto current = db.openRecordset(QStringLiteral("select * from %1 where %2=? and id_vitamin=?;").arg(table, ownerField),
+                                            db::RecordsetType::Snapshot, owned);
             if (!current->eof() && current->recordCount() == 1 && unchanged(i, *current))
                 continue;
         }
-        db.execute(QStringLiteral("DELETE *") + owned);
+        db.execute(QStringLiteral("DELETE * from %1 where %2=? and id_vitamin=?;").arg(table, ownerField), owned);
         auto rs = db.openRecordset(table);
         rs->addNew();
         rs->setValue(QStringLiteral("id_vitamin"), vitaminId);

@@ -26,7 +26,10 @@ bool refuse(QString text, int& remaining)
     return true;
 }
 
-long long count(const QString& sql) { return DbLookupValue(sql, QStringLiteral("ss")).toLongLong(); }
+long long count(const QString& sql, const std::vector<QVariant>& params)
+{
+    return DbLookupValue(sql, QStringLiteral("ss"), params).toLongLong();
+}
 
 // Runs `visit` in one transaction; a failure undoes the run and reports it.
 DeletionOutcome inTransaction(const std::function<void(db::Database&, DeletionOutcome&)>& visit)
@@ -78,10 +81,9 @@ DeletionOutcome DeleteIngredientRows(const QVector<CardDeletionRow>& selected)
                 continue;
             }
             const QString cardSql = QStringLiteral("select c.cname, c.id from card_recipes as c, recipes as r where "
-                                                   "r.id_card_recipes=c.id and r.id=%1;")
-                                        .arg(row.rowId);
-            out.cardName = DbLookupValue(cardSql, QStringLiteral("cname")).toString();
-            out.cardId = DbLookupValue(cardSql, QStringLiteral("id")).toLongLong();
+                                                   "r.id_card_recipes=c.id and r.id=?;");
+            out.cardName = DbLookupValue(cardSql, QStringLiteral("cname"), {row.rowId}).toString();
+            out.cardId = DbLookupValue(cardSql, QStringLiteral("id"), {row.rowId}).toLongLong();
             out.deleted += db.execute(QStringLiteral("DELETE recipes.* From recipes WHERE (recipes.id) =?;"),
                                       {row.rowId}) > 0;
         }
@@ -104,9 +106,9 @@ DeletionOutcome DeleteOutputRows(long long cardId, const QVector<CardDeletionRow
                     .toLongLong();
             QString refusal;
             if (count(QStringLiteral("select count(plan_menu.id) as ss from plan_menu, days, type_eating where "
-                                     "id_card_recipes=%1 and days.id=plan_menu.id_day and "
-                                     "days.id_type_menu=type_eating.id_type_menu and type_eating.id=%2;")
-                          .arg(QString::number(cardId), QString::number(eaterType))) > 0)
+                                     "id_card_recipes=? and days.id=plan_menu.id_day and "
+                                     "days.id_type_menu=type_eating.id_type_menu and type_eating.id=?;"),
+                      {cardId, eaterType}) > 0)
                 refusal = QStringLiteral("Невозможно удалить выход \"%1\", так как блюдо используется в плане-меню.");
             else if (DayMenusServeDish(*currentDatabase(), cardId, eaterType))
                 refusal = QStringLiteral("Невозможно удалить выход \"%1\", так как блюдо используется в меню на день.");

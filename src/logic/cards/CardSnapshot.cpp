@@ -24,6 +24,9 @@ const CardTable kTables[] = {
     {"card_vitamin", "id_card_recipes", "idcv"},
 };
 
+// A stored value written into the text of the restoring insert. The database layer's marks write a
+// Double at 15 digits, as a Double field is shown; a restored card must get its rows back bit for bit,
+// so its values are written here with all 17.
 QString literal(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
@@ -110,8 +113,8 @@ CardSnapshot TakeCardSnapshot(long long cardId)
         table.name = QLatin1String(t.name);
         table.keyColumn = QLatin1String(t.key);
         auto rs = database->openRecordset(
-            QStringLiteral("select * from %1 where %2=%3 order by %4").arg(table.name, table.keyColumn).arg(cardId).arg(QLatin1String(t.order)),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select * from %1 where %2=? order by %3").arg(table.name, table.keyColumn, QLatin1String(t.order)),
+            db::RecordsetType::Snapshot, {cardId});
         table.columns = rs->fieldNames();
         for (; !rs->eof(); rs->moveNext()) {
             std::vector<QVariant> row;
@@ -135,7 +138,7 @@ bool RestoreCardSnapshot(const CardSnapshot& snapshot)
         RunInTransaction(*database, [&] {
             // What belongs to the card goes first, its own row last; then everything comes back in order.
             for (auto t = snapshot.tables.rbegin(); t != snapshot.tables.rend(); ++t)
-                database->execute(QStringLiteral("delete from %1 where %2=%3").arg(t->name, t->keyColumn).arg(snapshot.cardId));
+                database->execute(QStringLiteral("delete from %1 where %2=?").arg(t->name, t->keyColumn), {snapshot.cardId});
             for (const CardSnapshot::Table& t : snapshot.tables) {
                 QStringList names;
                 for (const QString& c : t.columns)
@@ -154,9 +157,9 @@ bool RestoreCardSnapshot(const CardSnapshot& snapshot)
                 // A table that had no counter yet gets none back: its first row's id comes again.
                 if (counter == snapshot.counters.end()) {
                     if (snapshot.countersRead)   // else the file keeps no counters at all
-                        database->execute(QStringLiteral("delete from sqlite_sequence where name=\"%1\"").arg(t.name));
+                        database->execute(QStringLiteral("delete from sqlite_sequence where name=?"), {t.name});
                 } else {
-                    database->execute(QStringLiteral("update sqlite_sequence set seq=%1 where name=\"%2\"").arg(literal(counter->second), counter->first));
+                    database->execute(QStringLiteral("update sqlite_sequence set seq=? where name=?"), {counter->second, counter->first});
                 }
             }
         });

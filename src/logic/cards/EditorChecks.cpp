@@ -50,11 +50,14 @@ QString compositionBeyondLimit(const QString& table, const CompositionEntry& ent
 bool valueTaken(const FieldDescriptor& field, const QString& text, const UniqueCheck& unique)
 {
     const QString t = unique.table;
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE (((%1.%2)=\"%3\") ").arg(t, field.name, SqlEscape(text));
-    if (!unique.isCopy)
-        sql += QStringLiteral(" AND ((%1.id)<>%2)").arg(t, QString::number(unique.recordId));
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE (((%1.%2)=?) ").arg(t, field.name);
+    std::vector<QVariant> params{text};
+    if (!unique.isCopy) {
+        sql += QStringLiteral(" AND ((%1.id)<>?)").arg(t);
+        params.emplace_back(unique.recordId);
+    }
     sql += QStringLiteral(");");
-    return DbRecordCount(sql) > 0;
+    return DbRecordCount(sql, params) > 0;
 }
 
 }  // namespace

@@ -142,9 +142,10 @@ void copyRowsAndOutputs(db::Database& db, long long sourceId, long long newId)
     QHash<long long, long long> newIds;
     const QStringList skip = {QStringLiteral("id"), QStringLiteral("id_card_recipes"), QStringLiteral("id_MainCard")};
     for (const bool mains : {true, false}) {
-        auto rs = db.openRecordset(QStringLiteral("select * from recipes where id_card_recipes=%1 and %2 order by id;")
-                                       .arg(QString::number(sourceId), mains ? QStringLiteral("(id_maincard=0 or id_maincard is null)")
-                                                                             : QStringLiteral("id_maincard<>0")));
+        auto rs = db.openRecordset(QStringLiteral("select * from recipes where id_card_recipes=? and %1 order by id;")
+                                       .arg(mains ? QStringLiteral("(id_maincard=0 or id_maincard is null)")
+                                                  : QStringLiteral("id_maincard<>0")),
+                                   db::RecordsetType::Dynaset, {sourceId});
         for (; !rs->eof(); rs->moveNext()) {
             const long long sourceRow = rs->value(QStringLiteral("id")).toLongLong();
             const long long main = rs->value(QStringLiteral("id_MainCard")).toLongLong();
@@ -196,9 +197,8 @@ bool numberAccepted(const TechCardState& state, const CardFormValues& form)
     const QString number = form.values.value(Number).text;
     const QString recipe = form.values.value(RecipeNumber).text;
     const long long d =
-        DbRecordCount(QStringLiteral("select id from card_recipes where id_receptur=%1 and id<>%2 "
-                                     "and number=\"%3\" and numrec=\"%4\";")
-                          .arg(QString::number(collection.key), QString::number(state.cardId), SqlEscape(number), SqlEscape(recipe)));
+        DbRecordCount(QStringLiteral("select id from card_recipes where id_receptur=? and id<>? and number=? and numrec=?;"),
+                      {collection.key, state.cardId, number, recipe});
     if (d == 0)
         return true;
     return Messages::show(QStringLiteral("Технологическая карта с номером \"") + number +

@@ -145,9 +145,8 @@ long long CreateReceiptFromOrder(db::Database& database, long long orderId, cons
                 batches->setValue(QString::fromLatin1(field), lines->value(QString::fromLatin1(field)));
             batches->setValue(QStringLiteral("id_receipt"), receiptId);
             batches->setValue(QStringLiteral("status"), 0);
-            auto shelf = database.openRecordset(
-                QStringLiteral("select time_storage,time_period from products where id=%1;").arg(whole(product)),
-                db::RecordsetType::Snapshot);
+            auto shelf = database.openRecordset(QStringLiteral("select time_storage,time_period from products where id=?;"),
+                                                db::RecordsetType::Snapshot, {whole(product)});
             if (!shelf->eof()) {
                 const QDate useBy = UseByDate(today, whole(shelf->value(QStringLiteral("time_period"))),
                                               whole(shelf->value(QStringLiteral("time_storage"))));
@@ -216,8 +215,8 @@ void NewReceiptOfferingOrder(ListWindow& window)
 {
     AppState& s = appState();
     db::Database* database = currentDatabase();
-    const QString openOrders = FillListSql(ListOpenOrders, ListSqlQuery);
-    const bool offer = database && DbRecordCount(openOrders) > 0
+    const ListStatement openOrders = FillListStatement(ListOpenOrders);
+    const bool offer = database && DbRecordCount(openOrders.sql, openOrders.params) > 0
         && Messages::show(QStringLiteral("Выполнить приход по заказу?"), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
     if (!offer) {
         s.currentDocumentId = 0;
@@ -225,7 +224,8 @@ void NewReceiptOfferingOrder(ListWindow& window)
         OpenSelectedRecord(window, ListWindow::Which::Master);
         return;
     }
-    const ChoiceItems items = ChoiceItemsOf(openOrders, FillListSql(ListOpenOrders, ListSqlShownField), FillListSql(ListOpenOrders, ListSqlKeyField));
+    const ChoiceItems items = ChoiceItemsOf(openOrders.sql, FillListSql(ListOpenOrders, ListSqlShownField),
+                                            FillListSql(ListOpenOrders, ListSqlKeyField), openOrders.params);
     if (items.isEmpty()) {
         Messages::warning(QStringLiteral("Нет невыполненных заказов. Выбор заказа для прихода невозможен."));
         return;

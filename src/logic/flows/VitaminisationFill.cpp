@@ -27,9 +27,9 @@ bool withoutMeal(const QVariant& meal)
     return meal.isNull() || meal.toLongLong() == 0;
 }
 
-QVariant firstValue(db::Database& database, const QString& sql, const QString& field)
+QVariant firstValue(db::Database& database, const QString& sql, const QString& field, const db::SqlParams& params)
 {
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
     return rs->eof() ? QVariant() : rs->value(field);
 }
 
@@ -58,7 +58,7 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
     const QDate day = db::JetValue::fromJetDate(db::JetValue::toDateNumber(mr.date).value_or(0)).date();
     const bool noMeal = withoutMeal(meal);
     const QVariant mealTime =
-        noMeal ? usual.meal : firstValue(database, QStringLiteral("select * from eating where id=%1;").arg(meal.toLongLong()), QStringLiteral("time"));
+        noMeal ? usual.meal : firstValue(database, QStringLiteral("select * from eating where id=?;"), QStringLiteral("time"), {meal.toLongLong()});
     const QVariant addingTime = noMeal ? usual.adding : mealTime;
     long long rowId = 0;
     {
@@ -69,26 +69,30 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
             if (sameTime(rows->value(QStringLiteral("time2")), mealTime))
                 rowId = rows->value(QStringLiteral("id")).toLongLong();
     }
-    const QString issueMeal =
-        noMeal ? QStringLiteral(" and (id_eating is null or id_eating=0)") : QStringLiteral(" and id_eating=") + SqlInteger(meal.toLongLong());
+    const QString issueMeal = noMeal ? QStringLiteral(" and (id_eating is null or id_eating=0)") : QStringLiteral(" and id_eating=?");
+    const db::SqlParams mealId = noMeal ? db::SqlParams{} : db::SqlParams{meal.toLongLong()};
     // All the day-menu lines of the dish at the meal count, however many there are; without a meal (the
     // lines then carry their dish category) every line of the dish does. Only the eaters of the types the
     // menu-requirement issues the vitamin to in the dish count: a type served none of the dish (no output
     // for it, a diet that leaves it out) takes none of the dose.
-    const QString lineMeal = noMeal ? QString() : QStringLiteral(" and id_eating=") + SqlInteger(meal.toLongLong());
+    const QString lineMeal = noMeal ? QString() : QStringLiteral(" and id_eating=?");
+    db::SqlParams eaterParams{mr.idm, dish};
+    eaterParams.insert(eaterParams.end(), mealId.begin(), mealId.end());
+    eaterParams.insert(eaterParams.end(), {mr.idm, dish, product});
+    eaterParams.insert(eaterParams.end(), mealId.begin(), mealId.end());
     const QVariant eaters = firstValue(
         database,
         QStringLiteral("SELECT sum(quantity) as kol from quantity_eating where id_day_menu_point in (select id from day_menu_point where "
-                       "id_day_menu in (select id_day_menu from menutm where idm=%1) and id_card_recipe=%2%3) and id_type_eating in "
-                       "(select id_type_eating from menutr_point where idm=%1 and id_card=%2 and id_product=%4 and kolv>0%5);")
-            .arg(QString::number(mr.idm), QString::number(dish), lineMeal, QString::number(product), issueMeal),
-        QStringLiteral("kol"));
-    const QVariant total =
-        firstValue(database,
-                   QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_card=%2%3 "
-                                  "and id_product=%4;")
-                       .arg(QString::number(mr.idm), QString::number(dish), issueMeal, QString::number(product)),
-                   QStringLiteral("s"));
+                       "id_day_menu in (select id_day_menu from menutm where idm=?) and id_card_recipe=?%1) and id_type_eating in "
+                       "(select id_type_eating from menutr_point where idm=? and id_card=? and id_product=? and kolv>0%2);")
+            .arg(lineMeal, issueMeal),
+        QStringLiteral("kol"), eaterParams);
+    db::SqlParams totalParams{mr.idm, dish};
+    totalParams.insert(totalParams.end(), mealId.begin(), mealId.end());
+    totalParams.emplace_back(product);
+    const QVariant total = firstValue(
+        database, QStringLiteral("select sum(kolv) as s from menutr_point where idm=? and id_card=?%1 and id_product=?;").arg(issueMeal),
+        QStringLiteral("s"), totalParams);
     auto row = rowId ? database.openRecordset(QStringLiteral("select * from vitamin_report where id=?;"),
                                               db::RecordsetType::Dynaset, {rowId})
                      : database.openRecordset(QStringLiteral("vitamin_report"));

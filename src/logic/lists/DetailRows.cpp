@@ -54,10 +54,9 @@ double cellNumber(const QString& cell)
     return db::JetFunctions::val(s);
 }
 
-QString firstProductId()
+long long firstProductId()
 {
-    const QString id = DbLookupValue(QStringLiteral("select * from products;"), QStringLiteral("id")).toString();
-    return id.isEmpty() ? QStringLiteral("0") : id;
+    return db::stored::whole(DbLookupValue(QStringLiteral("select * from products;"), QStringLiteral("id")));
 }
 
 // Deletes and creates stored queries in the given order; false with the message when one fails.
@@ -78,13 +77,13 @@ bool recreateQueries(const std::vector<std::pair<QString, QString>>& queries, QS
     }
 }
 
-std::unique_ptr<db::Recordset> open(const QString& sql, QString& error)
+std::unique_ptr<db::Recordset> open(const QString& sql, QString& error, const db::SqlParams& params = {})
 {
     db::Database* database = currentDatabase();
     if (!database)
         return nullptr;
     try {
-        return database->openRecordset(sql, db::RecordsetType::Snapshot);
+        return database->openRecordset(sql, db::RecordsetType::Snapshot, params);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         return nullptr;
@@ -123,38 +122,42 @@ QString compositionColumns(const QString& w, bool nestedDishes)
         + nutrient(QStringLiteral("calories"), QStringLiteral("rcalories"));
 }
 
-QString ccQuery(long long dish, int institutionKind, const QString& first)
+// The composition queries are stored queries that later statements join: the file keeps their text
+// whole, so the layer writes their values in.
+QString ccQuery(long long dish, int institutionKind, long long first)
 {
-    const QString d = QString::number(dish);
-    const QString k = QString::number(institutionKind);
-    return QStringLiteral("SELECT ") + compositionColumns(QStringLiteral("output1"), false)
-        + QStringLiteral(" FROM type_eating AS t, recipes AS r, products AS p, [output] AS o, ed_izmer AS e Where t.tip=")
-        + k + QStringLiteral(" and not t.status=0 and (((t.id) = [o].[id_type_eating]) And ((o.id_card_recipe) = ") + d
-        + QStringLiteral(") And iscard=0 and ((p.id_ed_izmer) = [e].[id]) And ((o.id_card_recipe) = [r].[id_card_recipes]) "
-                         "And iif(r.id_product<>0,r.id_product = [p].[id],p.id=")
-        + first + QStringLiteral(")) ORDER BY t.id, o.id_card_recipe; union all  SELECT ")
+    const QString sql = QStringLiteral("SELECT ") + compositionColumns(QStringLiteral("output1"), false)
+        + QStringLiteral(" FROM type_eating AS t, recipes AS r, products AS p, [output] AS o, ed_izmer AS e Where t.tip=? and "
+                         "not t.status=0 and (((t.id) = [o].[id_type_eating]) And ((o.id_card_recipe) = ?) And iscard=0 and "
+                         "((p.id_ed_izmer) = [e].[id]) And ((o.id_card_recipe) = [r].[id_card_recipes]) And "
+                         "iif(r.id_product<>0,r.id_product = [p].[id],p.id=?)) ORDER BY t.id, o.id_card_recipe; union all  SELECT ")
         + compositionColumns(QStringLiteral("output1"), true)
-        + QStringLiteral(" FROM type_eating AS t, recipes AS r, card_recipes AS p, [output] AS o Where t.tip=") + k
-        + QStringLiteral(" and not t.status=0 and t.id=[o].[id_type_eating] And o.id_card_recipe= ") + d
-        + QStringLiteral(" And iscard=-1 And o.id_card_recipe = [r].[id_card_recipes] and p.id=r.id_product;");
+        + QStringLiteral(" FROM type_eating AS t, recipes AS r, card_recipes AS p, [output] AS o Where t.tip=? and not "
+                         "t.status=0 and t.id=[o].[id_type_eating] And o.id_card_recipe= ? And iscard=-1 And o.id_card_recipe "
+                         "= [r].[id_card_recipes] and p.id=r.id_product;");
+    return db::FillJetParameters(sql, {institutionKind, dish, first, institutionKind, dish});
 }
 
-QString cc1Query(long long nested, long long eaterType, const QString& weight, const QString& first)
+// The nested dish's composition for `weight` grams: the weight stands as a mark in each of the six
+// columns that scale by it.
+QString cc1Query(long long nested, long long eaterType, double weight, long long first)
 {
-    const QString d = QString::number(nested);
-    const QString t = QString::number(eaterType);
-    return QStringLiteral("SELECT ") + compositionColumns(weight, false)
+    const QString w = QStringLiteral("?");
+    const QString sql = QStringLiteral("SELECT ") + compositionColumns(w, false)
         + QStringLiteral(" FROM type_eating AS t, recipes AS r, products AS p, [output] AS o, ed_izmer AS e Where not "
-                         "t.status=0 and (((t.id) = [o].[id_type_eating]) And t.id=")
-        + t + QStringLiteral(" and ((o.id_card_recipe) = ") + d
-        + QStringLiteral(") And iscard=0 and ((p.id_ed_izmer) = [e].[id]) And ((o.id_card_recipe) = [r].[id_card_recipes]) "
-                         "and isvariant=0 and iscomment=0 And iif(r.id_product<>0,r.id_product = [p].[id], p.id=")
-        + first + QStringLiteral(")) ORDER BY t.id, o.id_card_recipe; union all SELECT ")
-        + compositionColumns(weight, true)
+                         "t.status=0 and (((t.id) = [o].[id_type_eating]) And t.id=? and ((o.id_card_recipe) = ?) And iscard=0 "
+                         "and ((p.id_ed_izmer) = [e].[id]) And ((o.id_card_recipe) = [r].[id_card_recipes]) and isvariant=0 and "
+                         "iscomment=0 And iif(r.id_product<>0,r.id_product = [p].[id], p.id=?)) ORDER BY t.id, "
+                         "o.id_card_recipe; union all SELECT ")
+        + compositionColumns(w, true)
         + QStringLiteral(" FROM type_eating AS t, recipes AS r, card_recipes AS p, [output] AS o Where not t.status=0 and "
-                         "t.id=[o].[id_type_eating] And t.id=")
-        + t + QStringLiteral(" And o.id_card_recipe=") + d
-        + QStringLiteral(" And iscard=-1 And o.id_card_recipe = [r].[id_card_recipes] and p.id=r.id_product;");
+                         "t.id=[o].[id_type_eating] And t.id=? And o.id_card_recipe=? And iscard=-1 And o.id_card_recipe = "
+                         "[r].[id_card_recipes] and p.id=r.id_product;");
+    db::SqlParams params(6, weight);
+    params.insert(params.end(), {eaterType, nested, first});
+    params.insert(params.end(), 6, weight);
+    params.insert(params.end(), {eaterType, nested});
+    return db::FillJetParameters(sql, params);
 }
 
 // The date of a counted batch, and whether it counts: entered directly, or from an approved receipt.
@@ -163,22 +166,24 @@ const QString BatchCounts = QStringLiteral("IIf(s.Status = -1, s.Status, r.Statu
 
 QString dateMaxQuery(const QString& composition, const QDate& today)
 {
-    return QStringLiteral("SELECT s.id_product, max(") + BatchDate + QStringLiteral(") AS dd FROM ((") + composition
+    const QString sql = QStringLiteral("SELECT s.id_product, max(") + BatchDate + QStringLiteral(") AS dd FROM ((") + composition
         + QStringLiteral(" LEFT JOIN storage AS s ON ") + composition
         + QStringLiteral(".[p.id]=s.id_product) LEFT JOIN receipt AS r ON r.id=s.id_receipt) LEFT JOIN ed_izmer AS e ON "
                          "e.id=s.id_ed_izmer Where ")
-        + BatchCounts + QStringLiteral(" and iscard<>-1 and ") + BatchDate + QStringLiteral("<=") + JetDateLiteral(today)
-        + QStringLiteral(" GROUP BY ") + composition + QStringLiteral(".[p.id], s.id_product;");
+        + BatchCounts + QStringLiteral(" and iscard<>-1 and ") + BatchDate + QStringLiteral("<=? GROUP BY ") + composition
+        + QStringLiteral(".[p.id], s.id_product;");
+    return db::FillJetParameters(sql, {today});
 }
 
 QString dateCostQuery(const QString& dateMax, int digits)
 {
-    return QStringLiteral("select max(st1) as st,pid from (SELECT distinct s.id_product AS pid, round(s.cost/koef,")
-        + QString::number(digits) + QStringLiteral(") AS st1 FROM ((") + dateMax + QStringLiteral(" LEFT JOIN storage AS s ON ")
+    const QString sql = QStringLiteral("select max(st1) as st,pid from (SELECT distinct s.id_product AS pid, "
+                                       "round(s.cost/koef,?) AS st1 FROM ((") + dateMax + QStringLiteral(" LEFT JOIN storage AS s ON ")
         + dateMax
         + QStringLiteral(".[id_product]=s.id_product) LEFT JOIN ed_izmer AS e ON e.id=s.id_ed_izmer) left join receipt as r "
                          "on r.id=s.id_receipt Where ")
         + BatchDate + QStringLiteral("=dd and ") + BatchCounts + QStringLiteral(" GROUP BY s.id_product, s.cost, koef) group by pid");
+    return db::FillJetParameters(sql, {digits});
 }
 
 QString prodColumn()
@@ -186,11 +191,11 @@ QString prodColumn()
     return QStringLiteral("iif(isvariant=-1,\"   или \" & pname,iif(iscomment=-1,comment,pname)) as prod");
 }
 
-QString stoimColumn(const QString& composition, int digits)
+// The cost column; its two marks take the rounding digits.
+QString stoimColumn(const QString& composition)
 {
-    const QString rd = QString::number(digits);
     return QStringLiteral("iif(not (st*") + composition + QStringLiteral(".bruttto) is null,(round(st*round(") + composition
-        + QStringLiteral(".bruttto,") + rd + QStringLiteral("),") + rd + QStringLiteral(")),0) AS stoim");
+        + QStringLiteral(".bruttto,?),?)),0) AS stoim");
 }
 
 // The vitamin contents per 100 g of the products of one fill, by product and short name.
@@ -200,14 +205,13 @@ public:
     {
         if (products.isEmpty())
             return;
-        QStringList ids;
-        for (long long id : products)
-            ids << QString::number(id);
+        const db::SqlParams ids(products.begin(), products.end());
         QString error;
+        // one mark a product
         auto rs = open(QStringLiteral("select v.id_product, vi.shname, v.quantity from vitamin_quantity as v, vitamin as vi "
-                                      "where vi.id=v.id_vitamin and v.id_product in (")
-                           + ids.join(QLatin1Char(',')) + QStringLiteral(") order by v.id"),
-                       error);
+                                      "where vi.id=v.id_vitamin and v.id_product in (?")
+                           + QStringLiteral(",?").repeated(products.size() - 1) + QStringLiteral(") order by v.id"),
+                       error, ids);
         for (; rs && !rs->eof(); rs->moveNext()) {
             const QString key = QString::number(rs->value(0).toLongLong()) + QLatin1Char('|') + rs->value(1).toString().toLower();
             if (!m_values.contains(key))
@@ -268,11 +272,12 @@ public:
                          {QStringLiteral("dateCost"), dateCostQuery(QStringLiteral("dateMax"), m_in.roundingDigits)}},
                         error);
         m_out.sql = QStringLiteral("SELECT cc.t.id as tid, cc.o.id as oid,cc.r.id as rid,cc.p.id as pid,cc.*,") + prodColumn()
-            + QStringLiteral(",") + stoimColumn(QStringLiteral("cc"), m_in.roundingDigits)
+            + QStringLiteral(",") + stoimColumn(QStringLiteral("cc"))
             + QStringLiteral(",st FROM (cc  LEFT JOIN dateCost ON cc.p.id=dateCost.pid) ORDER BY cc.t.id, "
                              "val(iif(id_maincard<>0,id_maincard & \".\" & id_maincard & cc.r.id,cc.r.id & \".00\"))");
         std::vector<Record> records;
-        if (auto rs = open(m_out.sql, m_out.error)) {
+        m_out.params = {m_in.roundingDigits, m_in.roundingDigits};
+        if (auto rs = open(m_out.sql, m_out.error, m_out.params)) {
             for (; !rs->eof(); rs->moveNext())
                 records.push_back(readRecord(*rs));
         }
@@ -319,10 +324,8 @@ private:
     QString heading(const Record& r) const
     {
         const long long pid = get(r, QStringLiteral("pid")).toLongLong();
-        const QString numrec = DbLookupValue(QStringLiteral("SELECT numrec from card_recipes where id=") + QString::number(pid)
-                                                 + QStringLiteral(";"),
-                                             QStringLiteral("numrec"))
-                                   .toString();
+        const QString numrec =
+            DbLookupValue(QStringLiteral("SELECT numrec from card_recipes where id=?;"), QStringLiteral("numrec"), {pid}).toString();
         const long long num = static_cast<long long>(JetValue::roundHalfEven(db::JetFunctions::val(QStringLiteral("0") + numrec)));
         const QString n = text(get(r, QStringLiteral("ename")));
         const QString s = num != 0 ? QStringLiteral(" (") + QString::number(num) + QStringLiteral(")") : QString();
@@ -408,20 +411,16 @@ private:
         const double netto = number(get(r, QStringLiteral("nettto")));
         if (m_costColumn > 0)
             m_out.rows[static_cast<size_t>(rowIndex)].set(m_costColumn, dishCost(card, netto));
-        QString weight = text(get(r, QStringLiteral("nettto")));
-        weight.replace(QLatin1Char(','), QLatin1Char('.'));
-        if (weight.isEmpty())
-            weight = QStringLiteral("0");
         QString error;
-        recreateQueries({{QStringLiteral("cc1"), cc1Query(card, get(r, QStringLiteral("tid")).toLongLong(), weight, firstProductId())},
+        recreateQueries({{QStringLiteral("cc1"), cc1Query(card, get(r, QStringLiteral("tid")).toLongLong(), netto, firstProductId())},
                          {QStringLiteral("dateMax1"), dateMaxQuery(QStringLiteral("cc1"), m_in.today)},
                          {QStringLiteral("dateCost1"), dateCostQuery(QStringLiteral("dateMax1"), m_in.roundingDigits)}},
                         error);
         const QString sql = QStringLiteral("SELECT cc1.p.id as pid,cc1.t.id as tid, cc1.o.id as oid,cc1.r.id as rid,cc1.*,")
-            + prodColumn() + QStringLiteral(",") + stoimColumn(QStringLiteral("cc1"), m_in.roundingDigits)
+            + prodColumn() + QStringLiteral(",") + stoimColumn(QStringLiteral("cc1"))
             + QStringLiteral(" FROM (cc1 LEFT JOIN dateCost1 ON cc1.p.id=dateCost1.pid) ORDER BY cc1.t.id, iscomment desc, "
                              "iif(isvariant=-1,\"0\" & id_maincard,\"0\") & \",\" & cc1.r.id, iscard desc");
-        auto rs = open(sql, error);
+        auto rs = open(sql, error, {m_in.roundingDigits, m_in.roundingDigits});
         for (int count = 0; rs && !rs->eof() && count < MaxNestedRows; rs->moveNext(), ++count) {
             const Record n = readRecord(*rs);
             const bool dish = isTrue(get(n, QStringLiteral("iscard")));
@@ -457,9 +456,8 @@ private:
     void addHeaderRow(long long eaterType)
     {
         ListRow row(m_n + 1, RowKind::Header);
-        row.set(1, OneLine(DbLookupValue(QStringLiteral("select shname from type_eating where id=") + QString::number(eaterType)
-                                             + QStringLiteral(" and not status=0;"),
-                                         QStringLiteral("shname"))
+        row.set(1, OneLine(DbLookupValue(QStringLiteral("select shname from type_eating where id=? and not status=0;"),
+                                         QStringLiteral("shname"), {eaterType})
                                .toString()));
         if (m_costColumn > 0)
             row.set(m_costColumn, QStringLiteral(" "));
@@ -482,17 +480,16 @@ private:
     {
         ListRow row(m_n + 1, RowKind::Output);
         row.set(1, QStringLiteral("Выход блюда, г"));
-        const QString d = QString::number(m_in.recordId);
         const QString sql = QStringLiteral(
                                 "select shname,o.*,iif(o.output3>0,output1 & \"/\" & output2 & \"/\" & output3,"
                                 "iif(o.output2>0,output1 & \"/\" & output2,iif(o.output1>0,output1 & \"\",\"\"))) as out,"
                                 "round((output1*fat/100),2) as ofat,round((output1*protein/100),2) as oprotein,"
                                 "round((output1*carbohyd/100),2) as ocarbohyd,round((output1*calories/100),2) as ocalories ,"
                                 "  ((c.cost *output1 )/100) as price from output as o,card_recipes as c,type_eating as t "
-                                "where not t.status=0 and t.id=o.id_type_eating and c.id=o.id_card_recipe and c.id=")
-            + d + QStringLiteral(" and t.id=") + QString::number(eaterType) + QStringLiteral(" order by o.id_type_eating;");
+                                "where not t.status=0 and t.id=o.id_type_eating and c.id=o.id_card_recipe and c.id=? and t.id=? "
+                                "order by o.id_type_eating;");
         QString error;
-        auto rs = open(sql, error);
+        auto rs = open(sql, error, {m_in.recordId, eaterType});
         const bool hasRow = rs && !rs->eof();
         if (closing && !hasRow) {
             finishOutputRow(row);
@@ -511,9 +508,8 @@ private:
             row.set(columnOf(m_columns, QString::fromLatin1(column)), numberOrZero(QString::fromLatin1(name)));
         // Vitamins of the main output from the dish's content per 100 g.
         QHash<long long, double> contents;
-        if (auto cv = open(QStringLiteral("select id_vitamin, kol from card_vitamin where id_card_recipes=") + d
-                               + QStringLiteral(" order by IDcv"),
-                           error)) {
+        if (auto cv = open(QStringLiteral("select id_vitamin, kol from card_vitamin where id_card_recipes=? order by IDcv"), error,
+                           {m_in.recordId})) {
             for (; !cv->eof(); cv->moveNext())
                 if (!contents.contains(cv->value(0).toLongLong()))
                     contents.insert(cv->value(0).toLongLong(), number(cv->value(1)));
@@ -556,7 +552,7 @@ private:
     int m_costColumn = -1;
     int m_priceColumn = -1;
     int m_outputTextColumn = -1;
-    QString m_first;
+    long long m_first = 0;
     ProductVitamins m_vitamins;
     QHash<QString, long long> m_vitaminIds;
 };
@@ -569,22 +565,20 @@ void recipeDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& 
         out.productsEmpty = true;
         return;
     }
-    const QString first = firstProductId();
-    const QString d = QString::number(in.recordId);
+    const long long first = firstProductId();
     auto vot = QStringLiteral("iif(iscomment=-1,\"Комментарий\",iif(isvariant=-1,\"или\",\" \")) as vot");
     const QString cc2 =
         QStringLiteral("SELECT iscard,") + vot
         + QStringLiteral(",iif(iscomment=-1,comment,pname) as prname,iscomment,isvariant,id_maincard,p.id,r.id,netto as "
                          "nettto,brutto as bruttto,netto as ename from recipes as r,products as p, card_recipes as c WHERE "
-                         "iif(r.id_product<>0,p.id=r.id_product,p.id=")
-        + first + QStringLiteral(") and iscard<>-1 and r.id_card_recipes=c.id and r.id_card_recipes=") + d
-        + QStringLiteral("; union all SELECT iscard,") + vot
+                         "iif(r.id_product<>0,p.id=r.id_product,p.id=?) and iscard<>-1 and r.id_card_recipes=c.id and "
+                         "r.id_card_recipes=?; union all SELECT iscard,") + vot
         + QStringLiteral(",iif(iscomment=-1,comment,p.cname) as prname,iscomment,isvariant,id_maincard,p.id,r.id,netto as "
                          "nettto,brutto as bruttto,p.number & iif(isnull(p.numrec),\"\",\" (\" & p.numrec & \")\") as ename "
                          "from recipes as r,card_recipes as p, card_recipes as c WHERE p.id=r.id_product and iscard=-1 and "
-                         "r.id_card_recipes=c.id and r.id_card_recipes=")
-        + d + QStringLiteral(";");
-    recreateQueries({{QStringLiteral("cc2"), cc2}}, out.error);
+                         "r.id_card_recipes=c.id and r.id_card_recipes=?;");
+    // a stored query: the file keeps its text whole, so the layer writes its values in
+    recreateQueries({{QStringLiteral("cc2"), db::FillJetParameters(cc2, {first, in.recordId, in.recordId})}}, out.error);
     // The card whose recipe is shown is the one the recipe-row editors work on.
     appState().currentDocumentId = in.recordId;
     out.sql = QStringLiteral("select * from cc2 order by val(iif(id_maincard<>0,id_maincard & \".\" & id_maincard & cc2.r.id,"
@@ -621,23 +615,19 @@ void recipeDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& 
         out.rows.push_back(std::move(row));
         if (!nested || variant)
             continue;
-        QString w = text(get(r, QStringLiteral("nettto")));
-        w.replace(QLatin1Char(','), QLatin1Char('.'));
-        if (w.isEmpty())
-            w = QStringLiteral("0");
-        const QString card = text(get(r, QStringLiteral("p.id")));
-        const QString weights = QStringLiteral("round((r.brutto*") + w + QStringLiteral("/100),2) as bruttto, round((r.netto*")
-            + w + QStringLiteral("/100),2) as nettto, ");
+        // the nested dish's rows scaled to the weight it has in this recipe
+        const double w = number(get(r, QStringLiteral("nettto")));
+        const QVariant card = get(r, QStringLiteral("p.id"));
+        const QString weights = QStringLiteral("round((r.brutto*?/100),2) as bruttto, round((r.netto*?/100),2) as nettto, ");
         const QString sql = QStringLiteral("SELECT \"   \" as vot,r.id,p.id,iscard,") + weights
-            + QStringLiteral("p.pname as prname,netto as ename FROM recipes AS r, products AS p Where r.id_card_recipes = ")
-            + card
-            + QStringLiteral(" And iscard=0 and isvariant=0 and iscomment=0 And iif( r.id_product<>0,r.id_product = [p].[id], "
-                             "p.id=")
-            + first + QStringLiteral("); union all SELECT \"   \" as vot,r.id,p.id,iscard,") + weights
-            + QStringLiteral("p.cname,number FROM recipes AS r, card_recipes AS p Where r.id_card_recipes = ") + card
-            + QStringLiteral(" And iscard<>0 and isvariant=0 and iscomment=0 And r.id_product = [p].[id];");
+            + QStringLiteral("p.pname as prname,netto as ename FROM recipes AS r, products AS p Where r.id_card_recipes = ? And "
+                             "iscard=0 and isvariant=0 and iscomment=0 And iif( r.id_product<>0,r.id_product = [p].[id], "
+                             "p.id=?); union all SELECT \"   \" as vot,r.id,p.id,iscard,")
+            + weights
+            + QStringLiteral("p.cname,number FROM recipes AS r, card_recipes AS p Where r.id_card_recipes = ? And iscard<>0 and "
+                             "isvariant=0 and iscomment=0 And r.id_product = [p].[id];");
         QString error;
-        auto nestedRs = open(sql, error);
+        auto nestedRs = open(sql, error, {w, w, card, first, w, w, card});
         for (; nestedRs && !nestedRs->eof(); nestedRs->moveNext()) {
             const Record nr = readRecord(*nestedRs);
             const bool dish = isTrue(get(nr, QStringLiteral("iscard")));
@@ -674,12 +664,12 @@ void outputDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& 
     out.sql = QStringLiteral("SELECT  o.id,shname as s,") + outputText(QStringLiteral("/"), QStringLiteral("\"0\""))
         + QStringLiteral(" as output,tp.tname From ((output as o left join type_eating as t on o.id_type_eating=t.id) left "
                          "join  card_recipes as c on o.id_card_recipe=c.id) left join type_menu as tp on "
-                         "tp.id=t.id_type_menu WHERE  not   t.status=0 and  c.id=")
-        + QString::number(in.recordId) + QStringLiteral("   ORDER BY tp.tname,t.ename,")
+                         "tp.id=t.id_type_menu WHERE  not   t.status=0 and  c.id=?   ORDER BY tp.tname,t.ename,")
         + outputText(QStringLiteral(" / "), QStringLiteral("\"\"")) + QStringLiteral(";");
     const int n = static_cast<int>(columns.size()) - 1;
     QString lastMenuType;
-    auto rs = open(out.sql, out.error);
+    out.params = {in.recordId};
+    auto rs = open(out.sql, out.error, out.params);
     for (; rs && !rs->eof(); rs->moveNext()) {
         const QVariant menuType = field(*rs, QStringLiteral("tname"));
         if (!isNull(menuType) && text(menuType) != lastMenuType) {
@@ -703,7 +693,7 @@ using ComputedFields = QHash<QString, std::function<QVariant(db::Recordset&)>>;
 void plainDetail(const ColumnSet& columns, DetailFill& out, const ComputedFields& computed = {})
 {
     const int n = static_cast<int>(columns.size()) - 1;
-    auto rs = open(out.sql, out.error);
+    auto rs = open(out.sql, out.error, out.params);
     if (!rs)
         return;
     std::vector<int> index(columns.size(), -1);
@@ -740,24 +730,26 @@ void batchDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& o
     scope.date = in.balanceDate;
     scope.productIds = {in.recordId};
     QHash<long long, double> remainders;
-    QStringList ids;
+    out.params.clear();
     for (const BatchStock& stock : BatchBalance::compute(*appState().currentDatabase, scope)) {
         if (stock.storeId != *in.filter1)
             continue;
         remainders.insert(stock.batchId, stock.remainder());
-        ids << QString::number(stock.batchId);
+        out.params.emplace_back(stock.batchId);
     }
-    if (ids.isEmpty())
+    if (out.params.empty())
         return;
+    const qsizetype batches = qsizetype(out.params.size());
     out.sql = QStringLiteral(
                   "SELECT pname,rddate, ename, storage.quantity,storage.temphr,storage.cost,FORMAT(date_realization, "
                   "'dd.mm.yyyy') as date_realization1,iif(storage.status=0,FORMAT(rdate, 'dd.mm.yyyy') & \" \" & rtime,"
                   "iif(not rddate is null,FORMAT(rddate, 'dd.mm.yyyy') & \" \" & rdtime,FORMAT(#01/01/1990#, 'dd.mm.yyyy'))) as "
                   "rdate22 ,№docum,storage.id_receipt,storage.id, rtime, rdtime,date_izg,izg,nom_sert FROM ((storage left join "
                   "products on products.id = storage.id_product) left join ed_izmer on storage.id_ed_izmer = ed_izmer.id) left "
-                  "join receipt on storage.id_receipt=receipt.id Where storage.id in (")
-        + ids.join(QLatin1Char(',')) + QStringLiteral(") and storage.id_ed_izmer=") + QString::number(in.unitId)
-        + QStringLiteral(" and storage.id_product=") + QString::number(in.recordId) + QStringLiteral(";");
+                  "join receipt on storage.id_receipt=receipt.id Where storage.id in (?")
+        + QStringLiteral(",?").repeated(batches - 1) + QStringLiteral(") and storage.id_ed_izmer=? and storage.id_product=?;");
+    out.params.emplace_back(in.unitId);
+    out.params.emplace_back(in.recordId);
     plainDetail(columns, out, {{QStringLiteral("ost"), [&remainders](db::Recordset& rs) {
                                     return QVariant(remainders.value(rs.value(QStringLiteral("id")).toLongLong()));
                                 }}});
@@ -799,13 +791,15 @@ DetailFill FillDetailRows(const DetailInputs& in, const ColumnSet& columns)
         break;
     case KindVitaminContents:
         out.sql = QStringLiteral("SELECT *, vname & \" (\" & shname & \")\" as vna from vitamin_quantity as vq,products as "
-                                 "p,vitamin as v WHERE p.id=vq.id_product and v.id=vq.id_vitamin and vq.id_product=")
-            + QString::number(in.recordId) + QStringLiteral(" ORDER BY vname & \" (\" & shname & \")\";");
+                                 "p,vitamin as v WHERE p.id=vq.id_product and v.id=vq.id_vitamin and vq.id_product=? ORDER BY "
+                                 "vname & \" (\" & shname & \")\";");
+        out.params = {in.recordId};
         plainDetail(columns, out);
         break;
     case KindReplacements:
-        out.sql = QStringLiteral("SELECT * from replace as r,products as p WHERE p.id=r.id_product_replace and r.id_product=")
-            + QString::number(in.recordId) + QStringLiteral(" ORDER BY p.pname;");
+        out.sql = QStringLiteral("SELECT * from replace as r,products as p WHERE p.id=r.id_product_replace and r.id_product=? "
+                                 "ORDER BY p.pname;");
+        out.params = {in.recordId};
         plainDetail(columns, out);
         break;
     case KindStoreBalances:

@@ -36,6 +36,7 @@ struct MasterMark {
 struct DetailFill {
     std::vector<ListRow> rows;
     QString sql;                   // the detail query last opened
+    std::vector<QVariant> params;  // the values of its `?` marks, in their order
     QString error;                 // the engine's message of a query that failed
     MasterMark mark;
     bool productsEmpty = false;    // recipes: there is no product at all; the window closes

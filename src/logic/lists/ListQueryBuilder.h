@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,10 +18,17 @@ struct ListQueryInputs {
     bool productsExist = true;    // code 12: the products table has rows
 };
 
-// A date as a Jet literal "#MM/dd/yyyy#".
-QString JetDateLiteral(const QDate& date);
+// A master query: its text, the filters' ids and the period's dates standing as `?` marks, and those
+// values in their order.
+struct MasterStatement {
+    QString sql;
+    std::vector<QVariant> params;
+};
 
 // The master query of `code`, or nullopt for a code whose record source is the one set when the
 // window loads.
+std::optional<MasterStatement> MasterListStatement(int code, const ListQueryInputs& in);
+// The same query as one Jet text, its values written in by the database layer, for a list that keeps
+// its source as text.
 std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in);
 

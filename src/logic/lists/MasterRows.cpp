@@ -155,13 +155,18 @@ QString DayMenuTypesText(const QString& iddTm)
         const QString dayId = star < 0 ? QString() : pair.mid(star + 1);
         if (!result.isEmpty())
             result += QLatin1Char(' ');
+        // the pairs are ids as the day menu keeps them; a piece that is no number finds nothing
+        auto key = [](const QString& text) {
+            bool number = false;
+            const long long id = text.toLongLong(&number);
+            return number ? QVariant(id) : QVariant(text);
+        };
         result += DbLookupValue(QStringLiteral("select *, ") + MenuTypeNameWithSeasonSql() +
-                                    QStringLiteral(" as ttname from type_menu where id = ")
-                                    + typeId,
-                                QStringLiteral("ttname"))
+                                    QStringLiteral(" as ttname from type_menu where id = ?"),
+                                QStringLiteral("ttname"), {key(typeId)})
                       .toString()
             + QStringLiteral(" (")
-            + DbLookupValue(QStringLiteral("select * from days where id = ") + dayId, QStringLiteral("dname")).toString()
+            + DbLookupValue(QStringLiteral("select * from days where id = ?"), QStringLiteral("dname"), {key(dayId)}).toString()
             + QStringLiteral(")");
     }
     return result;
@@ -327,12 +332,14 @@ MasterFill StoreBalanceRows(const ColumnSet& columns, long long storeId, const Q
         return fill;
     QHash<long long, QVariant> products, units;
     try {
-        QStringList ids;
+        // one mark a product; the map holds each product's units next to each other
+        db::SqlParams ids;
         for (const auto& [key, balance] : balances)
-            if (ids.isEmpty() || ids.back() != QString::number(key.first))
-                ids << QString::number(key.first);
-        auto rs = database->openRecordset(QStringLiteral("select id, pname from products where id in (%1)").arg(ids.join(QLatin1Char(','))),
-                                          db::RecordsetType::Snapshot);
+            if (ids.empty() || ids.back().toLongLong() != key.first)
+                ids.emplace_back(key.first);
+        auto rs = database->openRecordset(QStringLiteral("select id, pname from products where id in (?")
+                                              + QStringLiteral(",?").repeated(qsizetype(ids.size()) - 1) + QStringLiteral(")"),
+                                          db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext())
             products.insert(rs->value(0).toLongLong(), rs->value(1));
         rs = database->openRecordset(QStringLiteral("select id, ename from ed_izmer"), db::RecordsetType::Snapshot);

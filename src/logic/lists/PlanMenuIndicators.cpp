@@ -29,13 +29,13 @@ struct Vitamin {
     QString shname;
 };
 
-std::unique_ptr<db::Recordset> open(const QString& sql)
+std::unique_ptr<db::Recordset> open(const QString& sql, const db::SqlParams& params = {})
 {
     db::Database* database = currentDatabase();
     if (!database)
         return nullptr;
     try {
-        return database->openRecordset(sql, db::RecordsetType::Snapshot);
+        return database->openRecordset(sql, db::RecordsetType::Snapshot, params);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -88,18 +88,15 @@ public:
         IndicatorTable table;
         if (!m_in.hasMasterRows || !m_in.hasDetailRows)
             return table;
-        const QString day = QString::number(m_in.dayId);
-        table.dayCaption = DbLookupValue(QStringLiteral("select * from days where id=") + day + QStringLiteral(";"),
-                                         QStringLiteral("dname"))
-                               .toString();
+        table.dayCaption =
+            DbLookupValue(QStringLiteral("select * from days where id=?;"), QStringLiteral("dname"), {m_in.dayId}).toString();
         table.mealCaption = m_in.detailName;
-        if (DbRecordCount(QStringLiteral("select * from plan_menu where id_day=") + day + QStringLiteral(";")) == 0) {
+        if (DbRecordCount(QStringLiteral("select * from plan_menu where id_day=?;"), {m_in.dayId}) == 0) {
             table.hide = true;
             return table;
         }
-        m_menu = QString::number(m_in.menuTypeId);
-        if (auto rs = open(QStringLiteral("select * from type_eating where id_type_menu=") + m_menu
-                           + QStringLiteral(" and not status=0 order by shname;"))) {
+        if (auto rs = open(QStringLiteral("select * from type_eating where id_type_menu=? and not status=0 order by shname;"),
+                           {m_in.menuTypeId})) {
             for (; !rs->eof(); rs->moveNext())
                 m_eaters.push_back({rs->value(QStringLiteral("id")).toLongLong(), rs->value(QStringLiteral("shname")).toString()});
         }
@@ -116,8 +113,7 @@ public:
         if (auto rs = open(QStringLiteral("select id, shname from vitamin where ispCard=true order by id")))
             for (; !rs->eof(); rs->moveNext())
                 m_vitamins.push_back({rs->value(0).toLongLong(), rs->value(1).toString()});
-        m_status = DbLookupValue(QStringLiteral("select * from type_menu where id=") + m_menu + QStringLiteral(";"),
-                                 QStringLiteral("status"))
+        m_status = DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"), {m_in.menuTypeId})
                        .toInt();
         buildRows(table);
         nutritionState().costTotal = 0;
@@ -191,47 +187,67 @@ private:
         return &table.rows[static_cast<size_t>(row - 1)].cells[static_cast<size_t>(column)];
     }
 
-    QString nutrientSelect(bool averages)
+    // The nutrient columns; `params` gets the values of their marks (the rounding digits, the days).
+    QString nutrientSelect(bool averages, db::SqlParams& params)
     {
         const std::pair<const char*, const char*> names[] = {
             {"ff", "fat"}, {"pp", "protein"}, {"car", "carbohyd"}, {"cal", "calories"}};
         const char* normOf[] = {"nfat", "nprotein", "ncarbohyd", "ncalories"};
         const char* averageNames[] = {"fff", "ppp", "carr", "call"};
-        const QString r = QString::number(m_in.roundingDigits);
+        const int r = m_in.roundingDigits;
         QString select = QStringLiteral("SELECT t.id, t.shname");
         for (int k = 0; k < 4; ++k) {
             const QString sum = QStringLiteral("round(sum(output1*c.") + QString::fromLatin1(names[k].second)
-                + QStringLiteral("/100),") + r + QStringLiteral(")");
+                + QStringLiteral("/100),?)");
             const QString norm = QString::fromLatin1(normOf[k]);
+            params.emplace_back(r);
             if (m_in.tab == 1) {
                 select += QStringLiteral(", ") + sum + QStringLiteral(" as ") + QString::fromLatin1(names[k].first);
-                if (averages)
+                if (averages) {
                     select += QStringLiteral(", ")
                         + withNorm(QStringLiteral("round(sum(output1*c.") + QString::fromLatin1(names[k].second)
-                                       + QStringLiteral("/100)/") + QString::number(m_days) + QStringLiteral(",") + r
-                                       + QStringLiteral(")"),
+                                       + QStringLiteral("/100)/?,?)"),
                                    norm)
                         + QStringLiteral(" as ") + QString::fromLatin1(averageNames[k]);
+                    params.emplace_back(m_days);
+                    params.emplace_back(r);
+                }
             } else {
                 select += QStringLiteral(", ") + withNorm(sum, norm) + QStringLiteral(" as ") + QString::fromLatin1(names[k].first);
             }
         }
         select += QStringLiteral(", sum(output1) as sumOutBlud");
-        if (m_in.tab == 1)
-            select += QStringLiteral(", sum(output1)/") + QString::number(m_days) + QStringLiteral(" as sumOutBludd");
+        if (m_in.tab == 1) {
+            select += QStringLiteral(", sum(output1)/? as sumOutBludd");
+            params.emplace_back(m_days);
+        }
         return select;
     }
 
-    QString condition() const
+    // The plan-menu's rows the figures count: the menu type's, of the day (tabs 2 and 3), of the meal or
+    // dish category (tab 3). `params` gets the values of its marks.
+    QString condition(db::SqlParams& params) const
     {
-        QString where = QStringLiteral(" where t.id_type_menu = days.id_type_menu and days.id_type_menu=") + m_menu
-            + QStringLiteral(" and not t.status=0");
-        if (m_in.tab >= 2)
-            where += QStringLiteral(" and days.id=") + QString::number(m_in.dayId);
-        if (m_in.tab == 3)
-            where += (m_status == 2 ? QStringLiteral(" and pl.id_eating=") : QStringLiteral(" and pl.id_type_meal="))
-                + QString::number(m_mealId);
+        QString where = QStringLiteral(" where t.id_type_menu = days.id_type_menu and days.id_type_menu=? and not t.status=0");
+        params.emplace_back(m_in.menuTypeId);
+        if (m_in.tab >= 2) {
+            where += QStringLiteral(" and days.id=?");
+            params.emplace_back(m_in.dayId);
+        }
+        if (m_in.tab == 3) {
+            where += m_status == 2 ? QStringLiteral(" and pl.id_eating=?") : QStringLiteral(" and pl.id_type_meal=?");
+            params.emplace_back(m_mealId);
+        }
         return where;
+    }
+
+    // The nutrient figures per eater type.
+    std::unique_ptr<db::Recordset> openNutrients(bool averages)
+    {
+        db::SqlParams params;
+        const QString select = nutrientSelect(averages, params);
+        const QString where = condition(params);
+        return open(select + QStringLiteral(" from ") + source(false) + where + grouping(), params);
     }
 
     QString grouping() const
@@ -241,14 +257,13 @@ private:
 
     void wholeMenu(IndicatorTable& table)
     {
-        m_days = DbLookupValue(QStringLiteral("select count(id) as cid from days where id_type_menu=") + m_menu
-                                   + QStringLiteral(";"),
-                               QStringLiteral("cid"))
+        m_days = DbLookupValue(QStringLiteral("select count(id) as cid from days where id_type_menu=?;"), QStringLiteral("cid"),
+                               {m_in.menuTypeId})
                      .toLongLong();
         const int V = v();
         const int rows = static_cast<int>(table.rows.size());
         if (m_days > 0) {
-            if (auto rs = open(nutrientSelect(true) + QStringLiteral(" from ") + source(false) + condition() + grouping())) {
+            if (auto rs = openNutrients(true)) {
                 for (; !rs->eof(); rs->moveNext()) {
                     const QString shname = rs->value(QStringLiteral("shname")).toString();
                     const long long eater = rs->value(QStringLiteral("id")).toLongLong();
@@ -283,7 +298,7 @@ private:
         const int V = v();
         const int r = m_in.roundingDigits;
         double t1 = 0, t2 = 0;
-        if (auto days = open(QStringLiteral("select * from days where id_type_menu=") + m_menu + QStringLiteral(";"))) {
+        if (auto days = open(QStringLiteral("select * from days where id_type_menu=?;"), {m_in.menuTypeId})) {
             for (; !days->eof(); days->moveNext()) {
                 const double c = PlanMenuCost(days->value(QStringLiteral("id")).toLongLong(), eater, PlanMenuCostMode::Day);
                 t1 = JetValue::roundHalfEven(t1 + JetValue::roundHalfEven(c, r), r);
@@ -292,10 +307,9 @@ private:
         }
         if (ListCell* c = cell(table, 6 + V, shname))
             c->text = rounded(t1, r) + QLatin1Char('(') + rounded(t2, r) + QLatin1Char(')');
-        double k = readNumber(DbLookupValue(QStringLiteral("select count(id) as c from days where id_type_menu=") + m_menu
-                                                + QStringLiteral(";"),
-                                            QStringLiteral("c"))
-                                  .toString());
+        double k = readNumber(
+            DbLookupValue(QStringLiteral("select count(id) as c from days where id_type_menu=?;"), QStringLiteral("c"), {m_in.menuTypeId})
+                .toString());
         if (k <= 0)
             k = 1;
         if (ListCell* c = cell(table, 13 + 2 * V, shname))
@@ -306,16 +320,15 @@ private:
     void dayOrMeal(IndicatorTable& table)
     {
         if (m_in.tab == 3) {
-            QString name = m_in.detailName;
-            name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            const QString& name = m_in.detailName;
             m_mealId = m_status == 2
-                ? DbLookupValue(QStringLiteral("select * from eating where ename= \"") + name + QStringLiteral("\";"), QStringLiteral("id")).toLongLong()
-                : DbLookupValue(QStringLiteral("select * from type_meal where tname= \"") + name + QStringLiteral("\";"), QStringLiteral("id")).toLongLong();
+                ? DbLookupValue(QStringLiteral("select * from eating where ename= ?;"), QStringLiteral("id"), {name}).toLongLong()
+                : DbLookupValue(QStringLiteral("select * from type_meal where tname= ?;"), QStringLiteral("id"), {name}).toLongLong();
         }
         const int V = v();
         const int rows = static_cast<int>(table.rows.size());
         const int r = m_in.roundingDigits;
-        if (auto rs = open(nutrientSelect(false) + QStringLiteral(" from ") + source(false) + condition() + grouping())) {
+        if (auto rs = openNutrients(false)) {
             for (; !rs->eof(); rs->moveNext()) {
                 const QString shname = rs->value(QStringLiteral("shname")).toString();
                 const long long eater = rs->value(QStringLiteral("id")).toLongLong();
@@ -351,23 +364,23 @@ private:
     void vitaminPass(IndicatorTable& table)
     {
         for (const Vitamin& x : m_vitamins) {
-            const QString id = QString::number(x.id);
+            db::SqlParams params;
             QString select = QStringLiteral("SELECT t.id, t.shname, sum(output1*kol/100) as v1");
-            if (m_in.tab == 1)
-                select += QStringLiteral(", sum(output1*kol/100)/") + QString::number(m_days > 0 ? m_days : 1) + QStringLiteral(" as v11");
-            QString where = condition();
-            where += m_in.tab == 1 ? QStringLiteral(" and id_vitamin=") + id
-                                   : QStringLiteral(" and (id_vitamin=") + id + QStringLiteral(" or id_vitamin is null)");
+            if (m_in.tab == 1) {
+                select += QStringLiteral(", sum(output1*kol/100)/? as v11");
+                params.emplace_back(m_days > 0 ? m_days : 1);
+            }
+            QString where = condition(params);
+            where += m_in.tab == 1 ? QStringLiteral(" and id_vitamin=?") : QStringLiteral(" and (id_vitamin=? or id_vitamin is null)");
+            params.emplace_back(x.id);
             const QString group = m_in.tab == 3 ? QStringLiteral(" group by t.id, shname order by shname") : grouping();
-            auto rs = open(select + QStringLiteral(" from ") + source(true, m_in.tab != 3) + where + group);
+            auto rs = open(select + QStringLiteral(" from ") + source(true, m_in.tab != 3) + where + group, params);
             for (; rs && !rs->eof(); rs->moveNext()) {
                 const QString shname = rs->value(QStringLiteral("shname")).toString();
                 const double norm = JetValue::roundHalfEven(
                     readNumber(DbLookupValue(QStringLiteral("select * from fnorms_vit, fnorms where fnorms.idf = fnorms_vit.idf "
-                                                            "and id_type_eating = ")
-                                                 + rs->value(QStringLiteral("id")).toString() + QStringLiteral(" and   id_vitamin=")
-                                                 + id + QStringLiteral(" ;"),
-                                             QStringLiteral("kol"))
+                                                            "and id_type_eating = ? and   id_vitamin=? ;"),
+                                             QStringLiteral("kol"), {rs->value(QStringLiteral("id")), x.id})
                                    .toString()),
                     4);
                 const QString normText = norm > 0 ? QLatin1Char('(') + JetValue::numberToText(norm) + QLatin1Char(')') : QString();
@@ -388,7 +401,6 @@ private:
     }
 
     const IndicatorInputs& m_in;
-    QString m_menu;
     std::vector<EaterType> m_eaters;
     std::vector<Vitamin> m_vitamins;
     QHash<QString, int> m_columnOf;

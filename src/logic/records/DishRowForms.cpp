@@ -53,8 +53,7 @@ FieldDescriptors planMenuRowFields(int typeMenuStatus)
 
 bool recipeFlag(long long id, const QString& column)
 {
-    return LookupFlag(QStringLiteral(" select ") + column + QStringLiteral(" from recipes where id= ") + QString::number(id),
-                      column);
+    return LookupFlag(QStringLiteral(" select ") + column + QStringLiteral(" from recipes where id= ?"), column, {id});
 }
 
 }  // namespace

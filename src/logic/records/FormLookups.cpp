@@ -13,9 +13,9 @@ QString BaseCurrencyShortName()
     return v.isNull() ? QString() : v.toString();
 }
 
-double LookupNumber(const QString& sql, const QString& field)
+double LookupNumber(const QString& sql, const QString& field, const std::vector<QVariant>& params)
 {
-    const QVariant v = DbLookupValue(sql, field);
+    const QVariant v = DbLookupValue(sql, field, params);
     if (!v.isValid() || v.isNull())
         return 0;
     if (v.typeId() == QMetaType::QString)
@@ -23,7 +23,10 @@ double LookupNumber(const QString& sql, const QString& field)
     return db::JetValue::toNumber(v).value_or(0);
 }
 
-bool LookupFlag(const QString& sql, const QString& field) { return LookupNumber(sql, field) != 0; }
+bool LookupFlag(const QString& sql, const QString& field, const std::vector<QVariant>& params)
+{
+    return LookupNumber(sql, field, params) != 0;
+}
 
 FieldDescriptors FieldsWithVitamins(const QString (&ownTexts)[8])
 {

@@ -40,10 +40,9 @@ void RegisterMenuRequirementForms()
     RegisterFieldDescriptors(KindMenuRequirementDishes,
                              [](const DescriptorSituation&, DescriptorResult& r) { r.fields = dishOutputFields; });
     RegisterFieldDescriptors(KindMenuRequirementProducts, [](const DescriptorSituation&, DescriptorResult& r) {
-        const QVariant unit = DbLookupValue(QStringLiteral("select * from products,ed_izmer where products.id=") +
-                                                QString::number(appState().lineProductId) +
-                                                QStringLiteral(" and products.id_ed_izmer=ed_izmer.id; "),
-                                            QStringLiteral("ename"));
+        const QVariant unit =
+            DbLookupValue(QStringLiteral("select * from products,ed_izmer where products.id=? and products.id_ed_izmer=ed_izmer.id; "),
+                          QStringLiteral("ename"), {appState().lineProductId});
         r.fields = productQuantityFields(unit.isNull() ? QString() : unit.toString());
     });
     RegisterFieldDescriptors(KindCategoryOutputs,

@@ -47,9 +47,8 @@ void RegisterNormAndMenuLineForms()
         // The dish list of the line is filtered by the category of the line's dish (0 for a new line).
         r.setsDialogCategoryId = true;
         r.dialogCategoryId = static_cast<long long>(LookupNumber(
-            QStringLiteral("select * from card_recipes as c,day_menu_point as d where d.id_card_recipe=c.id and d.id=") +
-                QString::number(s.currentRecordId) + QStringLiteral(" ;"),
-            QStringLiteral("id_type_meal")));
+            QStringLiteral("select * from card_recipes as c,day_menu_point as d where d.id_card_recipe=c.id and d.id=? ;"),
+            QStringLiteral("id_type_meal"), {s.currentRecordId}));
     });
     RegisterFieldDescriptors(KindVitaminisationJournal,
                              [](const DescriptorSituation&, DescriptorResult& r) { r.fields = vitaminJournalFields; });

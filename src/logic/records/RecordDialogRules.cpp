@@ -1,6 +1,7 @@
 #include "logic/records/RecordDialogRules.h"
 
 #include "data/common/WindowCodes.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "logic/records/FieldInputRules.h"
 
@@ -114,19 +115,26 @@ QString MarkedCaption(const QString& caption, bool recordModified)
 QString DayMenuEaterTypeFilter(const QString& dayMenuTypeMenuIds, long long dayMenuId)
 {
     QStringList parts;
+    db::SqlParams params;
     for (const QString& element : dayMenuTypeMenuIds.split(QLatin1Char('/'))) {
         const int star = element.indexOf(QLatin1Char('*'));
         if (star < 0)
             continue;
-        parts << QStringLiteral(" id_type_menu=") + element.left(star);
+        parts << QStringLiteral(" id_type_menu=?");
+        // the keys are menu-type ids; anything else kept there is compared as the text it is
+        bool number = false;
+        const long long id = element.left(star).toLongLong(&number);
+        params.push_back(number ? QVariant(id) : QVariant(element.left(star)));
     }
     if (parts.isEmpty())
         return QString();
-    if (dayMenuId > 0)
+    if (dayMenuId > 0) {
         parts << QStringLiteral(" id in (select q.id_type_eating from quantity_eating as q, day_menu_point as d where "
-                                "q.id_day_menu_point=d.id and d.id_day_menu=%1)")
-                     .arg(dayMenuId);
-    return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
+                                "q.id_day_menu_point=d.id and d.id_day_menu=?)");
+        params.push_back(QVariant(dayMenuId));
+    }
+    // the list's filter is kept as text by the list that takes it: the layer writes the ids in
+    return db::FillJetParameters(QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")"), params);
 }
 
 QStringList NumberDuplicateTexts(const QStringList& texts)

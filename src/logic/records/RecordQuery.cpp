@@ -2,69 +2,87 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
+#include "platform/db/JetParameters.h"
 
 namespace {
 
-QString standardText(int code, const QString& select = QStringLiteral("SeLECT * FROM "))
+RecordStatement standardStatement(int code, const QString& select = QStringLiteral("SeLECT * FROM "))
 {
     const QString table = kindTableName(code);
-    return select + table + QStringLiteral(" WHERE ((") + table + QLatin1Char('.') + kindIdField(code) +
-           QStringLiteral(")=") + QString::number(appState().currentRecordId) + QStringLiteral(");");
+    return {select + table + QStringLiteral(" WHERE ((") + table + QLatin1Char('.') + kindIdField(code) + QStringLiteral(")=?);"),
+            {QVariant(appState().currentRecordId)}};
 }
 
 // The meal condition of the menu-requirement lines: only menus formed by meals split their lines by it.
-QString mealCondition()
+QString mealCondition(db::SqlParams& params)
 {
     const AppState& s = appState();
     if (s.typeMenuStatus == 1)
         return QString();
-    return QStringLiteral(" and id_eating=") + QString::number(s.lineEatingId);
+    params.push_back(QVariant(s.lineEatingId));
+    return QStringLiteral(" and id_eating=?");
 }
 
-QString menuRequirementProductText()
+RecordStatement menuRequirementProductStatement()
 {
     const AppState& s = appState();
-    if (s.lineTypeEatingId != 0)
-        return QStringLiteral("SeLECT kol as k, kolv as kv,kolN as n, kolNv as nv FROM menutr_point1 WHERE id_type_eating=") +
-               QString::number(s.lineTypeEatingId) + QStringLiteral(" and id_card=") + QString::number(s.lineCardId) +
-               mealCondition() + QStringLiteral(" and id_product=") + QString::number(s.lineProductId) +
-               QStringLiteral(" and idm1=") + QString::number(s.lineMenuReqId) + QStringLiteral(";");
-    return QStringLiteral("SeLECT sum(kol) as k,sum(kolv) as kv,sum(kolN) as n,sum(kolNv) as nv FROM menutr_point1 WHERE id_card=") +
-           QString::number(s.lineCardId) + mealCondition() + QStringLiteral(" and id_product=") +
-           QString::number(s.lineProductId) + QStringLiteral(" and idm1=") + QString::number(s.lineMenuReqId) +
-           QStringLiteral(" ;");
+    RecordStatement st;
+    if (s.lineTypeEatingId != 0) {
+        st.params = {QVariant(s.lineTypeEatingId), QVariant(s.lineCardId)};
+        st.sql = QStringLiteral("SeLECT kol as k, kolv as kv,kolN as n, kolNv as nv FROM menutr_point1 WHERE id_type_eating=? and id_card=?")
+            + mealCondition(st.params) + QStringLiteral(" and id_product=? and idm1=?;");
+        st.params.push_back(QVariant(s.lineProductId));
+        st.params.push_back(QVariant(s.lineMenuReqId));
+        return st;
+    }
+    st.params = {QVariant(s.lineCardId)};
+    st.sql = QStringLiteral("SeLECT sum(kol) as k,sum(kolv) as kv,sum(kolN) as n,sum(kolNv) as nv FROM menutr_point1 WHERE id_card=?")
+        + mealCondition(st.params) + QStringLiteral(" and id_product=? and idm1=? ;");
+    st.params.push_back(QVariant(s.lineProductId));
+    st.params.push_back(QVariant(s.lineMenuReqId));
+    return st;
 }
 
 }  // namespace
 
-QString BuildRecordQuery(int code)
+RecordStatement BuildRecordStatement(int code)
 {
     const AppState& s = appState();
     switch (code) {
     case KindDishes:
-        return standardText(KindTechCards, QStringLiteral("SELECT * FROM "));
+        return standardStatement(KindTechCards, QStringLiteral("SELECT * FROM "));
     case KindReceipts:
-        return standardText(KindStoreBalances);
+        return standardStatement(KindStoreBalances);
     case KindWriteOffs:
-        return standardText(KindWriteOffLines, QStringLiteral("SELECT * FROM "));
+        return standardStatement(KindWriteOffLines, QStringLiteral("SELECT * FROM "));
     case KindOrders:
-        return standardText(KindOrderLines);
+        return standardStatement(KindOrderLines);
     case KindDayMenus:
-        return standardText(KindDayMenuLines);
+        return standardStatement(KindDayMenuLines);
     case KindPrintOptions:
-        return QStringLiteral("SeLECT * FROM INF WHERE idlu=1;");
-    case KindMenuRequirementDishes:
-        return QStringLiteral("SeLECT * FROM menutr_point1 WHERE id_type_eating=") + QString::number(s.lineTypeEatingId) +
-               QStringLiteral(" and id_card=") + QString::number(s.lineCardId) + mealCondition() +
-               QStringLiteral(" and idm1=") + QString::number(s.lineMenuReqId) + QStringLiteral(";");
+        return {QStringLiteral("SeLECT * FROM INF WHERE idlu=1;"), {}};
+    case KindMenuRequirementDishes: {
+        RecordStatement st;
+        st.params = {QVariant(s.lineTypeEatingId), QVariant(s.lineCardId)};
+        st.sql = QStringLiteral("SeLECT * FROM menutr_point1 WHERE id_type_eating=? and id_card=?") + mealCondition(st.params)
+            + QStringLiteral(" and idm1=?;");
+        st.params.push_back(QVariant(s.lineMenuReqId));
+        return st;
+    }
     case KindMenuRequirementProducts:
-        return menuRequirementProductText();
+        return menuRequirementProductStatement();
     case KindFoodNorms: {
         const QString table = kindTableName(code);
-        return QStringLiteral("SeLECT * FROM ") + table + QStringLiteral(" WHERE ((") + table + QStringLiteral(".id)=") +
-               QString::number(s.currentRecordId) + QStringLiteral(");");
+        return {QStringLiteral("SeLECT * FROM ") + table + QStringLiteral(" WHERE ((") + table + QStringLiteral(".id)=?);"),
+                {QVariant(s.currentRecordId)}};
     }
     default:
-        return standardText(code);
+        return standardStatement(code);
     }
+}
+
+QString BuildRecordQuery(int code)
+{
+    const RecordStatement st = BuildRecordStatement(code);
+    return db::FillJetParameters(st.sql, st.params);
 }

@@ -63,9 +63,7 @@ int UserRoleLocked()
     if (!anyAdministrator)
         return 0;
     const QString login = GetSetting(QStringLiteral("User"), QStringLiteral("Login"), QString());
-    const QVariant role = DbLookupValue(QStringLiteral("select role from users where naim=\"") + SqlEscape(login) +
-                                            QStringLiteral("\";"),
-                                        QStringLiteral("role"));
+    const QVariant role = DbLookupValue(QStringLiteral("select role from users where naim=?;"), QStringLiteral("role"), {login});
     const bool found = !login.isEmpty() && role.isValid() && !role.isNull() &&
                        !(role.typeId() == QMetaType::QString && role.toString().isEmpty());
     const bool knownAdministrator = found && db::JetValue::toNumber(role).value_or(-1) == 0;

@@ -34,9 +34,8 @@ FieldDescriptors StockBatchFields(bool withDelivery)
 bool StockBatchHasDelivery(const DescriptorSituation& s)
 {
     const bool balance = s.currentRecordId != 0 &&
-                         LookupFlag(QStringLiteral("select * from storage where id=") + QString::number(s.currentRecordId) +
-                                        QStringLiteral(";"),
-                                    QStringLiteral("status"));
+                         LookupFlag(QStringLiteral("select * from storage where id=?;"), QStringLiteral("status"),
+                                    {s.currentRecordId});
     if (balance)
         return s.stockRowFromList;
     const bool edited = s.currentRecordId != 0 && !s.copyRecord;

@@ -157,10 +157,9 @@ JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, co
     QList<Dish> dishes;
     auto rs = database.openRecordset(QStringLiteral("select p.id as pid, p.id_card_recipe as cid, d.ddate as dd, e.ename as meal, e.[TIME] as mt, c.cname as cname "
                                                     "from day_menu as d, day_menu_point as p, card_recipes as c, eating as e where "
-                                                    "p.id_day_menu=d.id and c.id=p.id_card_recipe and e.id=p.id_eating and d.ddate>=") +
-                                         SqlDate(from) + QStringLiteral(" and d.ddate<=") + SqlDate(to) +
-                                         QStringLiteral(" order by d.ddate, d.id, e.id, p.id;"),
-                                     db::RecordsetType::Snapshot);
+                                                    "p.id_day_menu=d.id and c.id=p.id_card_recipe and e.id=p.id_eating and d.ddate>=? "
+                                                    "and d.ddate<=? order by d.ddate, d.id, e.id, p.id;"),
+                                     db::RecordsetType::Snapshot, {from, to});
     for (; !rs->eof(); rs->moveNext())
         dishes.append({rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("cid")).toLongLong(),
                        dayOf(rs->value(QStringLiteral("dd"))), rs->value(QStringLiteral("meal")).toString().trimmed(),
@@ -169,11 +168,10 @@ JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, co
     for (const Dish& d : dishes) {
         QStringList outputs;
         auto o = database.openRecordset(QStringLiteral("select t.shname as sn, o.output1 as o1, o.output2 as o2, o.output3 as o3 from "
-                                                       "quantity_eating as q, type_eating as t, output as o where q.id_day_menu_point=") +
-                                            SqlInteger(d.point) + QStringLiteral(" and q.quantity>0 and t.id=q.id_type_eating and "
-                                                                                 "o.id_type_eating=t.id and o.id_card_recipe=") +
-                                            SqlInteger(d.card) + QStringLiteral(" order by t.id;"),
-                                        db::RecordsetType::Snapshot);
+                                                       "quantity_eating as q, type_eating as t, output as o where q.id_day_menu_point=? "
+                                                       "and q.quantity>0 and t.id=q.id_type_eating and o.id_type_eating=t.id and "
+                                                       "o.id_card_recipe=? order by t.id;"),
+                                        db::RecordsetType::Snapshot, {d.point, d.card});
         for (; !o->eof(); o->moveNext()) {
             QStringList parts;
             for (const char* f : {"o1", "o2", "o3"})
@@ -229,9 +227,8 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
                        "sp.sname as supplier, s.quantity as q, s.nom_sert as cert, s.date_realization as useby, s.temphr as kept from "
                        "((((receipt as r inner join storage as s on s.id_receipt=r.id) inner join products as p on p.id=s.id_product) "
                        "left join ed_izmer as e on e.id=s.id_ed_izmer) left join supplier as sp on sp.id=r.id_supplier) "
-                       "where r.status=true and p.perishable=true and r.rdate>=") +
-            SqlDate(from) + QStringLiteral(" and r.rdate<=") + SqlDate(to) + QStringLiteral(" order by r.rdate, r.id, s.id;"),
-        db::RecordsetType::Snapshot);
+                       "where r.status=true and p.perishable=true and r.rdate>=? and r.rdate<=? order by r.rdate, r.id, s.id;"),
+        db::RecordsetType::Snapshot, {from, to});
     for (; !rs->eof(); rs->moveNext()) {
         // The day and the hour the receipt came, as it records them.
         const QDate came = dayOf(rs->value(QStringLiteral("rd")));

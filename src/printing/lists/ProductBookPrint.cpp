@@ -19,7 +19,8 @@ const char* const kValueFields[] = {"prname", "ename", "schif", "protein", "fat"
                                     "t_storage", "rul", "procne", "plpris", "tvit", "tlak"};
 constexpr int kValueCount = 13;
 
-QString productQuery(bool allGroups, long long groupId)
+// The products of every group, or of one group whose id stands as the one mark.
+QString productQuery(bool allGroups)
 {
     QString sql = QStringLiteral(
         "select p.id as pid, p.pname as prname, pg.id as gid, pg.pname as gname, e.ename as ename, p.schif as schif, "
@@ -33,7 +34,7 @@ QString productQuery(bool allGroups, long long groupId)
         "left join ed_izmer as e on e.id=p.id_ed_izmer");
     if (allGroups)
         return sql + QStringLiteral(" order by pg.pname, pg.id, p.pname;");
-    return sql + QStringLiteral(" where p.id_product_group=") + SqlInteger(groupId) + QStringLiteral(" order by pg.id, p.pname;");
+    return sql + QStringLiteral(" where p.id_product_group=? order by pg.id, p.pname;");
 }
 
 // The number format of a value column that holds a figure (protein, fat, carbohydrates, energy, waste,
@@ -134,7 +135,8 @@ int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, l
     };
     try {
         const VitaminColumns vitamins = readVitamins(database);
-        auto rs = database.openRecordset(productQuery(allGroups, groupId), db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(productQuery(allGroups), db::RecordsetType::Snapshot,
+                                         allGroups ? db::SqlParams{} : db::SqlParams{groupId});
         rs->moveLast();
         const int total = rs->recordCount();
         rs->moveFirst();

@@ -63,10 +63,9 @@ void PrintDishVolumesAll(Worksheet& sheet, db::Database& database, const ListPri
         writeEaterLabel(sheet, r, list.filterItems[i].first);
         int k = 0;
         try {
-            auto rs = database.openRecordset(QStringLiteral("select * from sobblud, eating where id_type_eating=") +
-                                                 SqlInteger(list.filterItems[i].second) +
-                                                 QStringLiteral(" and eating.id=sobblud.id_eating;"),
-                                             db::RecordsetType::Snapshot);
+            auto rs = database.openRecordset(QStringLiteral("select * from sobblud, eating where id_type_eating=? and "
+                                                            "eating.id=sobblud.id_eating;"),
+                                             db::RecordsetType::Snapshot, {list.filterItems[i].second});
             for (; !rs->eof(); rs->moveNext(), ++k) {
                 sheet.setText(r + k + 2, 1, rs->value(QStringLiteral("ename")).toString());
                 writeValue(sheet, r + k + 2, 2,
@@ -94,14 +93,14 @@ int PrintSeasonalLossRows(Worksheet& sheet, db::Database& database, bool allProd
                                  "sezon.day_o as day_o, sezon.mes_o as mes_o, sezon.proz as proz from sezon, products "
                                  "where sezon.id_product=products.id");
     sql += allProducts ? QStringLiteral(" order by products.pname;")
-                       : QStringLiteral(" and sezon.id_product=") + SqlInteger(productId) + QStringLiteral(";");
+                       : QStringLiteral(" and sezon.id_product=?;");
     int n = -1;
     int periods = 0;
     int number = 0;
     QString lastProduct;
     bool first = true;
     try {
-        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, allProducts ? db::SqlParams{} : db::SqlParams{productId});
         for (; !rs->eof(); rs->moveNext()) {
             ++n;
             const QString name = rs->value(QStringLiteral("pname")).toString();

@@ -44,12 +44,12 @@ std::vector<EaterType> eaterTypesOf(db::Database& database, long long menuTypeId
 {
     std::vector<EaterType> types;
     long long served = menuTypeId;
-    if (DbRecordCount(&database, QStringLiteral("select id from type_eating where id_type_menu=") + SqlInteger(menuTypeId)) == 0)
+    if (DbRecordCount(&database, QStringLiteral("select id from type_eating where id_type_menu=?"), {menuTypeId}) == 0)
         if (const QList<long long> others = SeasonSiblingsWithEaterTypes(database, menuTypeId); !others.isEmpty())
             served = others.first();
-    auto rs = database.openRecordset(QStringLiteral("select id, shname, ename from type_eating where status=true and id_type_menu=") +
-                                         SqlInteger(served) + QStringLiteral(" order by id;"),
-                                     db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("select id, shname, ename from type_eating where status=true and id_type_menu=? "
+                                                    "order by id;"),
+                                     db::RecordsetType::Snapshot, {served});
     for (; !rs->eof(); rs->moveNext()) {
         QString name = rs->value(QStringLiteral("shname")).toString().trimmed();
         if (name.isEmpty())
@@ -62,9 +62,9 @@ std::vector<EaterType> eaterTypesOf(db::Database& database, long long menuTypeId
 // The main output of a dish for an eater type in grams (its parts added), 0 when it has none.
 double outputOf(db::Database& database, long long cardId, long long typeId)
 {
-    auto rs = database.openRecordset(QStringLiteral("select output1, output2, output3 from output where id_card_recipe=") + SqlInteger(cardId) +
-                                         QStringLiteral(" and id_type_eating=") + SqlInteger(typeId) + QLatin1Char(';'),
-                                     db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("select output1, output2, output3 from output where id_card_recipe=? and "
+                                                    "id_type_eating=?;"),
+                                     db::RecordsetType::Snapshot, {cardId, typeId});
     if (rs->eof())
         return 0;
     double grams = 0;
@@ -143,9 +143,8 @@ struct Nutrients {
 Nutrients per100Of(db::Database& database, long long cardId)
 {
     Nutrients n;
-    auto rs = database.openRecordset(QStringLiteral("select protein, fat, carbohyd, calories, numRec from card_recipes where id=") +
-                                         SqlInteger(cardId) + QLatin1Char(';'),
-                                     db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("select protein, fat, carbohyd, calories, numRec from card_recipes where id=?;"),
+                                     db::RecordsetType::Snapshot, {cardId});
     if (rs->eof())
         return n;
     n.protein = rs->value(0).toDouble();
@@ -155,8 +154,8 @@ Nutrients per100Of(db::Database& database, long long cardId)
     n.recipeNumber = rs->value(4).toString().trimmed();
     n.vitaminC = DbLookupValue(&database,
                                QStringLiteral("select cv.kol from CARD_VITAMIN as cv, vitamin as v where v.id=cv.id_vitamin and v.shname='C' and "
-                                              "cv.id_card_recipes=") + SqlInteger(cardId),
-                               QStringLiteral("kol"))
+                                              "cv.id_card_recipes=?"),
+                               QStringLiteral("kol"), {cardId})
                      .toDouble();
     return n;
 }
@@ -724,8 +723,8 @@ void PrintPlanMenuJob(const PlanMenuPrintJob& job)
                     cards << d.cardId;
         TechCardForm form = TechCardFormFor(SchoolMenuType(job.menuTypeId), job.legalActCode);
         form.planMenu = MenuTypeSeasonedName(*database, job.menuTypeId);
-        if (const QString day = DbLookupValue(database, QStringLiteral("select dname from days where id=") + SqlInteger(job.dayId),
-                                              QStringLiteral("dname"))
+        if (const QString day = DbLookupValue(database, QStringLiteral("select dname from days where id=?"), QStringLiteral("dname"),
+                                              {job.dayId})
                                     .toString()
                                     .trimmed();
             !day.isEmpty())

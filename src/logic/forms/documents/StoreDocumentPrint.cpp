@@ -62,9 +62,8 @@ double number(const QString& text)
 
 int decimalsByName(db::Database& database, const QString& name)
 {
-    return QuantityDecimals(DbLookupValue(&database, QStringLiteral("select * from products as p where pname=\"") + SqlEscape(name) +
-                                                         QStringLiteral("\";"),
-                                          QStringLiteral("rule_okr")));
+    return QuantityDecimals(
+        DbLookupValue(&database, QStringLiteral("select * from products as p where pname=?;"), QStringLiteral("rule_okr"), {name}));
 }
 
 QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
@@ -74,19 +73,17 @@ QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
         auto rs = database.openRecordset(
             QStringLiteral("select p.id as pid,pname,ename,sum(sp.quantity) as q,sp.why as why,s.cost as cost, (s.cost*sum(sp.quantity)) as summ "
                            "from spisanie_point as sp,storage as s,products as p,ed_izmer as e where s.id=sp.id_storage and p.id=s.id_product "
-                           "and id_spisanie=") +
-                SqlInteger(id) + QStringLiteral(" and e.id=s.id_ed_izmer group by ename,s.cost,pname,ename,sp.why,p.id order by pname;"),
-            db::RecordsetType::Snapshot);
+                           "and id_spisanie=? and e.id=s.id_ed_izmer group by ename,s.cost,pname,ename,sp.why,p.id order by pname;"),
+            db::RecordsetType::Snapshot, {id});
         for (; !rs->eof(); rs->moveNext()) {
             StorePrintLine line;
             line.name = rs->value(QStringLiteral("pname")).toString();
             line.unit = rs->value(QStringLiteral("ename")).toString();
             line.priceText = db::JetValue::toText(rs->value(QStringLiteral("cost")));
             line.reason = rs->value(QStringLiteral("why")).toString();
-            const int decimals = QuantityDecimals(DbLookupValue(&database,
-                                                                QStringLiteral("select * from products where id=") +
-                                                                    SqlInteger(rs->value(QStringLiteral("pid")).toLongLong()) + QLatin1Char(';'),
-                                                                QStringLiteral("rule_okr")));
+            const int decimals =
+                QuantityDecimals(DbLookupValue(&database, QStringLiteral("select * from products where id=?;"), QStringLiteral("rule_okr"),
+                                               {rs->value(QStringLiteral("pid")).toLongLong()}));
             // What was written off, as stored: a quantity finer than the product's rounding is shown whole,
             // so that the quantity times the price is the line's sum.
             line.quantity = db::JetValue::roundHalfEven(rs->value(QStringLiteral("q")).toDouble(), 4);
@@ -272,11 +269,9 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
     // The supplier of a saved order or receipt as the document stores it, whatever the editor shows.
     if (document.documentId > 0 && (document.code == kOrder || document.code == kReceipt)) {
         const QString stored = DbLookupValue(&database,
-                                             QStringLiteral("select s.sname from ") +
-                                                 (document.code == kOrder ? QStringLiteral("orders") : QStringLiteral("receipt")) +
-                                                 QStringLiteral(" as d, supplier as s where s.id=d.id_supplier and d.id=") +
-                                                 SqlInteger(document.documentId) + QLatin1Char(';'),
-                                             QStringLiteral("sname"))
+                                             QStringLiteral("select s.sname from %1 as d, supplier as s where s.id=d.id_supplier and d.id=?;")
+                                                 .arg(document.code == kOrder ? QStringLiteral("orders") : QStringLiteral("receipt")),
+                                             QStringLiteral("sname"), {document.documentId})
                                    .toString()
                                    .simplified();
         if (!stored.isEmpty())

@@ -58,9 +58,8 @@ FoodNormBookResult FillFoodNormBook(Workbook& book, db::Database& database)
     for (const EaterType& type : types) {
         QList<Group> groups;
         auto n = database.openRecordset(QStringLiteral("select n.gname, n.norm, p.pname from norms as n left join products as p on p.id=n.id_product "
-                                                       "where n.id_type_eating=") +
-                                            SqlInteger(type.id) + QStringLiteral(" order by n.gname, p.pname;"),
-                                        db::RecordsetType::Snapshot);
+                                                       "where n.id_type_eating=? order by n.gname, p.pname;"),
+                                        db::RecordsetType::Snapshot, {type.id});
         for (; !n->eof(); n->moveNext()) {
             const QString group = n->value(0).toString().trimmed();
             const double norm = n->value(1).toDouble();

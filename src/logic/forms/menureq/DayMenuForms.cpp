@@ -50,8 +50,8 @@ QHash<long long, double> unitPrices(const MenuReqPrintData& data)
         if (it != issued.constEnd() && it->quantity > 0)
             prices.insert(p.id, it->cost / it->quantity);
         else
-            prices.insert(p.id, DbLookupValue(&database, QStringLiteral("select plpris from products where id=") + SqlInteger(p.id),
-                                              QStringLiteral("plpris"))
+            prices.insert(p.id, DbLookupValue(&database, QStringLiteral("select plpris from products where id=?"), QStringLiteral("plpris"),
+                                              {p.id})
                                     .toDouble());
     }
     return prices;
@@ -150,8 +150,8 @@ void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& ti
     ++w.row;
     if (data.document().storeId > 0) {
         line(QStringLiteral("Склад: ") +
-             DbLookupValue(&data.database(), QStringLiteral("select name from STORAGES where IDSS=") + SqlInteger(data.document().storeId),
-                           QStringLiteral("name"))
+             DbLookupValue(&data.database(), QStringLiteral("select name from STORAGES where IDSS=?"), QStringLiteral("name"),
+                           {data.document().storeId})
                  .toString()
                  .trimmed());
         ++w.row;
@@ -176,9 +176,8 @@ QString issuingExpense(const MenuReqPrintData& data)
     if (data.document().savedId <= 0)
         return QString();
     auto rs = data.database().openRecordset(QStringLiteral("select e.[№docum] as n, e.ddate as d from menutr as m, expence_docum as e "
-                                                           "where e.id=m.id_ex and m.idm=")
-                                                + SqlInteger(data.document().savedId),
-                                            db::RecordsetType::Snapshot);
+                                                           "where e.id=m.id_ex and m.idm=?"),
+                                            db::RecordsetType::Snapshot, {data.document().savedId});
     if (rs->eof())
         return QString();
     return QStringLiteral("расходом № ") + rs->value(QStringLiteral("n")).toString().trimmed() + QStringLiteral(" от ") +
@@ -507,8 +506,8 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     int lastDish = 0;
     for (size_t d = 0; d < dishes.size(); ++d) {
         const MenuDish& dish = dishes[d];
-        const double energyPer100 = DbLookupValue(&data.database(), QStringLiteral("select calories from card_recipes where id=") + SqlInteger(dish.cardId),
-                                                  QStringLiteral("calories"))
+        const double energyPer100 = DbLookupValue(&data.database(), QStringLiteral("select calories from card_recipes where id=?"),
+                                                  QStringLiteral("calories"), {dish.cardId})
                                         .toDouble();
         const int first = w.row;
         if (dish.groupId != group) {

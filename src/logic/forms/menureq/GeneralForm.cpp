@@ -143,10 +143,9 @@ void writeHeader(Worksheet& ws, const MenuReqPrintData& data, const PrintDayMenu
 double plannedCostOn(db::Database& database, long long typeId, const QDate& date)
 {
     try {
-        auto rs = database.openRecordset(QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=")
-                                             + SqlInteger(typeId) + QStringLiteral(" and ") + SqlDate(date)
-                                             + QStringLiteral(">=pldate order by pldate desc ;"),
-                                         db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=? "
+                                                        "and ?>=pldate order by pldate desc ;"),
+                                         db::RecordsetType::Snapshot, {typeId, date});
         if (rs && !rs->eof())
             return rs->value(0).toDouble();
     } catch (...) {

@@ -15,18 +15,18 @@ namespace menureqprint {
 
 namespace {
 
-std::unique_ptr<db::Recordset> open(db::Database& database, const QString& sql)
+std::unique_ptr<db::Recordset> open(db::Database& database, const QString& sql, const db::SqlParams& params)
 {
     try {
-        return database.openRecordset(sql, db::RecordsetType::Snapshot);
+        return database.openRecordset(sql, db::RecordsetType::Snapshot, params);
     } catch (...) {
         return nullptr;
     }
 }
 
-QVariant firstValue(db::Database& database, const QString& sql, const QString& field)
+QVariant firstValue(db::Database& database, const QString& sql, const QString& field, const db::SqlParams& params)
 {
-    auto rs = open(database, sql);
+    auto rs = open(database, sql, params);
     if (!rs || rs->eof() || !rs->hasField(field))
         return QVariant();
     return rs->value(field);
@@ -37,8 +37,8 @@ std::vector<long long> dishLines(db::Database& database, long long savedId)
 {
     std::vector<long long> cards;
     auto rs = open(database, QStringLiteral("select  id_eating, id_card_recipe from  menutm, day_menu_point where  "
-                                            "menutm.id_day_menu=day_menu_point.id_day_menu and idm=")
-                                 + SqlInteger(savedId));
+                                            "menutm.id_day_menu=day_menu_point.id_day_menu and idm=?"),
+                   {savedId});
     for (; rs && !rs->eof(); rs->moveNext())
         cards.push_back(rs->value(QStringLiteral("id_card_recipe")).toLongLong());
     return cards;
@@ -52,11 +52,10 @@ QHash<QPair<long long, long long>, IssuedProduct> IssuedByExpensePerType(db::Dat
     auto rs = open(database,
                    QStringLiteral("select s.id_product as pid, x.id_type_eating as tid, sum(x.quantity*s.cost) as cost, "
                                   "sum(x.quantity*e.koef/e2.koef) as qty from menutr as m, expense as x, storage as s, ed_izmer as e, "
-                                  "products as p, ed_izmer as e2 where m.idm=")
-                       + SqlInteger(savedId)
-                       + QStringLiteral(" and m.id_ex<>0 and x.id_expence_docum=m.id_ex and s.id=x.id_storage and e.id=s.id_ed_izmer "
-                                        "and p.id=s.id_product and e2.id=p.id_ed_izmer and e2.koef<>0 "
-                                        "group by s.id_product, x.id_type_eating;"));
+                                  "products as p, ed_izmer as e2 where m.idm=? and m.id_ex<>0 and x.id_expence_docum=m.id_ex and "
+                                  "s.id=x.id_storage and e.id=s.id_ed_izmer and p.id=s.id_product and e2.id=p.id_ed_izmer and "
+                                  "e2.koef<>0 group by s.id_product, x.id_type_eating;"),
+                   {savedId});
     for (; rs && !rs->eof(); rs->moveNext())
         issued.insert({rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("tid")).toLongLong()},
                       {rs->value(QStringLiteral("qty")).toDouble(), rs->value(QStringLiteral("cost")).toDouble()});
@@ -99,8 +98,8 @@ namespace {
 PrintCostMethod methodOf(db::Database& database, long long dayMenuId)
 {
     const bool storeAccounting = StoreAccountingOn(&database);
-    const QVariant filtr = firstValue(database, QStringLiteral("select * from day_menu where id =") + SqlInteger(dayMenuId),
-                                      QStringLiteral("filtr"));
+    const QVariant filtr =
+        firstValue(database, QStringLiteral("select * from day_menu where id =?"), QStringLiteral("filtr"), {dayMenuId});
     if (!filtr.isValid() || filtr.isNull())
         return PrintCostMethod::None;
     return PrintCostMethodFor(storeAccounting, filtr.toLongLong());
@@ -161,10 +160,10 @@ double MenuRequirementCostForPrint(db::Database& database, const PrintCostReques
         // The planned price of a dish covers every saved output of the dish for the eater type, so each
         // dish line is priced once, with the menu's own date.
         for (long long card : dishLines(database, r.savedId)) {
-            auto outputs = open(database, QStringLiteral("select distinct id_card, output,id_type_eating from menutr_point where idm=")
-                                              + SqlInteger(r.savedId) + QStringLiteral(" and id_type_eating=")
-                                              + SqlInteger(r.eaterTypeId) + QStringLiteral(" and id_card=") + SqlInteger(card)
-                                              + QLatin1Char(';'));
+            auto outputs = open(database,
+                                QStringLiteral("select distinct id_card, output,id_type_eating from menutr_point where idm=? and "
+                                               "id_type_eating=? and id_card=?;"),
+                                {r.savedId, r.eaterTypeId, card});
             if (!outputs || outputs->eof())
                 continue;
             const float cost = DishCostByPlannedPrice(card, outputs->value(QStringLiteral("output")).toDouble(), true, r.menuDate,
@@ -175,11 +174,9 @@ double MenuRequirementCostForPrint(db::Database& database, const PrintCostReques
     case PrintCostMethod::PlannedCardCost:
         for (long long card : dishLines(database, r.savedId)) {
             auto rows = open(database, QStringLiteral("select distinct id_card, output, cost, id_type_eating from menutr_point, card_recipes "
-                                                      "where idm=")
-                                           + SqlInteger(r.savedId)
-                                           + QStringLiteral(" and menutr_point.id_card = card_recipes.id and id_card=")
-                                           + SqlInteger(card) + QStringLiteral(" and id_type_eating=") + SqlInteger(r.eaterTypeId)
-                                           + QLatin1Char(';'));
+                                                      "where idm=? and menutr_point.id_card = card_recipes.id and id_card=? and "
+                                                      "id_type_eating=?;"),
+                             {r.savedId, card, r.eaterTypeId});
             for (; rows && !rows->eof(); rows->moveNext()) {
                 const QVariant output = rows->value(QStringLiteral("output"));
                 const QVariant cost = rows->value(QStringLiteral("cost"));

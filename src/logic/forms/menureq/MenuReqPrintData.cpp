@@ -14,10 +14,10 @@ namespace menureqprint {
 
 namespace {
 
-std::unique_ptr<db::Recordset> open(db::Database& database, const QString& sql)
+std::unique_ptr<db::Recordset> open(db::Database& database, const QString& sql, const db::SqlParams& params)
 {
     try {
-        return database.openRecordset(sql, db::RecordsetType::Snapshot);
+        return database.openRecordset(sql, db::RecordsetType::Snapshot, params);
     } catch (...) {
         return nullptr;
     }
@@ -33,7 +33,8 @@ MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDoc
 {
     auto lines = open(m_db, QStringLiteral("select id_product, id_type_eating, id_eating, id_card, output, kol, kolN, kolv, kolNv from ")
                                 + linesTable() + QStringLiteral(" where ") + linesOf()
-                                + (m_doc.fromWorkCopy ? QStringLiteral(" order by idmp1") : QStringLiteral(" order by idmp")));
+                                + (m_doc.fromWorkCopy ? QStringLiteral(" order by idmp1") : QStringLiteral(" order by idmp")),
+                      {linesKey()});
     for (; lines && !lines->eof(); lines->moveNext()) {
         SavedLine l;
         l.product = whole(lines->value(0));
@@ -49,8 +50,8 @@ MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDoc
     }
     auto counts = open(m_db, QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from "
                                             "quantity_eating as q, day_menu_point as d where d.id=q.id_day_menu_point and "
-                                            "d.id_day_menu=")
-                                 + SqlInteger(m_doc.dayMenuId));
+                                            "d.id_day_menu=?"),
+                       {m_doc.dayMenuId});
     for (; counts && !counts->eof(); counts->moveNext())
         m_counts.push_back({whole(counts->value(0)), whole(counts->value(1)), whole(counts->value(2)), whole(counts->value(3))});
 }
@@ -62,13 +63,18 @@ QString MenuReqPrintData::linesTable() const
 
 QString MenuReqPrintData::linesOf() const
 {
-    return m_doc.fromWorkCopy ? QStringLiteral("idm1=") + SqlInteger(m_doc.workId) : QStringLiteral("idm=") + SqlInteger(m_doc.savedId);
+    return m_doc.fromWorkCopy ? QStringLiteral("idm1=?") : QStringLiteral("idm=?");
+}
+
+long long MenuReqPrintData::linesKey() const
+{
+    return m_doc.fromWorkCopy ? m_doc.workId : m_doc.savedId;
 }
 
 PrintDayMenu MenuReqPrintData::dayMenu() const
 {
     PrintDayMenu menu;
-    auto rs = open(m_db, QStringLiteral("select * from day_menu where id=") + SqlInteger(m_doc.dayMenuId) + QLatin1Char(';'));
+    auto rs = open(m_db, QStringLiteral("select * from day_menu where id=?;"), {m_doc.dayMenuId});
     if (!rs || rs->eof())
         return menu;
     const auto date = db::JetValue::toDateNumber(rs->value(QStringLiteral("ddate")));
@@ -76,7 +82,7 @@ PrintDayMenu MenuReqPrintData::dayMenu() const
         menu.date = db::JetValue::fromJetDate(*date).date();
     menu.number = rs->value(QStringLiteral("nom")).toString();
     // The form prints the menu-requirement's total, which its window shows, not the day menu's estimate.
-    auto saved = open(m_db, QStringLiteral("select stoim from menutr where idm=") + SqlInteger(m_doc.savedId) + QLatin1Char(';'));
+    auto saved = open(m_db, QStringLiteral("select stoim from menutr where idm=?;"), {m_doc.savedId});
     if (saved && !saved->eof())
         menu.requirementTotal = number(saved->value(QStringLiteral("stoim")));
     return menu;
@@ -86,9 +92,9 @@ std::vector<PrintEaterType> MenuReqPrintData::fedEaterTypes() const
 {
     std::vector<PrintEaterType> types;
     auto rs = open(m_db, QStringLiteral("select distinct shname,type_eating.id from quantity_eating as q,day_menu_point as dm,type_eating "
-                                        "where dm.id=q.id_day_menu_point and dm.id_day_menu=")
-                             + SqlInteger(m_doc.dayMenuId)
-                             + QStringLiteral(" and quantity>0 and type_eating.id=q.id_type_eating order by type_eating.id;"));
+                                        "where dm.id=q.id_day_menu_point and dm.id_day_menu=? and quantity>0 and "
+                                        "type_eating.id=q.id_type_eating order by type_eating.id;"),
+                   {m_doc.dayMenuId});
     for (; rs && !rs->eof(); rs->moveNext())
         types.push_back({whole(rs->value(1)), rs->value(0).toString(), 0});
     return types;
@@ -98,9 +104,9 @@ std::vector<PrintEaterType> MenuReqPrintData::eaterTypesWithCounts() const
 {
     std::vector<PrintEaterType> types;
     auto rs = open(m_db, QStringLiteral("select t.id,t.shname as sname,max(quantity) as q from type_eating as t, quantity_eating as qe,"
-                                        "day_menu_point as dmp where qe.id_type_eating=t.id and dmp.id_day_menu=")
-                             + SqlInteger(m_doc.dayMenuId)
-                             + QStringLiteral(" and dmp.id=qe.id_day_menu_point  group by t.id,t.shname order by t.id;"));
+                                        "day_menu_point as dmp where qe.id_type_eating=t.id and dmp.id_day_menu=? and "
+                                        "dmp.id=qe.id_day_menu_point  group by t.id,t.shname order by t.id;"),
+                   {m_doc.dayMenuId});
     for (; rs && !rs->eof(); rs->moveNext())
         types.push_back({whole(rs->value(0)), rs->value(1).toString(), whole(rs->value(2))});
     return types;
@@ -110,14 +116,15 @@ std::vector<PrintDishLine> MenuReqPrintData::dishLines(MealOrder order, bool onA
 {
     std::vector<PrintDishLine> result;
     QString sql;
+    long long key = 0;   // the one id the query takes
     if (byCategories()) {
         sql = QStringLiteral("select e.id as gid, e.tname as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as sname, "
                              "o.output1 as outp from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as t,"
                              "quantity_eating as qe,output as o where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
                              "quantity<>0 and qe.id_type_eating=t.id and e.id=c.id_type_meal and c.id=dmp.id_card_recipe and "
-                             "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=")
-            + SqlInteger(m_doc.dayMenuId)
-            + QStringLiteral(" order by c.id_type_meal, e.id, dmp.id_card_recipe, t.id, dmp.id;");
+                             "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=? order by c.id_type_meal, e.id, "
+                             "dmp.id_card_recipe, t.id, dmp.id;");
+        key = m_doc.dayMenuId;
     } else {
         const QString orderBy = order == MealOrder::MealDish       ? QStringLiteral("e.id, c.id, t.id, m.output")
                                 : order == MealOrder::MealTypeDish ? QStringLiteral("e.id, t.id, c.id, m.output")
@@ -128,8 +135,9 @@ std::vector<PrintDishLine> MenuReqPrintData::dishLines(MealOrder order, bool onA
             + (onAllowanceOnly ? QStringLiteral("t.status=-1 and ") : QString())
             + QStringLiteral("m.id_card=c.id and m.id_eating=e.id and m.id_type_eating = t.ID And ") + linesOf()
             + QStringLiteral(" order by ") + orderBy + QLatin1Char(';');
+        key = linesKey();
     }
-    auto rs = open(m_db, sql);
+    auto rs = open(m_db, sql, {key});
     for (; rs && !rs->eof(); rs->moveNext()) {
         PrintDishLine l;
         l.groupId = whole(rs->value(0));
@@ -153,7 +161,8 @@ std::vector<PrintProduct> MenuReqPrintData::products(bool byCode) const
     auto rs = open(m_db, QStringLiteral("select distinct trim(pname) as pnam,p.id,trim(ename) as enam,trim(schif) as sch from ")
                              + linesTable() + QStringLiteral(" as m , products as p,ed_izmer as e where ") + linesOf()
                              + QStringLiteral("  and p.id=m.id_product and e.id=p.id_ed_izmer order by ")
-                             + (byCode ? QStringLiteral("Trim(schif), p.id;") : QStringLiteral("trim(pname), p.id;")));
+                             + (byCode ? QStringLiteral("Trim(schif), p.id;") : QStringLiteral("trim(pname), p.id;")),
+                   {linesKey()});
     for (; rs && !rs->eof(); rs->moveNext())
         result.push_back({whole(rs->value(1)), rs->value(0).toString(), rs->value(2).toString(), rs->value(3).toString()});
     return result;

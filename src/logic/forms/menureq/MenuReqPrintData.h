@@ -69,9 +69,11 @@ public:
     db::Database& database() const { return m_db; }
     const MenuReqPrintDocument& document() const { return m_doc; }
     bool byCategories() const { return m_doc.typeMenuStatus == 1; }
-    // The table of the product lines read and the condition that picks the document's lines.
+    // The table of the product lines read and the condition that picks the document's lines, its
+    // document's id standing as a `?` mark: linesKey() is that id.
     QString linesTable() const;
     QString linesOf() const;
+    long long linesKey() const;
 
     PrintDayMenu dayMenu() const;
     // The eater types with a positive count on the day menu's lines, in ascending id.

@@ -38,9 +38,9 @@ std::unique_ptr<Workbook> openTemplate(const QString& fileName)
 bool hasEaters(long long dayMenuId)
 {
     const QVariant r = DbLookupValue(QStringLiteral("select count(type_eating.id) as r from quantity_eating as q,day_menu_point as dm,"
-                                                    "type_eating where dm.id=q.id_day_menu_point and dm.id_day_menu=")
-                                         + SqlInteger(dayMenuId) + QStringLiteral(" and quantity>0 and type_eating.id=q.id_type_eating;"),
-                                     QStringLiteral("r"));
+                                                    "type_eating where dm.id=q.id_day_menu_point and dm.id_day_menu=? and "
+                                                    "quantity>0 and type_eating.id=q.id_type_eating;"),
+                                     QStringLiteral("r"), {dayMenuId});
     if (r.toLongLong() > 0)
         return true;
     Messages::warning(QStringLiteral("Печать невозможна! Нет активных типов довольствующихся!"));
@@ -51,7 +51,7 @@ bool hasEaters(long long dayMenuId)
 
 bool HasLinesToPrint(long long savedId)
 {
-    if (DbRecordCount(QStringLiteral("select idm from menutr_point where idm=") + SqlInteger(savedId)) > 0)
+    if (DbRecordCount(QStringLiteral("select idm from menutr_point where idm=?"), {savedId}) > 0)
         return true;
     Messages::warning(QStringLiteral("Печать невозможна! Меню-требование не сохранено или не содержит продуктов."));
     return false;
@@ -76,8 +76,8 @@ MenuReqPrintDocument PrintDocumentOf(long long dayMenuId, long long savedId, lon
     doc.savedId = savedId;
     doc.storeId = storeId;
     doc.roundingDigits = appState().roundingDigits;
-    const QVariant type = DbLookupValue(QStringLiteral("select id_type_menu from day_menu where id=") + SqlInteger(dayMenuId),
-                                        QStringLiteral("id_type_menu"));
+    const QVariant type =
+        DbLookupValue(QStringLiteral("select id_type_menu from day_menu where id=?"), QStringLiteral("id_type_menu"), {dayMenuId});
     doc.typeMenuStatus = MenuTypeStatus(type.toLongLong(), 2);
     return doc;
 }

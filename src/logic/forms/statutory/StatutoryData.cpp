@@ -31,18 +31,12 @@ QString TypeLabel(const std::vector<StatEaterType>& types, long long typeId, con
 
 namespace {
 
-QString num(long long v) { return QString::number(v); }
-
-QString jetDate(const QDate& date)
-{
-    return date.toString(QStringLiteral("MM'/'dd'/'yyyy"));
-}
 
 template <class F>
-void forRows(db::Database& database, const QString& sql, F f)
+void forRows(db::Database& database, const QString& sql, const db::SqlParams& params, F f)
 {
     try {
-        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
         while (!rs->eof()) {
             f(*rs);
             rs->moveNext();
@@ -81,15 +75,15 @@ StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryReq
 {
     StatutorySnapshot s;
     s.request = request;
-    const QString dm = num(request.dayMenuId);
-    forRows(database, QStringLiteral("select ddate, nom, filtr from day_menu where id=") + dm + QStringLiteral(";"),
+    const db::SqlParams dm{request.dayMenuId};
+    forRows(database, QStringLiteral("select ddate, nom, filtr from day_menu where id=?;"), dm,
             [&](db::Recordset& rs) {
                 s.date = rs.value(QStringLiteral("ddate")).toDateTime().date();
                 s.number = rs.value(QStringLiteral("nom"));
                 s.filtr = static_cast<long long>(number(rs.value(QStringLiteral("filtr"))));
             });
     bool first = true;
-    forRows(database, QStringLiteral("select * from INF order by 1;"), [&](db::Recordset& rs) {
+    forRows(database, QStringLiteral("select * from INF order by 1;"), {}, [&](db::Recordset& rs) {
         if (!first)
             return;
         first = false;
@@ -115,11 +109,11 @@ StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryReq
     if (const QString taxpayer = paper::LoadRequisites(database).taxpayerCodes(); !taxpayer.isEmpty())
         s.organisation.inn = taxpayer;
     const QString joined = QStringLiteral(" from quantity_eating as q,day_menu_point as dm,type_eating where "
-                                          "dm.id=q.id_day_menu_point and dm.id_day_menu=") +
-                           dm + QStringLiteral(" and quantity>0 and type_eating.id=q.id_type_eating");
+                                          "dm.id=q.id_day_menu_point and dm.id_day_menu=? and quantity>0 and "
+                                          "type_eating.id=q.id_type_eating");
     forRows(database, QStringLiteral("select distinct type_eating.id as tid, shname, pes") + joined +
                           QStringLiteral(" order by type_eating.id;"),
-            [&](db::Recordset& rs) {
+            dm, [&](db::Recordset& rs) {
                 ++s.positiveTypeCount;
                 const bool staff = number(rs.value(QStringLiteral("pes"))) != 0;
                 if (staff)
@@ -129,8 +123,8 @@ StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryReq
                                             rs.value(QStringLiteral("shname")).toString(), {}, 0, false, 0, 0});
             });
     s.positiveCountRows = DbRecordCount(&database, QStringLiteral("select q.id from quantity_eating as q,day_menu_point as dm "
-                                                                  "where dm.id=q.id_day_menu_point and dm.id_day_menu=") +
-                                                       dm + QStringLiteral(" and quantity>0;"));
+                                                                  "where dm.id=q.id_day_menu_point and dm.id_day_menu=? and quantity>0;"),
+                                        dm);
     s.organisation.storeAccounting = StoreAccountingOn(&database);
     s.prices = DecidePriceSource(s.organisation.storeAccounting, s.filtr);
     return s;
@@ -152,15 +146,19 @@ void ReplacePriceQueries(db::Database& database, long long savedId, const QDate&
                        "Round(kol / koef, rule_okr + 4), Round(kol / koef, rule_okr + 3)), Round(kol / koef, rule_okr + 2)), "
                        "Round(kol / koef, rule_okr + 1)), Round(kol / koef, rule_okr)), IIf(rule_okr = 1, Fix(kol / koef) + "
                        "IIf(kol / koef > Fix(kol / koef), 1, 0), Round(kol / koef, rule_okr - 1))), Round(kol / koef, 4)) As "
-                       "brut,kolv AS brutt from menutr_point,products,ed_izmer where idm=") +
-        num(savedId) + QStringLiteral(" and menutr_point.id_product=products.id and products.id_ed_izmer=ed_izmer.id;");
-    const QString storeFilter = storeId != 0 ? QStringLiteral(" and idss=") + num(storeId) : QString();
+                       "brut,kolv AS brutt from menutr_point,products,ed_izmer where idm=? and menutr_point.id_product=products.id "
+                       "and products.id_ed_izmer=ed_izmer.id;");
+    // The queries are stored in the file and joined by name: the layer writes their values into their text.
+    const QString storeFilter = storeId != 0 ? QStringLiteral(" and idss=?") : QString();
+    const db::SqlParams store = storeId != 0 ? db::SqlParams{storeId} : db::SqlParams{};
+    db::SqlParams dateMaxParams{date};
+    dateMaxParams.insert(dateMaxParams.end(), store.begin(), store.end());
     const QString dateMax =
         QStringLiteral("SELECT s.id_product, max(iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)) AS dd "
                        "FROM ((ccmtN LEFT JOIN storage AS s ON ccmtN.[id_product]=s.id_product) LEFT JOIN receipt AS r ON "
                        "r.id=s.id_receipt) LEFT JOIN ed_izmer AS e ON e.id=s.id_ed_izmer Where IIf(s.Status = -1, s.Status, "
-                       "r.Status) = -1 And iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate) <=#") +
-        jetDate(date) + QStringLiteral("#") + storeFilter + QStringLiteral(" GROUP BY ccmtN.[id_product], s.id_product;");
+                       "r.Status) = -1 And iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate) <=?") +
+        storeFilter + QStringLiteral(" GROUP BY ccmtN.[id_product], s.id_product;");
     const QString dateCost =
         QStringLiteral("select max(st1) as st,pid from (SELECT DISTINCT s.id_product AS pid, (e2.koef*s.cost/e.koef) AS st1 "
                        "FROM ((((dateMaxmtN LEFT JOIN storage AS s ON dateMaxmtN.[id_product]=s.id_product) LEFT JOIN "
@@ -170,9 +168,9 @@ void ReplacePriceQueries(db::Database& database, long long savedId, const QDate&
                        "rddate Is Null, rddate, #1/1/1990#), rdate) = dd") +
         storeFilter + QStringLiteral(" GROUP BY s.id_product, s.cost, e.koef, e2.koef) group by pid order by pid");
     try {
-        database.createQueryDef(QStringLiteral("ccmtN"), cc);
-        database.createQueryDef(QStringLiteral("dateMaxmtN"), dateMax);
-        database.createQueryDef(QStringLiteral("dateCostmtN"), dateCost);
+        database.createQueryDef(QStringLiteral("ccmtN"), db::FillJetParameters(cc, {savedId}));
+        database.createQueryDef(QStringLiteral("dateMaxmtN"), db::FillJetParameters(dateMax, dateMaxParams));
+        database.createQueryDef(QStringLiteral("dateCostmtN"), db::FillJetParameters(dateCost, store));
     } catch (const std::exception&) {
         // Without the queries the batch prices read 0.
     }
@@ -181,7 +179,7 @@ void ReplacePriceQueries(db::Database& database, long long savedId, const QDate&
 QHash<long long, double> ReadBatchPrices(db::Database& database)
 {
     QHash<long long, double> prices;
-    forRows(database, QStringLiteral("select st, pid from dateCostmtN order by pid;"), [&](db::Recordset& rs) {
+    forRows(database, QStringLiteral("select st, pid from dateCostmtN order by pid;"), {}, [&](db::Recordset& rs) {
         const QVariant st = rs.value(QStringLiteral("st"));
         if (st.isValid() && !st.isNull())
             prices.insert(rs.value(QStringLiteral("pid")).toLongLong(), st.toDouble());
@@ -202,10 +200,9 @@ std::vector<StatEaterType> loadEaterTypes(db::Database& database, const Statutor
     forRows(database,
             QStringLiteral("select t.id as tid,t.shname as tsh,max(quantity) as q,t.kod as kod,t.pes as pes from type_eating "
                            "as t, quantity_eating as qe,day_menu_point as dmp where qe.id_type_eating=t.id and "
-                           "dmp.id_day_menu=") +
-                num(s.request.dayMenuId) + QStringLiteral(" and dmp.id=qe.id_day_menu_point") + pesFilter +
+                           "dmp.id_day_menu=? and dmp.id=qe.id_day_menu_point") + pesFilter +
                 QStringLiteral(" group by t.id,t.shname,t.kod,t.pes order by t.id;"),
-            [&](db::Recordset& rs) {
+            {s.request.dayMenuId}, [&](db::Recordset& rs) {
                 StatEaterType t;
                 t.id = rs.value(QStringLiteral("tid")).toLongLong();
                 t.shortName = rs.value(QStringLiteral("tsh")).toString();
@@ -223,9 +220,9 @@ void priceEaterTypes(db::Database& database, const StatutorySnapshot& s, std::ve
     for (StatEaterType& t : types) {
         const QVariant planned = DbLookupValue(
             &database,
-            QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=") + num(t.id) +
-                QStringLiteral(" and #") + jetDate(s.date) + QStringLiteral("#>=pldate order by pldate desc ;"),
-            QStringLiteral("s"));
+            QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=? and ?>=pldate order by "
+                           "pldate desc ;"),
+            QStringLiteral("s"), {t.id, s.date});
         const bool fixed = planned.isValid() && !planned.isNull() && planned.typeId() != QMetaType::QString;
         double cost = fixed ? number(planned) : 0.0;
         t.plannedKnown = fixed && cost != 0;
@@ -235,9 +232,8 @@ void priceEaterTypes(db::Database& database, const StatutorySnapshot& s, std::ve
             const QVariant byPrices = DbLookupValue(
                 &database,
                 QStringLiteral("select sum(m.kolv*p.plpris) as s from menutr_point as m, products as p "
-                               "where p.id=m.id_product and p.plpris>0 and m.idm=") +
-                    num(rq.savedId) + QStringLiteral(" and m.id_type_eating=") + num(t.id) + QStringLiteral(";"),
-                QStringLiteral("s"));
+                               "where p.id=m.id_product and p.plpris>0 and m.idm=? and m.id_type_eating=?;"),
+                QStringLiteral("s"), {rq.savedId, t.id});
             if (t.count > 0 && byPrices.isValid() && !byPrices.isNull() && byPrices.typeId() != QMetaType::QString &&
                 number(byPrices) > 0) {
                 cost = number(byPrices) / static_cast<double>(t.count);
@@ -256,9 +252,8 @@ std::vector<CountRow> loadCounts(db::Database& database, const StatutorySnapshot
     forRows(database,
             QStringLiteral("select dmp.id_card_recipe as card, dmp.id_eating as meal, qe.id_type_eating as tp, qe.quantity as q "
                            "from day_menu_point as dmp, quantity_eating as qe where dmp.id=qe.id_day_menu_point and "
-                           "dmp.id_day_menu=") +
-                num(s.request.dayMenuId) + QStringLiteral(" order by qe.id;"),
-            [&](db::Recordset& rs) {
+                           "dmp.id_day_menu=? order by qe.id;"),
+            {s.request.dayMenuId}, [&](db::Recordset& rs) {
                 const QVariant q = rs.value(QStringLiteral("q"));
                 if (q.isValid() && !q.isNull())
                     counts.push_back({rs.value(QStringLiteral("card")).toLongLong(), rs.value(QStringLiteral("meal")).toLongLong(),
@@ -272,9 +267,8 @@ SavedLines loadLines(db::Database& database, const StatutorySnapshot& s)
     SavedLines lines;
     forRows(database,
             QStringLiteral("select id_product, id_type_eating, id_card, id_eating, kol, kolN, kolv, kolNv from menutr_point "
-                           "where idm=") +
-                num(s.request.savedId) + QStringLiteral(" order by idmp;"),
-            [&](db::Recordset& rs) {
+                           "where idm=? order by idmp;"),
+            {s.request.savedId}, [&](db::Recordset& rs) {
                 StatQuantity q{number(rs.value(QStringLiteral("kol"))), number(rs.value(QStringLiteral("kolN"))),
                                number(rs.value(QStringLiteral("kolv"))), number(rs.value(QStringLiteral("kolNv")))};
                 lines[{rs.value(QStringLiteral("id_card")).toLongLong(), rs.value(QStringLiteral("id_type_eating")).toLongLong()}]
@@ -289,25 +283,24 @@ SavedLines loadLines(db::Database& database, const StatutorySnapshot& s)
 std::vector<StatDishColumn> loadDishColumns(db::Database& database, const StatutorySnapshot& s, bool staff,
                                             const std::vector<CountRow>& counts, const SavedLines& lines)
 {
-    const QString pes = staff ? QStringLiteral("-1") : QStringLiteral("0");
+    const int pes = staff ? -1 : 0;
+    const db::SqlParams params{s.byCategories() ? s.request.dayMenuId : s.request.savedId, pes};
     const QString sql =
         s.byCategories()
             ? QStringLiteral("select e.id as gid, e.tname as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, "
                              "o.output1 as outp, dmp.id_eating as meal from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as "
                              "t,quantity_eating as qe,output as o where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
                              "quantity<>0 and qe.id_type_eating=t.id and e.id=c.id_type_meal and c.id=dmp.id_card_recipe and "
-                             "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=") +
-                  num(s.request.dayMenuId) + QStringLiteral(" and t.pes=") + pes +
+                             "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=? and t.pes=?") +
                   (staff ? QStringLiteral(" order by c.id_type_meal,e.id,t.id,dmp.id,dmp.id_card_recipe;")
                          : QStringLiteral(" order by c.id_type_meal,e.id,dmp.id_card_recipe,t.id,dmp.id;"))
             : QStringLiteral("select e.id as gid, e.ename as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, "
                              "m.output as outp, max(m.idmp) as mx from menutr_point as m,card_recipes as c,eating as e,type_eating "
-                             "as t where m.id_card=c.id and m.id_eating=e.id and m.id_type_eating = t.ID and idm = ") +
-                  num(s.request.savedId) + QStringLiteral(" and t.pes=") + pes +
+                             "as t where m.id_card=c.id and m.id_eating=e.id and m.id_type_eating = t.ID and idm = ? and t.pes=?") +
                   QStringLiteral(" group by e.id, e.ename, c.id, c.cname, t.id, t.shname, m.output order by ") +
                   (staff ? QStringLiteral("e.id, t.id, c.id, m.output;") : QStringLiteral("max(m.idmp);"));
     std::vector<StatDishColumn> columns;
-    forRows(database, sql, [&](db::Recordset& rs) {
+    forRows(database, sql, params, [&](db::Recordset& rs) {
         StatDishColumn c;
         c.groupId = rs.value(QStringLiteral("gid")).toLongLong();
         c.groupName = rs.value(QStringLiteral("gname")).toString();
@@ -348,9 +341,9 @@ std::vector<StatProduct> loadProducts(db::Database& database, const StatutorySna
     std::vector<StatProduct> products;
     forRows(database,
             QStringLiteral("select distinct trim(pname) as pnam,p.id as pid,trim(ename) as enam,trim(schif) as sch, e.koef as koef, "
-                           "p.plpris as plpris from menutr_point as m , products as p,ed_izmer as e where idm=") +
-                num(s.request.savedId) + QStringLiteral(" and p.id=m.id_product and e.id=p.id_ed_izmer order by trim(pname), p.id;"),
-            [&](db::Recordset& rs) {
+                           "p.plpris as plpris from menutr_point as m , products as p,ed_izmer as e where idm=? and "
+                           "p.id=m.id_product and e.id=p.id_ed_izmer order by trim(pname), p.id;"),
+            {s.request.savedId}, [&](db::Recordset& rs) {
                 StatProduct p;
                 p.id = rs.value(QStringLiteral("pid")).toLongLong();
                 p.name = rs.value(QStringLiteral("pnam")).toString();

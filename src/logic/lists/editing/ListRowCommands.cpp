@@ -17,15 +17,18 @@ namespace {
 
 using Which = ListWindow::Which;
 
-bool runInTransaction(const QStringList& statements)
+// A statement with the values of its `?` marks.
+using Statement = std::pair<QString, db::SqlParams>;
+
+bool runInTransaction(const std::vector<Statement>& statements)
 {
     db::Database* database = currentDatabase();
     if (!database)
         return false;
     database->beginTrans();
     try {
-        for (const QString& sql : statements)
-            database->execute(sql);
+        for (const auto& [sql, params] : statements)
+            database->execute(sql, params);
         database->commitTrans();
         return true;
     } catch (const std::exception& e) {
@@ -45,18 +48,18 @@ bool ExchangeMeals(long long first, long long second)
     db::Database* database = currentDatabase();
     if (!database)
         return false;
-    const QString a = QString::number(first), b = QString::number(second);
-    QStringList statements;
+    std::vector<Statement> statements;
     // The names and times change places; every row that names either meal follows its meal.
     for (const char* table : {"plan_menu", "menutr_point", "menutr_point1", "day_menu_point", "NORMS_POINT", "RASPS_CALL", "SOBBLUD"}) {
         const QString name = QString::fromLatin1(table);
         if (!database->hasTable(name))
             continue;
-        statements << QStringLiteral("UPDATE %1 SET id_eating=iif(id_eating=%2,%3,%2) WHERE id_eating=%2 OR id_eating=%3;").arg(name, a, b);
+        statements.emplace_back(QStringLiteral("UPDATE %1 SET id_eating=iif(id_eating=?,?,?) WHERE id_eating=? OR id_eating=?;").arg(name),
+                                db::SqlParams{first, second, first, first, second});
     }
     // Reading both rows first keeps the exchange independent of the engine's update order.
-    auto rs = database->openRecordset(QStringLiteral("SELECT id, ename, [TIME] FROM eating WHERE id=%1 OR id=%2;").arg(a, b),
-                                      db::RecordsetType::Snapshot);
+    auto rs = database->openRecordset(QStringLiteral("SELECT id, ename, [TIME] FROM eating WHERE id=? OR id=?;"),
+                                      db::RecordsetType::Snapshot, {first, second});
     QVariant name[2], time[2];
     for (; !rs->eof(); rs->moveNext()) {
         const int i = rs->value(0).toLongLong() == first ? 0 : 1;
@@ -67,7 +70,8 @@ bool ExchangeMeals(long long first, long long second)
     database->beginTrans();
     try {
         for (int i = 0; i < 2; ++i) {
-            auto row = database->openRecordset(QStringLiteral("SELECT * FROM eating WHERE id=%1;").arg(i == 0 ? a : b));
+            auto row = database->openRecordset(QStringLiteral("SELECT * FROM eating WHERE id=?;"), db::RecordsetType::Dynaset,
+                                               {i == 0 ? first : second});
             if (row->eof())
                 continue;
             row->edit();
@@ -75,8 +79,8 @@ bool ExchangeMeals(long long first, long long second)
             row->setValue(QStringLiteral("TIME"), time[1 - i]);
             row->update();
         }
-        for (const QString& sql : statements)
-            database->execute(sql);
+        for (const auto& [sql, params] : statements)
+            database->execute(sql, params);
         database->commitTrans();
         return true;
     } catch (const std::exception& e) {
@@ -112,9 +116,9 @@ void MoveListRow(ListWindow& window, int direction)
                                          {first});
         const QVariant b = DbLookupValue(QStringLiteral("SELECT * FROM days WHERE id=?;"), QStringLiteral("dname"),
                                          {second});
-        moved = runInTransaction(
-            {QStringLiteral("UPDATE days SET dname=\"%1\" WHERE id=%2;").arg(SqlEscape(b.toString()), QString::number(first)),
-             QStringLiteral("UPDATE days SET dname=\"%1\" WHERE id=%2;").arg(SqlEscape(a.toString()), QString::number(second))});
+        // the names change places as texts: a day without a name takes an empty one
+        const QString rename = QStringLiteral("UPDATE days SET dname=? WHERE id=?;");
+        moved = runInTransaction({{rename, {b.toString(), first}}, {rename, {a.toString(), second}}});
     }
     if (!moved)
         return;
@@ -130,7 +134,7 @@ void DeleteEaterTypeNorms(ListWindow& window)
     const std::optional<int> eater = window.filterKey(0);
     if (!eater)
         return;
-    const QString name = DbLookupValue(QStringLiteral("select * from type_eating where id=%1;").arg(*eater), QStringLiteral("shname")).toString();
+    const QString name = DbLookupValue(QStringLiteral("select * from type_eating where id=?;"), QStringLiteral("shname"), {*eater}).toString();
     if (Messages::show(QStringLiteral("Удалить нормы для типа довольствующего  \"") + name
                            + QStringLiteral("\" полностью? Внимание: отменить удаление будет невозможно, все данные придется вводить заново. "
                                             "Продолжить?"),
@@ -138,8 +142,9 @@ void DeleteEaterTypeNorms(ListWindow& window)
         != MsgAnswer::Ok)
         return;
     StatusReporter::current().setStatusText(QStringLiteral("Идет удаление норм питания..."));
-    if (!runInTransaction({QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT n.id FROM norms AS n WHERE n.id_type_eating=%1);").arg(*eater),
-                           QStringLiteral("DELETE FROM norms WHERE id_type_eating=%1;").arg(*eater)}))
+    if (!runInTransaction({{QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT n.id FROM norms AS n WHERE n.id_type_eating=?);"),
+                            {*eater}},
+                           {QStringLiteral("DELETE FROM norms WHERE id_type_eating=?;"), {*eater}}}))
         return;
     window.ref();
     if (window.masterList().currentRow() > 0)
@@ -155,8 +160,8 @@ void CategoryOutputs(ListWindow& window)
     if (row > 0) {
         const QString shortName = detail.text(row, 3).isEmpty() ? detail.text(row + 1, 2) : detail.text(row, 2);
         s.outputsTypeEatingId = (QStringLiteral("0")
-                                 + DbLookupValue(QStringLiteral("select * from type_eating where status=-1 and shname=\"%1\";").arg(SqlEscape(shortName)),
-                                                 QStringLiteral("id"))
+                                 + DbLookupValue(QStringLiteral("select * from type_eating where status=-1 and shname=?;"),
+                                                 QStringLiteral("id"), {shortName})
                                        .toString())
                                     .toLongLong();
     }
@@ -175,7 +180,7 @@ void SwitchCalculationVitamins(ListWindow& window)
     if (answer == MsgAnswer::Cancel)
         return;
     if (answer == MsgAnswer::Yes)
-        runInTransaction({QStringLiteral("UPDATE vitamin SET ispcard=-1;")});
+        runInTransaction({{QStringLiteral("UPDATE vitamin SET ispcard=-1;"), {}}});
     else
         SelectCardVitamins(appState().newSanpin);
     window.ref();

@@ -75,14 +75,14 @@ OwnerCopyHooks& ownerCopyHooks()
     return hooks;
 }
 
-ChoiceItems ChoiceItemsOf(const QString& sql, const QString& textField, const QString& idField)
+ChoiceItems ChoiceItemsOf(const QString& sql, const QString& textField, const QString& idField, const std::vector<QVariant>& params)
 {
     ChoiceItems items;
     db::Database* database = currentDatabase();
     if (!database)
         return items;
     try {
-        auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot, params);
         for (; !rs->eof(); rs->moveNext())
             items << std::make_pair(rs->value(textField).toString(), rs->value(idField).toLongLong());
     } catch (const std::exception&) {
@@ -100,8 +100,8 @@ void CopyReplacementsToProduct(ListWindow& window)
         return;
     }
     const auto target = choose(QStringLiteral("Выберите продукт, в который копировать..."), QStringLiteral("Выберите продукт:"),
-                               ChoiceItemsOf(QStringLiteral("select * from products where id<>%1 order by pname;").arg(source),
-                                             QStringLiteral("pname"), QStringLiteral("id")),
+                               ChoiceItemsOf(QStringLiteral("select * from products where id<>? order by pname;"),
+                                             QStringLiteral("pname"), QStringLiteral("id"), {source}),
                                -1, QStringLiteral("Не был выбран продукт. Копирование невозможно."));
     if (!target)
         return;
@@ -110,10 +110,10 @@ void CopyReplacementsToProduct(ListWindow& window)
         // Rows the target already has, and the target itself as its own replacement, are left out.
         copied = static_cast<int>(database.execute(
             QStringLiteral(
-                "INSERT INTO replace (id_product, id_product_replace, pr_weight, repl_weight) SELECT %2, r.id_product_replace, "
-                "r.pr_weight, r.repl_weight FROM replace AS r WHERE r.id_product=%1 AND r.id_product_replace<>%2 AND "
-                "r.id_product_replace NOT IN (SELECT t.id_product_replace FROM replace AS t WHERE t.id_product=%2) ORDER BY r.id;")
-                .arg(QString::number(source), QString::number(*target))));
+                "INSERT INTO replace (id_product, id_product_replace, pr_weight, repl_weight) SELECT ?, r.id_product_replace, "
+                "r.pr_weight, r.repl_weight FROM replace AS r WHERE r.id_product=? AND r.id_product_replace<>? AND "
+                "r.id_product_replace NOT IN (SELECT t.id_product_replace FROM replace AS t WHERE t.id_product=?) ORDER BY r.id;"),
+            {*target, source, *target, *target}));
     });
     if (!done || copied == 0)
         return;
@@ -137,8 +137,8 @@ void CopyOutputsToEaterType(ListWindow& window)
     if (!source)
         return;
     const auto target = choose(QStringLiteral("Выберите тип довольствующегося куда копировать выходы"), QStringLiteral("Выберите тип довольствующегося:"),
-                               ChoiceItemsOf(QStringLiteral("select * from type_eating where not type_eating.status = 0 and id<>%1;").arg(*source),
-                                             QStringLiteral("shname"), QStringLiteral("id")),
+                               ChoiceItemsOf(QStringLiteral("select * from type_eating where not type_eating.status = 0 and id<>?;"),
+                                             QStringLiteral("shname"), QStringLiteral("id"), {*source}),
                                -1, noChoice);
     if (!target)
         return;
@@ -153,8 +153,8 @@ void CopyOutputsToEaterType(ListWindow& window)
         database.execute(QStringLiteral("DELETE FROM output WHERE output.id_type_eating=?;"), {*target});
         database.execute(
             QStringLiteral("INSERT INTO output (id_card_recipe, output1, output2, output3, id_type_eating) SELECT id_card_recipe, "
-                           "output1, output2, output3, %2 FROM output WHERE id_type_eating=%1 ORDER BY id;")
-                .arg(QString::number(*source), QString::number(*target)));
+                           "output1, output2, output3, ? FROM output WHERE id_type_eating=? ORDER BY id;"),
+            {*target, *source});
     });
     if (done)
         Messages::info(QStringLiteral("Копирование выполнено успешно!"));
@@ -170,8 +170,8 @@ void CopyNormsToEaterType(ListWindow& window, long long source)
         return;
     }
     const auto target = choose(QStringLiteral("Выберите тип довольствующегося куда копировать нормы"), QStringLiteral("Выберите тип довольствующегося:"),
-                               ChoiceItemsOf(QStringLiteral("select * from type_eating where id<>%1 and not status=0;").arg(source),
-                                             QStringLiteral("shname"), QStringLiteral("id")),
+                               ChoiceItemsOf(QStringLiteral("select * from type_eating where id<>? and not status=0;"),
+                                             QStringLiteral("shname"), QStringLiteral("id"), {source}),
                                -1, QStringLiteral("Не был выбран тип довольствующегося. Копирование невозможно."));
     if (!target)
         return;
@@ -232,8 +232,8 @@ void CopySeasonalLossesToProduct(ListWindow& window)
         return;
     }
     const auto target = choose(QStringLiteral("Выберите продукт, в который копировать..."), QStringLiteral("Выберите продукт:"),
-                               ChoiceItemsOf(QStringLiteral("select * from products where id<>%1 order by pname;").arg(source),
-                                             QStringLiteral("pname"), QStringLiteral("id")),
+                               ChoiceItemsOf(QStringLiteral("select * from products where id<>? order by pname;"),
+                                             QStringLiteral("pname"), QStringLiteral("id"), {source}),
                                -1, QStringLiteral("Не был выбран продукт. Копирование невозможно."));
     if (!target)
         return;
@@ -343,14 +343,15 @@ void CopyRecipeOrPlanDay(ListWindow& window)
                                              {menuType}).toString())
             .toLongLong();
     s.documentTypeMenuStatus = status;
-    const ChoiceItems types = ChoiceItemsOf(FillListSql(27, ListSqlQuery), FillListSql(27, ListSqlShownField), FillListSql(27, ListSqlKeyField));
+    const ListStatement otherTypes = FillListStatement(27);
+    const ChoiceItems types =
+        ChoiceItemsOf(otherTypes.sql, FillListSql(27, ListSqlShownField), FillListSql(27, ListSqlKeyField), otherTypes.params);
     const auto targetType = choose(QStringLiteral("Выберите план-меню куда копировать"), QStringLiteral("Выберите план-меню:"), types, menuType,
                                    QStringLiteral("Не был выбран план-меню. Копирование невозможно."));
     if (!targetType)
         return;
-    const ChoiceItems days = ChoiceItemsOf(QStringLiteral("select * from days where id_type_menu=%1 and id<>%2 order by id;")
-                                               .arg(QString::number(*targetType), QString::number(source)),
-                                           QStringLiteral("dname"), QStringLiteral("id"));
+    const ChoiceItems days = ChoiceItemsOf(QStringLiteral("select * from days where id_type_menu=? and id<>? order by id;"),
+                                           QStringLiteral("dname"), QStringLiteral("id"), {*targetType, source});
     if (days.isEmpty()) {
         Messages::warning(QStringLiteral("Не заполнен справочник \"Плановые дни\". Выбор планового дня невозможен."));
         return;
@@ -360,10 +361,12 @@ void CopyRecipeOrPlanDay(ListWindow& window)
     if (!day)
         return;
     const bool done = inTransaction([&](db::Database& database) {
-        database.execute(
-            QStringLiteral("INSERT INTO plan_menu (id_day, id_eating, id_card_recipes, id_type_meal) SELECT %2, %3, id_card_recipes, "
-                           "id_type_meal FROM plan_menu WHERE id_day=%1 ORDER BY id;")
-                .arg(QString::number(source), QString::number(*day), status == 2 ? QStringLiteral("id_eating") : QStringLiteral("Null")));
+        // a day of a menu grouped by meals keeps each dish's meal; one grouped by categories has none
+        const QString meal = status == 2 ? QStringLiteral("id_eating") : QStringLiteral("Null");
+        database.execute(QStringLiteral("INSERT INTO plan_menu (id_day, id_eating, id_card_recipes, id_type_meal) SELECT ?, %1, "
+                                        "id_card_recipes, id_type_meal FROM plan_menu WHERE id_day=? ORDER BY id;")
+                             .arg(meal),
+                         {*day, source});
     });
     if (done)
         showOwner(window, *targetType, *day);

@@ -3,9 +3,11 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The bulk copies of the list window's "copy all rows" button: replacements to another product, outputs
 // of one eater type to another, norms to another eater type, seasonal losses to another product, a
@@ -28,8 +30,10 @@ struct OwnerCopyHooks {
 };
 OwnerCopyHooks& ownerCopyHooks();
 
-// The rows of a query as chooser items: the text of `textField` and the id of `idField`.
-ChoiceItems ChoiceItemsOf(const QString& sql, const QString& textField, const QString& idField);
+// The rows of a query as chooser items: the text of `textField` and the id of `idField`. The values of
+// the query's `?` marks are `params`, in their order.
+ChoiceItems ChoiceItemsOf(const QString& sql, const QString& textField, const QString& idField,
+                          const std::vector<QVariant>& params = {});
 
 void CopyReplacementsToProduct(ListWindow& window);
 void CopyOutputsToEaterType(ListWindow& window);

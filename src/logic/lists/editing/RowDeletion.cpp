@@ -27,8 +27,6 @@ struct RuleContext {
     db::Database& db;
     DeletionRun& run;
     const DeletionRow& row;
-    const QString key = QString::number(row.id);   // the row's id as the statements write it
-    const QString& id() const { return key; }
     QString name() const { return row.column(DeletionNameColumn(run.code)); }
 
     // Runs a statement; a failure throws and rolls the row back.
@@ -44,8 +42,8 @@ struct RuleContext {
     long long count(const QString& table, const QString& field) const
     {
         const std::optional<QVariant> n = db.lookupValue(
-            QStringLiteral("SELECT Count(*) AS n FROM ") % table % QStringLiteral(" WHERE ") % table % QLatin1Char('.') % field % QLatin1Char('=') % key,
-            QStringLiteral("n"));
+            QStringLiteral("SELECT Count(*) AS n FROM ") % table % QStringLiteral(" WHERE ") % table % QLatin1Char('.') % field % QStringLiteral("=?"),
+            QStringLiteral("n"), {row.id});
         return n ? n->toLongLong() : 0;
     }
     // The rows of each table whose field names the row, counted by one statement, in the order given.
@@ -56,9 +54,9 @@ struct RuleContext {
         for (const auto& [table, field] : uses) {
             const QStringView t(table);
             sql += (sql.isEmpty() ? QLatin1String("SELECT (SELECT Count(*) FROM ") : QLatin1String(", (SELECT Count(*) FROM ")) % t
-                % QLatin1String(" WHERE ") % QStringView(field) % QLatin1Char('=') % key % QLatin1Char(')');
+                % QLatin1String(" WHERE ") % QStringView(field) % QLatin1String("=?)");
         }
-        const std::optional<std::vector<QVariant>> row = db.lookupRow(sql);
+        const std::optional<std::vector<QVariant>> row = db.lookupRow(sql, db::SqlParams(uses.size(), QVariant(this->row.id)));
         std::vector<long long> result(uses.size(), 0);
         if (row)
             for (size_t i = 0; i < result.size() && i < row->size(); ++i)
@@ -537,7 +535,8 @@ DeletionOutcome storeDocument(const RuleContext& c, const DocumentTables& t)
     if (c.run.code == KindReceipts) {
         // A receipt whose batches were issued or written off keeps them: the issue lines would lose their batch.
         const QStringList documents =
-            BatchBalance::issuingDocuments(c.db, QStringLiteral("select id from storage where id_receipt=%1").arg(c.id()), false);
+            BatchBalance::issuingDocuments(c.db, db::FillJetParameters(QStringLiteral("select id from storage where id_receipt=?"), {c.row.id}),
+                                           false);
         if (!documents.isEmpty())
             return RefuseRow(c.run, QStringLiteral("Невозможно удалить документ №") + c.row.column(t.numberColumn)
                                         + QStringLiteral(", так как продукты его партий уже использованы: ") + documents.join(QStringLiteral(", "))

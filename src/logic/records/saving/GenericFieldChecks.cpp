@@ -82,21 +82,24 @@ bool isDuplicateFieldValue(const QString& table, const QString& keyField, const 
                            const QString& value, bool wholeNumber, long long excludedId)
 {
     const QString v = value.trimmed();
-    const QString exclusion =
-        excludedId != 0 ? QStringLiteral(" AND ((%1.%2)<>%3)").arg(table, keyField, QString::number(excludedId)) : QString();
+    // The table and its fields are names written into the text; the typed value and the excluded id are bound.
+    const QString exclusion = excludedId != 0 ? QStringLiteral(" AND ((%1.%2)<>?)").arg(table, keyField) : QString();
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE (((%1.%2)=?) %3);").arg(table, column, exclusion);
+    auto withExclusion = [excludedId](QVariant value) {
+        std::vector<QVariant> params{std::move(value)};
+        if (excludedId != 0)
+            params.emplace_back(excludedId);
+        return params;
+    };
     if (wholeNumber) {
-        // The typed number enters the query as a number literal, whatever decimal mark it was typed with.
+        // The typed number is compared as a number, whatever decimal mark it was typed with.
         const std::optional<double> typed = db::JetValue::textToNumber(v);
         if (!typed)
             return false;
-        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE (((%1.%2)=%3) %4);")
-                                .arg(table, column, SqlDouble(*typed), exclusion);
-        const std::optional<double> stored = db::JetValue::toNumber(DbLookupValue(sql, column));
+        const std::optional<double> stored = db::JetValue::toNumber(DbLookupValue(sql, column, withExclusion(*typed)));
         return stored && *stored == *typed;
     }
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE (((%1.%2)=\"%3\") %4);")
-                            .arg(table, column, SqlEscape(v), exclusion);
-    const QVariant stored = DbLookupValue(sql, column);
+    const QVariant stored = DbLookupValue(sql, column, withExclusion(v));
     if (!stored.isValid() || stored.isNull())
         return false;
     const QString text = db::JetValue::toText(stored);
@@ -111,8 +114,8 @@ bool replacementExists(long long productId, long long replacementId)
 
 bool foodNormExists(long long typeEatingId, long long productId, const QString& groupName)
 {
-    return DbRecordCount(QStringLiteral("SELECT * FROM norms WHERE id_type_eating=%1 and id_product=%2 and gname=\"%3\";")
-                             .arg(QString::number(typeEatingId), QString::number(productId), SqlEscape(groupName))) > 0;
+    return DbRecordCount(QStringLiteral("SELECT * FROM norms WHERE id_type_eating=? and id_product=? and gname=?;"),
+                         {typeEatingId, productId, groupName}) > 0;
 }
 
 bool dishVolumeExists(long long typeEatingId, long long mealId)

@@ -14,17 +14,14 @@
 
 namespace {
 
-long long lookupNumber(const QString& sql, const QString& field)
+long long lookupNumber(const QString& sql, const QString& field, const std::vector<QVariant>& params = {})
 {
-    const std::optional<double> value = db::JetValue::toNumber(DbLookupValue(sql, field));
+    const std::optional<double> value = db::JetValue::toNumber(DbLookupValue(sql, field, params));
     return value && std::isfinite(*value) ? static_cast<long long>(*value) : 0;
 }
 
-QString planMenuRowsSql(long long menuTypeId)
-{
-    return QStringLiteral("select * from plan_menu,days where plan_menu.id_day=days.id and days.id_type_menu=%1;")
-        .arg(menuTypeId);
-}
+const QString PlanMenuRowsSql =
+    QStringLiteral("select * from plan_menu,days where plan_menu.id_day=days.id and days.id_type_menu=?;");
 
 }  // namespace
 
@@ -39,27 +36,25 @@ SaveCheck checkPlanDayCount(const QString& dayCountText, int fieldIndex)
 void convertPlanMenu(long long menuTypeId, int oldStatus)
 {
     db::Database* database = currentDatabase();
-    if (!database || DbRecordCount(planMenuRowsSql(menuTypeId)) == 0)
+    if (!database || DbRecordCount(PlanMenuRowsSql, {menuTypeId}) == 0)
         return;
     Messages::show(QStringLiteral("Вы изменили статус типа меню. Для корректной работы программа автоматически выполнит "
                                   "преобразование плана-меню."),
                    MsgIcon::Information);
-    const QString inType =
-        QStringLiteral("id_day in (select id from days where id_type_menu=%1)").arg(menuTypeId);
     if (oldStatus == 1) {
         Messages::warning(QStringLiteral("При данном преобразовании Вам необходимо отредактировать информацию в "
                                          "справочнике \"План-меню\", так как все блюда будут внесены в один прием пищи."));
         const long long firstMeal = lookupNumber(QStringLiteral("select * from eating order by id"), QStringLiteral("id"));
-        database->execute(
-            QStringLiteral("UPDATE plan_menu SET id_eating=%1, id_type_meal=0 WHERE %2;").arg(QString::number(firstMeal), inType));
+        database->execute(QStringLiteral("UPDATE plan_menu SET id_eating=?, id_type_meal=0 WHERE id_day in (select id "
+                                         "from days where id_type_menu=?);"),
+                          {firstMeal, menuTypeId});
     } else if (oldStatus == 2) {
         // Each dish goes to its own category; a dish that no longer exists leaves its row without one.
-        auto rows = database->openRecordset(planMenuRowsSql(menuTypeId), db::RecordsetType::Snapshot);
+        auto rows = database->openRecordset(PlanMenuRowsSql, db::RecordsetType::Snapshot, {menuTypeId});
         for (; !rows->eof(); rows->moveNext()) {
-            const long long category = lookupNumber(
-                QStringLiteral("select * from card_recipes where id=%1;")
-                    .arg(rows->value(QStringLiteral("id_card_recipes")).toLongLong()),
-                QStringLiteral("id_type_meal"));
+            const long long category =
+                lookupNumber(QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("id_type_meal"),
+                             {rows->value(QStringLiteral("id_card_recipes")).toLongLong()});
             database->execute(
                 QStringLiteral("UPDATE plan_menu SET id_eating=0, id_type_meal=? WHERE id=?;"),
                 {category, rows->value(QStringLiteral("plan_menu.id")).toLongLong()});
@@ -76,10 +71,10 @@ bool fillSavedMenuType(long long menuTypeId, bool isCopy, bool addedFromList, in
         return DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), field, {id});
     };
     if (isCopy) {
-        const long long sourceStatus = lookupNumber(
-            QStringLiteral("select * from type_menu where id=%1;").arg(state.copySourceTypeMenuId), QStringLiteral("status"));
+        const long long sourceStatus = lookupNumber(QStringLiteral("select * from type_menu where id=?;"),
+                                                    QStringLiteral("status"), {state.copySourceTypeMenuId});
         const long long newStatus =
-            lookupNumber(QStringLiteral("select * from type_menu where id=%1;").arg(menuTypeId), QStringLiteral("status"));
+            lookupNumber(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"), {menuTypeId});
         // A copy regrouped in the dialog cannot take the source's plan-menu, nor days of its own.
         if (sourceStatus != newStatus)
             return false;
@@ -117,10 +112,9 @@ bool fillSavedMenuType(long long menuTypeId, bool isCopy, bool addedFromList, in
 SaveCheck checkPlanDayName(long long menuTypeId, const QString& menuTypeText, const QString& dayName,
                            long long excludedId)
 {
-    // The typed name enters the query escaped; ucase compares Cyrillic letters regardless of case.
-    const QString sql = QStringLiteral("select * from days where id_type_menu=%1 and ucase(dname)=\"%2\" and id<>%3;")
-                            .arg(QString::number(menuTypeId), SqlEscape(dayName.toUpper()), QString::number(excludedId));
-    if (DbRecordCount(sql) == 0)
+    // ucase compares Cyrillic letters regardless of case.
+    if (DbRecordCount(QStringLiteral("select * from days where id_type_menu=? and ucase(dname)=? and id<>?;"),
+                      {menuTypeId, dayName.toUpper(), excludedId}) == 0)
         return std::nullopt;
     return SaveRefusal{QStringLiteral("Для типа меню ") + quoted(menuTypeText) + QStringLiteral(" уже добавлен день ") +
                            quoted(dayName) + QStringLiteral(". Измените выбранные значения."),

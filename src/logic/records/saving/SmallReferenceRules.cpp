@@ -27,9 +27,8 @@ SaveCheck checkUnitFactor(const QString& factorText)
 SaveCheck checkVitaminContent(long long productId, long long vitaminId, long long excludedId,
                               const QString& productText, const QString& vitaminText)
 {
-    const QString sql = QStringLiteral("select * from vitamin_quantity where id_product=%1 and id_vitamin=%2 and id<>%3;")
-                            .arg(QString::number(productId), QString::number(vitaminId), QString::number(excludedId));
-    if (DbRecordCount(sql) == 0)
+    if (DbRecordCount(QStringLiteral("select * from vitamin_quantity where id_product=? and id_vitamin=? and id<>?;"),
+                      {productId, vitaminId, excludedId}) == 0)
         return std::nullopt;
     return SaveRefusal{QStringLiteral("На продукт ") + quoted(productText) + QStringLiteral(" уже добавлен витамин ") +
                            quoted(vitaminText) + QLatin1Char('.'),
@@ -57,13 +56,13 @@ void ensureBaseCurrency()
     // The currency with id 1 is the base one by tradition; without it the oldest currency takes over,
     // so prices never lose their currency name.
     const QString id1 = QStringLiteral("select * from valuta where IDVAL=1");
-    const QString target = DbRecordCount(id1) > 0
-        ? QStringLiteral("1")
-        : DbLookupValue(QStringLiteral("select min(IDVAL) as m from valuta"), QStringLiteral("m")).toString();
-    if (target.isEmpty())
+    const QVariant target = DbRecordCount(id1) > 0
+        ? QVariant(1)
+        : DbLookupValue(QStringLiteral("select min(IDVAL) as m from valuta"), QStringLiteral("m"));
+    if (target.toString().isEmpty())
         return;
     try {
-        database->execute(QStringLiteral("UPDATE valuta SET status=-1 WHERE IDVAL=%1;").arg(target));
+        database->execute(QStringLiteral("UPDATE valuta SET status=-1 WHERE IDVAL=?;"), {target});
     } catch (const std::exception&) {
     }
 }

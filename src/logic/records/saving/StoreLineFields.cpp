@@ -25,9 +25,9 @@ QString shown(double value)
     return NumberText(value);
 }
 
-double lookupNumber(const QString& sql, const QString& field)
+double lookupNumber(const QString& sql, const QString& field, const std::vector<QVariant>& params = {})
 {
-    return db::JetFunctions::leadingNumber(db::JetValue::toText(DbLookupValue(sql, field)));
+    return db::JetFunctions::leadingNumber(db::JetValue::toText(DbLookupValue(sql, field, params)));
 }
 
 bool vatUsed()
@@ -38,8 +38,8 @@ bool vatUsed()
 
 double vatRate(const RecordDialog& dialog)
 {
-    const double product = lookupNumber(
-        QStringLiteral("select * from products where id=%1;").arg(dialog.comboKey(ProductField, 0)), QStringLiteral("P_NDS"));
+    const double product = lookupNumber(QStringLiteral("select * from products where id=?;"), QStringLiteral("P_NDS"),
+                                        {dialog.comboKey(ProductField, 0)});
     return product != 0 ? product : lookupNumber(QStringLiteral("select * from inf"), QStringLiteral("NDS_PR"));
 }
 
@@ -87,10 +87,10 @@ void SelectDefaultLineUnitOf(RecordDialog& dialog)
         return;
     const long long product = dialog.comboKey(ProductField, 0);
     // The packing of the product's latest batch, else the unit of its card.
-    QVariant unit = DbLookupValue(QStringLiteral("select id_ed_izmer from storage where id_product=%1 order by id desc;").arg(product),
-                                  QStringLiteral("id_ed_izmer"));
+    QVariant unit = DbLookupValue(QStringLiteral("select id_ed_izmer from storage where id_product=? order by id desc;"),
+                                  QStringLiteral("id_ed_izmer"), {product});
     if (!unit.isValid() || unit.toString().isEmpty())
-        unit = DbLookupValue(QStringLiteral("select id_ed_izmer from products where id=%1;").arg(product), QStringLiteral("id_ed_izmer"));
+        unit = DbLookupValue(QStringLiteral("select id_ed_izmer from products where id=?;"), QStringLiteral("id_ed_izmer"), {product});
     if (!unit.isValid() || unit.toString().isEmpty())
         return;
     for (int i = 0; i < dialog.comboCount(UnitField); ++i) {
@@ -106,9 +106,8 @@ void ShowBatchStoreNameOf(RecordDialog& dialog)
 {
     if (dialog.comboIndex(ProductField) < 0)
         return;
-    const QVariant name = DbLookupValue(
-        QStringLiteral("select name from storages as ss,storage as s where s.IDSS=ss.IDSS and s.id=%1;").arg(dialog.comboKey(ProductField, 0)),
-        QStringLiteral("name"));
+    const QVariant name = DbLookupValue(QStringLiteral("select name from storages as ss,storage as s where s.IDSS=ss.IDSS and s.id=?;"),
+                                        QStringLiteral("name"), {dialog.comboKey(ProductField, 0)});
     if (name.isValid() && !name.toString().isEmpty())
         dialog.setFieldText(AmountField, name.toString());
 }
@@ -117,9 +116,9 @@ void ShowBatchUnitNameOf(RecordDialog& dialog)
 {
     if (dialog.comboIndex(ProductField) < 0)
         return;
-    const QVariant name = DbLookupValue(
-        QStringLiteral("select ename from ed_izmer as ed,storage as s where s.id_ed_izmer=ed.id and s.id=%1;").arg(dialog.comboKey(ProductField, 0)),
-        QStringLiteral("ename"));
+    const QVariant name =
+        DbLookupValue(QStringLiteral("select ename from ed_izmer as ed,storage as s where s.id_ed_izmer=ed.id and s.id=?;"),
+                      QStringLiteral("ename"), {dialog.comboKey(ProductField, 0)});
     if (name.isValid() && !name.toString().isEmpty())
         dialog.setFieldText(UnitField, name.toString());
 }
@@ -138,15 +137,15 @@ std::optional<QDateTime> reckonedUseBy(const RecordDialog& dialog, int madeField
     const QDateTime made = dialog.dateValue(madeField);
     if (dialog.comboIndex(ProductField) < 0)
         return made;
-    const QString sql =
-        QStringLiteral("select time_storage,time_period from products where id=%1;").arg(dialog.comboKey(ProductField, 0));
-    const QVariant period = DbLookupValue(sql, QStringLiteral("time_period"));
+    const QString sql = QStringLiteral("select time_storage,time_period from products where id=?;");
+    const std::vector<QVariant> product{dialog.comboKey(ProductField, 0)};
+    const QVariant period = DbLookupValue(sql, QStringLiteral("time_period"), product);
     if (!period.isValid() || period.toString().isEmpty()) {
-        if (DbRecordCount(sql) == 0)
+        if (DbRecordCount(sql, product) == 0)
             return made;
         return std::nullopt;
     }
-    const QDate result = useByDate(made.date(), lookupNumber(sql, QStringLiteral("time_storage")), period.toInt());
+    const QDate result = useByDate(made.date(), lookupNumber(sql, QStringLiteral("time_storage"), product), period.toInt());
     if (!result.isValid())
         return std::nullopt;
     return QDateTime(result, made.time());
