@@ -513,7 +513,8 @@ void StoreDocumentWindow::fillHeaderValues()
     std::unique_ptr<db::Recordset> rs;
     if (recordId > 0) {
         try {
-            rs = database.openRecordset(headerQuery(m_state.code, recordId), db::RecordsetType::Snapshot);
+            const StoreQuery header = headerQuery(m_state.code, recordId);
+            rs = database.openRecordset(header.sql, db::RecordsetType::Snapshot, header.values);
         } catch (const std::exception&) {
         }
     }
@@ -786,9 +787,9 @@ void StoreDocumentWindow::ref()
 
 void StoreDocumentWindow::fillRows()
 {
-    const QString sql = lineQuery(m_state.code, m_state.documentId);
+    const StoreQuery lines = lineQuery(m_state.code, m_state.documentId);
     try {
-        auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = currentDatabase()->openRecordset(lines.sql, db::RecordsetType::Snapshot, lines.values);
         for (; !rs->eof(); rs->moveNext()) {
             const int row = m_list->addRow();
             for (int k = 1; k < int(m_columns.size()); ++k) {
@@ -836,7 +837,7 @@ void StoreDocumentWindow::fillDayMenuRows()
         QStringLiteral(", o.id, o.id_type_eating, te.shname as tt, te.id, dmp.id,%2 "))
             .arg(byCategory ? QStringLiteral("tmm.tname") : QStringLiteral("ee.ename"),
                  byCategory ? QStringLiteral("tmm.id as eid") : QStringLiteral("ee.id as eid")) +
-        DayMenuLinesFrom(id, byCategory) +
+        DayMenuLinesFrom(byCategory) +
         QStringLiteral(" ORDER BY %1, %2 ;")
             .arg(byCategory ? QStringLiteral("dmp.id") : QStringLiteral("ee.id"),
                  byCategory ? QStringLiteral("tmm.id") : QStringLiteral("dmp.id"));
@@ -844,7 +845,7 @@ void StoreDocumentWindow::fillDayMenuRows()
     const QDate date = costDate();
     m_dayMenuTotal = 0;
     try {
-        auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot, {id});
         for (; !rs->eof(); rs->moveNext()) {
             const long long card = rs->value(QStringLiteral("card")).toLongLong();
             const double output = db::JetValue::toNumber(rs->value(QStringLiteral("output1"))).value_or(0.0);

@@ -19,13 +19,13 @@ std::vector<BatchChoice> StockBatchChoices(db::Database& database, const QDate& 
     BalanceScope scope;
     scope.date = date.isValid() ? date : QDate::currentDate();
     QHash<long long, double> held;
-    QStringList ids;
+    db::SqlParams ids;
     for (const BatchStock& stock : BatchBalance::compute(database, scope))
         if (stock.remainder() > 0 || stock.batchId == ownBatchId) {
             held.insert(stock.batchId, stock.remainder());
-            ids << QString::number(stock.batchId);
+            ids.push_back(stock.batchId);
         }
-    if (ids.isEmpty())
+    if (ids.empty())
         return {};
     const QString currency = db::JetValue::toText(
         DbLookupValue(&database, QStringLiteral("select * from valuta where status=-1"), QStringLiteral("shnamev")));
@@ -40,8 +40,8 @@ std::vector<BatchChoice> StockBatchChoices(db::Database& database, const QDate& 
             QStringLiteral("select s.id, p.pname, e.ename, s.cost, s.status, s.rddate, r.rdate, r.[№docum] from ((storage as s "
                            "inner join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) left "
                            "join receipt as r on r.id=s.id_receipt where s.id in (%1)")
-                .arg(ids.join(QLatin1Char(','))),
-            db::RecordsetType::Snapshot);
+                .arg(db::ListMarks(qsizetype(ids.size()))),
+            db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext()) {
             Named n;
             n.choice.batchId = rs->value(0).toLongLong();

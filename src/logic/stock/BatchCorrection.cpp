@@ -17,9 +17,9 @@ namespace {
 
 using db::JetValue;
 
-QVariant lookup(db::Database& database, const QString& sql, const QString& field)
+QVariant lookup(db::Database& database, const QString& sql, const QString& field, long long id)
 {
-    return DbLookupValue(&database, sql, field);
+    return DbLookupValue(&database, sql, field, {id});
 }
 
 // The batch's stock with the approved issues of every date counted.
@@ -44,9 +44,9 @@ struct TrialOnly {};
 QString BatchStockFacts(db::Database& database, long long batchId)
 {
     QStringList facts;
-    const QString batch = QStringLiteral("select * from storage where id=%1;").arg(batchId);
+    const QString batch = QStringLiteral("select * from storage where id=?;");
     for (const char* field : {"quantity", "id_product", "id_ed_izmer", "IDSS", "date_realization", "rddate", "status", "id_receipt"})
-        facts << lookup(database, batch, QString::fromLatin1(field)).toString();
+        facts << lookup(database, batch, QString::fromLatin1(field), batchId).toString();
     return facts.join(QLatin1Char('|'));
 }
 
@@ -59,18 +59,19 @@ BatchCorrection SettleCorrectedBatch(db::Database& database, long long batchId, 
         return result;   // the price alone: the lines issued from the batch are re-priced, nothing is issued anew
     // The batch's day: its receipt's, or for a balance entered directly its delivery date (none: the
     // start of the books, as the balances count it).
-    const QString batch = QStringLiteral("select * from storage where id=%1").arg(batchId);
-    const long long receiptId = static_cast<long long>(JetValue::toNumber(lookup(database, batch, QStringLiteral("id_receipt"))).value_or(0));
-    const bool direct = JetValue::toNumber(lookup(database, batch, QStringLiteral("status"))).value_or(0) != 0;
+    const QString batch = QStringLiteral("select * from storage where id=?");
+    const long long receiptId =
+        static_cast<long long>(JetValue::toNumber(lookup(database, batch, QStringLiteral("id_receipt"), batchId)).value_or(0));
+    const bool direct = JetValue::toNumber(lookup(database, batch, QStringLiteral("status"), batchId)).value_or(0) != 0;
     QDate date;
     if (direct) {
-        const std::optional<double> day = JetValue::toDateNumber(lookup(database, batch, QStringLiteral("rddate")));
+        const std::optional<double> day = JetValue::toDateNumber(lookup(database, batch, QStringLiteral("rddate"), batchId));
         date = day ? JetValue::fromJetDate(*day).date() : QDate(1990, 1, 1);
     } else {
-        const QString receipt = QStringLiteral("select * from receipt where id=%1").arg(receiptId);
-        if (receiptId <= 0 || JetValue::toNumber(lookup(database, receipt, QStringLiteral("status"))).value_or(0) == 0)
+        const QString receipt = QStringLiteral("select * from receipt where id=?");
+        if (receiptId <= 0 || JetValue::toNumber(lookup(database, receipt, QStringLiteral("status"), receiptId)).value_or(0) == 0)
             return result;   // a draft issues nothing
-        const std::optional<double> day = JetValue::toDateNumber(lookup(database, receipt, QStringLiteral("rdate")));
+        const std::optional<double> day = JetValue::toDateNumber(lookup(database, receipt, QStringLiteral("rdate"), receiptId));
         date = day ? JetValue::fromJetDate(*day).date() : QDate();
     }
     const auto hook = storeDocumentHooks().reissueLaterDocuments;
@@ -79,15 +80,15 @@ BatchCorrection SettleCorrectedBatch(db::Database& database, long long batchId, 
     // A receipt's batch issues anew what its receipt's products take; a balance entered directly what its
     // own product takes.
     const auto reissue = [&] { return direct ? hook(KindStoreBalances, batchId, date) : hook(24, receiptId, date); };
-    const double quantity = JetValue::toNumber(lookup(database, batch, QStringLiteral("quantity"))).value_or(0.0);
+    const double quantity = JetValue::toNumber(lookup(database, batch, QStringLiteral("quantity"), batchId)).value_or(0.0);
 
     const std::optional<BatchStock> stock = stockOf(database, batchId);
     if (stock && stock->remainder() < 0) {
         // Below what the batch has issued: the documents that took from it are named, and issued anew in
         // date order only when the user agrees.
         const QString product = JetValue::toText(lookup(
-            database, QStringLiteral("select p.pname from products as p inner join storage as s on s.id_product=p.id where s.id=%1").arg(batchId),
-            QStringLiteral("pname")));
+            database, QStringLiteral("select p.pname from products as p inner join storage as s on s.id_product=p.id where s.id=?"),
+            QStringLiteral("pname"), batchId));
         const QStringList documents =
             BatchBalance::issuingDocuments(database, QString::number(batchId), true);
         const QString question =

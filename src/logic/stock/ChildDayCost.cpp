@@ -38,10 +38,9 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
         auto rs = database.openRecordset(QStringLiteral("select q.id_type_eating, dm.ddate, sum(c.cost*o.output1/100) as s from day_menu as dm, "
                                                         "day_menu_point as p, quantity_eating as q, card_recipes as c, [output] as o where "
                                                         "p.id_day_menu=dm.id and q.id_day_menu_point=p.id and q.quantity>0 and c.id=p.id_card_recipe "
-                                                        "and o.id_card_recipe=c.id and o.id_type_eating=q.id_type_eating and dm.ddate>=#%1# and "
-                                                        "dm.ddate<=#%2# group by q.id_type_eating, dm.ddate;")
-                                             .arg(from.toString(QStringLiteral("MM/dd/yyyy")), to.toString(QStringLiteral("MM/dd/yyyy"))),
-                                         db::RecordsetType::Snapshot);
+                                                        "and o.id_card_recipe=c.id and o.id_type_eating=q.id_type_eating and dm.ddate>=? and "
+                                                        "dm.ddate<=? group by q.id_type_eating, dm.ddate;"),
+                                         db::RecordsetType::Snapshot, {from, to});
         for (; !rs->eof(); rs->moveNext())
             menuPlans[{rs->value(0).toLongLong(), rs->value(1).toDate()}] = db::JetValue::toNumber(rs->value(2)).value_or(0);
     }

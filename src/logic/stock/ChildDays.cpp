@@ -1,6 +1,5 @@
 #include "logic/stock/ChildDays.h"
 
-#include "data/common/SqlLiterals.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
@@ -13,11 +12,10 @@ ChildDaysTable ChildDaysOf(db::Database& database, const QDate& from, const QDat
         "select m.ddate as d, t.id as tid, t.shname as tname, max(q.quantity) as n "
         "from day_menu as m, day_menu_point as p, quantity_eating as q, type_eating as t "
         "where p.id_day_menu=m.id and q.id_day_menu_point=p.id and q.id_type_eating=t.id "
-        "and m.ddate>=%1 and m.ddate<=%2 group by m.id, m.ddate, t.id, t.shname having max(q.quantity)>0;")
-                            .arg(SqlDate(from), SqlDate(to));
+        "and m.ddate>=? and m.ddate<=? group by m.id, m.ddate, t.id, t.shname having max(q.quantity)>0;");
     std::map<long long, QString> types;
     std::map<QDate, std::map<long long, long long>> counts;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, {from, to});
     for (; !rs->eof(); rs->moveNext()) {
         const QDate date = rs->value(0).toDate();
         const long long type = rs->value(1).toLongLong();

@@ -6,13 +6,13 @@
 
 bool DayMenusServeDish(db::Database& database, long long cardId, long long eaterTypeId)
 {
-    const QString card = QString::number(cardId), eater = QString::number(eaterTypeId);
-    return DbRecordCount(&database, QStringLiteral("select q.id from day_menu_point as d, quantity_eating as q where d.id_card_recipe=%1 and "
-                                                   "q.id_day_menu_point=d.id and q.id_type_eating=%2;")
-                                        .arg(card, eater)) > 0 ||
+    const std::vector<QVariant> ids{cardId, eaterTypeId};
+    return DbRecordCount(&database, QStringLiteral("select q.id from day_menu_point as d, quantity_eating as q where d.id_card_recipe=? and "
+                                                   "q.id_day_menu_point=d.id and q.id_type_eating=?;"),
+                                        ids) > 0 ||
            DbRecordCount(&database, QStringLiteral("select day_menu.id from day_menu, day_menu_point, type_eating where "
-                                                   "day_menu.id=day_menu_point.id_day_menu and day_menu_point.id_card_recipe=%1 and "
-                                                   "day_menu.id_type_menu=type_eating.id_type_menu and type_eating.id=%2;")
-                                        .arg(card, eater)) > 0 ||
-           DbRecordCount(&database, QStringLiteral("select idmp from menutr_point where id_card=%1 and id_type_eating=%2;").arg(card, eater)) > 0;
+                                                   "day_menu.id=day_menu_point.id_day_menu and day_menu_point.id_card_recipe=? and "
+                                                   "day_menu.id_type_menu=type_eating.id_type_menu and type_eating.id=?;"),
+                                        ids) > 0 ||
+           DbRecordCount(&database, QStringLiteral("select idmp from menutr_point where id_card=? and id_type_eating=?;"), ids) > 0;
 }

@@ -40,8 +40,9 @@ bool DocumentCopy::sourceHasLines(db::Database& database, const StoreDocumentSta
     const StoreKind* kind = storeKind(state.code);
     if (!kind || state.normsId < 1)
         return false;
-    return DbRecordCount(&database, QStringLiteral("select %1 from %2 where %3=%4")
-                                        .arg(kind->lineKey, kind->linesTable, kind->lineLink, QString::number(state.normsId))) > 0;
+    return DbRecordCount(&database,
+                         QStringLiteral("select %1 from %2 where %3=?").arg(kind->lineKey, kind->linesTable, kind->lineLink),
+                         {state.normsId}) > 0;
 }
 
 QString DocumentCopy::question(int code)
@@ -67,8 +68,8 @@ void DocumentCopy::copyLines(db::Database& database, const StoreDocumentState& s
     if (state.code == StoreKindDayMenu) {
         // Each line with its eater counts, linked to the new line's key.
         auto source = database.openRecordset(
-            QStringLiteral("select id, %1 from day_menu_point where id_day_menu=%2 order by id").arg(list, QString::number(state.normsId)),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select id, %1 from day_menu_point where id_day_menu=? order by id").arg(list),
+            db::RecordsetType::Snapshot, {state.normsId});
         auto lines = database.openRecordset(QStringLiteral("day_menu_point"));
         for (; !source->eof(); source->moveNext()) {
             lines->addNew();
@@ -78,21 +79,20 @@ void DocumentCopy::copyLines(db::Database& database, const StoreDocumentState& s
             const long long newLine = lines->value(QStringLiteral("id")).toLongLong();
             lines->update();
             database.execute(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) "
-                                            "select %1, id_type_eating, quantity from quantity_eating where "
-                                            "id_day_menu_point=%2")
-                                 .arg(QString::number(newLine), QString::number(source->value(QStringLiteral("id")).toLongLong())));
+                                            "select ?, id_type_eating, quantity from quantity_eating where "
+                                            "id_day_menu_point=?"),
+                             {newLine, source->value(QStringLiteral("id")).toLongLong()});
         }
         return;
     }
-    QString insert =
-        QStringLiteral("insert into %1 (%2, %3) select %2, %4 from %1 where %3=%5 order by %6")
-            .arg(kind->linesTable, list, kind->lineLink, QString::number(target), QString::number(state.normsId), kind->lineKey);
+    QString insert = QStringLiteral("insert into %1 (%2, %3) select %2, ? from %1 where %3=? order by %4")
+                         .arg(kind->linesTable, list, kind->lineLink, kind->lineKey);
     if (state.code == StoreKindReceipt)
         insert = QStringLiteral(
-                     "insert into storage (%1, id_receipt, status) select %1, %2, 0 from storage where "
-                     "id_receipt=%3 order by id")
-                     .arg(list, QString::number(target), QString::number(state.normsId));
-    database.execute(insert);
+                     "insert into storage (%1, id_receipt, status) select %1, ?, 0 from storage where "
+                     "id_receipt=? order by id")
+                     .arg(list);
+    database.execute(insert, {target, state.normsId});
 }
 
 bool DocumentCopy::write(db::Database& database, StoreDocumentState& state, HeaderForm& form, bool withLines)

@@ -66,16 +66,15 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
     const DayMenuCostBasis basis = DayMenuCostBasisOf(storeAccounting, filtr);
     double total = 0;
     auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, output1, c.cost, quantity ") +
-                                         DayMenuLinesFrom(dayMenuId, byCategory),
-                                     db::RecordsetType::Snapshot);
+                                         DayMenuLinesFrom(byCategory),
+                                     db::RecordsetType::Snapshot, {dayMenuId});
     for (; !rs->eof(); rs->moveNext()) {
         const double portion = DayMenuPortionCost(basis, rs->value(0).toLongLong(), number(rs->value(1)),
                                                   number(rs->value(2)), date);
         total += DayMenuLineCost(number(rs->value(3)), portion);
     }
     total = db::JetValue::roundHalfEven(total, appState().roundingDigits);
-    database.execute(
-        QStringLiteral("update day_menu set [SUM]=%1 where id=%2").arg(QString::number(total, 'g', 17), QString::number(dayMenuId)));
+    database.execute(QStringLiteral("update day_menu set [SUM]=? where id=?"), {total, dayMenuId});
     return total;
 }
 
@@ -120,13 +119,13 @@ double DayMenuLineCost(double eaters, double portion)
     return db::JetValue::roundHalfEven(eaters * db::JetValue::roundHalfEven(portion, 2), 2);
 }
 
-QString DayMenuLinesFrom(long long dayMenuId, bool byCategory)
+QString DayMenuLinesFrom(bool byCategory)
 {
     return QStringLiteral(
                "FROM output AS o, day_menu_point AS dmp, card_recipes AS c,%1, quantity_eating AS qe, type_eating AS te "
-               "Where  dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = %2 And c.id = o.id_card_recipe And %3 "
+               "Where  dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = ? And c.id = o.id_card_recipe And %2 "
                "And qe.id_day_menu_point = dmp.id And te.id = qe.id_type_eating And o.id_type_eating = te.id")
-        .arg(byCategory ? QStringLiteral("type_meal as tmm") : QStringLiteral("eating AS ee"), QString::number(dayMenuId),
+        .arg(byCategory ? QStringLiteral("type_meal as tmm") : QStringLiteral("eating AS ee"),
              byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"));
 }
 
@@ -140,19 +139,18 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
     const QString header = QString::fromLatin1(source->header);
     const QString sumSql = source->pricedByBatch ? QStringLiteral(
                                                        "select sum(s.cost*u.quantity) as summa from %1 as u,storage as s where "
-                                                       "s.id=u.id_storage and u.id_%2=%3")
-                                                       .arg(QString::fromLatin1(source->lines), header, QString::number(documentId))
-                                                 : QStringLiteral("select sum(cost*u.quantity) as summa from %1 as u where u.id_%2=%3")
-                                                       .arg(QString::fromLatin1(source->lines), header, QString::number(documentId));
+                                                       "s.id=u.id_storage and u.id_%2=?")
+                                                       .arg(QString::fromLatin1(source->lines), header)
+                                                 : QStringLiteral("select sum(cost*u.quantity) as summa from %1 as u where u.id_%2=?")
+                                                       .arg(QString::fromLatin1(source->lines), header);
     double total = 0;
     {
-        auto rs = database.openRecordset(sumSql, db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(sumSql, db::RecordsetType::Snapshot, {documentId});
         if (!rs->eof())
             total = db::JetValue::toNumber(rs->value(0)).value_or(0.0);
     }
     total = db::JetValue::roundHalfEven(total, appState().roundingDigits);
-    database.execute(
-        QStringLiteral("update %1 set [SUM]=%2 where id=%3").arg(header, QString::number(total, 'g', 17), QString::number(documentId)));
+    database.execute(QStringLiteral("update %1 set [SUM]=? where id=?").arg(header), {total, documentId});
     return total;
 }
 
@@ -179,10 +177,10 @@ QStringList WriteTotalsOfIssuesFrom(db::Database& database, long long batchId)
     for (const auto& [code, date] : {std::pair{22, "ddate"}, std::pair{25, "wdate"}}) {
         const TotalSource* source = sourceFor(code);
         auto rs = database.openRecordset(QStringLiteral("select d.id, d.%1, d.[SUM] from %2 as d where d.id in (select u.id_%2 from "
-                                                        "%3 as u where u.id_storage=%4)")
+                                                        "%3 as u where u.id_storage=?)")
                                              .arg(QString::fromLatin1(date), QString::fromLatin1(source->header),
-                                                  QString::fromLatin1(source->lines), QString::number(batchId)),
-                                         db::RecordsetType::Snapshot);
+                                                  QString::fromLatin1(source->lines)),
+                                         db::RecordsetType::Snapshot, {batchId});
         for (; !rs->eof(); rs->moveNext())
             issues.push_back({rs->value(1).toDateTime().date(), code, static_cast<long long>(number(rs->value(0))), number(rs->value(2))});
     }

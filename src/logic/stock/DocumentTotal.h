@@ -40,8 +40,8 @@ double DayMenuPortionCost(DayMenuCostBasis basis, long long cardId, double outpu
 // A line's cost as the editor shows and the total adds it: the eaters times the portion as shown (to the
 // kopeck), in kopecks.
 double DayMenuLineCost(double eaters, double portion);
-// The lines of day menu `dayMenuId` that its editor lists, by the grouping of its menu type (1 dish
+// The lines of a day menu that its editor lists, by the grouping of its menu type (1 dish
 // categories, else meals), as the FROM and WHERE part of a query over `output AS o`,
 // `day_menu_point AS dmp`, `card_recipes AS c`, `quantity_eating AS qe`, `type_eating AS te` and the
-// meal (`eating AS ee`) or category (`type_meal AS tmm`).
-QString DayMenuLinesFrom(long long dayMenuId, bool byCategory);
+// meal (`eating AS ee`) or category (`type_meal AS tmm`). The day menu's id is its one `?` mark.
+QString DayMenuLinesFrom(bool byCategory);

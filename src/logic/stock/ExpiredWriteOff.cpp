@@ -16,12 +16,15 @@ const QString ExpiredWriteOff::reason = QStringLiteral("Истек срок ре
 
 namespace {
 
-QString idList(const std::vector<BatchStock>& stocks)
+// The batches' ids for one `?` mark each, and then the day.
+db::SqlParams idsAndDay(const std::vector<BatchStock>& stocks, const QDate& day)
 {
-    QStringList parts;
+    db::SqlParams values;
+    values.reserve(stocks.size() + 1);
     for (const BatchStock& s : stocks)
-        parts << QString::number(s.batchId);
-    return parts.join(QLatin1Char(','));
+        values.push_back(s.batchId);
+    values.push_back(day);
+    return values;
 }
 
 }  // namespace
@@ -49,9 +52,9 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
         // issued that day, so it is not written off yet.
         auto rs = database.openRecordset(
             QStringLiteral("select s.id, p.pname from storage as s left join products as p on p.id=s.id_product where s.id in "
-                           "(%1) and s.date_realization<%2 order by p.pname, s.id")
-                .arg(idList(withStock), SqlDate(today)),
-            db::RecordsetType::Snapshot);
+                           "(%1) and s.date_realization<? order by p.pname, s.id")
+                .arg(db::ListMarks(qsizetype(withStock.size()))),
+            db::RecordsetType::Snapshot, idsAndDay(withStock, today));
         for (; !rs->eof(); rs->moveNext()) {
             Line line;
             line.batchId = rs->value(0).toLongLong();

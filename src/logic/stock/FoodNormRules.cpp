@@ -16,38 +16,24 @@ constexpr int GroupField = 1;
 constexpr int NormField = 2;
 constexpr int ProductField = 3;
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + SqlEscape(text) + QLatin1Char('"');
-}
-
-QString num(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-
 // The norm of the group's first row for the eater type; std::nullopt when the group has no row.
 std::optional<double> groupNorm(db::Database& database, const QString& group, long long eater, long long exceptId)
 {
-    auto rs = database.openRecordset(QStringLiteral("select norm from norms where gname=%1 and id_type_eating=%2 and "
-                                                    "id<>%3")
-                                         .arg(quoted(group), QString::number(eater), QString::number(exceptId)),
-                                     db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("select norm from norms where gname=? and id_type_eating=? and id<>?"),
+                                     db::RecordsetType::Snapshot, {group, eater, exceptId});
     if (rs->eof())
         return std::nullopt;
     return db::JetValue::toNumber(rs->value(0)).value_or(0.0);
 }
 
-QString setGroupNorm(const QString& group, long long eater, double norm)
+FoodNormPlan::Statement setGroupNorm(const QString& group, long long eater, double norm)
 {
-    return QStringLiteral("update norms set norm=%1 where gname=%2 and id_type_eating=%3")
-        .arg(num(norm), quoted(group), QString::number(eater));
+    return {QStringLiteral("update norms set norm=? where gname=? and id_type_eating=?"), {norm, group, eater}};
 }
 
-QString renameGroup(const QString& from, const QString& to, long long eater)
+FoodNormPlan::Statement renameGroup(const QString& from, const QString& to, long long eater)
 {
-    return QStringLiteral("update norms set gname=%1 where gname=%2 and id_type_eating=%3")
-        .arg(quoted(to), quoted(from), QString::number(eater));
+    return {QStringLiteral("update norms set gname=? where gname=? and id_type_eating=?"), {to, from, eater}};
 }
 
 const QString kNormQuestionEnd = QStringLiteral(
@@ -65,11 +51,11 @@ bool productTaken(db::Database& database, StoreDocumentState& state, HeaderForm&
 {
     // A copy already has its row (written at opening), so it is left out as a stored norm is.
     const long long self = state.documentId;
-    const QString others = QStringLiteral("select gname from norms where id_product=%1 and  id_type_eating=%2 and id<>%3")
-                               .arg(QString::number(product), QString::number(eater), QString::number(self));
-    if (DbRecordCount(&database, others) == 0)
+    const QString others = QStringLiteral("select gname from norms where id_product=? and  id_type_eating=? and id<>?");
+    const std::vector<QVariant> ids{product, eater, self};
+    if (DbRecordCount(&database, others, ids) == 0)
         return false;
-    const QString group = DbLookupValue(&database, others, QStringLiteral("gname")).toString();
+    const QString group = DbLookupValue(&database, others, QStringLiteral("gname"), ids).toString();
     QString text = QStringLiteral("Продукт \"%1\" уже добавлен в нормы в группу \"%2\"").arg(form.text(ProductField).trimmed(), group);
     if (!state.isNew() && !state.pendingCopy)
         text += QStringLiteral(" для типа довольствующихся \"%1\"").arg(form.text(EaterField).trimmed());
@@ -160,9 +146,9 @@ FoodNormPlan FoodNormRules::plan(db::Database& database, StoreDocumentState& sta
                 form.setText(NormField, db::JetValue::numberToText(*stored));
                 norm = *stored;
             }
-            plan.statements << setGroupNorm(oldGroup, eater, norm);
+            plan.statements.push_back(setGroupNorm(oldGroup, eater, norm));
         }
-        plan.statements << renameGroup(oldGroup, typed, eater);
+        plan.statements.push_back(renameGroup(oldGroup, typed, eater));
         if (state.normGroupIndex >= 0 && state.normGroupIndex < items.size()) {
             form.replaceItem(GroupField, state.normGroupIndex, typed);
             form.choose(GroupField, state.normGroupIndex);
@@ -194,12 +180,12 @@ FoodNormPlan FoodNormRules::plan(db::Database& database, StoreDocumentState& sta
             form.setText(NormField, db::JetValue::numberToText(*stored));
             norm = *stored;
         } else {
-            plan.statements << setGroupNorm(chosen, eater, norm);
+            plan.statements.push_back(setGroupNorm(chosen, eater, norm));
         }
     }
     if (moveAll) {
-        plan.statements << setGroupNorm(oldGroup, eater, norm);
-        plan.statements << renameGroup(oldGroup, chosen, eater);
+        plan.statements.push_back(setGroupNorm(oldGroup, eater, norm));
+        plan.statements.push_back(renameGroup(oldGroup, chosen, eater));
     }
     return plan;
 }

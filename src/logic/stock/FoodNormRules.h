@@ -1,5 +1,8 @@
 #pragma once
-#include <QStringList>
+#include "platform/db/JetParameters.h"
+
+#include <QString>
+#include <vector>
 
 class HeaderForm;
 struct StoreDocumentState;
@@ -14,7 +17,11 @@ class Database;
 // hand back the statements to run, so that the caller writes them with the norm row in one transaction.
 struct FoodNormPlan {
     enum Outcome { Go, Refuse, CloseWindow } outcome = Go;
-    QStringList statements;   // changes to the other norm rows, in order
+    struct Statement {
+        QString sql;             // with `?` marks
+        db::SqlParams values;    // the marks' values, in order
+    };
+    std::vector<Statement> statements;   // changes to the other norm rows, in order
 };
 
 class FoodNormRules {

@@ -3,7 +3,6 @@
 #include "logic/stock/DocumentTotal.h"
 
 #include "data/common/Transactions.h"
-#include "data/common/SqlLiterals.h"
 #include "data/common/DbAccess.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -40,13 +39,21 @@ QDate documentDate(const StoreKind& kind, const HeaderForm& form)
     return QDate::currentDate();
 }
 
-QString yearCondition(const StoreKind& kind, const QDate& date)
+// The condition on the document's year; its `?` marks are given the first days of the year and of the
+// next one (yearBounds).
+QString yearCondition(const StoreKind& kind)
 {
     if (kind.dateField.isEmpty())
         return QStringLiteral("1=1");
+    return QStringLiteral("%1>=? and %1<?").arg(kind.dateField);
+}
+
+db::SqlParams yearBounds(const StoreKind& kind, const QDate& date)
+{
+    if (kind.dateField.isEmpty())
+        return {};
     const QDate first(date.year(), 1, 1);
-    return QStringLiteral("%1>=%2 and %1<%3")
-        .arg(kind.dateField, SqlDate(first), SqlDate(first.addYears(1)));
+    return {first, first.addYears(1)};
 }
 
 QString numberColumn(const StoreKind& kind)
@@ -154,15 +161,15 @@ QVariant fieldValue(const StoreKind& kind, const HeaderFieldDef& f, int i, const
 }
 
 void writeRow(db::Database& database, const StoreKind& kind, StoreDocumentState& state, HeaderForm& form,
-              const QStringList& ruleStatements)
+              const std::vector<FoodNormPlan::Statement>& ruleStatements)
 {
-    for (const QString& s : ruleStatements)
-        database.execute(s);
+    for (const FoodNormPlan::Statement& s : ruleStatements)
+        database.execute(s.sql, s.values);
     const bool add = state.isNew() || state.copyRecord;
     // A new header goes in through a recordset of no rows: the whole table would be read first.
     auto rs = add ? database.openRecordset(QStringLiteral("select * from %1 where id=0").arg(kind.headerTable))
-                  : database.openRecordset(
-                        QStringLiteral("select * from %1 where id=%2").arg(kind.headerTable, QString::number(state.headerId())));
+                  : database.openRecordset(QStringLiteral("select * from %1 where id=?").arg(kind.headerTable),
+                                           db::RecordsetType::Dynaset, {state.headerId()});
     if (add) {
         rs->addNew();
     } else {
@@ -184,8 +191,8 @@ void writeRow(db::Database& database, const StoreKind& kind, StoreDocumentState&
             rs->setValue(QStringLiteral("sum"), 0);
         if (state.copyRecord && state.normsId > 0) {
             const QVariant sourceSum = DbLookupValue(
-                &database, QStringLiteral("select [sum] from %1 where id=%2").arg(kind.headerTable, QString::number(state.normsId)),
-                QStringLiteral("sum"));
+                &database, QStringLiteral("select [sum] from %1 where id=?").arg(kind.headerTable), QStringLiteral("sum"),
+                {state.normsId});
             rs->setValue(QStringLiteral("sum"), db::JetValue::toNumber(sourceSum).value_or(0.0));
         }
         const QString comment = form.comment().trimmed();
@@ -265,9 +272,12 @@ bool HeaderWriter::numberTaken(db::Database& database, int code, const QString& 
     if (!kind || kind->numberField < 0)
         return false;
     const QString sql =
-        QStringLiteral("select id from %1 where %2=\"%3\" and %4 and id<>%5")
-            .arg(kind->headerTable, numberColumn(*kind), SqlEscape(number), yearCondition(*kind, date), QString::number(exceptId));
-    return DbRecordCount(&database, sql) > 0;
+        QStringLiteral("select id from %1 where %2=? and %3 and id<>?").arg(kind->headerTable, numberColumn(*kind), yearCondition(*kind));
+    db::SqlParams values{number};
+    for (const QVariant& bound : yearBounds(*kind, date))
+        values.push_back(bound);
+    values.push_back(exceptId);
+    return DbRecordCount(&database, sql, values) > 0;
 }
 
 QString HeaderWriter::nextNumberInYear(db::Database& database, int code, const QDate& date)
@@ -278,8 +288,8 @@ QString HeaderWriter::nextNumberInYear(db::Database& database, int code, const Q
     long long greatest = 0;
     try {
         auto rs = database.openRecordset(
-            QStringLiteral("select %1 from %2 where %3").arg(numberColumn(*kind), kind->headerTable, yearCondition(*kind, date)),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select %1 from %2 where %3").arg(numberColumn(*kind), kind->headerTable, yearCondition(*kind)),
+            db::RecordsetType::Snapshot, yearBounds(*kind, date));
         for (; !rs->eof(); rs->moveNext()) {
             bool ok = false;
             const long long n = leadingDigits(rs->value(0).toString().trimmed()).toLongLong(&ok);

@@ -2,7 +2,6 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
-#include "data/common/SqlLiterals.h"
 #include "data/common/Transactions.h"
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
@@ -103,9 +102,9 @@ QStringList InventoryDocumentsMade(db::Database& database, long long storeId, co
     for (const auto& [table, caption] : {std::pair{QStringLiteral("spisanie"), QStringLiteral("Списание")},
                                          std::pair{QStringLiteral("receipt"), QStringLiteral("Приход")}}) {
         auto rs = database.openRecordset(QStringLiteral("select d.[№docum] from %1 as d inner join INVENT_DOCS as l on l.id_%1=d.id "
-                                                        "where l.IDSS=%2 and l.idate=%3 order by d.id")
-                                             .arg(table, SqlInteger(storeId), SqlDate(date)),
-                                         db::RecordsetType::Snapshot);
+                                                        "where l.IDSS=? and l.idate=? order by d.id")
+                                             .arg(table),
+                                         db::RecordsetType::Snapshot, {storeId, date});
         for (; !rs->eof(); rs->moveNext())
             names << QStringLiteral("%1 № %2").arg(caption, db::JetValue::toText(rs->value(0)));
     }

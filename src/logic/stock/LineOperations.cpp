@@ -63,8 +63,8 @@ bool refuseIssuedReceipt(db::Database& database, const StoreDocumentState& state
     if (state.code != StoreKindReceipt)
         return false;
     QList<long long> batches;
-    auto rs = database.openRecordset(QStringLiteral("select id from storage where id_receipt=%1").arg(state.headerId()),
-                                     db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("select id from storage where id_receipt=?"), db::RecordsetType::Snapshot,
+                                     {state.headerId()});
     for (; !rs->eof(); rs->moveNext())
         batches << rs->value(0).toLongLong();
     return refuseIssuedBatches(database, batches);
@@ -75,7 +75,7 @@ void deleteLines(db::Database& database, const StoreKind& kind, long long id)
     if (kind.code == StoreKindDayMenu)
         database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point in (select id from "
                                         "day_menu_point where id_day_menu=?)"), {id});
-    database.execute(QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind.linesTable, kind.lineLink, QString::number(id)));
+    database.execute(QStringLiteral("DELETE * From %1 WHERE %2=?").arg(kind.linesTable, kind.lineLink), {id});
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ bool LineOperations::discardDocument(db::Database& database, const StoreDocument
     try {
         RunInTransaction(database, [&] {
             deleteLines(database, *kind, id);
-            database.execute(QStringLiteral("DELETE * From %1 WHERE id=%2").arg(kind->headerTable, QString::number(id)));
+            database.execute(QStringLiteral("DELETE * From %1 WHERE id=?").arg(kind->headerTable), {id});
             // A menu-requirement no longer names an expense that is gone.
             if (state.code == StoreKindExpense)
                 database.execute(QStringLiteral("UPDATE menutr SET id_ex=0 WHERE id_ex=?"), {id});
@@ -146,8 +146,7 @@ int LineOperations::deleteRows(db::Database& database, const StoreDocumentState&
                                   {r.lineId}) == 0)
                     database.execute(QStringLiteral("DELETE * From day_menu_point WHERE id=?"), {r.lineId});
             } else {
-                database.execute(
-                    QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind->linesTable, kind->lineKey, QString::number(r.lineId)));
+                database.execute(QStringLiteral("DELETE * From %1 WHERE %2=?").arg(kind->linesTable, kind->lineKey), {r.lineId});
             }
             ++deleted;
         }
@@ -190,12 +189,13 @@ long long LineOperations::moveDayMenuLine(db::Database& database, const QList<lo
         return 0;
     if (groupedByMeals && eatingA != eatingB)
         return 0;
-    auto value = [](const QVariant& v) { return v.isValid() && !v.toString().isEmpty() ? v.toString() : QStringLiteral("Null"); };
+    // An empty key is written back as Null.
+    auto value = [](const QVariant& v) { return v.isValid() && !v.toString().isEmpty() ? v : QVariant(); };
     const bool ok = runWrites(database, [&] {
-        database.execute(QStringLiteral("update day_menu_point set id_card_recipe=%1, id_eating=%2 where id=%3")
-                             .arg(value(cardB), value(eatingB), QString::number(a)));
-        database.execute(QStringLiteral("update day_menu_point set id_card_recipe=%1, id_eating=%2 where id=%3")
-                             .arg(value(cardA), value(eatingA), QString::number(b)));
+        database.execute(QStringLiteral("update day_menu_point set id_card_recipe=?, id_eating=? where id=?"),
+                         {value(cardB), value(eatingB), a});
+        database.execute(QStringLiteral("update day_menu_point set id_card_recipe=?, id_eating=? where id=?"),
+                         {value(cardA), value(eatingA), b});
         // The eater counts go with their dish: through a free key, so the two sets never mix.
         database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=-1 where id_day_menu_point=?"),
                          {a});

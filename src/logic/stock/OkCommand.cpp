@@ -1,7 +1,6 @@
 #include "logic/stock/OkCommand.h"
 
 #include "data/common/Transactions.h"
-#include "data/common/SqlLiterals.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
@@ -25,19 +24,20 @@
 
 namespace {
 
-long long lookupId(db::Database& database, const QString& sql, const QString& field)
+// The lookups of one row by its id, the `?` mark of `sql`.
+long long lookupId(db::Database& database, const QString& sql, const QString& field, long long id)
 {
-    return static_cast<long long>(db::JetValue::toNumber(DbLookupValue(&database, sql, field)).value_or(0.0));
+    return static_cast<long long>(db::JetValue::toNumber(DbLookupValue(&database, sql, field, {id})).value_or(0.0));
 }
 
-QString lookupText(db::Database& database, const QString& sql, const QString& field)
+QString lookupText(db::Database& database, const QString& sql, const QString& field, long long id)
 {
-    return db::JetValue::toText(DbLookupValue(&database, sql, field));
+    return db::JetValue::toText(DbLookupValue(&database, sql, field, {id}));
 }
 
-QDate lookupDate(db::Database& database, const QString& sql, const QString& field)
+QDate lookupDate(db::Database& database, const QString& sql, const QString& field, long long id)
 {
-    const std::optional<double> d = db::JetValue::toDateNumber(DbLookupValue(&database, sql, field));
+    const std::optional<double> d = db::JetValue::toDateNumber(DbLookupValue(&database, sql, field, {id}));
     return d ? db::JetValue::fromJetDate(*d).date() : QDate();
 }
 
@@ -105,8 +105,8 @@ OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, Hea
     std::function<bool()> checked;
     bool useByDates = false;
     if (state.code == StoreKindReceipt && state.documentId > 0) {
-        const QDate stored = lookupDate(database, QStringLiteral("select * from receipt where id=%1").arg(state.documentId),
-                                        QStringLiteral("rdate"));
+        const QDate stored =
+            lookupDate(database, QStringLiteral("select * from receipt where id=?"), QStringLiteral("rdate"), state.documentId);
         const QDate wanted = formDate(form);
         if (stored != wanted && wanted.isValid()) {
             redated = true;
@@ -144,11 +144,9 @@ OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, Hea
             const QDateTime time = form.dateTime(2);
             const long long receiptId = state.documentId;
             redate = [receiptId, stored, wanted, time, &useByDates](db::Database& db) {
-                db.execute(QStringLiteral("update storage set rddate=%1, rdtime=%2 where id_receipt=%3")
-                               .arg(SqlDate(wanted),
-                                    time.isValid() ? QStringLiteral("\"%1\"").arg(time.time().toString(QStringLiteral("HH:mm:ss")))
-                                                   : QStringLiteral("Null"),
-                                    QString::number(receiptId)));
+                db.execute(QStringLiteral("update storage set rddate=?, rdtime=? where id_receipt=?"),
+                           {wanted, time.isValid() ? QVariant(time.time().toString(QStringLiteral("HH:mm:ss"))) : QVariant(),
+                            receiptId});
                 if (useByDates)
                     RecalcReceiptUseByDates(db, receiptId, stored, wanted);
             };
@@ -290,8 +288,8 @@ bool receiptReadyToExecute(db::Database& database, const StoreDocumentState& sta
                                          "приход как черновик."));
         return false;
     }
-    if (lookupId(database, QStringLiteral("select id_supplier from receipt where id=%1").arg(state.documentId),
-                 QStringLiteral("id_supplier")) < 1) {
+    if (lookupId(database, QStringLiteral("select id_supplier from receipt where id=?"), QStringLiteral("id_supplier"),
+                 state.documentId) < 1) {
         if (Messages::show(QStringLiteral("Не выбран поставщик. Выполнить приход без поставщика?"), MsgIcon::Warning,
                            MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
             form.focus(OkCommand::SupplierField);
@@ -307,17 +305,15 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     const StoreKind* kind = storeKind(state.code);
     const long long id = state.documentId;
     AppState& app = appState();
-    app.currentDayMenuId = lookupId(
-        database, QStringLiteral("SELECT * from menutr, menutm where menutr.idm=menutm.idm and id_ex=%1;").arg(id),
-        QStringLiteral("id_day_menu"));
+    app.currentDayMenuId = lookupId(database, QStringLiteral("SELECT * from menutr, menutm where menutr.idm=menutm.idm and id_ex=?;"),
+                                    QStringLiteral("id_day_menu"), id);
     const long long dayMenu = app.currentDayMenuId;
 
     const MsgAnswer answer =
         Messages::show(statusQuestion(state.code), MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::Yes);
     if (answer == MsgAnswer::Cancel)
         return r;
-    const QDate date =
-        lookupDate(database, QStringLiteral("select * from %1 where id=%2").arg(kind->headerTable, QString::number(id)), kind->dateField);
+    const QDate date = lookupDate(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable), kind->dateField, id);
     bool execute = answer == MsgAnswer::Yes;
     bool shortagesFound = false;
     if (execute && state.code == StoreKindReceipt && !receiptReadyToExecute(database, state, form))
@@ -356,8 +352,7 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
             else
                 draftExpenseLinks(database, id, dayMenu);
         }
-        database.execute(QStringLiteral("update %1 set status=%2 where id=%3")
-                             .arg(kind->headerTable, QString::number(execute ? -1 : 0), QString::number(id)));
+        database.execute(QStringLiteral("update %1 set status=? where id=?").arg(kind->headerTable), {execute ? -1 : 0, id});
         if (state.code == StoreKindReceipt)
             UpdateOrderDelivery(database, id);
         if (state.code == StoreKindOrder)
@@ -388,8 +383,8 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
         report.title = QStringLiteral("%1 № %2 от %3 выполнен не полностью: на складе нет столько продуктов. Выдано только то, "
                                       "что есть на складе:")
                            .arg(kindSingularCaption(state.code),
-                                lookupText(database, QStringLiteral("select * from %1 where id=%2").arg(kind->headerTable).arg(id),
-                                           QStringLiteral("№docum")),
+                                lookupText(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable),
+                                           QStringLiteral("№docum"), id),
                                 date.toString(QStringLiteral("dd.MM.yyyy")));
         report.rows = missing;
     }
@@ -435,12 +430,12 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
         return;
     AppState& app = appState();
     QDate date = chosenDate;
-    const long long expenseId = lookupId(
-        *database, QStringLiteral("select * from menutm, menutr where id_day_menu=%1 and menutr.idm=menutm.idm").arg(dayMenuId),
-        QStringLiteral("id_ex"));
+    const long long expenseId =
+        lookupId(*database, QStringLiteral("select * from menutm, menutr where id_day_menu=? and menutr.idm=menutm.idm"),
+                 QStringLiteral("id_ex"), dayMenuId);
     if (expenseId >= 1) {
-        const QDate expenseDate = lookupDate(
-            *database, QStringLiteral("select * from expence_docum where id=%1").arg(expenseId), QStringLiteral("ddate"));
+        const QDate expenseDate =
+            lookupDate(*database, QStringLiteral("select * from expence_docum where id=?"), QStringLiteral("ddate"), expenseId);
         if (expenseDate.isValid() && expenseDate != chosenDate) {
             const bool change = Messages::show(
                                     QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате "
@@ -474,8 +469,8 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
     app.currentRecordId = 0;
 
     StoreDocumentHooks& hooks = storeDocumentHooks();
-    const QString saved = QStringLiteral("select * from menutm where id_day_menu=%1;").arg(dayMenuId);
-    const long long savedCount = DbRecordCount(database, saved);
+    const QString saved = QStringLiteral("select * from menutm where id_day_menu=?;");
+    const long long savedCount = DbRecordCount(database, saved, {dayMenuId});
     bool fresh = savedCount == 0;
     if (!fresh)
         fresh = Messages::show(QStringLiteral("Уже есть составленные меню-требования. Создать новый документ "
@@ -499,7 +494,7 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
         if (hooks.fillMenuRequirementFromStock)
             hooks.fillMenuRequirementFromStock();
     } else {
-        app.currentRecordId = lookupId(*database, saved, QStringLiteral("idm"));
+        app.currentRecordId = lookupId(*database, saved, QStringLiteral("idm"), dayMenuId);
         if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, app.currentRecordId))
             return;
         if (hooks.fillMenuRequirementFromStock)

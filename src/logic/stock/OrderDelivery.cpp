@@ -1,6 +1,5 @@
 #include "logic/stock/OrderDelivery.h"
 
-#include "data/common/SqlLiterals.h"
 #include "data/schema/CatalogueRow.h"
 #include "data/schema/SchemaEngine.h"
 #include "platform/db/Database.h"
@@ -52,25 +51,34 @@ namespace {
 
 using LineKey = std::tuple<long long, long long, long long>;
 
-QString idList(const QList<long long>& ids)
+// The condition that keeps the orders listed (none for every order), one `?` mark an order.
+struct OrderFilter {
+    QString where;
+    db::SqlParams ids;
+};
+
+OrderFilter ordersIn(const QString& column, const QList<long long>& orderIds)
 {
-    QStringList texts;
-    for (long long id : ids)
-        texts << SqlInteger(id);
-    return texts.join(QLatin1Char(','));
+    OrderFilter filter;
+    if (orderIds.isEmpty())
+        return filter;
+    filter.where = QStringLiteral(" where %1 in (%2)").arg(column, db::ListMarks(qsizetype(orderIds.size())));
+    for (long long id : orderIds)
+        filter.ids.push_back(id);
+    return filter;
 }
 
 // The lines of the orders listed (every order when `orderIds` is empty), each order's lines of one
 // product, unit and store added together, with what the receipts made from them brought.
 std::map<long long, std::map<LineKey, OrderLineDue>> duesOf(db::Database& database, const QList<long long>& orderIds)
 {
-    const QString ids = idList(orderIds);
     std::map<long long, std::map<LineKey, OrderLineDue>> orders;
+    const OrderFilter lines = ordersIn(QStringLiteral("o.id_orders"), orderIds);
     auto ordered = database.openRecordset(
         QStringLiteral("select o.id_orders, o.id_product, o.id_ed_izmer, o.IDSS, p.pname, e.ename, o.quantity from (order_point as o "
                        "left join products as p on p.id=o.id_product) left join ed_izmer as e on e.id=o.id_ed_izmer%1 order by o.id")
-            .arg(ids.isEmpty() ? QString() : QStringLiteral(" where o.id_orders in (%1)").arg(ids)),
-        db::RecordsetType::Snapshot);
+            .arg(lines.where),
+        db::RecordsetType::Snapshot, lines.ids);
     for (; !ordered->eof(); ordered->moveNext()) {
         const LineKey key{whole(ordered->value(1)), whole(ordered->value(2)), whole(ordered->value(3))};
         OrderLineDue& line = orders[whole(ordered->value(0))][key];
@@ -81,11 +89,12 @@ std::map<long long, std::map<LineKey, OrderLineDue>> duesOf(db::Database& databa
     }
     ordered.reset();
     if (hasLinks(database)) {
+        const OrderFilter links = ordersIn(QStringLiteral("l.id_orders"), orderIds);
         auto received = database.openRecordset(
             QStringLiteral("select l.id_orders, s.id_product, s.id_ed_izmer, s.IDSS, r.status, s.quantity from (storage as s inner join "
                            "receipt as r on r.id=s.id_receipt) inner join ORDER_RECEIPT as l on l.id_receipt=r.id%1")
-                .arg(ids.isEmpty() ? QString() : QStringLiteral(" where l.id_orders in (%1)").arg(ids)),
-            db::RecordsetType::Snapshot);
+                .arg(links.where),
+            db::RecordsetType::Snapshot, links.ids);
         for (; !received->eof(); received->moveNext()) {
             const auto order = orders.find(whole(received->value(0)));
             if (order == orders.end())
@@ -118,11 +127,11 @@ std::map<long long, std::pair<bool, bool>> receiptsOf(db::Database& database, co
     std::map<long long, std::pair<bool, bool>> found;
     if (!hasLinks(database))
         return found;
-    const QString ids = idList(orderIds);
+    const OrderFilter links = ordersIn(QStringLiteral("l.id_orders"), orderIds);
     auto rs = database.openRecordset(
         QStringLiteral("select l.id_orders, r.status from ORDER_RECEIPT as l inner join receipt as r on r.id=l.id_receipt%1")
-            .arg(ids.isEmpty() ? QString() : QStringLiteral(" where l.id_orders in (%1)").arg(ids)),
-        db::RecordsetType::Snapshot);
+            .arg(links.where),
+        db::RecordsetType::Snapshot, links.ids);
     for (; !rs->eof(); rs->moveNext()) {
         auto& [any, approved] = found[whole(rs->value(0))];
         any = true;
@@ -155,10 +164,9 @@ std::map<long long, OrderDeliveryState> statesOf(db::Database& database, const Q
     std::map<long long, OrderDeliveryState> states;
     auto dues = duesOf(database, orderIds);
     const auto receipts = receiptsOf(database, orderIds);
-    const QString ids = idList(orderIds);
-    auto rs = database.openRecordset(
-        QStringLiteral("select id, status1 from orders%1").arg(ids.isEmpty() ? QString() : QStringLiteral(" where id in (%1)").arg(ids)),
-        db::RecordsetType::Snapshot);
+    const OrderFilter filter = ordersIn(QStringLiteral("id"), orderIds);
+    auto rs = database.openRecordset(QStringLiteral("select id, status1 from orders%1").arg(filter.where), db::RecordsetType::Snapshot,
+                                     filter.ids);
     for (; !rs->eof(); rs->moveNext()) {
         const long long order = whole(rs->value(0));
         const auto found = receipts.find(order);
@@ -246,7 +254,7 @@ void UpdateOrderDelivery(db::Database& database, long long receiptId)
         return;
     for (const auto& [order, state] : statesOf(database, orders, true)) {
         const bool delivered = state == OrderDeliveryState::Delivered;
-        database.execute(QStringLiteral("update orders set status1=%1 where id=%2").arg(delivered ? -1 : 0).arg(SqlInteger(order)));
+        database.execute(QStringLiteral("update orders set status1=? where id=?"), {delivered ? -1 : 0, order});
     }
 }
 
@@ -258,7 +266,6 @@ void UpdateDeliveryOfOrder(db::Database& database, long long orderId)
     if (receipts.find(orderId) == receipts.end())
         return;   // no receipt made from it: its mark is the user's
     for (const auto& [order, state] : statesOf(database, {orderId}, true))
-        database.execute(QStringLiteral("update orders set status1=%1 where id=%2")
-                             .arg(state == OrderDeliveryState::Delivered ? -1 : 0)
-                             .arg(SqlInteger(order)));
+        database.execute(QStringLiteral("update orders set status1=? where id=?"),
+                         {state == OrderDeliveryState::Delivered ? -1 : 0, order});
 }

@@ -108,11 +108,10 @@ std::map<long long, QString> productNames(db::Database& database, const std::set
     std::map<long long, QString> names;
     if (ids.empty())
         return names;
-    QStringList list;
-    for (long long id : ids)
-        list << QString::number(id);
-    auto rs = database.openRecordset(QStringLiteral("select id, pname from products where id in (%1);").arg(list.join(QLatin1Char(','))),
-                                     db::RecordsetType::Snapshot);
+    const db::SqlParams values(ids.begin(), ids.end());
+    auto rs = database.openRecordset(
+        QStringLiteral("select id, pname from products where id in (%1);").arg(db::ListMarks(qsizetype(ids.size()))),
+        db::RecordsetType::Snapshot, values);
     for (; !rs->eof(); rs->moveNext())
         names[whole(rs->value(0))] = db::JetValue::toText(rs->value(1)).simplified();
     return names;
@@ -305,12 +304,11 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
         for (const IssuedGrams& i : issued)
             products.insert(i.productId);
         if (!products.empty()) {
-            QStringList ids;
-            for (long long id : products)
-                ids << QString::number(id);
+            const db::SqlParams ids(products.begin(), products.end());
+            const QString marks = db::ListMarks(qsizetype(ids.size()));
             auto rs = database.openRecordset(
-                QStringLiteral("select id, protein, fat, carbohyd, calories from products where id in (%1);").arg(ids.join(QLatin1Char(','))),
-                db::RecordsetType::Snapshot);
+                QStringLiteral("select id, protein, fat, carbohyd, calories from products where id in (%1);").arg(marks),
+                db::RecordsetType::Snapshot, ids);
             for (; !rs->eof(); rs->moveNext()) {
                 std::vector<double>& c = per100[whole(rs->value(0))];
                 c.assign(count, 0);
@@ -319,8 +317,8 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
             }
             rs = database.openRecordset(
                 QStringLiteral("select id_product, id_vitamin, quantity from vitamin_quantity where id_product in (%1) order by id;")
-                    .arg(ids.join(QLatin1Char(','))),
-                db::RecordsetType::Snapshot);
+                    .arg(marks),
+                db::RecordsetType::Snapshot, ids);
             std::set<std::pair<long long, long long>> seen;
             for (; !rs->eof(); rs->moveNext()) {
                 const long long product = whole(rs->value(0));
@@ -363,13 +361,13 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
             cardVitamins[card];
         }
         if (count > 4 && !cardVitamins.empty()) {
-            QStringList ids;
+            db::SqlParams ids;
             for (const auto& [card, v] : cardVitamins)
-                ids << QString::number(card);
+                ids.push_back(card);
             auto v = database.openRecordset(QStringLiteral("select id_card_recipes, id_vitamin, kol from card_vitamin where id_card_recipes "
                                                            "in (%1);")
-                                                .arg(ids.join(QLatin1Char(','))),
-                                            db::RecordsetType::Snapshot);
+                                                .arg(db::ListMarks(qsizetype(ids.size()))),
+                                            db::RecordsetType::Snapshot, ids);
             for (; !v->eof(); v->moveNext())
                 cardVitamins[whole(v->value(0))][whole(v->value(1))] = number(v->value(2));
             for (const auto& [type, grams, card] : served) {

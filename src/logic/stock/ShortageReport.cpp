@@ -73,9 +73,9 @@ std::vector<ProductShortage> ShortagesFromGrams(db::Database& database,
     std::vector<ProductShortage> rows;
     if (grams.empty())
         return rows;
-    QStringList ids;
+    db::SqlParams ids;
     for (const auto& entry : grams)
-        ids << QString::number(entry.first);
+        ids.push_back(entry.first);
     struct Product {
         QString name;
         QString unit;
@@ -85,8 +85,8 @@ std::vector<ProductShortage> ShortagesFromGrams(db::Database& database,
     std::map<long long, Product> products;
     auto rs = database.openRecordset(QStringLiteral("select p.id, p.pname, e.ename, e.koef, p.rule_okr from products as p left join "
                                                     "ed_izmer as e on p.id_ed_izmer=e.id where p.id in (%1)")
-                                         .arg(ids.join(QLatin1Char(','))),
-                                     db::RecordsetType::Snapshot);
+                                         .arg(db::ListMarks(qsizetype(ids.size()))),
+                                     db::RecordsetType::Snapshot, ids);
     for (; !rs->eof(); rs->moveNext()) {
         const double factor = db::JetValue::toNumber(rs->value(3)).value_or(0.0);
         products[static_cast<long long>(db::JetValue::toNumber(rs->value(0)).value_or(0))] = {
@@ -115,9 +115,8 @@ QString StoreDocumentName(db::Database& database, int kind, long long documentId
     const StoreKind* k = storeKind(kind);
     if (!k || k->dateField.isEmpty())
         return {};
-    auto rs = database.openRecordset(QStringLiteral("select [№docum], %1 from %2 where id=%3")
-                                         .arg(k->dateField, k->headerTable, QString::number(documentId)),
-                                     db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("select [№docum], %1 from %2 where id=?").arg(k->dateField, k->headerTable),
+                                     db::RecordsetType::Snapshot, {documentId});
     if (rs->eof())
         return {};
     const std::optional<double> date = db::JetValue::toDateNumber(rs->value(1));

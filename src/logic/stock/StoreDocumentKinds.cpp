@@ -237,72 +237,77 @@ QString currencyShortName()
     return DbLookupValue(QStringLiteral("select * from valuta where status=-1"), QStringLiteral("shnamev")).toString();
 }
 
-QString headerQuery(int code, long long documentId)
+StoreQuery headerQuery(int code, long long documentId)
 {
-    const QString id = QString::number(documentId);
+    const db::SqlParams id{documentId};
     switch (code) {
     case StoreKindFoodNorms:
-        return QStringLiteral("select * from norms where id=%1;").arg(id);
+        return {QStringLiteral("select * from norms where id=?;"), id};
     case StoreKindDayMenu:
-        return QStringLiteral("select ddate,comment,sum,dm.status,id_type_menu,idd_tm ,iif(t.status=1,\"по категориям "
+        return {QStringLiteral("select ddate,comment,sum,dm.status,id_type_menu,idd_tm ,iif(t.status=1,\"по категориям "
                               "блюд\",\"по приемам пищи\") as st,nom from day_menu as dm,type_menu as t where "
-                              "t.id=dm.id_type_menu and dm.id=%1;")
-            .arg(id);
+                              "t.id=dm.id_type_menu and dm.id=?;"),
+                id};
     default:
         break;
     }
     const StoreKind* kind = storeKind(code);
-    return kind ? QStringLiteral("select * from %1 where id=%2;").arg(kind->headerTable, id) : QString();
+    if (!kind)
+        return {};
+    return {QStringLiteral("select * from %1 where id=?;").arg(kind->headerTable), id};
 }
 
-QString lineQuery(int code, long long documentId)
+StoreQuery lineQuery(int code, long long documentId)
 {
-    const QString id = QString::number(documentId);
+    const db::SqlParams id{documentId};
     const bool none = documentId < 1;
     switch (code) {
     case StoreKindFoodNorms:
-        return QStringLiteral(" select * from (NORMS left join NORMS_POINT on NORMS.id = NORMS_POINT.id_norms) left join "
-                              "eating on NORMS_POINT.id_eating =eating.id where   NORMS.id=%1%2;")
-            .arg(none ? QStringLiteral("0") : id, none ? QString() : QStringLiteral(" order by eating.id"));
+        if (none)
+            return {QStringLiteral(" select * from (NORMS left join NORMS_POINT on NORMS.id = NORMS_POINT.id_norms) left join "
+                                   "eating on NORMS_POINT.id_eating =eating.id where   NORMS.id=0;")};
+        return {QStringLiteral(" select * from (NORMS left join NORMS_POINT on NORMS.id = NORMS_POINT.id_norms) left join "
+                               "eating on NORMS_POINT.id_eating =eating.id where   NORMS.id=? order by eating.id;"),
+                id};
     case StoreKindDayMenu:
-        return QStringLiteral("SELECT * FROM day_menu_point where id_day_menu=%1;").arg(id);
+        return {QStringLiteral("SELECT * FROM day_menu_point where id_day_menu=?;"), id};
     case StoreKindExpense:
         if (none)
-            return QStringLiteral("SELECT *, №docum as docum FROM expence_docum WHERE ((id)=0);");
-        return QStringLiteral("select d.*,shname as tt,  iif((r.№docum) is null,\"Без № поставки\",r.№docum) as docum  "
+            return {QStringLiteral("SELECT *, №docum as docum FROM expence_docum WHERE ((id)=0);")};
+        return {QStringLiteral("select d.*,shname as tt,  iif((r.№docum) is null,\"Без № поставки\",r.№docum) as docum  "
                               "from (SELECT *,(cost*ex.quantity) as summ  FROM ed_izmer as e,storage as s, "
                               "storages,products as p,expence_docum as ed,expense as ex,type_eating as t  Where s.idss = "
                               "storages.idss And t.ID = ex.id_type_eating And e.ID = s.id_ed_izmer And p.ID = "
-                              "s.id_product And ex.id_storage = s.ID And ex.id_expence_docum = ed.ID And ed.ID = %1 And "
+                              "s.id_product And ex.id_storage = s.ID And ex.id_expence_docum = ed.ID And ed.ID = ? And "
                               "ex.quantity > 0 ORDER BY pname) as d left join receipt as r on  r.id=d.id_receipt ORDER "
-                              "BY pname")
-            .arg(id);
+                              "BY pname"),
+                id};
     case StoreKindReceipt:
         if (none)
-            return QStringLiteral("SELECT * FROM receipt WHERE ((id)=0);");
-        return QStringLiteral("SELECT s.temphr,name,s.id,r.id, pname,quantity, cost,ename,FORMAT(date_realization, "
+            return {QStringLiteral("SELECT * FROM receipt WHERE ((id)=0);")};
+        return {QStringLiteral("SELECT s.temphr,name,s.id,r.id, pname,quantity, cost,ename,FORMAT(date_realization, "
                               "'dd.mm.yyyy') as date_realization1, cost*quantity as sum, sum_NDS, "
                               "date_izg,izg,nom_sert FROM storages as st,ed_izmer as e,storage as s,products as "
                               "p,receipt as r WHERE st.IDSS=s.IDSS and  s.id_ed_izmer=e.id and p.id=s.id_product and "
-                              "s.id_receipt=r.id and r.id=%1 ORDER BY pname;")
-            .arg(id);
+                              "s.id_receipt=r.id and r.id=? ORDER BY pname;"),
+                id};
     case StoreKindWriteOff:
         if (none)
-            return QStringLiteral("SELECT * FROM spisanie WHERE ((id)=0);");
-        return QStringLiteral("SELECT *,(cost*spp.quantity) as summ FROM storages as ss,ed_izmer as e,storage as "
+            return {QStringLiteral("SELECT * FROM spisanie WHERE ((id)=0);")};
+        return {QStringLiteral("SELECT *,(cost*spp.quantity) as summ FROM storages as ss,ed_izmer as e,storage as "
                               "s,products as p,spisanie_point as spp,spisanie as sp WHERE ss.IDSS=s.IDSS and "
                               "e.id=s.id_ed_izmer and p.id=s.id_product and sp.id=spp.id_spisanie and "
-                              "spp.id_storage=s.id and sp.id=%1 ORDER BY pname;")
-            .arg(id);
+                              "spp.id_storage=s.id and sp.id=? ORDER BY pname;"),
+                id};
     case StoreKindOrder:
         if (none)
-            return QStringLiteral("SELECT * FROM orders WHERE ((id)=0);");
-        return QStringLiteral("SELECT o.id,op.id, pname,op.quantity, op.cost,ename, op.cost*op.quantity as sum,name "
+            return {QStringLiteral("SELECT * FROM orders WHERE ((id)=0);")};
+        return {QStringLiteral("SELECT o.id,op.id, pname,op.quantity, op.cost,ename, op.cost*op.quantity as sum,name "
                               "FROM ed_izmer as e,order_point as op,products as p,orders as o,storages WHERE "
                               "op.IDSS=storages.IDSS and e.id=op.id_ed_izmer and p.id=op.id_product and "
-                              "op.id_orders=o.id and o.id=%1 ORDER BY pname;")
-            .arg(id);
+                              "op.id_orders=o.id and o.id=? ORDER BY pname;"),
+                id};
     default:
-        return QString();
+        return {};
     }
 }

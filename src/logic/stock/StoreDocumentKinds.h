@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/db/JetParameters.h"
+
 #include <QString>
 #include <vector>
 
@@ -60,10 +62,16 @@ const StoreKind* storeKind(int code);
 // The codes the editor edits, in the order above.
 const std::vector<int>& storeKindCodes();
 
+// A SELECT with the values of its `?` marks, in their order.
+struct StoreQuery {
+    QString sql;
+    db::SqlParams values;
+};
+
 // The header row's SELECT for a document id (0 yields no row).
-QString headerQuery(int code, long long documentId);
+StoreQuery headerQuery(int code, long long documentId);
 // The line list's SELECT; a document id below 1 gives the kind's query for no document. The day menu's
 // query is built by the day-menu lines (it groups the lines per eater type).
-QString lineQuery(int code, long long documentId);
+StoreQuery lineQuery(int code, long long documentId);
 // The short name of the current currency ("" when there is none), for the money captions.
 QString currencyShortName();

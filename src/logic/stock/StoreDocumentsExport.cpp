@@ -1,6 +1,5 @@
 #include "logic/stock/StoreDocumentsExport.h"
 
-#include "data/common/SqlLiterals.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -34,7 +33,8 @@ QString text(const QVariant& value)
 }
 
 // One document kind's query: the header's table, number, date, the join of its lines to their batches
-// and the line's quantity; every kind gives the same columns.
+// and the line's quantity; every kind gives the same columns. Its two `?` marks take the first and the
+// last day.
 struct KindQuery {
     ExportedDocument::Kind kind;
     const char* sql;
@@ -50,7 +50,7 @@ const KindQuery kQueries[] = {
      "from ((((receipt as d inner join storage as s on s.id_receipt=d.id) left join supplier as su on su.id=d.id_supplier) "
      "left join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) "
      "left join STORAGES as st on st.IDSS=s.IDSS "
-     "where d.status=true and d.rdate>=%1 and d.rdate<=%2 order by d.rdate, d.id, s.id"},
+     "where d.status=true and d.rdate>=? and d.rdate<=? order by d.rdate, d.id, s.id"},
     {ExportedDocument::Expense,
      "select d.id, d.[№docum], d.ddate, d.comment, 0, '', l.id, s.id_product, p.pname, p.schif, s.id_ed_izmer, "
      "e.ename, l.quantity, s.cost, s.date_realization, s.IDSS, st.name, r.id_supplier, su.sname, '' "
@@ -58,7 +58,7 @@ const KindQuery kQueries[] = {
      "left join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) "
      "left join STORAGES as st on st.IDSS=s.IDSS) left join receipt as r on r.id=s.id_receipt) "
      "left join supplier as su on su.id=r.id_supplier "
-     "where d.status=true and d.ddate>=%1 and d.ddate<=%2 order by d.ddate, d.id, l.id"},
+     "where d.status=true and d.ddate>=? and d.ddate<=? order by d.ddate, d.id, l.id"},
     {ExportedDocument::WriteOff,
      "select d.id, d.[№docum], d.wdate, d.comment, 0, '', l.id, s.id_product, p.pname, p.schif, s.id_ed_izmer, "
      "e.ename, l.quantity, s.cost, s.date_realization, s.IDSS, st.name, r.id_supplier, su.sname, l.why "
@@ -66,13 +66,12 @@ const KindQuery kQueries[] = {
      "left join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) "
      "left join STORAGES as st on st.IDSS=s.IDSS) left join receipt as r on r.id=s.id_receipt) "
      "left join supplier as su on su.id=r.id_supplier "
-     "where d.status=true and d.wdate>=%1 and d.wdate<=%2 order by d.wdate, d.id, l.id"},
+     "where d.status=true and d.wdate>=? and d.wdate<=? order by d.wdate, d.id, l.id"},
 };
 
 void readKind(db::Database& database, const KindQuery& query, const StoreExportScope& scope, std::vector<ExportedDocument>& out)
 {
-    const QString sql = QString::fromUtf8(query.sql).arg(SqlDate(scope.from), SqlDate(scope.to));
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QString::fromUtf8(query.sql), db::RecordsetType::Snapshot, {scope.from, scope.to});
     for (; !rs->eof(); rs->moveNext()) {
         const long long id = whole(rs->value(0));
         if (out.empty() || out.back().id != id || out.back().kind != query.kind) {

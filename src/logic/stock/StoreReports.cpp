@@ -1,7 +1,6 @@
 #include "logic/stock/StoreReports.h"
 
 #include "data/common/DbAccess.h"
-#include "data/common/SqlLiterals.h"
 #include "data/common/Transactions.h"
 #include "data/schema/CatalogueRow.h"
 #include "data/schema/SchemaEngine.h"
@@ -53,12 +52,10 @@ struct BatchFacts {
     QString supplier;
 };
 
-QString idList(const QList<long long>& ids)
+// The ids for an IN list of as many `?` marks (db::ListMarks).
+db::SqlParams idValues(const QList<long long>& ids)
 {
-    QStringList parts;
-    for (long long id : ids)
-        parts << QString::number(id);
-    return parts.join(QLatin1Char(','));
+    return db::SqlParams(ids.cbegin(), ids.cend());
 }
 
 // What the reports show of the batches of store `storeId` (0: every store) and the products `productIds`
@@ -77,23 +74,36 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
         "left join supplier as su on su.id=r.id_supplier where 1=1");
     // Named batches are found by their keys and their store and product checked as they are read: an
     // index on the store or the product would lead the search through every batch of the history.
-    if (storeId > 0 && !batchIds)
-        sql += QStringLiteral(" and s.IDSS=%1").arg(storeId);
-    if (!productIds.isEmpty() && !batchIds)
-        sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(productIds));
+    db::SqlParams values;
+    if (storeId > 0 && !batchIds) {
+        sql += QStringLiteral(" and s.IDSS=?");
+        values.push_back(storeId);
+    }
+    if (!productIds.isEmpty() && !batchIds) {
+        sql += QStringLiteral(" and s.id_product in (%1)").arg(db::ListMarks(productIds.size()));
+        const db::SqlParams ids = idValues(productIds);
+        values.insert(values.end(), ids.begin(), ids.end());
+    }
     const QSet<long long> products(productIds.cbegin(), productIds.cend());
     // Named batches are read a thousand at a time, by their keys.
-    QStringList statements;
+    struct Statement {
+        QString sql;
+        db::SqlParams values;
+    };
+    std::vector<Statement> statements;
     if (batchIds) {
         QList<long long> sorted(batchIds->cbegin(), batchIds->cend());
         std::sort(sorted.begin(), sorted.end());
-        for (qsizetype at = 0; at < sorted.size(); at += 1000)
-            statements << sql + QStringLiteral(" and s.id in (%1)").arg(idList(sorted.mid(at, 1000)));
+        for (qsizetype at = 0; at < sorted.size(); at += 1000) {
+            const QList<long long> part = sorted.mid(at, 1000);
+            statements.push_back({sql + QStringLiteral(" and s.id in (%1)").arg(db::ListMarks(part.size())), idValues(part)});
+        }
     } else {
-        statements << sql;
+        statements.push_back({sql, values});
     }
-    const auto read = [&](const QString& statement) {
-        for (auto rs = database.openRecordset(statement, db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext()) {
+    const auto read = [&](const Statement& statement) {
+        for (auto rs = database.openRecordset(statement.sql, db::RecordsetType::Snapshot, statement.values); !rs->eof();
+             rs->moveNext()) {
             BatchFacts f;
             f.storeId = whole(rs->value(1));
             f.store = db::JetValue::toText(rs->value(2));
@@ -126,7 +136,7 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
         }
     };
     try {
-        for (const QString& statement : std::as_const(statements))
+        for (const Statement& statement : statements)
             read(statement);
     } catch (const std::exception&) {
         facts.clear();
@@ -242,8 +252,9 @@ QHash<long long, QString> writeOffReasons(db::Database& database, const std::vec
     if (lines.isEmpty())
         return reasons;
     try {
-        auto rs = database.openRecordset(QStringLiteral("select id, why from spisanie_point where id in (%1)").arg(idList(lines)),
-                                         db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(
+            QStringLiteral("select id, why from spisanie_point where id in (%1)").arg(db::ListMarks(lines.size())),
+            db::RecordsetType::Snapshot, idValues(lines));
         for (; !rs->eof(); rs->moveNext())
             reasons.insert(whole(rs->value(0)), db::JetValue::toText(rs->value(1)).simplified());
     } catch (const std::exception&) {
@@ -711,10 +722,8 @@ void makeInventoryTable(db::Database& database)
     kInventoryTable.createIfMissing(database);
 }
 
-QString inventoryWhere(long long storeId, const QDate& date)
-{
-    return QStringLiteral(" where IDSS=%1 and idate=%2").arg(SqlInteger(storeId), SqlDate(date));
-}
+// The rows of one count: the store and the day stand for its two `?` marks.
+const QString kInventoryWhere = QStringLiteral(" where IDSS=? and idate=?");
 
 // What the approved documents made from the inventory of store `storeId` on `date` did to its batches:
 // per batch, the quantity they added (a surplus received) less the quantity they took (a shortage
@@ -725,19 +734,18 @@ std::map<long long, double> inventorySettlement(db::Database& database, long lon
     if (!database.hasTable(QStringLiteral("INVENT_DOCS")))
         return moved;
     try {
-        const QString link = QStringLiteral(" inner join INVENT_DOCS as k on k.%1=h.id where h.status=-1 and k.IDSS=%2 and k.idate=%3");
+        const QString link = QStringLiteral(" inner join INVENT_DOCS as k on k.%1=h.id where h.status=-1 and k.IDSS=? and k.idate=?");
         auto taken = database.openRecordset(
             QStringLiteral("select l.id_storage, l.quantity from (spisanie_point as l inner join spisanie as h on h.id=l.id_spisanie)") +
-                link.arg(QStringLiteral("id_spisanie"), SqlInteger(storeId), SqlDate(date)),
-            db::RecordsetType::Snapshot);
+                link.arg(QStringLiteral("id_spisanie")),
+            db::RecordsetType::Snapshot, {storeId, date});
         for (; !taken->eof(); taken->moveNext())
             moved[whole(taken->value(0))] -= db::JetValue::toNumber(taken->value(1)).value_or(0);
         taken.reset();
         auto received = database.openRecordset(
             QStringLiteral("select s.id, s.quantity from (storage as s inner join receipt as h on h.id=s.id_receipt)") +
-                link.arg(QStringLiteral("id_receipt"), SqlInteger(storeId), SqlDate(date)) +
-                QStringLiteral(" and s.IDSS=%1").arg(SqlInteger(storeId)),
-            db::RecordsetType::Snapshot);
+                link.arg(QStringLiteral("id_receipt")) + QStringLiteral(" and s.IDSS=?"),
+            db::RecordsetType::Snapshot, {storeId, date, storeId});
         for (; !received->eof(); received->moveNext())
             moved[whole(received->value(0))] += db::JetValue::toNumber(received->value(1)).value_or(0);
     } catch (const std::exception&) {
@@ -788,8 +796,8 @@ std::vector<StoreInventoryLine> StoreInventory(db::Database& database, long long
     }
     if (database.hasTable(QString::fromLatin1(kInventoryTable.tableName))) {
         try {
-            auto rs = database.openRecordset(QStringLiteral("select id_product, id_ed_izmer, kolf from INVENT") + inventoryWhere(storeId, date),
-                                             db::RecordsetType::Snapshot);
+            auto rs = database.openRecordset(QStringLiteral("select id_product, id_ed_izmer, kolf from INVENT") + kInventoryWhere,
+                                             db::RecordsetType::Snapshot, {storeId, date});
             for (; !rs->eof(); rs->moveNext()) {
                 StoreInventoryLine& line = lines[{whole(rs->value(0)), whole(rs->value(1))}];
                 line.productId = whole(rs->value(0));
@@ -831,8 +839,8 @@ bool StoreInventoryCounted(db::Database& database, long long storeId, const QDat
     if (!database.hasTable(QString::fromLatin1(kInventoryTable.tableName)))
         return false;
     try {
-        auto rs = database.openRecordset(QStringLiteral("select count(*) as n from INVENT") + inventoryWhere(storeId, date),
-                                         db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(QStringLiteral("select count(*) as n from INVENT") + kInventoryWhere,
+                                         db::RecordsetType::Snapshot, {storeId, date});
         return db::JetValue::toNumber(rs->value(0)).value_or(0) > 0;
     } catch (const std::exception&) {
         return false;
@@ -843,7 +851,7 @@ void SaveStoreInventory(db::Database& database, long long storeId, const QDate& 
 {
     makeInventoryTable(database);
     RunInTransaction(database, [&] {
-        database.execute(QStringLiteral("delete from INVENT") + inventoryWhere(storeId, date));
+        database.execute(QStringLiteral("delete from INVENT") + kInventoryWhere, {storeId, date});
         for (const StoreInventoryLine& line : lines)
             if (line.counted)
                 database.execute(QStringLiteral("insert into INVENT (IDSS, idate, id_product, id_ed_izmer, kolf) values (?, ?, ?, ?, ?)"),

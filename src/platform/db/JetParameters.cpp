@@ -95,4 +95,9 @@ QString FillJetParameters(const QString& jetSql, const SqlParams& params)
     return out;
 }
 
+QString ListMarks(qsizetype count)
+{
+    return count > 0 ? QStringLiteral("?,").repeated(count).chopped(1) : QString();
+}
+
 }  // namespace db

@@ -19,4 +19,7 @@ using SqlParams = std::vector<QVariant>;
 // statement, when the marks and the values differ in number or a value is of no type a statement holds.
 QString FillJetParameters(const QString& jetSql, const SqlParams& params);
 
+// The marks of an IN list of `count` values, "?,?,?", each value then given in `params`.
+QString ListMarks(qsizetype count);
+
 }  // namespace db
