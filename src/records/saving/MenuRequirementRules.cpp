@@ -18,7 +18,8 @@ using db::stored::number;
 
 double unitFactor(const QVariant& unitId)
 {
-    return number(DbLookupValue(QStringLiteral("select * from ed_izmer where id=?;"), QStringLiteral("koef"), {unitId}));
+    // A row without a unit (Null, read as 0) finds none and counts no factor.
+    return number(DbLookupValue(QStringLiteral("select * from ed_izmer where id=?;"), QStringLiteral("koef"), {db::stored::whole(unitId)}));
 }
 
 // The eater count of a stored row: its total back to grams over its per-eater quantity.
@@ -108,7 +109,7 @@ StepResult saveDishOutput(SaveContext& ctx)
             const double ratio = db::JetValue::roundHalfEven(output / old, 2);
             const int digits = ProductQuantityDigits(DbLookupValue(
                 QStringLiteral("select * from products where id=?"), QStringLiteral("rule_okr"),
-                {rows->value(QStringLiteral("id_product"))}));
+                {db::stored::whole(rows->value(QStringLiteral("id_product")))}));
             for (const char* column : {"kol", "kolv", "kolN", "kolNv"}) {
                 const QString c = QString::fromLatin1(column);
                 rows->setValue(c, RoundQuantity(ratio * number(rows->value(c)), digits));

@@ -81,9 +81,10 @@ float DishCostByPlannedPrice(long long cardId, double output, bool applySeasonal
         rows = recipeRows(cardId, output);
     } else {
         // The rows become a stored query, which holds no bound values: the layer writes the keys in.
-        rows = db::FillJetParameters(QStringLiteral("select distinct id_product ,id_type_eating,id_card,output, kol as bruttto from %1=? "
-                                                    "and id_card= ? and id_type_eating = ?;")
-                                         .arg(fromWorkTables ? QStringLiteral("menutr_point1 where idm1") : QStringLiteral("menutr_point where idm")),
+        rows = db::FillJetParameters(QStringLiteral("select distinct id_product ,id_type_eating,id_card,output, kol as bruttto from %1 "
+                                                    "where %2=? and id_card= ? and id_type_eating = ?;")
+                                         .arg(fromWorkTables ? QStringLiteral("menutr_point1") : QStringLiteral("menutr_point"),
+                                              fromWorkTables ? QStringLiteral("idm1") : QStringLiteral("idm")),
                                      {menuRequirementId, cardId, typeEatingId});
     }
     if (rows.trimmed().isEmpty())

@@ -479,36 +479,32 @@ SampleRemoval RemoveSampleDocuments(db::Database& database)
             return result;
         }
         RunInTransaction(database, [&] {
-            // Runs `sql` over the rows whose ids stand in its IN list.
-            const auto inList = [&](const QString& sql, const std::vector<long long>& list) {
-                db::SqlParams params;
-                database.execute(sql.arg(IdMarks(list, params)), params);
+            // Each statement runs over the rows whose ids stand in its IN list, lines before their
+            // documents.
+            const std::pair<const char*, const std::vector<long long>*> statements[] = {
+                {"delete * from expense where id_expence_docum in %1", &expenses},
+                {"delete * from expence_docum where id in %1", &expenses},
+                {"update menutr set id_ex=0 where id_ex in %1", &expenses},
+                {"delete * from spisanie_point where id_spisanie in %1", &writeOffs},
+                {"delete * from spisanie where id in %1", &writeOffs},
+                {"delete * from storage where id_receipt in %1", &receipts},
+                {"delete * from receipt where id in %1", &receipts},
+                {"delete * from order_point where id_orders in %1", &orders},
+                {"delete * from ZAKAZ where id_orders in %1", &orders},
+                {"delete * from orders where id in %1", &orders},
+                {"delete * from menutr_point where IDM in %1", &requirements},
+                {"delete * from MENUTM where IDM in %1", &requirements},
+                {"delete * from MENUTR where IDM in %1", &requirements},
+                {"delete * from quantity_eating where id_day_menu_point in (select id from day_menu_point where id_day_menu in %1)",
+                 &dayMenus},
+                {"delete * from day_menu_point where id_day_menu in %1", &dayMenus},
+                {"delete * from day_menu where id in %1", &dayMenus},
+                {"delete * from vitamin_report where id in %1", &journal},
             };
-            const auto& m = requirements;
-            const auto& e = expenses;
-            const auto& w = writeOffs;
-            const auto& r = receipts;
-            const auto& o = orders;
-            const auto& d = dayMenus;
-            inList(QStringLiteral("delete * from expense where id_expence_docum in %1"), e);
-            inList(QStringLiteral("delete * from expence_docum where id in %1"), e);
-            inList(QStringLiteral("update menutr set id_ex=0 where id_ex in %1"), e);
-            inList(QStringLiteral("delete * from spisanie_point where id_spisanie in %1"), w);
-            inList(QStringLiteral("delete * from spisanie where id in %1"), w);
-            inList(QStringLiteral("delete * from storage where id_receipt in %1"), r);
-            inList(QStringLiteral("delete * from receipt where id in %1"), r);
-            inList(QStringLiteral("delete * from order_point where id_orders in %1"), o);
-            inList(QStringLiteral("delete * from ZAKAZ where id_orders in %1"), o);
-            inList(QStringLiteral("delete * from orders where id in %1"), o);
-            inList(QStringLiteral("delete * from menutr_point where IDM in %1"), m);
-            inList(QStringLiteral("delete * from MENUTM where IDM in %1"), m);
-            inList(QStringLiteral("delete * from MENUTR where IDM in %1"), m);
-            inList(QStringLiteral("delete * from quantity_eating where id_day_menu_point in (select id from day_menu_point "
-                                  "where id_day_menu in %1)"),
-                   d);
-            inList(QStringLiteral("delete * from day_menu_point where id_day_menu in %1"), d);
-            inList(QStringLiteral("delete * from day_menu where id in %1"), d);
-            inList(QStringLiteral("delete * from vitamin_report where id in %1"), journal);
+            for (const auto& [sql, list] : statements) {
+                db::SqlParams params;
+                database.execute(QString::fromUtf8(sql).arg(IdMarks(*list, params)), params);
+            }
             // The example suppliers go when nothing of the user's own names them.
             database.execute(QStringLiteral("delete * from supplier where notes=? and not id in (select id_supplier from receipt "
                                             "where not id_supplier is null) and not id in (select id_supplier from orders where not "
