@@ -16,7 +16,8 @@
 namespace {
 
 struct RowCopy {
-    QString sourceSql;
+    QString sourceSql;      // the source rows, of the owner `sourceOwner` given to its `?` mark
+    long long sourceOwner = 0;
     QString table;
     QStringList copiedFields;
     QString ownerField;
@@ -31,7 +32,7 @@ QList<std::pair<long long, long long>> copyRows(const RowCopy& copy, long long o
     db::Database* database = currentDatabase();
     if (!database)
         return keys;
-    auto source = database->openRecordset(copy.sourceSql, db::RecordsetType::Snapshot);
+    auto source = database->openRecordset(copy.sourceSql, db::RecordsetType::Snapshot, {copy.sourceOwner});
     auto target = database->openRecordset(copy.table);
     while (!source->eof()) {
         target->addNew();
@@ -55,7 +56,7 @@ bool tableIsEmpty(const QString& table)
 
 void copyEaterTypeOutputs(long long sourceId, long long newId)
 {
-    copyRows({QStringLiteral("select * from output where id_type_eating=%1;").arg(sourceId), QStringLiteral("output"),
+    copyRows({QStringLiteral("select * from output where id_type_eating=?;"), sourceId, QStringLiteral("output"),
               {QStringLiteral("id_card_recipe"), QStringLiteral("output1"), QStringLiteral("output2"),
                QStringLiteral("output3")},
               QStringLiteral("id_type_eating")},
@@ -66,13 +67,13 @@ bool copyEaterTypeFoodNorms(long long sourceId, long long newId)
 {
     if (tableIsEmpty(QStringLiteral("norms")))
         return false;
-    const auto norms = copyRows({QStringLiteral("select * from norms where id_type_eating=%1;").arg(sourceId),
+    const auto norms = copyRows({QStringLiteral("select * from norms where id_type_eating=?;"), sourceId,
                                  QStringLiteral("norms"),
                                  {QStringLiteral("norm"), QStringLiteral("id_product"), QStringLiteral("gname")},
                                  QStringLiteral("id_type_eating")},
                                 newId, QStringLiteral("id"), QStringLiteral("id"));
     for (const auto& [sourceNorm, newNorm] : norms)
-        copyRows({QStringLiteral("select * from norms_point where id_norms=%1").arg(sourceNorm),
+        copyRows({QStringLiteral("select * from norms_point where id_norms=?"), sourceNorm,
                   QStringLiteral("NORMS_POINT"), {QStringLiteral("id_eating"), QStringLiteral("kol")},
                   QStringLiteral("id_norms")},
                  newNorm, QString(), QString());
@@ -81,7 +82,7 @@ bool copyEaterTypeFoodNorms(long long sourceId, long long newId)
 
 void copyEaterTypeDishVolumes(long long sourceId, long long newId)
 {
-    copyRows({QStringLiteral("select * from SOBBLUD where id_type_eating=%1;").arg(sourceId), QStringLiteral("SOBBLUD"),
+    copyRows({QStringLiteral("select * from SOBBLUD where id_type_eating=?;"), sourceId, QStringLiteral("SOBBLUD"),
               {QStringLiteral("id_eating"), QStringLiteral("objemMin"), QStringLiteral("objemMax"),
                QStringLiteral("status")},
               QStringLiteral("id_type_eating")},
@@ -92,7 +93,7 @@ bool copyEaterTypePhysiologicalNorms(long long sourceId, long long newId)
 {
     if (tableIsEmpty(QStringLiteral("fnorms")))
         return false;
-    const auto norms = copyRows({QStringLiteral("select * from fnorms where id_type_eating=%1;").arg(sourceId),
+    const auto norms = copyRows({QStringLiteral("select * from fnorms where id_type_eating=?;"), sourceId,
                                  QStringLiteral("FNORMS"),
                                  {QStringLiteral("nfat"), QStringLiteral("nprotein"), QStringLiteral("ncarbohyd"),
                                   QStringLiteral("ncalories"), QStringLiteral("nB1"), QStringLiteral("nB2"),
@@ -101,7 +102,7 @@ bool copyEaterTypePhysiologicalNorms(long long sourceId, long long newId)
                                 newId, QStringLiteral("IDF"), QStringLiteral("IDF"));
     // Every physiological norm row takes its own vitamin and mineral norms with it.
     for (const auto& [sourceNorm, newNorm] : norms)
-        copyRows({QStringLiteral("select * from fnorms_vit where idf=%1;").arg(sourceNorm), QStringLiteral("FNORMS_VIT"),
+        copyRows({QStringLiteral("select * from fnorms_vit where idf=?;"), sourceNorm, QStringLiteral("FNORMS_VIT"),
                   {QStringLiteral("kol"), QStringLiteral("id_vitamin")}, QStringLiteral("idf")},
                  newNorm, QString(), QString());
     return true;

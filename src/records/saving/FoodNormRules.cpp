@@ -17,17 +17,19 @@ constexpr int EaterTypeField = 0;
 constexpr int GroupField = 1;
 constexpr int NormField = 2;
 
-QString groupCondition(const QString& group, long long eaterType)
+// The rows of a group of an eater type: the condition's `?` marks take groupKey(group, eaterType).
+const QString kGroupCondition = QStringLiteral("gname=? and id_type_eating=?");
+
+db::SqlParams groupKey(const QString& group, long long eaterType)
 {
-    // One call fills both places, so a "%2" typed in a group name stays text.
-    return QStringLiteral("gname=\"%1\" and id_type_eating=%2").arg(SqlEscape(group), QString::number(eaterType));
+    return {group, eaterType};
 }
 
 // The norm of the first row of a group; none when the group has no row for the eater type.
 std::optional<double> groupNorm(const QString& group, long long eaterType)
 {
-    const QVariant v = DbLookupValue(QStringLiteral("select norm from norms where %1;").arg(groupCondition(group, eaterType)),
-                                     QStringLiteral("norm"));
+    const QVariant v = DbLookupValue(QStringLiteral("select norm from norms where %1;").arg(kGroupCondition), QStringLiteral("norm"),
+                                     groupKey(group, eaterType));
     if (!v.isValid() || v.toString().isEmpty())
         return std::nullopt;
     return db::JetValue::toNumber(v).value_or(0.0);
@@ -46,13 +48,19 @@ double enteredNorm(const SaveContext& ctx)
 
 void setGroupNorm(const QString& group, long long eaterType, double norm)
 {
-    currentDatabase()->execute(
-        QStringLiteral("UPDATE norms SET norm=%1 WHERE %2;").arg(QString::number(norm, 'g', 9), groupCondition(group, eaterType)));
+    // The norm goes to the single-precision column as nine significant digits.
+    db::SqlParams params{QString::number(norm, 'g', 9).toDouble()};
+    for (const QVariant& v : groupKey(group, eaterType))
+        params.push_back(v);
+    currentDatabase()->execute(QStringLiteral("UPDATE norms SET norm=? WHERE %1;").arg(kGroupCondition), params);
 }
 
 void renameGroup(const QString& from, const QString& to, long long eaterType)
 {
-    currentDatabase()->execute(QStringLiteral("UPDATE norms SET gname=\"%1\" WHERE %2;").arg(SqlEscape(to), groupCondition(from, eaterType)));
+    db::SqlParams params{to};
+    for (const QVariant& v : groupKey(from, eaterType))
+        params.push_back(v);
+    currentDatabase()->execute(QStringLiteral("UPDATE norms SET gname=? WHERE %1;").arg(kGroupCondition), params);
 }
 
 QString normQuestion(const QString& group)

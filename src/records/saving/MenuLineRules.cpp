@@ -111,20 +111,30 @@ StepResult copyEaterCount(SaveContext& ctx)
                                             MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Cancel)
         return StepResult::Continue;
-    const QString eaterType = QString::number(ctx.key(EaterTypeField));
-    QString lines = QStringLiteral("select id from day_menu_point where id_day_menu=%1").arg(appState().documentDayMenuId);
-    if (answer == MsgAnswer::No)
-        lines += QStringLiteral(" and id_eating=%1").arg(ctx.key(0));
+    const long long eaterType = ctx.key(EaterTypeField);
+    QString lines = QStringLiteral("select id from day_menu_point where id_day_menu=?");
+    db::SqlParams lineKeys{appState().documentDayMenuId};
+    if (answer == MsgAnswer::No) {
+        lines += QStringLiteral(" and id_eating=?");
+        lineKeys.push_back(ctx.key(0));
+    }
     db::Database& database = *currentDatabase();
-    database.execute(QStringLiteral("UPDATE quantity_eating SET quantity=%1 WHERE id_type_eating=%2 AND id_day_menu_point IN (%3);")
-                         .arg(QString::number(count), eaterType, lines));
+    db::SqlParams params{count, eaterType};
+    params.insert(params.end(), lineKeys.begin(), lineKeys.end());
+    database.execute(QStringLiteral("UPDATE quantity_eating SET quantity=? WHERE id_type_eating=? AND id_day_menu_point IN (%1);").arg(lines),
+                     params);
     // Lines without a count of this eater type get one, so that the whole day (or meal) is set in one
     // step; a dish without an output for the eater type is not served to it and gets none.
-    database.execute(QStringLiteral("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) SELECT d.id, %2, %1 "
-                                    "FROM day_menu_point AS d WHERE d.id IN (%3) AND d.id NOT IN (select id_day_menu_point from "
-                                    "quantity_eating where id_type_eating=%2) AND d.id_card_recipe IN (select id_card_recipe from "
-                                    "output where id_type_eating=%2);")
-                         .arg(QString::number(count), eaterType, lines));
+    params = {eaterType, count};
+    params.insert(params.end(), lineKeys.begin(), lineKeys.end());
+    params.push_back(eaterType);
+    params.push_back(eaterType);
+    database.execute(QStringLiteral("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) SELECT d.id, ?, ? "
+                                    "FROM day_menu_point AS d WHERE d.id IN (%1) AND d.id NOT IN (select id_day_menu_point from "
+                                    "quantity_eating where id_type_eating=?) AND d.id_card_recipe IN (select id_card_recipe from "
+                                    "output where id_type_eating=?);")
+                         .arg(lines),
+                     params);
     return StepResult::Continue;
 }
 

@@ -18,8 +18,8 @@ using db::stored::number;
 
 double unitFactor(const QVariant& unitId)
 {
-    return number(DbLookupValue(QStringLiteral("select * from ed_izmer where id=%1;").arg(db::JetValue::toText(unitId)),
-                                QStringLiteral("koef")));
+    // A row without a unit (Null, read as 0) finds none and counts no factor.
+    return number(DbLookupValue(QStringLiteral("select * from ed_izmer where id=?;"), QStringLiteral("koef"), {db::stored::whole(unitId)}));
 }
 
 // The eater count of a stored row: its total back to grams over its per-eater quantity.
@@ -41,10 +41,14 @@ void showQuantity(RecordDialog& dialog, int field, double value)
     dialog.setTag(field, text);
 }
 
-QString mealCondition(const QString& prefix)
+// The line's meal, when its column has one: " and id_eating=?", the meal added to `params`.
+QString mealCondition(db::SqlParams& params)
 {
     const long long meal = appState().lineEatingId;
-    return meal > 0 ? prefix + QStringLiteral("id_eating=%1").arg(meal) : QString();
+    if (meal <= 0)
+        return QString();
+    params.push_back(meal);
+    return QStringLiteral(" and id_eating=?");
 }
 
 }  // namespace
@@ -90,10 +94,12 @@ StepResult saveDishOutput(SaveContext& ctx)
 {
     const AppState& s = appState();
     const double output = db::JetFunctions::leadingNumber(ctx.trimmed(0));
+    db::SqlParams params{s.lineTypeEatingId, s.lineCardId};
+    const QString meal = mealCondition(params);
+    params.push_back(s.lineMenuReqId);
     auto rows = currentDatabase()->openRecordset(
-        QStringLiteral("SeLECT * FROM menutr_point1 WHERE id_type_eating=%1 and id_card=%2 %3 and idm1=%4;")
-            .arg(QString::number(s.lineTypeEatingId), QString::number(s.lineCardId), mealCondition(QStringLiteral(" and ")),
-                 QString::number(s.lineMenuReqId)));
+        QStringLiteral("SeLECT * FROM menutr_point1 WHERE id_type_eating=? and id_card=? %1 and idm1=?;").arg(meal),
+        db::RecordsetType::Dynaset, params);
     for (; !rows->eof(); rows->moveNext()) {
         const double old = number(rows->value(QStringLiteral("output")));
         rows->edit();
@@ -102,8 +108,8 @@ StepResult saveDishOutput(SaveContext& ctx)
         if (old != 0) {
             const double ratio = db::JetValue::roundHalfEven(output / old, 2);
             const int digits = ProductQuantityDigits(DbLookupValue(
-                QStringLiteral("select * from products where id=%1").arg(db::JetValue::toText(rows->value(QStringLiteral("id_product")))),
-                QStringLiteral("rule_okr")));
+                QStringLiteral("select * from products where id=?"), QStringLiteral("rule_okr"),
+                {db::stored::whole(rows->value(QStringLiteral("id_product")))}));
             for (const char* column : {"kol", "kolv", "kolN", "kolNv"}) {
                 const QString c = QString::fromLatin1(column);
                 rows->setValue(c, RoundQuantity(ratio * number(rows->value(c)), digits));
@@ -119,14 +125,18 @@ StepResult saveProductLine(SaveContext& ctx)
     const AppState& s = appState();
     // The rows of this dish and product (and of its meal when the column has one), in one order for
     // the shares, the recalculation and the save.
-    const QString common = QStringLiteral("id_card=%1%2 and products.id=menutr_point1.id_product and id_product=%3 and idm1=%4")
-                               .arg(QString::number(s.lineCardId), mealCondition(QStringLiteral(" and ")), QString::number(s.lineProductId),
-                                    QString::number(s.lineMenuReqId));
+    db::SqlParams keys{s.lineCardId};
+    const QString common = QStringLiteral("id_card=?%1 and products.id=menutr_point1.id_product and id_product=? and idm1=?")
+                               .arg(mealCondition(keys));
+    keys.push_back(s.lineProductId);
+    keys.push_back(s.lineMenuReqId);
     db::Database& database = *currentDatabase();
     if (s.lineTypeEatingId != 0) {
+        db::SqlParams params{s.lineTypeEatingId};
+        params.insert(params.end(), keys.begin(), keys.end());
         auto rows = database.openRecordset(
-            QStringLiteral("SeLECT * FROM menutr_point1,products  WHERE  id_type_eating=%1 and %2 ORDER BY menutr_point1.IDMP1;")
-                .arg(QString::number(s.lineTypeEatingId), common));
+            QStringLiteral("SeLECT * FROM menutr_point1,products  WHERE  id_type_eating=? and %1 ORDER BY menutr_point1.IDMP1;").arg(common),
+            db::RecordsetType::Dynaset, params);
         if (!rows->eof()) {
             rows->edit();
             const std::pair<const char*, int> fields[] = {{"kol", 1}, {"kolv", 2}, {"kolN", 4}, {"kolNv", 5}};
@@ -138,7 +148,8 @@ StepResult saveProductLine(SaveContext& ctx)
     }
     const double gross = db::JetFunctions::leadingNumber(ctx.text(2));
     const double net = db::JetFunctions::leadingNumber(ctx.text(5));
-    auto rows = database.openRecordset(QStringLiteral("SeLECT * FROM menutr_point1,products  WHERE  %1 ORDER BY menutr_point1.IDMP1;").arg(common));
+    auto rows = database.openRecordset(QStringLiteral("SeLECT * FROM menutr_point1,products  WHERE  %1 ORDER BY menutr_point1.IDMP1;").arg(common),
+                                       db::RecordsetType::Dynaset, keys);
     for (int i = 1; !rows->eof(); rows->moveNext(), ++i) {
         const double factor = unitFactor(rows->value(QStringLiteral("id_ed_izmer")));
         const long long n = eaterCount(number(rows->value(QStringLiteral("kol"))), number(rows->value(QStringLiteral("kolv"))), factor);

@@ -30,9 +30,8 @@ void openList(int code)
 
 StepResult outputOncePerDishAndEaterType(SaveContext& ctx)
 {
-    const QString sql = QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating=%2 and id<>%3;")
-                            .arg(QString::number(ctx.key(0)), QString::number(ctx.key(1)), QString::number(ctx.excludedId()));
-    if (DbRecordCount(sql) == 0)
+    if (DbRecordCount(QStringLiteral("select * from output where id_card_recipe=? and id_type_eating=? and id<>?;"),
+                      {ctx.key(0), ctx.key(1), ctx.excludedId()}) == 0)
         return StepResult::Continue;
     return ctx.refuse(QStringLiteral("На блюдо ") + quoted(ctx.text(0)) + QStringLiteral(" для типа ") + quoted(ctx.text(1)) +
                       QStringLiteral(" уже добавлен выход."));
@@ -76,9 +75,9 @@ StepResult categoryOutputs(SaveContext& ctx)
 StepResult techCardNumber(SaveContext& ctx)
 {
     const QString number = ctx.text(2);
-    const QString sql = QStringLiteral("select count(id) as d from card_recipes where id_receptur=%1 and id<>%2 and number=\"%3\";")
-                            .arg(QString::number(ctx.key(6)), QString::number(ctx.excludedId()), SqlEscape(number));
-    if (db::JetValue::toNumber(DbLookupValue(sql, QStringLiteral("d"))).value_or(0) <= 0)
+    const QVariant found = DbLookupValue(QStringLiteral("select count(id) as d from card_recipes where id_receptur=? and id<>? and number=?;"),
+                                         QStringLiteral("d"), {ctx.key(6), ctx.excludedId(), number});
+    if (db::JetValue::toNumber(found).value_or(0) <= 0)
         return StepResult::Continue;
     const QString question = QStringLiteral("Технологическая карта с номером ") + quoted(number) +
                              QStringLiteral(" из сборника рецептур ") + quoted(ctx.text(6)) +

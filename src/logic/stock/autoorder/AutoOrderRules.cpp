@@ -1,6 +1,7 @@
 #include "logic/stock/autoorder/AutoOrderRules.h"
 
 #include "data/common/DbAccess.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 
 #include <algorithm>
@@ -116,10 +117,15 @@ std::vector<long long> PlanDaysFrom(const std::vector<long long>& dayIds, long l
 
 QString PlanDaysCondition(const std::vector<long long>& days)
 {
+    // The condition becomes part of the stored queries the need is read from, which hold no bound
+    // values: the layer writes the day ids into the text as literals.
     QString condition;
-    for (size_t i = 0; i < days.size(); ++i)
-        condition += (i == 0 ? QStringLiteral(" pm.id_day = ") : QStringLiteral(" or pm.id_day = ")) + QString::number(days[i]);
-    return condition;
+    db::SqlParams ids;
+    for (size_t i = 0; i < days.size(); ++i) {
+        condition += i == 0 ? QStringLiteral(" pm.id_day = ?") : QStringLiteral(" or pm.id_day = ?");
+        ids.push_back(days[i]);
+    }
+    return db::FillJetParameters(condition, ids);
 }
 
 QString PlanDayHint(const QString& lastDayName, const QString& proposedDayName)

@@ -3,7 +3,6 @@
 #include "data/common/ActionLog.h"
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
-#include "data/common/SqlLiterals.h"
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NutritionState.h"
@@ -66,10 +65,9 @@ long long StoreOfUnsetLine(db::Database& database, long long productId)
     // The store of the product's latest received batch.
     auto latest = database.openRecordset(
         QStringLiteral("select s.IDSS from (storage as s inner join STORAGES as t on t.IDSS=s.IDSS) left join receipt as r on "
-                       "r.id=s.id_receipt where s.id_product=%1 and (s.status=-1 or r.status=-1) order by iif(s.status=-1, s.rddate, "
-                       "r.rdate) desc, s.id desc")
-            .arg(SqlInteger(productId)),
-        db::RecordsetType::Snapshot);
+                       "r.id=s.id_receipt where s.id_product=? and (s.status=-1 or r.status=-1) order by iif(s.status=-1, s.rddate, "
+                       "r.rdate) desc, s.id desc"),
+        db::RecordsetType::Snapshot, {productId});
     return latest->eof() ? 0 : whole(latest->value(0));
 }
 
@@ -163,8 +161,8 @@ void AutoOrderRun::takeStockSnapshot()
         }
         if (!decimals.contains(productId))
             decimals.insert(productId, StockDecimals(ProductRule(DbLookupValue(
-                                           &m_db, QStringLiteral("select * from products where id=%1;").arg(productId),
-                                           QStringLiteral("rule_okr")))));
+                                           &m_db, QStringLiteral("select * from products where id=?;"), QStringLiteral("rule_okr"),
+                                           {productId}))));
         const double balance = db::JetValue::roundHalfEven(group.balance, 3);
         out->addNew();
         out->setValue(QStringLiteral("pname"), group.productName);
@@ -189,8 +187,8 @@ std::vector<AutoOrderSet> AutoOrderRun::activeSets()
         set.storeId = whole(rs->value(QStringLiteral("id_storge")));
         set.days = whole(rs->value(QStringLiteral("day")));
         if (DbRecordCount(&m_db, QStringLiteral("select * from avtzak_point, type_eating where type_eating.id=avtzak_point.id_type_eating "
-                                                "and idavt=%1 and status=-1;")
-                                     .arg(set.id)) > 0)
+                                                "and idavt=? and status=-1;"),
+                          {set.id}) > 0)
             sets.push_back(set);
     }
     return sets;
@@ -199,8 +197,8 @@ std::vector<AutoOrderSet> AutoOrderRun::activeSets()
 std::vector<long long> AutoOrderRun::planDays(long long menuTypeId)
 {
     std::vector<long long> days;
-    auto rs = m_db.openRecordset(QStringLiteral("select id from days where id_type_menu=%1 order by id").arg(menuTypeId),
-                                 db::RecordsetType::Snapshot);
+    auto rs = m_db.openRecordset(QStringLiteral("select id from days where id_type_menu=? order by id"), db::RecordsetType::Snapshot,
+                                 {menuTypeId});
     for (; !rs->eof(); rs->moveNext())
         days.push_back(whole(rs->value(0)));
     return days;
@@ -212,9 +210,8 @@ long long AutoOrderRun::proposeFirstDay(long long menuTypeId, long long days, lo
         *lastDayId = 0;
     // Orders count whatever their status; of two orders of one date the later one.
     auto rs = m_db.openRecordset(QStringLiteral("select odate, id_day from zakaz,orders where orders.id=zakaz.id_orders and "
-                                                "id_type_menu=%1 order by odate desc, IDZ desc;")
-                                     .arg(menuTypeId),
-                                 db::RecordsetType::Snapshot);
+                                                "id_type_menu=? order by odate desc, IDZ desc;"),
+                                 db::RecordsetType::Snapshot, {menuTypeId});
     if (rs->eof())
         return 0;
     const long long last = whole(rs->value(QStringLiteral("id_day")));
@@ -228,12 +225,12 @@ std::optional<long long> AutoOrderRun::chooseFirstDay(const AutoOrderSet& set)
     PlanDayQuestion question;
     question.menuTypeId = set.menuTypeId;
     question.menuTypeName =
-        DbLookupValue(&m_db, QStringLiteral("select * from type_menu where id=%1;").arg(set.menuTypeId), QStringLiteral("tname")).toString();
+        DbLookupValue(&m_db, QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("tname"), {set.menuTypeId}).toString();
     long long lastDay = 0;
     question.proposedDayId = proposeFirstDay(set.menuTypeId, set.days, &lastDay);
     if (question.proposedDayId != 0) {
         auto dayName = [&](long long id) {
-            return DbLookupValue(&m_db, QStringLiteral("select * from days where id=%1;").arg(id), QStringLiteral("dname")).toString();
+            return DbLookupValue(&m_db, QStringLiteral("select * from days where id=?;"), QStringLiteral("dname"), {id}).toString();
         };
         question.hint = PlanDayHint(dayName(lastDay), dayName(question.proposedDayId));
     }
@@ -309,9 +306,8 @@ QString AutoOrderRun::collectNeed(const AutoOrderSet& set, long long firstDayId)
     {
         auto rs = m_db.openRecordset(QStringLiteral("select AvtZak_Point.id_type_eating, AvtZak_Point.kol from AvtZak_Point, type_eating "
                                                     "where type_eating.id=AvtZak_Point.id_type_eating and type_eating.status=-1 and "
-                                                    "AvtZak_Point.IDAvt=%1 order by AvtZak_Point.IDAP;")
-                                         .arg(set.id),
-                                     db::RecordsetType::Snapshot);
+                                                    "AvtZak_Point.IDAvt=? order by AvtZak_Point.IDAP;"),
+                                     db::RecordsetType::Snapshot, {set.id});
         for (; !rs->eof(); rs->moveNext())
             points.emplace_back(whole(rs->value(0)), whole(rs->value(1)));
     }
@@ -365,8 +361,8 @@ void AutoOrderRun::roundNeed(const AutoOrderSet& set)
                 reported.insert(productId);
                 continue;
             }
-            const int rule = ProductRule(DbLookupValue(&m_db, QStringLiteral("select * from products where id=%1;").arg(productId),
-                                                       QStringLiteral("rule_okr")))
+            const int rule = ProductRule(DbLookupValue(&m_db, QStringLiteral("select * from products where id=?;"),
+                                                       QStringLiteral("rule_okr"), {productId}))
                                  .value_or(0);
             double grams = number(rs->value(QStringLiteral("kol")));
             if (seasonal)
@@ -402,7 +398,7 @@ long long AutoOrderRun::storeKeeping(long long productId)
 
 double AutoOrderRun::unitFactor(long long unitId)
 {
-    return number(DbLookupValue(&m_db, QStringLiteral("select koef from ed_izmer where id=%1;").arg(unitId), QStringLiteral("koef")));
+    return number(DbLookupValue(&m_db, QStringLiteral("select koef from ed_izmer where id=?;"), QStringLiteral("koef"), {unitId}));
 }
 
 namespace {
@@ -424,7 +420,7 @@ void carryStockOver(db::Database& database, db::Recordset& stock, const ProductN
                     long long setStoreId, bool exhausted)
 {
     const int decimals = StockDecimals(ProductRule(DbLookupValue(
-        &database, QStringLiteral("select * from products where id=%1;").arg(need.productId), QStringLiteral("rule_okr"))));
+        &database, QStringLiteral("select * from products where id=?;"), QStringLiteral("rule_okr"), {need.productId})));
     double uncovered = need.quantity * gramsPerUnit;
     if (stock.recordCount() == 0) {
         const long long storeId = setStoreId != 0 ? setStoreId : StoreOfUnsetLine(database, need.productId);
@@ -485,10 +481,13 @@ void AutoOrderRun::recordShortages(const AutoOrderSet& set)
             continue;
         // All the product's stock in grams, whatever unit it is held in: of the setting's store, or of
         // every store.
-        QString stockSql = QStringLiteral("select * from VREM_os where pid=%1").arg(need.productId);
-        if (set.storeId != 0)
-            stockSql += QStringLiteral(" and idss=%1").arg(set.storeId);
-        auto stock = m_db.openRecordset(stockSql + QStringLiteral(" order by IDosvrem;"), db::RecordsetType::Dynaset);
+        QString stockSql = QStringLiteral("select * from VREM_os where pid=?");
+        db::SqlParams stockParams{need.productId};
+        if (set.storeId != 0) {
+            stockSql += QStringLiteral(" and idss=?");
+            stockParams.push_back(set.storeId);
+        }
+        auto stock = m_db.openRecordset(stockSql + QStringLiteral(" order by IDosvrem;"), db::RecordsetType::Dynaset, stockParams);
         double grams = 0;
         bool usedUp = false;
         for (; !stock->eof(); stock->moveNext()) {
@@ -522,8 +521,7 @@ std::optional<long long> AutoOrderRun::storeForNew(std::map<long long, QString>&
         return stores.front().second;
     QStringList names;
     for (auto& [productId, name] : products) {
-        name = DbLookupValue(&m_db, QStringLiteral("select pname from products where id=%1").arg(SqlInteger(productId)),
-                             QStringLiteral("pname"))
+        name = DbLookupValue(&m_db, QStringLiteral("select pname from products where id=?"), QStringLiteral("pname"), {productId})
                    .toString()
                    .simplified();
         names << name;
@@ -537,10 +535,9 @@ double AutoOrderRun::orderPrice(long long productId, double lineFactor)
 {
     // The latest batch of any store and status: latest delivery, then latest use-by date, batches
     // without a delivery date last. Its price is per its own unit, converted to the line's.
-    auto rs = m_db.openRecordset(QStringLiteral("SELECT cost, id_ed_izmer from storage where id_product=%1 order by  rddate desc, "
-                                                "date_realization desc;")
-                                     .arg(productId),
-                                 db::RecordsetType::Snapshot);
+    auto rs = m_db.openRecordset(QStringLiteral("SELECT cost, id_ed_izmer from storage where id_product=? order by  rddate desc, "
+                                                "date_realization desc;"),
+                                 db::RecordsetType::Snapshot, {productId});
     double price = 0;
     if (!rs->eof()) {
         const double cost = number(QVariant(rs->value(0).toString().replace(QLatin1Char(','), QLatin1Char('.'))));
@@ -549,8 +546,8 @@ double AutoOrderRun::orderPrice(long long productId, double lineFactor)
             price = cost * lineFactor / batchFactor;
     }
     if (price == 0)
-        price = number(DbLookupValue(&m_db, QStringLiteral("SELECT plpris from products where id=%1 ;").arg(productId),
-                                          QStringLiteral("plpris")));
+        price = number(DbLookupValue(&m_db, QStringLiteral("SELECT plpris from products where id=? ;"), QStringLiteral("plpris"),
+                                     {productId}));
     return price;
 }
 
@@ -600,7 +597,7 @@ long long AutoOrderRun::writeOrder()
             const double factor = unitFactor(line.unitId);
             line.cost = orderPrice(line.productId, factor);
             const std::optional<int> rule = ProductRule(DbLookupValue(
-                &m_db, QStringLiteral("SELECT rule_okr from products where id=%1 ;").arg(line.productId), QStringLiteral("rule_okr")));
+                &m_db, QStringLiteral("SELECT rule_okr from products where id=? ;"), QStringLiteral("rule_okr"), {line.productId}));
             line.quantity = OrderQuantity(quantity, rule, factor);
             lines.push_back(line);
         }

@@ -70,9 +70,8 @@ void TidySavedSettings(db::Database& database)
         for (; !settings->eof(); settings->moveNext()) {
             const long long settingId = whole(settings->value(QStringLiteral("IDAvt")));
             auto eaterTypes = database.openRecordset(
-                QStringLiteral("select id from type_eating where id_type_menu=%1 order by id;")
-                    .arg(whole(settings->value(QStringLiteral("id_type_menu")))),
-                db::RecordsetType::Snapshot);
+                QStringLiteral("select id from type_eating where id_type_menu=? order by id;"), db::RecordsetType::Snapshot,
+                {whole(settings->value(QStringLiteral("id_type_menu")))});
             if (eaterTypes->eof()) {
                 removed << settingId;
                 continue;
@@ -81,14 +80,14 @@ void TidySavedSettings(db::Database& database)
                 const long long eaterType = whole(eaterTypes->value(0));
                 if (listed.contains(eaterType))
                     continue;
-                database.execute(QStringLiteral("insert into AvtZak_Point (IDAvt, id_type_eating, kol) values (%1, %2, 0)")
-                                     .arg(QString::number(settingId), QString::number(eaterType)));
+                database.execute(QStringLiteral("insert into AvtZak_Point (IDAvt, id_type_eating, kol) values (?, ?, 0)"),
+                                 {settingId, eaterType});
                 listed.insert(eaterType);
             }
         }
         for (long long id : removed) {
-            database.execute(QStringLiteral("DELETE avtzak_point.* From avtzak_point WHERE avtzak_point.idavt=%1;").arg(id));
-            database.execute(QStringLiteral("DELETE avtzak.* From avtzak WHERE avtzak.idavt=%1;").arg(id));
+            database.execute(QStringLiteral("DELETE avtzak_point.* From avtzak_point WHERE avtzak_point.idavt=?;"), {id});
+            database.execute(QStringLiteral("DELETE avtzak.* From avtzak WHERE avtzak.idavt=?;"), {id});
         }
     });
 }
@@ -131,9 +130,8 @@ AutoOrderTab LoadTab(db::Database& database, long long menuTypeId, long long day
         auto rs = database.openRecordset(QStringLiteral("select AVTZAK1.IDAv, AVTZAK1.id_storge, AVTZAK1.status, AVTZAK1.kol, "
                                                         "type_eating.id, type_eating.shname from AVTZAK1, type_eating where "
                                                         "type_eating.status=-1 and AVTZAK1.id_type_eating=type_eating.id and "
-                                                        "AVTZAK1.id_type_menu=%1 order by AVTZAK1.IDAv;")
-                                             .arg(menuTypeId),
-                                         db::RecordsetType::Snapshot);
+                                                        "AVTZAK1.id_type_menu=? order by AVTZAK1.IDAv;"),
+                                         db::RecordsetType::Snapshot, {menuTypeId});
         for (; !rs->eof(); rs->moveNext()) {
             if (tab.rows.empty()) {
                 tab.storeId = whole(rs->value(1));
@@ -147,8 +145,8 @@ AutoOrderTab LoadTab(db::Database& database, long long menuTypeId, long long day
     tab.firstShown = true;
     inTransaction(database, [&] {
         auto types = database.openRecordset(
-            QStringLiteral("select id, shname from type_eating where status=-1 and type_eating.id_type_menu=%1 order by id;").arg(menuTypeId),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select id, shname from type_eating where status=-1 and type_eating.id_type_menu=? order by id;"),
+            db::RecordsetType::Snapshot, {menuTypeId});
         auto work = database.openRecordset(QStringLiteral("select * from AVTZAK1"), db::RecordsetType::Dynaset);
         for (; !types->eof(); types->moveNext()) {
             work->addNew();
@@ -168,22 +166,19 @@ AutoOrderTab LoadTab(db::Database& database, long long menuTypeId, long long day
 
 void SetTabIncluded(db::Database& database, long long menuTypeId, bool included)
 {
-    database.execute(QStringLiteral("update AVTZAK1 set status=%1 where id_type_menu=%2")
-                         .arg(QString::number(included ? -1 : 0), QString::number(menuTypeId)));
+    database.execute(QStringLiteral("update AVTZAK1 set status=? where id_type_menu=?"), {included ? -1 : 0, menuTypeId});
 }
 
 void SetTabStore(db::Database& database, long long menuTypeId, long long storeId)
 {
-    database.execute(
-        QStringLiteral("update AVTZAK1 set id_storge=%1 where id_type_menu=%2").arg(QString::number(storeId), QString::number(menuTypeId)));
+    database.execute(QStringLiteral("update AVTZAK1 set id_storge=? where id_type_menu=?"), {storeId, menuTypeId});
 }
 
 long long SetEaters(db::Database& database, long long menuTypeId, long long eaterTypeId, long long eaters, long long storeId,
                     long long days, bool included)
 {
-    auto work = database.openRecordset(QStringLiteral("select * from AVTZAK1 where id_type_menu=%1 and id_type_eating=%2 order by IDAv")
-                                           .arg(QString::number(menuTypeId), QString::number(eaterTypeId)),
-                                       db::RecordsetType::Dynaset);
+    auto work = database.openRecordset(QStringLiteral("select * from AVTZAK1 where id_type_menu=? and id_type_eating=? order by IDAv"),
+                                       db::RecordsetType::Dynaset, {menuTypeId, eaterTypeId});
     if (!work->eof()) {
         work->edit();
         work->setValue(QStringLiteral("kol"), eaters);

@@ -1,8 +1,8 @@
 #include "logic/stock/menureq/BatchRecalculation.h"
+#include "logic/stock/menureq/IdMarks.h"
 
 #include "data/common/WindowCodes.h"
 
-#include "data/common/SqlLiterals.h"
 #include "data/common/Transactions.h"
 #include "platform/core/LongWork.h"
 #include "platform/core/Messages.h"
@@ -32,13 +32,7 @@ using db::stored::number;
 using db::stored::whole;
 using db::stored::dayOf;
 
-QString idList(const QList<long long>& ids)
-{
-    QStringList parts;
-    for (long long id : ids)
-        parts << QString::number(id);
-    return parts.join(QLatin1Char(','));
-}
+using menureq::IdMarks;
 
 constexpr int kExpense = 22;
 constexpr int kWriteOff = 25;
@@ -52,40 +46,48 @@ struct Candidate {
 // The approved expenses and write-offs the request names, in the order they are issued anew.
 std::vector<Candidate> candidates(db::Database& database, const ReissueRequest& request)
 {
-    const QString from = QStringLiteral("%1%2").arg(request.stockAdded ? QStringLiteral(">=") : QStringLiteral(">"),
-                                                    SqlDate(request.date));
-    const QString products = idList(request.productIds);
+    const QString from = request.stockAdded ? QStringLiteral(">=?") : QStringLiteral(">?");
     std::vector<Candidate> found;
-    const auto read = [&](int kind, const QString& sql) {
-        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    const auto read = [&](int kind, const QString& sql, const db::SqlParams& params) {
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
         for (; !rs->eof(); rs->moveNext())
             found.push_back({dayOf(rs->value(1)), kind, whole(rs->value(0))});
     };
 
     QString expenses = QStringLiteral("select d.id, d.ddate from expence_docum as d where d.status=-1 and d.ddate%1").arg(from);
-    if (request.documentKind == kExpense)
-        expenses += QStringLiteral(" and d.id<>%1").arg(request.documentId);
+    db::SqlParams params{request.date};
+    if (request.documentKind == kExpense) {
+        expenses += QStringLiteral(" and d.id<>?");
+        params.push_back(request.documentId);
+    }
     // The lines are looked at of the documents from the date on only, not of the whole history.
-    if (!products.isEmpty())
+    if (!request.productIds.isEmpty()) {
+        const QString inLines = IdMarks(request.productIds, params);
+        const QString inMenus = IdMarks(request.productIds, params);
         expenses += QStringLiteral(" and (exists (select l.id from expense as l inner join storage as s on s.id=l.id_storage "
-                                   "where l.id_expence_docum=d.id and s.id_product in (%1)) or exists (select m.idm from menutr "
+                                   "where l.id_expence_docum=d.id and s.id_product in %1) or exists (select m.idm from menutr "
                                    "as m inner join menutr_point as p on p.idm=m.idm where m.id_ex=d.id and m.status=-1 and "
-                                   "p.id_product in (%1)))")
-                        .arg(products);
-    if (request.leftOutDayMenuId != 0)
+                                   "p.id_product in %2))")
+                        .arg(inLines, inMenus);
+    }
+    if (request.leftOutDayMenuId != 0) {
         expenses += QStringLiteral(" and d.id not in (select menutr.id_ex from menutr inner join menutm on menutr.idm=menutm.idm "
-                                   "where menutm.id_day_menu=%1 and not menutr.id_ex is null)")
-                        .arg(request.leftOutDayMenuId);
-    read(kExpense, expenses);
+                                   "where menutm.id_day_menu=? and not menutr.id_ex is null)");
+        params.push_back(request.leftOutDayMenuId);
+    }
+    read(kExpense, expenses, params);
 
     QString writeOffs = QStringLiteral("select d.id, d.wdate from spisanie as d where d.status=-1 and d.wdate%1").arg(from);
-    if (request.documentKind == kWriteOff)
-        writeOffs += QStringLiteral(" and d.id<>%1").arg(request.documentId);
-    if (!products.isEmpty())
+    params = {request.date};
+    if (request.documentKind == kWriteOff) {
+        writeOffs += QStringLiteral(" and d.id<>?");
+        params.push_back(request.documentId);
+    }
+    if (!request.productIds.isEmpty())
         writeOffs += QStringLiteral(" and exists (select l.id from spisanie_point as l inner join storage as s on "
-                                    "s.id=l.id_storage where l.id_spisanie=d.id and s.id_product in (%1))")
-                         .arg(products);
-    read(kWriteOff, writeOffs);
+                                    "s.id=l.id_storage where l.id_spisanie=d.id and s.id_product in %1)")
+                         .arg(IdMarks(request.productIds, params));
+    read(kWriteOff, writeOffs, params);
 
     std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
         return std::tie(a.date, a.kind, a.id) < std::tie(b.date, b.kind, b.id);
@@ -105,10 +107,9 @@ MenuLink menuLinkOf(db::Database& database, long long expenseId)
 {
     MenuLink link;
     auto rs = database.openRecordset(QStringLiteral("select menutr.idm, menutm.id_day_menu, menutm.IDSkl, menutr.stoim from "
-                                                    "menutr inner join menutm on menutr.idm=menutm.idm where menutr.id_ex=%1 "
-                                                    "and menutr.status=-1 order by menutr.idm")
-                                         .arg(expenseId),
-                                     db::RecordsetType::Snapshot);
+                                                    "menutr inner join menutm on menutr.idm=menutm.idm where menutr.id_ex=? "
+                                                    "and menutr.status=-1 order by menutr.idm"),
+                                     db::RecordsetType::Snapshot, {expenseId});
     if (!rs->eof())
         link = {whole(rs->value(0)), whole(rs->value(1)), whole(rs->value(2)), number(rs->value(3))};
     return link;
@@ -131,10 +132,10 @@ IssuedLines IssuedByDocument(db::Database& database, int kind, long long documen
     const bool expense = kind == kExpense;
     auto rs = database.openRecordset(
         QStringLiteral("select l.id_storage, l.quantity, s.id_product from %1 as l left join storage as s on s.id=l.id_storage "
-                       "where l.%2=%3")
+                       "where l.%2=?")
             .arg(expense ? QStringLiteral("expense") : QStringLiteral("spisanie_point"),
-                 expense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie"), QString::number(documentId)),
-        db::RecordsetType::Snapshot);
+                 expense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie")),
+        db::RecordsetType::Snapshot, {documentId});
     IssuedLines issued;
     for (; !rs->eof(); rs->moveNext()) {
         double& q = issued[whole(rs->value(2))][whole(rs->value(0))];
@@ -167,10 +168,11 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
     };
     std::map<long long, Product> products;
     {
+        db::SqlParams ids;
         auto rs = database.openRecordset(QStringLiteral("select p.id, p.pname, e.ename, e.koef from products as p left join ed_izmer "
-                                                        "as e on e.id=p.id_ed_izmer where p.id in (%1)")
-                                             .arg(idList(changed)),
-                                         db::RecordsetType::Snapshot);
+                                                        "as e on e.id=p.id_ed_izmer where p.id in %1")
+                                             .arg(IdMarks(changed, ids)),
+                                         db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext()) {
             const double factor = number(rs->value(3));
             products[whole(rs->value(0))] = {JetValue::toText(rs->value(1)), JetValue::toText(rs->value(2)), factor == 0 ? 1.0 : factor};
@@ -182,11 +184,12 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
     };
     std::map<long long, Batch> batchOf;
     {
+        db::SqlParams ids;
         auto rs = database.openRecordset(
             QStringLiteral("select s.id, s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), e.koef from (storage as s left "
-                           "join receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer where s.id in (%1)")
-                .arg(idList(batches)),
-            db::RecordsetType::Snapshot);
+                           "join receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer where s.id in %1")
+                .arg(IdMarks(batches, ids)),
+            db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext()) {
             Batch b;
             b.text = BatchBalance::batchText(number(rs->value(1)) != 0, JetValue::toText(rs->value(2)), dayOf(rs->value(3)));
@@ -233,10 +236,10 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
 
 namespace {
 
-QList<long long> productsOf(db::Database& database, const QString& sql)
+QList<long long> productsOf(db::Database& database, const QString& sql, long long documentId)
 {
     QList<long long> ids;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, {documentId});
     for (; !rs->eof(); rs->moveNext())
         ids << whole(rs->value(0));
     return ids;
@@ -258,15 +261,15 @@ ReissueRequest ReissueAfterApproval(db::Database& database, int kind, long long 
     request.documentId = documentId;
     request.stockAdded = kind == 24 || kind == KindStoreBalances;
     if (kind == 24)
-        request.productIds = productsOf(database, QStringLiteral("select distinct id_product from storage where id_receipt=%1").arg(documentId));
+        request.productIds = productsOf(database, QStringLiteral("select distinct id_product from storage where id_receipt=?"), documentId);
     else if (kind == KindStoreBalances)
-        request.productIds = productsOf(database, QStringLiteral("select distinct id_product from storage where id=%1").arg(documentId));
+        request.productIds = productsOf(database, QStringLiteral("select distinct id_product from storage where id=?"), documentId);
     else if (kind == kExpense || kind == kWriteOff)
         request.productIds = productsOf(
-            database, QStringLiteral("select distinct s.id_product from %1 as l inner join storage as s on s.id=l.id_storage where l.%2=%3")
+            database, QStringLiteral("select distinct s.id_product from %1 as l inner join storage as s on s.id=l.id_storage where l.%2=?")
                           .arg(kind == kExpense ? QStringLiteral("expense") : QStringLiteral("spisanie_point"),
-                               kind == kExpense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie"),
-                               QString::number(documentId)));
+                               kind == kExpense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie")),
+            documentId);
     return request;
 }
 

@@ -1,4 +1,5 @@
 #include "logic/stock/menureq/ExpiredStock.h"
+#include "logic/stock/menureq/IdMarks.h"
 
 #include "data/common/DocumentNumbering.h"
 #include "platform/core/Settings.h"
@@ -21,12 +22,13 @@ long long WriteOffExpiredStock(db::Database& database, const QDate& today)
     if (expired.empty())
         return 0;
     // The stores asked about today, for this file: "day|file|store,store".
-    QStringList batches;
+    std::vector<long long> batchIds;
     for (const ExpiredWriteOff::Line& line : expired)
-        batches << QString::number(line.batchId);
+        batchIds.push_back(line.batchId);
     QStringList stores;
-    auto rs = database.openRecordset(QStringLiteral("select distinct IDSS from storage where id in (%1)").arg(batches.join(QLatin1Char(','))),
-                                     db::RecordsetType::Snapshot);
+    db::SqlParams batches;
+    auto rs = database.openRecordset(QStringLiteral("select distinct IDSS from storage where id in %1").arg(menureq::IdMarks(batchIds, batches)),
+                                     db::RecordsetType::Snapshot, batches);
     for (; !rs->eof(); rs->moveNext())
         stores << db::JetValue::toText(rs->value(0));
     rs.reset();

@@ -1,4 +1,5 @@
 #include "logic/stock/menureq/IssueSettlement.h"
+#include "logic/stock/menureq/IdMarks.h"
 
 #include "data/common/DbAccess.h"
 
@@ -47,9 +48,9 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
     {
         auto rs = database.openRecordset(
             QStringLiteral("select l.id, l.id_storage, l.quantity, %1, s.id_product, e.koef, s.IDSS from (%2 as l left join storage "
-                           "as s on s.id=l.id_storage) left join ed_izmer as e on e.id=s.id_ed_izmer where l.%3=%4 order by l.id")
-                .arg(expense ? QStringLiteral("l.id_type_eating") : QStringLiteral("0"), table, key, QString::number(documentId)),
-            db::RecordsetType::Snapshot);
+                           "as s on s.id=l.id_storage) left join ed_izmer as e on e.id=s.id_ed_izmer where l.%3=? order by l.id")
+                .arg(expense ? QStringLiteral("l.id_type_eating") : QStringLiteral("0"), table, key),
+            db::RecordsetType::Snapshot, {documentId});
         for (; !rs->eof(); rs->moveNext()) {
             Line l{whole(rs->value(0)), whole(rs->value(1)), whole(rs->value(4)), whole(rs->value(3)), number(rs->value(2)),
                    number(rs->value(5)), whole(rs->value(6))};
@@ -104,10 +105,9 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
         if (keep >= l.quantity)
             continue;
         if (keep > 0)
-            database.execute(
-                QStringLiteral("update %1 set quantity=%2 where id=%3").arg(table, QString::number(keep, 'g', 15), QString::number(l.id)));
+            database.execute(QStringLiteral("update %1 set quantity=? where id=?").arg(table), {keep, l.id});
         else
-            database.execute(QStringLiteral("delete * from %1 where id=%2").arg(table, QString::number(l.id)));
+            database.execute(QStringLiteral("delete * from %1 where id=?").arg(table), {l.id});
         const double grams = (l.quantity - keep) * l.factor;
         if (!expense) {
             missingGrams[l.productId] += grams;
@@ -123,11 +123,9 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
             b.balance = available.value(b.batchId);
         menureq::ProductDigits digits;
         {
-            QStringList ids;
-            for (long long id : productIds)
-                ids << QString::number(id);
-            auto rs = database.openRecordset(QStringLiteral("select id, rule_okr from products where id in (%1)").arg(ids.join(QLatin1Char(','))),
-                                             db::RecordsetType::Snapshot);
+            db::SqlParams ids;
+            auto rs = database.openRecordset(QStringLiteral("select id, rule_okr from products where id in %1").arg(menureq::IdMarks(productIds, ids)),
+                                             db::RecordsetType::Snapshot, ids);
             for (; !rs->eof(); rs->moveNext()) {
                 digits.insert(whole(rs->value(0)), ProductQuantityDigits(rs->value(1)));
             }

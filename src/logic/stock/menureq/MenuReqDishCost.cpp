@@ -2,7 +2,6 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
-#include "data/common/SqlLiterals.h"
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/DishCost.h"
@@ -10,6 +9,7 @@
 #include "nutrition/SeasonalLosses.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
@@ -55,12 +55,6 @@ bool seasonalLossesOn()
     return number(DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost"))) != 0;
 }
 
-// "MM/dd/yyyy", the date between the # signs of a Jet literal.
-QString dateText(const QDate& date)
-{
-    return date.toString(QStringLiteral("MM/dd/yyyy"));
-}
-
 template <class F>
 void eachRow(const QString& sql, F&& onRow)
 {
@@ -86,10 +80,12 @@ float DishCostByPlannedPrice(long long cardId, double output, bool applySeasonal
     if (!fromSavedLines) {
         rows = recipeRows(cardId, output);
     } else {
-        rows = QStringLiteral("select distinct id_product ,id_type_eating,id_card,output, kol as bruttto from ") +
-               (fromWorkTables ? QStringLiteral("menutr_point1 where idm1=") : QStringLiteral("menutr_point where idm=")) +
-               SqlInteger(menuRequirementId) + QStringLiteral(" and id_card= ") + SqlInteger(cardId) +
-               QStringLiteral(" and id_type_eating = ") + SqlInteger(typeEatingId) + QStringLiteral(";");
+        // The rows become a stored query, which holds no bound values: the layer writes the keys in.
+        rows = db::FillJetParameters(QStringLiteral("select distinct id_product ,id_type_eating,id_card,output, kol as bruttto from %1 "
+                                                    "where %2=? and id_card= ? and id_type_eating = ?;")
+                                         .arg(fromWorkTables ? QStringLiteral("menutr_point1") : QStringLiteral("menutr_point"),
+                                              fromWorkTables ? QStringLiteral("idm1") : QStringLiteral("idm")),
+                                     {menuRequirementId, cardId, typeEatingId});
     }
     if (rows.trimmed().isEmpty())
         return 0.0f;
@@ -112,12 +108,11 @@ float DishCostByPlannedPrice(long long cardId, double output, bool applySeasonal
         transaction.commit();
         return static_cast<float>(sum);
     }
-    const QString digits = SqlInteger(appState().roundingDigits);
+    const int digits = appState().roundingDigits;
     const QVariant cost = DbLookupValue(
-        QStringLiteral("SELECT round(sum(iif(not (plpris*(cc2.bruttto/koef)) is null,round((plpris/koef)*cc2.bruttto, ") + digits +
-            QStringLiteral("),0)),") + digits +
-            QStringLiteral(") AS stoim FROM cc2, products,ed_izmer where products.id=cc2.id_product and ed_izmer.id=products.id_ed_izmer;"),
-        QStringLiteral("stoim"));
+        QStringLiteral("SELECT round(sum(iif(not (plpris*(cc2.bruttto/koef)) is null,round((plpris/koef)*cc2.bruttto, ?),0)),?) AS stoim "
+                       "FROM cc2, products,ed_izmer where products.id=cc2.id_product and ed_izmer.id=products.id_ed_izmer;"),
+        QStringLiteral("stoim"), {digits, digits});
     transaction.commit();
     return static_cast<float>(number(cost));
 }
@@ -127,29 +122,30 @@ float DishCostByLastReceipt(long long storeId, long long cardId, double output, 
 {
     resetExpansion();
     CalculationTransaction transaction(currentDatabase());
+    // The rows and the queries over them are stored queries, which hold no bound values: the layer
+    // writes the keys, the store and the date in.
     const QString rows = fromSavedLines
-                             ? QStringLiteral("select * from menutr_point where idm=") + SqlInteger(menuRequirementId) +
-                                   QStringLiteral(" and id_card= ") + SqlInteger(cardId) + QStringLiteral(" and id_type_eating=") +
-                                   SqlInteger(typeEatingId) + QStringLiteral(" order by id_eating;")
+                             ? db::FillJetParameters(QStringLiteral("select * from menutr_point where idm=? and id_card= ? and "
+                                                                    "id_type_eating=? order by id_eating;"),
+                                                     {menuRequirementId, cardId, typeEatingId})
                              : recipeRows(cardId, output);
     if (rows.trimmed().isEmpty() || !ReplaceStoredQuery(QStringLiteral("cc2"), rows))
         return 0.0f;
 
-    const QString store = storeId != 0 ? QStringLiteral(" and s.idss = ") + SqlInteger(storeId) : QString();
+    const QString store = storeId != 0 ? db::FillJetParameters(QStringLiteral(" and s.idss = ?"), {storeId}) : QString();
     QString last = QStringLiteral(
-                       "SELECT s.id_product, max(iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)) AS dd FROM ((cc2 "
-                       "LEFT JOIN storage AS s ON cc2.[id_product]=s.id_product) LEFT JOIN receipt AS r ON r.id=s.id_receipt) LEFT "
-                       "JOIN ed_izmer AS e ON e.id=s.id_ed_izmer Where IIf(s.Status = -1, s.Status, r.Status) = -1 and "
-                       "iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)<=#") +
-                   dateText(onDate);
+        "SELECT s.id_product, max(iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)) AS dd FROM ((cc2 "
+        "LEFT JOIN storage AS s ON cc2.[id_product]=s.id_product) LEFT JOIN receipt AS r ON r.id=s.id_receipt) LEFT "
+        "JOIN ed_izmer AS e ON e.id=s.id_ed_izmer Where IIf(s.Status = -1, s.Status, r.Status) = -1 and "
+        "iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)<=?");
     if (!fromSavedLines)
-        last += QStringLiteral("# and iscard<>-1  ") + store;
+        last += QStringLiteral(" and iscard<>-1  %1").arg(store);
     else if (storeId == 0)
-        last += QStringLiteral("# ");
+        last += QStringLiteral(" ");
     else
-        last += QStringLiteral("#") + store;
+        last += store;
     last += QStringLiteral(" GROUP BY cc2.[id_product], s.id_product;");
-    ReplaceStoredQuery(QStringLiteral("dateMax2"), last);
+    ReplaceStoredQuery(QStringLiteral("dateMax2"), db::FillJetParameters(last, {onDate}));
     ReplaceStoredQuery(QStringLiteral("dateCost2"),
                        QStringLiteral("select max(st1) as st,pid from (SELECT distinct s.id_product AS pid,(s.cost/koef) AS st1 FROM "
                                       "((dateMax2 LEFT JOIN storage AS s ON dateMax2.[id_product]=s.id_product) LEFT JOIN ed_izmer "

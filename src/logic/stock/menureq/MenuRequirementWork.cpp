@@ -1,4 +1,5 @@
 #include "logic/stock/menureq/MenuRequirementWork.h"
+#include "logic/stock/menureq/IdMarks.h"
 
 #include "data/common/DbAccess.h"
 #include "nutrition/CalculationTransaction.h"
@@ -40,9 +41,9 @@ QVariant dateValue(const QDate& date)
     return date.isValid() ? QVariant(JetValue::toJetDate(date)) : QVariant();
 }
 
-std::unique_ptr<db::Recordset> rows(db::Database& database, const QString& sql)
+std::unique_ptr<db::Recordset> rows(db::Database& database, const QString& sql, const db::SqlParams& params = {})
 {
-    return database.openRecordset(sql, db::RecordsetType::Snapshot);
+    return database.openRecordset(sql, db::RecordsetType::Snapshot, params);
 }
 
 // Commits the operation's transaction; a commit the database refuses (rolled back) is thrown.
@@ -64,8 +65,8 @@ DayMenu readDayMenu(db::Database& database, long long dayMenuId)
 {
     DayMenu menu;
     auto rs = rows(database, QStringLiteral("select d.ddate, d.[sum], d.nom, t.status from day_menu as d left join "
-                                            "type_menu as t on d.id_type_menu=t.id where d.id=%1")
-                                 .arg(dayMenuId));
+                                            "type_menu as t on d.id_type_menu=t.id where d.id=?"),
+                   {dayMenuId});
     if (rs->eof())
         return menu;
     menu.found = true;
@@ -83,12 +84,11 @@ MenuRequirementWork::MenuRequirementWork(db::Database& database)
 {
 }
 
-void MenuRequirementWork::readProducts(const QString& productIds)
+void MenuRequirementWork::readProducts(const QString& productIds, const db::SqlParams& params)
 {
     m_products.clear();
-    auto rs = rows(m_db, QStringLiteral("select p.id, p.rule_okr, e.koef from products as p left join ed_izmer as e "
-                                        "on p.id_ed_izmer=e.id")
-                             + (productIds.isEmpty() ? QString() : QStringLiteral(" where p.id in (%1)").arg(productIds)));
+    const QString sql = QStringLiteral("select p.id, p.rule_okr, e.koef from products as p left join ed_izmer as e on p.id_ed_izmer=e.id");
+    auto rs = productIds.isEmpty() ? rows(m_db, sql) : rows(m_db, sql + QStringLiteral(" where p.id in %1").arg(productIds), params);
     for (; !rs->eof(); rs->moveNext()) {
         ProductInfo info;
         info.digits = ProductQuantityDigits(rs->value(1));
@@ -106,7 +106,7 @@ MenuRequirementWork::ProductInfo MenuRequirementWork::product(long long productI
 
 bool MenuRequirementWork::expenseExists(long long expenseId)
 {
-    return expenseId > 0 && DbRecordCount(&m_db, QStringLiteral("select id from expence_docum where id=%1;").arg(expenseId)) > 0;
+    return expenseId > 0 && DbRecordCount(&m_db, QStringLiteral("select id from expence_docum where id=?;"), {expenseId}) > 0;
 }
 
 long long MenuRequirementWork::expenseOfSaved(long long dayMenuId, long long savedId)
@@ -115,20 +115,21 @@ long long MenuRequirementWork::expenseOfSaved(long long dayMenuId, long long sav
         return 0;
     const long long id = whole(DbLookupValue(&m_db,
                                                    QStringLiteral("select menutr.id_ex as e from menutr inner join menutm on "
-                                                                  "menutr.idm=menutm.idm where menutr.idm=%1 and menutm.id_day_menu=%2")
-                                                       .arg(QString::number(savedId), QString::number(dayMenuId)),
-                                                   QStringLiteral("e")));
+                                                                  "menutr.idm=menutm.idm where menutr.idm=? and menutm.id_day_menu=?"),
+                                                   QStringLiteral("e"), {savedId, dayMenuId}));
     return expenseExists(id) ? id : 0;
 }
 
 long long MenuRequirementWork::approvedExpenseOf(long long dayMenuId, long long besidesSavedId)
 {
     QString sql = QStringLiteral("select menutr.id_ex from menutr inner join menutm on menutr.idm=menutm.idm where "
-                                 "menutm.id_day_menu=%1 and menutr.status=-1")
-                      .arg(dayMenuId);
-    if (besidesSavedId > 0)
-        sql += QStringLiteral(" and menutr.idm<>%1").arg(besidesSavedId);
-    auto rs = rows(m_db, sql + QStringLiteral(" order by menutr.idm"));
+                                 "menutm.id_day_menu=? and menutr.status=-1");
+    db::SqlParams params{dayMenuId};
+    if (besidesSavedId > 0) {
+        sql += QStringLiteral(" and menutr.idm<>?");
+        params.push_back(besidesSavedId);
+    }
+    auto rs = rows(m_db, sql + QStringLiteral(" order by menutr.idm"), params);
     return rs->eof() ? 0 : whole(rs->value(0));
 }
 
@@ -157,13 +158,15 @@ QHash<long long, double> MenuRequirementWork::productBalances(long long dayMenuI
 MenuRequirementWork::DishProducts MenuRequirementWork::readDishProducts(long long dayMenuId)
 {
     DishProducts dishes;
-    const QString cards = QStringLiteral("(select id_card_recipe from day_menu_point where id_day_menu=%1)").arg(dayMenuId);
+    // The dishes of the day menu, a subquery whose `?` takes the day menu.
+    const QString cards = QStringLiteral("(select id_card_recipe from day_menu_point where id_day_menu=?)");
     // Dishes made of other dishes are expanded line by line through their nesting.
     {
         auto rs = rows(m_db, QStringLiteral("select distinct r.id_card_recipes from recipes as r, card_recipes as p where "
                                             "r.id_product=p.id and iscard=-1 and iscomment<>-1 and isvariant<>-1 and "
                                             "r.id_card_recipes in %1")
-                                 .arg(cards));
+                                 .arg(cards),
+                       {dayMenuId});
         for (; !rs->eof(); rs->moveNext())
             dishes.nested.insert(whole(rs->value(0)));
     }
@@ -174,7 +177,8 @@ MenuRequirementWork::DishProducts MenuRequirementWork::readDishProducts(long lon
                                             "as e where r.id_product=p.id and p.id_ed_izmer=e.id and iscard=0 and iscomment<>-1 and "
                                             "isvariant<>-1 and o.id_card_recipe=r.id_card_recipes and r.id_card_recipes in %1 group "
                                             "by r.id_card_recipes, o.id_type_eating, p.id, p.pname order by p.pname")
-                                 .arg(cards));
+                                 .arg(cards),
+                       {dayMenuId});
         for (; !rs->eof(); rs->moveNext())
             dishes.direct[{whole(rs->value(0)), whole(rs->value(1))}].push_back(
                 {whole(rs->value(2)), number(rs->value(3)), number(rs->value(4))});
@@ -183,7 +187,8 @@ MenuRequirementWork::DishProducts MenuRequirementWork::readDishProducts(long lon
     {
         auto rs = rows(m_db, QStringLiteral("select id_card_recipe, id_type_eating, output1 from output where id_card_recipe in %1 "
                                             "order by id")
-                                 .arg(cards));
+                                 .arg(cards),
+                       {dayMenuId});
         for (; !rs->eof(); rs->moveNext()) {
             const QPair<long long, long long> key(whole(rs->value(0)), whole(rs->value(1)));
             if (!dishes.outputs.contains(key))
@@ -218,8 +223,7 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
         workId = whole(header->value(QStringLiteral("IDM1")));
         header->update();
     }
-    m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, 0)")
-                     .arg(QString::number(workId), QString::number(dayMenuId)));
+    m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (?, ?, 0)"), {workId, dayMenuId});
 
     SeasonalLossTable losses(menu.date);
     const DishProducts dishes = readDishProducts(dayMenuId);
@@ -240,8 +244,8 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
     QSet<long long> seen;
     auto lineRows = rows(m_db, QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from "
                                               "day_menu_point as d, quantity_eating as q where q.id_day_menu_point=d.id "
-                                              "and d.id_day_menu=%1 and q.quantity>0 order by d.id, q.id")
-                                   .arg(dayMenuId));
+                                              "and d.id_day_menu=? and q.quantity>0 order by d.id, q.id"),
+                         {dayMenuId});
     int step = 0;
     for (; !lineRows->eof(); lineRows->moveNext()) {
         const long long card = whole(lineRows->value(0));
@@ -305,28 +309,27 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
 void MenuRequirementWork::clear(long long workId)
 {
     CalculationTransaction transaction(&m_db);
-    m_db.execute(QStringLiteral("delete * from menutr_point1 where idm1=%1").arg(workId));
-    m_db.execute(QStringLiteral("delete * from menutm1 where idm1=%1").arg(workId));
-    m_db.execute(QStringLiteral("delete * from menutr1 where idm1=%1").arg(workId));
+    m_db.execute(QStringLiteral("delete * from menutr_point1 where idm1=?"), {workId});
+    m_db.execute(QStringLiteral("delete * from menutm1 where idm1=?"), {workId});
+    m_db.execute(QStringLiteral("delete * from menutr1 where idm1=?"), {workId});
     commit(transaction);
 }
 
 long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool withBalances)
 {
     CalculationTransaction transaction(&m_db);
-    readProducts(QStringLiteral("select id_product from menutr_point where idm=%1").arg(savedId));
+    readProducts(QStringLiteral("(select id_product from menutr_point where idm=?)"), {savedId});
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
     long long storeId = 0;
     {
-        auto link = rows(m_db, QStringLiteral("select IDSkl from menutm where idm=%1 and id_day_menu=%2")
-                                   .arg(QString::number(savedId), QString::number(dayMenuId)));
+        auto link = rows(m_db, QStringLiteral("select IDSkl from menutm where idm=? and id_day_menu=?"), {savedId, dayMenuId});
         if (!link->eof())
             storeId = whole(link->value(0));
     }
     const long long nk = whole(DbLookupValue(&m_db, QStringLiteral("select max(nk) as k from menutr1"), QStringLiteral("k"))) + 1;
     long long workId = 0;
     {
-        auto saved = rows(m_db, QStringLiteral("select * from menutr where idm=%1").arg(savedId));
+        auto saved = rows(m_db, QStringLiteral("select * from menutr where idm=?"), {savedId});
         auto header = m_db.openRecordset(QStringLiteral("menutr1"), db::RecordsetType::Dynaset);
         header->addNew();
         header->setValue(QStringLiteral("date"), dateValue(menu.date));
@@ -341,12 +344,11 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool
         workId = whole(header->value(QStringLiteral("IDM1")));
         header->update();
     }
-    m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, %3)")
-                     .arg(QString::number(workId), QString::number(dayMenuId), QString::number(storeId)));
+    m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (?, ?, ?)"), {workId, dayMenuId, storeId});
     m_db.execute(QStringLiteral("insert into menutr_point1 (id_product, id_type_eating, id_eating, id_card, kol, kolv, "
                                 "kolN, kolNv, output, ost, IDM1) select id_product, id_type_eating, id_eating, id_card, "
-                                "kol, kolv, kolN, kolNv, output, 0, %1 from menutr_point where idm=%2 order by idmp")
-                     .arg(QString::number(workId), QString::number(savedId)));
+                                "kol, kolv, kolN, kolNv, output, 0, ? from menutr_point where idm=? order by idmp"),
+                 {workId, savedId});
     // Each product's balance in its unit (counted to whole grams) at the day menu's date in the saved
     // store, leaving out the expense of the day menu's approved menu-requirement, from the batch-balance
     // service for the saved products alone.
@@ -356,7 +358,7 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool
     scope.leftOutExpenseId = approvedExpenseOf(dayMenuId);
     scope.holdingOnly = true;
     if (withBalances) {
-        auto products = rows(m_db, QStringLiteral("select distinct id_product from menutr_point where idm=%1").arg(savedId));
+        auto products = rows(m_db, QStringLiteral("select distinct id_product from menutr_point where idm=?"), {savedId});
         for (; !products->eof(); products->moveNext())
             scope.productIds << whole(products->value(0));
     }
@@ -364,13 +366,18 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool
         std::map<long long, double> grams;
         for (const BatchStock& stock : BatchBalance::compute(m_db, scope))
             grams[stock.productId] += (stock.received - stock.expensed - stock.writtenOff) * stock.unitFactor;
-        for (const auto& [productId, balance] : grams) {
+        // Each line of a product takes the balance as the double it is, to the last digit.
+        auto lines = m_db.openRecordset(QStringLiteral("select * from menutr_point1 where idm1=? order by IDMP1"), db::RecordsetType::Dynaset,
+                                        {workId});
+        for (; !lines->eof(); lines->moveNext()) {
+            const long long productId = whole(lines->value(QStringLiteral("id_product")));
+            const auto balance = grams.find(productId);
             const ProductInfo info = product(productId);
-            if (!info.hasUnit)
+            if (balance == grams.end() || !info.hasUnit)
                 continue;
-            m_db.execute(QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
-                             .arg(QString::number(JetValue::roundHalfEven(balance, 0) / info.factor, 'g', 17), QString::number(workId),
-                                  QString::number(productId)));
+            lines->edit();
+            lines->setValue(QStringLiteral("ost"), JetValue::roundHalfEven(balance->second, 0) / info.factor);
+            lines->update();
         }
     }
     commit(transaction);
@@ -381,7 +388,7 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
 {
     CalculationTransaction transaction(&m_db);
     const int status = options.approved ? -1 : 0;
-    auto work = rows(m_db, QStringLiteral("select * from menutr1 where idm1=%1").arg(workId));
+    auto work = rows(m_db, QStringLiteral("select * from menutr1 where idm1=?"), {workId});
     if (work->eof())
         throw db::DbError(QStringLiteral("Меню-требование не найдено."));
     long long expenseId = whole(work->value(QStringLiteral("id_ex")));
@@ -395,14 +402,13 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
 
     // The saved header: the one of this day menu, or a new one.
     bool exists = savedId > 0 && DbRecordCount(&m_db, QStringLiteral("select menutr.idm from menutr inner join menutm on "
-                                                                     "menutr.idm=menutm.idm where menutr.idm=%1 and "
-                                                                     "menutm.id_day_menu=%2")
-                                                          .arg(QString::number(savedId), QString::number(dayMenuId))) > 0;
+                                                                     "menutr.idm=menutm.idm where menutr.idm=? and "
+                                                                     "menutm.id_day_menu=?"),
+                                                      {savedId, dayMenuId}) > 0;
     int storedStatus = 0;
     {
-        auto header = m_db.openRecordset(exists ? QStringLiteral("select * from menutr where idm=%1").arg(savedId)
-                                                : QStringLiteral("menutr"),
-                                         db::RecordsetType::Dynaset);
+        auto header = exists ? m_db.openRecordset(QStringLiteral("select * from menutr where idm=?"), db::RecordsetType::Dynaset, {savedId})
+                             : m_db.openRecordset(QStringLiteral("menutr"), db::RecordsetType::Dynaset);
         if (exists) {
             header->edit();
         } else {
@@ -425,32 +431,30 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
         if (storedStatus == -1) {
             // A day menu keeps one approved menu-requirement and one approved expense made from it.
             auto others = rows(m_db, QStringLiteral("select menutr.idm, menutr.id_ex from menutr inner join menutm on "
-                                                    "menutr.idm=menutm.idm where menutm.id_day_menu=%1 and menutr.idm<>%2")
-                                         .arg(QString::number(dayMenuId), QString::number(savedId)));
+                                                    "menutr.idm=menutm.idm where menutm.id_day_menu=? and menutr.idm<>?"),
+                               {dayMenuId, savedId});
             for (; !others->eof(); others->moveNext()) {
-                m_db.execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(whole(others->value(0))));
-                m_db.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(whole(others->value(1))));
+                m_db.execute(QStringLiteral("update menutr set status=0 where idm=?"), {whole(others->value(0))});
+                m_db.execute(QStringLiteral("update expence_docum set status=0 where id=?"), {whole(others->value(1))});
             }
         } else if (expenseId != 0) {
-            m_db.execute(
-                QStringLiteral("update expence_docum set status=%1 where id=%2").arg(QString::number(status), QString::number(expenseId)));
+            m_db.execute(QStringLiteral("update expence_docum set status=? where id=?"), {status, expenseId});
         }
     }
 
     const long long store = options.storeId < 0 ? 0 : options.storeId;
-    if (DbRecordCount(&m_db, QStringLiteral("select * from menutm where idm=%1").arg(savedId)) > 0)
-        m_db.execute(QStringLiteral("update menutm set IDSkl=%1 where idm=%2").arg(QString::number(store), QString::number(savedId)));
+    if (DbRecordCount(&m_db, QStringLiteral("select * from menutm where idm=?"), {savedId}) > 0)
+        m_db.execute(QStringLiteral("update menutm set IDSkl=? where idm=?"), {store, savedId});
     else
-        m_db.execute(QStringLiteral("insert into menutm (IDM, ID_day_menu, IDSkl) values (%1, %2, %3)")
-                         .arg(QString::number(savedId), QString::number(dayMenuId), QString::number(store)));
+        m_db.execute(QStringLiteral("insert into menutm (IDM, ID_day_menu, IDSkl) values (?, ?, ?)"), {savedId, dayMenuId, store});
 
     // Every work line becomes its own saved line, so that loading gives the same lines back.
-    m_db.execute(QStringLiteral("delete * from menutr_point where idm=%1").arg(savedId));
+    m_db.execute(QStringLiteral("delete * from menutr_point where idm=?"), {savedId});
     m_db.execute(QStringLiteral("insert into menutr_point (id_product, id_type_eating, id_eating, id_card, kol, kolv, "
                                 "kolN, kolNv, output, IDM) select id_product, id_type_eating, %1, id_card, kol, kolv, "
-                                "kolN, kolNv, output, %2 from menutr_point1 where idm1=%3 order by idmp1")
-                     .arg(menuTypeStatus == 2 ? QStringLiteral("id_eating") : QStringLiteral("Null"), QString::number(savedId),
-                          QString::number(workId)));
+                                "kolN, kolNv, output, ? from menutr_point1 where idm1=? order by idmp1")
+                     .arg(menuTypeStatus == 2 ? QStringLiteral("id_eating") : QStringLiteral("Null")),
+                 {savedId, workId});
 
     if (!options.keepStatus && options.updateDayMenuStatus) {
         int dayStatus = status;
@@ -458,21 +462,19 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
             // The flag stays while another approved menu-requirement of the day menu (with its expense
             // approved, when the store is kept) remains.
             auto others = rows(m_db, QStringLiteral("select menutr.id_ex from menutr inner join menutm on "
-                                                    "menutr.idm=menutm.idm where menutm.id_day_menu=%1 and "
-                                                    "menutr.idm<>%2 and menutr.status=-1")
-                                         .arg(QString::number(dayMenuId), QString::number(savedId)));
+                                                    "menutr.idm=menutm.idm where menutm.id_day_menu=? and "
+                                                    "menutr.idm<>? and menutr.status=-1"),
+                               {dayMenuId, savedId});
             const bool storeAccounting =
                 StoreAccountingOn(&m_db);
             for (; !others->eof() && dayStatus == 0; others->moveNext()) {
                 if (!storeAccounting
-                    || number(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=%1;")
-                                                       .arg(whole(others->value(0))),
-                                            QStringLiteral("status"))) != 0)
+                    || number(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=?;"), QStringLiteral("status"),
+                                            {whole(others->value(0))})) != 0)
                     dayStatus = -1;
             }
         }
-        m_db.execute(
-            QStringLiteral("update day_menu set status=%1 where id=%2").arg(QString::number(dayStatus), QString::number(dayMenuId)));
+        m_db.execute(QStringLiteral("update day_menu set status=? where id=?"), {dayStatus, dayMenuId});
     }
     commit(transaction);
     return savedId;
@@ -482,11 +484,12 @@ void MenuRequirementWork::writeScratchBalances(const std::vector<menureq::FifoBa
 {
     QHash<long long, QString> productNames;
     {
-        QStringList ids;
+        std::vector<long long> productIds;
         for (const menureq::FifoBatch& batch : batches)
-            ids << QString::number(batch.productId);
-        if (!ids.isEmpty()) {
-            auto rs = rows(m_db, QStringLiteral("select id, pname from products where id in (%1)").arg(ids.join(QLatin1Char(','))));
+            productIds.push_back(batch.productId);
+        if (!productIds.empty()) {
+            db::SqlParams ids;
+            auto rs = rows(m_db, QStringLiteral("select id, pname from products where id in %1").arg(menureq::IdMarks(productIds, ids)), ids);
             for (; !rs->eof(); rs->moveNext())
                 productNames.insert(whole(rs->value(0)), rs->value(1).toString());
         }
@@ -507,19 +510,18 @@ void MenuRequirementWork::writeScratchBalances(const std::vector<menureq::FifoBa
 
 QList<long long> MenuRequirementWork::shortProductsAtIssue(long long workId, long long dayMenuId, long long storeId)
 {
-    readProducts(QStringLiteral("select id_product from menutr_point1 where idm1=%1").arg(workId));
+    readProducts(QStringLiteral("(select id_product from menutr_point1 where idm1=?)"), {workId});
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
     // The expense made from this work copy is issued anew, so its old lines do not count.
     IssueScope scope;
     scope.date = menu.date;
     scope.storeId = storeId;
-    const long long own = whole(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
-                                                    QStringLiteral("id_ex")));
+    const long long own = whole(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=?;"), QStringLiteral("id_ex"), {workId}));
     if (own > 0)
         scope.leftOutExpenseIds << own;
     // Only the batches of the products the menu needs.
     {
-        auto products = rows(m_db, QStringLiteral("select distinct id_product from menutr_point1 where idm1=%1").arg(workId));
+        auto products = rows(m_db, QStringLiteral("select distinct id_product from menutr_point1 where idm1=?"), {workId});
         for (; !products->eof(); products->moveNext())
             scope.productIds << whole(products->value(0));
     }
@@ -540,7 +542,7 @@ QList<long long> MenuRequirementWork::shortProducts(long long workId)
 {
     QList<long long> shortOnes;
     const std::map<long long, needs::ProductNeed> day = needs::WorkCopyNeeds(m_db, workId);
-    auto rs = rows(m_db, QStringLiteral("select distinct id_product, ost from menutr_point1 where idm1=%1 order by id_product").arg(workId));
+    auto rs = rows(m_db, QStringLiteral("select distinct id_product, ost from menutr_point1 where idm1=? order by id_product"), {workId});
     for (; !rs->eof(); rs->moveNext()) {
         const auto need = day.find(whole(rs->value(0)));
         if (need != day.end() && JetValue::roundHalfEven(number(rs->value(1)) - need->second.total, 5) < 0)
@@ -560,39 +562,37 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         return declined;
     }
     CalculationTransaction transaction(&m_db);
-    readProducts(QStringLiteral("select id_product from menutr_point1 where idm1=%1").arg(workId));
+    readProducts(QStringLiteral("(select id_product from menutr_point1 where idm1=?)"), {workId});
     IssueResult result;
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
 
     // The expense document: the one linked to the work copy, else the one of the saved menu-requirement
     // (a work copy computed anew from the day menu after its eater counts changed), with its lines
     // replaced: a menu-requirement has one expense, never a second one beside it. Otherwise a new one.
-    long long linked = whole(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
-                                                 QStringLiteral("id_ex")));
+    long long linked = whole(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=?;"), QStringLiteral("id_ex"), {workId}));
     if (!expenseExists(linked))
         linked = expenseOfSaved(dayMenuId, savedId);
     IssuedLines before;
     if (linked > 0) {
         result.expenseId = linked;
         before = IssuedByDocument(m_db, 22, linked);
-        m_db.execute(QStringLiteral("delete * from expense where id_expence_docum=%1").arg(linked));
+        m_db.execute(QStringLiteral("delete * from expense where id_expence_docum=?"), {linked});
         if (!options.silent)
-            m_db.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(linked));
-        m_db.execute(QStringLiteral("update menutr1 set id_ex=%1 where idm1=%2").arg(QString::number(linked), QString::number(workId)));
+            m_db.execute(QStringLiteral("update expence_docum set status=0 where id=?"), {linked});
+        m_db.execute(QStringLiteral("update menutr1 set id_ex=? where idm1=?"), {linked, workId});
     } else {
         result.expenseId = m_createExpense(m_db, menu.date);
-        m_db.execute(QStringLiteral("update menutr1 set id_ex=%1%2 where idm1=%3")
-                         .arg(QString::number(result.expenseId), options.silent ? QString() : QStringLiteral(", status=0"),
-                              QString::number(workId)));
+        m_db.execute(QStringLiteral("update menutr1 set id_ex=?%1 where idm1=?").arg(options.silent ? QString() : QStringLiteral(", status=0")),
+                     {result.expenseId, workId});
     }
 
     // The needs in grams per eater type with eaters on the day menu.
     std::vector<long long> eaterTypes;
     {
         auto rs = rows(m_db, QStringLiteral("select distinct q.id_type_eating from quantity_eating as q, day_menu_point as d "
-                                            "where d.id=q.id_day_menu_point and d.id_day_menu=%1 and q.quantity>0 order by "
-                                            "q.id_type_eating")
-                                 .arg(dayMenuId));
+                                            "where d.id=q.id_day_menu_point and d.id_day_menu=? and q.quantity>0 order by "
+                                            "q.id_type_eating"),
+                       {dayMenuId});
         for (; !rs->eof(); rs->moveNext())
             eaterTypes.push_back(whole(rs->value(0)));
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/menureq/FifoIssue.h"
+#include "platform/db/JetParameters.h"
 
 #include <QDate>
 #include <QHash>
@@ -107,8 +108,9 @@ private:
         double factor = 1;   // grams per unit of the product
         bool hasUnit = false;   // the product's unit exists with a factor
     };
-    // The rounding rule and unit factor of the products `productIds` (a SELECT of ids), or of every one.
-    void readProducts(const QString& productIds = QString());
+    // The rounding rule and unit factor of the products `productIds` (a bracketed SELECT of ids whose
+    // `?` marks take `params`), or of every one.
+    void readProducts(const QString& productIds = QString(), const db::SqlParams& params = {});
     // The products of one portion of a dish for one eater type: gross and net grams.
     struct DishProduct {
         long long productId = 0;

@@ -1,4 +1,5 @@
 #include "logic/stock/menureq/SampleDocuments.h"
+#include "logic/stock/menureq/IdMarks.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -9,6 +10,7 @@
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
@@ -78,9 +80,9 @@ private:
         rs->update();
         return key;
     }
-    std::unique_ptr<db::Recordset> rows(const QString& sql)
+    std::unique_ptr<db::Recordset> rows(const QString& sql, const db::SqlParams& params)
     {
-        return m_db.openRecordset(sql, db::RecordsetType::Snapshot);
+        return m_db.openRecordset(sql, db::RecordsetType::Snapshot, params);
     }
     QVariant date(const QDate& day) const { return JetValue::toJetDate(day); }
 
@@ -132,7 +134,7 @@ private:
     {
         std::vector<std::pair<long long, QVariant>> lines;   // dish, meal
         if (m_planPresent) {
-            auto rs = rows(QStringLiteral("select * from plan_menu where id_day=%1 order by id").arg(m_firstPlanDay));
+            auto rs = rows(QStringLiteral("select * from plan_menu where id_day=? order by id"), {m_firstPlanDay});
             for (; !rs->eof(); rs->moveNext()) {
                 const QVariant meal = rs->value(QStringLiteral("id_eating"));
                 lines.emplace_back(whole(rs->value(QStringLiteral("id_card_recipes"))),
@@ -143,11 +145,12 @@ private:
                 add(QStringLiteral("eating"), {{"ename", QStringLiteral("ОБЕД")}, {"TIME", JetValue::toJetTime(QTime(8, 0))}});
             const long long firstMeal = whole(DbLookupValue(&m_db, QStringLiteral("select * from eating order by id"), QStringLiteral("id")));
             int status = static_cast<int>(
-                whole(DbLookupValue(&m_db, QStringLiteral("select * from type_menu where id=%1").arg(m_menuType), QStringLiteral("status"))));
+                whole(DbLookupValue(&m_db, QStringLiteral("select * from type_menu where id=?"), QStringLiteral("status"), {m_menuType})));
             if (status == 0)
                 status = 2;
             for (const char* word : {"суп", "каша", "хлеб", "чай"}) {
-                auto rs = rows(QStringLiteral("select * from card_recipes where lcase(cname) like \"*%1*\" order by id;").arg(QString::fromUtf8(word)));
+                auto rs = rows(QStringLiteral("select * from card_recipes where lcase(cname) like ? order by id;"),
+                               {QLatin1Char('*') + QString::fromUtf8(word) + QLatin1Char('*')});
                 if (rs->eof())
                     continue;
                 lines.emplace_back(whole(rs->value(QStringLiteral("id"))),
@@ -162,7 +165,7 @@ private:
     void eaterCounts()
     {
         std::vector<long long> types;
-        auto rs = rows(QStringLiteral("select * from type_eating where id_type_menu=%1 order by id;").arg(m_menuType));
+        auto rs = rows(QStringLiteral("select * from type_eating where id_type_menu=? order by id;"), {m_menuType});
         for (; !rs->eof(); rs->moveNext())
             types.push_back(whole(rs->value(QStringLiteral("id"))));
         for (long long line : m_lines)
@@ -181,7 +184,7 @@ private:
         options.storeId = 0;
         m_menuRequirement = work.save(workId, m_dayMenu, 0, options);
         work.clear(workId);
-        m_db.execute(QStringLiteral("update menutr set nom_m=\"%1\" where idm=%2").arg(SampleDocumentsNumber).arg(m_menuRequirement));
+        m_db.execute(QStringLiteral("update menutr set nom_m=? where idm=?"), {SampleDocumentsNumber, m_menuRequirement});
     }
 
     void suppliers()
@@ -206,11 +209,11 @@ private:
     double orderedQuantity(long long productId)
     {
         const int rule = static_cast<int>(number(
-            DbLookupValue(&m_db, QStringLiteral("select rule_okr from products where id=%1").arg(productId), QStringLiteral("rule_okr"))));
+            DbLookupValue(&m_db, QStringLiteral("select rule_okr from products where id=?"), QStringLiteral("rule_okr"), {productId})));
         const double scale = std::pow(10.0, rule >= 1 ? rule - 1 : 3);
         double total = 0;
-        auto rs = rows(QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_product=%2 group by id_type_eating")
-                           .arg(QString::number(m_menuRequirement), QString::number(productId)));
+        auto rs = rows(QStringLiteral("select sum(kolv) as s from menutr_point where idm=? and id_product=? group by id_type_eating"),
+                       {m_menuRequirement, productId});
         for (; !rs->eof(); rs->moveNext())
             total += std::ceil(number(rs->value(0)) * scale - 1e-9) / scale;
         return total == 0 ? 10.0 : 2 * total;
@@ -229,9 +232,9 @@ private:
         // The products of the dishes' own recipe rows and those the menu-requirement takes from nested dishes.
         auto rs = rows(QStringLiteral("select distinct id, id_ed_izmer, plpris from products where id in (select r.id_product from "
                                       "day_menu_point as d, recipes as r where d.id_card_recipe = r.id_card_recipes and "
-                                      "r.iscard<>-1 and d.id_day_menu=%1) or id in (select id_product from menutr_point where "
-                                      "idm=%2) order by id")
-                           .arg(QString::number(m_dayMenu), QString::number(m_menuRequirement)));
+                                      "r.iscard<>-1 and d.id_day_menu=?) or id in (select id_product from menutr_point where "
+                                      "idm=?) order by id"),
+                       {m_dayMenu, m_menuRequirement});
         for (; !rs->eof(); rs->moveNext())
             products.emplace_back(whole(rs->value(0)), rs->value(1), rs->value(2));
         for (const auto& [product, unit, price] : products)
@@ -254,9 +257,9 @@ private:
                                                     {"comment", SampleDocumentsComment}});
         std::vector<std::tuple<long long, QVariant, QVariant, QVariant>> lines;
         auto rs = rows(QStringLiteral("select order_point.id_product, order_point.quantity, products.plpris, order_point.id_ed_izmer from "
-                                      "order_point, products where order_point.id_product = products.id and id_orders=%1 order by "
-                                      "order_point.id")
-                           .arg(m_order));
+                                      "order_point, products where order_point.id_product = products.id and id_orders=? order by "
+                                      "order_point.id"),
+                       {m_order});
         for (; !rs->eof(); rs->moveNext())
             lines.emplace_back(whole(rs->value(0)), rs->value(1), rs->value(2), rs->value(3));
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -290,9 +293,8 @@ private:
         silent.silent = true;
         m_expense = work.issue(workId, m_dayMenu, m_menuRequirement, silent).expenseId;
         work.clear(workId);
-        m_db.execute(QStringLiteral("update expence_docum set status=-1, [№docum]=\"%1\", comment=\"%2\" where id=%3")
-                         .arg(SampleDocumentsNumber, SampleDocumentsComment)
-                         .arg(m_expense));
+        m_db.execute(QStringLiteral("update expence_docum set status=-1, [№docum]=?, comment=? where id=?"),
+                     {SampleDocumentsNumber, SampleDocumentsComment, m_expense});
     }
 
     // The write-off takes the unit the last product came with over its order, found spoilt; the rest of
@@ -347,7 +349,8 @@ private:
         long long most = 0;
         for (long long line : m_lines) {
             auto rs = rows(QStringLiteral("select sum(q.quantity) as n from quantity_eating as q, type_eating as t where t.id=q.id_type_eating and "
-                                          "t.status=true and q.id_day_menu_point=%1;").arg(line));
+                                          "t.status=true and q.id_day_menu_point=?;"),
+                           {line});
             if (!rs->eof())
                 most = std::max(most, whole(rs->value(QStringLiteral("n"))));
         }
@@ -362,8 +365,7 @@ private:
         WriteDocumentTotal(m_db, 24, m_receipt);
         const double issued = WriteDocumentTotal(m_db, 22, m_expense).value_or(0.0);
         WriteDocumentTotal(m_db, 25, m_writeOff);
-        m_db.execute(QStringLiteral("update menutr set STOIM=%1 where idm=%2")
-                         .arg(QString::number(issued, 'g', 15), QString::number(m_menuRequirement)));
+        m_db.execute(QStringLiteral("update menutr set STOIM=? where idm=?"), {issued, m_menuRequirement});
         WriteDocumentTotal(m_db, 11, m_dayMenu);
     }
 
@@ -421,26 +423,21 @@ QDate SampleDocumentsDate(const QDate& today)
 
 namespace {
 
-QString idList(const std::vector<long long>& ids)
-{
-    QStringList texts;
-    for (long long id : ids)
-        texts << QString::number(id);
-    return texts.isEmpty() ? QStringLiteral("0") : texts.join(QLatin1Char(','));
-}
+using menureq::IdMarks;
 
-std::vector<long long> ids(db::Database& database, const QString& sql)
+std::vector<long long> ids(db::Database& database, const QString& sql, const db::SqlParams& params)
 {
     std::vector<long long> result;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
     for (; !rs->eof(); rs->moveNext())
         result.push_back(whole(rs->value(0)));
     return result;
 }
 
-QString marked(const QString& table, const QString& field = QStringLiteral("comment"))
+// The rows of `table` marked as examples in `field`.
+std::vector<long long> marked(db::Database& database, const QString& table, const QString& field = QStringLiteral("comment"))
 {
-    return QStringLiteral("select id from %1 where %2=\"%3\"").arg(table, field, SampleDocumentsComment);
+    return ids(database, QStringLiteral("select id from %1 where %2=?").arg(table, field), {SampleDocumentsComment});
 }
 
 }  // namespace
@@ -449,14 +446,15 @@ SampleRemoval RemoveSampleDocuments(db::Database& database)
 {
     SampleRemoval result;
     try {
-        const std::vector<long long> dayMenus = ids(database, marked(QStringLiteral("day_menu")));
+        const std::vector<long long> dayMenus = marked(database, QStringLiteral("day_menu"));
+        db::SqlParams dayMenuIds;
         const std::vector<long long> requirements =
-            ids(database, QStringLiteral("select IDM from MENUTM where ID_day_menu in (%1)").arg(idList(dayMenus)));
-        const std::vector<long long> orders = ids(database, marked(QStringLiteral("orders")));
-        const std::vector<long long> receipts = ids(database, marked(QStringLiteral("receipt")));
-        const std::vector<long long> expenses = ids(database, marked(QStringLiteral("expence_docum")));
-        const std::vector<long long> writeOffs = ids(database, marked(QStringLiteral("spisanie")));
-        const std::vector<long long> journal = ids(database, marked(QStringLiteral("vitamin_report"), QStringLiteral("notes")));
+            ids(database, QStringLiteral("select IDM from MENUTM where ID_day_menu in %1").arg(IdMarks(dayMenus, dayMenuIds)), dayMenuIds);
+        const std::vector<long long> orders = marked(database, QStringLiteral("orders"));
+        const std::vector<long long> receipts = marked(database, QStringLiteral("receipt"));
+        const std::vector<long long> expenses = marked(database, QStringLiteral("expence_docum"));
+        const std::vector<long long> writeOffs = marked(database, QStringLiteral("spisanie"));
+        const std::vector<long long> journal = marked(database, QStringLiteral("vitamin_report"), QStringLiteral("notes"));
         result.documents = static_cast<int>(dayMenus.size() + requirements.size() + orders.size() + receipts.size() + expenses.size() +
                                             writeOffs.size() + journal.size());
         if (result.documents == 0) {
@@ -464,11 +462,15 @@ SampleRemoval RemoveSampleDocuments(db::Database& database)
             result.message = QStringLiteral("В базе данных нет примеров документов.");
             return result;
         }
-        const QString batches = QStringLiteral("select id from storage where id_receipt in (%1)").arg(idList(receipts));
         // The user's own documents that take from the example batches, named as every refusal names them.
+        // The batch-balance service takes the batches and the condition as SQL text: the layer writes
+        // their values in.
+        db::SqlParams receiptIds;
+        const QString batches = db::FillJetParameters(
+            QStringLiteral("select id from storage where id_receipt in %1").arg(IdMarks(receipts, receiptIds)), receiptIds);
         const QStringList own = BatchBalance::issuingDocuments(
             database, batches, false, nullptr,
-            QStringLiteral("h.comment is null or h.comment<>\"%1\"").arg(SampleDocumentsComment));
+            db::FillJetParameters(QStringLiteral("h.comment is null or h.comment<>?"), {SampleDocumentsComment}));
         if (!own.isEmpty()) {
             result.outcome = SampleRemoval::Refused;
             result.message = QStringLiteral("Примеры документов не удалены: из партий примера прихода взяты продукты в документах: %1. "
@@ -477,32 +479,37 @@ SampleRemoval RemoveSampleDocuments(db::Database& database)
             return result;
         }
         RunInTransaction(database, [&] {
-            const QString m = idList(requirements), e = idList(expenses), w = idList(writeOffs), r = idList(receipts),
-                          o = idList(orders), d = idList(dayMenus);
-            database.execute(QStringLiteral("delete * from expense where id_expence_docum in (%1)").arg(e));
-            database.execute(QStringLiteral("delete * from expence_docum where id in (%1)").arg(e));
-            database.execute(QStringLiteral("update menutr set id_ex=0 where id_ex in (%1)").arg(e));
-            database.execute(QStringLiteral("delete * from spisanie_point where id_spisanie in (%1)").arg(w));
-            database.execute(QStringLiteral("delete * from spisanie where id in (%1)").arg(w));
-            database.execute(QStringLiteral("delete * from storage where id_receipt in (%1)").arg(r));
-            database.execute(QStringLiteral("delete * from receipt where id in (%1)").arg(r));
-            database.execute(QStringLiteral("delete * from order_point where id_orders in (%1)").arg(o));
-            database.execute(QStringLiteral("delete * from ZAKAZ where id_orders in (%1)").arg(o));
-            database.execute(QStringLiteral("delete * from orders where id in (%1)").arg(o));
-            database.execute(QStringLiteral("delete * from menutr_point where IDM in (%1)").arg(m));
-            database.execute(QStringLiteral("delete * from MENUTM where IDM in (%1)").arg(m));
-            database.execute(QStringLiteral("delete * from MENUTR where IDM in (%1)").arg(m));
-            database.execute(QStringLiteral("delete * from quantity_eating where id_day_menu_point in (select id from day_menu_point "
-                                            "where id_day_menu in (%1))")
-                                 .arg(d));
-            database.execute(QStringLiteral("delete * from day_menu_point where id_day_menu in (%1)").arg(d));
-            database.execute(QStringLiteral("delete * from day_menu where id in (%1)").arg(d));
-            database.execute(QStringLiteral("delete * from vitamin_report where id in (%1)").arg(idList(journal)));
+            // Each statement runs over the rows whose ids stand in its IN list, lines before their
+            // documents.
+            const std::pair<const char*, const std::vector<long long>*> statements[] = {
+                {"delete * from expense where id_expence_docum in %1", &expenses},
+                {"delete * from expence_docum where id in %1", &expenses},
+                {"update menutr set id_ex=0 where id_ex in %1", &expenses},
+                {"delete * from spisanie_point where id_spisanie in %1", &writeOffs},
+                {"delete * from spisanie where id in %1", &writeOffs},
+                {"delete * from storage where id_receipt in %1", &receipts},
+                {"delete * from receipt where id in %1", &receipts},
+                {"delete * from order_point where id_orders in %1", &orders},
+                {"delete * from ZAKAZ where id_orders in %1", &orders},
+                {"delete * from orders where id in %1", &orders},
+                {"delete * from menutr_point where IDM in %1", &requirements},
+                {"delete * from MENUTM where IDM in %1", &requirements},
+                {"delete * from MENUTR where IDM in %1", &requirements},
+                {"delete * from quantity_eating where id_day_menu_point in (select id from day_menu_point where id_day_menu in %1)",
+                 &dayMenus},
+                {"delete * from day_menu_point where id_day_menu in %1", &dayMenus},
+                {"delete * from day_menu where id in %1", &dayMenus},
+                {"delete * from vitamin_report where id in %1", &journal},
+            };
+            for (const auto& [sql, list] : statements) {
+                db::SqlParams params;
+                database.execute(QString::fromUtf8(sql).arg(IdMarks(*list, params)), params);
+            }
             // The example suppliers go when nothing of the user's own names them.
-            database.execute(QStringLiteral("delete * from supplier where notes=\"%1\" and not id in (select id_supplier from receipt "
+            database.execute(QStringLiteral("delete * from supplier where notes=? and not id in (select id_supplier from receipt "
                                             "where not id_supplier is null) and not id in (select id_supplier from orders where not "
-                                            "id_supplier is null)")
-                                 .arg(SampleDocumentsComment));
+                                            "id_supplier is null)"),
+                             {SampleDocumentsComment});
         });
         result.outcome = SampleRemoval::Removed;
         result.message = QStringLiteral("Примеры документов удалены: %1 док. вместе с их строками и партиями.").arg(result.documents);
