@@ -19,4 +19,7 @@ using SqlParams = std::vector<QVariant>;
 // statement, when the marks and the values differ in number or a value is of no type a statement holds.
 QString FillJetParameters(const QString& jetSql, const SqlParams& params);
 
+// The bracketed marks of a list of `count` values, as IN takes them: "(?,?,?)"; "()" for none.
+QString ParameterList(qsizetype count);
+
 }  // namespace db

@@ -67,3 +67,25 @@ TEST_F(SqlParametersTest, AStatementWhoseMarksAndValuesDifferIsRefusedAndChanges
     EXPECT_THROW(db->execute(QStringLiteral("INSERT INTO v (l) VALUES (?)"), {QVariant::fromValue(QStringList{})}), db::DbError);
     EXPECT_EQ(db->countRows(QStringLiteral("v")), 0);
 }
+
+TEST_F(SqlParametersTest, AListOfValuesTakesOneMarkForEach)
+{
+    run({"INSERT INTO v (l) VALUES (1)", "INSERT INTO v (l) VALUES (2)", "INSERT INTO v (l) VALUES (3)"});
+    struct Case { db::SqlParams ids; const char* marks; QStringList found; };
+    const Case cases[] = {
+        {{2}, "(?)", {"2"}},
+        {{3, 1}, "(?,?)", {"1", "3"}},
+        {{1, 2, 3, 4}, "(?,?,?,?)", {"1", "2", "3"}},
+    };
+    for (const Case& c : cases) {
+        const QString marks = db::ParameterList(qsizetype(c.ids.size()));
+        EXPECT_EQ(marks, QLatin1String(c.marks));
+        auto rs = db->openRecordset(QStringLiteral("SELECT l FROM v WHERE l IN ") + marks + QStringLiteral(" ORDER BY l"), db::RecordsetType::Snapshot,
+                                    c.ids);
+        QStringList found;
+        for (; !rs->eof(); rs->moveNext())
+            found << rs->value(0).toString();
+        EXPECT_EQ(found, c.found) << c.marks;
+    }
+    EXPECT_EQ(db::ParameterList(0), QStringLiteral("()"));
+}
