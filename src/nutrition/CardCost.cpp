@@ -6,7 +6,6 @@
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/NestingPath.h"
 #include "nutrition/SeasonalLosses.h"
-#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
@@ -45,8 +44,7 @@ double plannedPricePerGram(const ProductRow& row)
         return 0.0;
     const QVariant factor = row.unit.isNull() || !row.unit.isValid()
                                 ? QVariant()
-                                : DbLookupValue(QStringLiteral("select * from ed_izmer where id=") + row.unit.toString() + QStringLiteral(";"),
-                                                QStringLiteral("koef"));
+                                : DbLookupValue(QStringLiteral("select * from ed_izmer where id=?;"), QStringLiteral("koef"), {db::stored::whole(row.unit)});
     const double koef = db::stored::number(factor);
     if (koef == 0.0) {
         WriteLog(QStringLiteral("Расчет стоимости: у продукта \"%1\" нет единицы измерения с ненулевым коэффициентом, цена принята за 0")
@@ -70,17 +68,16 @@ double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, Ne
     std::vector<std::pair<long long, double>> nested;
     try {
         auto rs = database->openRecordset(QStringLiteral("select pname,plpris,id_ed_izmer,recipes.* from products,recipes where "
-                                                         "products.id=recipes.id_product and id_card_recipes=") +
-                                              SqlInteger(card) + QStringLiteral(" and isvariant=0 and iscomment=0 and iscard=0;"),
-                                          db::RecordsetType::Snapshot);
+                                                         "products.id=recipes.id_product and id_card_recipes=? and isvariant=0 and "
+                                                         "iscomment=0 and iscard=0;"),
+                                          db::RecordsetType::Snapshot, {card});
         for (; !rs->eof(); rs->moveNext())
             rows.push_back({rs->value(QStringLiteral("id_product")).toLongLong(), rs->value(QStringLiteral("pname")).toString(),
                             rs->value(QStringLiteral("plpris")), rs->value(QStringLiteral("id_ed_izmer")),
                             db::stored::number(rs->value(QStringLiteral("brutto")))});
-        const QString nestedSql = QStringLiteral("select * from recipes where id_card_recipes=") + SqlInteger(card) +
-                                  QStringLiteral(" and iscard=-1 and isvariant=0 and iscomment=0");
-        if (DbRecordCount(nestedSql) > 0) {
-            auto n = database->openRecordset(nestedSql, db::RecordsetType::Snapshot);
+        const QString nestedSql = QStringLiteral("select * from recipes where id_card_recipes=? and iscard=-1 and isvariant=0 and iscomment=0");
+        if (DbRecordCount(nestedSql, {card}) > 0) {
+            auto n = database->openRecordset(nestedSql, db::RecordsetType::Snapshot, {card});
             for (; !n->eof(); n->moveNext())
                 nested.emplace_back(n->value(QStringLiteral("id_product")).toLongLong(), db::stored::number(n->value(QStringLiteral("netto"))));
         }
@@ -99,8 +96,9 @@ double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, Ne
             const double per100 = roundToDigits(plannedCost(nestedCard, seasonal, seasons, path, nullptr, price));
             sum += netto * per100 / 100.0;
             if (lines)
-                lines->push_back({DbLookupValue(QStringLiteral("select cname from card_recipes where id=") + SqlInteger(nestedCard) + QStringLiteral(";"),
-                                                QStringLiteral("cname")).toString().trimmed(),
+                lines->push_back({DbLookupValue(QStringLiteral("select cname from card_recipes where id=?;"), QStringLiteral("cname"), {nestedCard})
+                                      .toString()
+                                      .trimmed(),
                                   true, netto, per100 * 10.0, netto * per100 / 100.0});
         }
     }
@@ -132,16 +130,18 @@ std::vector<CardCostLine> CardLastReceiptCostLines(long long cardId, const QDate
     NestingPath path;
     SeasonalLossTable seasons(onDate);
     // The highest price of a gram among the product's batches of its last approved receipt up to the date.
-    const QString store = storeId > 0 ? QStringLiteral(" and s2.IDSS=") + SqlInteger(storeId) : QString();
+    // Without a store every store's batches count.
+    const bool oneStore = storeId > 0;
+    const QString sql = QStringLiteral("select max(s.cost/e.koef) as p from storage as s, receipt as r, ed_izmer as e where s.id_receipt=r.id and "
+                                       "r.status=true and e.id=s.id_ed_izmer and e.koef>0 and s.id_product=?") +
+                        (oneStore ? QStringLiteral(" and s.IDSS=?") : QString()) +
+                        QStringLiteral(" and r.rdate=(select max(r2.rdate) from storage as s2, receipt as r2 where s2.id_receipt=r2.id "
+                                       "and r2.status=true and s2.id_product=?") +
+                        (oneStore ? QStringLiteral(" and s2.IDSS=?") : QString()) + QStringLiteral(" and r2.rdate<=?);");
     const GramPrice lastReceipt = [&](const ProductRow& row) {
-        const QString product = SqlInteger(row.productId);
-        const QVariant received = DbLookupValue(QStringLiteral("select max(s.cost/e.koef) as p from storage as s, receipt as r, ed_izmer as e where "
-                                            "s.id_receipt=r.id and r.status=true and e.id=s.id_ed_izmer and e.koef>0 and s.id_product=") +
-                                 product + (storeId > 0 ? QStringLiteral(" and s.IDSS=") + SqlInteger(storeId) : QString()) +
-                                 QStringLiteral(" and r.rdate=(select max(r2.rdate) from storage as s2, receipt as r2 where s2.id_receipt=r2.id "
-                                                "and r2.status=true and s2.id_product=") +
-                                 product + store + QStringLiteral(" and r2.rdate<=") + SqlDate(onDate) + QStringLiteral(");"),
-                             QStringLiteral("p"));
+        const db::SqlParams values = oneStore ? db::SqlParams{row.productId, storeId, row.productId, storeId, onDate}
+                                              : db::SqlParams{row.productId, row.productId, onDate};
+        const QVariant received = DbLookupValue(sql, QStringLiteral("p"), values);
         if (const auto price = db::JetValue::toNumber(received))
             return *price;
         // Never delivered by then: the planned price stands in, and the paper names the product.
@@ -166,7 +166,7 @@ bool StoreCardPlannedCost(long long cardId)
     if (!database)
         return false;
     try {
-        auto rs = database->openRecordset(QStringLiteral("select * from card_recipes where id = ") + SqlInteger(cardId) + QStringLiteral(";"));
+        auto rs = database->openRecordset(QStringLiteral("select * from card_recipes where id = ?;"), db::RecordsetType::Dynaset, {cardId});
         if (rs->eof())
             return false;
         const double cost = CardPlannedCost(cardId);
@@ -182,18 +182,19 @@ bool StoreCardPlannedCost(long long cardId)
 int RecalcCardCosts(long long categoryId)
 {
     const QString category =
-        DbLookupValue(QStringLiteral("select * from type_meal where id=") + SqlInteger(categoryId) + QStringLiteral(";"), QStringLiteral("tname"))
-            .toString();
+        DbLookupValue(QStringLiteral("select * from type_meal where id=?;"), QStringLiteral("tname"), {categoryId}).toString();
     const MsgAnswer answer = Messages::show(
         QStringLiteral("Пересчитать стоимость технологических карт категории \"") + category +
             QStringLiteral("\"? \"Да\" - пересчет стоимости карт только выбранной категории, \"Нет\" - пересчет стоимости всех "
                            "технологических карт, \"Отмена\" - не пересчитывать."),
         MsgIcon::Question, MsgButtons::YesNoCancel);
     QString cardsSql;
+    db::SqlParams cardsValues;
     long long total = 0;
     if (answer == MsgAnswer::Yes) {
-        cardsSql = QStringLiteral("select * from card_recipes where id_type_meal=") + SqlInteger(categoryId) + QStringLiteral(";");
-        total = DbRecordCount(cardsSql);
+        cardsSql = QStringLiteral("select * from card_recipes where id_type_meal=?;");
+        cardsValues = {categoryId};
+        total = DbRecordCount(cardsSql, cardsValues);
     } else if (answer == MsgAnswer::No) {
         cardsSql = QStringLiteral("select * from card_recipes ;");
         total = DbRecordCount(QStringLiteral("select * from card_recipes;"));
@@ -205,7 +206,7 @@ int RecalcCardCosts(long long categoryId)
         return 0;
     std::vector<long long> cards;
     try {
-        auto rs = database->openRecordset(cardsSql, db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(cardsSql, db::RecordsetType::Snapshot, cardsValues);
         for (; !rs->eof(); rs->moveNext())
             cards.push_back(rs->value(QStringLiteral("id")).toLongLong());
     } catch (...) {

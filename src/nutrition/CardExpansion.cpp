@@ -6,10 +6,10 @@
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/NestingPath.h"
 #include "nutrition/NutritionState.h"
-#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "nutrition/VitaminLists.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
 
@@ -25,23 +25,30 @@ QString& accumulated()
     return nutritionState().accumulatedSql;
 }
 
-const QString kNestedCount = QStringLiteral(
-    "select count(id) as w from recipes where iscard=-1 and iscomment=0 and isvariant=0 and id_card_recipes=");
-
-bool hasNestedRows(const QString& countSql)
+// A stored query takes no parameters: the texts the builders store keep their values, written by the
+// database layer as the literals of their types, as a bound value would be.
+QString withValues(const QString& sql, const db::SqlParams& values)
 {
-    return db::stored::number(DbLookupValue(countSql, QStringLiteral("w"))) > 0;
+    return db::FillJetParameters(sql, values);
+}
+
+const QString kNestedCount = QStringLiteral(
+    "select count(id) as w from recipes where iscard=-1 and iscomment=0 and isvariant=0 and id_card_recipes=?;");
+
+bool hasNestedRows(const QString& countSql, const db::SqlParams& values)
+{
+    return db::stored::number(DbLookupValue(countSql, QStringLiteral("w"), values)) > 0;
 }
 
 // Walks the rows of `sql`, calling `visit` for each; a query that cannot be opened visits nothing.
-void forEachRow(const QString& sql, const std::function<void(db::Recordset&)>& visit)
+void forEachRow(const QString& sql, const db::SqlParams& values, const std::function<void(db::Recordset&)>& visit)
 {
     db::Database* database = currentDatabase();
     if (!database)
         return;
     std::unique_ptr<db::Recordset> rs;
     try {
-        rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+        rs = database->openRecordset(sql, db::RecordsetType::Snapshot, values);
     } catch (...) {
         return;
     }
@@ -63,20 +70,18 @@ void below(Path& path, long long card, F expand)
 
 void appendCardProducts(long long card, double f, double f1, Path& path)
 {
-    const QString sf = SqlSingle(f);
-    const QString sf1 = SqlSingle(f1);
-    const QString id = SqlInteger(card);
-    accumulated() += QStringLiteral("union all select pname,rule_okr,p.id,brutto*") + sf + QStringLiteral("/100 as w,brutto*") +
-                     sf1 + QStringLiteral("/koef/100 as w1,netto*") + sf + QStringLiteral("/100 as n,netto*") + sf1 +
-                     QStringLiteral("/koef/100 as n1 from recipes as r,products as p,ed_izmer as e where r.id_product=p.id and "
-                                    "p.id_ed_izmer=e.id and iscard=0 and iscomment<>-1 and isvariant<>-1 and r.id_card_recipes=") +
-                     id + QStringLiteral(";");
-    if (!hasNestedRows(kNestedCount + id + QStringLiteral(";")))
+    const QVariant sf = float(f);
+    const QVariant sf1 = float(f1);
+    accumulated() += withValues(QStringLiteral("union all select pname,rule_okr,p.id,brutto*?/100 as w,brutto*?/koef/100 as w1,netto*?/100 as n,"
+                                               "netto*?/koef/100 as n1 from recipes as r,products as p,ed_izmer as e where r.id_product=p.id and "
+                                               "p.id_ed_izmer=e.id and iscard=0 and iscomment<>-1 and isvariant<>-1 and r.id_card_recipes=?;"),
+                                {sf, sf1, sf, sf1, card});
+    if (!hasNestedRows(kNestedCount, {card}))
         return;
     below(path, card, [&] {
-        forEachRow(QStringLiteral("SELECT id_product,iscard,id, netto*") + sf + QStringLiteral("/100 as nettto,netto*") + sf1 +
-                       QStringLiteral("/100 as nettto1 FROM recipes AS r Where id_card_recipes = ") + id +
-                       QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0 order by id_card_recipes desc;"),
+        forEachRow(QStringLiteral("SELECT id_product,iscard,id, netto*?/100 as nettto,netto*?/100 as nettto1 FROM recipes AS r Where "
+                                  "id_card_recipes = ? And isCard=-1 and iscomment=0 and isvariant=0 order by id_card_recipes desc;"),
+                   {sf, sf1, card},
                    [&](db::Recordset& rs) {
                        const long long nested = rs.value(QStringLiteral("id_product")).toLongLong();
                        if (MayExpandNested(nested, card, path))
@@ -94,22 +99,22 @@ enum class MenuBranch { PlanOrder, DayMenu };
 
 void appendMenuSubCard(MenuBranch kind, long long card, double f, long long eaterType, long long eaterCount, Path& path)
 {
-    const QString sf = SqlSingle(f);
-    const QString id = SqlInteger(card);
-    const QString where = QStringLiteral(" from recipes where iscard=0 and iscomment<>-1 and isvariant<>-1 and id_card_recipes=") + id +
-                          QStringLiteral(";");
+    const QVariant sf = float(f);
+    // The eater type (and the day menu's count) stand in the rows as texts.
     if (kind == MenuBranch::PlanOrder)
-        accumulated() += QStringLiteral("union all select id_product,brutto*") + sf + QStringLiteral("/100,\"") + SqlInteger(eaterType) +
-                         QStringLiteral("\",id_card_recipes,") + SqlInteger(eaterCount) + QStringLiteral(",null") + where;
+        accumulated() += withValues(QStringLiteral("union all select id_product,brutto*?/100,?,id_card_recipes,?,null from recipes where "
+                                                   "iscard=0 and iscomment<>-1 and isvariant<>-1 and id_card_recipes=?;"),
+                                    {sf, QString::number(eaterType), eaterCount, card});
     else
-        accumulated() += QStringLiteral("union all select id_product,brutto*") + sf + QStringLiteral("/100,netto*") + sf +
-                         QStringLiteral("/100,\"") + SqlInteger(eaterType) + QStringLiteral("\",id_card_recipes,\"\",\"") +
-                         SqlInteger(eaterCount) + QStringLiteral("\"") + where;
-    if (!hasNestedRows(kNestedCount + id + QStringLiteral(";")))
+        accumulated() += withValues(QStringLiteral("union all select id_product,brutto*?/100,netto*?/100,?,id_card_recipes,\"\",? from recipes "
+                                                   "where iscard=0 and iscomment<>-1 and isvariant<>-1 and id_card_recipes=?;"),
+                                    {sf, sf, QString::number(eaterType), QString::number(eaterCount), card});
+    if (!hasNestedRows(kNestedCount, {card}))
         return;
     below(path, card, [&] {
-        forEachRow(QStringLiteral("SELECT id_product,netto*") + sf + QStringLiteral("/100 as nettto FROM recipes Where id_card_recipes = ") +
-                       id + QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0;"),
+        forEachRow(QStringLiteral("SELECT id_product,netto*?/100 as nettto FROM recipes Where id_card_recipes = ? And isCard=-1 and iscomment=0 "
+                                  "and isvariant=0;"),
+                   {sf, card},
                    [&](db::Recordset& rs) {
                        const long long nested = rs.value(QStringLiteral("id_product")).toLongLong();
                        if (MayExpandNested(nested, card, path))
@@ -121,13 +126,20 @@ void appendMenuSubCard(MenuBranch kind, long long card, double f, long long eate
 
 // --- the nutrient builder ------------------------------------------------------------------------
 
-QString vitaminLossColumns(const QStringList& vitamins, const QString& cardRef, bool named)
+// The loss columns of the calculation's vitamins, for the card of each row (`card` 0: the column c.id)
+// or for one card; their values go to `values` in the order of their marks.
+QString vitaminLossColumns(const QStringList& vitamins, long long card, bool named, db::SqlParams& values)
 {
     QString text;
     for (const QString& v : vitamins) {
         text += (named ? QStringLiteral(", ") : QStringLiteral(",")) +
-                QStringLiteral("(SELECT KOLpr from card_vitamin,vitamin where vitamin.id=card_vitamin.id_vitamin and id_card_recipes=") +
-                cardRef + QStringLiteral(" and shname=\"") + SqlEscape(v) + QStringLiteral("\" )");
+                (card > 0 ? QStringLiteral("(SELECT KOLpr from card_vitamin,vitamin where vitamin.id=card_vitamin.id_vitamin and id_card_recipes=? "
+                                           "and shname=? )")
+                          : QStringLiteral("(SELECT KOLpr from card_vitamin,vitamin where vitamin.id=card_vitamin.id_vitamin and "
+                                           "id_card_recipes=c.id and shname=? )"));
+        if (card > 0)
+            values.push_back(card);
+        values.push_back(v);
         if (named)
             text += QStringLiteral(" as [pr_") + v + QStringLiteral("]");
     }
@@ -136,22 +148,23 @@ QString vitaminLossColumns(const QStringList& vitamins, const QString& cardRef, 
 
 void appendCardNutrients(long long card, double net, double gross, Path& path)
 {
-    const QString id = SqlInteger(card);
     const QStringList vitamins = CalculationVitaminShortNames();
-    accumulated() += QStringLiteral("union all select pname,p.id,round(netto*") + SqlDouble(net) +
-                     QStringLiteral("/100,3) as w,round(brutto*") + SqlDouble(gross) +
-                     QStringLiteral("/100,3) as w1,id_card_recipes,pr_fat,pr_protein,pr_carbohyd,pr_calories") +
-                     vitaminLossColumns(vitamins, QStringLiteral("c.id"), false) +
-                     QStringLiteral(" from recipes as r,products as p,card_recipes as c where r.id_product=p.id and r.id_card_recipes=c.id "
-                                    "and iscard=0 and iscomment<>-1 and isVariant<>-1 and r.id_card_recipes=") +
-                     id + QStringLiteral(" order by id_card_recipes;");
-    if (!hasNestedRows(kNestedCount + id + QStringLiteral(";")))
+    db::SqlParams values{net, gross};
+    const QString losses = vitaminLossColumns(vitamins, 0, false, values);
+    values.push_back(card);
+    accumulated() += withValues(QStringLiteral("union all select pname,p.id,round(netto*?/100,3) as w,round(brutto*?/100,3) as w1,"
+                                               "id_card_recipes,pr_fat,pr_protein,pr_carbohyd,pr_calories") +
+                                    losses +
+                                    QStringLiteral(" from recipes as r,products as p,card_recipes as c where r.id_product=p.id and "
+                                                   "r.id_card_recipes=c.id and iscard=0 and iscomment<>-1 and isVariant<>-1 and "
+                                                   "r.id_card_recipes=? order by id_card_recipes;"),
+                                values);
+    if (!hasNestedRows(kNestedCount, {card}))
         return;
-    const QString sn = SqlDouble(net);
     below(path, card, [&] {
-        forEachRow(QStringLiteral("SELECT id_product,iscard,id, netto*") + sn + QStringLiteral("/100 as nettto, brutto*") + sn +
-                       QStringLiteral("/100 as bruttto FROM recipes AS r Where id_card_recipes = ") + id +
-                       QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0 order by id_card_recipes desc;"),
+        forEachRow(QStringLiteral("SELECT id_product,iscard,id, netto*?/100 as nettto, brutto*?/100 as bruttto FROM recipes AS r Where "
+                                  "id_card_recipes = ? And isCard=-1 and iscomment=0 and isvariant=0 order by id_card_recipes desc;"),
+                   {net, net, card},
                    [&](db::Recordset& rs) {
                        const long long nested = rs.value(QStringLiteral("id_product")).toLongLong();
                        if (MayExpandNested(nested, card, path))
@@ -162,15 +175,15 @@ void appendCardNutrients(long long card, double net, double gross, Path& path)
 }
 
 // The top level of a builder: the nested rows of the first branch, each expanded below the top card.
-void expandTopLevel(long long topCard, const QString& countSql, const QString& rowsSql,
-                    const std::function<void(db::Recordset&, long long nested, Path&)>& expand)
+void expandTopLevel(long long topCard, const QString& countSql, const db::SqlParams& countValues, const QString& rowsSql,
+                    const db::SqlParams& rowsValues, const std::function<void(db::Recordset&, long long nested, Path&)>& expand)
 {
-    if (!hasNestedRows(countSql))
+    if (!hasNestedRows(countSql, countValues))
         return;
     Path path;
     if (topCard > 0)
         path.insert(topCard);
-    forEachRow(rowsSql, [&](db::Recordset& rs) {
+    forEachRow(rowsSql, rowsValues, [&](db::Recordset& rs) {
         const long long nested = rs.value(0).toLongLong();
         if (topCard > 0 && !MayExpandNested(nested, topCard, path))
             return;
@@ -192,7 +205,7 @@ void expandTopLevel(long long topCard, const QString& countSql, const QString& r
 // the log, once per product of the expansion.
 void logUnusableUnits()
 {
-    forEachRow(QStringLiteral("select distinct pname from cc where w1 is null or n1 is null"), [](db::Recordset& rs) {
+    forEachRow(QStringLiteral("select distinct pname from cc where w1 is null or n1 is null"), {}, [](db::Recordset& rs) {
         WriteLog(QStringLiteral("Расчет продуктов: у продукта \"%1\" нет коэффициента единицы измерения, количество в единицах принято за 0")
                      .arg(rs.value(QStringLiteral("pname")).toString()));
     });
@@ -233,21 +246,19 @@ bool ReplaceStoredQuery(const QString& name, const QString& sql)
 
 QString BuildCardProductsQuery(long long cardId, long long eaterTypeId, double eaterCount)
 {
-    const QString id = SqlInteger(cardId);
-    const QString t = SqlInteger(eaterTypeId);
-    const QString n = SqlInteger(static_cast<long long>(eaterCount));
-    const QString link = QStringLiteral(" and o.id_card_recipe=r.id_card_recipes and o.id_type_eating=") + t +
-                         QStringLiteral(" and o.id_card_recipe=") + id + QStringLiteral(";");
-    accumulated() = QStringLiteral("select pname,rule_okr,p.id,brutto*output1/100 as w,brutto*output1*") + n +
-                    QStringLiteral("/koef/100 as w1,netto*output1/100 as n,netto*output1*") + n +
-                    QStringLiteral("/koef/100 as n1 from recipes as r,output as o,products as p,ed_izmer as e where r.id_product=p.id "
-                                   "and p.id_ed_izmer=e.id and iscard=0 and iscomment<>-1 and isvariant<>-1") +
-                    link;
+    const long long n = static_cast<long long>(eaterCount);
+    const QString link = QStringLiteral(" and o.id_card_recipe=r.id_card_recipes and o.id_type_eating=? and o.id_card_recipe=?;");
+    accumulated() = withValues(QStringLiteral("select pname,rule_okr,p.id,brutto*output1/100 as w,brutto*output1*?/koef/100 as w1,"
+                                              "netto*output1/100 as n,netto*output1*?/koef/100 as n1 from recipes as r,output as o,products as p,"
+                                              "ed_izmer as e where r.id_product=p.id and p.id_ed_izmer=e.id and iscard=0 and iscomment<>-1 and "
+                                              "isvariant<>-1") +
+                                   link,
+                               {n, n, eaterTypeId, cardId});
     const QString nestedFrom = QStringLiteral(" from recipes as r,output as o,card_recipes as p where r.id_product=p.id and iscard=-1 "
                                               "and iscomment<>-1 and isvariant<>-1") +
                                link;
-    expandTopLevel(cardId, QStringLiteral("select count(r.id) as w") + nestedFrom,
-                   QStringLiteral("select p.id,\" \",netto*output1/100 as w,netto*output1*") + n + QStringLiteral("/100 as w1") + nestedFrom,
+    expandTopLevel(cardId, QStringLiteral("select count(r.id) as w") + nestedFrom, {eaterTypeId, cardId},
+                   QStringLiteral("select p.id,\" \",netto*output1/100 as w,netto*output1*?/100 as w1") + nestedFrom, {n, eaterTypeId, cardId},
                    [](db::Recordset& rs, long long nested, Path& path) {
                        appendCardProducts(nested, float(db::stored::number(rs.value(QStringLiteral("w")))),
                                           float(db::stored::number(rs.value(QStringLiteral("w1")))), path);
@@ -261,23 +272,27 @@ QString BuildCardProductsQuery(long long cardId, long long eaterTypeId, double e
 
 void BuildPlanOrderQuery(const QString& daysCondition, long long eaterTypeId, long long eaterCount, long long menuTypeId)
 {
-    const QString t = SqlInteger(eaterTypeId);
-    accumulated() = QStringLiteral("select p.id, (brutto*output1/100) AS kol1, t.id AS tid,pm.id_card_recipes,") + SqlInteger(eaterCount) +
-                    QStringLiteral(" as koltip, rule_okr FROM plan_menu AS pm, type_eating AS t, recipes AS r, output AS o,  products AS p "
-                                   "Where  iscomment<>-1 and isvariant<>-1 and iscard=0 and not t.status=0 And t.id = o.id_type_eating "
-                                   "And pm.id_card_recipes = r.id_card_recipes And pm.id_card_recipes = o.id_card_recipe  And t.id = ") +
-                    t + QStringLiteral(" And p.id = r.id_product and (") + daysCondition + QStringLiteral(");");
+    // The days' condition is the caller's text of names and Jet expressions; it reaches the stored query as it stands.
+    accumulated() = withValues(QStringLiteral("select p.id, (brutto*output1/100) AS kol1, t.id AS tid,pm.id_card_recipes,? as koltip, rule_okr "
+                                              "FROM plan_menu AS pm, type_eating AS t, recipes AS r, output AS o,  products AS p "
+                                              "Where  iscomment<>-1 and isvariant<>-1 and iscard=0 and not t.status=0 And t.id = o.id_type_eating "
+                                              "And pm.id_card_recipes = r.id_card_recipes And pm.id_card_recipes = o.id_card_recipe  And t.id = ? "
+                                              "And p.id = r.id_product and ("),
+                               {eaterCount, eaterTypeId}) +
+                    daysCondition + QStringLiteral(");");
     expandTopLevel(
         0,
         QStringLiteral("select count(r.id) as w FROM plan_menu AS pm, type_eating AS t, recipes AS r, output AS o,  card_recipes AS p "
                        "Where  iscomment<>-1 and isvariant<>-1 and iscard=-1  And t.id = o.id_type_eating And pm.id_card_recipes = "
-                       "r.id_card_recipes And pm.id_card_recipes = o.id_card_recipe  And t.id =") +
-            t + QStringLiteral(" And p.id = r.id_product and (") + daysCondition + QStringLiteral(");"),
+                       "r.id_card_recipes And pm.id_card_recipes = o.id_card_recipe  And t.id =? And p.id = r.id_product and (") +
+            daysCondition + QStringLiteral(");"),
+        {eaterTypeId},
         QStringLiteral("select r.id_product,netto*output1/100 as w,r.id_card_recipes FROM plan_menu AS pm, type_eating AS t, recipes AS r, "
                        "output AS o Where iscomment<>-1 and isvariant<>-1 and iscard=-1 And t.id = o.id_type_eating And "
-                       "pm.id_card_recipes = r.id_card_recipes and not t.status=0 And pm.id_card_recipes = o.id_card_recipe  And t.id =") +
-            t + QStringLiteral(" and t.id_type_menu=") + SqlInteger(menuTypeId) + QStringLiteral(" and (") + daysCondition +
-            QStringLiteral(");"),
+                       "pm.id_card_recipes = r.id_card_recipes and not t.status=0 And pm.id_card_recipes = o.id_card_recipe  And t.id =? "
+                       "and t.id_type_menu=? and (") +
+            daysCondition + QStringLiteral(");"),
+        {eaterTypeId, menuTypeId},
         [&](db::Recordset& rs, long long nested, Path& path) {
             appendMenuSubCard(MenuBranch::PlanOrder, nested, float(db::stored::number(rs.value(QStringLiteral("w")))), eaterTypeId, eaterCount, path);
         });
@@ -286,24 +301,23 @@ void BuildPlanOrderQuery(const QString& daysCondition, long long eaterTypeId, lo
 
 void BuildDayMenuProductsQuery(long long dayMenuId, long long eaterTypeId)
 {
-    const QString m = SqlInteger(dayMenuId);
-    const QString t = SqlInteger(eaterTypeId);
-    accumulated() =
+    accumulated() = withValues(
         QStringLiteral("select p.id, brutto*output1/100 AS kol1,netto*output1/100 AS kol1N, t.id AS tid,dmp.id_card_recipe,"
                        "brutto*output1/100 as brut,qe.quantity FROM quantity_eating AS qe, type_eating AS t, recipes AS r, output AS o, "
                        "day_menu_point AS dmp, products AS p Where qe.quantity>0 and iscomment<>-1 and isvariant<>-1 and iscard=0 and "
                        "qe.id_day_menu_point=dmp.id And qe.id_type_eating = t.id And t.id = o.id_type_eating And dmp.id_card_recipe = "
-                       "r.id_card_recipes and not t.status=0 And dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = ") +
-        m + QStringLiteral(" And t.id = ") + t + QStringLiteral(" And p.id = r.id_product;");
+                       "r.id_card_recipes and not t.status=0 And dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = ? And t.id = ? "
+                       "And p.id = r.id_product;"),
+        {dayMenuId, eaterTypeId});
     const QString from = QStringLiteral(" FROM quantity_eating AS qe, type_eating AS t, recipes AS r, output AS o, day_menu_point AS dmp Where "
                                         "qe.quantity>0 and iscomment<>-1 and isvariant<>-1");
     const QString links = QStringLiteral(" and qe.id_day_menu_point=dmp.id And qe.id_type_eating = t.id And t.id = o.id_type_eating And "
                                          "dmp.id_card_recipe = r.id_card_recipes");
-    const QString tail = QStringLiteral(" And dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = ") + m +
-                         QStringLiteral(" And t.id = ") + t + QStringLiteral(";");
-    expandTopLevel(0, QStringLiteral("select count(r.id) as w") + from + QStringLiteral(" and iscard=-1") + links + tail,
+    const QString tail = QStringLiteral(" And dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = ? And t.id = ?;");
+    expandTopLevel(0, QStringLiteral("select count(r.id) as w") + from + QStringLiteral(" and iscard=-1") + links + tail, {dayMenuId, eaterTypeId},
                    QStringLiteral("select r.id_product,netto*output1/100 as w,qe.quantity,r.id_card_recipes") + from +
                        QStringLiteral(" and not t.status=0 and iscard=-1") + links + tail,
+                   {dayMenuId, eaterTypeId},
                    [&](db::Recordset& rs, long long nested, Path& path) {
                        appendMenuSubCard(MenuBranch::DayMenu, nested, float(db::stored::number(rs.value(QStringLiteral("w")))), eaterTypeId,
                                          rs.value(QStringLiteral("quantity")).toLongLong(), path);
@@ -313,20 +327,23 @@ void BuildDayMenuProductsQuery(long long dayMenuId, long long eaterTypeId)
 
 void CardNutrientsSql(long long cardId)
 {
-    const QString id = SqlInteger(cardId);
     const QStringList vitamins = CalculationVitaminShortNames();
-    accumulated() = QStringLiteral("select pname,p.id,netto as w,brutto as w1,id_card_recipes,pr_fat,pr_protein,pr_carbohyd,pr_calories") +
-                    vitaminLossColumns(vitamins, id, true) +
-                    QStringLiteral(" from recipes as r,products as p,card_recipes as c where r.id_product=p.id and r.id_card_recipes=c.id "
-                                   "and iscard=0 and iscomment<>-1 and isVariant<>-1  and r.id_card_recipes=") +
-                    id + QStringLiteral(" order by id_card_recipes;");
+    db::SqlParams values;
+    const QString losses = vitaminLossColumns(vitamins, cardId, true, values);
+    values.push_back(cardId);
+    accumulated() = withValues(QStringLiteral("select pname,p.id,netto as w,brutto as w1,id_card_recipes,pr_fat,pr_protein,pr_carbohyd,pr_calories") +
+                                   losses +
+                                   QStringLiteral(" from recipes as r,products as p,card_recipes as c where r.id_product=p.id and "
+                                                  "r.id_card_recipes=c.id and iscard=0 and iscomment<>-1 and isVariant<>-1  and "
+                                                  "r.id_card_recipes=? order by id_card_recipes;"),
+                               values);
     expandTopLevel(cardId,
                    QStringLiteral("select count(r.id) as w FROM recipes AS r Where  iscomment<>-1 and isvariant<>-1 and iscard=-1 and "
-                                  "r.id_card_recipes=  ") +
-                       id + QStringLiteral(" ;"),
+                                  "r.id_card_recipes=  ? ;"),
+                   {cardId},
                    QStringLiteral("select r.id_product,netto as w ,brutto as w1 from recipes as r,card_recipes as p where "
-                                  "r.id_card_recipes=p.id and iscard=-1 and iscomment<>-1 and isvariant<>-1  and p.id=") +
-                       id + QStringLiteral(";"),
+                                  "r.id_card_recipes=p.id and iscard=-1 and iscomment<>-1 and isvariant<>-1  and p.id=?;"),
+                   {cardId},
                    [](db::Recordset& rs, long long nested, Path& path) {
                        appendCardNutrients(nested, db::stored::number(rs.value(QStringLiteral("w"))), db::stored::number(rs.value(QStringLiteral("w1"))),
                                            path);

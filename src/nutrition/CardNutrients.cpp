@@ -6,7 +6,6 @@
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NutritionState.h"
-#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -61,13 +60,18 @@ void readCardLosses(db::Database& database, long long card, std::vector<Vitamin>
     if (vitamins.empty())
         return;
     QString sql = QStringLiteral("select pr_fat,pr_protein,pr_carbohyd,pr_calories");
-    for (const Vitamin& v : vitamins)
-        sql += QStringLiteral(", (SELECT KOLpr from card_vitamin,vitamin where vitamin.id=card_vitamin.id_vitamin and shname=\"") +
-               SqlEscape(v.shortName) + QStringLiteral("\" and  card_vitamin.id_card_recipes=") + SqlInteger(card) +
-               QStringLiteral(" ) as [pr_") + v.shortName + QStringLiteral("]");
-    sql += QStringLiteral(" from card_recipes where id=") + SqlInteger(card) + QStringLiteral(";");
+    db::SqlParams values;
+    for (const Vitamin& v : vitamins) {
+        sql += QStringLiteral(", (SELECT KOLpr from card_vitamin,vitamin where vitamin.id=card_vitamin.id_vitamin and shname=? and  "
+                              "card_vitamin.id_card_recipes=? ) as [pr_") +
+               v.shortName + QStringLiteral("]");
+        values.push_back(v.shortName);
+        values.push_back(card);
+    }
+    sql += QStringLiteral(" from card_recipes where id=?;");
+    values.push_back(card);
     try {
-        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, values);
         if (rs->eof())
             return;
         for (Vitamin& v : vitamins)
@@ -82,15 +86,13 @@ const Product& product(db::Database& database, QHash<qint64, Product>& cache, qi
     if (it != cache.end())
         return *it;
     Product p;
-    auto rs = database.openRecordset(QStringLiteral("SELECT * from products where id=") + SqlInteger(id) + QStringLiteral(";"),
-                                     db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(QStringLiteral("SELECT * from products where id=?;"), db::RecordsetType::Snapshot, {id});
     if (!rs->eof()) {
         for (size_t i = 0; i < kNutrients.size(); ++i)
             p.content[i] = db::stored::number(rs->value(QString::fromLatin1(kNutrients[i])));
     }
-    auto q = database.openRecordset(QStringLiteral("select id_vitamin,quantity from vitamin_quantity where id_product=") + SqlInteger(id) +
-                                        QStringLiteral(";"),
-                                    db::RecordsetType::Snapshot);
+    auto q = database.openRecordset(QStringLiteral("select id_vitamin,quantity from vitamin_quantity where id_product=?;"),
+                                    db::RecordsetType::Snapshot, {id});
     for (; !q->eof(); q->moveNext()) {
         const QString vitamin = q->value(QStringLiteral("id_vitamin")).toString();
         if (!p.vitaminQuantity.contains(vitamin))
@@ -113,9 +115,8 @@ void sumHoldingCards(db::Database& database, std::array<double, 4>& totals, std:
     for (; !cards->eof(); cards->moveNext()) {
         std::array<double, 4> sums{};
         std::vector<double> vitaminSums(vitamins.size(), 0.0);
-        auto rows = database.openRecordset(QStringLiteral("SELECT * from ccTable where id_card_recipes=") +
-                                               SqlInteger(cards->value(QStringLiteral("id_card_recipes")).toLongLong()) + QStringLiteral(";"),
-                                           db::RecordsetType::Snapshot);
+        auto rows = database.openRecordset(QStringLiteral("SELECT * from ccTable where id_card_recipes=?;"), db::RecordsetType::Snapshot,
+                                           {cards->value(QStringLiteral("id_card_recipes")).toLongLong()});
         for (; !rows->eof(); rows->moveNext()) {
             const Product& p = product(database, products, rows->value(QStringLiteral("id")).toLongLong());
             const double w = db::stored::number(rows->value(QStringLiteral("w")));
@@ -145,7 +146,7 @@ void sumHoldingCards(db::Database& database, std::array<double, 4>& totals, std:
 std::optional<QList<double>> storeComposition(db::Database& database, long long card, const std::array<double, 4>& totals,
                                               const std::vector<Vitamin>& vitamins)
 {
-    auto rs = database.openRecordset(QStringLiteral("select * from card_recipes where id=") + SqlInteger(card) + QStringLiteral(";"));
+    auto rs = database.openRecordset(QStringLiteral("select * from card_recipes where id=?;"), db::RecordsetType::Dynaset, {card});
     if (rs->eof())
         return std::nullopt;
     const QVariant vih = rs->value(QStringLiteral("vih"));
@@ -167,8 +168,8 @@ std::optional<QList<double>> storeComposition(db::Database& database, long long 
     // Only the rows of the vitamins computed here are replaced; each carries the grams its output
     // value is for, as the card editor writes them. Rows of other vitamins stay as they are.
     for (const Vitamin& v : vitamins)
-        database.execute(QStringLiteral("DELETE card_vitamin.* From card_vitamin WHERE id_card_recipes=") + SqlInteger(card) +
-                         QStringLiteral(" and id_vitamin=") + SqlInteger(v.id.toLongLong()) + QStringLiteral(";"));
+        database.execute(QStringLiteral("DELETE card_vitamin.* From card_vitamin WHERE id_card_recipes=? and id_vitamin=?;"),
+                         {card, v.id.toLongLong()});
     auto rows = database.openRecordset(QStringLiteral("select * from card_vitamin;"));
     for (const Vitamin& v : vitamins) {
         const double kolVih = round2(v.total * output / 100.0);

@@ -8,9 +8,9 @@
 #include "nutrition/NestingPath.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/SeasonalLosses.h"
-#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
@@ -22,33 +22,32 @@ namespace {
 
 constexpr int kExpandLimit = 3000;
 
-QString numberFactor(double value)
+// A nested dish's share of its parent, as the expansion writes it: to two decimals.
+double numberFactor(double value)
 {
-    return SqlDouble(db::JetValue::roundHalfEven(value, 2));
+    return db::JetValue::roundHalfEven(value, 2);
 }
 
-QString appendSubCard(long long card, QString factor, long long parent, NestingPath& path)
+// The stored query the cost is read through keeps its values in its text (a stored query takes no
+// parameters): the database layer writes each as the literal of its type.
+QString appendSubCard(long long card, const QVariant& factor, long long parent, NestingPath& path)
 {
     NutritionState& state = nutritionState();
     if (++state.cardExpandCount > kExpandLimit)
         return QString();
-    factor.replace(QLatin1Char(','), QLatin1Char('.'));
-    const QString c = SqlInteger(card);
-    state.accumulatedSql += QStringLiteral("union all SELECT iscard,r.id,r.id_product,round(r.brutto*") + factor +
-                            QStringLiteral("/100,2) as bruttto,round(r.netto*") + factor + QStringLiteral("/100,2) as nettto, rule_okr,") +
-                            SqlInteger(parent) + QStringLiteral(" ,") + c +
-                            QStringLiteral(" FROM recipes AS r, products as p  Where  p.id=r.id_product and r.id_card_recipes = ") + c +
-                            QStringLiteral(" and isCard<>-1 And iscomment<>-1 and isvariant<>-1;");
-    if (db::stored::number(DbLookupValue(QStringLiteral("select count(id) as w from recipes where iscard=-1 and id_card_recipes=") + c +
-                                      QStringLiteral(";"),
-                                  QStringLiteral("w"))) > 0) {
+    state.accumulatedSql += db::FillJetParameters(
+        QStringLiteral("union all SELECT iscard,r.id,r.id_product,round(r.brutto*?/100,2) as bruttto,round(r.netto*?/100,2) as nettto, rule_okr,? ,? "
+                       "FROM recipes AS r, products as p  Where  p.id=r.id_product and r.id_card_recipes = ? and isCard<>-1 And iscomment<>-1 "
+                       "and isvariant<>-1;"),
+        {factor, factor, parent, card, card});
+    if (db::stored::number(DbLookupValue(QStringLiteral("select count(id) as w from recipes where iscard=-1 and id_card_recipes=?;"),
+                                         QStringLiteral("w"), {card})) > 0) {
         std::vector<std::pair<long long, double>> nested;
         try {
-            auto rs = currentDatabase()->openRecordset(QStringLiteral("SELECT iscard,r.id,r.id_product,r.netto*") + factor +
-                                                           QStringLiteral("/100 as nettto FROM recipes AS r, card_recipes as p  Where  "
-                                                                          "p.id=r.id_product and  r.id_card_recipes = ") +
-                                                           c + QStringLiteral(" And isCard=-1 And iscomment<>-1 and isvariant<>-1;"),
-                                                       db::RecordsetType::Snapshot);
+            auto rs = currentDatabase()->openRecordset(QStringLiteral("SELECT iscard,r.id,r.id_product,r.netto*?/100 as nettto FROM recipes AS r, "
+                                                                      "card_recipes as p  Where  p.id=r.id_product and  r.id_card_recipes = ? "
+                                                                      "And isCard=-1 And iscomment<>-1 and isvariant<>-1;"),
+                                                       db::RecordsetType::Snapshot, {factor, card});
             for (; !rs->eof(); rs->moveNext())
                 nested.emplace_back(rs->value(QStringLiteral("id_product")).toLongLong(), db::stored::number(rs->value(QStringLiteral("nettto"))));
         } catch (...) {
@@ -63,41 +62,44 @@ QString appendSubCard(long long card, QString factor, long long parent, NestingP
     return state.accumulatedSql;
 }
 
-// The nested-dish rows text and the product rows text of a mode.
-std::pair<QString, QString> lineQueries(long long id, long long eaterType, PlanMenuCostMode mode, long long x, long long card)
+// The nested-dish rows text and the product rows text of a mode, with the values of their marks.
+struct LineQueries {
+    QString nested;
+    QString products;
+    db::SqlParams values;
+};
+
+LineQueries lineQueries(long long id, long long eaterType, PlanMenuCostMode mode, long long x, long long card)
 {
     const QString a = QStringLiteral(
         "SELECT iscard,r.id,r.id_product,r.brutto*output1/100 as bruttto,r.netto*output1/100 as nettto,p.id_card_recipes FROM recipes AS "
-        "r,output as o,plan_menu as p,days as d Where d.id=p.id_day and r.id_card_recipes =p.id_card_recipes and d.id_type_menu=");
+        "r,output as o,plan_menu as p,days as d Where d.id=p.id_day and r.id_card_recipes =p.id_card_recipes and d.id_type_menu=?");
     const QString b = QStringLiteral(
         "SELECT iscard,r.id,r.id_product,Round(r.brutto*output1/100, 2) as bruttto,r.netto*output1/100 as nettto,\"1\",r.id_card_recipes "
         "as sIdCard,r.id_card_recipes FROM recipes AS r,output as o,plan_menu as p,days as d Where d.id=p.id_day and r.id_card_recipes "
-        "=p.id_card_recipes and d.id_type_menu=");
+        "=p.id_card_recipes and d.id_type_menu=?");
     const QString c = QStringLiteral(
         "SELECT iscard,r.id,r.id_product,r.brutto*output1/100 as bruttto,r.netto*output1/100 as nettto,p.id_card_recipes FROM recipes AS "
-        "r,output as o,plan_menu as p Where r.id_card_recipes =p.id_card_recipes and p.id_day=");
+        "r,output as o,plan_menu as p Where r.id_card_recipes =p.id_card_recipes and p.id_day=?");
     const QString d = QStringLiteral(
         "SELECT iscard,r.id,r.id_product,Round(r.brutto*output1/100, 2) as bruttto,r.netto*output1/100 as nettto,\"1\",r.id_card_recipes "
-        "as sIdCard,r.id_card_recipes FROM recipes AS r,output as o,plan_menu as p Where r.id_card_recipes =p.id_card_recipes and p.id_day=");
-    const QString e = QStringLiteral(" and o.id_card_recipe=p.id_card_recipes and o.id_type_eating=");
-    const QString f = QStringLiteral(" and (p.id_eating=");
-    const QString g = QStringLiteral(" or p.id_type_meal=");
-    const QString h = QStringLiteral(") and o.id_card_recipe=p.id_card_recipes and o.id_type_eating=");
-    const QString j = QStringLiteral(" and p.id_card_recipes=");
-    const QString k = QStringLiteral(" and r.id_card_recipes=");
+        "as sIdCard,r.id_card_recipes FROM recipes AS r,output as o,plan_menu as p Where r.id_card_recipes =p.id_card_recipes and p.id_day=?");
+    const QString e = QStringLiteral(" and o.id_card_recipe=p.id_card_recipes and o.id_type_eating=?");
+    const QString fgh = QStringLiteral(" and (p.id_eating=? or p.id_type_meal=?) and o.id_card_recipe=p.id_card_recipes and o.id_type_eating=?");
+    const QString j = QStringLiteral(" and p.id_card_recipes=?");
+    const QString k = QStringLiteral(" and r.id_card_recipes=?");
     const QString l = QStringLiteral(" and isCard=-1 And iscomment<>-1 and isvariant<>-1;");
     const QString m = QStringLiteral(" and isCard<>-1 And iscomment<>-1 and isvariant<>-1;");
-    const QString i = SqlInteger(id), t = SqlInteger(eaterType), sx = SqlInteger(x), sc = SqlInteger(card);
     switch (mode) {
     case PlanMenuCostMode::WholeMenu:
-        return {a + i + e + t + l, b + i + e + t + m};
+        return {a + e + l, b + e + m, {id, eaterType}};
     case PlanMenuCostMode::Day:
-        return {c + i + e + t + l, d + i + e + t + m};
+        return {c + e + l, d + e + m, {id, eaterType}};
     case PlanMenuCostMode::Meal:
-        return {c + i + f + sx + g + sx + h + t + l, d + i + f + sx + g + sx + h + t + m};
+        return {c + fgh + l, d + fgh + m, {id, x, x, eaterType}};
     case PlanMenuCostMode::Dish:
     default:
-        return {c + i + f + sx + g + sx + h + t + j + sc + l, d + i + f + sx + g + sx + h + t + k + sc + m};
+        return {c + fgh + j + l, d + fgh + k + m, {id, x, x, eaterType, card}};
     }
 }
 
@@ -110,8 +112,7 @@ void replacePriceQueries(const QString& products, const QDate& today)
                            QStringLiteral(") AS dd FROM ((cc2 LEFT JOIN storage AS s ON cc2.[id_product]=s.id_product) LEFT JOIN receipt AS r ON "
                                           "r.id=s.id_receipt) LEFT JOIN ed_izmer AS e ON e.id=s.id_ed_izmer Where IIf(s.Status = -1, s.Status, "
                                           "r.Status) = -1 and iscard<>-1 and ") +
-                           batchDate + QStringLiteral("<=") + SqlDate(today) +
-                           QStringLiteral(" GROUP BY cc2.[id_product], s.id_product;"));
+                           db::FillJetParameters(batchDate + QStringLiteral("<=? GROUP BY cc2.[id_product], s.id_product;"), {today}));
     ReplaceStoredQuery(
         QStringLiteral("dateCost2"),
         QStringLiteral("select max(st1) as st,pid from (SELECT distinct s.id_product AS pid, (s.cost/e.koef) AS st1 FROM ((((dateMax2 LEFT JOIN "
@@ -132,7 +133,10 @@ QString AppendSubCardSql(long long cardId, const QString& factor, long long pare
 {
     NestingPath path;
     path.insert(parentCardId);
-    return appendSubCard(cardId, factor, parentCardId, path);
+    // The factor comes as the text of a number, with either decimal mark.
+    QString number = factor;
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    return appendSubCard(cardId, number.toDouble(), parentCardId, path);
 }
 
 double PlanMenuCost(long long id, long long eaterTypeId, PlanMenuCostMode mode, long long mealOrCategoryId, long long cardId,
@@ -144,10 +148,12 @@ double PlanMenuCost(long long id, long long eaterTypeId, PlanMenuCostMode mode, 
     db::Database* database = currentDatabase();
     if (!database)
         return 0.0;
-    auto [nestedSql, productSql] = lineQueries(id, eaterTypeId, mode, mealOrCategoryId, cardId);
+    const LineQueries queries = lineQueries(id, eaterTypeId, mode, mealOrCategoryId, cardId);
+    // The product rows go into the stored query with their values written in.
+    QString productSql = db::FillJetParameters(queries.products, queries.values);
     std::vector<std::tuple<long long, double, long long>> nested;
     try {
-        auto rs = database->openRecordset(nestedSql, db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(queries.nested, db::RecordsetType::Snapshot, queries.values);
         for (; !rs->eof(); rs->moveNext())
             nested.emplace_back(rs->value(QStringLiteral("id_product")).toLongLong(), db::stored::number(rs->value(QStringLiteral("nettto"))),
                                 rs->value(QStringLiteral("id_card_recipes")).toLongLong());

@@ -2,7 +2,6 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
-#include "data/common/SqlLiterals.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
@@ -14,8 +13,7 @@ QDateTime ShelfLifeEnd(long long productId, const QDateTime& received)
         return received;
     QVariant amount, unit;
     try {
-        auto rs = database->openRecordset(QStringLiteral("select *from products where id=") + SqlInteger(productId) + QStringLiteral(";"),
-                                          db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(QStringLiteral("select *from products where id=?;"), db::RecordsetType::Snapshot, {productId});
         if (rs->eof())
             return received;
         amount = rs->value(QStringLiteral("time_storage"));
@@ -38,9 +36,10 @@ QDateTime ShelfLifeEnd(long long productId, const QDateTime& received)
 
 QString DishVolumeText(long long eaterTypeId, long long mealId)
 {
-    const QString sql = QStringLiteral("select iif(not status,objemmin,objemmin & \" - \" & objemmax) as objem from sobblud where id_type_eating=") +
-                        SqlInteger(eaterTypeId) + QStringLiteral(" and id_eating =") + SqlInteger(mealId) + QStringLiteral(";");
-    if (DbRecordCount(sql) <= 0)
+    const QString sql = QStringLiteral("select iif(not status,objemmin,objemmin & \" - \" & objemmax) as objem from sobblud where id_type_eating=?"
+                                       " and id_eating =?;");
+    const std::vector<QVariant> ids{eaterTypeId, mealId};
+    if (DbRecordCount(sql, ids) <= 0)
         return QString();
-    return QStringLiteral(" (") + db::JetValue::toText(DbLookupValue(sql, QStringLiteral("objem"))) + QStringLiteral(")");
+    return QStringLiteral(" (") + db::JetValue::toText(DbLookupValue(sql, QStringLiteral("objem"), ids)) + QStringLiteral(")");
 }

@@ -7,7 +7,6 @@
 #include "nutrition/DishCost.h"
 #include "nutrition/NormTolerance.h"
 #include "nutrition/NutritionState.h"
-#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "nutrition/VitaminLists.h"
 #include "platform/db/Database.h"
@@ -99,17 +98,16 @@ void fillShare(IndicatorCell& cell, const QString& key, int level, const LevelRo
         cell.red = share < range->low || share > range->high;
 }
 
-void fillVitamin(IndicatorCell& cell, const QString& key, int level, const LevelRow& row, const QString& prefix, double norm)
+void fillVitamin(IndicatorCell& cell, const QString& key, int level, const LevelRow& row, const QString& prefix, db::SqlParams prefixValues,
+                 double norm)
 {
     const QString name = shortName(key);
     QVariant value;
     if (level == 5) {
         if (!row.hasRow())
             return;
-        value = DbLookupValue(QStringLiteral("select * from fnorms_vit, vitamin where fnorms_vit.id_vitamin =vitamin.id and idf=") +
-                                  row.value(QStringLiteral("idf")).toString() + QStringLiteral(" and shname=\"") + SqlEscape(name) +
-                                  QStringLiteral("\";"),
-                              QStringLiteral("kol"));
+        value = DbLookupValue(QStringLiteral("select * from fnorms_vit, vitamin where fnorms_vit.id_vitamin =vitamin.id and idf=? and shname=?;"),
+                              QStringLiteral("kol"), {db::stored::whole(row.value(QStringLiteral("idf"))), name});
         cell.text = ListNumber(db::stored::number(value), 4);
         cell.bold = true;
         return;
@@ -117,14 +115,14 @@ void fillVitamin(IndicatorCell& cell, const QString& key, int level, const Level
     if (level == 1) {
         if (!row.hasRow())
             return;
-        value = DbLookupValue(QStringLiteral("select (") + SqlDouble(db::stored::number(row.value(QStringLiteral("output1")))) +
-                                  QStringLiteral("*kol/100) as k from card_vitamin, vitamin where card_vitamin.id_vitamin =vitamin.id and "
-                                                 "id_card_recipes=") +
-                                  row.value(QStringLiteral("card_recipes.id")).toString() + QStringLiteral(" and shname=\"") + SqlEscape(name) +
-                                  QStringLiteral("\";"),
-                              QStringLiteral("k"));
+        value = DbLookupValue(QStringLiteral("select (?*kol/100) as k from card_vitamin, vitamin where card_vitamin.id_vitamin =vitamin.id and "
+                                             "id_card_recipes=? and shname=?;"),
+                              QStringLiteral("k"),
+                              {db::stored::number(row.value(QStringLiteral("output1"))), db::stored::whole(row.value(QStringLiteral("card_recipes.id"))),
+                               name});
     } else {
-        value = DbLookupValue(prefix + QStringLiteral("\"") + SqlEscape(name) + QStringLiteral("\""), QStringLiteral("kolvit"));
+        prefixValues.push_back(name);
+        value = DbLookupValue(prefix + QStringLiteral("?"), QStringLiteral("kolvit"), prefixValues);
     }
     if (isEmptyValue(value))
         return;
@@ -210,57 +208,59 @@ QList<IndicatorColumn> indicatorColumns(const IndicatorRequest& request)
 
 double fixedPlannedCost(long long eaterType, const QDate& today)
 {
-    const QVariant v = DbLookupValue(QStringLiteral("select max(pldate) as dd,stoim from PLSTOIM where id_type_eating=") + SqlInteger(eaterType) +
-                                         QStringLiteral(" and pldate <=") + SqlDate(today) +
-                                         QStringLiteral(" group by stoim  order by max(pldate) desc;"),
-                                     QStringLiteral("stoim"));
+    const QVariant v = DbLookupValue(QStringLiteral("select max(pldate) as dd,stoim from PLSTOIM where id_type_eating=? and pldate <=? group by "
+                                                    "stoim  order by max(pldate) desc;"),
+                                     QStringLiteral("stoim"), {eaterType, today});
     return db::stored::number(v);
 }
 
 struct Level {
     QString query;
-    QString vitaminPrefix;
+    db::SqlParams values;
+    QString vitaminPrefix;   // ends where the vitamin's short name goes
+    db::SqlParams vitaminValues;
 };
 
 // The level queries and vitamin prefixes of the dish, meal, plan day and menu-average rows.
 QList<Level> levelQueries(const IndicatorRequest& r, long long dayCount)
 {
-    const QString t = SqlInteger(r.eaterTypeId);
-    const QString menu = SqlInteger(r.menuTypeId);
-    const QString meal = SqlInteger(r.selection.mealId);
-    const QString day = SqlInteger(r.selection.dayId);
-    const QString n = SqlInteger(dayCount);
+    const long long t = r.eaterTypeId;
+    const long long menu = r.menuTypeId;
+    const long long meal = r.selection.mealId;
+    const long long day = r.selection.dayId;
+    const long long n = dayCount;
     const QString joins = QStringLiteral(
         "(((plan_menu AS pl LEFT JOIN card_recipes AS c ON pl.id_card_recipes=c.id) LEFT JOIN [output] AS o ON c.id=o.id_card_recipe) LEFT "
         "JOIN days ON days.id=pl.id_day) LEFT JOIN type_eating AS t ON t.id=o.id_type_eating)");
     const QString f = QStringLiteral(" FROM (") + joins + QStringLiteral(" ");
-    const QString w = QStringLiteral(" Where t.id_type_menu = days.id_type_menu And Not t.status = 0 And t.ID = ");
+    // The eater type, then the menu type twice.
+    const QString w = QStringLiteral(" Where t.id_type_menu = days.id_type_menu And Not t.status = 0 And t.ID = ? And days.id_type_menu = ? And "
+                                     "t.id_type_menu = ?");
     const QString vitaminFrom = QStringLiteral("  FROM ((") + joins +
                                 QStringLiteral("  left join card_vitamin on card_vitamin.id_card_recipes=c.id) left join vitamin on vitamin.id = "
                                                "card_vitamin.id_vitamin ");
     const QString v = QStringLiteral("SELECT round(sum(output1*kol/100),4) AS kolvit") + vitaminFrom;
-    const QString w2 = QStringLiteral(" Where  t.id_type_menu = days.id_type_menu And Not t.status = 0 And t.ID = ");
+    const QString w2 = QStringLiteral(" Where  t.id_type_menu = days.id_type_menu And Not t.status = 0 And t.ID = ? And days.id_type_menu = ? And "
+                                      "t.id_type_menu = ?");
     const QString sums = QStringLiteral("SELECT t.id, t.shname, round(sum(output1*calories/100),2) AS cal, round(sum(output1*protein/100),2) AS "
                                         "pp,round(sum(output1*fat/100),2) AS ff,round(sum(output1*carbohyd/100),2) AS car");
-    const QString menus = QStringLiteral(" And days.id_type_menu = ") + menu + QStringLiteral(" And t.id_type_menu = ") + menu;
     return {
         {QStringLiteral("SELECT *,  round((output1*calories/100),2) AS cal, round((output1*protein/100),2) AS pp,round((output1*fat/100),2) AS "
                         "ff,round((output1*carbohyd/100),2) AS car From card_recipes, output where card_recipes.id = output.id_card_recipe and  "
-                        "card_recipes.ID = ") +
-             SqlInteger(r.selection.cardId) + QStringLiteral(" And id_type_eating = ") + t + QStringLiteral(";"),
-         QString()},
-        {sums + QStringLiteral(", days.id, pl.id_eating ") + f + w + t + menus + QStringLiteral(" and pl.id_eating =") + meal +
-             QStringLiteral(" and days.id=") + day + QStringLiteral(" GROUP BY t.id, shname, days.id,pl.id_eating ORDER BY shname;"),
-         v + w2 + t + menus + QStringLiteral(" and pl.id_eating =") + meal + QStringLiteral(" and days.id=") + day +
-             QStringLiteral(" and vitamin.shname = ")},
-        {sums + QStringLiteral(", days.id ") + f + w + t + menus + QStringLiteral("  and days.id=") + day +
-             QStringLiteral(" GROUP BY t.id, shname, days.id ORDER BY shname;"),
-         v + w2 + t + menus + QStringLiteral(" and days.id=") + day + QStringLiteral(" and vitamin.shname = ")},
-        {QStringLiteral("SELECT t.id, t.shname, round(sum(output1*calories/100)/") + n + QStringLiteral(",2) AS cal, round(sum(output1*protein/100)/") +
-             n + QStringLiteral(",2) AS pp,round(sum(output1*fat/100)/") + n + QStringLiteral(",2) AS ff,round(sum(output1*carbohyd/100)/") + n +
-             QStringLiteral(",2) AS car ") + f + w + t + menus + QStringLiteral("  GROUP BY t.id, shname ORDER BY shname;"),
-         QStringLiteral("SELECT round(sum(output1*kol/100)/") + n + QStringLiteral(",4) AS kolvit") + vitaminFrom + w2 + t + menus +
-             QStringLiteral(" and vitamin.shname = ")},
+                        "card_recipes.ID = ? And id_type_eating = ?;"),
+         {r.selection.cardId, t}, QString(), {}},
+        {sums + QStringLiteral(", days.id, pl.id_eating ") + f + w +
+             QStringLiteral(" and pl.id_eating =? and days.id=? GROUP BY t.id, shname, days.id,pl.id_eating ORDER BY shname;"),
+         {t, menu, menu, meal, day}, v + w2 + QStringLiteral(" and pl.id_eating =? and days.id=? and vitamin.shname = "),
+         {t, menu, menu, meal, day}},
+        {sums + QStringLiteral(", days.id ") + f + w + QStringLiteral("  and days.id=? GROUP BY t.id, shname, days.id ORDER BY shname;"),
+         {t, menu, menu, day}, v + w2 + QStringLiteral(" and days.id=? and vitamin.shname = "), {t, menu, menu, day}},
+        {QStringLiteral("SELECT t.id, t.shname, round(sum(output1*calories/100)/?,2) AS cal, round(sum(output1*protein/100)/?,2) AS pp,"
+                        "round(sum(output1*fat/100)/?,2) AS ff,round(sum(output1*carbohyd/100)/?,2) AS car ") +
+             f + w + QStringLiteral("  GROUP BY t.id, shname ORDER BY shname;"),
+         {n, n, n, n, t, menu, menu},
+         QStringLiteral("SELECT round(sum(output1*kol/100)/?,4) AS kolvit") + vitaminFrom + w2 + QStringLiteral(" and vitamin.shname = "),
+         {n, t, menu, menu}},
     };
 }
 
@@ -294,14 +294,14 @@ double EnergyShare(const QString& key, double grams, double energy)
 }
 
 void FillIndicatorRow(ListTableModel& table, const QString& levelQuery, int level, const QString& vitaminQueryPrefix, double actualCost,
-                      double plannedCost)
+                      double plannedCost, const db::SqlParams& levelValues, const db::SqlParams& vitaminValues)
 {
     db::Database* database = currentDatabase();
     if (!database || level < 1 || level > table.rowCount())
         return;
     LevelRow row;
     try {
-        row.rs = database->openRecordset(levelQuery, db::RecordsetType::Snapshot);
+        row.rs = database->openRecordset(levelQuery, db::RecordsetType::Snapshot, levelValues);
     } catch (...) {
         return;
     }
@@ -318,7 +318,7 @@ void FillIndicatorRow(ListTableModel& table, const QString& levelQuery, int leve
             if (key.contains(QLatin1Char('*')))
                 fillShare(cell, key, level, row);
             else if (key.contains(QLatin1Char('$')))
-                fillVitamin(cell, key, level, row, vitaminQueryPrefix, norm);
+                fillVitamin(cell, key, level, row, vitaminQueryPrefix, vitaminValues, norm);
             else if (key == QLatin1String("stoim"))
                 fillCost(cell, level, actualCost, norm);
             else if (key == QLatin1String("stoimpl"))
@@ -343,13 +343,12 @@ ListTableModel ShowSelectedCellIndicators(const IndicatorRequest& request)
 
     const double fixedCost = request.costs ? fixedPlannedCost(request.eaterTypeId, request.today) : 0.0;
     FillIndicatorRow(table,
-                     QStringLiteral("select *, nfat as ff, nprotein as pp, ncarbohyd as car, ncalories as cal from fnorms where id_type_eating = ") +
-                         SqlInteger(request.eaterTypeId),
-                     5, QString(), fixedCost, fixedCost);
+                     QStringLiteral("select *, nfat as ff, nprotein as pp, ncarbohyd as car, ncalories as cal from fnorms where id_type_eating = ?"), 5,
+                     QString(), fixedCost, fixedCost, {request.eaterTypeId});
 
     const long long dayCount =
-        db::stored::number(DbLookupValue(QStringLiteral("select count(id) as kol from days where id_type_menu = ") + SqlInteger(request.menuTypeId),
-                                  QStringLiteral("kol")));
+        db::stored::number(DbLookupValue(QStringLiteral("select count(id) as kol from days where id_type_menu = ?"), QStringLiteral("kol"),
+                                         {request.menuTypeId}));
     const QList<Level> levels = levelQueries(request, dayCount);
     const GridSelection& s = request.selection;
     CalculationTransaction transaction(currentDatabase());
@@ -386,7 +385,8 @@ ListTableModel ShowSelectedCellIndicators(const IndicatorRequest& request)
                 }
             }
         }
-        FillIndicatorRow(table, levels[level - 1].query, level, levels[level - 1].vitaminPrefix, actual, state.costTotal);
+        FillIndicatorRow(table, levels[level - 1].query, level, levels[level - 1].vitaminPrefix, actual, state.costTotal, levels[level - 1].values,
+                         levels[level - 1].vitaminValues);
     }
     transaction.commit();
     return table;

@@ -1,5 +1,6 @@
 #pragma once
 #include "nutrition/ListTableModel.h"
+#include "platform/db/JetParameters.h"
 
 #include <QDate>
 #include <QString>
@@ -35,9 +36,11 @@ ListTableModel ShowSelectedCellIndicators(const IndicatorRequest& request);
 // row of `levelQuery`, by the keys of the table's columns: nutrient fields, energy shares ("pp*",
 // "ff*", "car*"), vitamins ("$" + short name, rows 2 to 4 through `vitaminQueryPrefix`), the actual
 // ("stoim") and planned ("stoimpl") costs. Rows 3 and 4 are compared with row 5, which must be filled
-// first. A level query that cannot be opened leaves the row unfilled.
+// first. A level query that cannot be opened leaves the row unfilled. The values of the level query's
+// `?` marks are `levelValues`; the vitamin prefix ends where the short name goes, after `vitaminValues`.
 void FillIndicatorRow(ListTableModel& table, const QString& levelQuery, int level, const QString& vitaminQueryPrefix,
-                      double actualCost, double plannedCost);
+                      double actualCost, double plannedCost, const db::SqlParams& levelValues = {},
+                      const db::SqlParams& vitaminValues = {});
 
 // The rules by which the indicator list marks a value red, as the window shows them beside the list.
 QString IndicatorMarkingRule();

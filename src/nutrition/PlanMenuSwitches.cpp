@@ -2,7 +2,6 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
-#include "data/common/SqlLiterals.h"
 #include "platform/core/StatusReporter.h"
 
 PlanMenuSwitch SwitchTwin(PlanMenuSwitch box)
@@ -33,8 +32,8 @@ void PlanMenuSwitches::clicked(PlanMenuSwitch box, bool value)
         if (!m_window.ownWindowCode || m_window.ownWindowCode() != KindPlanMenu)
             return;
         const bool eatersOnAllowance =
-            menuType != 0 && DbRecordCount(QStringLiteral("select * from type_eating where id_type_menu=") + SqlInteger(menuType) +
-                                           QStringLiteral(" and not status=0 order by shname;")) > 0;
+            menuType != 0 && DbRecordCount(QStringLiteral("select * from type_eating where id_type_menu=? and not status=0 order by shname;"),
+                                          {menuType}) > 0;
         if (eatersOnAllowance) {
             StatusReporter::current().setStatusText(box == PlanMenuSwitch::ListCost ? QStringLiteral("Идет подсчет стоимости...")
                                                                                     : QStringLiteral("Идет подсчет витаминов..."));

@@ -8,7 +8,6 @@
 #include "nutrition/DishCost.h"
 #include "nutrition/Lookups.h"
 #include "nutrition/NutritionState.h"
-#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "nutrition/VitaminLists.h"
 #include "platform/core/StatusReporter.h"
@@ -94,75 +93,92 @@ QString normSuffix(const QString& norm)
     return QStringLiteral(" & iif(fn.") + norm + QStringLiteral(" is null, \"\", \" (\" & fn.") + norm + QStringLiteral(" & \")\")");
 }
 
-// The nutrient columns: `key` = the sum, with the norm suffix when `withNorm`, divided by D when `perDay`.
-QString nutrientColumns(const QStringList& keys, int digits, bool withNorm, const QString& perDay)
+// A statement with the values of its `?` marks.
+struct Query {
+    QString sql;
+    db::SqlParams values;
+};
+
+// The nutrient columns: `key` = the sum, with the norm suffix when `withNorm`, divided by the day count
+// when `perDay`; rounded to `digits` places. Their values go to `values` in the order of their marks.
+QString nutrientColumns(const QStringList& keys, int digits, bool withNorm, bool perDay, long long dayCount, db::SqlParams& values)
 {
     const char* fields[] = {"protein", "fat", "carbohyd", "calories"};
     const char* norms[] = {"nprotein", "nfat", "ncarbohyd", "ncalories"};
     QString text;
     for (int i = 0; i < 4; ++i) {
-        text += QStringLiteral(", round(sum(output1*") + QString::fromLatin1(fields[i]) + QStringLiteral("/100)") + perDay +
-                QStringLiteral(", ") + QString::number(digits) + QStringLiteral(")") +
+        text += QStringLiteral(", round(sum(output1*") + QString::fromLatin1(fields[i]) + QStringLiteral("/100)") +
+                (perDay ? QStringLiteral("/?") : QString()) + QStringLiteral(", ?)") +
                 (withNorm ? normSuffix(QString::fromLatin1(norms[i])) : QString()) + QStringLiteral(" as ") + keys[i];
+        if (perDay)
+            values.push_back(dayCount);
+        values.push_back(digits);
     }
     return text;
 }
 
-QString mealCondition(const TotalsRequest& r, bool formedByMeals)
+QString mealCondition(bool formedByMeals)
 {
-    return (formedByMeals ? QStringLiteral(" and pl.id_eating=") : QStringLiteral(" and pl.id_type_meal=")) + SqlInteger(r.mealOrCategoryId);
+    return formedByMeals ? QStringLiteral(" and pl.id_eating=?") : QStringLiteral(" and pl.id_type_meal=?");
 }
 
-QString nutrientQuery(const TotalsRequest& r, long long dayCount, bool formedByMeals)
+Query nutrientQuery(const TotalsRequest& r, long long dayCount, bool formedByMeals)
 {
     const int n = appState().roundingDigits;
-    const QString menu = SqlInteger(r.menuTypeId);
+    Query q;
     if (r.tab == TotalsTab::WholePeriod) {
-        const QString d = QStringLiteral("/") + SqlInteger(dayCount);
-        return QStringLiteral("select t.id, t.shname") +
-               nutrientColumns({QStringLiteral("pp"), QStringLiteral("ff"), QStringLiteral("car"), QStringLiteral("cal")}, n, false, QString()) +
-               nutrientColumns({QStringLiteral("ppp"), QStringLiteral("fff"), QStringLiteral("carr"), QStringLiteral("call")}, n, true, d) +
-               QStringLiteral(", sum(output1) as sumOutBlud, sum(output1)") + d + QStringLiteral(" as sumOutBludd from ") + kJoins +
-               QStringLiteral(" where t.id_type_menu=days.id_type_menu and days.id_type_menu=") + menu + QStringLiteral(" and not t.status=0") +
-               kGroup;
+        q.sql = QStringLiteral("select t.id, t.shname") +
+                nutrientColumns({QStringLiteral("pp"), QStringLiteral("ff"), QStringLiteral("car"), QStringLiteral("cal")}, n, false, false, dayCount,
+                                q.values) +
+                nutrientColumns({QStringLiteral("ppp"), QStringLiteral("fff"), QStringLiteral("carr"), QStringLiteral("call")}, n, true, true, dayCount,
+                                q.values) +
+                QStringLiteral(", sum(output1) as sumOutBlud, sum(output1)/? as sumOutBludd from ") + kJoins +
+                QStringLiteral(" where t.id_type_menu=days.id_type_menu and days.id_type_menu=? and not t.status=0") + kGroup;
+        q.values.push_back(dayCount);
+        q.values.push_back(r.menuTypeId);
+        return q;
     }
-    QString sql = QStringLiteral("select t.id, t.shname") +
-                  nutrientColumns({QStringLiteral("pp"), QStringLiteral("ff"), QStringLiteral("car"), QStringLiteral("cal")}, n, true, QString()) +
-                  QStringLiteral(", sum(output1) as sumOutBlud from ") + kJoins +
-                  QStringLiteral(" where t.id_type_menu=days.id_type_menu and not t.status=0 and days.id_type_menu=") + menu +
-                  QStringLiteral(" and days.id=") + SqlInteger(r.dayId);
-    if (r.tab == TotalsTab::Meal)
-        sql += mealCondition(r, formedByMeals);
-    return sql + kGroup;
+    q.sql = QStringLiteral("select t.id, t.shname") +
+            nutrientColumns({QStringLiteral("pp"), QStringLiteral("ff"), QStringLiteral("car"), QStringLiteral("cal")}, n, true, false, dayCount,
+                            q.values) +
+            QStringLiteral(", sum(output1) as sumOutBlud from ") + kJoins +
+            QStringLiteral(" where t.id_type_menu=days.id_type_menu and not t.status=0 and days.id_type_menu=? and days.id=?");
+    q.values.push_back(r.menuTypeId);
+    q.values.push_back(r.dayId);
+    if (r.tab == TotalsTab::Meal) {
+        q.sql += mealCondition(formedByMeals);
+        q.values.push_back(r.mealOrCategoryId);
+    }
+    q.sql += kGroup;
+    return q;
 }
 
-QString vitaminQuery(const TotalsRequest& r, long long dayCount, bool formedByMeals, const QVariant& vitaminId, const QString& s)
+Query vitaminQuery(const TotalsRequest& r, long long dayCount, bool formedByMeals, const QVariant& vitaminId, const QString& s)
 {
-    const QString menu = SqlInteger(r.menuTypeId);
-    const QString v = vitaminId.toString();
+    const long long v = db::stored::whole(vitaminId);
     if (r.tab == TotalsTab::WholePeriod)
-        return QStringLiteral("select t.id, t.shname, sum(output1*kol/100) as [") + s + QStringLiteral("1], sum(output1*kol/100)/") +
-               SqlInteger(dayCount) + QStringLiteral(" as [") + s + QStringLiteral("11] from ") + kVitaminJoins +
-               QStringLiteral(" where t.id_type_menu=days.id_type_menu and days.id_type_menu=") + menu + QStringLiteral(" and id_vitamin=") + v +
-               QStringLiteral(" and not t.status=0") + kGroup;
+        return {QStringLiteral("select t.id, t.shname, sum(output1*kol/100) as [") + s + QStringLiteral("1], sum(output1*kol/100)/? as [") + s +
+                    QStringLiteral("11] from ") + kVitaminJoins +
+                    QStringLiteral(" where t.id_type_menu=days.id_type_menu and days.id_type_menu=? and id_vitamin=? and not t.status=0") + kGroup,
+                {dayCount, r.menuTypeId, v}};
     const QString column = QStringLiteral("iif(sum(output1*kol/100) is null, \"0\", sum(output1*kol/100)) as [") + s + QStringLiteral("1]");
-    const QString where = QStringLiteral(" where t.id_type_menu=days.id_type_menu and not t.status=0 and days.id_type_menu=") + menu +
-                          QStringLiteral(" and days.id=") + SqlInteger(r.dayId) + QStringLiteral(" and (id_vitamin=") + v +
-                          QStringLiteral(" or id_vitamin is null)");
+    const QString where = QStringLiteral(" where t.id_type_menu=days.id_type_menu and not t.status=0 and days.id_type_menu=? and days.id=? and "
+                                         "(id_vitamin=? or id_vitamin is null)");
     if (r.tab == TotalsTab::Day)
-        return QStringLiteral("select t.id, t.shname, ") + column + QStringLiteral(" from ") + kVitaminJoins + where + kGroup;
-    return QStringLiteral("select t.id, ") + column + QStringLiteral(", shname from ") + kMealVitaminJoins + where + mealCondition(r, formedByMeals) +
-           QStringLiteral(" group by t.id, shname order by shname;");
+        return {QStringLiteral("select t.id, t.shname, ") + column + QStringLiteral(" from ") + kVitaminJoins + where + kGroup, {r.menuTypeId, r.dayId, v}};
+    return {QStringLiteral("select t.id, ") + column + QStringLiteral(", shname from ") + kMealVitaminJoins + where + mealCondition(formedByMeals) +
+                QStringLiteral(" group by t.id, shname order by shname;"),
+            {r.menuTypeId, r.dayId, v, r.mealOrCategoryId}};
 }
 
 // Walks the rows of a per-eater-type query, giving each the column of its eater type: the cursor moves
 // on to the next column whose caption is the row's short name; past the last column the rest is left.
-void forEachEaterColumn(db::Database& database, const QString& sql, const ListTableModel& table,
+void forEachEaterColumn(db::Database& database, const Query& query, const ListTableModel& table,
                         const std::function<void(db::Recordset&, int column)>& fill)
 {
     std::unique_ptr<db::Recordset> rs;
     try {
-        rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        rs = database.openRecordset(query.sql, db::RecordsetType::Snapshot, query.values);
     } catch (...) {
         return;
     }
@@ -187,10 +203,9 @@ QString valueText(const QVariant& value)
 
 double vitaminNorm(long long eaterType, const QVariant& vitaminId)
 {
-    const QVariant kol = DbLookupValue(QStringLiteral("select * from fnorms_vit, fnorms where fnorms.idf = fnorms_vit.idf and id_type_eating = ") +
-                                           SqlInteger(eaterType) + QStringLiteral(" and   id_vitamin=") + vitaminId.toString() +
-                                           QStringLiteral(" ;"),
-                                       QStringLiteral("kol"));
+    const QVariant kol = DbLookupValue(QStringLiteral("select * from fnorms_vit, fnorms where fnorms.idf = fnorms_vit.idf and id_type_eating = ? and  "
+                                                      " id_vitamin=? ;"),
+                                       QStringLiteral("kol"), {eaterType, db::stored::whole(vitaminId)});
     return db::JetValue::roundHalfEven(db::JetFunctions::leadingNumber(kol.toString()), 4);
 }
 
@@ -283,9 +298,8 @@ struct Fill {
         std::vector<long long> days;
         if (r.tab == TotalsTab::WholePeriod) {
             try {
-                auto rs = database.openRecordset(QStringLiteral("select * from days where id_type_menu=") + SqlInteger(r.menuTypeId) +
-                                                     QStringLiteral(";"),
-                                                 db::RecordsetType::Snapshot);
+                auto rs = database.openRecordset(QStringLiteral("select * from days where id_type_menu=?;"), db::RecordsetType::Snapshot,
+                                                 {r.menuTypeId});
                 for (; !rs->eof(); rs->moveNext())
                     days.push_back(rs->value(QStringLiteral("id")).toLongLong());
             } catch (...) {
@@ -332,19 +346,17 @@ PlanMenuTotals FillPlanMenuTotals(const TotalsRequest& request)
         return result;
 
     result.dayTabCaption =
-        DbLookupValue(QStringLiteral("select * from days where id=") + SqlInteger(request.dayId) + QStringLiteral(";"), QStringLiteral("dname"))
-            .toString();
+        DbLookupValue(QStringLiteral("select * from days where id=?;"), QStringLiteral("dname"), {request.dayId}).toString();
     result.mealTabCaption = request.mealName;
     std::vector<EaterType> eaters;
     try {
-        auto rs = database->openRecordset(QStringLiteral("select *,shname as s from type_eating where id_type_menu=") + SqlInteger(request.menuTypeId) +
-                                              QStringLiteral(" and not status=0 order by shname;"),
-                                          db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(QStringLiteral("select *,shname as s from type_eating where id_type_menu=? and not status=0 order by shname;"),
+                                          db::RecordsetType::Snapshot, {request.menuTypeId});
         for (; !rs->eof(); rs->moveNext())
             eaters.push_back({rs->value(QStringLiteral("id")).toLongLong(), rs->value(QStringLiteral("s")).toString()});
     } catch (...) {
     }
-    if (DbRecordCount(QStringLiteral("select * from plan_menu where id_day=") + SqlInteger(request.dayId) + QStringLiteral(";")) <= 0 ||
+    if (DbRecordCount(QStringLiteral("select * from plan_menu where id_day=?;"), {request.dayId}) <= 0 ||
         eaters.empty()) {
         result.outcome = PlanMenuTotals::Outcome::Hidden;
         StatusReporter::current().setStatusText(QString());
@@ -381,15 +393,13 @@ PlanMenuTotals FillPlanMenuTotals(const TotalsRequest& request)
     }
 
     const bool formedByMeals =
-        db::stored::number(DbLookupValue(QStringLiteral("select * from type_menu where id=") + SqlInteger(request.menuTypeId) + QStringLiteral(";"),
-                                  QStringLiteral("status"))) == 2;
+        db::stored::number(DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"), {request.menuTypeId})) == 2;
     Fill fill{request, *database, table, eaters};
     fill.formedByMeals = formedByMeals;
     fill.headerRow = request.tab == TotalsTab::WholePeriod ? 7 + v : 0;
     if (request.tab == TotalsTab::WholePeriod)
-        fill.dayCount = db::stored::number(DbLookupValue(QStringLiteral("select count(id) as cid from days where id_type_menu=") +
-                                                      SqlInteger(request.menuTypeId) + QStringLiteral(";"),
-                                                  QStringLiteral("cid")));
+        fill.dayCount = db::stored::number(
+            DbLookupValue(QStringLiteral("select count(id) as cid from days where id_type_menu=?;"), QStringLiteral("cid"), {request.menuTypeId}));
     // The costing replaces its stored queries once per eater type and day: one transaction for the
     // whole fill writes the file once.
     CalculationTransaction transaction(database);

@@ -78,10 +78,9 @@ std::optional<SeasonalLossTable::Rates> SeasonalLossTable::readRates(long long p
     if (!database)
         return std::nullopt;
     try {
-        auto rs = database->openRecordset(QStringLiteral("select sezon.*,pname from sezon,products where id_product=") +
-                                              QString::number(productId) +
-                                              QStringLiteral("  and products.id=sezon.id_product order by proz;"),
-                                          db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(QStringLiteral("select sezon.*,pname from sezon,products where id_product=?"
+                                                         "  and products.id=sezon.id_product order by proz;"),
+                                          db::RecordsetType::Snapshot, {productId});
         if (rs->eof())
             return std::nullopt;
         Rates rates;

@@ -140,8 +140,8 @@ bool MarkCalculationVitamins(const QStringList& shortNames)
         database->beginTrans();
         database->execute(QStringLiteral("UPDATE vitamin SET ispCard = 0;"));
         for (const QString& name : shortNames) {
-            auto rs = database->openRecordset(QStringLiteral("select * from vitamin where shname=\"") + SqlEscape(name) +
-                                              QStringLiteral("\";"));
+            auto rs = database->openRecordset(QStringLiteral("select * from vitamin where shname=?;"), db::RecordsetType::Dynaset,
+                                              {name});
             if (rs->eof())
                 rs->addNew();
             else

@@ -9,15 +9,25 @@ QString EaterTypesOfKindCondition(int kind)
 
 bool EaterTypesFeedKind(const QString& eaterTypes, int kind, db::Database* database)
 {
+    return EaterTypesFeedKind(eaterTypes, {}, kind, database);
+}
+
+bool EaterTypesFeedKind(const QString& eaterTypes, const std::vector<QVariant>& values, int kind, db::Database* database)
+{
     const QString sql = QStringLiteral("select id from type_eating where (%1) and %2").arg(eaterTypes, EaterTypesOfKindCondition(kind));
-    return (database ? DbRecordCount(database, sql) : DbRecordCount(sql)) > 0;
+    return (database ? DbRecordCount(database, sql, values) : DbRecordCount(sql, values)) > 0;
 }
 
 int EaterTypesInstitutionKind(const QString& eaterTypes, db::Database* database)
 {
-    if (EaterTypesFeedKind(eaterTypes, 0, database))
+    return EaterTypesInstitutionKind(eaterTypes, {}, database);
+}
+
+int EaterTypesInstitutionKind(const QString& eaterTypes, const std::vector<QVariant>& values, db::Database* database)
+{
+    if (EaterTypesFeedKind(eaterTypes, values, 0, database))
         return 0;
-    return EaterTypesFeedKind(eaterTypes, 1, database) ? 1 : -1;
+    return EaterTypesFeedKind(eaterTypes, values, 1, database) ? 1 : -1;
 }
 
 InstitutionParts DatabaseInstitutionParts(db::Database* database)

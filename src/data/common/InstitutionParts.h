@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QVariant>
+#include <vector>
 
 namespace db {
 class Database;
@@ -20,8 +22,11 @@ struct InstitutionParts {
 QString EaterTypesOfKindCondition(int kind);
 // Whether the eater types that `eaterTypes` selects (a condition on type_eating) feed children of `kind`.
 bool EaterTypesFeedKind(const QString& eaterTypes, int kind, db::Database* database = nullptr);
+// The same for a condition whose values stand as `?` marks, given in `values` in their order.
+bool EaterTypesFeedKind(const QString& eaterTypes, const std::vector<QVariant>& values, int kind, db::Database* database = nullptr);
 // The kind of the eater types that `eaterTypes` selects; -1 when there are none.
 int EaterTypesInstitutionKind(const QString& eaterTypes, db::Database* database = nullptr);
+int EaterTypesInstitutionKind(const QString& eaterTypes, const std::vector<QVariant>& values, db::Database* database = nullptr);
 // The parts of `database` (the working database when null): those its eater types on allowance feed;
 // when none is on allowance, those it has eater types of; a database without any is a kindergarten's.
 InstitutionParts DatabaseInstitutionParts(db::Database* database = nullptr);

@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "logic/planning/AnalysisRows.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
@@ -82,21 +83,23 @@ QString BuildAnalysisDayFilter(int filterKind)
                            : filterKind == 1 ? QStringLiteral("id=")
                                              : QStringLiteral("d.id=");
     QString result;
+    db::SqlParams dayIds;
     try {
-        auto days = currentDatabase()->openRecordset(
-            QStringLiteral("SELECT top %1 * from days where id_type_menu=%2 and id>=%3 order by id")
-                .arg(QString::number(range.dayCount), QString::number(typeMenuId), QString::number(range.startDayId)),
-            db::RecordsetType::Snapshot);
-        for (; !days->eof(); days->moveNext())
-            result += (result.isEmpty() ? QStringLiteral("(") : QStringLiteral(" or ")) + prefix +
-                      QString::number(numberOf(days->value(QStringLiteral("id"))));
+        auto days = currentDatabase()->openRecordset(QStringLiteral("SELECT top ? * from days where id_type_menu=? and id>=? order by id"),
+                                                     db::RecordsetType::Snapshot, {range.dayCount, typeMenuId, range.startDayId});
+        for (; !days->eof(); days->moveNext()) {
+            result += (result.isEmpty() ? QStringLiteral("(") : QStringLiteral(" or ")) + prefix + QStringLiteral("?");
+            dayIds.push_back(numberOf(days->value(QStringLiteral("id"))));
+        }
         CloseRecordset(days);
     } catch (const std::exception&) {
         return {};
     }
-    if (!result.isEmpty())
-        result += QStringLiteral(")");
-    return result;
+    if (result.isEmpty())
+        return result;
+    // The condition goes into the analyses' stored queries, which hold their values in their text:
+    // the database layer writes the day ids in.
+    return db::FillJetParameters(result + QStringLiteral(")"), dayIds);
 }
 
 std::vector<AnalysisDayItem> AnalysisDayItems()
@@ -105,9 +108,9 @@ std::vector<AnalysisDayItem> AnalysisDayItems()
     const QString filter = BuildAnalysisDayFilter(1);
     try {
         auto days = currentDatabase()->openRecordset(
-            QStringLiteral("select * from days where id_type_menu=%1 ").arg(appState().currentTypeMenuId) +
-                (filter.isEmpty() ? QString() : QStringLiteral(" and ") + filter) + QStringLiteral(" order by id;"),
-            db::RecordsetType::Snapshot);
+            QStringLiteral("select * from days where id_type_menu=? ") + (filter.isEmpty() ? QString() : QStringLiteral(" and ") + filter) +
+                QStringLiteral(" order by id;"),
+            db::RecordsetType::Snapshot, {appState().currentTypeMenuId});
         for (; !days->eof(); days->moveNext())
             items.push_back({AnalysisCellText(days->value(QStringLiteral("dname"))), numberOf(days->value(QStringLiteral("id")))});
         CloseRecordset(days);

@@ -29,9 +29,9 @@ namespace {
 
 using db::stored::whole;
 
-bool hasRow(const QString& sql)
+bool hasRow(const QString& sql, const std::vector<QVariant>& values = {})
 {
-    return DbRecordCount(sql) > 0;
+    return DbRecordCount(sql, values) > 0;
 }
 
 enum class Check { None, Norms, Distribution };
@@ -74,8 +74,7 @@ bool distributionRowsExist(long long typeMenuId)
             QStringLiteral("select distinct tip from type_eating where id_type_menu=?;"),
             db::RecordsetType::Snapshot, {typeMenuId});
         for (; !kinds->eof(); kinds->moveNext())
-            condition += QStringLiteral(" or vidTipDovl=") +
-                         (whole(kinds->value(QStringLiteral("tip"))) == 0 ? QStringLiteral("0") : QStringLiteral("-1"));
+            condition += whole(kinds->value(QStringLiteral("tip"))) == 0 ? QStringLiteral(" or vidTipDovl=0") : QStringLiteral(" or vidTipDovl=-1");
         CloseRecordset(kinds);
     } catch (const std::exception&) {
     }
@@ -103,8 +102,7 @@ void launch(const Launch& l)
     state.analysisOnCurrentMenu = false;
     state.windowCode = l.code;
     const long long typeMenuId = state.currentTypeMenuId;
-    if (!hasRow(QStringLiteral("SELECT * from plan_menu, days where plan_menu.id_day=days.id and days.id_type_menu=%1;")
-                    .arg(typeMenuId))) {
+    if (!hasRow(QStringLiteral("SELECT * from plan_menu, days where plan_menu.id_day=days.id and days.id_type_menu=?;"), {typeMenuId})) {
         Messages::warning(QStringLiteral("Невозможно выполнить анализ, так как выбранное Вами план-меню не заполнено."));
         return;
     }
@@ -114,8 +112,8 @@ void launch(const Launch& l)
         return;
     if (l.check == Check::Norms &&
         !hasRow(QStringLiteral("SELECT * from type_eating,norms where not type_eating.status=0 and "
-                               "type_eating.id=norms.id_type_eating and type_eating.id_type_menu= %1 and id_product<>0;")
-                    .arg(typeMenuId))) {
+                               "type_eating.id=norms.id_type_eating and type_eating.id_type_menu= ? and id_product<>0;"),
+                {typeMenuId})) {
         Messages::warning(QStringLiteral("Невозможно выполнить анализ плана-меню, так как на выбранный Вами тип меню не "
                                          "введены нормы питания."));
         return;

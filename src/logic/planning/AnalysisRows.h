@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include "platform/db/JetParameters.h"
 #include <functional>
 #include <vector>
 
@@ -43,3 +44,5 @@ class Recordset;
 // Calls `visit` for each row of `sql` opened as a snapshot on the working database; a query that
 // cannot be opened visits nothing.
 void ForEachAnalysisRow(const QString& sql, const std::function<void(db::Recordset&)>& visit);
+// The same for a SELECT whose values stand as `?` marks, given in `values` in their order.
+void ForEachAnalysisRow(const QString& sql, const db::SqlParams& values, const std::function<void(db::Recordset&)>& visit);

@@ -38,7 +38,7 @@ CalculationExpenseResult IssueCalculationExpense(long long dayMenuId, long long 
             issue.expenseId = menureq::CreateExpenseHeader(*database, date);
             issue.date = date;
             // The fed eater types of the menu type, served in the order they are read.
-            ForEachAnalysisRow(QStringLiteral("select * from type_eating where status=-1 and id_type_menu=%1;").arg(typeMenuId),
+            ForEachAnalysisRow(QStringLiteral("select * from type_eating where status=-1 and id_type_menu=?;"), {typeMenuId},
                                [&](db::Recordset& rs) {
                                    issue.eaterTypes.push_back(static_cast<long long>(db::stored::number(rs.value(QStringLiteral("id")))));
                                });

@@ -33,12 +33,17 @@ QString AnalysisCellText(const QVariant& value)
 
 void ForEachAnalysisRow(const QString& sql, const std::function<void(db::Recordset&)>& visit)
 {
+    ForEachAnalysisRow(sql, {}, visit);
+}
+
+void ForEachAnalysisRow(const QString& sql, const db::SqlParams& values, const std::function<void(db::Recordset&)>& visit)
+{
     db::Database* database = currentDatabase();
     if (!database)
         return;
     std::unique_ptr<db::Recordset> rs;
     try {
-        rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+        rs = database->openRecordset(sql, db::RecordsetType::Snapshot, values);
     } catch (const std::exception&) {
         return;
     }

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetFunctions.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
@@ -15,12 +16,7 @@
 
 namespace {
 
-QString n(long long value)
-{
-    return QString::number(value);
-}
-
-// The values of one portion of `amount` grams ("output1" or a number), or per 100 g without an eater type.
+// The values of one portion of `amount` grams ("d.output1" or a `?` mark), or per 100 g without an eater type.
 QString valueColumns(bool perPortion, const QString& amount)
 {
     if (!perPortion)
@@ -56,18 +52,24 @@ QString BuildDishQuery(const DishQueryRequest& r)
     const QString card = QStringLiteral("card_recipes.cname & \" - \" & card_recipes.number & "
                                         "iif(card_recipes.numRec is null or card_recipes.numRec=\"\",\"\",\" (\" & "
                                         "card_recipes.numRec & \")\") as card");
+    // The values of the `?` marks, in their order.
+    db::SqlParams values;
     QString amount = QStringLiteral("d.output1");
-    if (r.mode == DishQueryMode::ChosenForOutput)
-        amount = n(r.output);
+    if (r.mode == DishQueryMode::ChosenForOutput && withEater) {
+        amount = QStringLiteral("?");
+        for (int i = 0; i < 4; ++i)
+            values.push_back(r.output);
+    }
     QString sql = byProduct ? QStringLiteral("select distinct ") : QStringLiteral("select ");
     sql += card + QStringLiteral(", ") + valueColumns(withEater, amount);
     if (withEater && !byProduct)
         sql += QStringLiteral(", d.output1");
     sql += QStringLiteral(", card_recipes.id as idcard, card_recipes.cname from ");
     QString source = QStringLiteral("card_recipes");
-    if (withEater)
-        source = QStringLiteral("card_recipes left join (select * from output where id_type_eating=") + n(r.eaterTypeId)
-            + QStringLiteral(") as d on card_recipes.id=d.id_card_recipe");
+    if (withEater) {
+        source = QStringLiteral("card_recipes left join (select * from output where id_type_eating=?) as d on card_recipes.id=d.id_card_recipe");
+        values.push_back(r.eaterTypeId);
+    }
     if (byProduct)
         source = QStringLiteral("((") + source + QStringLiteral(") left join recipes on card_recipes.id=recipes.id_card_recipes) "
                                                                "left join products on recipes.id_product=products.id");
@@ -75,16 +77,20 @@ QString BuildDishQuery(const DishQueryRequest& r)
     switch (r.mode) {
     case DishQueryMode::Chosen:
     case DishQueryMode::ChosenForOutput:
-        sql += QStringLiteral(" where card_recipes.id=") + n(r.cardId);
+        sql += QStringLiteral(" where card_recipes.id=?");
+        values.push_back(r.cardId);
         break;
     case DishQueryMode::Search:
         sql += QStringLiteral(" where lcase(") + (byProduct ? QStringLiteral("pname") : QStringLiteral("card_recipes.cname"))
-            + QStringLiteral(") like \"*") + SqlEscape(db::JetLike::literal(r.searchText.toLower())) + QStringLiteral("*\"");
+            + QStringLiteral(") like ?");
+        values.push_back(QStringLiteral("*") + db::JetLike::literal(r.searchText.toLower()) + QStringLiteral("*"));
         break;
     case DishQueryMode::All:
         break;
     }
-    return sql + QStringLiteral(" order by card_recipes.cname;");
+    // The list window and the portion checks take the statement whole: the database layer writes its
+    // values in, each as the literal of its type.
+    return db::FillJetParameters(sql + QStringLiteral(" order by card_recipes.cname;"), values);
 }
 
 QString DishSelectionCaption(long long menuTypeId)
@@ -126,9 +132,8 @@ long long SaveDishSelection(const DishSelectionSave& save)
     long long written = 0;
     RunInTransaction(*d, [&] {
         const bool changing = save.lineId != 0 && !save.asNewLine;
-        auto line = d->openRecordset(QStringLiteral("select * from plan_menu where id=") + n(changing ? save.lineId : 0)
-                                         + QStringLiteral(";"),
-                                     db::RecordsetType::Dynaset);
+        auto line = d->openRecordset(QStringLiteral("select * from plan_menu where id=?;"), db::RecordsetType::Dynaset,
+                                     {changing ? save.lineId : 0LL});
         if (changing) {
             if (line->eof())
                 return;
@@ -146,9 +151,8 @@ long long SaveDishSelection(const DishSelectionSave& save)
         if (save.eaterTypeId == 0)
             return;
         const QString text = save.outputText.trimmed();
-        auto output = d->openRecordset(QStringLiteral("select * from output where id_card_recipe =") + n(save.cardId)
-                                           + QStringLiteral(" and id_type_eating =") + n(save.eaterTypeId) + QStringLiteral(";"),
-                                       db::RecordsetType::Dynaset);
+        auto output = d->openRecordset(QStringLiteral("select * from output where id_card_recipe =? and id_type_eating =?;"),
+                                       db::RecordsetType::Dynaset, {save.cardId, save.eaterTypeId});
         if (!output->eof()) {
             if (!text.isEmpty()) {
                 output->edit();

@@ -6,6 +6,7 @@
 #include "nutrition/CardExpansion.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
@@ -97,13 +98,12 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
                 database->deleteQueryDef(*it);
     } catch (const std::exception&) {
     }
-    const QString m = QString::number(typeMenuId);
     const QString d = BuildAnalysisDayFilter(0);
     const QString dd = d.isEmpty() ? QString() : QStringLiteral(" and ") + d;
     QString kinds;
-    ForEachAnalysisRow(QStringLiteral("select distinct tip from type_eating where id_type_menu=%1;").arg(typeMenuId), [&](db::Recordset& rs) {
+    ForEachAnalysisRow(QStringLiteral("select distinct tip from type_eating where id_type_menu=?;"), {typeMenuId}, [&](db::Recordset& rs) {
         const QVariant tip = rs.value(0);
-        kinds += QStringLiteral(" or vidTipDovl=") + (!tip.isNull() && db::stored::number(tip) == 0 ? QStringLiteral("0") : QStringLiteral("-1"));
+        kinds += !tip.isNull() && db::stored::number(tip) == 0 ? QStringLiteral(" or vidTipDovl=0") : QStringLiteral(" or vidTipDovl=-1");
     });
     const QString k = kinds.isEmpty() ? QString() : QStringLiteral(" and (") + kinds.mid(3) + QStringLiteral(")");
     const QString f = DistributionFactorField(factor);
@@ -111,25 +111,26 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
                                              QStringLiteral("sumdolpotr"), {typeMenuId}));
     if (scale == 0)
         scale = 100;
-    const QString s = SqlSingle(scale);
+    // The scale is written as a Single field keeps it.
+    const QVariant s = float(scale);
 
+    // The stored queries hold their values in their text: the database layer writes them in.
     ReplaceStoredQuery(
         QStringLiteral("qq"),
-        QStringLiteral("select shname,eating.id, qa.ename,  norma, vidTipDovl, type_eating.id from ( SELECT DISTINCT eating.id, ename, "
+        db::FillJetParameters(QStringLiteral("select shname,eating.id, qa.ename,  norma, vidTipDovl, type_eating.id from ( SELECT DISTINCT eating.id, ename, "
                        "iif(w.status,w.proz1 & \" - \" & w.proz2,w.proz1) AS norma, vidTipDovl  FROM (SELECT  ename,eating.id from "
                        "rasps_call, eating  where eating.id=rasps_call.id_eating  union all select  ename,e2.id from plan_menu,eating "
                        "as e2 where e2.id=plan_menu.id_eating ") +
             dd + QStringLiteral(")  AS g, rasps_call AS w  Where eating.ID = w.id_eating ") + k +
             QStringLiteral(" ORDER BY vidTipDovl, eating.id) as qa, type_eating where qa.vidTipDovl=iif(type_eating.tip=1,-1,"
-                           "type_eating.tip) and  type_eating.id_type_menu =") +
-            m + QStringLiteral(" ORDER BY vidTipDovl, eating.id"));
+                           "type_eating.tip) and  type_eating.id_type_menu =? ORDER BY vidTipDovl, eating.id"),
+                              {typeMenuId}));
     // The physiological norms take no part in the figures; joining them would count a line once per
     // norm row, so they are left out.
     ReplaceStoredQuery(
         QStringLiteral("qq2"),
-        QStringLiteral("select t.id,t.shname  as tshname,eating.ename,eating.id,   round(sum(output1*") + f +
-            QStringLiteral("/100),1) as cal,dd.calf, round((cal/dd.calf)*") + s +
-            QStringLiteral(",1) as prozz From ((((((plan_menu as pl left join card_recipes as c on pl.id_card_recipes=c.id) left join "
+        db::FillJetParameters(QStringLiteral("select t.id,t.shname  as tshname,eating.ename,eating.id,   round(sum(output1*") + f +
+            QStringLiteral("/100),1) as cal,dd.calf, round((cal/dd.calf)*?,1) as prozz From ((((((plan_menu as pl left join card_recipes as c on pl.id_card_recipes=c.id) left join "
                            "output as o on c.id=o.id_card_recipe) left join days on days.id=pl.id_day ) left join type_eating as t on "
                            "t.id=o.id_type_eating) left join eating on eating.id=pl.id_eating) left join  (select t.id,t.shname,  "
                            "round(sum(output1*") +
@@ -139,15 +140,15 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
                            "t.id=o.id_type_eating) where  t.id_type_menu=days.id_type_menu  and not t.status=0 ") +
             dd +
             QStringLiteral(" group by t.id,shname  order by shname) as dd on dd.[t.id]=t.id) Where t.id_type_menu = days.id_type_menu "
-                           "And Not t.status = 0 And days.id_type_menu = ") +
-            m + QStringLiteral(" ") + dd + QStringLiteral(" group by t.id,t.shname,eating.ename,eating.id ,dd.calf order by t.shname"));
+                           "And Not t.status = 0 And days.id_type_menu = ? ") +
+            dd + QStringLiteral(" group by t.id,t.shname,eating.ename,eating.id ,dd.calf order by t.shname"),
+                              {s, typeMenuId}));
 
     // The meals of the menu type's own regime: those its plan-menu serves on any of its days.
     QSet<long long> regime;
     ForEachAnalysisRow(QStringLiteral("select distinct pl.id_eating from plan_menu as pl, days as d where d.id=pl.id_day and "
-                                      "d.id_type_menu=%1")
-                           .arg(typeMenuId),
-                       [&](db::Recordset& rs) { regime.insert(static_cast<long long>(db::stored::number(rs.value(0)))); });
+                                      "d.id_type_menu=?"),
+                       {typeMenuId}, [&](db::Recordset& rs) { regime.insert(static_cast<long long>(db::stored::number(rs.value(0)))); });
     // The band of each eater type's meal, for the meals a day leaves out.
     QHash<std::pair<long long, long long>, std::pair<QString, QString>> bands;
     QString lastType;
@@ -176,18 +177,16 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
                    f +
                    QStringLiteral("/100),1) as calf From ((plan_menu as pl left join card_recipes as c on pl.id_card_recipes=c.id) "
                                   "left join output as o on c.id=o.id_card_recipe) where   pl.id_day=days.id and o.id_type_eating= "
-                                  "t.id))*") +
-                   s +
-                   QStringLiteral(",1) as prozz From ((((((plan_menu as pl left join card_recipes as c on pl.id_card_recipes=c.id) left "
+                                  "t.id))*?,1) as prozz From ((((((plan_menu as pl left join card_recipes as c on pl.id_card_recipes=c.id) left "
                                   "join output as o on c.id=o.id_card_recipe) left join days on days.id=pl.id_day ) left join type_eating "
                                   "as t on t.id=o.id_type_eating) left join eating on eating.id=pl.id_eating)  ) left join rasps_call on "
                                   "rasps_call.id_eating=eating.id Where t.id_type_menu = days.id_type_menu And Not t.status = 0 And "
-                                  "days.id_type_menu = ") +
-                   m + k + QStringLiteral(" And vidTipDovl = IIf(tip = 1, -1, tip) ") + dd +
+                                  "days.id_type_menu = ?") +
+                   k + QStringLiteral(" And vidTipDovl = IIf(tip = 1, -1, tip) ") + dd +
                    QStringLiteral(" group by tip, vidTipDovl, days.id,t.id,t.shname,eating.ename,days.dname, iif(rasps_call.status,"
                                   "rasps_call.proz1 & \" - \" & rasps_call.proz2,rasps_call.proz1),eating.id  order by days.id,t.shname, "
                                   "eating.id"),
-               [&](db::Recordset& rs) {
+               {s, typeMenuId}, [&](db::Recordset& rs) {
                    DayMeal m;
                    m.day = AnalysisCellText(rs.value(QStringLiteral("dname")));
                    m.dayId = static_cast<long long>(db::stored::number(rs.value(8)));

@@ -7,6 +7,7 @@
 #include "data/common/Transactions.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
@@ -45,10 +46,10 @@ int monthCount(int season)
     return (m.last - m.first + 12) % 12 + 1;
 }
 
-QList<long long> ids(db::Database& database, const QString& sql)
+QList<long long> ids(db::Database& database, const QString& sql, const db::SqlParams& values = {})
 {
     QList<long long> out;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, values);
     for (; !rs->eof(); rs->moveNext())
         out << whole(rs->value(0));
     return out;
@@ -92,14 +93,14 @@ QString CountedDayMenusNote(db::Database& database, const QList<long long>& eate
 {
     if (eaterTypeIds.isEmpty())
         return QString();
-    QStringList idTexts;
+    db::SqlParams values;
     for (const long long id : eaterTypeIds)
-        idTexts << QString::number(id);
+        values.push_back(id);
     auto rs = database.openRecordset(
         QStringLiteral("select count(id) as n, min(ddate) as d1, max(ddate) as d2 from day_menu where id in (select d.id_day_menu from "
-                       "day_menu_point as d, quantity_eating as q where q.id_day_menu_point=d.id and q.id_type_eating in (%1))")
-            .arg(idTexts.join(QLatin1Char(','))),
-        db::RecordsetType::Snapshot);
+                       "day_menu_point as d, quantity_eating as q where q.id_day_menu_point=d.id and q.id_type_eating in ") +
+            db::ParameterList(eaterTypeIds.size()) + QStringLiteral(")"),
+        db::RecordsetType::Snapshot, values);
     const long long count = rs->eof() ? 0 : whole(rs->value(0));
     if (count <= 0)
         return QString();
@@ -134,7 +135,7 @@ int MoveEaterTypes(db::Database& database, long long fromMenuTypeId, long long t
     // Only the eater types' own menu type changes: every day menu names its menu type itself and
     // counts its eaters by eater type, so nothing stored for a past day refers to this field.
     RunInTransaction(database, [&] {
-        database.execute(QStringLiteral("update type_eating set id_type_menu=%1 where id_type_menu=%2").arg(toMenuTypeId).arg(fromMenuTypeId));
+        database.execute(QStringLiteral("update type_eating set id_type_menu=? where id_type_menu=?"), {toMenuTypeId, fromMenuTypeId});
     });
     return static_cast<int>(moving);
 }
@@ -179,7 +180,7 @@ QList<long long> PartMenuTypes(db::Database& database, long long menuTypeId)
     const QString name = DbLookupValue(&database, QStringLiteral("select * from type_menu where id=?"), QStringLiteral("tname"),
                                        {menuTypeId})
                              .toString();
-    return ids(database, QStringLiteral("select id from type_menu where tname=\"%1\" order by id").arg(SqlEscape(name)));
+    return ids(database, QStringLiteral("select id from type_menu where tname=? order by id"), {name});
 }
 
 QList<long long> SeasonSiblingsWithEaterTypes(db::Database& database, long long menuTypeId)
@@ -206,7 +207,7 @@ bool OfferEaterTypesForMenuType(long long menuTypeId)
         const QString here = MenuTypeSeasonedName(*database, menuTypeId);
         const long long source = siblings.first();
         const QString there = MenuTypeSeasonedName(*database, source);
-        const QList<long long> moving = ids(*database, QStringLiteral("select id from type_eating where id_type_menu=%1 order by id").arg(source));
+        const QList<long long> moving = ids(*database, QStringLiteral("select id from type_eating where id_type_menu=? order by id"), {source});
         QString note = CountedDayMenusNote(*database, moving);
         if (!note.isEmpty())
             note.prepend(QLatin1Char(' '));

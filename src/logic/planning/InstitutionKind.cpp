@@ -3,18 +3,20 @@
 #include "data/common/AppState.h"
 #include "logic/planning/EaterTypeSeasons.h"
 
-#include <QStringList>
+#include "platform/db/JetParameters.h"
+
+#include <vector>
 
 int MenuTypeInstitutionKind(long long menuTypeId)
 {
     db::Database* database = currentDatabase();
     if (!database || menuTypeId <= 0)
         return DatabaseInstitutionKind();
-    QStringList part;
+    std::vector<QVariant> part;
     for (const long long id : PartMenuTypes(*database, menuTypeId))
-        part << QString::number(id);
-    if (part.isEmpty())
+        part.push_back(id);
+    if (part.empty())
         return DatabaseInstitutionKind();
-    const int kind = EaterTypesInstitutionKind(QStringLiteral("id_type_menu in (%1)").arg(part.join(QLatin1Char(','))));
+    const int kind = EaterTypesInstitutionKind(QStringLiteral("id_type_menu in ") + db::ParameterList(qsizetype(part.size())), part);
     return kind >= 0 ? kind : DatabaseInstitutionKind();
 }

@@ -1,7 +1,7 @@
 #include "logic/planning/MenuReqCost.h"
 
-#include "data/common/SqlLiterals.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/StoreDocumentHooks.h"
@@ -31,9 +31,10 @@ QString linesTable(const BatchPriceRequest& r)
     return r.workCopy ? QStringLiteral("menutr_point1") : QStringLiteral("menutr_point");
 }
 
+// The condition on the document's key; its value is the document's id.
 QString linesKey(const BatchPriceRequest& r)
 {
-    return (r.workCopy ? QStringLiteral("idm1=") : QStringLiteral("idm=")) + SqlInteger(r.documentId);
+    return r.workCopy ? QStringLiteral("idm1=?") : QStringLiteral("idm=?");
 }
 
 // The date a batch counts from: its receipt's date, or its own delivery date when it was entered as a
@@ -58,10 +59,11 @@ QHash<long long, double> latestPrices(db::Database& database, const BatchPriceRe
                                           "e2 on e2.id=p.id_ed_izmer where %2 and ")
                                .arg(price, known);
     QString sql;
+    db::SqlParams values;
     QList<long long> products;
     {
-        auto rs = database.openRecordset(
-            QStringLiteral("select distinct id_product from %1 where %2").arg(linesTable(r), linesKey(r)), db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(QStringLiteral("select distinct id_product from %1 where %2").arg(linesTable(r), linesKey(r)),
+                                         db::RecordsetType::Snapshot, {r.documentId});
         for (; !rs->eof(); rs->moveNext())
             products << rs->value(0).toLongLong();
     }
@@ -70,28 +72,32 @@ QHash<long long, double> latestPrices(db::Database& database, const BatchPriceRe
     if (const std::optional<QList<long long>> latest = BatchBalance::latestReceivedBatches(database, products, r.storeId, r.menuDate)) {
         if (latest->isEmpty())
             return {};
-        QStringList ids;
         for (long long id : *latest)
-            ids << QString::number(id);
-        sql = priced + QStringLiteral("s.id in (%1) group by s.id_product").arg(ids.join(QLatin1Char(',')));
+            values.push_back(id);
+        sql = priced + QStringLiteral("s.id in ") + db::ParameterList(latest->size()) + QStringLiteral(" group by s.id_product");
     } else {
-        const QString store = [&](const QString& s) {
-            return r.storeId != 0 ? QStringLiteral(" and %1.idss=%2").arg(s, SqlInteger(r.storeId)) : QString();
-        }(QStringLiteral("s0"));
+        // Without a store every store's batches count.
+        const bool oneStore = r.storeId != 0;
         const QString latestDates =
             QStringLiteral("select s0.id_product as pid, max(%1) as dd from storage as s0 left join receipt as r0 on r0.id=s0.id_receipt "
                            "where s0.id_product in (select id_product from %2 where %3) and iif(s0.status=-1,s0.status,r0.status)=-1 "
-                           "and %1<=%4%5 group by s0.id_product")
-                .arg(batchDate(QStringLiteral("s0"), QStringLiteral("r0")), linesTable(r), linesKey(r), SqlDate(r.menuDate), store);
+                           "and %1<=?%4 group by s0.id_product")
+                .arg(batchDate(QStringLiteral("s0"), QStringLiteral("r0")), linesTable(r), linesKey(r),
+                     oneStore ? QStringLiteral(" and s0.idss=?") : QString());
+        values = {r.documentId, r.menuDate};
+        if (oneStore)
+            values.push_back(r.storeId);
         sql = QStringLiteral("select m.pid, max(%1) as st from (((((%2) as m inner join storage as s on s.id_product=m.pid) left join "
                              "receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer) left join products as p "
                              "on p.id=s.id_product) left join ed_izmer as e2 on e2.id=p.id_ed_izmer where %3 and "
                              "iif(s.status=-1,s.status,r.status)=-1 and %4=m.dd%5 group by m.pid")
                   .arg(price, latestDates, known, batchDate(QStringLiteral("s"), QStringLiteral("r")),
-                       r.storeId != 0 ? QStringLiteral(" and s.idss=") + SqlInteger(r.storeId) : QString());
+                       oneStore ? QStringLiteral(" and s.idss=?") : QString());
+        if (oneStore)
+            values.push_back(r.storeId);
     }
     QHash<long long, double> prices;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, values);
     for (; !rs->eof(); rs->moveNext())
         if (const std::optional<double> st = db::JetValue::toNumber(rs->value(1)))
             prices.insert(rs->value(0).toLongLong(), *st);
@@ -116,16 +122,21 @@ std::vector<PricedQuantity> pricedQuantities(db::Database& database, BatchPriceV
     if (withMarkup(v)) {
         const QString test = v == BatchPriceVariant::EaterTypeCostWithMarkup ? QStringLiteral("iif(isnull(nacenka),0,nacenka)=0")
                                                                              : QStringLiteral("nacenka is null");
-        markup = QStringLiteral("iif(%1,%2,nacenka)").arg(test, SqlDouble(r.defaultMarkup));
+        markup = QStringLiteral("iif(%1,?,nacenka)").arg(test);
         from += QStringLiteral(", card_recipes");
         where = QStringLiteral(" and card_recipes.id=l.id_card");
     }
     const QString sql = QStringLiteral("select l.id_product, %1 as n, %2 as q from %3 where l.%4%5 and l.id_product=products.id and "
-                                       "products.id_ed_izmer=ed_izmer.id and l.id_type_eating=%6")
-                            .arg(markup, quantity, from, linesKey(r), where, SqlInteger(r.eaterTypeId));
+                                       "products.id_ed_izmer=ed_izmer.id and l.id_type_eating=?")
+                            .arg(markup, quantity, from, linesKey(r), where);
+    db::SqlParams values;
+    if (withMarkup(v))
+        values.push_back(r.defaultMarkup);
+    values.push_back(r.documentId);
+    values.push_back(r.eaterTypeId);
     std::vector<PricedQuantity> result;
     QHash<QPair<long long, double>, size_t> at;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, values);
     for (; !rs->eof(); rs->moveNext()) {
         const QPair<long long, double> key(rs->value(0).toLongLong(), db::JetValue::toNumber(rs->value(1)).value_or(0));
         const double q = db::JetValue::toNumber(rs->value(2)).value_or(0);
@@ -152,10 +163,10 @@ double costAt(const std::vector<PricedQuantity>& quantities, const QHash<long lo
     return total;
 }
 
-double lookupNumber(db::Database& database, const QString& sql, const QString& field)
+double lookupNumber(db::Database& database, const QString& sql, const QString& field, const db::SqlParams& values)
 {
     try {
-        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, values);
         if (rs->eof())
             return 0;
         return db::JetValue::toNumber(rs->value(field)).value_or(0);
@@ -181,12 +192,14 @@ double groupEaters(db::Database& database, long long dayMenuId, long long cardId
 {
     QString sql = QStringLiteral(
                       "select sum(quantity) as q from quantity_eating as qe, day_menu_point as dmp where "
-                      "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=%1 and dmp.id_card_recipe=%2 and "
-                      "qe.id_type_eating=%3")
-                      .arg(QString::number(dayMenuId), QString::number(cardId), QString::number(typeId));
-    if (mealId != 0)
-        sql += QStringLiteral(" and dmp.id_eating=%1").arg(mealId);
-    return lookupNumber(database, sql, QStringLiteral("q"));
+                      "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=? and dmp.id_card_recipe=? and "
+                      "qe.id_type_eating=?");
+    db::SqlParams values{dayMenuId, cardId, typeId};
+    if (mealId != 0) {
+        sql += QStringLiteral(" and dmp.id_eating=?");
+        values.push_back(mealId);
+    }
+    return lookupNumber(database, sql, QStringLiteral("q"), values);
 }
 
 // Planned product prices (`byCard` false) or the tech cards' planned cost per 100 g (`byCard` true),
@@ -270,8 +283,7 @@ double TotalCostByBatchPrices(db::Database& database, long long dayMenuId, long 
 double MenuReqTotalCost(db::Database& database, long long dayMenuId, long long workId, bool storeAccounting, long long storeId,
                         int digits)
 {
-    const double basis = lookupNumber(database, QStringLiteral("select * from day_menu where id =%1").arg(dayMenuId),
-                                      QStringLiteral("filtr"));
+    const double basis = lookupNumber(database, QStringLiteral("select * from day_menu where id =?"), QStringLiteral("filtr"), {dayMenuId});
     double total = 0;
     if (storeAccounting) {
         if (basis == 0)

@@ -273,8 +273,8 @@ std::vector<MenuReqLine> ReadMenuReqLines(db::Database& database, long long work
         "from ((((menutr_point1 as m left join products as p on p.id=m.id_product) "
         "left join card_recipes as card on card.id=m.id_card) left join type_meal as t on t.id=card.id_type_meal) "
         "left join eating as e on e.id=m.id_eating) left join type_eating as te on te.id=m.id_type_eating "
-        "where m.idm1=%1 order by m.idmp1").arg(workId);
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        "where m.idm1=? order by m.idmp1");
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, {workId});
     std::vector<MenuReqLine> lines;
     lines.reserve(rs->recordCount());
     for (; !rs->eof(); rs->moveNext()) {

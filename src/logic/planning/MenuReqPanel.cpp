@@ -9,11 +9,6 @@ namespace {
 const QString kDash = QStringLiteral("-");
 const QString kBlank = QStringLiteral(" ");
 
-QString q(const QString& name)
-{
-    return QLatin1Char('"') + SqlEscape(name) + QLatin1Char('"');
-}
-
 QString dashIfBlank(const QString& text)
 {
     return text == kBlank ? kDash : text;
@@ -36,22 +31,20 @@ QString eatersText(const MenuReqPanelTexts& t, long long card, const MenuReqPane
 {
     if (card == 0)
         return kDash;
-    const QString dm = QString::number(in.dayMenuId);
-    const QString c = QString::number(card);
+    const long long dm = in.dayMenuId;
     QVariant v;
     if (in.eaterChoiceText == kAllEatersText) {
         if (in.typeMenuStatus == 1)
             v = DbLookupValue(QStringLiteral("select sum(quantity) as q from quantity_eating as q,type_eating as t,day_menu_point as d,"
                                              "card_recipes as c where c.id=d.id_card_recipe and t.id=q.id_type_eating and "
-                                             "d.id=q.id_day_menu_point and d.id_day_menu=%1 and c.id=%2;").arg(dm, c),
-                              QStringLiteral("q"));
+                                             "d.id=q.id_day_menu_point and d.id_day_menu=? and c.id=?;"),
+                              QStringLiteral("q"), {dm, card});
         else
             v = DbLookupValue(QStringLiteral("select iif(sum(quantity) is null,\"0\",sum(quantity)) as q from quantity_eating as q,"
                                              "type_eating as t,day_menu_point as d,card_recipes as c,eating as e where "
                                              "e.id=d.id_eating and c.id=d.id_card_recipe and t.id=q.id_type_eating and "
-                                             "d.id=q.id_day_menu_point and d.id_day_menu=%1 and e.ename=%2 and c.id=%3;")
-                                  .arg(dm, q(t.group), c),
-                              QStringLiteral("q"));
+                                             "d.id=q.id_day_menu_point and d.id_day_menu=? and e.ename=? and c.id=?;"),
+                              QStringLiteral("q"), {dm, t.group, card});
         // A count looked up as Null leaves the line as it was.
         if (v.isNull())
             return previous;
@@ -60,16 +53,14 @@ QString eatersText(const MenuReqPanelTexts& t, long long card, const MenuReqPane
     if (in.typeMenuStatus == 1)
         v = DbLookupValue(QStringLiteral("select quantity from quantity_eating as q,type_eating as t,day_menu_point as d,"
                                          "card_recipes as c where c.id=d.id_card_recipe and t.id=q.id_type_eating and "
-                                         "d.id=q.id_day_menu_point and d.id_day_menu=%1 and shname=%2 and c.id=%3;")
-                              .arg(dm, q(t.eaterType), c),
-                          QStringLiteral("quantity"));
+                                         "d.id=q.id_day_menu_point and d.id_day_menu=? and shname=? and c.id=?;"),
+                          QStringLiteral("quantity"), {dm, t.eaterType, card});
     else
         v = DbLookupValue(QStringLiteral("select quantity from quantity_eating as q,type_eating as t,day_menu_point as d,"
                                          "card_recipes as c,eating as e where e.id=d.id_eating and c.id=d.id_card_recipe and "
-                                         "t.id=q.id_type_eating and d.id=q.id_day_menu_point and d.id_day_menu=%1 and "
-                                         "shname=%2 and e.ename=%3 and c.id=%4;")
-                              .arg(dm, q(t.eaterType), q(t.group), c),
-                          QStringLiteral("quantity"));
+                                         "t.id=q.id_type_eating and d.id=q.id_day_menu_point and d.id_day_menu=? and "
+                                         "shname=? and e.ename=? and c.id=?;"),
+                          QStringLiteral("quantity"), {dm, t.eaterType, t.group, card});
     if (v.isNull())
         return previous;
     return numberText(v).value_or(QStringLiteral("0"));
@@ -82,17 +73,14 @@ QString MenuReqBalanceText(const QString& productName, long long workId, bool st
     if (!storeAccounting)
         return kDash;
     const QVariant ost = DbLookupValue(QStringLiteral("select m.ost, p.rule_okr from menutr_point1 as m,products as p where "
-                                                      "p.id=m.id_product and pname=%1 and idm1 = %2;")
-                                           .arg(q(productName), QString::number(workId)),
-                                       QStringLiteral("ost"));
+                                                      "p.id=m.id_product and pname=? and idm1 = ?;"),
+                                       QStringLiteral("ost"), {productName, workId});
     if (ost.typeId() == QMetaType::QString && ost.toString().isEmpty())
         return kDash;
-    const QString unitSql = QStringLiteral("select * from products as p,ed_izmer as e where p.id_ed_izmer=e.id and pname=%1;")
-                                .arg(q(productName));
-    const double factor = db::JetFunctions::leadingNumber(DbLookupValue(unitSql, QStringLiteral("koef")).toString());
-    const QString unit = DbLookupValue(unitSql, QStringLiteral("ename")).toString();
-    QVariant rule = DbLookupValue(QStringLiteral("select * from products as p where pname=%1;").arg(q(productName)),
-                                  QStringLiteral("rule_okr"));
+    const QString unitSql = QStringLiteral("select * from products as p,ed_izmer as e where p.id_ed_izmer=e.id and pname=?;");
+    const double factor = db::JetFunctions::leadingNumber(DbLookupValue(unitSql, QStringLiteral("koef"), {productName}).toString());
+    const QString unit = DbLookupValue(unitSql, QStringLiteral("ename"), {productName}).toString();
+    QVariant rule = DbLookupValue(QStringLiteral("select * from products as p where pname=?;"), QStringLiteral("rule_okr"), {productName});
     int digits = rule.toInt();
     if (digits == -1)
         digits = ReadRoundingDigits();
@@ -135,8 +123,7 @@ MenuReqPanelResult ComputeMenuReqPanel(const MenuReqGrid& grid, const MenuReqPan
         long long type = 0;
         if (!meaningless(t.eaterType))
             type = db::JetFunctions::leadingNumber(
-                DbLookupValue(QStringLiteral("SELECT * from type_eating where shname=%1;").arg(q(t.eaterType)), QStringLiteral("id"))
-                    .toString());
+                DbLookupValue(QStringLiteral("SELECT * from type_eating where shname=?;"), QStringLiteral("id"), {t.eaterType}).toString());
         if (t.eaterType == kAllEatersText || card == 0) {
             t.output = kDash;
         } else {
@@ -150,9 +137,8 @@ MenuReqPanelResult ComputeMenuReqPanel(const MenuReqGrid& grid, const MenuReqPan
             t.need = grid.text(r, c).isEmpty() ? QStringLiteral("0") : grid.text(r, c);
             if (grid.text(r - 1, 0) == grid.text(r, 0)) {
                 t.need += QLatin1Char(' ')
-                    + DbLookupValue(QStringLiteral("select * from products as p,ed_izmer as e where p.id_ed_izmer=e.id and pname=%1;")
-                                        .arg(q(t.product)),
-                                    QStringLiteral("ename"))
+                    + DbLookupValue(QStringLiteral("select * from products as p,ed_izmer as e where p.id_ed_izmer=e.id and pname=?;"),
+                                    QStringLiteral("ename"), {t.product})
                           .toString();
             } else {
                 t.need += QStringLiteral(" г");

@@ -1,7 +1,6 @@
 #include "logic/planning/MenuReqProductList.h"
 
 #include "data/common/DbAccess.h"
-#include "data/common/SqlLiterals.h"
 #include "data/common/Transactions.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -88,9 +87,8 @@ void RefreshMenuReqBalances(db::Database& database, long long workId, const QDat
     QHash<long long, double> productFactor;
     auto products = database.openRecordset(
         QStringLiteral("select distinct m.id_product, e.koef from (menutr_point1 as m left join products as p on p.id=m.id_product) "
-                       "left join ed_izmer as e on e.id=p.id_ed_izmer where m.idm1=%1")
-            .arg(workId),
-        db::RecordsetType::Snapshot);
+                       "left join ed_izmer as e on e.id=p.id_ed_izmer where m.idm1=?"),
+        db::RecordsetType::Snapshot, {workId});
     for (; !products->eof(); products->moveNext()) {
         const double k = products->value(1).toDouble();
         productFactor.insert(products->value(0).toLongLong(), k > 0 ? k : 1);
@@ -102,9 +100,8 @@ void RefreshMenuReqBalances(db::Database& database, long long workId, const QDat
             grams[b.stock.productId] += b.available * b.factor;
     RunInTransaction(database, [&] {
         for (auto it = productFactor.cbegin(); it != productFactor.cend(); ++it) {
-            database.execute(
-                QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
-                    .arg(SqlDouble(grams.value(it.key(), 0) / it.value()), QString::number(workId), QString::number(it.key())));
+            database.execute(QStringLiteral("update menutr_point1 set ost=? where idm1=? and id_product=?"),
+                             {grams.value(it.key(), 0) / it.value(), workId, it.key()});
         }
     });
 }

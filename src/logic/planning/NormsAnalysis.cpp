@@ -10,6 +10,7 @@
 #include "nutrition/SqlNumber.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
@@ -237,15 +238,15 @@ bool FillPlannedQuantities(const QString& dayFilter)
 
 long long NormsDayDivisor(long long typeMenuId, const QString& dayFilter)
 {
-    auto lookup = [](const QString& sql) {
-        const std::optional<double> v =
-            db::JetValue::textToNumber(QStringLiteral("0") + db::JetValue::toText(DbLookupValue(sql, QStringLiteral("c"))));
+    auto lookup = [typeMenuId](const QString& sql) {
+        const std::optional<double> v = db::JetValue::textToNumber(
+            QStringLiteral("0") + db::JetValue::toText(DbLookupValue(sql, QStringLiteral("c"), {typeMenuId})));
         return v ? static_cast<long long>(db::JetValue::roundHalfEven(*v)) : 0LL;
     };
-    const QString allDays = QStringLiteral("select count(id) as c from days where id_type_menu=%1;").arg(typeMenuId);
+    const QString allDays = QStringLiteral("select count(id) as c from days where id_type_menu=?;");
     if (dayFilter.isEmpty())
         return lookup(allDays);
-    const long long count = lookup(QStringLiteral("select countDays as c from type_menu where id=%1;").arg(typeMenuId));
+    const long long count = lookup(QStringLiteral("select countDays as c from type_menu where id=?;"));
     return count != 0 ? count : lookup(allDays);
 }
 
@@ -267,20 +268,19 @@ bool BuildNormsComparison()
         long long divisor = NormsDayDivisor(typeMenuId, dayFilter);
         if (divisor <= 0)
             divisor = 1;
-        const QString d = QString::number(divisor);
+        // A stored query holds its values in its text: the database layer writes them in.
         database->createQueryDef(
             QStringLiteral("zads1"),
-            QStringLiteral("SELECT t.id_type_menu,n.id_product,t.id, iif(isnull(cc.shname), t.shname,cc.shname) as "
-                           "tt,iif(isnull(cc.pname),p.pname,cc.pname) as pp,round(sum(iif(cc.p is null,0,cc.p))/") +
-                d + QStringLiteral(",2) as plan,n.norm,iif(norm>0, round(((sum(iif(cc.p is null,0,cc.p))/n.norm/") + d +
-                QStringLiteral(")*100),2),0) as otkl,iif(norm>0, round(sum(iif(cc.p is null,0,cc.p))/") + d +
-                QStringLiteral("-n.norm,2),0) as otklRazn,n.gname  FROM ((norms as n left join type_eating as t on "
-                               "n.id_type_eating=t.id)  left join cc  on cc.[pid]=n.id_product and clng(cc.[tid]) "
+            db::FillJetParameters(
+                QStringLiteral("SELECT t.id_type_menu,n.id_product,t.id, iif(isnull(cc.shname), t.shname,cc.shname) as "
+                               "tt,iif(isnull(cc.pname),p.pname,cc.pname) as pp,round(sum(iif(cc.p is null,0,cc.p))/?,2) as plan,n.norm,"
+                               "iif(norm>0, round(((sum(iif(cc.p is null,0,cc.p))/n.norm/?)*100),2),0) as otkl,iif(norm>0, "
+                               "round(sum(iif(cc.p is null,0,cc.p))/?-n.norm,2),0) as otklRazn,n.gname  FROM ((norms as n left join "
+                               "type_eating as t on n.id_type_eating=t.id)  left join cc  on cc.[pid]=n.id_product and clng(cc.[tid]) "
                                "=n.id_type_eating) left join products as p on n.id_product=p.id  where  not norm is null and  "
-                               "t.id_type_menu=") +
-                QString::number(typeMenuId) +
-                QStringLiteral(" and t.status=-1 group by t.shname,t.id,cc.shname,cc.pname,p.pname,n.norm,n.gname,n.id_product,"
-                               "t.id_type_menu order by 3,n.gname,4"));
+                               "t.id_type_menu=? and t.status=-1 group by t.shname,t.id,cc.shname,cc.pname,p.pname,n.norm,n.gname,"
+                               "n.id_product,t.id_type_menu order by 3,n.gname,4"),
+                {divisor, divisor, divisor, typeMenuId}));
         // The result table stays from one run to the next and is only emptied, so that the statements
         // prepared on it stay ready; one of another shape is made anew.
         bool filled = false;
@@ -348,19 +348,19 @@ AnalysisRows NormsRows(long long typeMenuId, QString* listSql)
     } catch (const std::exception&) {
     }
 
-    const QString m = QString::number(typeMenuId);
     const QString sql =
-        QStringLiteral("select tt, gname, pp, plan, norm from jjj where id_type_menu=") + m +
-        QStringLiteral(" and plan>0 union all select j.tt, j.gname, j.pp, j.plan, j.norm from jjj as j where j.id_type_menu=") + m +
-        QStringLiteral(" and not exists (select * from jjj as k where k.id_type_menu=j.id_type_menu and k.tt=j.tt and "
+        QStringLiteral("select tt, gname, pp, plan, norm from jjj where id_type_menu=? and plan>0 union all select j.tt, j.gname, j.pp, "
+                       "j.plan, j.norm from jjj as j where j.id_type_menu=? and not exists (select * from jjj as k where k.id_type_menu=j.id_type_menu and k.tt=j.tt and "
                        "k.gname=j.gname and k.plan>0) and j.id_product=(select min(q.id_product) from jjj as q where "
                        "q.id_type_menu=j.id_type_menu and q.tt=j.tt and q.gname=j.gname and q.norm=j.norm) order by 1, 2, 3");
+    const db::SqlParams values{typeMenuId, typeMenuId};
+    // The window keeps the list's statement whole, its values written in.
     if (listSql)
-        *listSql = sql;
+        *listSql = db::FillJetParameters(sql, values);
     GroupedRows list(rows);
     list.header(QStringLiteral("Итог"), AnalysisCell::Colour::Normal);
     try {
-        auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot, values);
         QString lastType;
         QString lastGroup;
         bool first = true;
@@ -395,7 +395,6 @@ AnalysisRows NormsDayRows(long long typeMenuId, long long dayId, QString* listSq
     if (!database)
         return rows;
     const bool allDays = dayId == -1;
-    const QString m = QString::number(typeMenuId);
     try {
         database->beginTrans();
         deleteQueries(*database, [](const QString& n) {
@@ -408,35 +407,38 @@ AnalysisRows NormsDayRows(long long typeMenuId, long long dayId, QString* listSq
             database->createQueryDef(QStringLiteral("sumpm"),
                                      QStringLiteral("SELECT [tid],round(sum(plano),2) as plan, pname,shname,[pid],dname,[did] from "
                                                     "vremTablAnaliz group by dname,shname,pname,[pid],[did],[tid] order by [did];"));
+            // The stored queries hold their values in their text: the database layer writes them in.
             database->createQueryDef(
                 QStringLiteral("zads"),
-                QStringLiteral("SELECT distinct  t.id_type_menu, iif(isnull(sumpm.dname ),d.dname,sumpm.dname) as dd, "
+                db::FillJetParameters(QStringLiteral("SELECT distinct  t.id_type_menu, iif(isnull(sumpm.dname ),d.dname,sumpm.dname) as dd, "
                                "iif(ISNULL(sumpm.shname),T.SHNAME,sumpm.shname) as ss,iif(isnull(sumpm.pname),products.pname,"
                                "sumpm.pname) as pp,iif((sumpm.plan) is null,0,sumpm.plan) as plan,n.norm,iif(isnull(sumpm.plan),0,"
                                "iif(norm>0, round(((sumpm.plan/n.norm)*100),2),0)) as otkl,iif(isnull(sumpm.plan),-n.norm, "
                                "iif(norm>0, round(sumpm.plan-n.norm,2),0) )as otklRazn,n.gname "
                                "FROM ((( days as d  left join type_eating as t   on d.id_type_menu =t.id_type_menu )  left join  "
                                "norms   as n on t.id=n.id_type_eating) left join products on products.id=n.id_product) left join "
-                               "sumpm on sumpm.[pid]=n.id_product and clng(sumpm.[tid]) =n.id_type_eating  Where t.id_type_menu = ") +
-                    m + QStringLiteral(" and t.status=-1 And Not norm Is Null and plan>0 ") +
+                               "sumpm on sumpm.[pid]=n.id_product and clng(sumpm.[tid]) =n.id_type_eating  Where t.id_type_menu = ? "
+                               "and t.status=-1 And Not norm Is Null and plan>0 "),
+                                      {typeMenuId}) +
                     (dayFilter.isEmpty() ? QString() : QStringLiteral(" and ") + dayFilter) +
                     QStringLiteral(" order by 1, 2,n.gname,3  ;"));
         } else {
             database->createQueryDef(QStringLiteral("sumpm"),
-                                     QStringLiteral("SELECT [tid],round(sum(plano),2) as plan, pname,shname,[pid],dname,[did] from "
-                                                    "vremTablAnaliz where did=%1 group by dname,shname,pname,[pid],[did],[tid] "
-                                                    "order by [did];")
-                                         .arg(dayId));
+                                     db::FillJetParameters(QStringLiteral("SELECT [tid],round(sum(plano),2) as plan, pname,shname,[pid],dname,"
+                                                                          "[did] from vremTablAnaliz where did=? group by dname,shname,pname,"
+                                                                          "[pid],[did],[tid] order by [did];"),
+                                                           {dayId}));
             database->createQueryDef(
                 QStringLiteral("zads"),
-                QStringLiteral("SELECT distinct  t.id_type_menu, iif(ISNULL(sumpm.shname),T.SHNAME ,sumpm.shname) as "
+                db::FillJetParameters(QStringLiteral("SELECT distinct  t.id_type_menu, iif(ISNULL(sumpm.shname),T.SHNAME ,sumpm.shname) as "
                                "ss,iif(isnull(sumpm.pname),products.pname,sumpm.pname) as pp,iif((sumpm.plan) is null,0,sumpm.plan) "
                                "as plan,n.norm,iif(isnull(sumpm.plan),0,iif(norm>0, round(((sumpm.plan/n.norm)*100),2),0)) as "
                                "otkl,iif(isnull(sumpm.plan),-n.norm, iif(norm>0, round(sumpm.plan-n.norm,2),0) )as otklRazn,n.gname "
                                "FROM (( type_eating as t    left join  norms   as n on t.id=n.id_type_eating) left join products "
                                "on products.id=n.id_product) left join sumpm on sumpm.[pid]=n.id_product and clng(sumpm.[tid]) "
-                               "=n.id_type_eating  Where t.id_type_menu = ") +
-                    m + QStringLiteral(" and t.status=-1 And Not norm Is Null and plan>0 order by  1,n.gname,2 ;"));
+                               "=n.id_type_eating  Where t.id_type_menu = ? and t.status=-1 And Not norm Is Null and plan>0 order by  "
+                               "1,n.gname,2 ;"),
+                                      {typeMenuId}));
         }
         if (hasTable(*database, QStringLiteral("ref2")))
             ignoring(*database, QStringLiteral("DROP TABLE ref2"));
@@ -452,15 +454,17 @@ AnalysisRows NormsDayRows(long long typeMenuId, long long dayId, QString* listSq
     }
 
     const QString sql =
-        QStringLiteral("SELECT z1.* from ref2 as z1 where id_type_menu = ") + m +
-        QStringLiteral(" and z1.plan>0 or (z1.plan=0 and  (select count(*) from ref2 as z2 where id_type_menu = ") + m +
+        QStringLiteral("SELECT z1.* from ref2 as z1 where id_type_menu = ? and z1.plan>0 or (z1.plan=0 and  (select count(*) from ref2 as z2 "
+                       "where id_type_menu = ?") +
         (allDays ? QStringLiteral(" and z2.gname=z1.gname and z1.dd=z2.dd and z1.ss=z2.ss and z2.plan>0 )=0) order by dd, ss, gname,pp")
                  : QStringLiteral(" and z2.gname=z1.gname  and z1.ss=z2.ss and z2.plan>0 )=0) order by ss, gname,pp"));
+    const db::SqlParams values{typeMenuId, typeMenuId};
+    // The window keeps the list's statement whole, its values written in.
     if (listSql)
-        *listSql = sql;
+        *listSql = db::FillJetParameters(sql, values);
     GroupedRows list(rows);
     try {
-        auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot, values);
         QString lastDay, lastType, lastGroup;
         bool first = true;
         for (; !rs->eof(); rs->moveNext()) {

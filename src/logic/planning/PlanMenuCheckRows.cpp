@@ -4,15 +4,11 @@
 #include "nutrition/ListTableModel.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
 namespace {
-
-QString n(long long value)
-{
-    return QString::number(value);
-}
 
 QString number(double value)
 {
@@ -24,14 +20,14 @@ bool isTrue(const QVariant& value)
     return !value.isNull() && value.toLongLong() != 0;
 }
 
-PlanMenuNorm readNorm(const QString& sql, const char* minField, const char* maxField)
+PlanMenuNorm readNorm(const QString& sql, const db::SqlParams& values, const char* minField, const char* maxField)
 {
     PlanMenuNorm norm;
     db::Database* d = currentDatabase();
     if (!d)
         return norm;
     try {
-        auto rs = d->openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = d->openRecordset(sql, db::RecordsetType::Snapshot, values);
         if (!rs->eof()) {
             if (isTrue(rs->value(QStringLiteral("status")))) {
                 norm.maximum = rs->value(QLatin1String(maxField)).toDouble();
@@ -57,19 +53,20 @@ void CreateEnergyQueries(long long menuTypeId, long long eaterTypeId)
                        "days.id_type_menu,days.id  From ((((plan_menu as pl left join card_recipes as c on "
                        "pl.id_card_recipes=c.id) left join output as o on c.id=o.id_card_recipe) left join days on "
                        "days.id=pl.id_day ) left join type_eating as t on t.id=o.id_type_eating)  where  "
-                       "t.id_type_menu=days.id_type_menu  and not t.status=0  and t.id=")
-        + n(eaterTypeId) + QStringLiteral("  and  days.id_type_menu=") + n(menuTypeId) + QStringLiteral(" and  t.id_type_menu=")
-        + n(menuTypeId) + QStringLiteral(" group by t.id,shname,  days.id_type_menu,days.id order by shname");
+                       "t.id_type_menu=days.id_type_menu  and not t.status=0  and t.id=?  and  days.id_type_menu=? and  t.id_type_menu=? "
+                       "group by t.id,shname,  days.id_type_menu,days.id order by shname");
     const QString lineQuery =
         QStringLiteral("SELECT t.id, t.shname, eating.ename, eating.id, output1*calories/100 AS cal, output1,calories, "
                        "id_card_recipes, days.id  FROM ((((plan_menu AS pl LEFT JOIN card_recipes AS c ON "
                        "pl.id_card_recipes=c.id) LEFT JOIN [output] AS o ON c.id=o.id_card_recipe) LEFT JOIN days ON "
                        "days.id=pl.id_day) LEFT JOIN type_eating AS t ON t.id=o.id_type_eating) LEFT JOIN eating ON "
                        "eating.id=pl.id_eating  Where t.id_type_menu = days.id_type_menu And Not t.status = 0 And "
-                       "days.id_type_menu = ")
-        + n(menuTypeId) + QStringLiteral(" And t.ID = ") + n(eaterTypeId) + QStringLiteral(" ORDER BY t.shname;");
-    // The grid is refilled after every edit: a stored query is rewritten only when its text changes.
-    const std::pair<QString, QString> queries[] = {{QStringLiteral("calfIt"), dayQuery}, {QStringLiteral("calf"), lineQuery}};
+                       "days.id_type_menu = ? And t.ID = ? ORDER BY t.shname;");
+    // The grid is refilled after every edit: a stored query is rewritten only when its text changes. A
+    // stored query holds its values in its text: the database layer writes them in.
+    const std::pair<QString, QString> queries[] = {
+        {QStringLiteral("calfIt"), db::FillJetParameters(dayQuery, {eaterTypeId, menuTypeId, menuTypeId})},
+        {QStringLiteral("calf"), db::FillJetParameters(lineQuery, {menuTypeId, eaterTypeId})}};
     for (const auto& [name, sql] : queries) {
         try {
             if (d->queryDefSql(name) != sql)
@@ -107,16 +104,15 @@ PlanMenuEnergies ReadPlanMenuEnergies()
 
 PlanMenuNorm ReadVolumeNorm(long long eaterTypeId, long long mealId)
 {
-    return readNorm(QStringLiteral("select  * from sobblud where id_type_eating =") + n(eaterTypeId)
-                        + QStringLiteral(" and id_eating = ") + n(mealId) + QStringLiteral(";"),
-                    "objemMin", "objemMax");
+    return readNorm(QStringLiteral("select  * from sobblud where id_type_eating =? and id_eating = ?;"), {eaterTypeId, mealId}, "objemMin",
+                    "objemMax");
 }
 
 PlanMenuNorm ReadShareNorm(int institutionKind, long long mealId)
 {
-    return readNorm(QStringLiteral("select * from RASPS_CALL where id_eating=") + n(mealId) + QStringLiteral(" and vidTipDovl=")
-                        + (institutionKind == 0 ? QStringLiteral("0") : QStringLiteral("-1")) + QStringLiteral(" order by IDRC;"),
-                    "proz1", "proz2");
+    // The distribution rows of the kindergarten (0) or of the school (-1).
+    return readNorm(QStringLiteral("select * from RASPS_CALL where id_eating=? and vidTipDovl=? order by IDRC;"),
+                    {mealId, institutionKind == 0 ? 0 : -1}, "proz1", "proz2");
 }
 
 double MealEnergyShare(bool hasMealEnergy, double mealEnergy, double dayEnergy, double dailyShareTotal)

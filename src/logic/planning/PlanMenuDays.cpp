@@ -20,15 +20,15 @@ namespace {
 const QString noDaysMessage =
     QStringLiteral("У выбранного плана-меню не заполнены плановые дни. Копирование не возможно.");
 
-long long lookupNumber(const QString& sql, const QString& field)
+long long lookupNumber(const QString& sql, const QString& field, const std::vector<QVariant>& values)
 {
-    const std::optional<double> value = db::JetValue::toNumber(DbLookupValue(sql, field));
+    const std::optional<double> value = db::JetValue::toNumber(DbLookupValue(sql, field, values));
     return value && std::isfinite(*value) ? static_cast<long long>(*value) : 0;
 }
 
 long long menuTypeStatus(long long menuTypeId)
 {
-    return lookupNumber(QStringLiteral("select * from type_menu where id=%1;").arg(menuTypeId), QStringLiteral("status"));
+    return lookupNumber(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"), {menuTypeId});
 }
 
 // Adds to `targetTypeMenuId` a day named as each day of `sourceTypeMenuId` (all of them, or only the
@@ -45,8 +45,8 @@ void copyDays(long long sourceTypeMenuId, long long targetTypeMenuId, bool skipE
     auto rows = database->openRecordset(QStringLiteral("plan_menu"));
     for (; !sourceDays->eof(); sourceDays->moveNext()) {
         const QString name = db::JetValue::toText(sourceDays->value(QStringLiteral("dname")));
-        if (skipExistingNames && DbRecordCount(QStringLiteral("select * from days where id_type_menu=%1 and dname=\"%2\";")
-                                                   .arg(QString::number(targetTypeMenuId), SqlEscape(name))) > 0)
+        if (skipExistingNames &&
+            DbRecordCount(QStringLiteral("select * from days where id_type_menu=? and dname=?;"), {targetTypeMenuId, name}) > 0)
             continue;
         days->addNew();
         days->setValue(QStringLiteral("id_type_menu"), targetTypeMenuId);
@@ -167,14 +167,16 @@ bool CheckDishNotInDay(long long dayId, long long dishId, long long mealId)
 {
     const AppState& state = appState();
     const bool byMeals = state.typeMenuStatus == 2;
-    QString condition = QStringLiteral("id_day=%1 and id_card_recipes=%2").arg(QString::number(dayId), QString::number(dishId));
-    if (byMeals)
-        condition += QStringLiteral(" and id_eating=%1").arg(mealId);
-    if (lookupNumber(QStringLiteral("select count(id)as v from plan_menu where %1;").arg(condition), QStringLiteral("v")) == 0)
+    QString condition = QStringLiteral("id_day=? and id_card_recipes=?");
+    std::vector<QVariant> values{dayId, dishId};
+    if (byMeals) {
+        condition += QStringLiteral(" and id_eating=?");
+        values.push_back(mealId);
+    }
+    if (lookupNumber(QStringLiteral("select count(id)as v from plan_menu where %1;").arg(condition), QStringLiteral("v"), values) == 0)
         return true;
-    if (!state.copyRecord &&
-        DbRecordCount(
-            QStringLiteral("select * from plan_menu where %1 and id<>%2;").arg(condition, QString::number(state.currentRecordId))) == 0)
+    values.push_back(state.currentRecordId);
+    if (!state.copyRecord && DbRecordCount(QStringLiteral("select * from plan_menu where %1 and id<>?;").arg(condition), values) == 0)
         return true;
     const QString dish = db::JetValue::toText(
         DbLookupValue(QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("cname"), {dishId}));

@@ -25,11 +25,14 @@ struct PlanLine {
     QVariant categoryId;
 };
 
-std::vector<PlanLine> readLines(db::Database& d, const QString& where)
+// The lines of a day (`mealId` 0: of every meal), in their order.
+std::vector<PlanLine> readLines(db::Database& d, long long dayId, long long mealId = 0)
 {
     std::vector<PlanLine> lines;
-    auto rs = d.openRecordset(QStringLiteral("select * from plan_menu where ") + where + QStringLiteral(" order by id;"),
-                              db::RecordsetType::Snapshot);
+    auto rs = mealId != 0 ? d.openRecordset(QStringLiteral("select * from plan_menu where id_day=? and id_eating=? order by id;"),
+                                            db::RecordsetType::Snapshot, {dayId, mealId})
+                          : d.openRecordset(QStringLiteral("select * from plan_menu where id_day=? order by id;"), db::RecordsetType::Snapshot,
+                                            {dayId});
     for (; !rs->eof(); rs->moveNext())
         lines.push_back({rs->value(QStringLiteral("id")).toLongLong(), rs->value(QStringLiteral("id_eating")).toLongLong(),
                          rs->value(QStringLiteral("id_card_recipes")).toLongLong(), rs->value(QStringLiteral("id_type_meal"))});
@@ -52,15 +55,10 @@ long long appendLine(db::Database& d, long long dayId, const QVariant& mealId, l
     return id;
 }
 
-long long firstLine(db::Database& d, const QString& where)
+long long firstLine(db::Database& d, long long dayId, long long mealId = 0)
 {
-    const std::vector<PlanLine> lines = readLines(d, where);
+    const std::vector<PlanLine> lines = readLines(d, dayId, mealId);
     return lines.empty() ? 0 : lines.front().id;
-}
-
-QString n(long long value)
-{
-    return QString::number(value);
 }
 
 }  // namespace
@@ -78,9 +76,9 @@ long long PasteMealLines(long long sourceDay, long long sourceMeal, long long ta
     db::Database& d = database();
     long long first = 0;
     RunInTransaction(d, [&] {
-        for (const PlanLine& line : readLines(d, QStringLiteral("id_day=") + n(sourceDay) + QStringLiteral(" and id_eating=") + n(sourceMeal)))
+        for (const PlanLine& line : readLines(d, sourceDay, sourceMeal))
             appendLine(d, targetDay, targetMeal, line.cardId);
-        first = firstLine(d, QStringLiteral("id_day=") + n(targetDay) + QStringLiteral(" and id_eating=") + n(targetMeal));
+        first = firstLine(d, targetDay, targetMeal);
     });
     return first;
 }
@@ -90,12 +88,12 @@ long long PasteDayLines(long long sourceDay, long long targetDay, bool replace)
     db::Database& d = database();
     long long first = 0;
     RunInTransaction(d, [&] {
-        const std::vector<PlanLine> lines = readLines(d, QStringLiteral("id_day=") + n(sourceDay));
+        const std::vector<PlanLine> lines = readLines(d, sourceDay);
         if (replace && sourceDay != targetDay)
-            d.execute(QStringLiteral("DELETE FROM plan_menu WHERE id_day=") + n(targetDay));
+            d.execute(QStringLiteral("DELETE FROM plan_menu WHERE id_day=?"), {targetDay});
         for (const PlanLine& line : lines)
             appendLine(d, targetDay, line.mealId, line.cardId);
-        first = firstLine(d, QStringLiteral("id_day=") + n(targetDay));
+        first = firstLine(d, targetDay);
     });
     return first;
 }
@@ -105,13 +103,11 @@ long long MovePlanMenuDish(long long movedLineId, long long movedCardId, const P
     db::Database& d = database();
     long long result = 0;
     RunInTransaction(d, [&] {
-        auto moved = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=") + n(movedLineId) + QStringLiteral(";"),
-                                     db::RecordsetType::Dynaset);
+        auto moved = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=?;"), db::RecordsetType::Dynaset, {movedLineId});
         if (moved->eof())
             return;
         if (target.cardId != 0 && target.lineId != 0 && target.lineId < movedLineId) {
-            auto other = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=") + n(target.lineId) + QStringLiteral(";"),
-                                         db::RecordsetType::Dynaset);
+            auto other = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=?;"), db::RecordsetType::Dynaset, {target.lineId});
             if (other->eof())
                 throw db::DbError(QStringLiteral("Строка план-меню не найдена"));
             moved->edit();
@@ -142,7 +138,7 @@ int CopyPlanDayLines(long long sourceDay, long long targetDay, bool byMeals)
     db::Database& d = database();
     int copied = 0;
     RunInTransaction(d, [&] {
-        for (const PlanLine& line : readLines(d, QStringLiteral("id_day=") + n(sourceDay))) {
+        for (const PlanLine& line : readLines(d, sourceDay)) {
             appendLine(d, targetDay, byMeals ? QVariant(line.mealId) : QVariant(), line.cardId,
                        line.categoryId.isNull() ? QVariant() : line.categoryId);
             ++copied;

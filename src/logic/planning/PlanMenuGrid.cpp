@@ -5,6 +5,7 @@
 #include "logic/planning/PlanMenuCheckRows.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "nutrition/ServedDishes.h"
@@ -80,7 +81,6 @@ PlanMenuGrid BuildPlanMenuGrid(long long menuTypeId, long long eaterTypeId, long
     db::Database* d = currentDatabase();
     if (!d)
         return g;
-    const QString type = QString::number(menuTypeId);
 
     // The plan days, the meals that occur in the plan-menu with their dish places, and every dish line
     // served to the eater type with its output, each read once.
@@ -89,27 +89,24 @@ PlanMenuGrid BuildPlanMenuGrid(long long menuTypeId, long long eaterTypeId, long
     std::map<std::pair<long long, long long>, std::vector<Dish>> dishes;   // (day, meal)
     try {
         // Days and meals in the order their lists keep: moving a row there exchanges it with its neighbour.
-        auto rs = d->openRecordset(QStringLiteral("SELECT * From days where id_type_menu=") + type + QStringLiteral(" order by id;"),
-                                   db::RecordsetType::Snapshot);
+        auto rs = d->openRecordset(QStringLiteral("SELECT * From days where id_type_menu=? order by id;"), db::RecordsetType::Snapshot,
+                                   {menuTypeId});
         for (; !rs->eof(); rs->moveNext())
             days.emplace_back(rs->value(QStringLiteral("id")).toLongLong(), rs->value(QStringLiteral("dname")).toString());
         auto ms = d->openRecordset(QStringLiteral("select distinct ename, eating.id from plan_menu, eating, days where "
                                                   "plan_menu.id_day =days.id and plan_menu.id_eating = eating.id and "
-                                                  "id_type_menu=")
-                                       + type + QStringLiteral(" order by eating.id;"),
-                                   db::RecordsetType::Snapshot);
+                                                  "id_type_menu=? order by eating.id;"),
+                                   db::RecordsetType::Snapshot, {menuTypeId});
         for (; !ms->eof(); ms->moveNext())
             meals.push_back({ms->value(QStringLiteral("eating.id")).toLongLong(), ms->value(QStringLiteral("ename")).toString(), 0});
         auto ls = d->openRecordset(
             QStringLiteral("select plan_menu.id as pid, plan_menu.id_day as did, plan_menu.id_eating as eid, card_recipes.id as cid, "
                            "cname, number, numRec, (select top 1 output1 from output where output.id_card_recipe=card_recipes.id "
-                           "and output.id_type_eating=")
-                + QString::number(eaterTypeId)
-                + QStringLiteral(") as out1, (select max(output1) from output where output.id_card_recipe=card_recipes.id) as outAny "
-                                 "from plan_menu, card_recipes, days where plan_menu.id_card_recipes = card_recipes.id "
-                                 "and plan_menu.id_day = days.id and days.id_type_menu=")
-                + type + QStringLiteral(" order by plan_menu.id;"),
-            db::RecordsetType::Snapshot);
+                           "and output.id_type_eating=?) as out1, (select max(output1) from output where "
+                           "output.id_card_recipe=card_recipes.id) as outAny from plan_menu, card_recipes, days where "
+                           "plan_menu.id_card_recipes = card_recipes.id and plan_menu.id_day = days.id and days.id_type_menu=? "
+                           "order by plan_menu.id;"),
+            db::RecordsetType::Snapshot, {eaterTypeId, menuTypeId});
         for (; !ls->eof(); ls->moveNext()) {
             // A dish the eater type is not served is no line of its grid; one without an output row for
             // the type stays, so that the cook sees it and sets it.
@@ -131,12 +128,9 @@ PlanMenuGrid BuildPlanMenuGrid(long long menuTypeId, long long eaterTypeId, long
     appState().roundingDigits = ReadRoundingDigits();
     CreateEnergyQueries(menuTypeId, eaterTypeId);
     const PlanMenuEnergies energies = ReadPlanMenuEnergies();
-    const QVariant kindValue = DbLookupValue(QStringLiteral("select * from type_eating where id=") + QString::number(eaterTypeId)
-                                                 + QStringLiteral(";"),
-                                             QStringLiteral("tip"));
+    const QVariant kindValue = DbLookupValue(QStringLiteral("select * from type_eating where id=?;"), QStringLiteral("tip"), {eaterTypeId});
     const int kind = kindValue.isNull() ? 0 : kindValue.toInt();
-    double dailyShare = DbLookupValue(QStringLiteral("select * from type_menu where id=") + type + QStringLiteral(";"),
-                                      QStringLiteral("sumdolpotr"))
+    double dailyShare = DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("sumdolpotr"), {menuTypeId})
                             .toDouble();
     if (dailyShare == 0)
         dailyShare = 100;
@@ -290,30 +284,30 @@ PlanMenuCellIds ResolveGridCell(const PlanMenuGrid& grid, int row, int column)
 
 QString IngredientToolTip(long long cardId, long long eaterTypeId, int* lines)
 {
-    const QString c = QString::number(cardId);
-    const QString e = QString::number(eaterTypeId);
     QString sql;
-    if (eaterTypeId != 0)
+    db::SqlParams values;
+    if (eaterTypeId != 0) {
         sql = QStringLiteral("SELECT  p.pname, round(netto*output1/100,2) as net FROM recipes AS r, products AS p, output as o Where  "
-                             "r.id_product = p.id and o.id_card_recipe = r.id_card_recipes and r.id_card_recipes = ")
-            + c + QStringLiteral("  and o.id_type_eating=") + e
-            + QStringLiteral(" And iscard=0 and isvariant=0 and iscomment=0  union all select c.cname & \" №\" & number & "
+                             "r.id_product = p.id and o.id_card_recipe = r.id_card_recipes and r.id_card_recipes = ?  and o.id_type_eating=? "
+                             "And iscard=0 and isvariant=0 and iscomment=0  union all select c.cname & \" №\" & number & "
                              "iif(numrec is null,\"\", \" (\" & numrec & \")\") ,  round(netto*output1/100,2) as net from "
                              "recipes AS r, card_recipes AS c, output as o  Where  r.id_product = c.id and o.id_card_recipe = "
-                             "r.id_card_recipes and r.id_card_recipes = ")
-            + c + QStringLiteral(" and o.id_type_eating=") + e + QStringLiteral(" And iscard=-1 and isvariant=0 and iscomment=0");
-    else
+                             "r.id_card_recipes and r.id_card_recipes = ? and o.id_type_eating=? And iscard=-1 and isvariant=0 and "
+                             "iscomment=0");
+        values = {cardId, eaterTypeId, cardId, eaterTypeId};
+    } else {
         sql = QStringLiteral("SELECT  p.pname, netto as net FROM recipes AS r, products AS p Where  r.id_product = p.id and  "
-                             "r.id_card_recipes = ")
-            + c + QStringLiteral("   And iscard=0 and isvariant=0 and iscomment=0  union all select c.cname & \" №\" & number & "
-                                 "iif(numrec is null,\"\", \" (\" & numrec & \")\") ,  netto as net from recipes AS r, "
-                                 "card_recipes AS c  Where  r.id_product = c.id  and r.id_card_recipes = ")
-            + c + QStringLiteral("  And iscard=-1 and isvariant=0 and iscomment=0");
+                             "r.id_card_recipes = ?   And iscard=0 and isvariant=0 and iscomment=0  union all select c.cname & \" №\" & "
+                             "number & iif(numrec is null,\"\", \" (\" & numrec & \")\") ,  netto as net from recipes AS r, "
+                             "card_recipes AS c  Where  r.id_product = c.id  and r.id_card_recipes = ?  And iscard=-1 and isvariant=0 and "
+                             "iscomment=0");
+        values = {cardId, cardId};
+    }
     QString text = QStringLiteral("Ингредиенты:");
     int count = 1;
     if (db::Database* d = currentDatabase()) {
         try {
-            auto rs = d->openRecordset(sql, db::RecordsetType::Snapshot);
+            auto rs = d->openRecordset(sql, db::RecordsetType::Snapshot, values);
             for (; !rs->eof(); rs->moveNext()) {
                 const QString line = db::JetValue::toText(rs->value(0)) + QStringLiteral(" - ")
                     + db::JetValue::numberToText(rs->value(1).toDouble()) + QStringLiteral(" г");

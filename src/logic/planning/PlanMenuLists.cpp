@@ -7,6 +7,7 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/Recordset.h"
 
 namespace {
@@ -30,29 +31,27 @@ db::Database& database()
 
 }  // namespace
 
-QString PlanDaysSql(long long menuTypeId)
+QString PlanDaysSql()
 {
     // The days in the order their list keeps: moving a day there exchanges it with its neighbour.
-    return QStringLiteral("SELECT * From days where id_type_menu=") + QString::number(menuTypeId) + QStringLiteral(" order by id;");
+    return QStringLiteral("SELECT * From days where id_type_menu=? order by id;");
 }
 
-QString DayDishesSql(long long dayId, int status)
+QString DayDishesSql(int status)
 {
     const bool byCategory = status == 1;
     return QStringLiteral("select p.id,c.id,cname,number & iif(numrec is null,\"\",\" (\" & numrec & \")\") as nom,")
         + (byCategory ? QStringLiteral("tname") : QStringLiteral("ename"))
         + QStringLiteral("  from card_recipes as c, plan_menu as p,")
         + (byCategory ? QStringLiteral("type_meal as t") : QStringLiteral("eating as e"))
-        + QStringLiteral(" where  p.id_card_recipes=c.id and p.id_day=") + QString::number(dayId)
+        + QStringLiteral(" where  p.id_card_recipes=c.id and p.id_day=?")
         + (byCategory ? QStringLiteral(" and c.id_type_meal=t.id order by t.id,p.id;")
                       : QStringLiteral(" and p.id_eating=e.id order by e.id,p.id;"));
 }
 
 int MenuTypeStatus(long long menuTypeId, int fallback)
 {
-    const QVariant v = DbLookupValue(QStringLiteral("select * from type_menu where id=") + QString::number(menuTypeId)
-                                         + QStringLiteral(";"),
-                                     QStringLiteral("status"));
+    const QVariant v = DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"), {menuTypeId});
     bool ok = false;
     const int status = v.toInt(&ok);
     return ok && !v.isNull() ? status : fallback;
@@ -65,7 +64,7 @@ std::vector<PlanDayRow> ReadPlanDays(long long menuTypeId)
     if (!d)
         return rows;
     try {
-        auto rs = d->openRecordset(PlanDaysSql(menuTypeId), db::RecordsetType::Snapshot);
+        auto rs = d->openRecordset(PlanDaysSql(), db::RecordsetType::Snapshot, {menuTypeId});
         for (; !rs->eof(); rs->moveNext())
             rows.push_back({rs->value(QStringLiteral("id")).toLongLong(), cellText(rs->value(QStringLiteral("dname")))});
     } catch (const db::DbError&) {
@@ -80,7 +79,7 @@ std::vector<PlanDishRow> ReadDayDishes(long long dayId, int status)
     if (!d || dayId == 0)
         return rows;
     try {
-        auto rs = d->openRecordset(DayDishesSql(dayId, status), db::RecordsetType::Snapshot);
+        auto rs = d->openRecordset(DayDishesSql(status), db::RecordsetType::Snapshot, {dayId});
         const QString group = status == 1 ? QStringLiteral("tname") : QStringLiteral("ename");
         for (; !rs->eof(); rs->moveNext()) {
             PlanDishRow row;
@@ -101,14 +100,13 @@ bool CreateMissingPlanDays(long long menuTypeId, int dayCount)
     db::Database* d = currentDatabase();
     if (!d || menuTypeId <= 0)
         return false;
-    const QString countSql = QStringLiteral("select count(id) as n from days where id_type_menu=") + QString::number(menuTypeId)
-        + QStringLiteral(";");
+    const QString countSql = QStringLiteral("select count(id) as n from days where id_type_menu=?;");
     try {
-        const long long before = DbLookupValue(countSql, QStringLiteral("n")).toLongLong();
+        const long long before = DbLookupValue(countSql, QStringLiteral("n"), {menuTypeId}).toLongLong();
         d->beginTrans();
         CreatePlanDays(menuTypeId, dayCount);
         d->commitTrans();
-        return DbLookupValue(countSql, QStringLiteral("n")).toLongLong() > before;
+        return DbLookupValue(countSql, QStringLiteral("n"), {menuTypeId}).toLongLong() > before;
     } catch (const db::DbError& error) {
         if (d->transactionLevel() > 0)
             d->rollback();
@@ -128,36 +126,40 @@ OutputsView BuildOutputsView(long long menuTypeId, long long dayId, int status)
     // Each eater type's output is looked up on its own, named after its short name, so the row template
     // gives what a crosstab over the short names would.
     QStringList lookups;
+    db::SqlParams eaterTypes;
     if (db::Database* d = currentDatabase()) {
         try {
-            auto rs = d->openRecordset(QStringLiteral("select * from type_eating where id_type_menu=")
-                                           + QString::number(menuTypeId) + QStringLiteral("  and status=-1;"),
-                                       db::RecordsetType::Snapshot);
+            auto rs = d->openRecordset(QStringLiteral("select * from type_eating where id_type_menu=?  and status=-1;"),
+                                       db::RecordsetType::Snapshot, {menuTypeId});
             for (; !rs->eof(); rs->moveNext()) {
                 QString name = rs->value(QStringLiteral("shname")).toString();
                 name.replace(u'.', u'_');
                 view.captions << name;
                 view.sources << QStringLiteral("out");
-                lookups << QStringLiteral("(select top 1 output1 from output where id_card_recipe=@id@ and id_type_eating=")
-                        + QString::number(rs->value(QStringLiteral("id")).toLongLong())
-                        + QStringLiteral(" order by id) as [") + name + QStringLiteral("]");
+                lookups << QStringLiteral("(select top 1 output1 from output where id_card_recipe=@id@ and id_type_eating=? order by id) as [")
+                        + name + QStringLiteral("]");
+                eaterTypes.push_back(rs->value(QStringLiteral("id")).toLongLong());
             }
         } catch (const db::DbError&) {
         }
     }
     view.captions << QStringLiteral("cid") << QStringLiteral("p.id");
     view.sources << QStringLiteral("[cid]") << QStringLiteral("[p.id]");
+    // The list fills both texts in by itself (the dish of each row in the place of "@id@"): the
+    // database layer writes their values in.
+    eaterTypes.push_back(menuTypeId);
     view.rowTemplate = lookups.isEmpty()
         ? QStringLiteral("select id from type_menu where id=0;")
-        : QStringLiteral("select top 1 ") + lookups.join(QStringLiteral(", ")) + QStringLiteral(" from type_menu where id=")
-            + QString::number(menuTypeId) + QStringLiteral(";");
+        : db::FillJetParameters(QStringLiteral("select top 1 ") + lookups.join(QStringLiteral(", ")) + QStringLiteral(" from type_menu where id=?;"),
+                                eaterTypes);
     view.dishLinesSql = QStringLiteral("select c.id as cid, p.id,cname,number & iif(numrec is null,\"\",\" (\" & numrec & \")\") as nom,")
         + (byCategory ? QStringLiteral("tname") : QStringLiteral("ename"))
         + QStringLiteral(" ,c.id  from card_recipes as c, plan_menu as p,")
         + (byCategory ? QStringLiteral("type_meal as t") : QStringLiteral("eating as e"))
-        + QStringLiteral(" where  p.id_card_recipes=c.id and p.id_day=") + QString::number(dayId)
+        + QStringLiteral(" where  p.id_card_recipes=c.id and p.id_day=?")
         + (byCategory ? QStringLiteral(" and c.id_type_meal=t.id order by t.id,p.id;")
                       : QStringLiteral(" and p.id_eating=e.id order by e.id,p.id,c.id;"));
+    view.dishLinesSql = db::FillJetParameters(view.dishLinesSql, {dayId});
     return view;
 }
 
@@ -189,8 +191,7 @@ int DeletePlanMenuLines(const std::vector<long long>& lineIds)
     int count = 0;
     try {
         for (long long id : lineIds) {
-            d.execute(QStringLiteral("DELETE plan_menu.* From plan_menu WHERE (((plan_menu.id)=") + QString::number(id)
-                      + QStringLiteral("));"));
+            d.execute(QStringLiteral("DELETE plan_menu.* From plan_menu WHERE (((plan_menu.id)=?));"), {id});
             ++count;
         }
         d.commitTrans();
@@ -208,10 +209,8 @@ void ExchangePlanMenuLines(long long firstLineId, long long secondLineId)
                               QStringLiteral("id_day")};
     d.beginTrans();
     try {
-        auto first = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=") + QString::number(firstLineId)
-                                     + QStringLiteral(";"));
-        auto second = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=") + QString::number(secondLineId)
-                                      + QStringLiteral(";"));
+        auto first = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=?;"), db::RecordsetType::Dynaset, {firstLineId});
+        auto second = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=?;"), db::RecordsetType::Dynaset, {secondLineId});
         if (first->eof() || second->eof())
             throw db::DbError(QStringLiteral("Строка план-меню не найдена"));
         QVariant kept[4];
@@ -234,10 +233,8 @@ void ExchangePlanMenuLines(long long firstLineId, long long secondLineId)
 
 long long MenuTypeLineCount(long long menuTypeId)
 {
-    return DbLookupValue(QStringLiteral("select count(*) as n from plan_menu, days where plan_menu.id_day = days.id and "
-                                        "id_type_menu=")
-                             + QString::number(menuTypeId) + QStringLiteral(";"),
-                         QStringLiteral("n"))
+    return DbLookupValue(QStringLiteral("select count(*) as n from plan_menu, days where plan_menu.id_day = days.id and id_type_menu=?;"),
+                         QStringLiteral("n"), {menuTypeId})
         .toLongLong();
 }
 
@@ -251,8 +248,7 @@ long long DeleteMenuTypeLines(long long menuTypeId)
     long long count = 0;
     try {
         for (long long day : days)
-            count += d.execute(QStringLiteral("DELETE plan_menu.* From plan_menu where plan_menu.id_day=")
-                               + QString::number(day) + QStringLiteral(";"));
+            count += d.execute(QStringLiteral("DELETE plan_menu.* From plan_menu where plan_menu.id_day=?;"), {day});
         d.commitTrans();
     } catch (...) {
         d.rollback();

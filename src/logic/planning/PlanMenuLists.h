@@ -23,10 +23,11 @@ struct PlanDishRow {
     long long lineId = 0;
 };
 
-// The plan-day query of a menu type (0 when none is chosen).
-QString PlanDaysSql(long long menuTypeId);
-// The dish-line query of a plan day: grouped by dish category when `status` is 1, else by meal.
-QString DayDishesSql(long long dayId, int status);
+// The plan-day query of a menu type; its one `?` mark is the menu type (0 when none is chosen).
+QString PlanDaysSql();
+// The dish-line query of a plan day, whose one `?` mark is the day: grouped by dish category when
+// `status` is 1, else by meal.
+QString DayDishesSql(int status);
 
 // `type_menu.status` of a menu type: 1 built by dish categories, 2 by meals; `fallback` when the row
 // cannot be read.

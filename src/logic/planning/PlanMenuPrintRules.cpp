@@ -9,6 +9,7 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
@@ -18,27 +19,26 @@ namespace {
 
 void appendProducts(long long cardId, float grams, QString& accumulated, NestingPath& path)
 {
-    QString g = db::JetValue::numberToText(grams, true);
-    g.replace(QLatin1Char(','), QLatin1Char('.'));
-    const QString id = QString::number(cardId);
-    accumulated += QStringLiteral("union all SELECT pname,ename,netto*") + g + QStringLiteral("/100/koef as neto1,brutto*") + g
-        + QStringLiteral("/100/koef as bruto1,p.id FROM recipes AS r,products AS p,ed_izmer as e Where e.id=p.id_ed_izmer and "
-                         "iif(iscomment=0,p.id=r.id_product,p.id=1) and iscard<>-1 and r.id_card_recipes=")
-        + id + QStringLiteral(" and iscomment=0 and isvariant=0;");
+    // The grams as a Single keeps them.
+    const QVariant g = grams;
+    // The parts are handed on as text and run joined: the database layer writes their values in.
+    accumulated += db::FillJetParameters(
+        QStringLiteral("union all SELECT pname,ename,netto*?/100/koef as neto1,brutto*?/100/koef as bruto1,p.id FROM recipes AS r,products AS p,"
+                       "ed_izmer as e Where e.id=p.id_ed_izmer and iif(iscomment=0,p.id=r.id_product,p.id=1) and iscard<>-1 and "
+                       "r.id_card_recipes=? and iscomment=0 and isvariant=0;"),
+        {g, g, cardId});
     const long long nestedCount = DbLookupValue(QStringLiteral("select count(id) as w from recipes where iscard=-1 and iscomment=0 "
-                                                               "and isvariant=0 and id_card_recipes=")
-                                                    + id + QStringLiteral(";"),
-                                                QStringLiteral("w"))
+                                                               "and isvariant=0 and id_card_recipes=?;"),
+                                                QStringLiteral("w"), {cardId})
                                       .toLongLong();
     db::Database* d = currentDatabase();
     if (nestedCount <= 0 || !d)
         return;
     std::vector<std::pair<long long, float>> nested;
     try {
-        auto rs = d->openRecordset(QStringLiteral("SELECT id_product,iscard,id, netto*") + g
-                                       + QStringLiteral("/100 as nettto FROM recipes AS r Where id_card_recipes = ") + id
-                                       + QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0 order by id_card_recipes desc;"),
-                                   db::RecordsetType::Snapshot);
+        auto rs = d->openRecordset(QStringLiteral("SELECT id_product,iscard,id, netto*?/100 as nettto FROM recipes AS r Where id_card_recipes = ? "
+                                                  "And isCard=-1 and iscomment=0 and isvariant=0 order by id_card_recipes desc;"),
+                                   db::RecordsetType::Snapshot, {g, cardId});
         for (; !rs->eof(); rs->moveNext())
             nested.emplace_back(rs->value(QStringLiteral("id_product")).toLongLong(),
                                 static_cast<float>(rs->value(QStringLiteral("nettto")).toDouble()));

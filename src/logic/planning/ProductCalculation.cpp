@@ -8,6 +8,7 @@
 #include "nutrition/NutritionState.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
@@ -84,22 +85,26 @@ ProductCalculationResult ProductCalculationRows(long long dayMenuId, const QDate
                                                  {dayMenuId}));
     if (dayDate)
         result.date = db::JetValue::fromJetDate(*dayDate).date();
-    const QString d = result.date.toString(QStringLiteral("MM/dd/yyyy"));
+    // The stored queries hold the date in their text: the database layer writes it in.
+    const db::SqlParams d{result.date};
 
     CalculationTransaction transaction(database);
     replaceQuery(*database, QStringLiteral("rashodRefR"),
-                 QStringLiteral("SELECT expense.id_storage, sum(quantity) AS r FROM expense LEFT JOIN expence_docum ON "
-                                "expense.id_expence_docum=expence_docum.id Where expence_docum.Status = -1 and ddate<=#") +
-                     d + QStringLiteral("# GROUP BY expense.id_storage;"));
+                 db::FillJetParameters(QStringLiteral("SELECT expense.id_storage, sum(quantity) AS r FROM expense LEFT JOIN expence_docum ON "
+                                                      "expense.id_expence_docum=expence_docum.id Where expence_docum.Status = -1 and ddate<=? "
+                                                      "GROUP BY expense.id_storage;"),
+                                       d));
     replaceQuery(*database, QStringLiteral("spisanoRefR"),
-                 QStringLiteral("SELECT spisanie_point.id_storage, sum(quantity) AS s FROM spisanie_point LEFT JOIN spisanie ON "
-                                "spisanie.id=spisanie_point.id_spisanie Where spisanie.Status = -1 and wdate<=#") +
-                     d + QStringLiteral("# GROUP BY spisanie_point.id_storage;"));
+                 db::FillJetParameters(QStringLiteral("SELECT spisanie_point.id_storage, sum(quantity) AS s FROM spisanie_point LEFT JOIN "
+                                                      "spisanie ON spisanie.id=spisanie_point.id_spisanie Where spisanie.Status = -1 and "
+                                                      "wdate<=? GROUP BY spisanie_point.id_storage;"),
+                                       d));
     replaceQuery(*database, QStringLiteral("kol_na_skladeRefR"),
-                 QStringLiteral("SELECT storage.id_product, storage.id, storage.quantity FROM storage LEFT JOIN receipt ON "
-                                "storage.id_receipt=receipt.id WHERE (((IIf(storage.status=-1,storage.status,receipt.status))=-1)) and "
-                                "iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)<=#") +
-                     d + QStringLiteral("#;"));
+                 db::FillJetParameters(QStringLiteral("SELECT storage.id_product, storage.id, storage.quantity FROM storage LEFT JOIN receipt ON "
+                                                      "storage.id_receipt=receipt.id WHERE (((IIf(storage.status=-1,storage.status,"
+                                                      "receipt.status))=-1)) and iif(storage.status=-1,iif(not rddate is null,rddate,"
+                                                      "#01/01/1990#),rdate)<=?;"),
+                                       d));
     replaceQuery(*database, QStringLiteral("ostatokStorRefR"),
                  QStringLiteral("SELECT kol_na_skladeRefR.id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (kol_na_skladeRefR "
                                 "LEFT JOIN rashodRefR ON kol_na_skladeRefR.id=rashodRefR.id_storage) LEFT JOIN spisanoRefR ON "

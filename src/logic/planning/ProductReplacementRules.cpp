@@ -1,10 +1,10 @@
 #include "logic/planning/ProductReplacementRules.h"
 
 #include "data/common/DbAccess.h"
-#include "data/common/SqlLiterals.h"
 #include "data/common/Transactions.h"
 #include "logic/planning/MenuReqGrid.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
@@ -13,29 +13,29 @@
 
 namespace {
 
-// The first row of `sql`, or nullptr.
-std::unique_ptr<db::Recordset> firstRow(db::Database& database, const QString& sql)
+// The first row of `sql` with `values` for its `?` marks, or nullptr.
+std::unique_ptr<db::Recordset> firstRow(db::Database& database, const QString& sql, const db::SqlParams& values)
 {
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, values);
     if (rs->eof())
         return nullptr;
     return rs;
 }
 
-QVariant lookup(db::Database& database, const QString& sql, const QString& field)
+QVariant lookup(db::Database& database, const QString& sql, const QString& field, const db::SqlParams& values)
 {
     try {
-        auto rs = firstRow(database, sql);
+        auto rs = firstRow(database, sql, values);
         return rs ? rs->value(field) : QVariant(QString());
     } catch (const std::exception&) {
         return QVariant(QString());
     }
 }
 
-bool hasRows(db::Database& database, const QString& sql)
+bool hasRows(db::Database& database, const QString& sql, const db::SqlParams& values)
 {
     try {
-        return firstRow(database, sql) != nullptr;
+        return firstRow(database, sql, values) != nullptr;
     } catch (const std::exception&) {
         return false;
     }
@@ -59,31 +59,38 @@ ProductReplacementRules::ProductReplacementRules(db::Database& database, const P
 {
 }
 
-QString ProductReplacementRules::lineRowsWhere(long long productId) const
+QString ProductReplacementRules::lineRowsWhere() const
 {
-    QString sql = QStringLiteral(" where id_product=%1 and id_card=%2 and id_type_eating=%3")
-                      .arg(QString::number(productId), QString::number(m_line.cardId), QString::number(m_line.eaterTypeId));
+    // Lines of a menu formed by dish categories carry no meal.
+    return m_line.typeMenuStatus != 1 ? QStringLiteral(" where id_product=? and id_card=? and id_type_eating=? and id_eating=? and idm1=?")
+                                      : QStringLiteral(" where id_product=? and id_card=? and id_type_eating=? and idm1=?");
+}
+
+std::vector<QVariant> ProductReplacementRules::lineRowsValues(long long productId) const
+{
+    std::vector<QVariant> values{productId, m_line.cardId, m_line.eaterTypeId};
     if (m_line.typeMenuStatus != 1)
-        sql += QStringLiteral(" and id_eating=%1").arg(m_line.mealId);
-    return sql + QStringLiteral(" and idm1=%1").arg(m_line.menuReqId);
+        values.push_back(m_line.mealId);
+    values.push_back(m_line.menuReqId);
+    return values;
 }
 
 ProductReplacementLineTexts ProductReplacementRules::lineTexts() const
 {
     ProductReplacementLineTexts t;
-    t.productName = lookup(m_db, QStringLiteral("select * from products where id=%1;").arg(m_line.productId), QStringLiteral("pname")).toString();
+    t.productName = lookup(m_db, QStringLiteral("select * from products where id=?;"), QStringLiteral("pname"), {m_line.productId}).toString();
     t.unitName = unitName(m_line.productId);
     if (m_line.typeMenuStatus == 1) {
         t.groupCaption = QStringLiteral("Категория блюда:");
-        t.groupName = lookup(m_db, QStringLiteral("select * from type_meal where id=%1;").arg(m_line.mealId), QStringLiteral("tname")).toString();
+        t.groupName = lookup(m_db, QStringLiteral("select * from type_meal where id=?;"), QStringLiteral("tname"), {m_line.mealId}).toString();
     } else {
         t.groupCaption = QStringLiteral("Прием пищи:");
-        t.groupName = lookup(m_db, QStringLiteral("select * from eating where id=%1;").arg(m_line.mealId), QStringLiteral("ename")).toString();
+        t.groupName = lookup(m_db, QStringLiteral("select * from eating where id=?;"), QStringLiteral("ename"), {m_line.mealId}).toString();
     }
-    t.dishName = lookup(m_db, QStringLiteral("select * from card_recipes where id=%1;").arg(m_line.cardId), QStringLiteral("cname")).toString();
+    t.dishName = lookup(m_db, QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("cname"), {m_line.cardId}).toString();
     t.eaterTypeName = m_line.eaterTypeId != 0
-                          ? lookup(m_db, QStringLiteral("select * from type_eating where id=%1;").arg(m_line.eaterTypeId),
-                                   QStringLiteral("shname")).toString()
+                          ? lookup(m_db, QStringLiteral("select * from type_eating where id=?;"), QStringLiteral("shname"), {m_line.eaterTypeId})
+                                .toString()
                           : QStringLiteral("Все довольствующиеся");
     t.stock = m_line.storeAccounting ? m_line.stockText : QStringLiteral("0");
     t.grossAll = m_line.grossAllText;
@@ -97,7 +104,7 @@ ProductReplacementLineTexts ProductReplacementRules::lineTexts() const
 std::optional<std::pair<double, double>> ProductReplacementRules::lineAllQuantities() const
 {
     try {
-        auto rs = firstRow(m_db, QStringLiteral("select kolv, kolNv from menutr_point1") + lineRowsWhere(m_line.productId));
+        auto rs = firstRow(m_db, QStringLiteral("select kolv, kolNv from menutr_point1") + lineRowsWhere(), lineRowsValues(m_line.productId));
         if (!rs)
             return std::nullopt;
         return std::make_pair(rs->value(0).toDouble(), rs->value(1).toDouble());
@@ -108,21 +115,21 @@ std::optional<std::pair<double, double>> ProductReplacementRules::lineAllQuantit
 
 bool ProductReplacementRules::sourceAvailable(ProductReplacementSource source) const
 {
-    const QString p = QString::number(m_line.productId);
-    const QString c = QString::number(m_line.cardId);
     switch (source) {
     case ProductReplacementSource::Variants: {
-        const QVariant variant = lookup(m_db, QStringLiteral("select * from recipes where id_product=%1 and id_card_recipes=%2 and iscard=0;").arg(p, c),
-                                        QStringLiteral("isVariant"));
+        const QVariant variant = lookup(m_db, QStringLiteral("select * from recipes where id_product=? and id_card_recipes=? and iscard=0;"),
+                                        QStringLiteral("isVariant"), {m_line.productId, m_line.cardId});
         if (variant.typeId() == QMetaType::QString && variant.toString().isEmpty())
             return false;
         return !candidates(ProductReplacementSource::Variants).empty();
     }
     case ProductReplacementSource::ReferenceBook:
-        return hasRows(m_db, QStringLiteral("select * from replace where id_product=%1;").arg(p));
+        return hasRows(m_db, QStringLiteral("select * from replace where id_product=?;"), {m_line.productId});
     case ProductReplacementSource::Store: {
-        const QString where = m_line.storeId != 0 ? QStringLiteral(" where idss=%1").arg(m_line.storeId) : QStringLiteral(" ");
-        return m_line.storeAccounting && hasRows(m_db, QStringLiteral("select * from storage") + where + QStringLiteral(" ;"));
+        if (!m_line.storeAccounting)
+            return false;
+        return m_line.storeId != 0 ? hasRows(m_db, QStringLiteral("select * from storage where idss=? ;"), {m_line.storeId})
+                                   : hasRows(m_db, QStringLiteral("select * from storage  ;"), {});
     }
     }
     return false;
@@ -130,46 +137,50 @@ bool ProductReplacementRules::sourceAvailable(ProductReplacementSource source) c
 
 std::vector<ProductReplacementCandidate> ProductReplacementRules::candidates(ProductReplacementSource source) const
 {
-    const QString p = QString::number(m_line.productId);
-    const QString c = QString::number(m_line.cardId);
+    const long long p = m_line.productId;
+    const long long c = m_line.cardId;
     QString sql;
+    db::SqlParams values;
     switch (source) {
     case ProductReplacementSource::Variants: {
         std::unique_ptr<db::Recordset> row;
         try {
-            row = firstRow(m_db, QStringLiteral("select * from recipes where id_product=%1 and id_card_recipes=%2 and iscard=0;").arg(p, c));
+            row = firstRow(m_db, QStringLiteral("select * from recipes where id_product=? and id_card_recipes=? and iscard=0;"), {p, c});
         } catch (const std::exception&) {
         }
         if (!row)
             return {};
         if (row->value(QStringLiteral("isVariant")).toInt() == 0) {
             sql = QStringLiteral("SELECT p.id, p.pname from recipes as r,products as p where r.id_product=p.id and id_mainCard=(select "
-                                 "max(id) as idd from recipes where id_product=%1 and id_card_recipes=%2) and iscard=0 order by pname;")
-                      .arg(p, c);
+                                 "max(id) as idd from recipes where id_product=? and id_card_recipes=?) and iscard=0 order by pname;");
+            values = {p, c};
         } else {
-            const QString m = QString::number(row->value(QStringLiteral("id_MainCard")).toLongLong());
-            sql = QStringLiteral("SELECT p.id, p.pname from recipes as r,products as p where r.id_product=p.id and id_mainCard=%1 and "
-                                 "id_product<>%2 and iscard=0 union select p.id, p.pname from recipes as r, products as p where "
-                                 "r.id_product=p.id and r.id=%1 and iscard=0 order by pname;")
-                      .arg(m, p);
+            const long long m = row->value(QStringLiteral("id_MainCard")).toLongLong();
+            sql = QStringLiteral("SELECT p.id, p.pname from recipes as r,products as p where r.id_product=p.id and id_mainCard=? and "
+                                 "id_product<>? and iscard=0 union select p.id, p.pname from recipes as r, products as p where "
+                                 "r.id_product=p.id and r.id=? and iscard=0 order by pname;");
+            values = {m, p, m};
         }
         break;
     }
     case ProductReplacementSource::ReferenceBook:
-        sql = QStringLiteral("select p.id, p.pname from replace as r, products as p where p.id=r.id_product_replace and id_product=%1 "
-                             "order by pname;").arg(p);
+        sql = QStringLiteral("select p.id, p.pname from replace as r, products as p where p.id=r.id_product_replace and id_product=? "
+                             "order by pname;");
+        values = {p};
         break;
     case ProductReplacementSource::Store:
-        sql = QStringLiteral("select distinct p.id, p.pname from storage as s, products as p where s.id_product=p.id and id_product<>%1")
-                  .arg(p);
-        if (m_line.storeId != 0)
-            sql += QStringLiteral(" and idss=%1").arg(m_line.storeId);
+        sql = QStringLiteral("select distinct p.id, p.pname from storage as s, products as p where s.id_product=p.id and id_product<>?");
+        values = {p};
+        if (m_line.storeId != 0) {
+            sql += QStringLiteral(" and idss=?");
+            values.push_back(m_line.storeId);
+        }
         sql += QStringLiteral(" order by pname;");
         break;
     }
     std::vector<ProductReplacementCandidate> list;
     try {
-        for (auto rs = m_db.openRecordset(sql, db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext())
+        for (auto rs = m_db.openRecordset(sql, db::RecordsetType::Snapshot, values); !rs->eof(); rs->moveNext())
             list.push_back({rs->value(0).toLongLong(), rs->value(1).toString()});
     } catch (const std::exception&) {
     }
@@ -178,20 +189,22 @@ std::vector<ProductReplacementCandidate> ProductReplacementRules::candidates(Pro
 
 QString ProductReplacementRules::unitName(long long productId) const
 {
-    return lookup(m_db, QStringLiteral("select * from ed_izmer, products where products.id_ed_izmer=ed_izmer.id and products.id=%1").arg(productId),
-                  QStringLiteral("ename")).toString();
+    return lookup(m_db, QStringLiteral("select * from ed_izmer, products where products.id_ed_izmer=ed_izmer.id and products.id=?"),
+                  QStringLiteral("ename"), {productId})
+        .toString();
 }
 
 double ProductReplacementRules::unitFactor(long long productId) const
 {
     return db::JetValue::toNumber(lookup(m_db, QStringLiteral("SELECT e.koef from products as p, ed_izmer as e where p.id_ed_izmer=e.id "
-                                                            "and p.id=%1;").arg(productId),
-                                         QStringLiteral("koef"))).value_or(0);
+                                                            "and p.id=?;"),
+                                         QStringLiteral("koef"), {productId}))
+        .value_or(0);
 }
 
 int ProductReplacementRules::substituteDigits(long long substituteId) const
 {
-    const QVariant rule = lookup(m_db, QStringLiteral("select * from products where id=%1;").arg(substituteId), QStringLiteral("rule_okr"));
+    const QVariant rule = lookup(m_db, QStringLiteral("select * from products where id=?;"), QStringLiteral("rule_okr"), {substituteId});
     if (rule.isNull() || rule.toString().isEmpty())
         return 0;
     const int r = rule.toInt();
@@ -202,11 +215,13 @@ double ProductReplacementRules::eaterCountFor(long long typeId) const
 {
     QString sql = QStringLiteral(
                       "SELECT quantity from quantity_eating as q, day_menu_point as d where d.id=q.id_day_menu_point and "
-                      "id_type_eating=%1 and id_day_menu=%2 and id_card_recipe=%3")
-                      .arg(QString::number(typeId), QString::number(m_line.dayMenuId), QString::number(m_line.cardId));
-    if (m_line.typeMenuStatus != 1)
-        sql += QStringLiteral(" and id_eating=%1").arg(m_line.mealId);
-    return boxNumber(QStringLiteral("0") + lookup(m_db, sql + QStringLiteral(" ;"), QStringLiteral("quantity")).toString());
+                      "id_type_eating=? and id_day_menu=? and id_card_recipe=?");
+    db::SqlParams values{typeId, m_line.dayMenuId, m_line.cardId};
+    if (m_line.typeMenuStatus != 1) {
+        sql += QStringLiteral(" and id_eating=?");
+        values.push_back(m_line.mealId);
+    }
+    return boxNumber(QStringLiteral("0") + lookup(m_db, sql + QStringLiteral(" ;"), QStringLiteral("quantity"), values).toString());
 }
 
 long long ProductReplacementRules::lineEaterCount() const
@@ -223,10 +238,9 @@ ProductReplacementQuantities ProductReplacementRules::quantities(ProductReplacem
     try {
         if (source == ProductReplacementSource::Variants) {
             double g = 0, n = 0, ga = 0, na = 0;
-            auto recipe = firstRow(m_db, QStringLiteral("select * from recipes where id_card_recipes=%1 and id_product=%2;")
-                                             .arg(QString::number(m_line.cardId), QString::number(s)));
-            for (auto rs = m_db.openRecordset(QStringLiteral("select * from menutr_point1") + lineRowsWhere(m_line.productId),
-                                              db::RecordsetType::Snapshot);
+            auto recipe = firstRow(m_db, QStringLiteral("select * from recipes where id_card_recipes=? and id_product=?;"), {m_line.cardId, s});
+            for (auto rs = m_db.openRecordset(QStringLiteral("select * from menutr_point1") + lineRowsWhere(), db::RecordsetType::Snapshot,
+                                              lineRowsValues(m_line.productId));
                  !rs->eof(); rs->moveNext()) {
                 if (!recipe)
                     continue;
@@ -250,12 +264,12 @@ ProductReplacementQuantities ProductReplacementRules::quantities(ProductReplacem
             q.netAll = text(na);
             return q;
         }
-        auto line = firstRow(m_db, QStringLiteral("select * from menutr_point1") + lineRowsWhere(m_line.productId));
+        auto line = firstRow(m_db, QStringLiteral("select * from menutr_point1") + lineRowsWhere(), lineRowsValues(m_line.productId));
         const double e = eaterCountFor(m_line.eaterTypeId);
         if (source == ProductReplacementSource::ReferenceBook) {
             auto r = firstRow(m_db, QStringLiteral("select r.repl_weight, r.pr_weight from replace as r, products as p where "
-                                                   "p.id=r.id_product_replace and id_product=%1 and id_product_replace=%2;")
-                                        .arg(QString::number(m_line.productId), QString::number(s)));
+                                                   "p.id=r.id_product_replace and id_product=? and id_product_replace=?;"),
+                              {m_line.productId, s});
             if (!r || !line)
                 return q;
             const double pr = r->value(1).toDouble();
@@ -289,10 +303,13 @@ QString ProductReplacementRules::substituteBalance(long long s) const
     scope.date = m_line.dayMenuDate;
     scope.leftOutExpenseId = m_line.expenseDocId > 0 ? m_line.expenseDocId : 0;
     try {
-        QString sql = QStringLiteral("select s.id, e.koef from storage as s left join ed_izmer as e on e.id=s.id_ed_izmer where s.id_product=%1").arg(s);
-        if (m_line.storeId != 0)
-            sql += QStringLiteral(" and s.idss=%1").arg(m_line.storeId);
-        for (auto rs = m_db.openRecordset(sql, db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext()) {
+        QString sql = QStringLiteral("select s.id, e.koef from storage as s left join ed_izmer as e on e.id=s.id_ed_izmer where s.id_product=?");
+        db::SqlParams values{s};
+        if (m_line.storeId != 0) {
+            sql += QStringLiteral(" and s.idss=?");
+            values.push_back(m_line.storeId);
+        }
+        for (auto rs = m_db.openRecordset(sql, db::RecordsetType::Snapshot, values); !rs->eof(); rs->moveNext()) {
             batchFactor.insert(rs->value(0).toLongLong(), conversionFactor(rs->value(1).toDouble()));
             scope.batchIds << rs->value(0).toLongLong();
         }
@@ -316,7 +333,8 @@ bool ProductReplacementRules::apply(const Choice& c)
         return false;
     const long long s = c.substituteId;
     RunInTransaction(m_db, [&] {
-        auto substituteRow = m_db.openRecordset(QStringLiteral("select * from menutr_point1") + lineRowsWhere(s));
+        auto substituteRow = m_db.openRecordset(QStringLiteral("select * from menutr_point1") + lineRowsWhere(), db::RecordsetType::Dynaset,
+                                                lineRowsValues(s));
         auto addTo = [&](db::Recordset& rs) {
             rs.edit();
             rs.setValue(QStringLiteral("kol"), rs.value(QStringLiteral("kol")).toDouble() + boxNumber(c.grossPerEater));
@@ -325,7 +343,8 @@ bool ProductReplacementRules::apply(const Choice& c)
             rs.setValue(QStringLiteral("kolNv"), rs.value(QStringLiteral("kolNv")).toDouble() + boxNumber(c.netAll));
             rs.update();
         };
-        auto rows = m_db.openRecordset(QStringLiteral("select * from menutr_point1") + lineRowsWhere(m_line.productId));
+        auto rows = m_db.openRecordset(QStringLiteral("select * from menutr_point1") + lineRowsWhere(), db::RecordsetType::Dynaset,
+                                       lineRowsValues(m_line.productId));
         if (!c.partial) {
             if (rows->eof())
                 return;
@@ -351,7 +370,8 @@ bool ProductReplacementRules::apply(const Choice& c)
             const double r = boxNumber(c.remainingNet);
             const double kol = db::JetValue::roundHalfEven(g * k / eaters, 5);
             if (kol <= 0) {
-                m_db.execute(QStringLiteral("DELETE menutr_point1.* From menutr_point1") + lineRowsWhere(m_line.productId) + QLatin1Char(';'));
+                m_db.execute(QStringLiteral("DELETE menutr_point1.* From menutr_point1") + lineRowsWhere() + QLatin1Char(';'),
+                             lineRowsValues(m_line.productId));
             } else {
                 rows->edit();
                 rows->setValue(QStringLiteral("kol"), kol);
@@ -365,11 +385,14 @@ bool ProductReplacementRules::apply(const Choice& c)
             addTo(*substituteRow);
             return;
         }
-        QString outputSql = QStringLiteral("select output from menutr_point1 where id_card=%1 and id_type_eating=%2")
-                                .arg(QString::number(m_line.cardId), QString::number(m_line.eaterTypeId));
-        if (m_line.typeMenuStatus != 1)
-            outputSql += QStringLiteral(" and id_eating=%1").arg(m_line.mealId);
-        const QVariant output = lookup(m_db, outputSql + QStringLiteral(" and idm1=%1;").arg(m_line.menuReqId), QStringLiteral("output"));
+        QString outputSql = QStringLiteral("select output from menutr_point1 where id_card=? and id_type_eating=?");
+        db::SqlParams outputValues{m_line.cardId, m_line.eaterTypeId};
+        if (m_line.typeMenuStatus != 1) {
+            outputSql += QStringLiteral(" and id_eating=?");
+            outputValues.push_back(m_line.mealId);
+        }
+        outputValues.push_back(m_line.menuReqId);
+        const QVariant output = lookup(m_db, outputSql + QStringLiteral(" and idm1=?;"), QStringLiteral("output"), outputValues);
         auto table = m_db.openRecordset(QStringLiteral("menutr_point1"));
         table->addNew();
         table->setValue(QStringLiteral("id_product"), s);

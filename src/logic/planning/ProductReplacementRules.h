@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
@@ -94,7 +95,10 @@ public:
     bool apply(const Choice& choice);
 
 private:
-    QString lineRowsWhere(long long productId) const;
+    // The condition on the menu-requirement copy's rows of the line with product `productId`, and the
+    // values of its `?` marks.
+    QString lineRowsWhere() const;
+    std::vector<QVariant> lineRowsValues(long long productId) const;
     double eaterCountFor(long long typeId) const;
     int substituteDigits(long long substituteId) const;
 

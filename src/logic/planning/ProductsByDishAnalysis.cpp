@@ -7,6 +7,7 @@
 #include "nutrition/NutritionState.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
@@ -22,27 +23,26 @@ QString& accumulated()
     return nutritionState().accumulatedSql;
 }
 
-void appendNestedDish(long long card, const QString& day, long long parent, NestingPath& path)
+// The parts of the stored queries "zap…" hold their values in their text: the database layer writes
+// them in.
+void appendNestedDish(long long card, long long day, long long parent, NestingPath& path)
 {
-    const QString id = SqlInteger(card);
-    accumulated() += QStringLiteral("UNION ALL SELECT distinct p.id, p.pname,") + day + QStringLiteral(", ") + id +
-                     QStringLiteral(",") + SqlInteger(parent) +
-                     QStringLiteral(" FROM products AS p, recipes AS r Where iscomment<>-1 and iscard=0 and isvariant<>-1 and "
-                                    "r.id_product = p.id and r.id_card_recipes=") +
-                     id + QStringLiteral(" group by p.id, p.pname,r.id_card_recipes;");
+    accumulated() += db::FillJetParameters(QStringLiteral("UNION ALL SELECT distinct p.id, p.pname,?, ?,? FROM products AS p, recipes AS r Where "
+                                                          "iscomment<>-1 and iscard=0 and isvariant<>-1 and r.id_product = p.id and "
+                                                          "r.id_card_recipes=? group by p.id, p.pname,r.id_card_recipes;"),
+                                           {day, card, parent, card});
     if (db::stored::number(DbLookupValue(QStringLiteral("select count(id) as w from recipes where iscard=-1 and iscomment=0 and "
-                                                 "isvariant=0 and id_card_recipes=") +
-                                      id + QStringLiteral(";"),
-                                  QStringLiteral("w"))) <= 0)
+                                                        "isvariant=0 and id_card_recipes=?;"),
+                                         QStringLiteral("w"), {card})) <= 0)
         return;
     path.insert(card);
-    ForEachAnalysisRow(QStringLiteral("SELECT id_product FROM recipes Where id_card_recipes = ") + id +
-                   QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0;"),
-               [&](db::Recordset& rs) {
-                   const long long nested = static_cast<long long>(db::stored::number(rs.value(0)));
-                   if (MayExpandNested(nested, card, path))
-                       appendNestedDish(nested, day, parent, path);
-               });
+    ForEachAnalysisRow(QStringLiteral("SELECT id_product FROM recipes Where id_card_recipes = ? And isCard=-1 and iscomment=0 and isvariant=0;"),
+                       {card},
+                       [&](db::Recordset& rs) {
+                           const long long nested = static_cast<long long>(db::stored::number(rs.value(0)));
+                           if (MayExpandNested(nested, card, path))
+                               appendNestedDish(nested, day, parent, path);
+                       });
     path.remove(card);
 }
 
@@ -55,30 +55,30 @@ QString cellText(const QVariant& value)
 
 QString BuildPlanDishProductsSql(long long typeMenuId)
 {
-    const QString m = SqlInteger(typeMenuId);
-    accumulated() = QStringLiteral("SELECT distinct p.id, p.pname, d.id as did, c.id as cid,0 as cidPr FROM products AS p, recipes "
+    accumulated() = db::FillJetParameters(QStringLiteral("SELECT distinct p.id, p.pname, d.id as did, c.id as cid,0 as cidPr FROM products AS p, recipes "
                                    "AS r, plan_menu AS pm,  card_recipes AS c, days AS d Where iscomment <> -1 And iscard = 0 And "
                                    "isVariant <> -1 And r.id_product = p.ID And r.id_card_recipes = pm.id_card_recipes And "
-                                   "pm.id_card_recipes = c.ID And pm.id_day = d.ID And d.id_type_menu = ") +
-                    m + QStringLiteral(" And r.id_card_recipes = c.ID  ORDER BY pname;");
+                                   "pm.id_card_recipes = c.ID And pm.id_day = d.ID And d.id_type_menu = ? And r.id_card_recipes = c.ID  "
+                                   "ORDER BY pname;"),
+                                          {typeMenuId});
     const double nestedRows = db::stored::number(DbLookupValue(
         QStringLiteral("select count(r.id) as w FROM recipes AS r, plan_menu AS pm, type_eating as t, days AS d, type_menu Where "
                        "iscomment<>-1 and iscard=-1 and isvariant<>-1 and r.id_card_recipes = pm.id_card_recipes And pm.id_day = "
                        "d.id And type_menu.id = t.id_type_menu And d.id_type_menu = type_menu.id and t.status=-1 and  "
-                       "type_menu.id = ") +
-            m + QStringLiteral(";"),
-        QStringLiteral("w")));
+                       "type_menu.id = ?;"),
+        QStringLiteral("w"), {typeMenuId}));
     if (nestedRows > 0) {
         ForEachAnalysisRow(QStringLiteral("select p.id,round((r.netto*output1/100),2) as w,d.dname,t.shname,pm.id_eating,type_menu.tname,"
                                   "d.id, pm.id_card_recipes FROM card_recipes AS p, recipes AS r, plan_menu AS pm, type_eating AS t, "
                                   "card_recipes AS c, days AS d, [output] AS o, type_menu Where iscomment<>-1 and iscard=-1 and "
                                   "isvariant<>-1 and t.status=-1 and r.id_product = p.id And r.id_card_recipes = pm.id_card_recipes "
                                   "And pm.id_card_recipes = c.id And pm.id_day = d.id And o.id_card_recipe = c.id And type_menu.id = "
-                                  "t.id_type_menu And d.id_type_menu = type_menu.id and o.id_type_eating=t.id  And type_menu.id = ") +
-                       m + QStringLiteral(" And r.id_card_recipes=c.id;"),
+                                  "t.id_type_menu And d.id_type_menu = type_menu.id and o.id_type_eating=t.id  And type_menu.id = ? And "
+                                  "r.id_card_recipes=c.id;"),
+                   {typeMenuId},
                    [&](db::Recordset& rs) {
                        const long long nested = static_cast<long long>(db::stored::number(rs.value(0)));
-                       const QString day = SqlInteger(static_cast<long long>(db::stored::number(rs.value(6))));
+                       const long long day = static_cast<long long>(db::stored::number(rs.value(6)));
                        const long long parent = static_cast<long long>(db::stored::number(rs.value(7)));
                        NestingPath path{parent};
                        if (MayExpandNested(nested, parent, path))
@@ -166,11 +166,11 @@ AnalysisRows ProductDishRows(long long productId, QString* listSql)
     const QString sql =
         QStringLiteral("select dname, cname, number & iif(numrec is null,\"\",\"/\" & numrec) as numrec_number,did,cid, cidpr from "
                        "VREMANPROD, card_recipes, days where days.id = VREMANPROD.did and card_recipes.id=VREMANPROD.cid and  "
-                       "VREMANPROD.pid=") +
-        QString::number(productId) + QStringLiteral(" order by did,cname;");
+                       "VREMANPROD.pid=? order by did,cname;");
+    // The window keeps the list's statement whole, its value written in.
     if (listSql)
-        *listSql = sql;
-    ForEachAnalysisRow(sql, [&](db::Recordset& rs) {
+        *listSql = db::FillJetParameters(sql, {productId});
+    ForEachAnalysisRow(sql, {productId}, [&](db::Recordset& rs) {
         AnalysisRow row;
         const long long parent = static_cast<long long>(db::stored::number(rs.value(QStringLiteral("cidpr"))));
         const QVariant number = rs.value(QStringLiteral("numrec_number"));

@@ -39,8 +39,8 @@ std::vector<BatchChoice> StockBatchChoices(db::Database& database, const QDate& 
         auto rs = database.openRecordset(
             QStringLiteral("select s.id, p.pname, e.ename, s.cost, s.status, s.rddate, r.rdate, r.[№docum] from ((storage as s "
                            "inner join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) left "
-                           "join receipt as r on r.id=s.id_receipt where s.id in (%1)")
-                .arg(db::ListMarks(qsizetype(ids.size()))),
+                           "join receipt as r on r.id=s.id_receipt where s.id in %1")
+                .arg(db::ParameterList(qsizetype(ids.size()))),
             db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext()) {
             Named n;

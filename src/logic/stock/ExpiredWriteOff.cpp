@@ -52,8 +52,8 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
         // issued that day, so it is not written off yet.
         auto rs = database.openRecordset(
             QStringLiteral("select s.id, p.pname from storage as s left join products as p on p.id=s.id_product where s.id in "
-                           "(%1) and s.date_realization<? order by p.pname, s.id")
-                .arg(db::ListMarks(qsizetype(withStock.size()))),
+                           "%1 and s.date_realization<? order by p.pname, s.id")
+                .arg(db::ParameterList(qsizetype(withStock.size()))),
             db::RecordsetType::Snapshot, idsAndDay(withStock, today));
         for (; !rs->eof(); rs->moveNext()) {
             Line line;

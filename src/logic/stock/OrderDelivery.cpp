@@ -62,7 +62,7 @@ OrderFilter ordersIn(const QString& column, const QList<long long>& orderIds)
     OrderFilter filter;
     if (orderIds.isEmpty())
         return filter;
-    filter.where = QStringLiteral(" where %1 in (%2)").arg(column, db::ListMarks(qsizetype(orderIds.size())));
+    filter.where = QStringLiteral(" where %1 in %2").arg(column, db::ParameterList(qsizetype(orderIds.size())));
     for (long long id : orderIds)
         filter.ids.push_back(id);
     return filter;

@@ -110,7 +110,7 @@ std::map<long long, QString> productNames(db::Database& database, const std::set
         return names;
     const db::SqlParams values(ids.begin(), ids.end());
     auto rs = database.openRecordset(
-        QStringLiteral("select id, pname from products where id in (%1);").arg(db::ListMarks(qsizetype(ids.size()))),
+        QStringLiteral("select id, pname from products where id in %1;").arg(db::ParameterList(qsizetype(ids.size()))),
         db::RecordsetType::Snapshot, values);
     for (; !rs->eof(); rs->moveNext())
         names[whole(rs->value(0))] = db::JetValue::toText(rs->value(1)).simplified();
@@ -305,9 +305,9 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
             products.insert(i.productId);
         if (!products.empty()) {
             const db::SqlParams ids(products.begin(), products.end());
-            const QString marks = db::ListMarks(qsizetype(ids.size()));
+            const QString marks = db::ParameterList(qsizetype(ids.size()));
             auto rs = database.openRecordset(
-                QStringLiteral("select id, protein, fat, carbohyd, calories from products where id in (%1);").arg(marks),
+                QStringLiteral("select id, protein, fat, carbohyd, calories from products where id in %1;").arg(marks),
                 db::RecordsetType::Snapshot, ids);
             for (; !rs->eof(); rs->moveNext()) {
                 std::vector<double>& c = per100[whole(rs->value(0))];
@@ -316,7 +316,7 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
                     c[static_cast<size_t>(k)] = number(rs->value(k + 1));
             }
             rs = database.openRecordset(
-                QStringLiteral("select id_product, id_vitamin, quantity from vitamin_quantity where id_product in (%1) order by id;")
+                QStringLiteral("select id_product, id_vitamin, quantity from vitamin_quantity where id_product in %1 order by id;")
                     .arg(marks),
                 db::RecordsetType::Snapshot, ids);
             std::set<std::pair<long long, long long>> seen;
@@ -365,8 +365,8 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
             for (const auto& [card, v] : cardVitamins)
                 ids.push_back(card);
             auto v = database.openRecordset(QStringLiteral("select id_card_recipes, id_vitamin, kol from card_vitamin where id_card_recipes "
-                                                           "in (%1);")
-                                                .arg(db::ListMarks(qsizetype(ids.size()))),
+                                                           "in %1;")
+                                                .arg(db::ParameterList(qsizetype(ids.size()))),
                                             db::RecordsetType::Snapshot, ids);
             for (; !v->eof(); v->moveNext())
                 cardVitamins[whole(v->value(0))][whole(v->value(1))] = number(v->value(2));

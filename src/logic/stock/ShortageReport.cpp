@@ -84,8 +84,8 @@ std::vector<ProductShortage> ShortagesFromGrams(db::Database& database,
     };
     std::map<long long, Product> products;
     auto rs = database.openRecordset(QStringLiteral("select p.id, p.pname, e.ename, e.koef, p.rule_okr from products as p left join "
-                                                    "ed_izmer as e on p.id_ed_izmer=e.id where p.id in (%1)")
-                                         .arg(db::ListMarks(qsizetype(ids.size()))),
+                                                    "ed_izmer as e on p.id_ed_izmer=e.id where p.id in %1")
+                                         .arg(db::ParameterList(qsizetype(ids.size()))),
                                      db::RecordsetType::Snapshot, ids);
     for (; !rs->eof(); rs->moveNext()) {
         const double factor = db::JetValue::toNumber(rs->value(3)).value_or(0.0);

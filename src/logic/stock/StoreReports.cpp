@@ -52,7 +52,7 @@ struct BatchFacts {
     QString supplier;
 };
 
-// The ids for an IN list of as many `?` marks (db::ListMarks).
+// The ids for an IN list of as many `?` marks (db::ParameterList).
 db::SqlParams idValues(const QList<long long>& ids)
 {
     return db::SqlParams(ids.cbegin(), ids.cend());
@@ -80,7 +80,7 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
         values.push_back(storeId);
     }
     if (!productIds.isEmpty() && !batchIds) {
-        sql += QStringLiteral(" and s.id_product in (%1)").arg(db::ListMarks(productIds.size()));
+        sql += QStringLiteral(" and s.id_product in %1").arg(db::ParameterList(productIds.size()));
         const db::SqlParams ids = idValues(productIds);
         values.insert(values.end(), ids.begin(), ids.end());
     }
@@ -96,7 +96,7 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
         std::sort(sorted.begin(), sorted.end());
         for (qsizetype at = 0; at < sorted.size(); at += 1000) {
             const QList<long long> part = sorted.mid(at, 1000);
-            statements.push_back({sql + QStringLiteral(" and s.id in (%1)").arg(db::ListMarks(part.size())), idValues(part)});
+            statements.push_back({sql + QStringLiteral(" and s.id in %1").arg(db::ParameterList(part.size())), idValues(part)});
         }
     } else {
         statements.push_back({sql, values});
@@ -253,7 +253,7 @@ QHash<long long, QString> writeOffReasons(db::Database& database, const std::vec
         return reasons;
     try {
         auto rs = database.openRecordset(
-            QStringLiteral("select id, why from spisanie_point where id in (%1)").arg(db::ListMarks(lines.size())),
+            QStringLiteral("select id, why from spisanie_point where id in %1").arg(db::ParameterList(lines.size())),
             db::RecordsetType::Snapshot, idValues(lines));
         for (; !rs->eof(); rs->moveNext())
             reasons.insert(whole(rs->value(0)), db::JetValue::toText(rs->value(1)).simplified());

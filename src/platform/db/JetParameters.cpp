@@ -65,6 +65,14 @@ QString literalOf(const QVariant& value, const QString& jetSql)
 
 }  // namespace
 
+QString ParameterList(qsizetype count)
+{
+    QString marks = QStringLiteral("(");
+    for (qsizetype i = 0; i < count; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    return marks + QLatin1Char(')');
+}
+
 QString FillJetParameters(const QString& jetSql, const SqlParams& params)
 {
     // The marks outside texts, bracketed names and dates; a doubled quote inside a text closes and
@@ -93,11 +101,6 @@ QString FillJetParameters(const QString& jetSql, const SqlParams& params)
     for (size_t i = marks.size(); i-- > 0;)
         out.replace(marks[i], 1, literalOf(params[i], jetSql));
     return out;
-}
-
-QString ListMarks(qsizetype count)
-{
-    return count > 0 ? QStringLiteral("?,").repeated(count).chopped(1) : QString();
 }
 
 }  // namespace db

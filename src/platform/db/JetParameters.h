@@ -19,7 +19,22 @@ using SqlParams = std::vector<QVariant>;
 // statement, when the marks and the values differ in number or a value is of no type a statement holds.
 QString FillJetParameters(const QString& jetSql, const SqlParams& params);
 
-// The marks of an IN list of `count` values, "?,?,?", each value then given in `params`.
-QString ListMarks(qsizetype count);
+// The bracketed marks of a list of `count` values, as IN takes them: "(?,?,?)"; "()" for none.
+QString ParameterList(qsizetype count);
+
+// The bracketed marks of an IN list of `ids`, "(?,?,?)", the ids added to `params` in their order. An
+// empty list stands as the one id 0, which no row has, so that `x in (…)` finds nothing (do not use it
+// for NOT IN).
+template <class Ids>
+QString IdParameterList(const Ids& ids, SqlParams& params)
+{
+    if (ids.empty()) {
+        params.push_back(0);
+        return QStringLiteral("(?)");
+    }
+    for (long long id : ids)
+        params.push_back(id);
+    return ParameterList(qsizetype(ids.size()));
+}
 
 }  // namespace db

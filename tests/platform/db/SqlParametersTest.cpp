@@ -68,6 +68,28 @@ TEST_F(SqlParametersTest, AStatementWhoseMarksAndValuesDifferIsRefusedAndChanges
     EXPECT_EQ(db->countRows(QStringLiteral("v")), 0);
 }
 
+TEST_F(SqlParametersTest, AListOfValuesTakesOneMarkForEach)
+{
+    run({"INSERT INTO v (l) VALUES (1)", "INSERT INTO v (l) VALUES (2)", "INSERT INTO v (l) VALUES (3)"});
+    struct Case { db::SqlParams ids; const char* marks; QStringList found; };
+    const Case cases[] = {
+        {{2}, "(?)", {"2"}},
+        {{3, 1}, "(?,?)", {"1", "3"}},
+        {{1, 2, 3, 4}, "(?,?,?,?)", {"1", "2", "3"}},
+    };
+    for (const Case& c : cases) {
+        const QString marks = db::ParameterList(qsizetype(c.ids.size()));
+        EXPECT_EQ(marks, QLatin1String(c.marks));
+        auto rs = db->openRecordset(QStringLiteral("SELECT l FROM v WHERE l IN ") + marks + QStringLiteral(" ORDER BY l"), db::RecordsetType::Snapshot,
+                                    c.ids);
+        QStringList found;
+        for (; !rs->eof(); rs->moveNext())
+            found << rs->value(0).toString();
+        EXPECT_EQ(found, c.found) << c.marks;
+    }
+    EXPECT_EQ(db::ParameterList(0), QStringLiteral("()"));
+}
+
 // An id list is written as one mark for each id, the ids given in the same order: the rows found are
 // those of the ids given, a repeated or unknown id adds nothing, and a list of a thousand (the most a
 // report asks at once) goes through as well.
@@ -80,23 +102,22 @@ TEST_F(SqlParametersTest, AnInListTakesOneMarkForEachId)
         thousand.push_back(i);
     struct Case { db::SqlParams ids; QString marks; QStringList found; };
     const Case cases[] = {
-        {{3}, QStringLiteral("?"), {QStringLiteral("3")}},
-        {{5, 1, 3}, QStringLiteral("?,?,?"), {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5")}},
-        {{2, 2, 9}, QStringLiteral("?,?,?"), {QStringLiteral("2")}},
-        {{qlonglong(-4), 4}, QStringLiteral("?,?"), {QStringLiteral("4")}},
+        {{3}, QStringLiteral("(?)"), {QStringLiteral("3")}},
+        {{5, 1, 3}, QStringLiteral("(?,?,?)"), {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5")}},
+        {{2, 2, 9}, QStringLiteral("(?,?,?)"), {QStringLiteral("2")}},
+        {{qlonglong(-4), 4}, QStringLiteral("(?,?)"), {QStringLiteral("4")}},
         {thousand, QString(), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ids.size());
-        const QString marks = db::ListMarks(qsizetype(c.ids.size()));
+        const QString marks = db::ParameterList(qsizetype(c.ids.size()));
         if (!c.marks.isEmpty())
             EXPECT_EQ(marks, c.marks);
-        auto rs = db->openRecordset(QStringLiteral("SELECT l FROM v WHERE l IN (%1) ORDER BY l").arg(marks), db::RecordsetType::Snapshot,
+        auto rs = db->openRecordset(QStringLiteral("SELECT l FROM v WHERE l IN %1 ORDER BY l").arg(marks), db::RecordsetType::Snapshot,
                                     c.ids);
         QStringList found;
         for (; !rs->eof(); rs->moveNext())
             found << rs->value(0).toString();
         EXPECT_EQ(found, c.found);
     }
-    EXPECT_EQ(db::ListMarks(0), QString());
 }

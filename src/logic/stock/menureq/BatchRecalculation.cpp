@@ -1,5 +1,5 @@
 #include "logic/stock/menureq/BatchRecalculation.h"
-#include "logic/stock/menureq/IdMarks.h"
+#include "platform/db/JetParameters.h"
 
 #include "data/common/WindowCodes.h"
 
@@ -32,7 +32,7 @@ using db::stored::number;
 using db::stored::whole;
 using db::stored::dayOf;
 
-using menureq::IdMarks;
+using db::IdParameterList;
 
 constexpr int kExpense = 22;
 constexpr int kWriteOff = 25;
@@ -62,8 +62,8 @@ std::vector<Candidate> candidates(db::Database& database, const ReissueRequest& 
     }
     // The lines are looked at of the documents from the date on only, not of the whole history.
     if (!request.productIds.isEmpty()) {
-        const QString inLines = IdMarks(request.productIds, params);
-        const QString inMenus = IdMarks(request.productIds, params);
+        const QString inLines = IdParameterList(request.productIds, params);
+        const QString inMenus = IdParameterList(request.productIds, params);
         expenses += QStringLiteral(" and (exists (select l.id from expense as l inner join storage as s on s.id=l.id_storage "
                                    "where l.id_expence_docum=d.id and s.id_product in %1) or exists (select m.idm from menutr "
                                    "as m inner join menutr_point as p on p.idm=m.idm where m.id_ex=d.id and m.status=-1 and "
@@ -86,7 +86,7 @@ std::vector<Candidate> candidates(db::Database& database, const ReissueRequest& 
     if (!request.productIds.isEmpty())
         writeOffs += QStringLiteral(" and exists (select l.id from spisanie_point as l inner join storage as s on "
                                     "s.id=l.id_storage where l.id_spisanie=d.id and s.id_product in %1)")
-                         .arg(IdMarks(request.productIds, params));
+                         .arg(IdParameterList(request.productIds, params));
     read(kWriteOff, writeOffs, params);
 
     std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
@@ -171,7 +171,7 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
         db::SqlParams ids;
         auto rs = database.openRecordset(QStringLiteral("select p.id, p.pname, e.ename, e.koef from products as p left join ed_izmer "
                                                         "as e on e.id=p.id_ed_izmer where p.id in %1")
-                                             .arg(IdMarks(changed, ids)),
+                                             .arg(IdParameterList(changed, ids)),
                                          db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext()) {
             const double factor = number(rs->value(3));
@@ -188,7 +188,7 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
         auto rs = database.openRecordset(
             QStringLiteral("select s.id, s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), e.koef from (storage as s left "
                            "join receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer where s.id in %1")
-                .arg(IdMarks(batches, ids)),
+                .arg(IdParameterList(batches, ids)),
             db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext()) {
             Batch b;

@@ -1,5 +1,5 @@
 #include "logic/stock/menureq/ExpiredStock.h"
-#include "logic/stock/menureq/IdMarks.h"
+#include "platform/db/JetParameters.h"
 
 #include "data/common/DocumentNumbering.h"
 #include "platform/core/Settings.h"
@@ -27,7 +27,7 @@ long long WriteOffExpiredStock(db::Database& database, const QDate& today)
         batchIds.push_back(line.batchId);
     QStringList stores;
     db::SqlParams batches;
-    auto rs = database.openRecordset(QStringLiteral("select distinct IDSS from storage where id in %1").arg(menureq::IdMarks(batchIds, batches)),
+    auto rs = database.openRecordset(QStringLiteral("select distinct IDSS from storage where id in %1").arg(db::IdParameterList(batchIds, batches)),
                                      db::RecordsetType::Snapshot, batches);
     for (; !rs->eof(); rs->moveNext())
         stores << db::JetValue::toText(rs->value(0));

@@ -1,5 +1,5 @@
 #include "logic/stock/menureq/IssueSettlement.h"
-#include "logic/stock/menureq/IdMarks.h"
+#include "platform/db/JetParameters.h"
 
 #include "data/common/DbAccess.h"
 
@@ -124,7 +124,7 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
         menureq::ProductDigits digits;
         {
             db::SqlParams ids;
-            auto rs = database.openRecordset(QStringLiteral("select id, rule_okr from products where id in %1").arg(menureq::IdMarks(productIds, ids)),
+            auto rs = database.openRecordset(QStringLiteral("select id, rule_okr from products where id in %1").arg(db::IdParameterList(productIds, ids)),
                                              db::RecordsetType::Snapshot, ids);
             for (; !rs->eof(); rs->moveNext()) {
                 digits.insert(whole(rs->value(0)), ProductQuantityDigits(rs->value(1)));

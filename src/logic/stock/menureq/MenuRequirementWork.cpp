@@ -1,5 +1,5 @@
 #include "logic/stock/menureq/MenuRequirementWork.h"
-#include "logic/stock/menureq/IdMarks.h"
+#include "platform/db/JetParameters.h"
 
 #include "data/common/DbAccess.h"
 #include "nutrition/CalculationTransaction.h"
@@ -489,7 +489,7 @@ void MenuRequirementWork::writeScratchBalances(const std::vector<menureq::FifoBa
             productIds.push_back(batch.productId);
         if (!productIds.empty()) {
             db::SqlParams ids;
-            auto rs = rows(m_db, QStringLiteral("select id, pname from products where id in %1").arg(menureq::IdMarks(productIds, ids)), ids);
+            auto rs = rows(m_db, QStringLiteral("select id, pname from products where id in %1").arg(db::IdParameterList(productIds, ids)), ids);
             for (; !rs->eof(); rs->moveNext())
                 productNames.insert(whole(rs->value(0)), rs->value(1).toString());
         }

@@ -1,5 +1,5 @@
 #include "logic/stock/menureq/SampleDocuments.h"
-#include "logic/stock/menureq/IdMarks.h"
+#include "platform/db/JetParameters.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -423,7 +423,7 @@ QDate SampleDocumentsDate(const QDate& today)
 
 namespace {
 
-using menureq::IdMarks;
+using db::IdParameterList;
 
 std::vector<long long> ids(db::Database& database, const QString& sql, const db::SqlParams& params)
 {
@@ -449,7 +449,7 @@ SampleRemoval RemoveSampleDocuments(db::Database& database)
         const std::vector<long long> dayMenus = marked(database, QStringLiteral("day_menu"));
         db::SqlParams dayMenuIds;
         const std::vector<long long> requirements =
-            ids(database, QStringLiteral("select IDM from MENUTM where ID_day_menu in %1").arg(IdMarks(dayMenus, dayMenuIds)), dayMenuIds);
+            ids(database, QStringLiteral("select IDM from MENUTM where ID_day_menu in %1").arg(IdParameterList(dayMenus, dayMenuIds)), dayMenuIds);
         const std::vector<long long> orders = marked(database, QStringLiteral("orders"));
         const std::vector<long long> receipts = marked(database, QStringLiteral("receipt"));
         const std::vector<long long> expenses = marked(database, QStringLiteral("expence_docum"));
@@ -467,7 +467,7 @@ SampleRemoval RemoveSampleDocuments(db::Database& database)
         // their values in.
         db::SqlParams receiptIds;
         const QString batches = db::FillJetParameters(
-            QStringLiteral("select id from storage where id_receipt in %1").arg(IdMarks(receipts, receiptIds)), receiptIds);
+            QStringLiteral("select id from storage where id_receipt in %1").arg(IdParameterList(receipts, receiptIds)), receiptIds);
         const QStringList own = BatchBalance::issuingDocuments(
             database, batches, false, nullptr,
             db::FillJetParameters(QStringLiteral("h.comment is null or h.comment<>?"), {SampleDocumentsComment}));
@@ -503,7 +503,7 @@ SampleRemoval RemoveSampleDocuments(db::Database& database)
             };
             for (const auto& [sql, list] : statements) {
                 db::SqlParams params;
-                database.execute(QString::fromUtf8(sql).arg(IdMarks(*list, params)), params);
+                database.execute(QString::fromUtf8(sql).arg(IdParameterList(*list, params)), params);
             }
             // The example suppliers go when nothing of the user's own names them.
             database.execute(QStringLiteral("delete * from supplier where notes=? and not id in (select id_supplier from receipt "

@@ -1,12 +1,12 @@
 // An IN list of ids reaches SQL as one `?` mark per id, the ids bound in their order; an empty list
 // still makes a statement that runs and matches no row.
-#include "logic/stock/menureq/IdMarks.h"
+#include "platform/db/JetParameters.h"
 
 #include <QList>
 #include <gtest/gtest.h>
 #include <vector>
 
-TEST(IdMarks, OneMarkPerIdTheIdsBoundInTheirOrder)
+TEST(IdParameterList, OneMarkPerIdTheIdsBoundInTheirOrder)
 {
     const struct {
         std::vector<long long> ids;
@@ -19,7 +19,7 @@ TEST(IdMarks, OneMarkPerIdTheIdsBoundInTheirOrder)
     };
     for (const auto& c : cases) {
         db::SqlParams params{QStringLiteral("before")};
-        EXPECT_EQ(menureq::IdMarks(c.ids, params), QString::fromLatin1(c.marks));
+        EXPECT_EQ(db::IdParameterList(c.ids, params), QString::fromLatin1(c.marks));
         db::SqlParams expected{QStringLiteral("before")};
         for (const QVariant& v : c.bound)
             expected.push_back(QVariant(v.toLongLong()));
@@ -29,16 +29,16 @@ TEST(IdMarks, OneMarkPerIdTheIdsBoundInTheirOrder)
     }
     // The list of a QList reads the same.
     db::SqlParams params;
-    EXPECT_EQ(menureq::IdMarks(QList<long long>{5, 6}, params), QStringLiteral("(?,?)"));
+    EXPECT_EQ(db::IdParameterList(QList<long long>{5, 6}, params), QStringLiteral("(?,?)"));
     EXPECT_EQ(params.size(), 2u);
 }
 
-TEST(IdMarks, TheMarksFillToTheIdsAsTheLayerWritesThem)
+TEST(IdParameterList, TheMarksFillToTheIdsAsTheLayerWritesThem)
 {
     db::SqlParams params;
-    const QString sql = QStringLiteral("delete * from t where id in %1").arg(menureq::IdMarks(std::vector<long long>{4, 10}, params));
+    const QString sql = QStringLiteral("delete * from t where id in %1").arg(db::IdParameterList(std::vector<long long>{4, 10}, params));
     EXPECT_EQ(db::FillJetParameters(sql, params), QStringLiteral("delete * from t where id in (4,10)"));
     params.clear();
-    const QString empty = QStringLiteral("delete * from t where id in %1").arg(menureq::IdMarks(std::vector<long long>{}, params));
+    const QString empty = QStringLiteral("delete * from t where id in %1").arg(db::IdParameterList(std::vector<long long>{}, params));
     EXPECT_EQ(db::FillJetParameters(empty, params), QStringLiteral("delete * from t where id in (0)"));
 }
