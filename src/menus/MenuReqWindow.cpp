@@ -59,14 +59,9 @@ QRect pixels(const QRect& twips)
                  Twips::toPixelsY(twips.height()));
 }
 
-QString quoted(const QString& name)
+long long lookupId(const QString& sql, const QString& field, const std::vector<QVariant>& params)
 {
-    return QLatin1Char('"') + SqlEscape(name) + QLatin1Char('"');
-}
-
-long long lookupId(const QString& sql, const QString& field)
-{
-    const QVariant v = DbLookupValue(sql, field);
+    const QVariant v = DbLookupValue(sql, field, params);
     if (v.isNull() || v.toString().isEmpty())
         return 0;
     return static_cast<long long>(db::JetFunctions::leadingNumber(v.toString()));
@@ -277,9 +272,9 @@ void MenuReqWindow::load()
     m_check1->setChecked(allDishes == QStringLiteral("1") || allDishes.isEmpty());
 
     const QString title = kindWindowTitle(app.openerWindowCode);
-    const QString numberDate = DbLookupValue(QStringLiteral("select (\" № \" & nom & \" от \" & ddate) as d from day_menu where id=%1;").arg(m_dayMenuId),
-                                             QStringLiteral("d")).toString();
-    const QString copyNumber = DbLookupValue(QStringLiteral("select * from menutr1 where idm1=%1;").arg(m_workId), QStringLiteral("nk")).toString();
+    const QString numberDate = DbLookupValue(QStringLiteral("select (\" № \" & nom & \" от \" & ddate) as d from day_menu where id=?;"),
+                                             QStringLiteral("d"), {m_dayMenuId}).toString();
+    const QString copyNumber = DbLookupValue(QStringLiteral("select * from menutr1 where idm1=?;"), QStringLiteral("nk"), {m_workId}).toString();
     m_baseCaption = title + numberDate + QStringLiteral(" (") + copyNumber + QLatin1Char(')');
     m_baseCaption.remove(kMark);
     // A copy computed now and not yet saved opens marked.
@@ -304,7 +299,7 @@ void MenuReqWindow::load()
     } else {
         m_cmdS->show();
         m_cm2->show();
-        const long long store = lookupId(QStringLiteral("select * from menutm1 where idm1=%1;").arg(m_workId), QStringLiteral("IDSkl"));
+        const long long store = lookupId(QStringLiteral("select * from menutm1 where idm1=?;"), QStringLiteral("IDSkl"), {m_workId});
         chooseStore(store == 0 ? 0 : m_cmdS->findKey(static_cast<int>(store)));
     }
     if (m_cmdS->currentIndex() < 0)
@@ -385,16 +380,15 @@ long long MenuReqWindow::approvedExpenseId() const
     const long long id = ownExpenseId();
     if (id <= 0)
         return -1;
-    return lookupId(QStringLiteral("select id from expence_docum where id=%1 and status=-1;").arg(id), QStringLiteral("id")) == id ? id : -1;
+    return lookupId(QStringLiteral("select id from expence_docum where id=? and status=-1;"), QStringLiteral("id"), {id}) == id ? id : -1;
 }
 
 long long MenuReqWindow::ownExpenseId() const
 {
     // The expense already made from an approved menu-requirement of this day menu.
     const long long id = lookupId(QStringLiteral("select menutr.id_ex from menutr, menutm where menutr.idm=menutm.idm and "
-                                                 "menutm.id_day_menu=%1 and menutr.status=-1 order by menutr.idm;")
-                                      .arg(m_dayMenuId),
-                                  QStringLiteral("id_ex"));
+                                                 "menutm.id_day_menu=? and menutr.status=-1 order by menutr.idm;"),
+                                  QStringLiteral("id_ex"), {m_dayMenuId});
     return id > 0 ? id : -1;
 }
 
@@ -405,7 +399,7 @@ void MenuReqWindow::refreshBalances()
     if (!database)
         return;
     app.currentStoreId = m_cmdS->selectedKey(0);
-    const QDate date = DbLookupValue(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("ddate"))
+    const QDate date = DbLookupValue(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("ddate"), {m_dayMenuId})
                            .toDateTime()
                            .date();
     try {
@@ -448,16 +442,15 @@ ShortageReport MenuReqWindow::shortageReport()
         try {
             auto rs = database->openRecordset(
                 QStringLiteral("select distinct m.id_product, e.ename from (menutr_point1 as m left join products as p on "
-                               "p.id=m.id_product) left join ed_izmer as e on e.id=p.id_ed_izmer where m.idm1=%1")
-                    .arg(m_workId),
-                db::RecordsetType::Snapshot);
+                               "p.id=m.id_product) left join ed_izmer as e on e.id=p.id_ed_izmer where m.idm1=?"),
+                db::RecordsetType::Snapshot, {m_workId});
             for (; !rs->eof(); rs->moveNext())
                 units.insert(rs->value(0).toLongLong(), rs->value(1).toString());
         } catch (const std::exception&) {
         }
     }
     ShortageReport report;
-    const QDate date = DbLookupValue(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("ddate"))
+    const QDate date = DbLookupValue(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("ddate"), {m_dayMenuId})
                            .toDateTime()
                            .date();
     report.title = QStringLiteral("Продукты, которых на складе меньше, чем нужно по меню-требованию на %1 (остаток, который "
@@ -590,7 +583,7 @@ bool MenuReqWindow::ref()
     if (m_cm2->currentIndex() < 0 || m_cmdS->currentIndex() < 0)
         return true;
     m_listFilling = true;
-    const long long menuType = lookupId(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("id_type_menu"));
+    const long long menuType = lookupId(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("id_type_menu"), {m_dayMenuId});
     const QVariant status = DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"),
                                           {menuType});
     if (!status.isNull() && !status.toString().isEmpty())
@@ -630,7 +623,7 @@ void MenuReqWindow::showTotal()
     // Issued and unchanged since, the menu-requirement costs what its expense took from the batches; else
     // it is estimated by the day menu's cost basis. The caption says which.
     const long long expense = m_savedId > 0 && !m_change.marked()
-                                  ? lookupId(QStringLiteral("select id_ex from menutr where idm=%1;").arg(m_savedId), QStringLiteral("id_ex"))
+                                  ? lookupId(QStringLiteral("select id_ex from menutr where idm=?;"), QStringLiteral("id_ex"), {m_savedId})
                                   : 0;
     const QVariant issued = expense > 0 ? DbLookupValue(QStringLiteral("select [sum] from expence_docum where id=?;"),
                                                         QStringLiteral("sum"), {expense})
@@ -641,7 +634,7 @@ void MenuReqWindow::showTotal()
         m_summText->setText(db::moneyText(db::JetValue::toNumber(issued).value_or(0.0)));
         return;
     }
-    const long long filtr = lookupId(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("filtr"));
+    const long long filtr = lookupId(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("filtr"), {m_dayMenuId});
     const DayMenuCostBasis basis = DayMenuCostBasisOf(storeAccounting(), filtr);
     m_sumLabel->setText(basis == DayMenuCostBasis::LatestReceipts  ? QStringLiteral("Сумма (поставка):")
                         : basis == DayMenuCostBasis::PlannedPrices ? QStringLiteral("Сумма (план):")
@@ -835,7 +828,7 @@ void MenuReqWindow::HF1_DblClick()
     bool opened = false;
     app.lineProductId = 0;
     auto mealOf = [&](int column) {
-        return lookupId(QStringLiteral("select * from eating where ename=%1;").arg(quoted(m_grid.text(1, column))), QStringLiteral("id"));
+        return lookupId(QStringLiteral("select * from eating where ename=?;"), QStringLiteral("id"), {m_grid.text(1, column)});
     };
     auto open = [&](int code) {
         app.lineMenuReqId = m_workId;
@@ -886,19 +879,19 @@ void MenuReqWindow::Command2_Click()
     ProductReplacementLine line;
     line.productId = m_followedProductId;
     if (m_typeMenuStatus == 1)
-        line.mealId = lookupId(QStringLiteral("select * from type_meal where tname=%1;").arg(quoted(m_panel.group)), QStringLiteral("id"));
+        line.mealId = lookupId(QStringLiteral("select * from type_meal where tname=?;"), QStringLiteral("id"), {m_panel.group});
     else
-        line.mealId = lookupId(QStringLiteral("select * from eating where ename=%1;").arg(quoted(m_panel.group)), QStringLiteral("id"));
+        line.mealId = lookupId(QStringLiteral("select * from eating where ename=?;"), QStringLiteral("id"), {m_panel.group});
     line.cardId = m_grid.cardAt(m_hf1->currentColumn());
     line.eaterTypeId = m_cm1->currentIndex() == 1 ? m_grid.rowTypeEatingIds[std::max(0, m_hf1->currentRow())]
-                                                  : lookupId(QStringLiteral("select * from type_eating where shname=%1;").arg(quoted(m_panel.eaterType)),
-                                                             QStringLiteral("id"));
+                                                  : lookupId(QStringLiteral("select * from type_eating where shname=?;"),
+                                                             QStringLiteral("id"), {m_panel.eaterType});
     line.eaterCount = static_cast<long long>(db::JetFunctions::leadingNumber(m_panel.eaters));
     line.stockText = m_panel.balance;
     line.grossAllText = m_panel.need;
     line.menuReqId = m_workId;
     line.dayMenuId = m_dayMenuId;
-    line.dayMenuDate = DbLookupValue(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("ddate")).toDateTime().date();
+    line.dayMenuDate = DbLookupValue(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("ddate"), {m_dayMenuId}).toDateTime().date();
     line.typeMenuStatus = m_typeMenuStatus;
     line.storeId = app.currentStoreId;
     line.expenseDocId = ownExpenseId();
@@ -1231,7 +1224,7 @@ void MenuReqWindow::Form_Unload()
         updateCaption();
         command = MenuReqCommand::CloseWithChanges;
     } else if (!m_savingAndClosing) {
-        const QVariant status = DbLookupValue(QStringLiteral("select * from menutr where idm = %1;").arg(m_savedId), QStringLiteral("status"));
+        const QVariant status = DbLookupValue(QStringLiteral("select * from menutr where idm = ?;"), QStringLiteral("status"), {m_savedId});
         if (status.toInt() != -1)
             command = MenuReqCommand::CloseNotApproved;
     }

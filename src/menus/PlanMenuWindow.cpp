@@ -606,16 +606,19 @@ void PlanMenuWindow::DeleteGridSelection()
     }
     QString question;
     QString sql;
+    db::SqlParams params;
     if (ids.lineId != 0) {
         question = QStringLiteral("Удалить выбранное блюдо?");
-        sql = QStringLiteral("DELETE plan_menu.* From plan_menu WHERE id=") + QString::number(ids.lineId) + QStringLiteral(";");
+        sql = QStringLiteral("DELETE plan_menu.* From plan_menu WHERE id=?;");
+        params = {ids.lineId};
     } else if (ids.mealId != 0) {
         question = QStringLiteral("Удалить все блюда из выбранного приема пищи?");
-        sql = QStringLiteral("DELETE plan_menu.* From plan_menu WHERE id_day=") + QString::number(ids.dayId)
-            + QStringLiteral(" and id_eating=") + QString::number(ids.mealId) + QStringLiteral(";");
+        sql = QStringLiteral("DELETE plan_menu.* From plan_menu WHERE id_day=? and id_eating=?;");
+        params = {ids.dayId, ids.mealId};
     } else {
         question = QStringLiteral("Удалить все блюда из выбранного дня?");
-        sql = QStringLiteral("DELETE plan_menu.* From plan_menu WHERE id_day=") + QString::number(ids.dayId) + QStringLiteral(";");
+        sql = QStringLiteral("DELETE plan_menu.* From plan_menu WHERE id_day=?;");
+        params = {ids.dayId};
     }
     if (Messages::show(question, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
         setStatus(QStringLiteral("Отменено пользователем"));
@@ -623,7 +626,7 @@ void PlanMenuWindow::DeleteGridSelection()
     }
     try {
         if (db::Database* d = currentDatabase())
-            d->execute(sql);
+            d->execute(sql, params);
     } catch (const db::DbError& error) {
         Messages::warning(QStringLiteral("Не удалось удалить: ") + error.message());
         setStatus(QStringLiteral("Удаление не выполнено"));
@@ -1149,14 +1152,13 @@ void PlanMenuWindow::OpenPlanMenuRecord()
     s.planMenuPresetId = -1;
     const int dishRow = m_dishes->currentRow();
     const QString group = dishRow >= 1 ? m_dishes->text(dishRow, 2).trimmed() : QString();
-    const long long dayLines = DbLookupValue(QStringLiteral("SELECT count(id) as t from plan_menu where id_day=")
-                                                 + QString::number(s.selectedId) + QStringLiteral(";"),
-                                             QStringLiteral("t"))
+    const long long dayLines = DbLookupValue(QStringLiteral("SELECT count(id) as t from plan_menu where id_day=?;"),
+                                             QStringLiteral("t"), {s.selectedId})
                                    .toLongLong();
     if (dayLines > 0 && !group.isEmpty() && s.currentRecordId == 0) {
-        const QString sql = s.typeMenuStatus == 1 ? QStringLiteral("select * from type_meal where tname=\"")
-                                                  : QStringLiteral("select * from eating where ename=\"");
-        const QVariant id = DbLookupValue(sql + SqlEscape(group) + QStringLiteral("\";"), QStringLiteral("id"));
+        const QString sql = s.typeMenuStatus == 1 ? QStringLiteral("select * from type_meal where tname=?;")
+                                                  : QStringLiteral("select * from eating where ename=?;");
+        const QVariant id = DbLookupValue(sql, QStringLiteral("id"), {group});
         if (!id.isNull() && id.isValid())
             s.planMenuPresetId = id.toLongLong();
     }

@@ -493,7 +493,7 @@ void PlanMenuWindow::CopyPlanDay()
 {
     AppState& s = appState();
     const long long source = m_gridViewMode ? currentCellIds().dayId : selectedDayId();
-    if (DbRecordCount(QStringLiteral("select * from plan_menu where id_day=") + QString::number(source) + QStringLiteral(";")) <= 0) {
+    if (DbRecordCount(QStringLiteral("select * from plan_menu where id_day=?;"), {source}) <= 0) {
         Messages::warning(QStringLiteral("На выбранный день нет данных. Копирование невозможно."));
         return;
     }
@@ -658,8 +658,7 @@ void PlanMenuWindow::FindDishInReference()
         return;
     AppState& s = appState();
     const long long category =
-        DbLookupValue(QStringLiteral("select id_type_meal from card_recipes where id=") + QString::number(card) + QStringLiteral(";"),
-                      QStringLiteral("id_type_meal"))
+        DbLookupValue(QStringLiteral("select id_type_meal from card_recipes where id=?;"), QStringLiteral("id_type_meal"), {card})
             .toLongLong();
     s.gotoProductMode = true;
     s.gotoProductId = card;
