@@ -2,6 +2,7 @@
 // dialog, cut, copy and paste of cells, the drag of a dish onto another cell, the ingredient tool tip,
 // the copy of a plan day into another plan-menu, the tech card and the analyses of the toolbar.
 #include "menus/PlanMenuWindow.h"
+#include "menus/PlanMenuWindowParts.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -37,12 +38,9 @@
 #include <QTableWidget>
 #include <QToolBar>
 
-namespace {
+using namespace planmenuwindow;
 
-void setStatus(const QString& text)
-{
-    StatusReporter::current().setStatusText(text);
-}
+namespace {
 
 const QString kPasteRefusal =
     QStringLiteral("Невозможно выполнить операцию. Выберите ячейку с блюдом, приемом пищи или плановым днем.");
