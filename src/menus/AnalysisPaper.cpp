@@ -2,7 +2,6 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
-#include "data/common/SqlLiterals.h"
 #include "data/common/WindowCodes.h"
 #include "logic/planning/AnalysisPrint.h"
 #include "logic/planning/DishRepetitionAnalysis.h"
@@ -42,9 +41,8 @@ QString eaterTypesOf(long long menuTypeId)
 {
     QStringList names;
     if (db::Database* database = currentDatabase()) {
-        auto rs = database->openRecordset(QStringLiteral("select ename from type_eating where status=true and id_type_menu=") +
-                                              SqlInteger(menuTypeId) + QStringLiteral(" order by id;"),
-                                          db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(QStringLiteral("select ename from type_eating where status=true and id_type_menu=? order by id;"),
+                                          db::RecordsetType::Snapshot, {menuTypeId});
         for (; !rs->eof(); rs->moveNext())
             names << rs->value(0).toString().trimmed();
     }
@@ -173,18 +171,17 @@ std::vector<std::pair<long long, QString>> menuEaterTypes(long long menuType)
 {
     std::vector<std::pair<long long, QString>> types;
     if (db::Database* database = currentDatabase()) {
-        auto rs = database->openRecordset(QStringLiteral("select id, shname from type_eating where status=true and id_type_menu=") +
-                                              SqlInteger(menuType) + QStringLiteral(" order by id;"),
-                                          db::RecordsetType::Snapshot);
+        auto rs = database->openRecordset(QStringLiteral("select id, shname from type_eating where status=true and id_type_menu=? order by id;"),
+                                          db::RecordsetType::Snapshot, {menuType});
         for (; !rs->eof(); rs->moveNext())
             types.emplace_back(rs->value(0).toLongLong(), rs->value(1).toString().trimmed());
     }
     return types;
 }
 
-double lookupNumber(const QString& sql, const QString& field)
+double lookupNumber(const QString& sql, const QString& field, const db::SqlParams& params)
 {
-    return db::JetValue::toNumber(DbLookupValue(sql, field)).value_or(0);
+    return db::JetValue::toNumber(DbLookupValue(sql, field, params)).value_or(0);
 }
 
 // The gross grams of product `product` in a portion of the plan-menu's dish for the eater type: its
@@ -193,26 +190,20 @@ double lookupNumber(const QString& sql, const QString& field)
 double portionGrams(long long product, long long dish, long long parent, long long type)
 {
     const auto gross = [&](long long card) {
-        return lookupNumber(QStringLiteral("select sum(brutto) as g from recipes where id_card_recipes=%1 and id_product=%2 and iscard=0 and "
-                                           "isvariant=0 and iscomment=0;")
-                                .arg(card)
-                                .arg(product),
-                            QStringLiteral("g"));
+        return lookupNumber(QStringLiteral("select sum(brutto) as g from recipes where id_card_recipes=? and id_product=? and iscard=0 and "
+                                           "isvariant=0 and iscomment=0;"),
+                            QStringLiteral("g"), {card, product});
     };
     const auto output = [&](long long card) {
         return lookupNumber(QStringLiteral("select (iif(output1 is null,0,output1)+iif(output2 is null,0,output2)+iif(output3 is null,0,output3)) "
-                                           "as g from [output] where id_card_recipe=%1 and id_type_eating=%2;")
-                                .arg(card)
-                                .arg(type),
-                            QStringLiteral("g"));
+                                           "as g from [output] where id_card_recipe=? and id_type_eating=?;"),
+                            QStringLiteral("g"), {card, type});
     };
     if (parent <= 0)
         return gross(dish) * output(dish) / 100.0;
-    const double net = lookupNumber(QStringLiteral("select sum(netto) as g from recipes where id_card_recipes=%1 and id_product=%2 and iscard=-1 "
-                                                   "and isvariant=0 and iscomment=0;")
-                                        .arg(parent)
-                                        .arg(dish),
-                                    QStringLiteral("g"));
+    const double net = lookupNumber(QStringLiteral("select sum(netto) as g from recipes where id_card_recipes=? and id_product=? and iscard=-1 "
+                                                   "and isvariant=0 and iscomment=0;"),
+                                    QStringLiteral("g"), {parent, dish});
     return gross(dish) * net / 100.0 * output(parent) / 100.0;
 }
 

@@ -109,9 +109,8 @@ DishSelectionDialog::DishSelectionDialog(QWidget* parent)
     setWindowTitle(DishSelectionCaption(s.currentTypeMenuId));
     QString eater = QStringLiteral("не определен");
     if (m_eaterTypeId != 0)
-        eater = db::JetValue::toText(DbLookupValue(QStringLiteral("select * from type_eating where id=")
-                                                       + QString::number(m_eaterTypeId) + QStringLiteral(";"),
-                                                   QStringLiteral("shname")));
+        eater = db::JetValue::toText(DbLookupValue(QStringLiteral("select * from type_eating where id=?;"),
+                                                   QStringLiteral("shname"), {m_eaterTypeId}));
     m_eaterLabel->setText(QStringLiteral("Тип довольствующихся: ") + eater);
 
     FillList(*m_day, ListMenuTypeDays, false, static_cast<int>(s.currentTypeMenuId));
@@ -397,9 +396,8 @@ void DishSelectionDialog::cmdAddCard_Click()
     s.windowCode = KindPlanMenu;
     QString name;
     if (s.cardDialogCardId > 0)
-        name = db::JetValue::toText(DbLookupValue(QStringLiteral("select * from card_recipes where id=")
-                                                      + QString::number(s.cardDialogCardId) + QStringLiteral(";"),
-                                                  QStringLiteral("cname")));
+        name = db::JetValue::toText(DbLookupValue(QStringLiteral("select * from card_recipes where id=?;"),
+                                                  QStringLiteral("cname"), {s.cardDialogCardId}));
     m_byName->setChecked(true);
     m_search->setText(name);
     search();

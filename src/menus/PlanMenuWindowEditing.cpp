@@ -2,6 +2,7 @@
 // dialog, cut, copy and paste of cells, the drag of a dish onto another cell, the ingredient tool tip,
 // the copy of a plan day into another plan-menu, the tech card and the analyses of the toolbar.
 #include "menus/PlanMenuWindow.h"
+#include "menus/PlanMenuWindowParts.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -37,12 +38,9 @@
 #include <QTableWidget>
 #include <QToolBar>
 
-namespace {
+using namespace planmenuwindow;
 
-void setStatus(const QString& text)
-{
-    StatusReporter::current().setStatusText(text);
-}
+namespace {
 
 const QString kPasteRefusal =
     QStringLiteral("Невозможно выполнить операцию. Выберите ячейку с блюдом, приемом пищи или плановым днем.");
@@ -493,7 +491,7 @@ void PlanMenuWindow::CopyPlanDay()
 {
     AppState& s = appState();
     const long long source = m_gridViewMode ? currentCellIds().dayId : selectedDayId();
-    if (DbRecordCount(QStringLiteral("select * from plan_menu where id_day=") + QString::number(source) + QStringLiteral(";")) <= 0) {
+    if (DbRecordCount(QStringLiteral("select * from plan_menu where id_day=?;"), {source}) <= 0) {
         Messages::warning(QStringLiteral("На выбранный день нет данных. Копирование невозможно."));
         return;
     }
@@ -658,8 +656,7 @@ void PlanMenuWindow::FindDishInReference()
         return;
     AppState& s = appState();
     const long long category =
-        DbLookupValue(QStringLiteral("select id_type_meal from card_recipes where id=") + QString::number(card) + QStringLiteral(";"),
-                      QStringLiteral("id_type_meal"))
+        DbLookupValue(QStringLiteral("select id_type_meal from card_recipes where id=?;"), QStringLiteral("id_type_meal"), {card})
             .toLongLong();
     s.gotoProductMode = true;
     s.gotoProductId = card;

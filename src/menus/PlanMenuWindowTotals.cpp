@@ -161,10 +161,9 @@ void PlanMenuWindow::ShowPlanMenuTotals()
     if (dishRow >= 1) {
         request.mealName = m_dishes->text(dishRow, 2).trimmed();
         const QString sql = MenuTypeStatus(request.menuTypeId, m_typeMenuStatus) == 1
-            ? QStringLiteral("select * from type_meal where tname=\"")
-            : QStringLiteral("select * from eating where ename=\"");
-        request.mealOrCategoryId =
-            DbLookupValue(sql + SqlEscape(request.mealName) + QStringLiteral("\";"), QStringLiteral("id")).toLongLong();
+            ? QStringLiteral("select * from type_meal where tname=?;")
+            : QStringLiteral("select * from eating where ename=?;");
+        request.mealOrCategoryId = DbLookupValue(sql, QStringLiteral("id"), {request.mealName}).toLongLong();
     }
     const PlanMenuTotals totals = FillPlanMenuTotals(request);
     switch (totals.outcome) {

@@ -1,0 +1,430 @@
+// The menu-requirement window's commands: the line dialogs opened from the grid and the product
+// replacement, saving, the expense, recomputing, printing and the toolbar's buttons and menus.
+#include "menus/MenuReqWindow.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/ListCatalogue.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "dialogs/RecordDialogEntry.h"
+#include "logic/planning/MenuReqCost.h"
+#include "logic/planning/MenuReqPrint.h"
+#include "logic/planning/MenuReqProductList.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/OkCommand.h"
+#include "logic/stock/ShortageReport.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
+#include "menus/MenuReqWindowParts.h"
+#include "menus/ProductReplacementDialog.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Twips.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace menureqwindow;
+
+// ---- line dialogs ----------------------------------------------------------------------------------
+
+void MenuReqWindow::HF1_DblClick()
+{
+    AppState& app = appState();
+    MenuReqProgramState& shared = menuReqProgramState();
+    const int row = m_hf1->currentRow(), col = m_hf1->currentColumn();
+    const int n = m_grid.rows, m = m_grid.columns;
+    bool opened = false;
+    app.lineProductId = 0;
+    auto mealOf = [&](int column) {
+        return lookupId(QStringLiteral("select * from eating where ename=?;"), QStringLiteral("id"), {m_grid.text(1, column)});
+    };
+    auto open = [&](int code) {
+        app.lineMenuReqId = m_workId;
+        app.windowCode = code;
+        if (menuReqDialogHooks().lineDialog)
+            menuReqDialogHooks().lineDialog();
+        else
+            ShowRecordDialog(this);
+        opened = true;
+    };
+    const long long choiceKey = m_cm1->selectedKey(-1);
+    // A dish header opens the dish line of one chosen eater type; under all eaters or by eater types
+    // there is no single eater type to open.
+    if (row == 2 && col != 0 && col != m - 1 && choiceKey > 0) {
+        app.lineTypeEatingId = choiceKey;
+        app.lineCardId = m_grid.cardAt(col);
+        app.lineEatingId = mealOf(col);
+        const std::optional<double> eaters = db::JetValue::textToNumber(m_panel.eaters);
+        if (eaters)
+            app.lineEaterCount = static_cast<long long>(*eaters);
+        open(KindMenuRequirementDishes);
+    } else if (row > 2 && row < n - 2 && col != 0 && col != m - 1 && !m_grid.text(row, col).isEmpty()) {
+        app.lineTypeEatingId = 0;
+        if (m_cm1->currentText() != kAllEatersText && m_cm1->currentText() != kByEaterTypesText)
+            app.lineTypeEatingId = choiceKey;
+        else if (m_cm1->currentText() == kByEaterTypesText)
+            app.lineTypeEatingId = m_grid.rowTypeEatingIds[row];
+        app.lineCardId = m_grid.cardAt(col);
+        app.lineEatingId = mealOf(col);
+        app.lineProductId = m_panel.eaterType == kAllEatersText ? m_grid.rowProductIds[row] : m_followedProductId;
+        open(KindMenuRequirementProducts);
+    }
+    m_change.takeLineChange(app.menuReqModified);
+    updateCaption();
+    shared.pendingProductId = app.lineProductId;
+    if (opened) {
+        Cm2_Click();
+        ref();
+    }
+}
+
+void MenuReqWindow::Command2_Click()
+{
+    AppState& app = appState();
+    MenuReqProgramState& shared = menuReqProgramState();
+    if (app.openerWindowCode != KindMenuRequirement || m_panel.dish == QStringLiteral("-"))
+        return;
+    ProductReplacementLine line;
+    line.productId = m_followedProductId;
+    if (m_typeMenuStatus == 1)
+        line.mealId = lookupId(QStringLiteral("select * from type_meal where tname=?;"), QStringLiteral("id"), {m_panel.group});
+    else
+        line.mealId = lookupId(QStringLiteral("select * from eating where ename=?;"), QStringLiteral("id"), {m_panel.group});
+    line.cardId = m_grid.cardAt(m_hf1->currentColumn());
+    line.eaterTypeId = m_cm1->currentIndex() == 1 ? m_grid.rowTypeEatingIds[std::max(0, m_hf1->currentRow())]
+                                                  : lookupId(QStringLiteral("select * from type_eating where shname=?;"),
+                                                             QStringLiteral("id"), {m_panel.eaterType});
+    line.eaterCount = static_cast<long long>(db::JetFunctions::leadingNumber(m_panel.eaters));
+    line.stockText = m_panel.balance;
+    line.grossAllText = m_panel.need;
+    line.menuReqId = m_workId;
+    line.dayMenuId = m_dayMenuId;
+    line.dayMenuDate = DbLookupValue(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("ddate"), {m_dayMenuId}).toDateTime().date();
+    line.typeMenuStatus = m_typeMenuStatus;
+    line.storeId = app.currentStoreId;
+    line.expenseDocId = ownExpenseId();
+    line.storeAccounting = storeAccounting();
+    shared.form1Line = line;
+    app.lineProductIdForm1 = line.productId;
+    app.lineMenuReqId = m_workId;
+    syncProgramIds();
+    if (menuReqDialogHooks().replacementDialog) {
+        menuReqDialogHooks().replacementDialog(line);
+    } else {
+        ProductReplacementDialog dialog(line, this);
+        dialog.exec();
+    }
+    if (app.menuReqModified) {
+        m_change.mark();
+        updateCaption();
+        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=?;"),
+                                                   QStringLiteral("pname"), {shared.pendingProductId}).toString();
+        m_listSelectedProductName = shared.selectedProductName;
+        if (shared.pendingProductId != 0)
+            m_listSelectedProductId = shared.pendingProductId;
+    }
+    Cm2_Click();
+}
+
+// ---- commands ----------------------------------------------------------------------------------------
+
+double MenuReqWindow::shownTotal() const
+{
+    // Money is shown with its thousands grouped ("8 056,30"), as typed it may be plain.
+    if (const std::optional<double> total = db::JetValue::textToNumber(m_summText->text()))
+        return *total;
+    return db::JetFunctions::leadingNumber(m_summText->text(), true);
+}
+
+bool MenuReqWindow::save(const MenuReqSave& how)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    syncProgramIds();
+    MenuRequirementWork::SaveOptions options;
+    options.totalCost = shownTotal();
+    options.approved = how.status == -1;
+    options.updateDayMenuStatus = how.dayMenuFlag == -1;
+    options.storeId = appState().currentStoreId;
+    try {
+        m_savedId = MenuRequirementWork(*database).save(m_workId, m_dayMenuId, m_savedId, options);
+        WindowRouter::setDocumentOf(this, m_savedId);
+        appState().currentRecordId = m_savedId;
+        return true;
+    } catch (const std::exception&) {
+        Messages::error(QStringLiteral("Не удалось сохранить меню-требование. Изменения не записаны."));
+        return false;
+    }
+}
+
+bool MenuReqWindow::expense()
+{
+    AppState& app = appState();
+    db::Database* database = currentDatabase();
+    app.expenseFromMenuReq = false;
+    if (!database)
+        return false;
+    syncProgramIds();
+    // The issue itself asks whether to go on when a product is short in its store.
+    MenuRequirementWork work(*database);
+    MenuRequirementWork::IssueOptions options;
+    options.storeId = app.currentStoreId;
+    options.totalCost = shownTotal();
+    options.storeAccounting = true;
+    MenuRequirementWork::IssueResult result;
+    try {
+        result = work.issue(m_workId, m_dayMenuId, m_savedId, options);
+    } catch (const std::exception&) {
+        Messages::error(QStringLiteral("Не удалось выполнить расход. Изменения не записаны."));
+        return false;
+    }
+    if (result.declined)
+        return false;
+    m_savedId = result.savedId;
+    WindowRouter::setDocumentOf(this, m_savedId);
+    app.currentRecordId = m_savedId;
+    app.expenseFromMenuReq = true;
+    if (storeDocumentHooks().showDocument)
+        storeDocumentHooks().showDocument(KindExpense, result.expenseId);
+    return true;
+}
+
+bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answer, bool markBefore)
+{
+    AppState& app = appState();
+    const MenuReqPlan plan = PlanMenuReqCommand(command, storeOn, answer);
+    // A day menu keeps one approved menu-requirement and one expense made from it: the issue of a second
+    // one would take back the first one's without asking, so it is refused before anything is written.
+    if (plan.expense) {
+        if (db::Database* database = currentDatabase()) {
+            const QStringList approved = ApprovedOfDayMenu(*database, m_dayMenuId, m_savedId);
+            if (!approved.isEmpty()) {
+                Messages::error(QStringLiteral("Расход не выполнен: на этот день уже выполнены документы: %1. По меню на день "
+                                               "выполняется одно меню-требование. Чтобы выдать продукты по этому меню-требованию, "
+                                               "откройте выполненное, отмените его выполнение (сохраните как черновик) и выполните "
+                                               "это; чтобы изменить выданное, исправьте выполненное меню-требование. Это "
+                                               "меню-требование можно сохранить как черновик.")
+                                    .arg(approved.join(QStringLiteral(", "))));
+                return false;
+            }
+        }
+    }
+    if (plan.holdsWorkCopy)
+        m_change.startApproval(app.batchRecalcNeeded);
+    // Issuing anew a day whose expense stands approved is one action up to the editor's OK: "Отмена" or
+    // closing the editor, or any failure on the way, leaves the file as it was before the press, the
+    // approved expense and its lines included.
+    db::Database* database = currentDatabase();
+    const long long approvedBefore = plan.expense && database ? approvedExpenseId() : -1;
+    const long long savedBefore = m_savedId;
+    const bool reissue = approvedBefore > 0;
+    if (reissue)
+        database->beginTrans();
+    bool saved = false;
+    bool went = false;
+    try {
+        if (plan.save)
+            saved = save(*plan.save);
+        if (plan.expense)
+            went = expense();
+    } catch (...) {
+        if (reissue)
+            database->rollback();
+        throw;
+    }
+    if (reissue) {
+        const bool approved = went && approvedExpenseId() == approvedBefore;
+        if (approved) {
+            database->commitTrans();
+        } else {
+            database->rollback();
+            m_savedId = savedBefore;
+            WindowRouter::setDocumentOf(this, m_savedId);
+            app.currentRecordId = m_savedId;
+            app.expenseFromMenuReq = false;
+            saved = false;
+            if (went)
+                Messages::info(QStringLiteral("Расход не выполнен: меню-требование и его расход остались такими, какими были до "
+                                              "сохранения."));
+            went = false;
+        }
+    }
+    if (!plan.expense)
+        return true;
+    if (!went && plan.holdsWorkCopy) {
+        m_change.approvalRefused(app.batchRecalcNeeded, markBefore, saved);
+        updateCaption();
+    }
+    return went;
+}
+
+void MenuReqWindow::afterExpense(bool closeWindow)
+{
+    AppState& app = appState();
+    if (!app.expenseFromMenuReq)
+        return;
+    if (closeWindow) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+    }
+    app.windowCode = KindMenuRequirements;
+    OpenReferenceWindow(false);
+    if (closeWindow)
+        app.windowCode = KindExpense;
+}
+
+void MenuReqWindow::recompute()
+{
+    if (!Messages::askYesNo(QStringLiteral("Создать заново меню-требование по меню на день?")))
+        return;
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        MenuRequirementWork work(*database);
+        work.clear(m_workId);
+        m_workId = work.compute(m_dayMenuId);
+        currentMenuReqId() = m_workId;
+    } catch (const std::exception&) {
+        Messages::error(QStringLiteral("Не удалось рассчитать меню-требование."));
+        return;
+    }
+    m_change.setUnsaved(true);
+    Cm2_Click();
+    m_change.mark();
+    updateCaption();
+}
+
+bool MenuReqWindow::Toolbar1_ButtonClick(const QString& key)
+{
+    QString text = key;
+    if (key == QStringLiteral("keySav"))
+        text = QStringLiteral("Сохранить меню-требование");
+    else if (key == QStringLiteral("keyOtm"))
+        text = QStringLiteral("Обновить МТ");
+    else if (key == QStringLiteral("Den"))
+        text = QStringLiteral("Печать");
+    else if (key == QStringLiteral("keyShort"))
+        text = QStringLiteral("Нехватка продуктов");
+    WriteLog(QStringLiteral("Кнопка тулбара ") + text + QStringLiteral(" (") + windowTitle() + QLatin1Char(')'));
+    syncProgramIds();
+    if (key == QStringLiteral("keyOtm")) {
+        recompute();
+    } else if (key == QStringLiteral("keySav")) {
+        m_change.setUnsaved(false);
+        SaveSetting(kUser, QStringLiteral("ParamMT_BN"), QString::number(std::max(0, m_cmPar->currentIndex())));
+        const bool markBefore = m_change.marked();
+        m_change.unmark();
+        updateCaption();
+        const bool storeOn = storeAccounting();
+        const MenuReqQuestion q = MenuReqQuestionFor(MenuReqCommand::Save, storeOn);
+        const MsgAnswer answer = Messages::show(q.text, MsgIcon::Question, q.buttons);
+        const bool went = runPlan(MenuReqCommand::Save, storeOn, answer, markBefore);
+        if (storeOn && answer == MsgAnswer::Yes && went)
+            afterExpense(true);
+    } else if (key == QStringLiteral("Den")) {
+        bPrint_Click();
+    } else if (key == QStringLiteral("keyShort")) {
+        showShortages();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void MenuReqWindow::SaveWithShownTotal()
+{
+    const bool storeOn = storeAccounting();
+    save({0, storeOn ? 0 : -1});
+    m_change.unmark();
+    updateCaption();
+}
+
+bool MenuReqWindow::savedForPrint()
+{
+    if (m_savedId > 0 && !m_change.marked())
+        return true;
+    if (Messages::show(QStringLiteral("Печатается сохраненное меню-требование. Сохранить меню-требование (без утверждения) "
+                                      "перед печатью?"),
+                       MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return false;
+    // A draft beside the day menu's other menu-requirements: the day menu's status stays as it is.
+    if (!save(MenuReqSave{0, 0}))
+        return false;
+    m_change.setUnsaved(false);
+    m_change.unmark();
+    updateCaption();
+    return m_savedId > 0;
+}
+
+bool MenuReqWindow::bPrint_Click()
+{
+    if (!menuReqPrintEntries().bPrint)
+        return false;
+    if (!savedForPrint())
+        return true;
+    menuReqPrintEntries().bPrint({m_dayMenuId, m_workId, m_savedId, appState().currentStoreId}, 0, false, false);
+    return true;
+}
+
+void MenuReqWindow::Toolbar1_ButtonMenuClick(const QString& key)
+{
+    for (const MenuReqPrintItem& item : MenuReqPrintItems()) {
+        if (item.key == key) {
+            if (item.action == MenuReqPrintItem::Action::MenuReqForm && !savedForPrint())
+                return;
+            RunMenuReqPrintItem(key, item.text, windowTitle(), {m_dayMenuId, m_workId, m_savedId, appState().currentStoreId});
+            return;
+        }
+    }
+}
+
+void MenuReqWindow::Command1_Click()
+{
+    m_change.setUnsaved(false);
+    m_savingAndClosing = true;
+    const bool markBefore = m_change.marked();
+    m_change.unmark();
+    updateCaption();
+    syncProgramIds();
+    const bool storeOn = storeAccounting();
+    const MenuReqQuestion q = MenuReqQuestionFor(MenuReqCommand::SaveAndClose, storeOn);
+    const MsgAnswer answer = Messages::show(q.text, MsgIcon::Question, q.buttons);
+    QPointer<MenuReqWindow> self(this);
+    if (storeOn && answer == MsgAnswer::Yes) {
+        if (runPlan(MenuReqCommand::SaveAndClose, storeOn, answer, markBefore))
+            afterExpense(true);
+    } else {
+        runPlan(MenuReqCommand::SaveAndClose, storeOn, answer, markBefore);
+        if (!storeOn)
+            SaveSetting(kUser, QStringLiteral("ParamMT_BN"), QString::number(std::max(0, m_cmPar->currentIndex())));
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+    }
+    if (self)
+        m_savingAndClosing = false;
+}

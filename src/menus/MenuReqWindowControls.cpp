@@ -1,0 +1,249 @@
+// The menu-requirement window's controls: the choosers, the product list, the grid, the information
+// panel and the toolbar as the window opens, the keys they pass to the window and their places as the
+// window is resized.
+#include "menus/MenuReqWindow.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/ListCatalogue.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "logic/planning/MenuReqCost.h"
+#include "logic/planning/MenuReqPrint.h"
+#include "logic/planning/MenuReqProductList.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/OkCommand.h"
+#include "logic/stock/ShortageReport.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
+#include "menus/ProductReplacementDialog.h"
+#include "platform/controls/ArrangedLayout.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Twips.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QRect pixels(const QRect& twips)
+{
+    return QRect(Twips::toPixelsX(twips.left()), Twips::toPixelsY(twips.top()), Twips::toPixelsX(twips.width()),
+                 Twips::toPixelsY(twips.height()));
+}
+
+void setGeometryTwips(QWidget* w, const QRect& twips)
+{
+    w->setGeometry(pixels(twips));
+}
+
+} // namespace
+
+// ---- controls --------------------------------------------------------------------------------------
+
+void MenuReqWindow::buildControls()
+{
+    m_places = InitialMenuReqPlaces();
+    const QSize size(Twips::toPixelsX(12810), Twips::toPixelsY(5070));
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setGeometry(0, 0, Twips::toPixelsX(12810), Twips::toPixelsY(360));
+    QAction* save = m_toolbar->addAction(QStringLiteral("Сохранить меню-требование"));
+    save->setObjectName(QStringLiteral("keySav"));
+    connect(save, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("keySav")); });
+    QAction* again = m_toolbar->addAction(QStringLiteral("Обновить МТ"));
+    again->setObjectName(QStringLiteral("keyOtm"));
+    connect(again, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("keyOtm")); });
+    m_den = new QToolButton(m_toolbar);
+    m_den->setObjectName(QStringLiteral("Den"));
+    m_den->setText(QStringLiteral("Печать"));
+    m_den->setPopupMode(QToolButton::MenuButtonPopup);
+    m_printMenu = new QMenu(m_den);
+    for (const MenuReqPrintItem& item : MenuReqPrintItems()) {
+        QAction* a = item.isSeparator() ? m_printMenu->addSeparator() : m_printMenu->addAction(item.text);
+        a->setObjectName(item.key);
+        a->setVisible(item.shownAtLoad);
+        a->setEnabled(MenuReqPrintItemEnabled(item));
+        const QString key = item.key;
+        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
+    }
+    m_den->setMenu(m_printMenu);
+    m_den->setEnabled(static_cast<bool>(menuReqPrintEntries().bPrint));
+    connect(m_den, &QToolButton::clicked, this, [this] { Toolbar1_ButtonClick(QStringLiteral("Den")); });
+    m_toolbar->addWidget(m_den);
+    QAction* shortages = m_toolbar->addAction(QStringLiteral("Нехватка продуктов"));
+    shortages->setObjectName(QStringLiteral("keyShort"));
+    shortages->setToolTip(QStringLiteral("Потребность, остаток на складе и нехватка по каждому продукту"));
+    connect(shortages, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("keyShort")); });
+
+    // The frame with the eater-type choice, the display mode, the total and the button, on a row of its
+    // own under the commands, so that neither hides the other.
+    m_frameBar = new QToolBar(this);
+    auto* frame = new QWidget(m_frameBar);
+    frame->setObjectName(QStringLiteral("Рамка4"));
+    m_cm1 = new ComboBoxControl(frame);
+    m_cm1->setMinimumWidth(Twips::toPixelsX(2535));
+    m_cm1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_cmPar = new ComboBoxControl(frame);
+    m_cmPar->setMinimumWidth(Twips::toPixelsX(2535));
+    m_cmPar->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_cmPar->setToolTip(QStringLiteral("Выберите тип отображения количества"));
+    m_sumLabel = new QLabel(QStringLiteral("Сумма:"), frame);
+    m_summText = new QLineEdit(QStringLiteral("0"), frame);
+    m_summText->setFixedWidth(Twips::toPixelsX(1260));
+    m_command1 = new QPushButton(QStringLiteral("Сохранить и закрыть"), frame);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_cm1);
+    row->addWidget(m_cmPar);
+    row->addSpacing(Twips::toPixelsX(120));
+    row->addWidget(m_sumLabel);
+    row->addWidget(m_summText);
+    row->addWidget(m_command1);
+    m_frameBar->addWidget(frame);
+    const int barsWidth = std::max(m_toolbar->sizeHint().width(), m_frameBar->sizeHint().width());
+    new ArrangedLayout(this, size.expandedTo(QSize(barsWidth, 0)), QSize(std::max(Twips::toPixelsX(9000), barsWidth), Twips::toPixelsY(4500)));
+    resize(size.expandedTo(QSize(barsWidth, 0)));
+
+    // The lists, the grid and the panel stand in a body under the two toolbar rows; their places are
+    // reckoned as under one row of the design's height.
+    m_body = new QWidget(this);
+    m_cmdS = new ComboBoxControl(m_body);
+    m_cmdS->setToolTip(QStringLiteral("Выберите тип групп"));
+    m_cm2 = new ComboBoxControl(m_body);
+    m_cm2->setToolTip(QStringLiteral("Выберите тип групп"));
+    m_list = new ListViewControl(m_body);
+    m_list->setHeaderHidden(true);
+    m_check1 = new QCheckBox(QStringLiteral("Показать все блюда"), m_body);
+    m_check1->setToolTip(QStringLiteral("Показывать все блюда, либо только блюда с выбранным продуктом"));
+    m_hf1 = new QTableWidget(m_body);
+    m_hf1->horizontalHeader()->hide();
+    m_hf1->verticalHeader()->hide();
+    m_hf1->verticalHeader()->setMinimumSectionSize(0);
+    m_hf1->horizontalHeader()->setMinimumSectionSize(0);
+    m_hf1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_hf1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_hf1->setWordWrap(true);
+
+    m_frame1 = new QGroupBox(QStringLiteral("Информационная панель:"), m_body);
+    const char* captions[8] = {"Продукт: ", "Прием пищи:", "Блюдо:", "Выход блюда:", "Тип довольствующихся:",
+                               "Количество довольствующихся:", "Остаток на складе:", "Необходимое количество:"};
+    const char* starts[8] = {"-", "-", "-", "-", "-", "-", "0", "0"};
+    // Captions and values in a grid the panel's height follows, "Заменить" beside the product's lines.
+    auto* panelGrid = new QGridLayout(m_frame1);
+    panelGrid->setVerticalSpacing(1);
+    for (int i = 0; i < 8; ++i) {
+        auto* caption = new QLabel(QString::fromUtf8(captions[i]), m_frame1);
+        if (i == 1)
+            m_groupCaption = caption;
+        m_values[i] = new QLabel(QString::fromUtf8(starts[i]), m_frame1);
+        panelGrid->addWidget(caption, i, 0);
+        panelGrid->addWidget(m_values[i], i, 1);
+    }
+    panelGrid->setColumnStretch(1, 1);
+    m_command2 = new QPushButton(QStringLiteral("Заменить"), m_frame1);
+    panelGrid->addWidget(m_command2, 5, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+
+    connect(m_cm1, qOverload<int>(&QComboBox::activated), this, [this] { Cm1_Click(); });
+    connect(m_cmPar, qOverload<int>(&QComboBox::activated), this, [this] { ref(); });
+    connect(m_cm2, qOverload<int>(&QComboBox::activated), this, [this] { Cm2_Click(); });
+    connect(m_cmdS, qOverload<int>(&QComboBox::activated), this, [this] { CmdS_Click(); });
+    connect(m_check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
+    connect(m_command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(m_command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(m_hf1, &QTableWidget::cellClicked, this, [this] { клик1(false); });
+    connect(m_hf1, &QTableWidget::cellDoubleClicked, this, [this] { HF1_DblClick(); });
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { List1_Click(); });
+    m_hf1->installEventFilter(this);
+    m_list->installEventFilter(this);
+    m_cm1->installEventFilter(this);
+    m_cm2->installEventFilter(this);
+}
+
+bool MenuReqWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == m_hf1) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                HF1_DblClick();
+                return true;
+            }
+            if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)
+                клик1(false);
+        } else if (watched == m_list) {
+            List1_KeyDown(key);
+        } else if (watched == m_cm2 && (key == Qt::Key_Return || key == Qt::Key_Enter)
+                   && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            m_list->setFocus();
+        }
+    } else if (event->type() == QEvent::KeyRelease && watched == m_cm1) {
+        ref();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- layout ----------------------------------------------------------------------------------------
+
+void MenuReqWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void MenuReqWindow::Form_Resize()
+{
+    if (!m_toolbar || !m_list)
+        return;
+    if (m_list->isVisible() || m_cm1->currentIndex() > 0) {
+        // The widths that the extra column width gives to the list and the selectors.
+        m_places.list.setWidth(static_cast<int>(1665 + m_extraColumnWidth));
+        m_places.shortage.setWidth(static_cast<int>(1920 + m_extraColumnWidth));
+        m_places.store.setWidth(static_cast<int>(1920 + m_extraColumnWidth));
+    }
+    const int commandsHeight = m_toolbar->sizeHint().height();
+    const int frameHeight = m_frameBar->sizeHint().height();
+    const int designBar = Twips::toPixelsY(360);
+    const int offset = std::max(0, commandsHeight + frameHeight - designBar);
+    m_body->setGeometry(0, offset, width(), std::max(0, height() - offset));
+    m_body->lower();
+    // The panel is as tall as its lines at the user's font.
+    m_places.panel.setHeight(std::max(m_places.panel.height(), Twips::fromPixelsY(m_frame1->sizeHint().height())));
+    MenuReqResizeInput in;
+    in.innerWidth = Twips::fromPixelsX(width());
+    in.innerHeight = Twips::fromPixelsY(m_body->height());
+    const QWidget* outer = parentWidget() ? parentWidget() : this;
+    in.outerWidth = Twips::fromPixelsX(outer->width());
+    in.toolbarHeight = 360;
+    in.storeAccounting = storeAccounting();
+    in.listVisible = m_cm1->currentIndex() > 0;
+    const MenuReqResizeResult r = ResizeMenuReqWindow(m_places, in);
+    m_places = r.places;
+    m_extraColumnWidth = r.extraColumnWidth;
+    m_toolbar->setGeometry(0, 0, width(), commandsHeight);
+    m_frameBar->setGeometry(0, commandsHeight, width(), frameHeight);
+    setGeometryTwips(m_list, m_places.list);
+    setGeometryTwips(m_cm2, m_places.shortage);
+    setGeometryTwips(m_cmdS, m_places.store);
+    setGeometryTwips(m_check1, m_places.allDishes);
+    setGeometryTwips(m_hf1, m_places.grid);
+    setGeometryTwips(m_frame1, m_places.panel);
+
+}

@@ -1,0 +1,236 @@
+// The menu-requirement window's grid: its refresh, the total under it, its filling and colours, and
+// the information panel of the selected cell.
+#include "menus/MenuReqWindow.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/ListCatalogue.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "logic/planning/MenuReqCost.h"
+#include "logic/planning/MenuReqProductList.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/OkCommand.h"
+#include "logic/stock/ShortageReport.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
+#include "menus/MenuReqWindowParts.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/core/Twips.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace menureqwindow;
+
+// ---- refresh and grid -------------------------------------------------------------------------------
+
+bool MenuReqWindow::ref()
+{
+    m_hf1->clearSpans();
+    m_hf1->clear();
+    m_hf1->setRowCount(0);
+    m_hf1->setColumnCount(0);
+    m_hf1->hide();
+    if (m_cm2->currentIndex() < 0 || m_cmdS->currentIndex() < 0)
+        return true;
+    m_listFilling = true;
+    const long long menuType = lookupId(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("id_type_menu"), {m_dayMenuId});
+    const QVariant status = DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"),
+                                          {menuType});
+    if (!status.isNull() && !status.toString().isEmpty())
+        m_typeMenuStatus = status.toInt();
+    appState().typeMenuStatus = m_typeMenuStatus;
+
+    MenuReqPanelTexts texts = m_panel;
+    if (m_list->isVisible()) {
+        клик1(false);
+        texts = m_panel;
+    } else {
+        texts.product = QStringLiteral("-");
+        texts.balance = QStringLiteral("0");
+    }
+    texts.group = texts.dish = texts.eaterType = QStringLiteral("-");
+    texts.need = texts.eaters = QStringLiteral("0");
+    applyPanel(texts);
+
+    reloadLines();
+    fillGrid();
+    if (m_cm1->currentText() != kAllEatersText)
+        m_list->setFocus();
+    Form_Resize();
+    paintGrid();
+    m_hf1->show();
+    showTotal();
+    StatusReporter::current().setStatusText(QStringLiteral("Готово"));
+    m_listFilling = false;
+    return true;
+}
+
+void MenuReqWindow::showTotal()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    // Issued and unchanged since, the menu-requirement costs what its expense took from the batches; else
+    // it is estimated by the day menu's cost basis. The caption says which.
+    const long long expense = m_savedId > 0 && !m_change.marked()
+                                  ? lookupId(QStringLiteral("select id_ex from menutr where idm=?;"), QStringLiteral("id_ex"), {m_savedId})
+                                  : 0;
+    const QVariant issued = expense > 0 ? DbLookupValue(QStringLiteral("select [sum] from expence_docum where id=?;"),
+                                                        QStringLiteral("sum"), {expense})
+                                        : QVariant();
+    if (issued.isValid() && !issued.isNull() && !issued.toString().isEmpty()) {
+        m_sumLabel->setText(QStringLiteral("Сумма (расход):"));
+        m_sumLabel->setToolTip(QStringLiteral("По ценам партий, выданных по документу расхода"));
+        m_summText->setText(db::moneyText(db::JetValue::toNumber(issued).value_or(0.0)));
+        return;
+    }
+    const long long filtr = lookupId(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("filtr"), {m_dayMenuId});
+    const DayMenuCostBasis basis = DayMenuCostBasisOf(storeAccounting(), filtr);
+    m_sumLabel->setText(basis == DayMenuCostBasis::LatestReceipts  ? QStringLiteral("Сумма (поставка):")
+                        : basis == DayMenuCostBasis::PlannedPrices ? QStringLiteral("Сумма (план):")
+                                                                   : QStringLiteral("Сумма (тех.карты):"));
+    m_sumLabel->setToolTip(QStringLiteral("Стоимость ") + DayMenuCostCaption(basis, QDate()));
+    m_summText->setText(db::moneyText(MenuReqTotalCost(*database, m_dayMenuId, m_workId, storeAccounting(),
+                                                            appState().currentStoreId, appState().roundingDigits)));
+}
+
+void MenuReqWindow::fillGrid()
+{
+    MenuReqProgramState& shared = menuReqProgramState();
+    const bool storeOn = storeAccounting();
+    MenuReqGridInput input;
+    input.grouping = m_typeMenuStatus;
+    input.displayMode = m_cmPar->currentIndex();
+    input.allDishes = m_check1->isChecked();
+    input.extraColumnWidth = m_extraColumnWidth;
+    const int choice = m_cm1->currentIndex();
+    m_groupCaption->setText(m_typeMenuStatus == 1 ? QStringLiteral("Категория блюда:") : QStringLiteral("Прием пищи:"));
+    m_command2->setEnabled(false);
+    shared.selectedProductName = m_listSelectedProductName;
+    if (choice <= 0) {
+        m_frame1->hide();
+        m_cm2->hide();
+        m_cmdS->hide();
+        m_list->hide();
+        m_check1->hide();
+        m_grid = FillGridAllEaters(m_lines, input);
+        return;
+    }
+    m_frame1->show();
+    m_cm2->setVisible(storeOn);
+    m_cmdS->setVisible(storeOn);
+    m_list->show();
+    m_check1->show();
+    m_check1->setEnabled(true);
+    // The followed product: the one brought forward after a change, else the list's current one.
+    long long product = m_listSelectedProductId;
+    if (choice == 1 && shared.pendingProductId != 0) {
+        product = shared.pendingProductId;
+        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=?;"),
+                                                   QStringLiteral("pname"), {product}).toString();
+        shared.pendingProductId = 0;
+    } else if (shared.selectedProductName.isEmpty()) {
+        product = selectedListProductId();
+    }
+    m_followedProductId = product;
+    input.productId = product;
+    if (choice == 1) {
+        m_grid = FillGridByEaterTypes(m_lines, input);
+        menuReqProgramState().form1Line = ProductReplacementLine();
+        appState().lineProductIdForm1 = 0;
+    } else {
+        input.typeEatingId = m_cm1->selectedKey(0);
+        input.typeEatingName = m_cm1->currentText();
+        m_grid = FillGridOneEaterType(m_lines, input);
+    }
+}
+
+void MenuReqWindow::paintGrid()
+{
+    const MenuReqGrid& g = m_grid;
+    m_hf1->setRowCount(g.rows);
+    m_hf1->setColumnCount(g.columns);
+    for (int r = 0; r < g.rows; ++r) {
+        for (int c = 0; c < g.columns; ++c) {
+            const MenuReqGridCell& cell = g.cells[r][c];
+            auto* item = new QTableWidgetItem(cell.text);
+            if (cell.bold || cell.large) {
+                QFont f = m_hf1->font();
+                f.setBold(cell.bold);
+                if (cell.large)
+                    f.setPointSize(12);
+                item->setFont(f);
+            }
+            if (cell.centred)
+                item->setTextAlignment(Qt::AlignCenter);
+            if (r <= 2 || c == 0)
+                item->setBackground(palette().button());
+            m_hf1->setItem(r, c, item);
+        }
+        const int h = g.rowHeights[r];
+        m_hf1->setRowHidden(r, h == 0);
+        if (h > 0)
+            m_hf1->setRowHeight(r, Twips::toPixelsY(h));
+    }
+    for (int c = 0; c < g.columns; ++c) {
+        m_hf1->setColumnHidden(c, g.columnWidths[c] == 0);
+        if (g.columnWidths[c] > 0)
+            m_hf1->setColumnWidth(c, Twips::toPixelsX(g.columnWidths[c]));
+    }
+    for (const MenuReqSpan& s : ComputeMergeSpans(g))
+        m_hf1->setSpan(s.row, s.column, s.rowSpan, s.columnSpan);
+}
+
+void MenuReqWindow::selectCell(int row, int column)
+{
+    m_hf1->setCurrentCell(row, column);
+    клик1(false);
+}
+
+// ---- information panel ------------------------------------------------------------------------------
+
+void MenuReqWindow::applyPanel(const MenuReqPanelTexts& t)
+{
+    m_panel = t;
+    const QString* texts[8] = {&t.product, &t.group, &t.dish, &t.output, &t.eaterType, &t.eaters, &t.balance, &t.need};
+    for (int i = 0; i < 8; ++i)
+        m_values[i]->setText(*texts[i]);
+}
+
+void MenuReqWindow::клик1(bool)
+{
+    MenuReqPanelInput in;
+    in.row = m_hf1->currentRow();
+    in.column = m_hf1->currentColumn();
+    in.currentRow = in.row;
+    in.currentColumn = in.column;
+    in.eaterChoiceText = m_cm1->currentText();
+    in.eaterChoiceKey = m_cm1->selectedKey(-1);
+    in.listRowCount = m_list->rowCount();
+    in.listProductName = selectedListProductName();
+    in.listSelectedProductName = m_listSelectedProductName;
+    in.workId = m_workId;
+    in.dayMenuId = m_dayMenuId;
+    in.typeMenuStatus = m_typeMenuStatus;
+    in.storeAccounting = storeAccounting();
+    const MenuReqPanelResult result = ComputeMenuReqPanel(m_grid, in, m_panel);
+    applyPanel(result.texts);
+    if (result.replaceButton != MenuReqButtonState::Keep)
+        m_command2->setEnabled(result.replaceButton == MenuReqButtonState::Enable);
+}

@@ -1,0 +1,190 @@
+// The menu-requirement window's product list: the lines read back, the products short in the store
+// and their report, the shortage filter and the product followed in the grid.
+#include "menus/MenuReqWindow.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/ListCatalogue.h"
+#include "data/common/WindowCodes.h"
+#include "logic/planning/MenuReqCost.h"
+#include "logic/planning/MenuReqProductList.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/OkCommand.h"
+#include "logic/stock/ShortageReport.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
+#include "menus/MenuReqWindowParts.h"
+#include "menus/ProductReplacementDialog.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Twips.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace menureqwindow;
+
+// ---- product list -----------------------------------------------------------------------------------
+
+void MenuReqWindow::reloadLines()
+{
+    m_lines.clear();
+    if (db::Database* database = currentDatabase()) {
+        try {
+            m_lines = ReadMenuReqLines(*database, m_workId);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+ShortageReport MenuReqWindow::shortageReport()
+{
+    refreshBalances();
+    reloadLines();
+    QHash<long long, QString> units;
+    if (db::Database* database = currentDatabase()) {
+        try {
+            auto rs = database->openRecordset(
+                QStringLiteral("select distinct m.id_product, e.ename from (menutr_point1 as m left join products as p on "
+                               "p.id=m.id_product) left join ed_izmer as e on e.id=p.id_ed_izmer where m.idm1=?"),
+                db::RecordsetType::Snapshot, {m_workId});
+            for (; !rs->eof(); rs->moveNext())
+                units.insert(rs->value(0).toLongLong(), rs->value(1).toString());
+        } catch (const std::exception&) {
+        }
+    }
+    ShortageReport report;
+    const QDate date = DbLookupValue(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("ddate"), {m_dayMenuId})
+                           .toDateTime()
+                           .date();
+    report.title = QStringLiteral("Продукты, которых на складе меньше, чем нужно по меню-требованию на %1 (остаток, который "
+                                  "можно выдать на эту дату):")
+                       .arg(date.toString(QStringLiteral("dd.MM.yyyy")));
+    report.issuedCaption = QStringLiteral("Остаток");
+    report.rows = MenuReqShortages(m_lines, units);
+    return report;
+}
+
+void MenuReqWindow::showShortages()
+{
+    const ShortageReport report = shortageReport();
+    if (report.empty()) {
+        Messages::info(QStringLiteral("Всех продуктов меню-требования на складе достаточно."));
+        return;
+    }
+    ShowShortageTable(report);
+}
+
+void MenuReqWindow::FillShortageList()
+{
+    m_list->hide();
+    m_list->clearColumns();
+    m_list->clearRows();
+    m_list->addColumn(QString(), ListViewControl::AlignLeft, 10);
+    m_list->addColumn(QString(), ListViewControl::AlignLeft, std::max(0, Twips::fromPixelsX(m_list->width()) - 50));
+    reloadLines();
+    const auto rows = FilterProductList(ProductDifferences(m_lines, ReadRoundingDigits()), m_shortageFilter, storeAccounting());
+    std::vector<ListViewControl::RowData> data;
+    data.reserve(rows.size());
+    for (const MenuReqListRow& r : rows)
+        data.push_back({QStringLiteral("P%1").arg(r.productId), {{QString(), false, QColor()}, {r.name, false, r.colour}}});
+    m_list->appendRows(data);
+}
+
+void MenuReqWindow::Cm1_Click()
+{
+    Cm2_Click();
+}
+
+void MenuReqWindow::Cm2_Click()
+{
+    MenuReqProgramState& shared = menuReqProgramState();
+    m_listFilling = true;
+    if (m_list->isVisible())
+        m_shortageFilter = m_cm2->selectedKey(0);
+    FillShortageList();
+    m_listFilling = false;
+    if (shared.pendingProductId != 0) {
+        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=?;"),
+                                                   QStringLiteral("pname"), {shared.pendingProductId}).toString();
+    } else {
+        List1_Click();
+    }
+    const QString key = shared.pendingProductId != 0 ? QStringLiteral("P%1").arg(shared.pendingProductId) : QString();
+    int found = key.isEmpty() ? 0 : m_list->findRowByKey(key);
+    for (int r = 1; found == 0 && r <= m_list->rowCount(); ++r) {
+        if (m_list->text(r, 2) == shared.selectedProductName)
+            found = r;
+    }
+    if (found > 0)
+        m_list->setCurrentRow(found);
+    ref();
+}
+
+long long MenuReqWindow::selectedListProductId() const
+{
+    const int row = m_list->currentRow();
+    return row > 0 ? m_list->rowKey(row).mid(1).toLongLong() : 0;
+}
+
+QString MenuReqWindow::selectedListProductName() const
+{
+    const int row = m_list->currentRow();
+    return row > 0 ? m_list->text(row, 2) : QString();
+}
+
+void MenuReqWindow::List1_Click()
+{
+    if (m_list->currentRow() > 0) {
+        m_listSelectedProductName = selectedListProductName();
+        m_listSelectedProductId = selectedListProductId();
+    }
+    клик1(true);
+    if (!m_listFilling)
+        ref();
+}
+
+void MenuReqWindow::List1_KeyDown(int key)
+{
+    const int i = m_list->currentRow();
+    const int n = m_list->rowCount();
+    if (i <= 0)
+        return;   // an empty list or no row: nothing to follow
+    int target = i;
+    if (key == Qt::Key_Down)
+        target = i < n ? i + 1 : i;
+    else if (key == Qt::Key_Up)
+        target = i > 1 ? i - 1 : i;
+    m_listSelectedProductName = m_list->text(target, 2);
+    m_listSelectedProductId = m_list->rowKey(target).mid(1).toLongLong();
+    клик1(true);
+    ref();
+}
+
+void MenuReqWindow::selectProduct(long long productId)
+{
+    const int row = m_list->findRowByKey(QStringLiteral("P%1").arg(productId));
+    if (row > 0)
+        m_list->setCurrentRow(row);
+    List1_Click();
+}
+
+void MenuReqWindow::Check1_Click()
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("bludo_prod"), m_check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    ref();
+}
