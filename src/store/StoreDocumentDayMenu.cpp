@@ -24,13 +24,12 @@ using storedocument::number;
 
 namespace {
 
-// The content of one vitamin or mineral (by short name) in a dish's output, as the card's vitamin
-// row per 100 g gives it, to 3 decimals, under `alias`.
-QString dishVitaminColumn(const QString& shortName, const QString& alias)
+// The content of one vitamin or mineral in a dish's output, as the card's vitamin row per 100 g gives
+// it, to 3 decimals, under `alias`. The vitamin's short name is the statement's next parameter.
+QString dishVitaminColumn(const QString& alias)
 {
     return QStringLiteral("round((select k.kol from card_vitamin as k, vitamin as v where k.id_card_recipes=c.id and "
-                          "k.id_vitamin=v.id and v.shname=\"") +
-           SqlEscape(shortName) + QStringLiteral("\")*output1/100,3) AS ") + alias;
+                          "k.id_vitamin=v.id and v.shname=?)*output1/100,3) AS ") + alias;
 }
 
 }  // namespace
@@ -121,11 +120,11 @@ void StoreDocumentWindow::fillDayMenuRows()
                        "output2,IIf(output1>0,output1))) AS out, round(c.fat*output1/100,2) AS fatt, "
                        "round(c.protein*output1/100,2) AS proteinn, round(c.carbohyd*output1/100,2) AS carbohydd, "
                        "round(c.calories*output1/100,2) AS caloriess, ") +
-        dishVitaminColumn(QStringLiteral("B1"), QStringLiteral("b11")) + QStringLiteral(", ") +
-        dishVitaminColumn(QStringLiteral("B2"), QStringLiteral("b22")) + QStringLiteral(", ") +
-        dishVitaminColumn(QStringLiteral("C"), QStringLiteral("ccc")) + QStringLiteral(", ") +
-        dishVitaminColumn(QStringLiteral("Ca"), QStringLiteral("caa")) + QStringLiteral(", ") +
-        dishVitaminColumn(QStringLiteral("Fe"), QStringLiteral("fee")) +
+        dishVitaminColumn(QStringLiteral("b11")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("b22")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("ccc")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("caa")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("fee")) +
         QStringLiteral(", o.id, o.id_type_eating, te.shname as tt, te.id, dmp.id,%2 "))
             .arg(byCategory ? QStringLiteral("tmm.tname") : QStringLiteral("ee.ename"),
                  byCategory ? QStringLiteral("tmm.id as eid") : QStringLiteral("ee.id as eid")) +
@@ -133,11 +132,14 @@ void StoreDocumentWindow::fillDayMenuRows()
         QStringLiteral(" ORDER BY %1, %2 ;")
             .arg(byCategory ? QStringLiteral("dmp.id") : QStringLiteral("ee.id"),
                  byCategory ? QStringLiteral("tmm.id") : QStringLiteral("dmp.id"));
+    // The short names of the vitamin columns above, in their order.
+    const db::SqlParams vitamins{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("C"), QStringLiteral("Ca"),
+                             QStringLiteral("Fe")};
     const DayMenuCostBasis basis = costBasis();
     const QDate date = costDate();
     m_dayMenuTotal = 0;
     try {
-        auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot, vitamins);
         for (; !rs->eof(); rs->moveNext()) {
             const long long card = rs->value(QStringLiteral("card")).toLongLong();
             const double output = db::JetValue::toNumber(rs->value(QStringLiteral("output1"))).value_or(0.0);
