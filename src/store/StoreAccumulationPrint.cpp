@@ -13,14 +13,7 @@
 #include <QHash>
 #include <QVariant>
 
-using storereport::dayText;
-using storereport::quantityCell;
-using storereport::moneyCell;
-using storereport::money;
-using storereport::nothingToPrint;
-using storereport::requisites;
-using storereport::periodText;
-using storereport::headOf;
+using namespace storereport;
 
 namespace {
 

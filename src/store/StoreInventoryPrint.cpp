@@ -15,14 +15,7 @@
 #include <QHash>
 #include <QVariant>
 
-using storereport::dayText;
-using storereport::storeName;
-using storereport::quantityCell;
-using storereport::moneyCell;
-using storereport::money;
-using storereport::nothingToPrint;
-using storereport::requisites;
-using storereport::headOf;
+using namespace storereport;
 
 namespace {
 

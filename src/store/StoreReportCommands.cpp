@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <functional>
 
-using storereport::storeName;
+using namespace storereport;
 
 namespace {
 

@@ -10,14 +10,7 @@
 
 #include <QVariant>
 
-using storereport::dayText;
-using storereport::quantityCell;
-using storereport::moneyCell;
-using storereport::money;
-using storereport::nothingToPrint;
-using storereport::requisites;
-using storereport::periodText;
-using storereport::headOf;
+using namespace storereport;
 
 QString PrintStoreBalances(long long storeId, const QDate& date, const QList<long long>& productIds)
 {

@@ -11,13 +11,7 @@
 
 #include <QVariant>
 
-using storereport::dayText;
-using storereport::quantityCell;
-using storereport::moneyCell;
-using storereport::nothingToPrint;
-using storereport::requisites;
-using storereport::periodText;
-using storereport::headOf;
+using namespace storereport;
 
 namespace {
 

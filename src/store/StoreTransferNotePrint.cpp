@@ -11,14 +11,7 @@
 
 #include <QVariant>
 
-using storereport::dayText;
-using storereport::storeName;
-using storereport::quantityCell;
-using storereport::moneyCell;
-using storereport::money;
-using storereport::nothingToPrint;
-using storereport::requisites;
-using storereport::periodText;
+using namespace storereport;
 
 QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDate& to)
 {
