@@ -873,7 +873,7 @@ TEST(ManualSource, QuotesTheProgramsQuestionsButtonsFormsAndTitleWhereItWalksThe
         {"first-day", "logic/exchange/CollectionCatalogue.cpp", "kGoOnWithout = QStringLiteral\\("},
         {"reference", "logic/records/FieldInputRules.cpp", "QStringLiteral\\((?=\"КПП состоит)"},
         {"reference", "logic/records/OrganisationForm.cpp", "Field\\((?=\"КПП\")"},
-        {"storekeeper-month", "store/StoreReportPrint.cpp", "const QString form = QStringLiteral\\("},
+        {"storekeeper-month", "store/StoreInventoryPrint.cpp", "const QString form = QStringLiteral\\("},
         {"storekeeper-month", "logic/forms/Requisites.cpp", "QStringLiteral\\((?=\"В карточке организации)"},
         {"storekeeper-month", "store/InventoryCountDialog.cpp", "QStringLiteral\\((?=\"Создать черновики документов)"},
         {"storekeeper-month", "store/InventoryCountDialog.cpp", "QStringLiteral\\((?=\"Сохранить введенное фактическое)"},
@@ -882,7 +882,7 @@ TEST(ManualSource, QuotesTheProgramsQuestionsButtonsFormsAndTitleWhereItWalksThe
         {"storekeeper-month", "logic/stock/OkCommand.cpp", "QStringLiteral\\((?=\"Пересчитать даты реализации)"},
         {"storekeeper-month", "logic/lists/ListColumns.cpp", "\\{u(?=\"Поставлено\")"},
         {"day-menus", "store/StoreDocumentWindow.cpp", "QLabel\\(QStringLiteral\\((?=\" Тип меню)"},
-        {"day-menus", "store/StoreDocumentWindow.cpp", "QStringLiteral\\((?=\"Тип меню нельзя сменить)"},
+        {"day-menus", "store/StoreDocumentDayMenu.cpp", "QStringLiteral\\((?=\"Тип меню нельзя сменить)"},
         // Esc on a card with changes asks the card's question, in the chapter on cards and in the keys.
         {"lists", "records/RecordDialogWidget.cpp", "Messages::show\\(QStringLiteral\\((?=\"Сохранить изменения)"},
         {"keys", "records/RecordDialogWidget.cpp", "Messages::show\\(QStringLiteral\\((?=\"Сохранить изменения)"},

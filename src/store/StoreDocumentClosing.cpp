@@ -1,0 +1,132 @@
+// How the store document editor closes: OK, "Отмена", the question about unsaved changes, and a
+// document written only for the window that goes again when it is not confirmed.
+#include "store/StoreDocumentWindow.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/Transactions.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "logic/stock/LineOperations.h"
+#include "logic/stock/OkCommand.h"
+#include "store/StoreHeaderForm.h"
+
+#include <QCloseEvent>
+
+bool StoreDocumentWindow::okCommand()
+{
+    if (!m_kind || !currentDatabase())
+        return false;
+    const OkResult r = OkCommand::run(*currentDatabase(), m_state, *m_form);
+    if (r.kind == OkResult::StayOpen) {
+        setCaption();
+        return false;
+    }
+    if (r.kind == OkResult::CloseWithoutSaving) {
+        m_state.documentChanged = false;
+        if (m_state.unconfirmed && !discardUnconfirmed())
+            return false;
+    }
+    m_state.unconfirmed = false;
+    m_closing = true;
+    done(r.kind == OkResult::Close ? QDialog::Accepted : QDialog::Rejected);
+    if (r.afterClose)
+        r.afterClose();
+    return true;
+}
+
+void StoreDocumentWindow::removeUnconfirmedNormCopy()
+{
+    if (m_state.code != StoreKindFoodNorms || !m_state.pendingCopy || !m_state.headerSaved || m_state.documentId < 1)
+        return;
+    db::Database& database = *currentDatabase();
+    try {
+        RunInTransaction(database, [&] {
+            database.execute(QStringLiteral("DELETE norms_point.* From norms_point WHERE id_norms =?"),
+                             {m_state.documentId});
+            database.execute(QStringLiteral("DELETE norms.* From norms WHERE id =?"), {m_state.documentId});
+        });
+    } catch (const std::exception&) {
+    }
+    m_state.pendingCopy = false;
+    appState().pendingCopy = false;
+    m_state.documentChanged = false;
+}
+
+void StoreDocumentWindow::cancelCommand()
+{
+    // A food norm copied at opening and not confirmed goes again, and the window closes without asking.
+    if (m_state.code == StoreKindFoodNorms && m_state.pendingCopy && m_state.headerSaved) {
+        removeUnconfirmedNormCopy();
+        m_closing = true;
+    }
+    close();
+}
+
+bool StoreDocumentWindow::closingAllowed()
+{
+    if (m_closing || !m_loaded || (!m_state.documentChanged && !m_state.unconfirmed))
+        return true;
+    // A new document nobody has touched and nothing has written closes without a question.
+    if (m_openedNew && !m_edited && !m_state.copyRecord && !m_state.pendingCopy && !m_state.unconfirmed && m_state.isNew())
+        return true;
+    const MsgAnswer a = Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Warning, MsgButtons::YesNoCancel);
+    if (a == MsgAnswer::Cancel)
+        return false;
+    if (a == MsgAnswer::Yes)
+        return okCommand() ? true : false;   // a refused OK keeps the window and the user's edits
+    // A document written only for this window goes again: nothing of it is left in the journal.
+    if (m_state.unconfirmed && !discardUnconfirmed())
+        return false;
+    m_state.documentChanged = false;
+    removeUnconfirmedNormCopy();
+    return true;
+}
+
+bool StoreDocumentWindow::discardUnconfirmed()
+{
+    if (!LineOperations::discardDocument(*currentDatabase(), m_state))
+        return false;
+    if (m_state.code == StoreKindDayMenu)
+        m_state.dayMenuId = 0;
+    else
+        m_state.documentId = 0;
+    m_state.unconfirmed = false;
+    m_state.pendingCopy = false;
+    m_state.headerSaved = false;
+    AppState& app = appState();
+    app.pendingCopy = false;
+    app.currentDocumentId = 0;
+    app.dialogResult = true;   // the journal showed the document: it reads itself again
+    return true;
+}
+
+void StoreDocumentWindow::closeEvent(QCloseEvent* event)
+{
+    if (isVisible() && !m_closing && !closingAllowed()) {
+        event->ignore();
+        return;
+    }
+    AppState& app = appState();
+    app.currentRecordId = m_state.headerId();
+    QDialog::closeEvent(event);
+    if (m_state.code == StoreKindExpense && app.expenseFromMenuReq) {
+        app.windowCode = KindMenuRequirements;
+        OpenReferenceWindow(false);
+    }
+}
+
+void StoreDocumentWindow::reject()
+{
+    if (m_closing) {
+        QDialog::reject();
+        return;
+    }
+    if (!closingAllowed())
+        return;
+    m_closing = true;
+    appState().currentRecordId = m_state.headerId();
+    QDialog::reject();
+}

@@ -1,0 +1,198 @@
+// The day menu in the store document editor: its menu type, its lines grouped by meal or dish
+// category with the nutrients of each dish, and the cost basis the lines are priced at.
+#include "store/StoreDocumentWindow.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
+#include "dialogs/FieldPanel.h"
+#include "logic/planning/EaterTypeSeasons.h"
+#include "logic/stock/DocumentTotal.h"
+#include "store/StoreDocumentCells.h"
+#include "store/StoreHeaderForm.h"
+
+#include <QAction>
+#include <QSignalBlocker>
+
+using storedocument::cellText;
+using storedocument::number;
+
+namespace {
+
+// The content of one vitamin or mineral in a dish's output, as the card's vitamin row per 100 g gives
+// it, to 3 decimals, under `alias`. The vitamin's short name is the statement's next parameter.
+QString dishVitaminColumn(const QString& alias)
+{
+    return QStringLiteral("round((select k.kol from card_vitamin as k, vitamin as v where k.id_card_recipes=c.id and "
+                          "k.id_vitamin=v.id and v.shname=?)*output1/100,3) AS ") + alias;
+}
+
+}  // namespace
+
+void StoreDocumentWindow::refillDayMenuColumns()
+{
+    m_columns = m_kind->columns;
+    const QString basis = m_costMethod->currentText().toLower();
+    for (LineColumnDef& c : m_columns)
+        if (c.caption.contains(QLatin1String("%1")))
+            c.caption = c.caption.arg(m_currency);
+    m_columns[3].caption = m_typeMenuStatus == 1 ? QStringLiteral("Категория блюда") : QStringLiteral("Прием пищи");
+    m_columns[3].field = m_typeMenuStatus == 1 ? QStringLiteral("tname") : QStringLiteral("ename");
+    m_columns[6].caption = QStringLiteral("Стоимость ") + basis + QStringLiteral(", ") + m_currency;
+    if (!m_loading) {
+        m_list->clearColumns();
+        for (const LineColumnDef& c : m_columns)
+            m_list->addColumn(c.caption, c.alignment, 10);
+    }
+}
+
+long long StoreDocumentWindow::storedTypeMenuId() const
+{
+    if (m_state.dayMenuId < 1)
+        return 0;
+    return static_cast<long long>(number(
+        DbLookupValue(QStringLiteral("select * from day_menu where id=?"), QStringLiteral("id_type_menu"),
+                      {m_state.dayMenuId})
+            .toString()));
+}
+
+void StoreDocumentWindow::RegroupDayMenu()
+{
+    const int index = m_menuType->currentIndex();
+    if (index == m_menuTypeIndex)
+        return;
+    const long long chosen = index < 0 ? 0 : m_menuType->itemKey(index);
+    if (m_state.dayMenuId > 0 &&
+        DbRecordCount(QStringLiteral("select id from day_menu_point where id_day_menu=?"), {m_state.dayMenuId}) > 0) {
+        Messages::warning(QStringLiteral("Тип меню нельзя сменить: в меню на день уже есть блюда для типов довольствующихся "
+                                         "меню \"%1\". Сначала удалите строки меню на день.")
+                              .arg(m_menuTypeIndex >= 0 ? m_menuType->itemText(m_menuTypeIndex) : QString()));
+        const QSignalBlocker quiet(m_menuType);
+        m_menuType->setCurrentIndex(m_menuTypeIndex);
+        return;
+    }
+    m_menuTypeIndex = index;
+    if (index < 0) {
+        m_panel->setText(3, QString());
+        ref();
+        return;
+    }
+    // A plan-menu of a season its part's eater types are not attached to serves nobody: it says which
+    // menu they belong to and offers to move them, so that the day menu has eater types to count.
+    OfferEaterTypesForMenuType(chosen);
+    m_state.typeMenuId = chosen;
+    appState().documentTypeMenuId = chosen;
+    m_typeMenuStatus = int(number(
+        DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"), {chosen}).toString()));
+    // The menu type's first plan day stands beside it, as when a day menu is made from a plan day.
+    const long long day = static_cast<long long>(number(
+        DbLookupValue(QStringLiteral("select min(id) as d from days where id_type_menu=?"), QStringLiteral("d"),
+                      {chosen}).toString()));
+    const QString keys = QStringLiteral("%1*%2").arg(chosen).arg(day);
+    m_panel->setText(2, menuTypesText(keys));
+    m_panel->setTag(2, keys);
+    m_panel->setText(3, m_typeMenuStatus == 1 ? QStringLiteral("по категориям блюд") : QStringLiteral("по приемам пищи"));
+    markChanged();
+    refillDayMenuColumns();
+    ref();
+}
+
+void StoreDocumentWindow::fillDayMenuRows()
+{
+    const long long id = m_state.dayMenuId;
+    if (id < 1)
+        return;
+    // Grouped by the menu type the window shows, which is the stored one until the user chooses another.
+    m_typeMenuStatus = int(number(
+        DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"),
+                      {m_state.typeMenuId})
+            .toString()));
+    const bool byCategory = m_typeMenuStatus == 1;
+    const QString sql =
+        (QStringLiteral("SELECT c.nacenka, c.cost,c.id,c.cname & iif((c.number) is null,\"\", \" №\" & c.number) & "
+                       "iif((c.numrec) is null,\"\", \"/\" & c.numrec) as ccname, quantity, output1,%1, o.id_card_recipe AS "
+                       "card, IIf(output3>0,output1 & \"/\" & output2 & \"/\" & output3,IIf(output2>0,output1 & \" / \" & "
+                       "output2,IIf(output1>0,output1))) AS out, round(c.fat*output1/100,2) AS fatt, "
+                       "round(c.protein*output1/100,2) AS proteinn, round(c.carbohyd*output1/100,2) AS carbohydd, "
+                       "round(c.calories*output1/100,2) AS caloriess, ") +
+        dishVitaminColumn(QStringLiteral("b11")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("b22")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("ccc")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("caa")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("fee")) +
+        QStringLiteral(", o.id, o.id_type_eating, te.shname as tt, te.id, dmp.id,%2 "))
+            .arg(byCategory ? QStringLiteral("tmm.tname") : QStringLiteral("ee.ename"),
+                 byCategory ? QStringLiteral("tmm.id as eid") : QStringLiteral("ee.id as eid")) +
+        DayMenuLinesFrom(byCategory) +
+        QStringLiteral(" ORDER BY %1, %2 ;")
+            .arg(byCategory ? QStringLiteral("dmp.id") : QStringLiteral("ee.id"),
+                 byCategory ? QStringLiteral("tmm.id") : QStringLiteral("dmp.id"));
+    // The short names of the vitamin columns above, in their order, then the day menu's id.
+    const db::SqlParams values{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("C"), QStringLiteral("Ca"),
+                               QStringLiteral("Fe"), id};
+    const DayMenuCostBasis basis = costBasis();
+    const QDate date = costDate();
+    m_dayMenuTotal = 0;
+    try {
+        auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot, values);
+        for (; !rs->eof(); rs->moveNext()) {
+            const long long card = rs->value(QStringLiteral("card")).toLongLong();
+            const double output = db::JetValue::toNumber(rs->value(QStringLiteral("output1"))).value_or(0.0);
+            const double portion = DayMenuPortionCost(basis, card, output,
+                                                      db::JetValue::toNumber(rs->value(QStringLiteral("cost"))).value_or(0.0), date);
+            const double quantity = db::JetValue::toNumber(rs->value(QStringLiteral("quantity"))).value_or(0.0);
+            const double lineCost = DayMenuLineCost(quantity, portion);
+            m_dayMenuTotal += lineCost;
+            const int row = m_list->addRow();
+            for (int k = 1; k < int(m_columns.size()); ++k) {
+                const QString& field = m_columns[k].field;
+                QString text;
+                if (field == QLatin1String("sum"))
+                    text = db::moneyText(portion);
+                else if (field == QLatin1String("summ"))
+                    text = db::moneyText(lineCost);
+                else if (rs->hasField(field))
+                    text = cellText(rs->value(field));
+                m_list->setText(row, k + 1, text);
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+DayMenuCostBasis StoreDocumentWindow::costBasis() const
+{
+    const bool storeAccounting = StoreAccountingOn();
+    const int filtr = m_costMethod->currentIndex() < 0 ? 0 : m_costMethod->itemKey(m_costMethod->currentIndex());
+    return DayMenuCostBasisOf(storeAccounting, filtr);
+}
+
+QDate StoreDocumentWindow::costDate() const
+{
+    if (m_actions.value(QStringLiteral("keyUpdateSumma"))->isChecked() && m_form->dateTime(1).isValid())
+        return m_form->dateTime(1).date();
+    return QDate::currentDate();
+}
+
+void StoreDocumentWindow::storeCostBasis()
+{
+    const long long id = m_state.dayMenuId;
+    if (id < 1)
+        return;
+    const int filtr = m_costMethod->currentIndex() < 0 ? 0 : m_costMethod->itemKey(m_costMethod->currentIndex());
+    db::Database& database = *currentDatabase();
+    try {
+        database.beginTrans();
+        database.execute(QStringLiteral("update day_menu set filtr=? where id=?"), {filtr, id});
+        WriteDocumentTotal(database, StoreKindDayMenu, id);
+        database.commitTrans();
+    } catch (const std::exception&) {
+        database.rollback();
+        Messages::warning(QStringLiteral("Не удалось сохранить способ расчета стоимости меню."));
+    }
+}

@@ -1,0 +1,89 @@
+// The store document editor's lines and total as they are shown.
+#include "store/StoreDocumentWindow.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
+#include "logic/stock/DocumentTotal.h"
+#include "store/StoreDocumentCells.h"
+
+#include <QLabel>
+
+using storedocument::cellText;
+using storedocument::number;
+
+void StoreDocumentWindow::ref()
+{
+    if (!m_kind || !currentDatabase())
+        return;
+    m_list->clearRows();
+    if (m_state.code == StoreKindDayMenu)
+        fillDayMenuRows();
+    else
+        fillRows();
+    writeTotals();
+    applyLayout();
+}
+
+void StoreDocumentWindow::fillRows()
+{
+    const StoreQuery lines = lineQuery(m_state.code, m_state.documentId);
+    try {
+        auto rs = currentDatabase()->openRecordset(lines.sql, db::RecordsetType::Snapshot, lines.values);
+        for (; !rs->eof(); rs->moveNext()) {
+            const int row = m_list->addRow();
+            for (int k = 1; k < int(m_columns.size()); ++k) {
+                const QString& field = m_columns[k].field;
+                if (!rs->hasField(field))
+                    continue;
+                const QVariant v = rs->value(field);
+                QString text = cellText(v);
+                if (m_columns[k].money && v.isValid() && !v.isNull()) {
+                    if (const std::optional<double> amount = db::JetValue::toNumber(v))
+                        text = db::moneyText(*amount);
+                } else if ((field == QLatin1String("sum_NDS") || field == QLatin1String("temphr")) && (!v.isValid() || v.isNull())) {
+                    text.clear();
+                }
+                m_list->setText(row, k + 1, text);
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void StoreDocumentWindow::writeTotals()
+{
+    if (m_state.code == StoreKindFoodNorms)
+        return;
+    db::Database& database = *currentDatabase();
+    if (m_state.code == StoreKindDayMenu) {
+        // Shown only: the stored total changes with the day menu (its lines, basis or date), never by viewing.
+        // It adds the lines' sums in kopecks as they are shown, as the stored total does.
+        const DayMenuCostBasis basis = costBasis();
+        const QString rounding = basis == DayMenuCostBasis::LatestReceipts ? QStringLiteral(" (c учетом округлений по каждому блюду)")
+                                                                             : QString();
+        m_total->setText(QStringLiteral("Итого ") + DayMenuCostCaption(basis, costDate()) + rounding + QStringLiteral(": ") +
+                         totalText(db::JetValue::roundHalfEven(m_dayMenuTotal, appState().roundingDigits)));
+        return;
+    }
+    if (m_state.documentId < 1) {
+        m_total->setText(QStringLiteral("Итого: ") + totalText(0));
+        return;
+    }
+    std::optional<double> total;
+    try {
+        total = WriteDocumentTotal(database, m_state.code, m_state.documentId);
+    } catch (const std::exception&) {
+    }
+    m_total->setText(QStringLiteral("Итого: ") + totalText(total.value_or(0.0)));
+    m_total->adjustSize();
+}
+
+QString StoreDocumentWindow::totalText(double amount) const
+{
+    return db::moneyText(amount) + (m_currency.isEmpty() ? QString() : QLatin1Char(' ') + m_currency);
+}
