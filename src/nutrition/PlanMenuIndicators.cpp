@@ -122,7 +122,7 @@ void fillVitamin(IndicatorCell& cell, const QString& key, int level, const Level
                                name});
     } else {
         prefixValues.push_back(name);
-        value = DbLookupValue(prefix + QStringLiteral("?"), QStringLiteral("kolvit"), prefixValues);
+        value = DbLookupValue(prefix, QStringLiteral("kolvit"), prefixValues);
     }
     if (isEmptyValue(value))
         return;
@@ -217,7 +217,7 @@ double fixedPlannedCost(long long eaterType, const QDate& today)
 struct Level {
     QString query;
     db::SqlParams values;
-    QString vitaminPrefix;   // ends where the vitamin's short name goes
+    QString vitaminPrefix;   // its last mark takes the vitamin's short name
     db::SqlParams vitaminValues;
 };
 
@@ -251,15 +251,15 @@ QList<Level> levelQueries(const IndicatorRequest& r, long long dayCount)
          {r.selection.cardId, t}, QString(), {}},
         {sums + QStringLiteral(", days.id, pl.id_eating ") + f + w +
              QStringLiteral(" and pl.id_eating =? and days.id=? GROUP BY t.id, shname, days.id,pl.id_eating ORDER BY shname;"),
-         {t, menu, menu, meal, day}, v + w2 + QStringLiteral(" and pl.id_eating =? and days.id=? and vitamin.shname = "),
+         {t, menu, menu, meal, day}, v + w2 + QStringLiteral(" and pl.id_eating =? and days.id=? and vitamin.shname = ?"),
          {t, menu, menu, meal, day}},
         {sums + QStringLiteral(", days.id ") + f + w + QStringLiteral("  and days.id=? GROUP BY t.id, shname, days.id ORDER BY shname;"),
-         {t, menu, menu, day}, v + w2 + QStringLiteral(" and days.id=? and vitamin.shname = "), {t, menu, menu, day}},
+         {t, menu, menu, day}, v + w2 + QStringLiteral(" and days.id=? and vitamin.shname = ?"), {t, menu, menu, day}},
         {QStringLiteral("SELECT t.id, t.shname, round(sum(output1*calories/100)/?,2) AS cal, round(sum(output1*protein/100)/?,2) AS pp,"
                         "round(sum(output1*fat/100)/?,2) AS ff,round(sum(output1*carbohyd/100)/?,2) AS car ") +
              f + w + QStringLiteral("  GROUP BY t.id, shname ORDER BY shname;"),
          {n, n, n, n, t, menu, menu},
-         QStringLiteral("SELECT round(sum(output1*kol/100)/?,4) AS kolvit") + vitaminFrom + w2 + QStringLiteral(" and vitamin.shname = "),
+         QStringLiteral("SELECT round(sum(output1*kol/100)/?,4) AS kolvit") + vitaminFrom + w2 + QStringLiteral(" and vitamin.shname = ?"),
          {n, t, menu, menu}},
     };
 }

@@ -79,16 +79,16 @@ QString BuildAnalysisDayFilter(int filterKind)
     // A range of no day restricts nothing: the analyses then cover all days.
     if (range.dayCount <= 0)
         return {};
-    const QString prefix = filterKind == 0   ? QStringLiteral("id_day =")
-                           : filterKind == 1 ? QStringLiteral("id=")
-                                             : QStringLiteral("d.id=");
+    const QString dayIs = filterKind == 0   ? QStringLiteral("id_day =?")
+                          : filterKind == 1 ? QStringLiteral("id=?")
+                                            : QStringLiteral("d.id=?");
     QString result;
     db::SqlParams dayIds;
     try {
         auto days = currentDatabase()->openRecordset(QStringLiteral("SELECT top ? * from days where id_type_menu=? and id>=? order by id"),
                                                      db::RecordsetType::Snapshot, {range.dayCount, typeMenuId, range.startDayId});
         for (; !days->eof(); days->moveNext()) {
-            result += (result.isEmpty() ? QStringLiteral("(") : QStringLiteral(" or ")) + prefix + QStringLiteral("?");
+            result += (result.isEmpty() ? QStringLiteral("(") : QStringLiteral(" or ")) + dayIs;
             dayIds.push_back(numberOf(days->value(QStringLiteral("id"))));
         }
         CloseRecordset(days);
