@@ -212,15 +212,14 @@ void RecordDialogWidget::fillStoredText(int i)
     }
     const bool vitaminField = f.name.startsWith(QLatin1Char('$'));
     if (vitaminField && ((m_kind == KindPhysiologicalNorms && i >= 7) || (m_kind == KindProducts && i >= 15))) {
-        const QString vitaminId = valueText(DbLookupValue(
-            QStringLiteral("select * from vitamin where shname=\"") + SqlEscape(f.name.mid(1)) + QStringLiteral("\";"),
-            QStringLiteral("id")));
+        // A vitamin the file does not name reads no amount: the lookup gives the empty text, as for no row.
+        const QVariant vitaminId =
+            DbLookupValue(QStringLiteral("select * from vitamin where shname=?;"), QStringLiteral("id"), {f.name.mid(1)});
         const QString sql = m_kind == KindPhysiologicalNorms
-                                ? QStringLiteral("select * from fnorms_vit where idf=") +
-                                      QString::number(s.currentRecordId) + QStringLiteral(" and  id_vitamin=") + vitaminId + QStringLiteral(";")
-                                : QStringLiteral("select * from vitamin_quantity where id_product=") +
-                                      QString::number(s.currentRecordId) + QStringLiteral(" and  id_vitamin=") + vitaminId + QStringLiteral(";");
-        const QVariant amount = DbLookupValue(sql, m_kind == KindPhysiologicalNorms ? QStringLiteral("kol") : QStringLiteral("quantity"));
+                                ? QStringLiteral("select * from fnorms_vit where idf=? and  id_vitamin=?;")
+                                : QStringLiteral("select * from vitamin_quantity where id_product=? and  id_vitamin=?;");
+        const QVariant amount = DbLookupValue(sql, m_kind == KindPhysiologicalNorms ? QStringLiteral("kol") : QStringLiteral("quantity"),
+                                              {s.currentRecordId, vitaminId});
         if (amount.isValid() && !amount.isNull() && amount.toString().isEmpty() && amount.typeId() == QMetaType::QString)
             m_panel->setText(i, QStringLiteral("0"));
         else
@@ -340,9 +339,8 @@ void RecordDialogWidget::selectStoredItem(int i)
                 else if (m_kind == KindExpense && i == 0)
                     match = key == s.presetLineId;
                 else if (m_kind == KindCurrencies && i == 2) {
-                    const QVariant status = DbLookupValue(QStringLiteral("select * from valuta where IDVAL=") +
-                                                              QString::number(s.currentRecordId) + QStringLiteral(";"),
-                                                          QStringLiteral("status"));
+                    const QVariant status = DbLookupValue(QStringLiteral("select * from valuta where IDVAL=?;"),
+                                                          QStringLiteral("status"), {s.currentRecordId});
                     if (db::JetValue::toNumber(status).value_or(0) == -1)
                         combo->setCurrentIndex(0);
                     break;
@@ -374,9 +372,8 @@ void RecordDialogWidget::selectStoredItem(int i)
         if (categoryDay) {
             m_panel->setTag(i, QStringLiteral("-1"));
             if (!s.presetText2.isEmpty()) {
-                const QVariant id = DbLookupValue(QStringLiteral("select * from type_meal where tname=\"") +
-                                                      SqlEscape(s.presetText2) + QStringLiteral("\";"),
-                                                  QStringLiteral("id"));
+                const QVariant id = DbLookupValue(QStringLiteral("select * from type_meal where tname=?;"), QStringLiteral("id"),
+                                                  {s.presetText2});
                 const int at = combo->findKey(id.toInt());
                 if (at >= 0)
                     rememberIndex(i, at);

@@ -67,9 +67,7 @@ bool RecordDialogWidget::stepMenuTypeStatus(bool refillDays, int k)
 {
     AppState& s = appState();
     const long long menuType = comboKey(0);
-    const QVariant status = DbLookupValue(QStringLiteral("select * from type_menu where id=") + QString::number(menuType) +
-                                              QStringLiteral(";"),
-                                          QStringLiteral("status"));
+    const QVariant status = DbLookupValue(QStringLiteral("select * from type_menu where id=?;"), QStringLiteral("status"), {menuType});
     const int value = static_cast<int>(db::JetValue::toNumber(status).value_or(0));
     if (value == s.typeMenuStatus) {
         if (refillDays && k == 0)
@@ -92,8 +90,8 @@ void RecordDialogWidget::stepEquipmentMake(int k)
 {
     if (m_kind != KindRoomEquipment || k != 1 || !fieldMade(2))
         return;
-    setFieldText(2, valueText(DbLookupValue(QStringLiteral("select * from OBORUDOV where idObor=") + QString::number(comboKey(1)),
-                                            QStringLiteral("marka"))));
+    setFieldText(2, valueText(DbLookupValue(QStringLiteral("select * from OBORUDOV where idObor=?"), QStringLiteral("marka"),
+                                            {comboKey(1)})));
 }
 
 void RecordDialogWidget::stepBatchUnit(int k)
@@ -108,8 +106,8 @@ void RecordDialogWidget::stepBatchUnit(int k)
     if (!fieldMade(1))
         return;
     const long long unit = static_cast<long long>(db::JetFunctions::leadingNumber(
-        QStringLiteral("0") + valueText(DbLookupValue(QStringLiteral("select * from products where id=") + QString::number(product),
-                                                     QStringLiteral("id_ed_izmer"))),
+        QStringLiteral("0") + valueText(DbLookupValue(QStringLiteral("select * from products where id=?"),
+                                                     QStringLiteral("id_ed_izmer"), {product})),
         true));
     ComboBoxControl* units = m_panel->combo(1);
     if (!units)
@@ -164,9 +162,8 @@ void RecordDialogWidget::Cm1_Click(int k)
     stepEquipmentMake(k);
     if ((m_kind == KindOrders || m_kind == KindReceipts) && k == 0 && fieldMade(3)) {
         setFieldText(3, QStringLiteral("0"));
-        setFieldText(3, valueText(DbLookupValue(QStringLiteral("select * from products where id=") +
-                                                    QString::number(comboKey(0)) + QStringLiteral(";"),
-                                                QStringLiteral("plpris"))));
+        setFieldText(3, valueText(DbLookupValue(QStringLiteral("select * from products where id=?;"), QStringLiteral("plpris"),
+                                                {comboKey(0)})));
     }
     // A stock batch's product list keeps the product id as its tag: compare ids, not positions.
     const bool batchProduct = m_kind == KindStoreBalances && k == 0;

@@ -7,7 +7,6 @@
 #include "dialogs/TitleRoom.h"
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
-#include "platform/db/JetFunctions.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
@@ -109,12 +108,12 @@ bool RecordDialogWidget::load()
         ignoringErrors([&] {
             if (m_kind == KindProducts)
                 m_aux = currentDatabase()->openRecordset(
-                    QStringLiteral("SELECT product_group.* FROM product_group WHERE product_group.id=") +
-                    QString::number(s.parentRecordId));
+                    QStringLiteral("SELECT product_group.* FROM product_group WHERE product_group.id=?"),
+                    db::RecordsetType::Dynaset, {s.parentRecordId});
             else if (m_kind == KindOutputs)
                 m_aux = currentDatabase()->openRecordset(
-                    QStringLiteral("SELECT card_recipes.* FROM card_recipes WHERE card_recipes.id=") +
-                    QString::number(s.parentRecordId));
+                    QStringLiteral("SELECT card_recipes.* FROM card_recipes WHERE card_recipes.id=?"),
+                    db::RecordsetType::Dynaset, {s.parentRecordId});
         });
     }
 
@@ -173,9 +172,8 @@ void RecordDialogWidget::completeLoad()
 
     QString title = m_state.recordTitleText;
     if (m_kind == KindMenuRequirementDishes)
-        title = valueText(DbLookupValue(QStringLiteral("select * from card_recipes where id=") +
-                                            QString::number(s.lineCardId) + QStringLiteral(";"),
-                                        QStringLiteral("cname")));
+        title = valueText(DbLookupValue(QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("cname"),
+                                        {s.lineCardId}));
     m_fill->setVisible(m_kind == KindDishes);
     m_fill->setEnabled(static_cast<bool>(recordDialogHooks().fillDish));
     RunCompletionSteps(m_kind, CompletionStep::Search, *this);
@@ -183,9 +181,8 @@ void RecordDialogWidget::completeLoad()
     RunCompletionSteps(m_kind, CompletionStep::PrintOptions, *this);
     RunCompletionSteps(m_kind, CompletionStep::NewRecordPresets, *this);
     if (m_kind == KindMenuRequirementProducts)
-        title = valueText(DbLookupValue(QStringLiteral("select * from products where id=") +
-                                            QString::number(s.lineProductId) + QStringLiteral(";"),
-                                        QStringLiteral("pname")));
+        title = valueText(DbLookupValue(QStringLiteral("select * from products where id=?;"), QStringLiteral("pname"),
+                                        {s.lineProductId}));
     if (m_kind == KindVitaminisationJournal)
         title = m_panel->text(2);
     if (m_kind == KindSearch)
@@ -251,28 +248,4 @@ void RecordDialogWidget::Form_Activate()
         if (!m_panel->checkBox(i))
             focusField(i);
     RunCompletionSteps(m_kind, CompletionStep::Activate, *this);
-}
-
-// The share of each work row of the product line in the four totals shown, for spreading a changed total
-// over the rows.
-void RecordDialogWidget::computeLineShares()
-{
-    AppState& s = appState();
-    const QString sql = QStringLiteral("SeLECT * FROM menutr_point1, products,ed_izmer WHERE  id_card=") +
-                        QString::number(s.lineCardId) + QStringLiteral(" ") +
-                        (s.lineEatingId == 0 ? QStringLiteral(" ") : QStringLiteral("and id_eating=") + QString::number(s.lineEatingId)) +
-                        QStringLiteral("  and id_product=") + QString::number(s.lineProductId) +
-                        QStringLiteral(" and products.id=menutr_point1.id_product and ed_izmer.id=products.id_ed_izmer and idm1=") +
-                        QString::number(s.lineMenuReqId) + QStringLiteral(" ORDER BY menutr_point1.IDMP1;");
-    const char* columns[] = {"kol", "kolv", "kolN", "kolNv"};
-    QVector<double> values[4];
-    auto rows = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot);
-    for (; !rows->eof(); rows->moveNext()) {
-        for (int c = 0; c < 4; ++c)
-            values[c] << db::JetValue::toNumber(rows->value(QString::fromLatin1(columns[c]))).value_or(0);
-    }
-    const int fields[] = {1, 2, 4, 5};
-    QStringList* targets[] = {&s.lineValuesA, &s.lineValuesB, &s.lineValuesC, &s.lineValuesD};
-    for (int c = 0; c < 4; ++c)
-        *targets[c] = LineShares(values[c], db::JetFunctions::leadingNumber(fieldText(fields[c]), true));
 }

@@ -1,5 +1,6 @@
 // The record dialog's text fields as the user works in them: marking the record changed, checking a typed
-// number when the field is left, and what a changed figure recomputes.
+// number when the field is left, and what a changed figure recomputes (a menu-requirement line spreads
+// its totals over its work rows by their shares).
 
 #include "records/RecordDialogWidget.h"
 #include "records/RecordDialogHelpers.h"
@@ -11,9 +12,11 @@
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/records/FieldInputRules.h"
+#include "logic/records/RecordDialogRules.h"
 #include "logic/records/RecordSavingRules.h"
 
 #include <QLineEdit>
@@ -22,6 +25,40 @@
 #include <QTimer>
 
 using namespace recorddialog;
+
+namespace {
+
+// The work rows of the menu-requirement product line being edited: those of its dish, product and
+// menu-requirement, in its meal when it has one, of one eater type when `eaterType` is not 0, in the
+// order the rows were written.
+struct LineRows {
+    QString sql;
+    db::SqlParams params;
+};
+
+LineRows lineRows(long long eaterType)
+{
+    const AppState& s = appState();
+    LineRows rows;
+    rows.sql = QStringLiteral("SeLECT * FROM menutr_point1, products,ed_izmer WHERE ");
+    if (eaterType != 0) {
+        rows.sql += QStringLiteral("id_type_eating=? and ");
+        rows.params.push_back(eaterType);
+    }
+    rows.sql += QStringLiteral("id_card=?");
+    rows.params.push_back(s.lineCardId);
+    if (s.lineEatingId != 0) {
+        rows.sql += QStringLiteral(" and id_eating=?");
+        rows.params.push_back(s.lineEatingId);
+    }
+    rows.sql += QStringLiteral(" and id_product=? and products.id=menutr_point1.id_product and ed_izmer.id=products.id_ed_izmer"
+                               " and idm1=? ORDER BY menutr_point1.IDMP1;");
+    rows.params.push_back(s.lineProductId);
+    rows.params.push_back(s.lineMenuReqId);
+    return rows;
+}
+
+}  // namespace
 
 // ---- Text fields -----------------------------------------------------------------------------------
 
@@ -126,6 +163,25 @@ void RecordDialogWidget::holdFocusAfterRefusal(int i, bool selectAll)
     });
 }
 
+// The share of each work row of the product line in the four totals shown, for spreading a changed total
+// over the rows.
+void RecordDialogWidget::computeLineShares()
+{
+    AppState& s = appState();
+    const LineRows line = lineRows(0);
+    const char* columns[] = {"kol", "kolv", "kolN", "kolNv"};
+    QVector<double> values[4];
+    auto rows = currentDatabase()->openRecordset(line.sql, db::RecordsetType::Snapshot, line.params);
+    for (; !rows->eof(); rows->moveNext()) {
+        for (int c = 0; c < 4; ++c)
+            values[c] << db::JetValue::toNumber(rows->value(QString::fromLatin1(columns[c]))).value_or(0);
+    }
+    const int fields[] = {1, 2, 4, 5};
+    QStringList* targets[] = {&s.lineValuesA, &s.lineValuesB, &s.lineValuesC, &s.lineValuesD};
+    for (int c = 0; c < 4; ++c)
+        *targets[c] = LineShares(values[c], db::JetFunctions::leadingNumber(fieldText(fields[c]), true));
+}
+
 void RecordDialogWidget::recalcMenuRequirementLine(int i)
 {
     const AppState& cs = appState();
@@ -136,22 +192,17 @@ void RecordDialogWidget::recalcMenuRequirementLine(int i)
             return;
         // The rows of this dish (in this meal, when the line has one) for the eater type: the eater count
         // is read from the first of them, in the order the rows were written.
-        const QString meal = cs.lineEatingId != 0 ? QStringLiteral(" and id_eating=") + QString::number(cs.lineEatingId) : QString();
-        const QString sql = QStringLiteral("SeLECT * FROM menutr_point1, products,ed_izmer WHERE id_type_eating=") +
-                            QString::number(cs.lineTypeEatingId) + QStringLiteral(" and id_card=") + QString::number(cs.lineCardId) +
-                            meal + QStringLiteral(" and id_product=") + QString::number(cs.lineProductId) +
-                            QStringLiteral(" and products.id=menutr_point1.id_product and ed_izmer.id=products.id_ed_izmer and idm1=") +
-                            QString::number(cs.lineMenuReqId) + QStringLiteral(" ORDER BY menutr_point1.IDMP1;");
+        const LineRows line = lineRows(cs.lineTypeEatingId);
         ignoringErrors([&] {
-            setEditedRecord(currentDatabase()->openRecordset(sql));
+            setEditedRecord(currentDatabase()->openRecordset(line.sql, db::RecordsetType::Dynaset, line.params));
             db::Recordset* rows = editedRecord();
             s.lineEaterCount = 0;
             if (rows && !rows->eof()) {
                 const double kol = db::JetValue::toNumber(rows->value(QStringLiteral("kol"))).value_or(0);
                 if (kol > 0) {
                     const double factor = db::JetFunctions::leadingNumber(QStringLiteral("0") + valueText(DbLookupValue(
-                        QStringLiteral("select * from ed_izmer where id=") + valueText(rows->value(QStringLiteral("id_ed_izmer"))) + QStringLiteral(";"),
-                        QStringLiteral("koef"))), true);
+                        QStringLiteral("select * from ed_izmer where id=?;"), QStringLiteral("koef"),
+                        {rows->value(QStringLiteral("id_ed_izmer"))})), true);
                     const double kolv = db::JetValue::toNumber(rows->value(QStringLiteral("kolv"))).value_or(0);
                     s.lineEaterCount = static_cast<long long>(db::JetValue::roundHalfEven(kolv * factor / kol));
                 }
@@ -167,15 +218,13 @@ void RecordDialogWidget::recalcMenuRequirementLine(int i)
     } else {
         if (tag(i) == fieldText(i))
             return;
-        const QString meal = cs.lineEatingId != 0 ? QStringLiteral("and id_eating=") + QString::number(cs.lineEatingId) : QStringLiteral(" ");
-        const QString sql = QStringLiteral("SeLECT * FROM menutr_point1, products,ed_izmer WHERE id_card=") +
-                            QString::number(cs.lineCardId) + QStringLiteral(" ") + meal + QStringLiteral(" and id_product=") +
-                            QString::number(cs.lineProductId) +
-                            QStringLiteral(" and products.id=menutr_point1.id_product and ed_izmer.id=products.id_ed_izmer and idm1=") +
-                            QString::number(cs.lineMenuReqId) + QStringLiteral(" ORDER BY menutr_point1.IDMP1;");
         const QStringList* shares = i == 1 ? &cs.lineValuesA : i == 2 ? &cs.lineValuesB : i == 4 ? &cs.lineValuesC : i == 5 ? &cs.lineValuesD : nullptr;
         if (shares && partner >= 0)
-            ignoringErrors([&] { recordSavingRules().DistributeLineQuantity(*this, partner, i, sql, *shares); });
+            ignoringErrors([&] {
+                // The saving rules take the rows' query as one text: the database layer writes its ids in.
+                const LineRows line = lineRows(0);
+                recordSavingRules().DistributeLineQuantity(*this, partner, i, db::FillJetParameters(line.sql, line.params), *shares);
+            });
     }
     setTag(i, fieldText(i));
 }
