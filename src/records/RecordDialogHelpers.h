@@ -1,25 +1,15 @@
 #pragma once
+#include "platform/core/IgnoringErrors.h"
 #include "platform/db/JetValue.h"
 
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
 #include <optional>
-#include <stdexcept>
 
-// The small helpers the record dialog's parts share: reading a stored value as the dialog shows it, and
-// running a step whose failure must not stop the load or the event it belongs to.
+// The small helpers the record dialog's parts share: reading a stored value as the dialog shows it. The
+// parts also run the steps whose failure must not stop a load or an event through ignoringErrors.
 namespace recorddialog {
-
-// Runs a step whose failure (a query that cannot be opened, a missing row) must not stop the next one.
-template <class F>
-void ignoringErrors(F&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
 
 // A stored value as a field shows it; Null gives the empty text.
 inline QString valueText(const QVariant& v)
