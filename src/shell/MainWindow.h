@@ -115,6 +115,8 @@ private:
     void fillWindowList();
     void updateClock();
     QString toolCommand(const QString& key) const;
+    // The control name a command member stands for: "mnuFileOpen_Click" is the item "mnuFileOpen".
+    static QString itemName(const QString& member);
     QString toolMenuCommand(const QString& key) const;
 
     QMdiArea* m_mdi = nullptr;
