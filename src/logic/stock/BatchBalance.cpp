@@ -1,7 +1,7 @@
 #include "logic/stock/BatchBalance.h"
 
-#include "data/common/SqlLiterals.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
@@ -16,15 +16,6 @@
 #include <tuple>
 
 namespace {
-
-QString idList(const QList<long long>& ids)
-{
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (long long id : ids)
-        parts << QString::number(id);
-    return parts.join(QLatin1Char(','));
-}
 
 using db::stored::number;
 using db::stored::whole;
@@ -60,15 +51,20 @@ struct Issued {
 };
 
 QHash<long long, Issued> issuedPerBatch(db::Database& database, const IssueTable& t, const BalanceScope& scope,
-                                        const QString& dayLiteral)
+                                        const QDate& day)
 {
     const QString lines = QString::fromLatin1(t.lines);
+    db::SqlParams params;
+    if (scope.documentKind == t.kind && scope.documentId > 0)
+        params.push_back(scope.documentId);
     QString approved = QStringLiteral("d.status=-1");
-    if (!scope.issuesOfAnyDate)
-        approved += QStringLiteral(" and d.%1<=%2").arg(QString::fromLatin1(t.dateField), dayLiteral);
+    if (!scope.issuesOfAnyDate) {
+        approved += QStringLiteral(" and d.%1<=?").arg(QString::fromLatin1(t.dateField));
+        params.push_back(day);
+    }
     QString counted = QStringLiteral("(%1)").arg(approved);
     if (scope.documentKind == t.kind && scope.documentId > 0)
-        counted = QStringLiteral("(d.id=%1 or %2)").arg(QString::number(scope.documentId), counted);
+        counted = QStringLiteral("(d.id=? or %1)").arg(counted);
     QString sql = QStringLiteral("select l.id_storage, sum(l.quantity) as q, max(iif(d.%5 is null,#12/31/9999#,d.%5)) as dl, "
                                  "sum(iif(l.quantity>0,l.quantity,0)) as qp from %1 as l inner join %2 as d on l.%3=d.id where %4")
                       .arg(lines, QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey), counted,
@@ -78,23 +74,28 @@ QHash<long long, Issued> issuedPerBatch(db::Database& database, const IssueTable
         if (scope.leftOutExpenseId > 0)
             leftOut << scope.leftOutExpenseId;
         if (!leftOut.isEmpty())
-            sql += QStringLiteral(" and d.id not in (%1)").arg(idList(leftOut));
+            sql += QStringLiteral(" and d.id not in ") + db::IdParameterList(leftOut, params);
     }
-    if (scope.leftOutLineKind == t.kind && scope.leftOutLineId > 0)
-        sql += QStringLiteral(" and l.id<>%1").arg(scope.leftOutLineId);
+    if (scope.leftOutLineKind == t.kind && scope.leftOutLineId > 0) {
+        sql += QStringLiteral(" and l.id<>?");
+        params.push_back(scope.leftOutLineId);
+    }
     // Named batches are read through their lines alone: a product's or a store's batches would match
     // their whole history, and the engine might choose them instead. The sums of batches outside the
     // scope are never asked for.
     if (!scope.batchIds.isEmpty())
-        sql += QStringLiteral(" and l.id_storage in (%1)").arg(idList(scope.batchIds));
+        sql += QStringLiteral(" and l.id_storage in ") + db::IdParameterList(scope.batchIds, params);
     else if (!scope.productIds.isEmpty())
-        sql += QStringLiteral(" and l.id_storage in (select id from storage where id_product in (%1))").arg(idList(scope.productIds));
-    else if (scope.storeId > 0)
-        sql += QStringLiteral(" and l.id_storage in (select id from storage where IDSS=%1)").arg(scope.storeId);
+        sql += QStringLiteral(" and l.id_storage in (select id from storage where id_product in %1)")
+                   .arg(db::IdParameterList(scope.productIds, params));
+    else if (scope.storeId > 0) {
+        sql += QStringLiteral(" and l.id_storage in (select id from storage where IDSS=?)");
+        params.push_back(scope.storeId);
+    }
     sql += QStringLiteral(" group by l.id_storage");
 
     QHash<long long, Issued> sums;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
     for (; !rs->eof(); rs->moveNext())
         sums.insert(whole(rs->value(0)), {number(rs->value(1)), number(rs->value(3)), dayOf(rs->value(2))});
     return sums;
@@ -108,26 +109,29 @@ using IssuedOfKinds = std::pair<Issued, Issued>;
 std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scope, QHash<long long, IssuedOfKinds>* issued = nullptr)
 {
     std::vector<BatchStock> result;
-    const QString day = SqlDate(scope.date.isValid() ? scope.date : QDate::currentDate());
+    const QDate day = scope.date.isValid() ? scope.date : QDate::currentDate();
+    db::SqlParams params{day};
     QString sql = QStringLiteral(
-                      "select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef, %3 from (storage as s left join "
+                      "select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef, %2 from (storage as s left join "
                       "receipt as r on s.id_receipt=r.id) left join ed_izmer as e on e.id=s.id_ed_izmer where "
-                      "iif(s.status=-1,s.status,r.status)=-1 and %3<=%1 and %2")
-                      .arg(day, kStoreExists, kReceivedOn);
+                      "iif(s.status=-1,s.status,r.status)=-1 and %2<=? and %1")
+                      .arg(kStoreExists, kReceivedOn);
     // Named batches are found by their keys, the product and store asked of each here: the engine
     // might otherwise go through every batch of the products instead.
     const bool named = !scope.batchIds.isEmpty();
     const QSet<long long> products(scope.productIds.cbegin(), scope.productIds.cend());
     if (named) {
-        sql += QStringLiteral(" and s.id in (%1)").arg(idList(scope.batchIds));
+        sql += QStringLiteral(" and s.id in ") + db::IdParameterList(scope.batchIds, params);
     } else {
-        if (scope.storeId > 0)
-            sql += QStringLiteral(" and s.IDSS=%1").arg(scope.storeId);
+        if (scope.storeId > 0) {
+            sql += QStringLiteral(" and s.IDSS=?");
+            params.push_back(scope.storeId);
+        }
         if (!scope.productIds.isEmpty())
-            sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(scope.productIds));
+            sql += QStringLiteral(" and s.id_product in ") + db::IdParameterList(scope.productIds, params);
     }
     sql += QStringLiteral(" order by s.id");
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
     for (; !rs->eof(); rs->moveNext()) {
         if (named && ((scope.storeId > 0 && whole(rs->value(2)) != scope.storeId)
                       || (!products.isEmpty() && !products.contains(whole(rs->value(1))))))
@@ -161,10 +165,10 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
 }
 
 // The ids of a query's first column.
-QSet<long long> idsOf(db::Database& database, const QString& sql)
+QSet<long long> idsOf(db::Database& database, const QString& sql, const db::SqlParams& params)
 {
     QSet<long long> ids;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
     for (; !rs->eof(); rs->moveNext())
         ids.insert(whole(rs->value(0)));
     return ids;
@@ -185,11 +189,15 @@ template <typename Ids, typename Each> void inThousands(const Ids& ids, Each&& e
         each(part);
 }
 
-// Runs `sql` (with %1 for a list of ids) over `ids` a thousand at a time.
+// Runs `sql` (with %1 for the marks of a list of ids) over `ids` a thousand at a time.
 QSet<long long> idsOfEach(db::Database& database, const QString& sql, const QSet<long long>& ids)
 {
     QSet<long long> found;
-    inThousands(ids, [&](const QList<long long>& part) { found.unite(idsOf(database, sql.arg(idList(part)))); });
+    inThousands(ids, [&](const QList<long long>& part) {
+        db::SqlParams params;
+        const QString marks = db::IdParameterList(part, params);
+        found.unite(idsOf(database, sql.arg(marks), params));
+    });
     return found;
 }
 
@@ -345,10 +353,10 @@ private:
             if (m_changes == 0)
                 return true;
             QSet<long long> expensed = m_changed[ExpenseLines];
-            expensed.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from expense where id_expence_docum in (%1)"),
+            expensed.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from expense where id_expence_docum in %1"),
                                      m_changed[Expenses]));
             QSet<long long> writtenOff = m_changed[WriteOffLines];
-            writtenOff.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from spisanie_point where id_spisanie in (%1)"),
+            writtenOff.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from spisanie_point where id_spisanie in %1"),
                                        m_changed[WriteOffs]));
             expensed.remove(0);
             writtenOff.remove(0);
@@ -366,8 +374,8 @@ private:
             }
             QSet<long long> batches = expensed;
             batches.unite(writtenOff).unite(m_changed[Batches]);
-            batches.unite(idsOfEach(database, QStringLiteral("select id from storage where id_receipt in (%1)"), m_changed[Receipts]));
-            batches.unite(idsOfEach(database, QStringLiteral("select id from storage where IDSS in (%1)"), m_changed[Stores]));
+            batches.unite(idsOfEach(database, QStringLiteral("select id from storage where id_receipt in %1"), m_changed[Receipts]));
+            batches.unite(idsOfEach(database, QStringLiteral("select id from storage where IDSS in %1"), m_changed[Stores]));
             batches.remove(0);
             if (m_pass)
                 m_pass->touched.unite(batches);
@@ -594,7 +602,7 @@ private:
             scope.date = kEveryDate;
             scope.issuesOfAnyDate = true;
             scope.batchIds = part;
-            const QHash<long long, Issued> sums = issuedPerBatch(database, t, scope, SqlDate(kEveryDate));
+            const QHash<long long, Issued> sums = issuedPerBatch(database, t, scope, kEveryDate);
             for (long long id : part) {
                 const auto it = m_batches.constFind(id);
                 if (it == m_batches.constEnd())
@@ -685,17 +693,23 @@ std::optional<QList<long long>> holdingCandidates(db::Database& database, const 
         const QString from = QStringLiteral("select distinct l.id_storage from %1 as l inner join %2 as d on l.%3=d.id where ")
                                  .arg(QString::fromLatin1(t->lines), QString::fromLatin1(t->header), QString::fromLatin1(t->documentKey));
         if (scope.documentKind == t->kind && scope.documentId > 0)
-            others.unite(idsOf(database, from + QStringLiteral("d.id=%1").arg(scope.documentId)));
+            others.unite(idsOf(database, from + QStringLiteral("d.id=?"), {scope.documentId}));
         if (scope.leftOutLineKind == t->kind && scope.leftOutLineId > 0)
-            others.unite(idsOf(database, from + QStringLiteral("l.id=%1").arg(scope.leftOutLineId)));
+            others.unite(idsOf(database, from + QStringLiteral("l.id=?"), {scope.leftOutLineId}));
         if (t->kind == kExpenseKind) {
             QList<long long> leftOut = scope.leftOutExpenseIds;
             if (scope.leftOutExpenseId > 0)
                 leftOut << scope.leftOutExpenseId;
             // An expense dated after the day is counted by the kept remainders' dates already.
-            if (!leftOut.isEmpty())
-                others.unite(idsOf(database, from + QStringLiteral("d.id in (%1)").arg(idList(leftOut))
-                                                 + (scope.issuesOfAnyDate ? QString() : QStringLiteral(" and not d.ddate>%1").arg(SqlDate(date)))));
+            if (!leftOut.isEmpty()) {
+                db::SqlParams params;
+                QString sql = from + QStringLiteral("d.id in ") + db::IdParameterList(leftOut, params);
+                if (!scope.issuesOfAnyDate) {
+                    sql += QStringLiteral(" and not d.ddate>?");
+                    params.push_back(date);
+                }
+                others.unite(idsOf(database, sql, params));
+            }
         }
     }
     for (long long id : others)
@@ -715,13 +729,14 @@ void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long
     for (long long id : ids)
         pass.batches.remove(id);
     inThousands(ids, [&](const QList<long long>& part) {
-        const QString list = idList(part);
+        db::SqlParams params;
+        const QString list = db::IdParameterList(part, params);
         auto rs = database.openRecordset(
             QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef, %1, s.date_realization from "
                            "(storage as s left join receipt as r on s.id_receipt=r.id) left join ed_izmer as e on e.id=s.id_ed_izmer "
-                           "where iif(s.status=-1,s.status,r.status)=-1 and %2 and s.id in (%3)")
+                           "where iif(s.status=-1,s.status,r.status)=-1 and %2 and s.id in %3")
                 .arg(kReceivedOn, kStoreExists, list),
-            db::RecordsetType::Snapshot);
+            db::RecordsetType::Snapshot, params);
         for (; !rs->eof(); rs->moveNext()) {
             PeriodPass::Batch b;
             b.stock.batchId = whole(rs->value(0));
@@ -743,10 +758,10 @@ void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long
         for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
             auto lines = database.openRecordset(
                 QStringLiteral("select l.id_storage, d.id, d.%1, l.quantity from %2 as l inner join %3 as d on l.%4=d.id where "
-                               "d.status=-1 and l.id_storage in (%5)")
+                               "d.status=-1 and l.id_storage in %5")
                     .arg(QString::fromLatin1(t->dateField), QString::fromLatin1(t->lines), QString::fromLatin1(t->header),
                          QString::fromLatin1(t->documentKey), list),
-                db::RecordsetType::Snapshot);
+                db::RecordsetType::Snapshot, params);
             for (; !lines->eof(); lines->moveNext()) {
                 const auto b = pass.batches.find(whole(lines->value(0)));
                 const std::optional<double> date = db::JetValue::toDateNumber(lines->value(2));
@@ -796,7 +811,7 @@ void passLeftOut(db::Database& database, PeriodPass& pass, const QList<long long
     if (expenses.isEmpty())
         return;
     pass.leftOut.unite(expenses);
-    QSet<long long> batches = idsOfEach(database, QStringLiteral("select distinct id_storage from expense where id_expence_docum in (%1)"),
+    QSet<long long> batches = idsOfEach(database, QStringLiteral("select distinct id_storage from expense where id_expence_docum in %1"),
                                         expenses);
     for (auto it = batches.begin(); it != batches.end();)
         it = pass.batches.contains(*it) ? batches.erase(it) : std::next(it);
@@ -970,7 +985,7 @@ std::optional<BatchStock> BatchBalance::ofBatch(db::Database& database, long lon
 std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const MovementScope& scope)
 {
     std::vector<BatchMovement> result;
-    const QString to = SqlDate(scope.to.isValid() ? scope.to : QDate::currentDate());
+    const QDate to = scope.to.isValid() ? scope.to : QDate::currentDate();
     // The batches `compute` counts: received by an approved receipt or entered as a balance, in a store
     // that exists. The store and the products are checked on the rows read, not in the statements: an
     // index on either would lead the search through every batch of the history, where the documents'
@@ -980,15 +995,20 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
     const auto wanted = [&](const BatchMovement& m) {
         return (scope.storeId <= 0 || m.storeId == scope.storeId) && (products.isEmpty() || products.contains(m.productId));
     };
-    const auto period = [&](const QString& dateField) {
-        QString where = QStringLiteral(" and %1<=%2").arg(dateField, to);
-        if (scope.from.isValid())
-            where += QStringLiteral(" and %1>=%2").arg(dateField, SqlDate(scope.from));
+    // The condition of the period on `dateField`, its dates added to `params`.
+    const auto period = [&](const QString& dateField, db::SqlParams& params) {
+        QString where = QStringLiteral(" and %1<=?").arg(dateField);
+        params.push_back(to);
+        if (scope.from.isValid()) {
+            where += QStringLiteral(" and %1>=?").arg(dateField);
+            params.push_back(scope.from);
+        }
         return where;
     };
     try {
-        const auto read = [&](const QString& sql, const std::function<void(db::Recordset&, BatchMovement&)>& dateAndNumber) {
-            auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        const auto read = [&](const QString& sql, const db::SqlParams& params,
+                              const std::function<void(db::Recordset&, BatchMovement&)>& dateAndNumber) {
+            auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
             for (; !rs->eof(); rs->moveNext()) {
                 BatchMovement m;
                 m.batchId = whole(rs->value(0));
@@ -1014,10 +1034,16 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
         if (kept->bringUpToDate(database)) {
             QList<long long> ids = kept->receivedBetween(scope.from, scope.to.isValid() ? scope.to : QDate::currentDate());
             std::sort(ids.begin(), ids.end());
-            for (qsizetype at = 0; at < ids.size(); at += 1000)
-                read(received + period(kReceivedOn) + QStringLiteral(" and s.id in (%1)").arg(idList(ids.mid(at, 1000))), dateAndNumber);
+            for (qsizetype at = 0; at < ids.size(); at += 1000) {
+                db::SqlParams params;
+                const QString where = period(kReceivedOn, params);
+                read(received + where + QStringLiteral(" and s.id in ") + db::IdParameterList(ids.mid(at, 1000), params), params,
+                     dateAndNumber);
+            }
         } else {
-            read(received + period(kReceivedOn), dateAndNumber);
+            db::SqlParams params;
+            const QString where = period(kReceivedOn, params);
+            read(received + where, params, dateAndNumber);
         }
         // The issue lines of the period: its approved documents found by their dates, then their lines by
         // the documents' keys.
@@ -1025,20 +1051,24 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
             const QString dateField = QStringLiteral("d.") + QString::fromLatin1(t->dateField);
             QHash<long long, std::pair<QDate, QString>> documents;
             QList<long long> ids;
+            db::SqlParams headParams;
+            const QString headPeriod = period(dateField, headParams);
             auto heads = database.openRecordset(QStringLiteral("select d.id, %1, d.[№docum] from %2 as d where d.status=-1%3")
-                                                    .arg(dateField, QString::fromLatin1(t->header), period(dateField)),
-                                                db::RecordsetType::Snapshot);
+                                                    .arg(dateField, QString::fromLatin1(t->header), headPeriod),
+                                                db::RecordsetType::Snapshot, headParams);
             for (; !heads->eof(); heads->moveNext()) {
                 ids << whole(heads->value(0));
                 documents.insert(ids.back(), {dayOf(heads->value(1)), db::JetValue::toText(heads->value(2))});
             }
             heads.reset();
             for (qsizetype at = 0; at < ids.size(); at += 1000) {
+                db::SqlParams lineParams;
+                const QString documentIds = db::IdParameterList(ids.mid(at, 1000), lineParams);
                 auto lines = database.openRecordset(
                     QStringLiteral("select l.id, s.id, s.id_product, s.IDSS, l.quantity, l.%1 from (%2 as l inner join storage as s "
-                                   "on s.id=l.id_storage) left join receipt as r on s.id_receipt=r.id where l.%1 in (%3) and %4")
-                        .arg(QString::fromLatin1(t->documentKey), QString::fromLatin1(t->lines), idList(ids.mid(at, 1000)), batches),
-                    db::RecordsetType::Snapshot);
+                                   "on s.id=l.id_storage) left join receipt as r on s.id_receipt=r.id where l.%1 in %3 and %4")
+                        .arg(QString::fromLatin1(t->documentKey), QString::fromLatin1(t->lines), documentIds, batches),
+                    db::RecordsetType::Snapshot, lineParams);
                 for (; !lines->eof(); lines->moveNext()) {
                     BatchMovement m;
                     m.kind = t->kind == kExpenseKind ? BatchMovement::Expense : BatchMovement::WriteOff;
@@ -1100,12 +1130,15 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
                 batchIds << stock.batchId;
             }
         inThousands(batchIds, [&](const QList<long long>& part) {
+            db::SqlParams params;
+            const QString ids = db::IdParameterList(part, params);
+            params.push_back(day);
             auto rs = database.openRecordset(QStringLiteral("select s.id, e.koef, s.date_realization, %1 from (storage as s left join "
                                                             "receipt as r on s.id_receipt=r.id) left join ed_izmer as e on "
-                                                            "s.id_ed_izmer=e.id where s.id in (%2) and (s.date_realization is null or "
-                                                            "s.date_realization>=%3)")
-                                                 .arg(kReceivedOn, idList(part), SqlDate(day)),
-                                             db::RecordsetType::Snapshot);
+                                                            "s.id_ed_izmer=e.id where s.id in %2 and (s.date_realization is null or "
+                                                            "s.date_realization>=?)")
+                                                 .arg(kReceivedOn, ids),
+                                             db::RecordsetType::Snapshot, params);
             for (; !rs->eof(); rs->moveNext()) {
                 const BatchStock& stock = holding[whole(rs->value(0))];
                 const double factor = number(rs->value(1));
@@ -1133,16 +1166,16 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
                                 "first(iif(s.status=-1,s.rddate,r.rdate)) as rd, first(s.status) as st, "
                                 "first(s.date_realization) as du, sum(iif(l.quantity>0,l.quantity,0)) as qp "
                                 "from ((%1 as l left join storage as s on s.id=l.id_storage) left join products as p on "
-                                "p.id=s.id_product) left join receipt as r on r.id=s.id_receipt where l.%2=%3 "
+                                "p.id=s.id_product) left join receipt as r on r.id=s.id_receipt where l.%2=? "
                                 "group by l.id_storage order by l.id_storage")
-                                .arg(QString::fromLatin1(t.lines), QString::fromLatin1(t.documentKey), QString::number(documentId));
+                                .arg(QString::fromLatin1(t.lines), QString::fromLatin1(t.documentKey));
         struct Taken {
             BatchShortage shortage;
             double atMost = 0;        // what the lines that take something take
             QVariant receipt, receivedOn, balance;
         };
         std::vector<Taken> taken;
-        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, {documentId});
         for (; !rs->eof(); rs->moveNext()) {
             Taken line;
             BatchShortage& s = line.shortage;
@@ -1205,8 +1238,12 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
     return shortages;
 }
 
-QStringList BatchBalance::issuingDocuments(db::Database& database, const QString& batchIds, bool approvedOnly,
-                                          QDate* earliest, const QString& documentCondition, int documentKind)
+namespace {
+
+// The documents whose lines draw on the batches that `batchesIn` (an IN list or a bracketed SELECT,
+// its values in `params`) names: see BatchBalance::issuingDocuments.
+QStringList documentsIssuing(db::Database& database, const QString& batchesIn, const db::SqlParams& batchValues, bool approvedOnly,
+                             QDate* earliest, const BoundSql& documentCondition, int documentKind)
 {
     struct Named {
         QDate date;
@@ -1217,14 +1254,16 @@ QStringList BatchBalance::issuingDocuments(db::Database& database, const QString
         if (documentKind != 0 && t->kind != documentKind)
             continue;
         const QString caption = t->kind == 22 ? QStringLiteral("Расход") : QStringLiteral("Списание");
+        db::SqlParams params = batchValues;
+        params.insert(params.end(), documentCondition.values.begin(), documentCondition.values.end());
         auto rs = database.openRecordset(
             QStringLiteral("select distinct h.[№docum], h.%1 from %2 as l inner join %3 as h on l.%4=h.id where "
-                           "l.id_storage in (%5)%6")
+                           "l.id_storage in %5%6")
                 .arg(QString::fromLatin1(t->dateField), QString::fromLatin1(t->lines), QString::fromLatin1(t->header),
-                     QString::fromLatin1(t->documentKey), batchIds,
+                     QString::fromLatin1(t->documentKey), batchesIn,
                      (approvedOnly ? QStringLiteral(" and h.status=-1") : QString())
-                         + (documentCondition.isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(documentCondition))),
-            db::RecordsetType::Snapshot);
+                         + (documentCondition.sql.isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(documentCondition.sql))),
+            db::RecordsetType::Snapshot, params);
         for (; !rs->eof(); rs->moveNext()) {
             const QDate date = dayOf(rs->value(1));
             found.push_back({date, QStringLiteral("%1 № %2 от %3")
@@ -1238,6 +1277,23 @@ QStringList BatchBalance::issuingDocuments(db::Database& database, const QString
     if (earliest)
         *earliest = found.empty() ? QDate() : found.front().date;
     return names;
+}
+
+}  // namespace
+
+QStringList BatchBalance::issuingDocuments(db::Database& database, const QList<long long>& batchIds, bool approvedOnly,
+                                          QDate* earliest, const BoundSql& documentCondition, int documentKind)
+{
+    db::SqlParams params;
+    const QString batches = db::IdParameterList(batchIds, params);
+    return documentsIssuing(database, batches, params, approvedOnly, earliest, documentCondition, documentKind);
+}
+
+QStringList BatchBalance::issuingDocuments(db::Database& database, const BoundSql& batchSelect, bool approvedOnly,
+                                          QDate* earliest, const BoundSql& documentCondition, int documentKind)
+{
+    return documentsIssuing(database, QLatin1Char('(') + batchSelect.sql + QLatin1Char(')'), batchSelect.values, approvedOnly,
+                            earliest, documentCondition, documentKind);
 }
 
 QString BatchBalance::batchText(bool enteredAsBalance, const QString& receiptNumber, const QDate& date)
