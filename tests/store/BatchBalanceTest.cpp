@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -363,3 +364,55 @@ TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingB
 }
 
 }  // namespace
+
+// The documents a batch issues to, asked of a list of batches or of a SELECT of them, with a condition
+// on the document whose values are bound: a quote in a compared text is the text's own, not the end of
+// the statement's.
+TEST_F(BatchBalanceTest, IssuingDocumentsOfListedOrSelectedBatchesWithABoundCondition)
+{
+    const long long r = w.receipt(QStringLiteral("5"), kDay.addDays(-5), true);
+    const long long b1 = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    const long long b2 = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    const long long other = w.batch(w.receipt(QStringLiteral("6"), kDay.addDays(-5), true), milk, 10, 80, kDay.addDays(30));
+    const long long e1 = w.expenseDocument(QStringLiteral("1"), kDay.addDays(-2), true);
+    w.expenseLine(e1, b1, 1);
+    const long long e2 = w.expenseDocument(QStringLiteral("2"), kDay, false);
+    w.expenseLine(e2, b2, 1);
+    w.writeOffLine(w.writeOff(QStringLiteral("1"), kDay.addDays(-1), true), b1, 1);
+    w.expenseLine(w.expenseDocument(QStringLiteral("3"), kDay.addDays(-3), true), other, 1);
+    const QString marked = QStringLiteral("Пример \"старый\" 'учет'");
+    w.db().execute(QStringLiteral("update expence_docum set comment=? where id=?"), {marked, e1});
+
+    const QString expense1 = QStringLiteral("Расход № 1 от 08.03.2026");
+    const QString expense2 = QStringLiteral("Расход № 2 от 10.03.2026");
+    const QString writeOff1 = QStringLiteral("Списание № 1 от 09.03.2026");
+    const BoundSql ofReceipt{QStringLiteral("select id from storage where id_receipt=?"), {r}};
+    const BoundSql unmarked{QStringLiteral("h.comment is null or h.comment<>?"), {marked}};
+    struct Case {
+        const char* name;
+        std::optional<QList<long long>> ids;   // else the receipt's batches by a SELECT
+        bool approvedOnly;
+        BoundSql condition;
+        int kind;
+        QStringList names;
+        QDate earliest;
+    };
+    const Case cases[] = {
+        {"one batch", QList<long long>{b1}, false, {}, 0, {expense1, writeOff1}, kDay.addDays(-2)},
+        {"two batches, approved only", QList<long long>{b1, b2}, true, {}, 0, {expense1, writeOff1}, kDay.addDays(-2)},
+        {"two batches", QList<long long>{b1, b2}, false, {}, 0, {expense1, writeOff1, expense2}, kDay.addDays(-2)},
+        {"no batch", QList<long long>{}, false, {}, 0, {}, QDate()},
+        {"the receipt's batches", std::nullopt, false, {}, 0, {expense1, writeOff1, expense2}, kDay.addDays(-2)},
+        {"the receipt's expenses without the marked one", std::nullopt, false, unmarked, 22, {expense2}, kDay},
+        {"expenses dated from a day on", QList<long long>{b1, b2}, false, {QStringLiteral("h.ddate>=?"), {kDay.addDays(-1)}}, 22,
+         {expense2}, kDay},
+        {"write-offs only", QList<long long>{b1, b2}, true, {}, 25, {writeOff1}, kDay.addDays(-1)},
+    };
+    for (const Case& c : cases) {
+        QDate earliest(2000, 1, 1);
+        const QStringList names = c.ids ? BatchBalance::issuingDocuments(w.db(), *c.ids, c.approvedOnly, &earliest, c.condition, c.kind)
+                                        : BatchBalance::issuingDocuments(w.db(), ofReceipt, c.approvedOnly, &earliest, c.condition, c.kind);
+        EXPECT_EQ(names, c.names) << c.name;
+        EXPECT_EQ(earliest, c.earliest) << c.name;
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/common/SqlLiterals.h"
+#include "platform/db/JetParameters.h"
 
 #include <QDate>
 #include <QList>
@@ -151,6 +152,12 @@ private:
     bool m_on = false;
 };
 
+// A piece of a statement with the values of its `?` marks, in their order.
+struct BoundSql {
+    QString sql;
+    db::SqlParams values;
+};
+
 class BatchBalance {
 public:
     // The received batches of the scope with what they issued, ordered by batch id. A failing query
@@ -177,13 +184,17 @@ public:
     // складе.").
     static QString shortageQuestion(const BatchShortage& shortage);
 
-    // The expense and write-off documents whose lines draw on the batches `batchIds` (a list of ids or a
-    // SELECT of them), earliest first, named as "Расход № 3 от 10.03.2026"; only approved ones when
-    // `approvedOnly`. `earliest` gets the first one's date (invalid when there is none). `documentCondition`,
-    // when given, is a further condition on the document's header (alias `h`) that a document must meet;
-    // `documentKind` 22 or 25 looks at expenses or write-offs only (0 both).
-    static QStringList issuingDocuments(db::Database& database, const QString& batchIds, bool approvedOnly,
-                                        QDate* earliest = nullptr, const QString& documentCondition = QString(),
+    // The expense and write-off documents whose lines draw on the batches `batchIds`, earliest first,
+    // named as "Расход № 3 от 10.03.2026"; only approved ones when `approvedOnly`. `earliest` gets the
+    // first one's date (invalid when there is none). `documentCondition`, when given, is a further
+    // condition on the document's header (alias `h`) that a document must meet, its values bound;
+    // `documentKind` 22 or 25 looks at expenses or write-offs only (0 both). A failing query throws.
+    static QStringList issuingDocuments(db::Database& database, const QList<long long>& batchIds, bool approvedOnly,
+                                        QDate* earliest = nullptr, const BoundSql& documentCondition = {},
+                                        int documentKind = 0);
+    // The same for the batches a SELECT of their ids gives (`batchSelect`, its values bound).
+    static QStringList issuingDocuments(db::Database& database, const BoundSql& batchSelect, bool approvedOnly,
+                                        QDate* earliest = nullptr, const BoundSql& documentCondition = {},
                                         int documentKind = 0);
 
     // How a batch is named to the user: "приход № 5 от 07.12.2026", or "остаток от 01.12.2026" for one

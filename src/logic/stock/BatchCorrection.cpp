@@ -90,7 +90,7 @@ BatchCorrection SettleCorrectedBatch(db::Database& database, long long batchId, 
             database, QStringLiteral("select p.pname from products as p inner join storage as s on s.id_product=p.id where s.id=?"),
             QStringLiteral("pname"), batchId));
         const QStringList documents =
-            BatchBalance::issuingDocuments(database, QString::number(batchId), true);
+            BatchBalance::issuingDocuments(database, QList<long long>{batchId}, true);
         const QString question =
             QStringLiteral("Количество продукта \"%1\" %6 нельзя уменьшить до %2: из этой партии уже выдано %3 документами: "
                            "%4.\nВыдать эти документы заново в порядке дат, начиная с %5? Документы возьмут только то, что есть "
@@ -107,7 +107,7 @@ BatchCorrection SettleCorrectedBatch(db::Database& database, long long batchId, 
         if (after && after->remainder() < 0) {
             Messages::warning(QStringLiteral("Документы не удалось выдать заново в пределах партии: количество не изменено. "
                                              "Измените сначала документы: %1.")
-                                  .arg(BatchBalance::issuingDocuments(database, QString::number(batchId), true).join(QStringLiteral(", "))));
+                                  .arg(BatchBalance::issuingDocuments(database, QList<long long>{batchId}, true).join(QStringLiteral(", "))));
             result.refused = true;
         }
         return result;

@@ -16,14 +16,6 @@
 
 namespace {
 
-QString idList(const QList<long long>& ids)
-{
-    QStringList parts;
-    for (long long id : ids)
-        parts << QString::number(id);
-    return parts.join(QLatin1Char(','));
-}
-
 bool refuseIssuedBatches(db::Database& database, const QList<long long>& batchIds)
 {
     const QStringList issues = LineOperations::issuesOfBatches(database, batchIds);
@@ -52,7 +44,7 @@ QStringList LineOperations::issuesOfBatches(db::Database& database, const QList<
 {
     if (batchIds.isEmpty())
         return {};
-    return BatchBalance::issuingDocuments(database, idList(batchIds), false);
+    return BatchBalance::issuingDocuments(database, batchIds, false);
 }
 
 namespace {

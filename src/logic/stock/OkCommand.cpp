@@ -83,7 +83,7 @@ Issues approvedIssuesOfReceipt(db::Database& database, long long receiptId)
 {
     Issues issues;
     issues.names = BatchBalance::issuingDocuments(
-        database, QStringLiteral("select id from storage where id_receipt=%1").arg(receiptId), true, &issues.earliest);
+        database, BoundSql{QStringLiteral("select id from storage where id_receipt=?"), {receiptId}}, true, &issues.earliest);
     return issues;
 }
 

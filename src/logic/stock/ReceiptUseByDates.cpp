@@ -1,7 +1,6 @@
 #include "logic/stock/ReceiptUseByDates.h"
 
 #include "data/common/DbAccess.h"
-#include "data/common/SqlLiterals.h"
 #include "logic/stock/BatchBalance.h"
 #include "nutrition/Lookups.h"
 #include "platform/db/Database.h"
@@ -78,8 +77,8 @@ QStringList ReceiptUseByConflicts(db::Database& database, long long receiptId, c
         if (!change.useBy)
             continue;
         const QDate useBy = change.useBy->date();
-        const QStringList issues = BatchBalance::issuingDocuments(database, QString::number(change.batchId), true, nullptr,
-                                                                  QStringLiteral("h.ddate>=%1").arg(SqlDate(useBy.addDays(1))), 22);
+        const QStringList issues = BatchBalance::issuingDocuments(database, QList<long long>{change.batchId}, true, nullptr,
+                                                                  BoundSql{QStringLiteral("h.ddate>=?"), {useBy.addDays(1)}}, 22);
         if (issues.isEmpty())
             continue;
         const QString product =

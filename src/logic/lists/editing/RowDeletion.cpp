@@ -535,8 +535,7 @@ DeletionOutcome storeDocument(const RuleContext& c, const DocumentTables& t)
     if (c.run.code == KindReceipts) {
         // A receipt whose batches were issued or written off keeps them: the issue lines would lose their batch.
         const QStringList documents =
-            BatchBalance::issuingDocuments(c.db, db::FillJetParameters(QStringLiteral("select id from storage where id_receipt=?"), {c.row.id}),
-                                           false);
+            BatchBalance::issuingDocuments(c.db, BoundSql{QStringLiteral("select id from storage where id_receipt=?"), {c.row.id}}, false);
         if (!documents.isEmpty())
             return RefuseRow(c.run, QStringLiteral("Невозможно удалить документ №") + c.row.column(t.numberColumn)
                                         + QStringLiteral(", так как продукты его партий уже использованы: ") + documents.join(QStringLiteral(", "))

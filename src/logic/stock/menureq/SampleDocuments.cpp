@@ -463,14 +463,10 @@ SampleRemoval RemoveSampleDocuments(db::Database& database)
             return result;
         }
         // The user's own documents that take from the example batches, named as every refusal names them.
-        // The batch-balance service takes the batches and the condition as SQL text: the layer writes
-        // their values in.
-        db::SqlParams receiptIds;
-        const QString batches = db::FillJetParameters(
-            QStringLiteral("select id from storage where id_receipt in %1").arg(IdParameterList(receipts, receiptIds)), receiptIds);
+        BoundSql batches;
+        batches.sql = QStringLiteral("select id from storage where id_receipt in %1").arg(IdParameterList(receipts, batches.values));
         const QStringList own = BatchBalance::issuingDocuments(
-            database, batches, false, nullptr,
-            db::FillJetParameters(QStringLiteral("h.comment is null or h.comment<>?"), {SampleDocumentsComment}));
+            database, batches, false, nullptr, BoundSql{QStringLiteral("h.comment is null or h.comment<>?"), {SampleDocumentsComment}});
         if (!own.isEmpty()) {
             result.outcome = SampleRemoval::Refused;
             result.message = QStringLiteral("Примеры документов не удалены: из партий примера прихода взяты продукты в документах: %1. "

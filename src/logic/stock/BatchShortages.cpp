@@ -1,0 +1,128 @@
+// The batches a document would take below zero on its approval, and how they are named to the user.
+#include "logic/stock/BatchBalance.h"
+
+#include "logic/stock/BatchCounting.h"
+#include "logic/stock/KeptRemainders.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+
+using namespace batchbalance;
+
+std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& database, int documentKind,
+                                                             long long documentId, const QDate& documentDate)
+{
+    std::vector<BatchShortage> shortages;
+    const IssueTable& t = documentKind == 22 ? kExpenses : kWriteOffs;
+    if ((documentKind != 22 && documentKind != 25) || documentId <= 0)
+        return shortages;
+    try {
+        // What the document takes from each batch, with the names the question shows.
+        const QString sql = QStringLiteral(
+                                "select l.id_storage, sum(l.quantity) as q, first(p.pname) as pn, first(r.[№docum]) as rn, "
+                                "first(iif(s.status=-1,s.rddate,r.rdate)) as rd, first(s.status) as st, "
+                                "first(s.date_realization) as du, sum(iif(l.quantity>0,l.quantity,0)) as qp "
+                                "from ((%1 as l left join storage as s on s.id=l.id_storage) left join products as p on "
+                                "p.id=s.id_product) left join receipt as r on r.id=s.id_receipt where l.%2=? "
+                                "group by l.id_storage order by l.id_storage")
+                                .arg(QString::fromLatin1(t.lines), QString::fromLatin1(t.documentKey));
+        struct Taken {
+            BatchShortage shortage;
+            double atMost = 0;        // what the lines that take something take
+            QVariant receipt, receivedOn, balance;
+        };
+        std::vector<Taken> taken;
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, {documentId});
+        for (; !rs->eof(); rs->moveNext()) {
+            Taken line;
+            BatchShortage& s = line.shortage;
+            s.batchId = whole(rs->value(0));
+            s.quantity = number(rs->value(1));
+            s.productName = db::JetValue::toText(rs->value(2));
+            line.receipt = rs->value(3);
+            line.receivedOn = rs->value(4);
+            line.balance = rs->value(5);
+            const QDate useBy = dayOf(rs->value(6));
+            if (documentKind == kExpenseKind && useBy.isValid() && documentDate.isValid() && useBy < documentDate)
+                s.expiredOn = useBy;
+            line.atMost = number(rs->value(7));
+            taken.push_back(line);
+        }
+        rs.reset();
+
+        // A batch received by the document's date that holds something with every approved issue of any
+        // date counted and the document's lines besides holds enough at that date, whatever the issues
+        // dated later: its balance is not counted. Only the others are.
+        const QDate day = documentDate.isValid() ? documentDate : QDate::currentDate();
+        const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+        const bool keptKnown = kept->bringUpToDate(database);
+        BalanceScope withDocument;
+        withDocument.date = documentDate;
+        withDocument.documentKind = documentKind;
+        withDocument.documentId = documentId;
+        for (const Taken& line : taken) {
+            const BatchShortage& s = line.shortage;
+            const std::optional<double> least = keptKnown ? kept->leastHeld(s.batchId, line.atMost) : std::nullopt;
+            if (s.expiredOn.isValid() || !least || *least < 0 || !kept->receivedBy(s.batchId, day))
+                withDocument.batchIds << s.batchId;
+        }
+        if (withDocument.batchIds.isEmpty())
+            return shortages;
+
+        QHash<long long, BatchStock> after;
+        for (const BatchStock& b : compute(database, withDocument))
+            after.insert(b.batchId, b);
+        const QSet<long long> doubtful(withDocument.batchIds.cbegin(), withDocument.batchIds.cend());
+        for (const Taken& line : taken) {
+            BatchShortage s = line.shortage;
+            if (!doubtful.contains(s.batchId))
+                continue;
+            const auto it = after.constFind(s.batchId);
+            if (it == after.constEnd()) {
+                s.received = false;
+                s.available = 0;
+            } else if (s.expiredOn.isValid() || it->remainder() < 0) {
+                s.received = true;
+                s.available = db::JetValue::roundHalfEven(it->remainder() + s.quantity, 3);
+            } else {
+                continue;
+            }
+            s.batchText = batchText(number(line.balance) != 0, db::JetValue::toText(line.receipt), dayOf(line.receivedOn));
+            shortages.push_back(s);
+        }
+    } catch (const std::exception&) {
+    }
+    return shortages;
+}
+
+QString BatchBalance::batchText(bool enteredAsBalance, const QString& receiptNumber, const QDate& date)
+{
+    const QString on = date.isValid() ? QStringLiteral(" от ") + date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    if (enteredAsBalance || receiptNumber.isEmpty())
+        return QStringLiteral("остаток") + on;
+    return QStringLiteral("приход № ") + receiptNumber + on;
+}
+
+QString BatchBalance::shortageQuestion(const BatchShortage& shortage)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QString quantity = ru.toString(shortage.quantity, 'f', 3);
+    if (shortage.expiredOn.isValid())
+        return QStringLiteral("Срок реализации партии продукта \"%1\" (%2) истек %3, раньше даты документа, а документ "
+                              "списывает с нее %4. Продолжить? Расход возьмет продукт из партий, срок реализации которых не истек.")
+            .arg(shortage.productName, shortage.batchText, shortage.expiredOn.toString(QStringLiteral("dd.MM.yyyy")), quantity);
+    if (!shortage.received)
+        return QStringLiteral("Партия продукта \"%1\" (%2) не поступила на склад к дате документа, а документ "
+                              "списывает с нее %3. Продолжить? Документ возьмет только то, что есть на складе.")
+            .arg(shortage.productName, shortage.batchText, quantity);
+    return QStringLiteral("На складе не хватает продукта \"%1\" (%2): остаток %3, а документ списывает %4. "
+                          "Продолжить? Документ возьмет только то, что есть на складе.")
+        .arg(shortage.productName, shortage.batchText, ru.toString(shortage.available, 'f', 3), quantity);
+}

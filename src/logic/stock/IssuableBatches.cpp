@@ -1,0 +1,235 @@
+// The batches an issue may take from: counted at the issue's day, or from the period pass of a run of
+// issues that reads every batch of the period once.
+#include "logic/stock/BatchBalance.h"
+
+#include "logic/stock/BatchCounting.h"
+#include "logic/stock/KeptRemainders.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace batchbalance {
+namespace {
+
+// Reads the batches `ids` into the pass: what each received, where and when, its use-by date and every
+// approved issue line of it. A batch no longer counted is left out.
+void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long>& ids)
+{
+    for (long long id : ids)
+        pass.batches.remove(id);
+    inThousands(ids, [&](const QList<long long>& part) {
+        db::SqlParams params;
+        const QString list = db::IdParameterList(part, params);
+        auto rs = database.openRecordset(
+            QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef, %1, s.date_realization from "
+                           "(storage as s left join receipt as r on s.id_receipt=r.id) left join ed_izmer as e on e.id=s.id_ed_izmer "
+                           "where iif(s.status=-1,s.status,r.status)=-1 and %2 and s.id in %3")
+                .arg(kReceivedOn, kStoreExists, list),
+            db::RecordsetType::Snapshot, params);
+        for (; !rs->eof(); rs->moveNext()) {
+            PeriodPass::Batch b;
+            b.stock.batchId = whole(rs->value(0));
+            b.stock.productId = whole(rs->value(1));
+            b.stock.storeId = whole(rs->value(2));
+            b.stock.received = number(rs->value(3));
+            b.stock.unitId = whole(rs->value(4));
+            b.stock.unitFactor = number(rs->value(5));
+            const std::optional<double> received = db::JetValue::toDateNumber(rs->value(6));
+            if (!received)
+                continue;   // never counted at any date
+            b.receivedAt = *received;
+            b.stock.receivedOn = dayOf(rs->value(6));
+            b.useBy = db::JetValue::toDateNumber(rs->value(7));
+            b.useByDay = dayOf(rs->value(7));
+            pass.batches.insert(b.stock.batchId, b);
+        }
+        rs.reset();
+        for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
+            auto lines = database.openRecordset(
+                QStringLiteral("select l.id_storage, d.id, d.%1, l.quantity from %2 as l inner join %3 as d on l.%4=d.id where "
+                               "d.status=-1 and l.id_storage in %5")
+                    .arg(QString::fromLatin1(t->dateField), QString::fromLatin1(t->lines), QString::fromLatin1(t->header),
+                         QString::fromLatin1(t->documentKey), list),
+                db::RecordsetType::Snapshot, params);
+            for (; !lines->eof(); lines->moveNext()) {
+                const auto b = pass.batches.find(whole(lines->value(0)));
+                const std::optional<double> date = db::JetValue::toDateNumber(lines->value(2));
+                if (b == pass.batches.end() || !date)
+                    continue;   // a line without a date counts at no date
+                b->lines.push_back({t->kind, whole(lines->value(1)), *date, dayOf(lines->value(2)), number(lines->value(3))});
+            }
+        }
+    });
+}
+
+// Brings the pass up to date with the file: the batches the writes since the last question touched (or
+// all of them) are read anew. False when the kept remainders cannot be had.
+bool bringPassUpToDate(db::Database& database, KeptRemainders& kept, PeriodPass& pass)
+{
+    if (!kept.bringUpToDate(database))
+        return false;
+    if (pass.whole) {
+        pass.batches.clear();
+        pass.touched.clear();
+        pass.leftOut.clear();
+        readIntoPass(database, pass, kept.activeFrom(pass.products, pass.from));
+        pass.whole = false;
+    } else if (!pass.touched.isEmpty()) {
+        QSet<long long> again;
+        for (long long id : std::as_const(pass.touched)) {
+            const long long product = kept.productOf(id);
+            if (product != 0 && (pass.products.isEmpty() || pass.products.contains(product)))
+                again.insert(id);
+            else
+                pass.batches.remove(id);
+        }
+        pass.touched.clear();
+        readIntoPass(database, pass, again);
+    }
+    return true;
+}
+
+// Reads into the pass the batches of the expenses `leftOut` that it does not hold yet: what such an
+// expense took holds again when it is left out, whatever its date.
+void passLeftOut(db::Database& database, PeriodPass& pass, const QList<long long>& leftOut)
+{
+    QSet<long long> expenses;
+    for (long long id : leftOut)
+        if (!pass.leftOut.contains(id))
+            expenses.insert(id);
+    if (expenses.isEmpty())
+        return;
+    pass.leftOut.unite(expenses);
+    QSet<long long> batches = idsOfEach(database, QStringLiteral("select distinct id_storage from expense where id_expence_docum in %1"),
+                                        expenses);
+    for (auto it = batches.begin(); it != batches.end();)
+        it = pass.batches.contains(*it) ? batches.erase(it) : std::next(it);
+    if (!pass.products.isEmpty()) {
+        QSet<long long> ofProducts;
+        const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+        for (long long id : std::as_const(batches))
+            if (pass.products.contains(kept->productOf(id)))
+                ofProducts.insert(id);
+        batches = ofProducts;
+    }
+    readIntoPass(database, pass, batches);
+}
+
+// What an issue dated `day` may take, from the pass: as BatchBalance::issuable counts it.
+std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueScope& scope, const QDate& day)
+{
+    std::vector<IssuableBatch> result;
+    const double end = db::JetValue::toJetDate(day);
+    const QSet<long long> products(scope.productIds.cbegin(), scope.productIds.cend());
+    const QSet<long long> leftOut(scope.leftOutExpenseIds.cbegin(), scope.leftOutExpenseIds.cend());
+    for (const PeriodPass::Batch& b : pass.batches) {
+        if ((!products.isEmpty() && !products.contains(b.stock.productId)) || (scope.storeId > 0 && b.stock.storeId != scope.storeId)
+            || b.receivedAt > end || (b.useBy && *b.useBy < end))
+            continue;
+        Issued expensed, writtenOff;
+        for (const PeriodPass::Line& line : b.lines) {
+            if (line.date > end || (line.kind == kExpenseKind && leftOut.contains(line.documentId)))
+                continue;
+            Issued& sum = line.kind == kExpenseKind ? expensed : writtenOff;
+            sum.quantity += line.quantity;
+            sum.latest = std::max(sum.latest, line.day);
+        }
+        BatchStock stock = b.stock;
+        stock.expensed = std::max(0.0, expensed.quantity);
+        stock.writtenOff = std::max(0.0, writtenOff.quantity);
+        stock.lastIssuedOn = std::max(expensed.latest, writtenOff.latest);
+        if (stock.remainder() <= 0)
+            continue;
+        const double factor = stock.unitFactor;
+        result.push_back({stock, stock.remainder(), factor == 0 ? 1.0 : factor, b.useByDay, stock.receivedOn});
+    }
+    return result;
+}
+
+}  // namespace
+}  // namespace batchbalance
+
+using namespace batchbalance;
+
+BalancePass::BalancePass(db::Database& database, const QList<long long>& productIds, const QDate& from) : m_database(database)
+{
+    const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+    if (kept->pass())
+        return;   // the run inside another one takes from the outer pass
+    auto pass = std::make_shared<PeriodPass>();
+    pass->products = QSet<long long>(productIds.cbegin(), productIds.cend());
+    pass->from = from;
+    kept->setPass(pass);
+    m_on = true;
+}
+
+BalancePass::~BalancePass()
+{
+    if (m_on)
+        keptRemaindersOf(m_database)->setPass(nullptr);
+}
+
+std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const IssueScope& issue)
+{
+    std::vector<IssuableBatch> result;
+    const QDate day = issue.date.isValid() ? issue.date : QDate::currentDate();
+    // A run of issues over a period takes from the batches its pass read once.
+    if (const std::shared_ptr<PeriodPass> pass = keptRemaindersOf(database)->pass(); pass && pass->covers(issue, day)) {
+        try {
+            if (bringPassUpToDate(database, *keptRemaindersOf(database), *pass)) {
+                passLeftOut(database, *pass, issue.leftOutExpenseIds);
+                result = issuableFromPass(*pass, issue, day);
+                std::sort(result.begin(), result.end(),
+                          [](const IssuableBatch& a, const IssuableBatch& b) { return a.stock.batchId < b.stock.batchId; });
+                return result;
+            }
+        } catch (const std::exception&) {
+            pass->whole = true;
+        }
+        result.clear();
+    }
+    try {
+        // The batches of the products that hold something at the issue's day; then what the issue
+        // order needs to know of them, those past their use-by date at that day passed over.
+        BalanceScope scope;
+        scope.date = day;
+        scope.leftOutExpenseIds = issue.leftOutExpenseIds;
+        scope.productIds = issue.productIds;
+        scope.storeId = issue.storeId;
+        scope.holdingOnly = true;
+        QHash<long long, BatchStock> holding;
+        QList<long long> batchIds;
+        for (const BatchStock& stock : compute(database, scope))
+            if (stock.remainder() > 0) {
+                holding.insert(stock.batchId, stock);
+                batchIds << stock.batchId;
+            }
+        inThousands(batchIds, [&](const QList<long long>& part) {
+            db::SqlParams params;
+            const QString ids = db::IdParameterList(part, params);
+            params.push_back(day);
+            auto rs = database.openRecordset(QStringLiteral("select s.id, e.koef, s.date_realization, %1 from (storage as s left join "
+                                                            "receipt as r on s.id_receipt=r.id) left join ed_izmer as e on "
+                                                            "s.id_ed_izmer=e.id where s.id in %2 and (s.date_realization is null or "
+                                                            "s.date_realization>=?)")
+                                                 .arg(kReceivedOn, ids),
+                                             db::RecordsetType::Snapshot, params);
+            for (; !rs->eof(); rs->moveNext()) {
+                const BatchStock& stock = holding[whole(rs->value(0))];
+                const double factor = number(rs->value(1));
+                result.push_back({stock, stock.remainder(), factor == 0 ? 1.0 : factor, dayOf(rs->value(2)), dayOf(rs->value(3))});
+            }
+        });
+    } catch (const std::exception&) {
+        result.clear();
+    }
+    std::sort(result.begin(), result.end(), [](const IssuableBatch& a, const IssuableBatch& b) { return a.stock.batchId < b.stock.batchId; });
+    return result;
+}

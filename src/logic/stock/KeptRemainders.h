@@ -1,0 +1,492 @@
+#pragma once
+// The remainders the batch-balance service keeps for a connection, brought up to date with every
+// change of the file's batches, issues and stores, and the period pass of a run of issues.
+
+#include "logic/stock/BatchCounting.h"
+
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace batchbalance {
+
+// The batches a run of issues over a period may take from (see BalancePass), with every counted issue
+// line of theirs, read once for the period; the batches the run's own writes touch are read again.
+struct PeriodPass {
+    struct Line {
+        int kind = 0;            // 22 expense, 25 write-off
+        long long documentId = 0;
+        double date = 0;         // the document's date as the file stores it
+        QDate day;
+        double quantity = 0;
+    };
+    struct Batch {
+        BatchStock stock;        // what the batch received, and where
+        double receivedAt = 0;   // the date it counts from, as stored
+        std::optional<double> useBy;
+        QDate useByDay;
+        std::vector<Line> lines;
+    };
+    QSet<long long> products;    // empty: every product
+    QDate from;
+    bool whole = true;           // to be read anew as a whole
+    QSet<long long> touched;     // batches to be read anew
+    QSet<long long> leftOut;     // expenses left out whose batches the pass holds
+    QHash<long long, Batch> batches;
+
+    bool covers(const IssueScope& scope, const QDate& day) const
+    {
+        if (day < from)
+            return false;
+        if (products.isEmpty())
+            return true;
+        if (scope.productIds.isEmpty())
+            return false;
+        for (long long product : scope.productIds)
+            if (!products.contains(product))
+                return false;
+        return true;
+    }
+};
+
+// The remainder of every received batch with the approved issues of any date counted, kept for one
+// connection. The connection tells it of every row written in the tables a remainder depends on,
+// whoever writes it; before each question the batches those rows touch are counted anew from the
+// documents (by `counted`, as every balance is), so the kept figures are those of the file as it is,
+// inside a transaction as after it. After a rollback, a change of the tables' make-up or a change by
+// another connection everything is counted anew.
+class KeptRemainders : public db::RowWatch {
+public:
+    enum Watched { ExpenseLines, WriteOffLines, Expenses, WriteOffs, Batches, Receipts, Stores, WatchedCount };
+
+    std::vector<std::pair<QString, QString>> watchedColumns() const override
+    {
+        return {{QStringLiteral("expense"), QStringLiteral("id_storage")},
+                {QStringLiteral("spisanie_point"), QStringLiteral("id_storage")},
+                {QStringLiteral("expence_docum"), QStringLiteral("id")},
+                {QStringLiteral("spisanie"), QStringLiteral("id")},
+                {QStringLiteral("storage"), QStringLiteral("id")},
+                {QStringLiteral("receipt"), QStringLiteral("id")},
+                {QStringLiteral("STORAGES"), QStringLiteral("IDSS")}};
+    }
+    void rowChanged(int table, long long before, long long after) override
+    {
+        if (table < 0 || table >= WatchedCount)
+            return;
+        // Every row written since the file was last settled (no transaction open at a question) is
+        // noted, so that a rollback costs the batches it undid, not a count of the whole history.
+        if (!m_unsettledOverflow) {
+            QSet<long long>& unsettled = m_unsettled[table];
+            if (before != 0)
+                unsettled.insert(before);
+            if (after != 0)
+                unsettled.insert(after);
+            if (++m_unsettledCount > kWholeAfter)
+                m_unsettledOverflow = true;
+        }
+        if (m_whole)
+            return;
+        QSet<long long>& ids = m_changed[table];
+        if (before != 0)
+            ids.insert(before);
+        if (after != 0)
+            ids.insert(after);
+        // A long run of changes (an import) is counted anew as a whole, sooner than batch by batch.
+        if (++m_changes > kWholeAfter)
+            lost();
+    }
+    void lost() override
+    {
+        m_whole = true;
+        m_changes = 0;
+        for (QSet<long long>& ids : m_changed)
+            ids.clear();
+    }
+    // A rollback: the rows written since the file was settled are counted anew (more than the rollback
+    // undid, never less).
+    void undone() override
+    {
+        // (rows written before the watch was set up, inside the transaction, were never noted)
+        if (m_unsettledOverflow || !m_unsettledComplete) {
+            lost();
+            return;
+        }
+        if (m_whole)
+            return;
+        for (int table = 0; table < WatchedCount; ++table) {
+            m_changed[table].unite(m_unsettled[table]);
+            m_changes += m_unsettled[table].size();
+        }
+        if (m_changes > kWholeAfter)
+            lost();
+    }
+
+    // Brings the figures up to date with the file; false when it could not (a query failed).
+    bool bringUpToDate(db::Database& database)
+    {
+        const bool brought = update(database);
+        // Outside a transaction every row written so far stands for good.
+        if (brought && database.transactionLevel() == 0) {
+            for (QSet<long long>& ids : m_unsettled)
+                ids.clear();
+            m_unsettledCount = 0;
+            m_unsettledOverflow = false;
+            m_unsettledComplete = true;
+        }
+        return brought;
+    }
+
+private:
+    bool update(db::Database& database)
+    {
+        try {
+            const long long version = database.dataVersion();
+            if (version != m_version) {
+                m_version = version;
+                lost();
+            }
+            if (m_whole) {
+                if (m_pass)
+                    m_pass->whole = true;
+                m_batches.clear();
+                m_ofProduct.clear();
+                BalanceScope all;
+                all.date = kEveryDate;
+                all.issuesOfAnyDate = true;
+                QHash<long long, IssuedOfKinds> issued;
+                for (const BatchStock& stock : counted(database, all, &issued))
+                    keep(stock, issued.value(stock.batchId));
+                m_whole = false;
+                return true;
+            }
+            if (m_changes == 0)
+                return true;
+            QSet<long long> expensed = m_changed[ExpenseLines];
+            expensed.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from expense where id_expence_docum in %1"),
+                                     m_changed[Expenses]));
+            QSet<long long> writtenOff = m_changed[WriteOffLines];
+            writtenOff.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from spisanie_point where id_spisanie in %1"),
+                                       m_changed[WriteOffs]));
+            expensed.remove(0);
+            writtenOff.remove(0);
+            if (m_changed[Batches].isEmpty() && m_changed[Receipts].isEmpty() && m_changed[Stores].isEmpty()) {
+                // Only issues changed: what the batches received stands, and only the sums of the
+                // lines of the kind changed are counted anew.
+                if (m_pass)
+                    m_pass->touched.unite(expensed).unite(writtenOff);
+                recountIssues(database, kExpenses, expensed);
+                recountIssues(database, kWriteOffs, writtenOff);
+                m_changes = 0;
+                for (QSet<long long>& ids : m_changed)
+                    ids.clear();
+                return true;
+            }
+            QSet<long long> batches = expensed;
+            batches.unite(writtenOff).unite(m_changed[Batches]);
+            batches.unite(idsOfEach(database, QStringLiteral("select id from storage where id_receipt in %1"), m_changed[Receipts]));
+            batches.unite(idsOfEach(database, QStringLiteral("select id from storage where IDSS in %1"), m_changed[Stores]));
+            batches.remove(0);
+            if (m_pass)
+                m_pass->touched.unite(batches);
+            inThousands(batches, [&](const QList<long long>& part) {
+                BalanceScope scope;
+                scope.date = kEveryDate;
+                scope.issuesOfAnyDate = true;
+                scope.batchIds = part;
+                for (long long id : part)
+                    forget(id);
+                QHash<long long, IssuedOfKinds> issued;
+                for (const BatchStock& stock : counted(database, scope, &issued))
+                    keep(stock, issued.value(stock.batchId));
+            });
+            m_changes = 0;
+            for (QSet<long long>& ids : m_changed)
+                ids.clear();
+            return true;
+        } catch (const std::exception&) {
+            lost();
+            return false;
+        }
+    }
+
+public:
+    // The batches of the products `productIds` (empty: of every product) and the store `storeId` (0:
+    // every store) that may hold something at the end of `date`: received by then, and holding
+    // something with every issue counted or issued from after that day (with `anyDate` only the
+    // first). Every other batch holds nothing at that date, or is not received by it.
+    QSet<long long> mayHold(const QList<long long>& productIds, long long storeId, const QDate& date, bool anyDate) const
+    {
+        QSet<long long> ids;
+        const auto add = [&](long long id) {
+            const Kept& k = m_batches[id];
+            if ((storeId <= 0 || k.storeId == storeId) && k.receivedOn <= date)
+                ids.insert(id);
+        };
+        // The batches holding something, and those that held something after the day: the ones
+        // issued (or written off) last after it. A batch emptied by the day is never looked at.
+        const auto addOf = [&](const OfProduct& of) {
+            for (long long id : of.holding)
+                add(id);
+            if (!anyDate)
+                for (auto it = of.emptiedOn.upper_bound({date, std::numeric_limits<long long>::max()}); it != of.emptiedOn.end(); ++it)
+                    add(it->second);
+        };
+        eachOfProducts(productIds, addOf);
+        return ids;
+    }
+
+    // Hands the batches of each of the products `productIds` (empty: of every product) to `each`.
+    template <typename Ids, typename Each> void eachOfProducts(const Ids& productIds, Each&& each) const
+    {
+        if (productIds.isEmpty()) {
+            for (auto it = m_ofProduct.cbegin(); it != m_ofProduct.cend(); ++it)
+                each(it.value());
+            return;
+        }
+        for (long long product : productIds) {
+            const auto of = m_ofProduct.constFind(product);
+            if (of != m_ofProduct.constEnd())
+                each(*of);
+        }
+    }
+
+    // The batches of product `productId` in store `storeId` (0: every store) received on the latest day
+    // up to the end of `date` that the product was received in it; empty when there is none.
+    QList<long long> latestReceived(long long productId, long long storeId, const QDate& date) const
+    {
+        QList<long long> ids;
+        const auto of = m_ofProduct.constFind(productId);
+        if (of == m_ofProduct.constEnd())
+            return ids;
+        QDate latest;
+        for (auto it = of->receivedOn.upper_bound({date, std::numeric_limits<long long>::max()}); it != of->receivedOn.begin();) {
+            --it;
+            if (latest.isValid() && it->first < latest)
+                break;
+            if (storeId > 0 && m_batches[it->second].storeId != storeId)
+                continue;
+            latest = it->first;
+            ids << it->second;
+        }
+        return ids;
+    }
+
+    // The batches of the products `productIds` (empty: of every product) that may hold something on a day
+    // from `from` on: holding something, issued from on or after `from`, or received then.
+    QSet<long long> activeFrom(const QSet<long long>& productIds, const QDate& from) const
+    {
+        QSet<long long> ids;
+        const auto addOf = [&](const OfProduct& of) {
+            ids.unite(of.holding);
+            for (auto it = of.emptiedOn.lower_bound({from, std::numeric_limits<long long>::min()}); it != of.emptiedOn.end(); ++it)
+                ids.insert(it->second);
+            for (auto it = of.receivedOn.lower_bound({from, std::numeric_limits<long long>::min()}); it != of.receivedOn.end(); ++it)
+                ids.insert(it->second);
+        };
+        eachOfProducts(productIds, addOf);
+        return ids;
+    }
+
+    // The counted batches received on the days `from` (invalid: from the start) to `to`, by day.
+    QList<long long> receivedBetween(const QDate& from, const QDate& to) const
+    {
+        QList<long long> ids;
+        for (const OfProduct& of : m_ofProduct)
+            for (auto it = of.receivedOn.lower_bound({from.isValid() ? from : QDate(1, 1, 1), std::numeric_limits<long long>::min()});
+                 it != of.receivedOn.end() && it->first <= to; ++it)
+                ids << it->second;
+        return ids;
+    }
+
+    // The product of a counted batch; 0 for a batch not counted.
+    long long productOf(long long batchId) const
+    {
+        const auto it = m_batches.constFind(batchId);
+        return it == m_batches.constEnd() ? 0 : it->productId;
+    }
+
+    // The period pass of the connection's run of issues, if one is on.
+    std::shared_ptr<PeriodPass> pass() const { return m_pass; }
+    void setPass(std::shared_ptr<PeriodPass> pass) { m_pass = std::move(pass); }
+
+    // Whether batch `batchId` is received by the end of `date` (and counted at all).
+    bool receivedBy(long long batchId, const QDate& date) const
+    {
+        const auto it = m_batches.constFind(batchId);
+        return it != m_batches.constEnd() && it->receivedOn <= date;
+    }
+
+    // What batch `batchId` holds at the least at the end of any day it is received by, whichever of its
+    // approved issues count there, with `more` taken besides: what it received less every line of any
+    // date that takes from it. std::nullopt for a batch not counted.
+    std::optional<double> leastHeld(long long batchId, double more) const
+    {
+        const auto it = m_batches.constFind(batchId);
+        if (it == m_batches.constEnd())
+            return std::nullopt;
+        return it->received - it->issued.first.atMost - it->issued.second.atMost - more;
+    }
+
+    std::set<std::pair<long long, long long>> productUnits(long long storeId, const QDate& date) const
+    {
+        std::set<std::pair<long long, long long>> result;
+        for (auto it = m_batches.cbegin(); it != m_batches.cend(); ++it)
+            if ((storeId <= 0 || it->storeId == storeId) && it->receivedOn <= date)
+                result.insert({it->productId, it->unitId});
+        return result;
+    }
+
+    // The batches of the scope that hold something with the approved issues of any date counted, as
+    // `counted` gives them, ordered by batch id: those of `mayHold` with every issue counted, named by
+    // `batchIds` when it names any.
+    std::vector<BatchStock> holding(const BalanceScope& scope, const QDate& date, const QHash<long long, double>& unitFactors) const
+    {
+        QSet<long long> ids = mayHold(scope.productIds, scope.storeId, date, true);
+        if (!scope.batchIds.isEmpty())
+            ids.intersect(QSet<long long>(scope.batchIds.cbegin(), scope.batchIds.cend()));
+        std::vector<BatchStock> result;
+        result.reserve(ids.size());
+        for (long long id : ids) {
+            result.push_back(stockOf(id, m_batches[id]));
+            result.back().unitFactor = unitFactors.value(result.back().unitId);
+        }
+        std::sort(result.begin(), result.end(), [](const BatchStock& a, const BatchStock& b) { return a.batchId < b.batchId; });
+        return result;
+    }
+
+    std::map<long long, double> remainders() const
+    {
+        std::map<long long, double> result;
+        for (auto it = m_batches.cbegin(); it != m_batches.cend(); ++it)
+            result[it.key()] = it->remainder;
+        return result;
+    }
+
+private:
+    struct Kept {
+        long long productId = 0;
+        long long storeId = 0;
+        long long unitId = 0;
+        QDate receivedOn;
+        QDate lastIssuedOn;
+        double remainder = 0;
+        double received = 0;
+        double expensed = 0;
+        double writtenOff = 0;
+        IssuedOfKinds issued;    // what the expense lines and the write-off lines issued
+    };
+    static constexpr int kWholeAfter = 200000;
+    static inline const QDate kEveryDate{9999, 12, 31};
+
+    // The batches of one product: by the day received; those holding something; the others by the day
+    // of their last issue.
+    struct OfProduct {
+        std::set<std::pair<QDate, long long>> receivedOn;
+        QSet<long long> holding;
+        std::set<std::pair<QDate, long long>> emptiedOn;
+    };
+
+    // The stock of a kept batch; its unit's factor is not kept (units are not watched).
+    static BatchStock stockOf(long long batchId, const Kept& k)
+    {
+        BatchStock stock;
+        stock.batchId = batchId;
+        stock.productId = k.productId;
+        stock.storeId = k.storeId;
+        stock.unitId = k.unitId;
+        stock.received = k.received;
+        stock.expensed = k.expensed;
+        stock.writtenOff = k.writtenOff;
+        stock.receivedOn = k.receivedOn;
+        stock.lastIssuedOn = k.lastIssuedOn;
+        return stock;
+    }
+
+    // Counts anew what the lines of table `t` issued from the kept batches `batchIds`, all else of
+    // theirs standing; a batch not kept is not received, which issues do not change.
+    void recountIssues(db::Database& database, const IssueTable& t, const QSet<long long>& batchIds)
+    {
+        inThousands(batchIds, [&](const QList<long long>& part) {
+            BalanceScope scope;
+            scope.date = kEveryDate;
+            scope.issuesOfAnyDate = true;
+            scope.batchIds = part;
+            const QHash<long long, Issued> sums = issuedPerBatch(database, t, scope, kEveryDate);
+            for (long long id : part) {
+                const auto it = m_batches.constFind(id);
+                if (it == m_batches.constEnd())
+                    continue;
+                BatchStock stock = stockOf(id, *it);
+                IssuedOfKinds kinds = it->issued;
+                const Issued issued = sums.value(id);
+                Issued& kept = t.kind == kExpenseKind ? kinds.first : kinds.second;
+                if (kept.quantity == issued.quantity && kept.atMost == issued.atMost && kept.latest == issued.latest)
+                    continue;   // the lines changed count as they did (a document not approved)
+                kept = issued;
+                (t.kind == kExpenseKind ? stock.expensed : stock.writtenOff) = std::max(0.0, issued.quantity);
+                stock.lastIssuedOn = std::max(kinds.first.latest, kinds.second.latest);
+                forget(id);
+                keep(stock, kinds);
+            }
+        });
+    }
+
+    void keep(const BatchStock& stock, const IssuedOfKinds& issued)
+    {
+        const Kept k{stock.productId, stock.storeId, stock.unitId, stock.receivedOn, stock.lastIssuedOn, stock.remainder(),
+                     stock.received, stock.expensed, stock.writtenOff, issued};
+        m_batches.insert(stock.batchId, k);
+        OfProduct& of = m_ofProduct[stock.productId];
+        of.receivedOn.insert({k.receivedOn, stock.batchId});
+        if (k.remainder != 0)
+            of.holding.insert(stock.batchId);
+        else
+            of.emptiedOn.insert({k.lastIssuedOn, stock.batchId});
+    }
+    void forget(long long batchId)
+    {
+        const auto it = m_batches.constFind(batchId);
+        if (it == m_batches.constEnd())
+            return;
+        const auto ofProduct = m_ofProduct.find(it->productId);
+        if (ofProduct != m_ofProduct.end()) {
+            ofProduct->receivedOn.erase({it->receivedOn, batchId});
+            ofProduct->holding.remove(batchId);
+            ofProduct->emptiedOn.erase({it->lastIssuedOn, batchId});
+            if (ofProduct->receivedOn.empty())
+                m_ofProduct.erase(ofProduct);
+        }
+        m_batches.erase(it);
+    }
+
+    bool m_whole = true;
+    // The rows written since the file was last settled, by watched table.
+    QSet<long long> m_unsettled[WatchedCount];
+    long long m_unsettledCount = 0;
+    bool m_unsettledOverflow = false;
+    // Whether the watch has seen every row written since the file was last settled: not before the
+    // first question outside a transaction.
+    bool m_unsettledComplete = false;
+    std::shared_ptr<PeriodPass> m_pass;
+    long long m_version = -1;
+    long long m_changes = 0;
+    QSet<long long> m_changed[WatchedCount];
+    QHash<long long, Kept> m_batches;
+    QHash<long long, OfProduct> m_ofProduct;   // every batch, by product
+};
+
+// The connection's kept remainders, set up on the first question.
+std::shared_ptr<KeptRemainders> keptRemaindersOf(db::Database& database);
+
+}  // namespace batchbalance
