@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const kNotYetConverted = "not yet converted to parameters";
-
 struct Reviewed {
     const char* file;        // under src/
     const char* fragment;    // a piece of the literal found; empty: every finding of the file
