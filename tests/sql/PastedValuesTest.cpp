@@ -1,7 +1,6 @@
 // No statement of the program pastes a runtime value (an id, a number, a date, a text) into its SQL
 // text: values reach SQL as parameters through the database layer. The few places that must write a
-// value into the text are listed below, each with its reason, and so are the files whose statements
-// are still to be moved over to parameters.
+// value into the text are listed below, each with its reason.
 #include "sql/PastedValueScan.h"
 
 #include <QDirIterator>
