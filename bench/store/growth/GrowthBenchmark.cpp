@@ -4,7 +4,10 @@
 //
 //  - DayApproval: the day's expense (made from the day menu's menu-requirement) approved through the
 //    OK command: the shortages asked, the links approved, the later documents looked for from the day on.
-//    Goal: at ten years at most 1.5 times what it costs on a new database.
+//    Timed as the first action of a program just started on the file (each round a new process that
+//    opens the file as the start does), and again later in the same session (DayApprovalAgain: the
+//    expense made a draft, the log folded into the file as after an idle moment, approved anew).
+//    Goal: at ten years at most 1.5 times what it costs on a new database, both times.
 //  - Turnover and Turnover0504035: the turnover statement of the month before the menu's day, per
 //    product and per price (the figures of the statutory form OKUD 0504035). Goal: at ten years at most
 //    1.5 times what they cost at 2.5 years (a new database has no month behind it).
@@ -18,7 +21,9 @@
 // "--check" does only that, on small histories, for the test suite. Times are the fastest of five
 // rounds (the day's approval: of fifteen), in wall-clock time (the approvals wait for the disk as the
 // user does) with the CPU time beside. Each approval runs on a fresh copy of the history, written out
-// to the disk before it is opened.
+// to the disk before it is opened. The day's approval runs in a process of its own, as the program's own
+// session: one process that opened and closed dozens of large files before it keeps a heap no program
+// has, and its allocations then cost more the larger those files were.
 // KORVEL_GROWTH_SIZE=<working days> makes and times that one history alone (for a profiler), no ratios.
 
 #include "data/common/AppState.h"
@@ -37,16 +42,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -109,9 +117,13 @@ QString freshCopy(int size)
     QFile::copy(g_files[size], copy);
     // The copy is made lasting before it is opened: else the approval timed next waits on the disk while
     // the system writes out the copy (tens of megabytes at ten years), which no user's approval meets.
+    // So is everything else the benchmark wrote or removed (the last round's copy and its log): the
+    // approval's commit waits on the disk for the log's first page, and the file system makes that wait
+    // carry whatever is still pending, which no user's approval meets. The wait itself stays in the time.
     QFile made(copy);
     if (made.open(QIODevice::ReadWrite))
         ::fsync(made.handle());
+    ::sync();
     return copy;
 }
 
@@ -243,6 +255,51 @@ bool approve(db::Database& d, int code, long long id, const QDate& date)
     return OkCommand::run(d, s, form).kind == OkResult::Close;
 }
 
+// The day's expense `id` approved in a program started on `path` (the process the runs below start):
+// first as the program's first action, then again after a draft and an idle moment. Prints both times;
+// fails when an approval did not close the document.
+int approveAfterStart(const QString& path, long long id)
+{
+    db::Database& d = openAsTheProgram(path);
+    bool done = true;
+    const Time first = timed([&] { done = approve(d, 22, id, kDay); });
+    Messages::setResponder([](const MessageRequest& request) {
+        const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
+        return MessageReply{yesNo ? MsgAnswer::No : MsgAnswer::Ok, QString()};
+    });
+    done = done && approve(d, 22, id, kDay);   // "Нет": a draft
+    bench::AnswerEveryQuestionYes();
+    done = done && d.foldLogIntoFile();
+    const Time again = timed([&] { done = done && approve(d, 22, id, kDay); });
+    appState().currentDatabase.reset();
+    std::printf("%.4f %.4f %.4f %.4f\n", first.wall, first.cpu, again.wall, again.cpu);
+    return done ? 0 : 1;
+}
+
+// Runs approveAfterStart in a new process on a fresh copy of the history of `size`; the copy is then
+// checked: the expense, its menu-requirement and the day menu approved.
+std::optional<std::pair<Time, Time>> approvalInANewProgram(int size)
+{
+    const QString copy = freshCopy(size);
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--approve-after-start"), copy, QString::number(g_dayExpense[size])});
+    if (!program.waitForFinished(-1) || program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+        std::fprintf(stderr, "the approval in a program of its own failed: %s\n", program.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    const QStringList t = QString::fromLatin1(program.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    const Rows rows(copy);
+    const auto statuses = rows("SELECT (SELECT status FROM expence_docum WHERE id=?1), (SELECT status FROM menutr WHERE id_ex=?1), "
+                               "(SELECT status FROM day_menu WHERE id=?2)",
+                               {double(g_dayExpense[size]), double(g_built[size].dayMenu)});
+    if (t.size() != 4 || statuses.at(0) != std::vector<double>{-1, -1, -1}) {
+        std::fprintf(stderr, "the approval in a program of its own left the day not approved\n");
+        return std::nullopt;
+    }
+    return std::make_pair(Time{t[0].toDouble(), t[1].toDouble()}, Time{t[2].toDouble(), t[3].toDouble()});
+}
+
 // ---- the checks ------------------------------------------------------------------------------------------
 
 bool checkStatements(int size)
@@ -284,9 +341,10 @@ bool checkDayApproval(int size)
     const bool same = done && statuses.at(0) == std::vector<double>{-1, -1, -1} &&
                       rows("SELECT id, id_expence_docum, id_storage, quantity FROM expense ORDER BY id") == linesBefore &&
                       keptRounded == rawRemainders(rows);
-    return bench::Agree("DayApproval", same,
+    const bool inANewProgram = approvalInANewProgram(size).has_value();
+    return bench::Agree("DayApproval", same && inANewProgram,
                         std::to_string(size) + " days: " + std::to_string(linesBefore.size()) + " issue lines, " +
-                            std::to_string(kept.size()) + " batches");
+                            std::to_string(kept.size()) + " batches" + (inANewProgram ? "" : ", not approved in a program of its own"));
 }
 
 // The receipt a year back approved: approved itself; every approved expense made from a
@@ -348,9 +406,11 @@ void keepFastest(Time& best, const Time& t, int round)
 void measure(int size, Figures& f)
 {
     for (int round = 0; round < kApprovalRounds; ++round) {
-        db::Database& d = openAsTheProgram(freshCopy(size));
-        keepFastest(f.times["DayApproval"][size], timed([&] { approve(d, 22, g_dayExpense[size], kDay); }), round);
-        appState().currentDatabase.reset();
+        const std::optional<std::pair<Time, Time>> t = approvalInANewProgram(size);
+        if (!t)
+            std::exit(1);
+        keepFastest(f.times["DayApproval"][size], t->first, round);
+        keepFastest(f.times["DayApprovalAgain"][size], t->second, round);
     }
     for (int round = 0; round < kRounds; ++round) {
         {
@@ -382,7 +442,7 @@ void print(const Figures& f)
         int base;       // the size the growth is taken from
         double ratio;   // the growth to stay within (0: none)
         double ms;      // the time to stay within at every size (0: none)
-    } steps[] = {{"DayApproval", newDb, 1.5, 0}, {"Turnover", middle, 1.5, 0}, {"Turnover0504035", middle, 1.5, 0},
+    } steps[] = {{"DayApproval", newDb, 1.5, 0}, {"DayApprovalAgain", newDb, 1.5, 0}, {"Turnover", middle, 1.5, 0}, {"Turnover0504035", middle, 1.5, 0},
                  {"YearBackReceipt", newDb, 0, 2000}};
     std::printf("\n%-16s %26s %26s %26s\n", "", "new", "2.5 years", "10 years");
     for (const auto& step : steps) {
@@ -411,6 +471,7 @@ void print(const Figures& f)
 
 int main(int argc, char** argv)
 {
+    const bool approvalProcess = argc == 4 && std::string(argv[1]) == "--approve-after-start";
     bench::TakeCheckFlag(argc, argv);
     QTemporaryDir home;
     bench::QuietSurroundings(home);
@@ -419,6 +480,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     RegisterMenuRequirementRoutines();
     bench::AnswerEveryQuestionYes();
+    if (approvalProcess)
+        return approveAfterStart(QString::fromLocal8Bit(argv[2]), std::atoll(argv[3]));
     std::vector<int> sizes(std::begin(Sizes), std::end(Sizes));
     if (bench::CheckOnly())
         sizes.assign(std::begin(kCheckSizes), std::end(kCheckSizes));

@@ -2,6 +2,7 @@
 
 #include "data/maintenance/ColumnAdditionCatalogue.h"
 #include "data/maintenance/ColumnTypeConversion.h"
+#include "data/maintenance/DocumentDateIndexes.h"
 #include "data/schema/BaseTableCatalogue.h"
 #include "data/schema/LaterTableCatalogue.h"
 #include "data/schema/SchemaDescriptor.h"
@@ -201,6 +202,18 @@ void addKeyIndexes(SchemaModel& model)
     }
 }
 
+// The documents' date indexes, as the opening adds them after the key indexes.
+void addDocumentDateIndexes(SchemaModel& model)
+{
+    for (const DocumentDateIndex& wanted : DocumentDateIndexes()) {
+        db::TableDef* def = model.table(wanted.table);
+        if (!def || !def->field(wanted.field) || def->index(wanted.field))
+            continue;
+        model.execute(QStringLiteral("CREATE INDEX ") + wanted.field + QStringLiteral(" ON ") + def->name + QStringLiteral(" (")
+                      + wanted.field + QStringLiteral(");"));
+    }
+}
+
 } // namespace
 
 CurrentSchema DescribeCurrentSchema()
@@ -222,6 +235,7 @@ CurrentSchema DescribeCurrentSchema()
     addColumns(model, schema);
     retypeColumns(model, schema);
     addKeyIndexes(model);
+    addDocumentDateIndexes(model);
     schema.tables = std::move(model.tables());
     return schema;
 }

@@ -8,6 +8,7 @@
 #include "data/maintenance/ColumnFixUps.h"
 #include "data/maintenance/CurrentSchema.h"
 #include "data/maintenance/CommitScope.h"
+#include "data/maintenance/DocumentDateIndexes.h"
 #include "data/maintenance/FinalIdIndexStep.h"
 #include "data/maintenance/InventoryDocumentLinks.h"
 #include "data/maintenance/LaterTableStep.h"
@@ -332,6 +333,7 @@ void upgrade(db::Database& database, SchemaDescriptor& d, const QString& path)
         throw OpeningFailure::structureNotUpdated(d.schemaTableName);
     }
     FinalIdIndexStep(database);
+    AddDocumentDateIndexes(database);
     // The inventories' documents of an older file are linked once; a file where that fails still opens,
     // its papers of the count then show no settled documents.
     try {

@@ -116,7 +116,37 @@ TEST_F(OpenAndVerifyDatabaseTest, OpenCallBringsANewFileToTheCurrentSchema)
     EXPECT_NE(recipes.index(QStringLiteral("id_card_recipes")), nullptr);
     EXPECT_NE(recipes.index(QStringLiteral("id_product")), nullptr);
     EXPECT_NE(db->tableDef(QStringLiteral("PLSTOIM")).index(QStringLiteral("IDPLS")), nullptr);
+    // The dates the later documents are found by.
+    EXPECT_NE(db->tableDef(QStringLiteral("expence_docum")).index(QStringLiteral("ddate")), nullptr);
+    EXPECT_NE(db->tableDef(QStringLiteral("spisanie")).index(QStringLiteral("wdate")), nullptr);
     EXPECT_FALSE(appState().silentCalculation);
+}
+
+// A file of an earlier version has no index on the documents' dates: the opening adds them and changes
+// nothing else.
+TEST_F(OpenAndVerifyDatabaseTest, OpeningAFileWithoutTheDocumentDateIndexesAddsThemAlone)
+{
+    makeCurrentFile();
+    QString before;
+    {
+        auto db = open();
+        db->dropIndex(QStringLiteral("expence_docum"), QStringLiteral("ddate"));
+        db->dropIndex(QStringLiteral("spisanie"), QStringLiteral("wdate"));
+        insert(*db, QStringLiteral("expence_docum"), {{"№docum", QStringLiteral("7")}, {"status", -1}});
+        before = dump(*db);
+    }
+    {
+        ScriptedMessages msgs;
+        ASSERT_TRUE(OpenAndVerifyDatabase(path(), false));
+    }
+    auto db = open();
+    const QString after = dump(*db);
+    EXPECT_NE(db->tableDef(QStringLiteral("expence_docum")).index(QStringLiteral("ddate")), nullptr);
+    EXPECT_NE(db->tableDef(QStringLiteral("spisanie")).index(QStringLiteral("wdate")), nullptr);
+    QStringList added = after.split(QLatin1Char('\n'));
+    for (const QString& line : before.split(QLatin1Char('\n')))
+        added.removeOne(line);
+    EXPECT_EQ(added, (QStringList{QStringLiteral("  INDEX ddate +ddate 0"), QStringLiteral("  INDEX wdate +wdate 0")}));
 }
 
 TEST_F(OpenAndVerifyDatabaseTest, CreationAtTheCurrentSchemaMakesTheFileTheCreateAndOpenCallsMake)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// The dates by which the store looks for the documents after a day (the expenses and write-offs issued
+// anew after an earlier change): each gets an ascending index named like its column, so that finding
+// the documents after a day reads those documents alone, not the whole history. Indexes the schema
+// does not describe are allowed in the file; the opening adds them after the key indexes.
+struct DocumentDateIndex {
+    QString table;
+    QString field;
+};
+
+const std::vector<DocumentDateIndex>& DocumentDateIndexes();
+
+// Makes each of them that the file lacks (a table or column that is not there is passed over). Errors
+// are ignored: without the index the search is slower, never different.
+void AddDocumentDateIndexes(db::Database& database);
