@@ -260,13 +260,10 @@ void WireProgram()
 
     // New databases: at start-up when the working database is missing, and "Создать базу данных".
     commandHooks().createNewDatabase = [](const QString& path) { return CreateCompleteDatabase(path); };
-    // The batches' remainders are counted behind the start's splash, else once the main window shows,
-    // so that the work waits not for them (a balance asked before then counts them itself).
-    commandHooks().workingDatabaseOpened = [](db::Database& opened, bool atOnce) {
-        if (atOnce) {
-            BatchBalance::keepRemainders(opened);
-            return;
-        }
+    // The batches' remainders are counted at the next turn of the event loop: behind the start's splash
+    // while it is up, else once the main window shows, so that the window waits not for them (a balance
+    // asked before then counts them itself).
+    commandHooks().workingDatabaseOpened = [](db::Database&) {
         QTimer::singleShot(0, qApp, [] {
             if (db::Database* database = currentDatabase())
                 BatchBalance::keepRemainders(*database);

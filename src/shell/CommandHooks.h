@@ -32,11 +32,11 @@ struct CommandHooks {
     // file left at the path. Start-up uses it when the working database is missing, and
     // "Создать базу данных" for a new file beside it.
     std::function<bool(const QString& path)> createNewDatabase;
-    // Readies what the logic keeps for the working database just opened (the batches' remainders):
-    // `atOnce` while the start's splash is up, so that the main window is ready when it closes; else
-    // without holding up the work, once the window shows, so that the first balance asked then does not
-    // wait for it.
-    std::function<void(db::Database& database, bool atOnce)> workingDatabaseOpened;
+    // Readies what the logic keeps for the working database just opened (the batches' remainders) at
+    // the next turn of the event loop: at start-up that is behind the splash while it is up (its wait
+    // runs the loop), so that the main window is ready when it closes; with no splash, or one the user
+    // closed at once with a key, as soon as the main window shows, so that the window waits not for it.
+    std::function<void(db::Database& database)> workingDatabaseOpened;
     // "Удалить примеры документов": asks, removes the example documents and says what was done.
     std::function<void()> removeSampleDocuments;
     // The default seasonal losses written at the main window's load when none exist.

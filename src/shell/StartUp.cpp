@@ -119,7 +119,7 @@ QString StartUp::databasePathSetting()
     return path.isEmpty() ? Folders::dataFile(QStringLiteral("revoded.db")) : path;
 }
 
-bool StartUp::prepareWorkingDatabase(bool readyAtOnce)
+bool StartUp::prepareWorkingDatabase()
 {
     AppState& state = appState();
     const QString path = state.databasePath;
@@ -161,7 +161,7 @@ bool StartUp::prepareWorkingDatabase(bool readyAtOnce)
     // A copy of the file alone, taken by any means while the program runs, is the whole database.
     WholeDatabaseFile::keep(*state.currentDatabase);
     if (commandHooks().workingDatabaseOpened)
-        commandHooks().workingDatabaseOpened(*state.currentDatabase, readyAtOnce);
+        commandHooks().workingDatabaseOpened(*state.currentDatabase);
     return true;
 }
 
@@ -192,9 +192,9 @@ bool StartUp::databasePathIsSet()
     return !GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()).trimmed().isEmpty();
 }
 
-bool StartUp::openWorkingDatabaseAtStart(bool forThisRunOnly, bool readyAtOnce)
+bool StartUp::openWorkingDatabaseAtStart(bool forThisRunOnly)
 {
-    if (!settleWorkingDatabase(forThisRunOnly, readyAtOnce))
+    if (!settleWorkingDatabase(forThisRunOnly))
         return false;
     if (forThisRunOnly)
         return true;
@@ -205,7 +205,7 @@ bool StartUp::openWorkingDatabaseAtStart(bool forThisRunOnly, bool readyAtOnce)
     return true;
 }
 
-bool StartUp::settleWorkingDatabase(bool named, bool readyAtOnce)
+bool StartUp::settleWorkingDatabase(bool named)
 {
     AppState& state = appState();
     for (;;) {
@@ -220,7 +220,7 @@ bool StartUp::settleWorkingDatabase(bool named, bool readyAtOnce)
         if (!QFileInfo::exists(path)) {
             // A true first start makes the database; a file the settings name that is gone is asked about.
             if (!named && !databasePathIsSet())
-                return prepareWorkingDatabase(readyAtOnce);
+                return prepareWorkingDatabase();
             problem = QStringLiteral("Файл базы данных %1, с которым работала программа, не найден: он перемещен, переименован "
                                      "или удален, либо отключен диск, на котором он записан.\n\nНайдите этот файл, восстановите "
                                      "базу данных из копии или создайте новую базу данных.")
@@ -241,7 +241,7 @@ bool StartUp::settleWorkingDatabase(bool named, bool readyAtOnce)
                                          "есть, чтобы посмотреть или перенести из него то, что уцелело.")
                               .arg(native(path), checked.damaged.join(QStringLiteral(", ")));
             } else {
-                return prepareWorkingDatabase(readyAtOnce);
+                return prepareWorkingDatabase();
             }
         }
         WriteLog(problem);
@@ -264,11 +264,11 @@ bool StartUp::settleWorkingDatabase(bool named, bool readyAtOnce)
             const QString folder = QFileInfo(path).absolutePath();
             state.databasePath = !QFileInfo::exists(path) && QDir(folder).exists() ? path
                                                                                    : NewDatabaseCommand::firstFreePath(Folders::dataFolder());
-            return prepareWorkingDatabase(readyAtOnce);
+            return prepareWorkingDatabase();
         }
         case DatabaseProblemDialog::OpenAsItIs:
             WriteLog(QStringLiteral("Поврежденная база данных открыта как есть: ") + native(path));
-            return prepareWorkingDatabase(readyAtOnce);
+            return prepareWorkingDatabase();
         }
     }
 }
@@ -284,7 +284,9 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
     } catch (const std::exception&) {
     }
     // The splash the start works behind: the database is opened, checked and its remainders counted
-    // while the splash is up, so that the main window is ready when it closes.
+    // while the splash is up, so that the main window is ready when it closes. A splash the user closes
+    // at once with a key lets the window show as soon as the file is open and checked; the remainders
+    // are counted then.
     QPointer<SplashScreen> splash;
     // First phase: an error ends the phase; start-up goes on with the password.
     try {
@@ -324,9 +326,7 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
     };
     secondPhaseStep([] { warnIfDataFolderReadOnly(); });
     bool prepared = false;
-    secondPhaseStep([&prepared, &options, &splash] {
-        prepared = openWorkingDatabaseAtStart(!options.databasePath.isEmpty(), !splash.isNull());
-    });
+    secondPhaseStep([&prepared, &options] { prepared = openWorkingDatabaseAtStart(!options.databasePath.isEmpty()); });
     if (!prepared) {
         closeSplash();
         return nullptr;
@@ -336,7 +336,8 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
     secondPhaseStep([&state] { RemoveStartUpLeftovers(state.databasePath); });
     secondPhaseStep([] { DatabaseCheckAndRepair(true, true); });
 
-    // The main window shows when the splash has gone, so that nothing can be opened over the splash.
+    // The main window shows when the splash has gone, so that nothing can be opened over the splash. Its
+    // wait turns the event loop, where the remainders are counted while it is up.
     if (splash)
         secondPhaseStep([&splash] { splash->waitUntilClosed(); });
     MainWindow* mainWindow = nullptr;

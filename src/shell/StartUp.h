@@ -26,10 +26,9 @@ public:
     // verified, then opened exclusively as the working database; a missing file is created with its
     // schema and one empty INF row first, under `creationPath`, and renamed to its name when complete.
     // A left-over file under `creationPath` is removed first. The database file is made readable and
-    // writable by its owner only. False when that fails (the messages are shown). With `readyAtOnce`
-    // what the logic keeps for the file (the batches' remainders) is readied now, while the start's
-    // splash is up; else once the main window shows.
-    static bool prepareWorkingDatabase(bool readyAtOnce = false);
+    // writable by its owner only. False when that fails (the messages are shown). What the logic keeps
+    // for the file (the batches' remainders) is readied at the next turn of the event loop.
+    static bool prepareWorkingDatabase();
     // The working database at start: a restore that a kill cut short is finished or undone first (the
     // user is told which); the file is given a quick check. A file that is missing (when the settings
     // name one), is not a database or has damaged pages is not opened nor replaced without asking: the
@@ -37,8 +36,8 @@ public:
     // database, opens a damaged file as it is or ends the start. Only a first start, with no database
     // named in the settings yet, makes a new database without asking. False when the start ends.
     // The file opened is recorded in "User", "DB", unless it is opened `forThisRunOnly` (a file named
-    // on the command line, which is asked about when missing). `readyAtOnce` as for prepareWorkingDatabase.
-    static bool openWorkingDatabaseAtStart(bool forThisRunOnly = false, bool readyAtOnce = false);
+    // on the command line, which is asked about when missing).
+    static bool openWorkingDatabaseAtStart(bool forThisRunOnly = false);
     // True when the settings name a working database ("User", "DB").
     static bool databasePathIsSet();
     // How long the start's check of the file may take.
@@ -52,5 +51,5 @@ public:
     static bool warnIfDataFolderReadOnly();
 
 private:
-    static bool settleWorkingDatabase(bool named, bool readyAtOnce);
+    static bool settleWorkingDatabase(bool named);
 };

@@ -56,6 +56,8 @@ public:
     qint64 mainShown = -1;
     bool mainShownUnderSplash = false;
     bool databaseOpenUnderSplash = false;
+    // (the kept remainders watch the file's rows once they are counted)
+    bool remaindersCountedUnderSplash = false;
     qint64 elapsed() const { return m_clock.elapsed(); }
 
 protected:
@@ -76,6 +78,7 @@ private:
         if (!splashUp())
             return;
         databaseOpenUnderSplash = databaseOpenUnderSplash || currentDatabase() != nullptr;
+        remaindersCountedUnderSplash = remaindersCountedUnderSplash || (currentDatabase() && currentDatabase()->rowWatch());
         if (!m_keyOnSplash)
             return;
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -176,10 +179,13 @@ TEST_F(StartWithSplashTest, TheMainWindowIsReadyWhenTheSplashClosesAfterItsTimeO
         ASSERT_GE(watch.mainShown, 0);
         EXPECT_GE(watch.mainShown, watch.lastSplashGone) << "the last splash went at " << watch.lastSplashGone << " ms";
         EXPECT_LE(watch.mainShown - watch.lastSplashGone, 300) << "the main window is ready when the splash closes";
-        if (c.byKey)
+        if (c.byKey) {
             EXPECT_LT(watch.mainShown, 1500) << "a key closes the splash at once";
-        else
+        } else {
             EXPECT_GE(watch.lastSplashGone, 1900) << "the splash stays its 2 seconds";
+            EXPECT_TRUE(watch.remaindersCountedUnderSplash) << "the remainders are counted behind the splash";
+        }
+        EXPECT_TRUE(currentDatabase()->rowWatch()) << "the remainders are counted by the time the window is used";
 
         // Used at once, a command's dialog stays until the user closes it.
         QWidget* parent = nullptr;
