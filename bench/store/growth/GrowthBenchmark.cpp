@@ -319,7 +319,8 @@ bool checkStatements(int size)
 }
 
 // The day's expense approved: it, its menu-requirement and the day menu approved, its lines as they
-// were, every other issue line as it was, and every batch holding what the documents leave it.
+// were, every other issue line as it was, and every batch holding what the documents leave it; and the
+// same approval run as it is timed, in a program of its own, leaving the day approved.
 bool checkDayApproval(int size)
 {
     const QString copy = freshCopy(size);
