@@ -25,6 +25,10 @@ if [ -e "$root" ] && [ -n "$(ls -A "$root")" ]; then
   echo "$root is not empty: name a new folder for the fresh root" >&2
   exit 2
 fi
+# The root folder is the new system's "/": open to every user as on any Debian (mktemp makes it 0700,
+# and then no user but root could reach a file in it, which the tests that run as another user need).
+mkdir -p "$root"
+chmod 0755 "$root"
 if ! command -v debootstrap >/dev/null 2>&1; then
   step "installing debootstrap"
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null 2>&1 \
