@@ -107,12 +107,15 @@ in_root env HOME=$home KORVEL_HOME=$home/data timeout 20 xvfb-run -a korvel >/de
 # desktop for the program of the file's type. A window of that program on the screen is the proof.
 # The server picks a free display itself (the abstract X sockets are shared with the host) and writes it.
 chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=$home Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp \
-  >"$root/tmp/korvel-display" 2>/dev/null &
+  >"$root/tmp/korvel-display" 2>"$root/tmp/korvel-xvfb.txt" &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; for m in "${mounted[@]}"; do umount -l "$m"; done' EXIT
 for ((i = 0; i < 90; i++)); do [ -s "$root/tmp/korvel-display" ] && break; sleep 1; done
-display=:$(head -n1 "$root/tmp/korvel-display")
-[ "$display" != : ] || fail "Xvfb did not start"
+display=:$(head -n1 "$root/tmp/korvel-display" 2>/dev/null || true)
+if [ "$display" = : ]; then
+  fail "Xvfb did not start: $(tail -n 5 "$root/tmp/korvel-xvfb.txt" 2>/dev/null)"
+  exit 1
+fi
 on_screen() { in_root env DISPLAY=$display "$@"; }
 windows() { on_screen xwininfo -root -tree 2>/dev/null; }
 # Waits up to $2 seconds for a window whose line in the window tree matches $1.
@@ -125,12 +128,13 @@ wait_window() {
   return 1
 }
 
-# The forms the program printed in the tests (test_app, EveryFormOnPaper).
-forms=$(find "$build/test-output/every-form" -name '*.xlsx' 2>/dev/null | head -n 2)
+# The forms the program printed in the tests (test_app, EveryFormOnPaper). (A list cut short by head
+# ends find with SIGPIPE, which under pipefail would end this script without a word.)
+forms=$(find "$build/test-output/every-form" -name '*.xlsx' 2>/dev/null | head -n 2 || true)
 if [ -z "$forms" ]; then
   # Without the tests' prints, the shipped example workbook stands in for a form.
   echo "no printed forms in $build/test-output (run the tests first): the shipped example workbook is opened instead"
-  forms=$(find "$root/usr/share/korvel/Примеры/" -name '*.xlsx' 2>/dev/null | head -n 1)
+  forms=$(find "$root/usr/share/korvel/Примеры/" -name '*.xlsx' 2>/dev/null | head -n 1 || true)
 fi
 [ -n "$forms" ] || fail "no workbook to open"
 mkdir -p "$root$home/forms"
@@ -146,7 +150,7 @@ if [ "$recommends" = no ]; then
       </dev/null || status=$?
     echo "korvel $what: status $status: $(cat "$root$home/missing.txt")"
     [ "$status" = 1 ] || { fail "korvel $what without the programs ended with status $status"; continue; }
-    command=$(grep -o '«sudo apt install [^»]*»' "$root$home/missing.txt" | head -n1 | sed 's/^«sudo apt install //; s/»$//')
+    command=$(grep -o '«sudo apt install [^»]*»' "$root$home/missing.txt" | head -n1 | sed 's/^«sudo apt install //; s/»$//' || true)
     [ -n "$command" ] || { fail "korvel $what names no package to install: $(cat "$root$home/missing.txt")"; continue; }
     # shellcheck disable=SC2086 # the packages are words
     DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -qq --no-install-recommends $command >/dev/null \
