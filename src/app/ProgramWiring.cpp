@@ -263,7 +263,7 @@ void WireProgram()
     // The batches' remainders are counted at the next turn of the event loop: behind the start's splash
     // while it is up, else once the main window shows, so that the window waits not for them (a balance
     // asked before then counts them itself).
-    commandHooks().workingDatabaseOpened = [](db::Database&) {
+    commandHooks().workingDatabaseOpened = [] {
         QTimer::singleShot(0, qApp, [] {
             if (db::Database* database = currentDatabase())
                 BatchBalance::keepRemainders(*database);

@@ -36,7 +36,7 @@ struct CommandHooks {
     // the next turn of the event loop: at start-up that is behind the splash while it is up (its wait
     // runs the loop), so that the main window is ready when it closes; with no splash, or one the user
     // closed at once with a key, as soon as the main window shows, so that the window waits not for it.
-    std::function<void(db::Database& database)> workingDatabaseOpened;
+    std::function<void()> workingDatabaseOpened;
     // "Удалить примеры документов": asks, removes the example documents and says what was done.
     std::function<void()> removeSampleDocuments;
     // The default seasonal losses written at the main window's load when none exist.

@@ -161,7 +161,7 @@ bool StartUp::prepareWorkingDatabase()
     // A copy of the file alone, taken by any means while the program runs, is the whole database.
     WholeDatabaseFile::keep(*state.currentDatabase);
     if (commandHooks().workingDatabaseOpened)
-        commandHooks().workingDatabaseOpened(*state.currentDatabase);
+        commandHooks().workingDatabaseOpened();
     return true;
 }
 

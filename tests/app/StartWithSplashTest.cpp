@@ -42,7 +42,7 @@ bool splashUp()
 // splash is given a key press as soon as it is seen.
 class StartWatch : public QObject {
 public:
-    explicit StartWatch(bool keyOnSplash) : m_keyOnSplash(keyOnSplash)
+    explicit StartWatch(bool keyOnSplash, bool keyAsItAppears = false) : m_keyOnSplash(keyOnSplash), m_keyAsItAppears(keyAsItAppears)
     {
         m_clock.start();
         qApp->installEventFilter(this);
@@ -58,6 +58,7 @@ public:
     bool databaseOpenUnderSplash = false;
     // (the kept remainders watch the file's rows once they are counted)
     bool remaindersCountedUnderSplash = false;
+    bool remaindersCountedWhenMainShown = false;
     qint64 elapsed() const { return m_clock.elapsed(); }
 
 protected:
@@ -65,9 +66,16 @@ protected:
     {
         if (event->type() == QEvent::Hide && qobject_cast<SplashScreen*>(object))
             lastSplashGone = m_clock.elapsed();
+        // (the key a user presses as the splash appears: it waits while the start works)
+        if (auto* splash = qobject_cast<SplashScreen*>(object); splash && event->type() == QEvent::Show && m_keyAsItAppears
+                                                                && !m_keyed.contains(splash)) {
+            m_keyed << splash;
+            QTimer::singleShot(0, splash, [splash] { QTest::keyClick(splash, Qt::Key_Space); });
+        }
         if (event->type() == QEvent::Show && qobject_cast<MainWindow*>(object) && mainShown < 0) {
             mainShown = m_clock.elapsed();
             mainShownUnderSplash = splashUp();
+            remaindersCountedWhenMainShown = currentDatabase() && currentDatabase()->rowWatch();
         }
         return false;
     }
@@ -88,6 +96,7 @@ private:
             }
     }
     bool m_keyOnSplash;
+    bool m_keyAsItAppears;
     QElapsedTimer m_clock;
     QTimer m_poll;
     QList<QPointer<SplashScreen>> m_keyed;
@@ -193,6 +202,26 @@ TEST_F(StartWithSplashTest, TheMainWindowIsReadyWhenTheSplashClosesAfterItsTimeO
         EXPECT_EQ(parent, m_main.data());
         closeProgram();
     }
+}
+
+// A key pressed as the splash appears closes it before the start's work is done: the main window shows as
+// soon as the file is open and checked, and the remainders are counted after it.
+TEST_F(StartWithSplashTest, ASplashClosedAsItAppearsLetsTheWindowShowBeforeTheRemaindersAreCounted)
+{
+    ScriptedMessages messages;
+    messages.refuseUnexpected();
+    StartWatch watch(false, true);
+    StartUp::Options options;
+    options.showSplash = true;
+    m_main = StartUp::Main({}, options);
+    ASSERT_FALSE(m_main.isNull());
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m_main->isVisible());
+    ASSERT_GE(watch.lastSplashGone, 0);
+    ASSERT_GE(watch.mainShown, watch.lastSplashGone);
+    EXPECT_FALSE(watch.remaindersCountedWhenMainShown) << "the window waits not for the remainders";
+    EXPECT_TRUE(currentDatabase()->rowWatch()) << "the remainders are counted as the window shows";
 }
 
 // A splash that comes up over the working program and takes the keyboard, as the start's splash does,

@@ -209,8 +209,7 @@ void addDocumentDateIndexes(SchemaModel& model)
         db::TableDef* def = model.table(wanted.table);
         if (!def || !def->field(wanted.field) || def->index(wanted.field))
             continue;
-        model.execute(QStringLiteral("CREATE INDEX ") + wanted.field + QStringLiteral(" ON ") + def->name + QStringLiteral(" (")
-                      + wanted.field + QStringLiteral(");"));
+        model.execute(wanted.createStatement());
     }
 }
 

@@ -11,6 +11,11 @@ const std::vector<DocumentDateIndex>& DocumentDateIndexes()
     return indexes;
 }
 
+QString DocumentDateIndex::createStatement() const
+{
+    return QStringLiteral("CREATE INDEX ") + field + QStringLiteral(" ON ") + table + QStringLiteral(" (") + field + QStringLiteral(");");
+}
+
 void AddDocumentDateIndexes(db::Database& database)
 {
     for (const DocumentDateIndex& wanted : DocumentDateIndexes()) {
@@ -18,8 +23,7 @@ void AddDocumentDateIndexes(db::Database& database)
             const db::TableDef def = database.tableDef(wanted.table);
             if (!def.field(wanted.field) || def.index(wanted.field))
                 continue;
-            database.execute(QStringLiteral("CREATE INDEX ") + wanted.field + QStringLiteral(" ON ") + wanted.table
-                             + QStringLiteral(" (") + wanted.field + QStringLiteral(");"));
+            database.execute(wanted.createStatement());
         } catch (...) {
         }
     }

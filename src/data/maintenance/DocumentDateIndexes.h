@@ -15,6 +15,8 @@ class Database;
 struct DocumentDateIndex {
     QString table;
     QString field;
+    // "CREATE INDEX field ON table (field);"
+    QString createStatement() const;
 };
 
 const std::vector<DocumentDateIndex>& DocumentDateIndexes();
