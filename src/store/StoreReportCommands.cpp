@@ -85,6 +85,13 @@ QDate monthStart()
     return QDate(today.year(), today.month(), 1);
 }
 
+// The period the report parameter dialog offers first: this month up to today.
+void offerThisMonth(ReportParameterDialog& dialog)
+{
+    dialog.DTP3->setDate(monthStart());
+    dialog.DTP1->setDate(QDate::currentDate());
+}
+
 QList<long long> chosenProducts()
 {
     const long long product = appState().inputProductId;
@@ -108,8 +115,7 @@ void StoreMovementJournalCommand()
     askStoreReport(
         InputProductReportOptions, QStringLiteral("Журнал учета движения товаров на складе"),
         [](ReportParameterDialog& dialog) {
-            dialog.DTP3->setDate(monthStart());
-            dialog.DTP1->setDate(QDate::currentDate());
+            offerThisMonth(dialog);
             fillStores(dialog, false);
             dialog.Cmb1_Click();
         },
@@ -125,8 +131,7 @@ void StoreTurnoverCommand()
     askStoreReport(
         InputStockReportOptions, QStringLiteral("Оборотно-сальдовая ведомость"),
         [](ReportParameterDialog& dialog) {
-            dialog.DTP3->setDate(monthStart());
-            dialog.DTP1->setDate(QDate::currentDate());
+            offerThisMonth(dialog);
             fillStores(dialog, true);
         },
         [](ReportParameterDialog&) {
@@ -142,8 +147,7 @@ void StoreTurnoverOkudCommand()
     askStoreReport(
         InputStockReportOptions, QStringLiteral("Оборотно-сальдовая ведомость (ОКУД 0504035)"),
         [](ReportParameterDialog& dialog) {
-            dialog.DTP3->setDate(monthStart());
-            dialog.DTP1->setDate(QDate::currentDate());
+            offerThisMonth(dialog);
             keepQuantitiesAndSums(dialog);
             fillStores(dialog, true);
         },
@@ -159,8 +163,7 @@ void StoreMaterialBookCommand()
     askStoreReport(
         InputStockReportOptions, QStringLiteral("Книга учета материальных ценностей"),
         [](ReportParameterDialog& dialog) {
-            dialog.DTP3->setDate(monthStart());
-            dialog.DTP1->setDate(QDate::currentDate());
+            offerThisMonth(dialog);
             keepQuantitiesAndSums(dialog);
             fillStores(dialog, true);
         },
@@ -207,8 +210,7 @@ void hideChoices(ReportParameterDialog& dialog)
 
 void preparePeriodAndStore(ReportParameterDialog& dialog, bool withAll)
 {
-    dialog.DTP3->setDate(monthStart());
-    dialog.DTP1->setDate(QDate::currentDate());
+    offerThisMonth(dialog);
     hideChoices(dialog);
     fillStores(dialog, withAll);
 }
@@ -253,8 +255,7 @@ void StoreAccumulationCommand(bool receipts, bool runningTotal)
     askOtherReport(
         title,
         [](ReportParameterDialog& dialog) {
-            dialog.DTP3->setDate(monthStart());
-            dialog.DTP1->setDate(QDate::currentDate());
+            offerThisMonth(dialog);
             dialog.Label7->setText(QStringLiteral("Количество в колонках:"));
             dialog.Check1->setText(QStringLiteral("по дням"));
             dialog.Check2->setText(QStringLiteral("по поставщикам"));
@@ -303,8 +304,7 @@ void StoreSupplierCardCommand()
     askOtherReport(
         QStringLiteral("Карточка поставщика"),
         [](ReportParameterDialog& dialog) {
-            dialog.DTP3->setDate(monthStart());
-            dialog.DTP1->setDate(QDate::currentDate());
+            offerThisMonth(dialog);
             hideChoices(dialog);
             dialog.Label6->setText(QStringLiteral("Поставщик:"));
             dialog.Label6->resize(dialog.Label6->sizeHint().expandedTo(dialog.Label6->size()));
