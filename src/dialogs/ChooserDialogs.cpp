@@ -10,7 +10,8 @@
 #include <QPushButton>
 
 std::optional<long long> ChooseFromListDialog(const QString& caption, const QString& listCaption,
-                                              const QList<std::pair<QString, long long>>& items, long long preselect)
+                                              const QList<std::pair<QString, long long>>& items, long long preselect,
+                                              const QString& detail)
 {
     AppState& s = appState();
     s.selectedId = -1;
@@ -26,6 +27,8 @@ std::optional<long long> ChooseFromListDialog(const QString& caption, const QStr
         dialog.Cm1->setCurrentIndex(found >= 0 ? found : 0);
     }
     dialog.prepareChooser(caption, listCaption);
+    if (!detail.isEmpty())
+        dialog.setChooserDetail(detail);
     dialog.exec();
     if (!s.dialogResult)
         return std::nullopt;

@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QScrollBar>
@@ -257,6 +258,23 @@ void ReportParameterDialog::prepareChooser(const QString& caption, const QString
     bPrint->setText(QStringLiteral("OK"));
 }
 
+void ReportParameterDialog::setChooserDetail(const QString& text)
+{
+    if (!chooserDetail) {
+        chooserDetail = new QPlainTextEdit(this);
+        chooserDetail->setObjectName(QStringLiteral("chooserDetail"));
+        chooserDetail->setReadOnly(true);
+        chooserDetail->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        chooserDetail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        chooserDetail->setGeometry(Twips::toPixelsX(0), Twips::toPixelsY(120), Twips::toPixelsX(4575), Twips::toPixelsY(1500));
+        // The list below the text, the buttons below the list.
+        Frame2->move(Frame2->x(), chooserDetail->geometry().bottom() + Twips::toPixelsY(60));
+        placeButtons(Twips::fromPixelsY(Frame2->geometry().bottom()) + 120, 3500);
+    }
+    chooserDetail->setPlainText(text);
+    chooserDetail->setVisible(true);
+}
+
 bool ReportParameterDialog::chosenKey(const ComboBoxControl* combo, long long& key)
 {
     const int index = combo->currentIndex();
@@ -451,9 +469,13 @@ void ReportParameterDialog::Cmb1_Click()
     if (!database || !chosenKey(Cmb1, store))
         return;
     try {
-        auto rs = database->openRecordset(QStringLiteral("select distinct pname,p.id from storage as s,products as p where "
-                                                         "s.id_product=p.id and idss=? order by pname;"),
-                                          db::RecordsetType::Snapshot, {store});
+        // "Все склады" (key 0): the products of every store.
+        auto rs = store == 0 ? database->openRecordset(QStringLiteral("select distinct pname,p.id from storage as s,products as p "
+                                                                      "where s.id_product=p.id order by pname;"),
+                                                       db::RecordsetType::Snapshot)
+                             : database->openRecordset(QStringLiteral("select distinct pname,p.id from storage as s,products as p "
+                                                                      "where s.id_product=p.id and idss=? order by pname;"),
+                                                       db::RecordsetType::Snapshot, {store});
 
         if (rs->eof())
             return;

@@ -7,6 +7,7 @@ class ComboBoxControl;
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
+class QPlainTextEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,10 @@ public:
     // What a chooser caller does after filling `Cm1`: the dialog's caption, the caption of `Frame2`
     // (possibly empty), `Frame2` shown and `Frame1` hidden, and the OK button captioned "OK".
     void prepareChooser(const QString& caption, const QString& frameCaption);
+    // A chooser's longer explanation (a list of names): shown whole above the list in a box of its own,
+    // which wraps and scrolls, so that the dialog keeps to a small screen however long the text is.
+    void setChooserDetail(const QString& text);
+    QPlainTextEdit* chooserDetail = nullptr;
 
     // The OK button, the cancel button and the help button, as if clicked.
     void bPrint_Click();

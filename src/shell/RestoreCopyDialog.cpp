@@ -30,6 +30,10 @@ RestoreCopyDialog::RestoreCopyDialog(QWidget* parent, const QList<DatabaseCopyFo
     Copies = new QListWidget(this);
     Copies->setObjectName(QStringLiteral("Copies"));
     Copies->setMinimumWidth(640);
+    // A long line (an organisation's full name) wraps within the list rather than running past its edge.
+    Copies->setWordWrap(true);
+    Copies->setTextElideMode(Qt::ElideNone);
+    Copies->setResizeMode(QListView::Adjust);
     layout->addWidget(Copies);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     OKButton = buttons->button(QDialogButtonBox::Ok);
@@ -64,8 +68,10 @@ void RestoreCopyDialog::fill()
     std::stable_sort(m_copies.begin(), m_copies.end(),
                      [](const DatabaseCopyFound& a, const DatabaseCopyFound& b) { return a.madeAt > b.madeAt; });
     Copies->clear();
-    for (const DatabaseCopyFound& copy : std::as_const(m_copies))
+    for (const DatabaseCopyFound& copy : std::as_const(m_copies)) {
         Copies->addItem(describe(copy));
+        Copies->item(Copies->count() - 1)->setToolTip(describe(copy));
+    }
     if (!m_copies.isEmpty())
         Copies->setCurrentRow(0);
     OKButton->setEnabled(!m_copies.isEmpty());
@@ -93,16 +99,23 @@ const DatabaseCopyFound* RestoreCopyDialog::chosen() const
 
 QString RestoreCopyDialog::describe(const DatabaseCopyFound& copy)
 {
-    QString organisation = copy.databases > 1 ? QStringLiteral("баз данных в архиве: %1").arg(copy.databases)
-                           : copy.isProgramDatabase
-                               ? (copy.organisation.isEmpty() ? QStringLiteral("организация не указана") : copy.organisation)
-                               : QStringLiteral("не является базой данных программы");
-    if (copy.databases == 1 && copy.isProgramDatabase && !copy.madeByProgram)
-        organisation += QStringLiteral(" — не копия программы: файл рабочей базы данных, скопированный другим способом");
+    // What kind of copy a line is stands right after its date, before the organisation's name, which may
+    // be long: a plain copy of a working file is told from the program's own copy at a glance.
+    const QString kind = copy.databases > 1 ? QStringLiteral("копия программы, баз данных в архиве: %1").arg(copy.databases)
+                         : !copy.isProgramDatabase ? QStringLiteral("не является базой данных программы")
+                         : copy.madeByProgram      ? QStringLiteral("копия программы")
+                                                   : QStringLiteral("не копия программы: файл рабочей базы данных, скопированный "
+                                                                    "другим способом");
+    const QString organisation = copy.databases == 1 && copy.isProgramDatabase
+                                     ? (copy.organisation.isEmpty() ? QStringLiteral("организация не указана") : copy.organisation)
+                                     : QString();
     const QString size = copy.size < 1024 * 1024
                              ? QStringLiteral("%1 КБ").arg(QLocale().toString(double(copy.size) / 1024.0, 'f', 0))
                              : QStringLiteral("%1 МБ").arg(QLocale().toString(double(copy.size) / 1024.0 / 1024.0, 'f', 1));
-    return QStringLiteral("%1  —  %2  —  %3  —  %4  (%5)")
-        .arg(copy.madeAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")), organisation, size, copy.where,
-             QFileInfo(copy.path).fileName());
+    QString line = QStringLiteral("%1  —  %2  —  %3  —  %4  (%5)")
+                       .arg(copy.madeAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")), kind, size, copy.where,
+                            QFileInfo(copy.path).fileName());
+    if (!organisation.isEmpty())
+        line += QStringLiteral("  —  ") + organisation;
+    return line;
 }

@@ -8,6 +8,7 @@
 #include "dialogs/ReportParameterDialog.h"
 
 #include <QPushButton>
+#include "logic/stock/CarriedPeriod.h"
 #include "logic/stock/NewPeriodDatabase.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/core/Messages.h"
@@ -133,6 +134,8 @@ void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& sw
         return;
     }
     WriteLog(QStringLiteral("Переход на новую базу данных ") + native(path));
+    // A later change to the old period's balances is put to the user before it is kept.
+    RememberCarriedPeriod(source->path(), date, path);
     status.setStatusText(QStringLiteral("Новая база данных создана"));
     if (Messages::askYesNo(QStringLiteral("Новая база данных %1 создана. Перенесено партий: %2 в приходах \"Ввод остатков\": %3 "
                                           "(остатки на конец дня %4).\n\nОткрыть новую базу данных сейчас?")

@@ -43,7 +43,7 @@ void fillStores(ReportParameterDialog& dialog, bool withAll)
 {
     FillList(*dialog.Cmb1, ListStores);
     if (withAll) {
-        dialog.Cmb1->addItem(QStringLiteral("Все"));
+        dialog.Cmb1->addItem(QStringLiteral("Все склады"));
         dialog.Cmb1->setItemKey(dialog.Cmb1->count() - 1, 0);
     }
     int chosen = dialog.Cmb1->count() > 0 ? 0 : -1;
@@ -57,8 +57,9 @@ void fillStores(ReportParameterDialog& dialog, bool withAll)
 
 namespace {
 
-// A report at one date (the balances): the period's start is not asked.
-void prepareOneDate(ReportParameterDialog& dialog)
+// A report at one date (the balances): the period's start is not asked. `withAll`: the stores' list
+// offers "Все склады" too.
+void prepareOneDate(ReportParameterDialog& dialog, bool withAll = false)
 {
     dialog.Label5->setText(QStringLiteral("Дата:"));
     dialog.Label4->setVisible(false);
@@ -66,7 +67,7 @@ void prepareOneDate(ReportParameterDialog& dialog)
     dialog.Label3->setText(QStringLiteral("На:"));
     dialog.DTP3->setDate(QDate::currentDate());
     dialog.DTP1->setDate(QDate::currentDate());
-    fillStores(dialog, false);
+    fillStores(dialog, withAll);
     dialog.Cmb1_Click();
 }
 
@@ -105,7 +106,7 @@ void StoreBalancesCommand()
     askStoreReport(
         InputProductReportOptions, QStringLiteral("Остатки продуктов на выбранную дату"),
         [](ReportParameterDialog& dialog) {
-            prepareOneDate(dialog);
+            prepareOneDate(dialog, true);
         },
         [](ReportParameterDialog& dialog) { PrintStoreBalances(appState().selectedId, dialog.DTP1->date(), chosenProducts()); });
 }

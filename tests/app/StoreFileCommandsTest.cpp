@@ -6,6 +6,7 @@
 #include "support/RequiredProgram.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/KeptSetting.h"
 #include "support/WhenModal.h"
 
 #include "RunningProgram.h"
@@ -286,6 +287,8 @@ TEST_F(StoreFileCommands, TheXmlExportWritesTheApprovedDocumentsOfThePeriodWithT
 // price, use-by date and supplier; the old file is left as it was.
 TEST_F(StoreFileCommands, TheNewPeriodDatabaseStartsWithTheBalancesOfTheChosenDayBatchByBatch)
 {
+    // The program records which file went into which; the record is the test's own.
+    KeptSetting carriedRecord(QStringLiteral("User"), QStringLiteral("CarriedPeriods"));
     RunningProgram program;
     MainWindow* main = program.main.data();
     ASSERT_NE(main, nullptr);

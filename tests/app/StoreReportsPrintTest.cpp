@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QHash>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -956,4 +957,51 @@ TEST_F(StoreReportsPrint, EveryReportHasItsEnabledCommandUnderItsTreeName)
         EXPECT_TRUE(action->isEnabled());
         EXPECT_TRUE(action->isVisible());
     }
+}
+
+// "Остатки продуктов на выбранную дату" offers «Все склады»: the paper then lists the balances of every
+// store, each store with its own total, as the report's figures have them.
+TEST_F(StoreReportsPrint, TheBalancesOfferEveryStoreAtOnce)
+{
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const ReportStore data = makeReportStore(database);
+    const QDate day = ShippedDatabase::kSampleDay;
+    const std::vector<StoreBalanceLine> lines = StoreBalancesAt(database, 0, day);
+    QSet<long long> stores;
+    for (const StoreBalanceLine& line : lines)
+        stores << line.storeId;
+    ASSERT_GE(stores.size(), 2);
+    ASSERT_TRUE(stores.contains(data.store));
+
+    QString offered;
+    const QString file = printFromMenu(main, "mnuStr1", QStringLiteral("Остатки продуктов на складе на %1").arg(day.toString(QStringLiteral("dd.MM.yyyy"))),
+                                       [&](ReportParameterDialog* d) {
+                                           offered = d->Cmb1->itemText(d->Cmb1->count() - 1);
+                                           chooseStore(d, 0);
+                                           EXPECT_EQ(d->Cmb1->currentText(), QStringLiteral("Все склады"));
+                                           // The products of every store, "Все" first.
+                                           ASSERT_GT(d->Combo3->count(), 1);
+                                           EXPECT_EQ(d->Combo3->itemKey(0), 0);
+                                           d->Combo3->setCurrentIndex(0);
+                                           d->DTP1->setDate(day);
+                                       });
+    EXPECT_EQ(offered, QStringLiteral("Все склады"));
+    auto book = Workbook::open(file);
+    ASSERT_TRUE(book);
+    QStringList texts;
+    int storeTotals = 0;
+    for (int r = 1; r <= 400; ++r)
+        for (int c = 1; c <= 8; ++c) {
+            const CellValue v = book->activeSheet()->value(r, c);
+            if (v.kind == CellValue::Text) {
+                texts << v.text;
+                storeTotals += v.text == QStringLiteral("Итого по складу") ? 1 : 0;
+            }
+        }
+    EXPECT_EQ(storeTotals, stores.size());
+    for (const StoreBalanceLine& line : lines)
+        EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(line.store)) << line.store.toStdString();
 }

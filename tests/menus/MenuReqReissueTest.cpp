@@ -137,9 +137,8 @@ protected:
 // One figure for a product's need of a day, wherever the program shows or issues it: the
 // menu-requirement window's «Нехватка продуктов», the expense its save issues with the table of what
 // the store lacks, and the expense issued anew after a receipt is moved to an earlier day, after an
-// eater count changes and after the expense is made a draft and approved again. The product is one
-// whose lines round on their own to figures that do not add up to their rounded sum (butter at
-// hundredths of a kilogram, with lines of a few grams), on the sample documents' store.
+// eater count changes and after the expense is made a draft and approved again. The product is counted
+// in hundredths of a kilogram and shared among several eater types, on the sample documents' store.
 class MenuReqOneNeed : public MenuReqReissue {
 protected:
     long long product = 0;
@@ -153,9 +152,9 @@ protected:
         file.exec(QStringLiteral("delete * from spisanie"));
     }
 
-    // A product counted in hundredths of a kilogram whose saved lines, each rounded on its own, add up
-    // to a figure off the hundredths, and whose eater types' parts rounded each to hundredths add up to
-    // yet another figure.
+    // A product counted in hundredths of a kilogram, needed by more than one eater type (more than the
+    // 0,3 kg the store is left with, less than 4 kg), whose saved lines are the shares of its need
+    // rounded once: they add up to a figure in hundredths.
     void chooseProduct()
     {
         std::map<long long, std::map<long long, double>> perType;
@@ -174,8 +173,10 @@ protected:
                 typesRounded += db::JetValue::roundHalfEven(q, 2);
             }
             const double once = db::JetValue::roundHalfEven(sum, 2);
-            if (types.size() > 1 && std::abs(once - sum) > 1e-6 && std::abs(once - typesRounded) > 1e-6
-                && file.count(QStringLiteral("select id from storage where id_product=%1").arg(id)) == 1) {
+            EXPECT_NEAR(once, sum, 1e-9) << id;
+            EXPECT_NEAR(typesRounded, sum, 1e-9) << id;
+            // A need the later batch of 5 kg below covers.
+            if (types.size() > 1 && sum > 0.3 && sum < 4 && file.count(QStringLiteral("select id from storage where id_product=%1").arg(id)) == 1) {
                 product = id;
                 break;
             }

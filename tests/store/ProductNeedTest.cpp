@@ -16,8 +16,12 @@ TEST(ProductNeed, TheLinesAreAddedUpAndRoundedOnceTheEaterTypesSharingTheNeed)
         double total;
         std::map<long long, double> perEaterType;
     } cases[] = {
-        {"hundredths: lines of a few grams add up before rounding", 2,
-         {{7, 1, 0.22}, {7, 1, 0.004}, {7, 2, 0.22}, {7, 2, 0.004}}, 0.45, {{1, 0.22}, {2, 0.23}}},
+        {"hundredths: lines of a few grams add up before rounding, the step left to the first of equal remainders", 2,
+         {{7, 1, 0.22}, {7, 1, 0.004}, {7, 2, 0.22}, {7, 2, 0.004}}, 0.45, {{1, 0.23}, {2, 0.22}}},
+        {"hundredths: the yeast of two eater types is one hundredth, given whole to the larger part", 2,
+         {{7, 1, 0.0042}, {7, 2, 0.0045}}, 0.01, {{1, 0}, {2, 0.01}}},
+        {"hundredths: the steps left go to the largest remainders", 2,
+         {{7, 1, 0.104}, {7, 2, 0.107}, {7, 3, 0.108}}, 0.32, {{1, 0.1}, {2, 0.11}, {3, 0.11}}},
         {"whole pieces: three thirds of a piece are one piece", 0, {{7, 1, 0.3}, {7, 2, 0.3}, {7, 3, 0.3}}, 1, {{1, 1}, {2, 0}, {3, 0}}},
         {"whole pieces: a fraction beyond a whole is another piece", 0, {{7, 1, 1.2}, {7, 2, 0.9}}, 3, {{1, 2}, {2, 1}}},
         {"a need too small for the decimals is kept, not made 0", 2, {{7, 1, 0.004}}, 0.004, {{1, 0.004}}},

@@ -24,6 +24,14 @@
 #include "records/saving/SavingRules.h"
 #include "store/StoreDocumentWindow.h"
 #include "support/DiskBytes.h"
+#include "support/KeptSetting.h"
+#include "support/TempDir.h"
+#include "dialogs/ReportParameterDialog.h"
+#include "store/NewPeriodDatabaseCommand.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 
 #include <QAction>
 #include <QApplication>
@@ -347,6 +355,91 @@ TEST_F(ReceiptCorrection, APriceAloneRepricesAndOffersNoReissue)
     EXPECT_NEAR(stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")), newCost, 1e-6);
     EXPECT_NEAR(stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM")), oldSum + 10 * issued,
                 0.006);
+    // The menu-requirement the expense issued keeps the expense's new total as its cost, as its journal
+    // shows it.
+    ASSERT_EQ(file.count(QStringLiteral("select * from menutr where id_ex=%1").arg(expense)), 1);
+    EXPECT_NEAR(stored(QStringLiteral("select STOIM from menutr where id_ex=%1").arg(expense), QStringLiteral("STOIM")),
+                stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM")), 1e-9);
+}
+
+// After "Переход на новую базу данных" at the end of 15.09, the batch's price corrected in the old file
+// is put to the user first, naming the new file and the balance that will differ from it: "Нет" leaves
+// the file byte for byte as it was; "Да" keeps the price, re-prices the expense, and the new file keeps
+// what it was given.
+TEST_F(ReceiptCorrection, APriceCorrectedAfterTheNewPeriodWarnsNamingTheNewFileAndTheBalance)
+{
+    KeptSetting carriedRecord(QStringLiteral("User"), QStringLiteral("CarriedPeriods"));
+    const QDate day(2026, 9, 15);
+    TempDir dir;
+    const QString newFile = dir.file(QStringLiteral("новый период.db"));
+    {
+        const auto chooser = newPeriodFileChooser();
+        newPeriodFileChooser() = [&](const QString&) { return newFile; };
+        whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
+            dialog->DTPicker2->setDate(day);
+            dialog->bPrint->click();
+        });
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Будет создана новая база данных"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("создана. Перенесено партий"), MsgAnswer::No);
+        NewPeriodDatabaseCommand({});
+        newPeriodFileChooser() = chooser;
+        EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_TRUE(QFileInfo::exists(newFile));
+    const double oldCost = stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost"));
+    const double newCost = oldCost + 10;
+    const double oldSum = stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(file.expenseId), QStringLiteral("SUM"));
+
+    openReceipt();
+    StoreDocumentWindow window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    const QString dump = file.dump();
+    const QByteArray before = bytes();
+    const QString question = QStringLiteral("перенесены в новую базу данных");
+    {
+        ScriptedMessages messages;
+        messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
+        messages.expect(question, MsgAnswer::No);
+        messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+        selectLine(window, product);
+        retype(window, Price, QLocale(QLocale::Russian).toString(newCost, 'f', 2));
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        const QString asked = messages.shown().filter(question).value(0);
+        EXPECT_TRUE(asked.contains(QStringLiteral("15.09.2026"))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QDir::toNativeSeparators(newFile))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(product + QStringLiteral(", "))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral(" -> "))) << asked.toStdString();
+    }
+    EXPECT_TRUE(file.dump() == dump);
+    EXPECT_TRUE(bytes() == before);
+
+    {
+        ScriptedMessages messages;
+        messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
+        messages.expect(question, MsgAnswer::Yes);
+        messages.expect(QStringLiteral("Изменилась цена партии"));
+        selectLine(window, product);
+        retype(window, Price, QLocale(QLocale::Russian).toString(newCost, 'f', 2));
+        // The receipt's OK changes nothing more in the balances: no second question.
+        messages.expect(kExecute, MsgAnswer::Yes);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_NEAR(stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")), newCost, 1e-6);
+    EXPECT_NEAR(stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(file.expenseId), QStringLiteral("SUM")),
+                oldSum + 10 * issued, 0.006);
+    // The new period's file keeps the price it was given.
+    auto fresh = db::Database::open(newFile, false);
+    auto rs = fresh->openRecordset(QStringLiteral("select distinct cost from storage where id_product=(select id from products where "
+                                                  "pname=?)"),
+                                   db::RecordsetType::Snapshot, {product});
+    ASSERT_FALSE(rs->eof());
+    EXPECT_NEAR(rs->value(0).toDouble(), oldCost, 1e-6);
+    rs.reset();
+    fresh->close();
 }
 
 namespace {

@@ -151,6 +151,10 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
     }
     total = db::JetValue::roundHalfEven(total, appState().roundingDigits);
     database.execute(QStringLiteral("update %1 set [SUM]=? where id=?").arg(header), {total, documentId});
+    // A menu-requirement costs what its expense issued: its stored cost follows the expense's total
+    // (a price corrected after the issue), as its journal shows it.
+    if (code == 22)
+        database.execute(QStringLiteral("update menutr set STOIM=? where id_ex=?"), {total, documentId});
     return total;
 }
 

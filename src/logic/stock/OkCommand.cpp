@@ -1,6 +1,7 @@
 #include "logic/stock/OkCommand.h"
 
 #include "data/common/Transactions.h"
+#include "logic/stock/CarriedPeriod.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
@@ -558,7 +559,10 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
             .value_or(0.0) != 0;
     if (!autoWriteOffOff && hooks.writeOffExpiredStock && hooks.writeOffExpiredStock(date) && hooks.showDocument) {
         const long long savedRecord = app.currentRecordId;
+        // The write-off was written to be shown: left with "Отмена" (and "Нет" to keeping it), it goes again.
+        app.documentJustMade = true;
         hooks.showDocument(StoreKindWriteOff, app.expiredWriteOffId);
+        app.documentJustMade = false;
         app.windowCode = StoreKindDayMenu;
         app.currentRecordId = savedRecord;
     }
@@ -606,9 +610,20 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
         appState().pendingCopy = pendingCopy;
     };
     OkResult r;
+    // A file whose balances went into a new period's file: what the press changes in them is put to the
+    // user before it is kept, since the new file keeps the balances it was given.
+    const CarriedPeriod carried = CarriedPeriodOf(database.path());
     database.beginTrans();
     try {
+        const CarriedBalances carriedBefore = carried.date.isValid() ? CarriedBalancesAt(database, carried.date) : CarriedBalances{};
         r = press(database, state, form);
+        if (r.kind != OkResult::StayOpen && carried.date.isValid()) {
+            const QStringList changes = CarriedBalanceChanges(carriedBefore, CarriedBalancesAt(database, carried.date));
+            if (!changes.isEmpty()
+                && Messages::show(CarriedPeriodQuestion(carried, changes), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No)
+                       != MsgAnswer::Yes)
+                r = OkResult{};
+        }
         if (r.kind == OkResult::StayOpen) {
             database.rollback();
             restore();

@@ -6,11 +6,66 @@
 #include "platform/db/StoredValue.h"
 #include "platform/db/Recordset.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
 namespace needs {
 
 double DayNeed(double quantity, int digits)
 {
     return RoundQuantity(quantity, digits);
+}
+
+int NeedDecimals(double quantity, int digits)
+{
+    if (digits <= 0)
+        return 0;
+    for (int extra = 0; extra <= 3; ++extra)
+        if (db::JetValue::roundHalfEven(quantity, digits + extra) != 0.0)
+            return digits + extra;
+    return digits;
+}
+
+std::vector<double> ShareNeed(double total, int decimals, const std::vector<double>& parts)
+{
+    std::vector<double> shares(parts.size(), 0.0);
+    if (parts.empty())
+        return shares;
+    const double scale = std::pow(10.0, decimals);
+    // Whole steps, without the binary noise of the scaling: 0.0087 kg in hundredths is 0.87 steps.
+    std::vector<long long> steps(parts.size());
+    std::vector<double> remainders(parts.size());
+    long long left = std::llround(total * scale);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const double units = db::JetValue::roundHalfEven(parts[i] * scale, 6);
+        steps[i] = static_cast<long long>(std::floor(units));
+        remainders[i] = units - static_cast<double>(steps[i]);
+        left -= steps[i];
+    }
+    std::vector<size_t> order(parts.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    if (left > 0) {
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return remainders[a] > remainders[b]; });
+        for (size_t k = 0; left > 0; k = (k + 1) % order.size(), --left)
+            ++steps[order[k]];
+    } else if (left < 0) {
+        // Only when the total is below the parts' whole steps (a need rounded down past them): the parts
+        // with the smallest remainders that hold a step give one back.
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return remainders[a] < remainders[b]; });
+        for (size_t k = 0, idle = 0; left < 0 && idle < order.size(); k = (k + 1) % order.size()) {
+            if (steps[order[k]] > 0) {
+                --steps[order[k]];
+                ++left;
+                idle = 0;
+            } else {
+                ++idle;
+            }
+        }
+    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        shares[i] = db::JetValue::roundHalfEven(static_cast<double>(steps[i]) / scale, decimals);
+    return shares;
 }
 
 std::map<long long, ProductNeed> DayNeeds(const std::vector<NeedLine>& lines, const QHash<long long, int>& digits, int defaultDigits)
@@ -22,16 +77,17 @@ std::map<long long, ProductNeed> DayNeeds(const std::vector<NeedLine>& lines, co
     for (const auto& [productId, types] : perType) {
         ProductNeed& need = result[productId];
         need.digits = digits.value(productId, defaultDigits);
-        double running = 0;
-        double roundedBefore = 0;
-        for (const auto& [eaterType, quantity] : types) {
-            running += quantity;
-            const double roundedNow = DayNeed(running, need.digits);
-            // The difference of two rounded figures, without the binary noise of the subtraction.
-            need.perEaterType[eaterType] = db::JetValue::roundHalfEven(roundedNow - roundedBefore, need.digits + 4);
-            roundedBefore = roundedNow;
+        double quantity = 0;
+        std::vector<double> parts;
+        for (const auto& [eaterType, typeQuantity] : types) {
+            quantity += typeQuantity;
+            parts.push_back(typeQuantity);
         }
-        need.total = roundedBefore;
+        need.total = DayNeed(quantity, need.digits);
+        const std::vector<double> shares = ShareNeed(need.total, NeedDecimals(quantity, need.digits), parts);
+        size_t i = 0;
+        for (const auto& [eaterType, typeQuantity] : types)
+            need.perEaterType[eaterType] = shares[i++];
     }
     return result;
 }

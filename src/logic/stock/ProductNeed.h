@@ -12,7 +12,9 @@ class Database;
 // quantities of the product's lines (each in the product's unit, as the menu-requirement stores it)
 // added up and rounded once by the product's rule (RoundQuantity to its decimals, ProductQuantityDigits:
 // a piece product's need goes up to the next whole piece). Lines that round on their own to a few
-// grams each do not add up to another figure than their sum rounded.
+// grams each do not add up to another figure than their sum rounded. The rounded need is then shared
+// among the eater types (and, in the menu-requirement, among each type's dish lines) in the steps it
+// was rounded in, so that every part is a figure the need itself could be and the parts add up to it.
 
 namespace needs {
 
@@ -26,13 +28,24 @@ struct NeedLine {
 struct ProductNeed {
     int digits = 3;        // the product's decimals
     double total = 0;      // the need for the day, rounded once
-    // The need split among the eater types (ascending id), adding up to `total` exactly: each type takes
-    // what its lines bring the rounded running sum to, so no type's own rounding changes the total.
+    // The need shared among the eater types (ascending id), adding up to `total` exactly (ShareNeed of
+    // the types' own quantities): no type's own rounding changes the total, and an issue of a type's part
+    // rounds it to nothing else.
     std::map<long long, double> perEaterType;
 };
 
 // The need of one product from its lines' quantities added up in its unit.
 double DayNeed(double quantity, int digits);
+
+// The decimals DayNeed rounds `quantity` to: 0 for whole pieces, else the product's decimals or, for a
+// need those make 0, the few more RoundQuantity takes.
+int NeedDecimals(double quantity, int digits);
+
+// `total` (a figure of `decimals` decimals) shared among `parts` (unrounded quantities, in their order)
+// in steps of that last decimal: each part takes the whole steps it holds, and the steps left of the
+// total go one each to the parts with the largest remainders (the earlier one on a tie). The shares
+// add up to `total` exactly.
+std::vector<double> ShareNeed(double total, int decimals, const std::vector<double>& parts);
 
 // The needs of every product of `lines`; `digits` gives each product's decimals (`defaultDigits` for a
 // product missing from it).

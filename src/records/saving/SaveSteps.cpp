@@ -632,6 +632,28 @@ R correctedBatch(SaveContext& ctx)
     return go;
 }
 
+// The balances a new period's file was given, before a store line's press changes them.
+R carriedBalancesBefore(SaveContext& ctx)
+{
+    db::Database& database = *currentDatabase();
+    ctx.carried = CarriedPeriodOf(database.path());
+    if (ctx.carried.date.isValid())
+        ctx.carriedBefore = CarriedBalancesAt(database, ctx.carried.date);
+    return go;
+}
+
+// A line that changes those balances is put to the user before it is kept: "Нет" keeps nothing of it.
+R carriedBalancesAfter(SaveContext& ctx)
+{
+    if (!ctx.carried.date.isValid())
+        return go;
+    const QStringList changes = CarriedBalanceChanges(ctx.carriedBefore, CarriedBalancesAt(*currentDatabase(), ctx.carried.date));
+    if (changes.isEmpty()
+        || Messages::show(CarriedPeriodQuestion(ctx.carried, changes), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes)
+        return go;
+    return StepResult::Refused;
+}
+
 // ---- Menu-requirement lines ----
 
 R menuRequirementMark(SaveContext& ctx)
@@ -681,6 +703,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::KindChecks, {KindRecipes}, recipeNetWithinGross},
         {SavePhase::KindChecks, {KindExpense}, expenseAllowance},
         {SavePhase::KindChecks, {KindReceipts, KindStoreBalances}, batchCostBefore},
+        {SavePhase::KindChecks, {KindReceipts, KindStoreBalances, KindExpense, KindWriteOffs}, carriedBalancesBefore},
         {SavePhase::KindChecks, {KindMenuRequirementDishes}, saveDishOutput},
         {SavePhase::KindChecks, {KindMenuRequirementProducts}, saveProductLine},
         {SavePhase::SeasonalLossCheck, {KindSeasonalLosses}, seasonalPeriodFree},
@@ -697,6 +720,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::DependentRows, {KindExpense, KindWriteOffs, KindReceipts, KindOrders, KindDayMenus}, documentTotal},
         {SavePhase::DependentRows, {KindReceipts, KindStoreBalances}, issuedFromBatch},
         {SavePhase::DependentRows, {KindReceipts, KindStoreBalances}, correctedBatch},
+        {SavePhase::DependentRows, {KindReceipts, KindStoreBalances, KindExpense, KindWriteOffs}, carriedBalancesAfter},
         {SavePhase::DependentRows, {KindRecipes}, variantGroups},
         {SavePhase::DependentRows, {KindRecipes}, recipeRecalculation},
         {SavePhase::AfterSaveMarks, {KindMenuRequirementDishes, KindMenuRequirementProducts}, menuRequirementMark},

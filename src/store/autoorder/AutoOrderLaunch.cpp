@@ -38,14 +38,11 @@ std::optional<long long> AskPlanDay(const PlanDayQuestion& question)
 
 std::optional<long long> AskStoreForNew(const QStringList& products, const QList<std::pair<QString, long long>>& stores)
 {
-    // A long list is named in part, so that the question keeps to the width of the screen.
-    constexpr int kNamed = 5;
-    QString named = products.mid(0, kNamed).join(QStringLiteral(", "));
-    if (products.size() > kNamed)
-        named += QStringLiteral(" и еще %1").arg(products.size() - kNamed);
+    // Every product is named, in a box of its own that wraps and scrolls: the list keeps to the screen
+    // however long it is, and the question above the stores stays short.
     return ChooseFromListDialog(QStringLiteral("Склад для продуктов, которые еще не поступали"),
-                                QStringLiteral("Ни на один склад еще не поступали: %1. На какой склад их заказать?").arg(named),
-                                stores, stores.isEmpty() ? 0 : stores.front().second);
+                                QStringLiteral("На какой склад их заказать?"), stores, stores.isEmpty() ? 0 : stores.front().second,
+                                QStringLiteral("Ни на один склад еще не поступали: %1.").arg(products.join(QStringLiteral(", "))));
 }
 
 void ShowOrderInEditor(long long orderId)
@@ -101,8 +98,11 @@ void ShowAutoOrderParameters()
         return;
     AutoOrderHooks hooks;
     hooks.showWriteOff = [](long long writeOffId) {
+        // The write-off was written to be shown: left with "Отмена" (and "Нет" to keeping it), it goes again.
+        appState().documentJustMade = true;
         if (storeDocumentHooks().showDocument)
             storeDocumentHooks().showDocument(25, writeOffId);
+        appState().documentJustMade = false;
     };
     hooks.composeAutoOrder = &ComposeAutoOrder;
     CheckAutoOrderDue(*database, hooks);

@@ -9,6 +9,7 @@
 #include "store/autoorder/EaterCountDialog.h"
 #include "store/autoorder/AutoOrderDayDialog.h"
 #include "store/autoorder/AutoOrderParametersDialog.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -17,7 +18,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -299,6 +303,44 @@ TEST_F(AutoOrderDialogTest, SavingTheParametersRunsTheDueOrderThroughTheChooserT
     EXPECT_EQ(w.rows(QStringLiteral("select id_type_menu, id_day from ZAKAZ where id_orders=%1").arg(shownOrder)),
               QStringList{QStringLiteral("%1|%2").arg(nursery).arg(day1 + 3)});
     EXPECT_EQ(w.value(QStringLiteral("select status from orders where id=%1").arg(shownOrder)).toInt(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Sixty products no store has received yet, with long names: the chooser of their store names every
+// one of them in a box that wraps and scrolls, and keeps to the screen.
+TEST_F(AutoOrderDialogTest, TheProductsNoStoreHasReceivedAreAllNamedInAChooserThatFitsTheScreen)
+{
+    QStringList products;
+    for (int i = 1; i <= 60; ++i)
+        products << QStringLiteral("Продукт длинного наименования с уточнением сорта и фасовки № %1").arg(i);
+    const QList<std::pair<QString, long long>> stores{{QStringLiteral("Основной"), main}, {QStringLiteral("Овощной"), main + 100}};
+    bool seen = false;
+    whenModal<ReportParameterDialog>([&](ReportParameterDialog* chooser) {
+        seen = true;
+        const QRect screen = chooser->screen()->availableGeometry();
+        EXPECT_LE(chooser->frameGeometry().height(), screen.height());
+        EXPECT_LE(chooser->frameGeometry().width(), screen.width());
+        QPlainTextEdit* detail = chooser->findChild<QPlainTextEdit*>(QStringLiteral("chooserDetail"));
+        ASSERT_NE(detail, nullptr);
+        EXPECT_TRUE(detail->isVisible());
+        EXPECT_TRUE(detail->toPlainText().startsWith(QStringLiteral("Ни на один склад еще не поступали: ")));
+        for (const QString& name : products)
+            EXPECT_TRUE(detail->toPlainText().contains(name + QLatin1Char(',')) || detail->toPlainText().contains(name + QLatin1Char('.')))
+                << name.toStdString();
+        // Within the dialog, the rest reached by scrolling.
+        EXPECT_LE(detail->geometry().right(), chooser->width());
+        EXPECT_LE(detail->geometry().bottom(), chooser->Frame2->geometry().top());
+        EXPECT_GT(detail->verticalScrollBar()->maximum(), 0);
+        EXPECT_LE(chooser->bPrint->geometry().bottom(), chooser->height());
+        chooser->Cm1->setCurrentIndex(1);
+        chooser->bPrint_Click();
+    });
+    const std::optional<long long> chosen = autoOrderDialogs().chooseStoreForNew(products, stores);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(chosen, std::optional<long long>(main + 100));
 }
 
 }  // namespace

@@ -202,15 +202,16 @@ TEST(SampleDocumentsOnShippedData, AFreshKindergartenFileGetsConsistentDocuments
     ASSERT_GT(w.count(QStringLiteral("select * from plan_menu")), 0);
     ASSERT_TRUE(WriteSampleDocuments(kToday));
 
-    // The first plan day's dishes, every product of the menu-requirement received and issued, no batch
-    // below zero, the work copy gone and the totals those of the lines.
+    // The first plan day's dishes, every product of the menu-requirement received and issued (each line
+    // with a share of the day's need), no batch below zero, the work copy gone and the totals those of
+    // the lines.
     const long long firstDay = w.value(QStringLiteral("select min(id) from days")).toLongLong();
     EXPECT_EQ(w.count(QStringLiteral("select * from day_menu_point")),
               w.count(QStringLiteral("select * from plan_menu where id_day=%1").arg(firstDay)));
     EXPECT_GT(w.count(QStringLiteral("select * from menutr_point")), 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1")), 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point where id_product not in (select id_product from storage)")), 0);
-    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point as m where not exists (select * from expense as e, storage as s "
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point as m where m.kolv>0 and not exists (select * from expense as e, storage as s "
                                      "where s.id=e.id_storage and s.id_product=m.id_product and e.id_type_eating=m.id_type_eating)")),
               0);
     BalanceScope today;

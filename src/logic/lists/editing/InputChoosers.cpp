@@ -8,7 +8,10 @@
 void InstallInputChoosers()
 {
     if (!ownerCopyHooks().chooseFromList)
-        ownerCopyHooks().chooseFromList = ChooseFromListDialog;
+        ownerCopyHooks().chooseFromList = [](const QString& caption, const QString& listCaption,
+                                             const QList<std::pair<QString, long long>>& items, long long preselect) {
+            return ChooseFromListDialog(caption, listCaption, items, preselect);
+        };
     if (!ownerCopyHooks().chooseCopyTarget)
         ownerCopyHooks().chooseCopyTarget = ChooseCopyTargetDialog;
     // The menu-requirement chooser is the store's own.

@@ -259,8 +259,11 @@ void OfferExpiredStockWriteOff(int entryCode, const QDate& day)
         s.currentRecordId = s.expiredWriteOffId;
         s.windowCode = KindWriteOffs;
         s.currentDocumentId = s.currentRecordId;
+        // The write-off was written to be shown: left with "Отмена" (and "Нет" to keeping it), it goes again.
+        s.documentJustMade = true;
         if (hooks.showStoreDocument)
             hooks.showStoreDocument();
+        s.documentJustMade = false;
         s.windowCode = entryCode;
     }
     s.currentRecordId = kept;

@@ -77,6 +77,34 @@ DayMenu readDayMenu(db::Database& database, long long dayMenuId)
     return menu;
 }
 
+// The day need of one product (its lines' `exact` quantities grouped by eater type) rounded once by the
+// product's `digits`, shared among the eater types by their own quantities and each type's part among
+// its lines: `shared` receives every line's part.
+void ShareDayNeed(const std::map<long long, std::vector<size_t>>& types, int digits, const std::vector<double>& exact,
+                  std::vector<double>& shared)
+{
+    double quantity = 0;
+    std::vector<double> typeQuantities;
+    for (const auto& [eaterType, lineIndexes] : types) {
+        double typeQuantity = 0;
+        for (size_t i : lineIndexes)
+            typeQuantity += exact[i];
+        typeQuantities.push_back(typeQuantity);
+        quantity += typeQuantity;
+    }
+    const int decimals = needs::NeedDecimals(quantity, digits);
+    const std::vector<double> typeShares = needs::ShareNeed(needs::DayNeed(quantity, digits), decimals, typeQuantities);
+    size_t t = 0;
+    for (const auto& [eaterType, lineIndexes] : types) {
+        std::vector<double> lineQuantities;
+        for (size_t i : lineIndexes)
+            lineQuantities.push_back(exact[i]);
+        const std::vector<double> lineShares = needs::ShareNeed(typeShares[t++], decimals, lineQuantities);
+        for (size_t k = 0; k < lineIndexes.size(); ++k)
+            shared[lineIndexes[k]] = lineShares[k];
+    }
+}
+
 } // namespace
 
 MenuRequirementWork::MenuRequirementWork(db::Database& database)
@@ -283,8 +311,28 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
     lineRows.reset();
 
     const QHash<long long, double> balances = productBalances(dayMenuId, menu.date, productIds);
+    // Each product's day need, gross and net, rounded once and shared among the eater types and each
+    // type's dish lines: the lines add up to the need the expense issues, on every paper.
+    std::vector<double> gross(pending.size()), net(pending.size());
+    {
+        std::vector<double> exactGross(pending.size()), exactNet(pending.size());
+        std::map<long long, std::map<long long, std::vector<size_t>>> byProduct;   // product, eater type: lines
+        for (size_t i = 0; i < pending.size(); ++i) {
+            const Pending& p = pending[i];
+            const double factor = product(p.productId).factor;
+            exactGross[i] = p.eaters * p.gross / factor;
+            exactNet[i] = p.eaters * p.net / factor;
+            byProduct[p.productId][p.eaterType].push_back(i);
+        }
+        for (const auto& [productId, types] : byProduct) {
+            const int digits = product(productId).digits;
+            for (auto [exact, shared] : {std::pair{&exactGross, &gross}, std::pair{&exactNet, &net}})
+                ShareDayNeed(types, digits, *exact, *shared);
+        }
+    }
     auto lines = m_db.openRecordset(QStringLiteral("menutr_point1"), db::RecordsetType::Dynaset);
-    for (const Pending& p : pending) {
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const Pending& p = pending[i];
         const ProductInfo info = product(p.productId);
         lines->addNew();
         lines->setValue(QStringLiteral("id_product"), p.productId);
@@ -294,8 +342,8 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
         lines->setValue(QStringLiteral("id_card"), p.card);
         lines->setValue(QStringLiteral("kol"), RoundQuantity(p.gross, info.digits));
         lines->setValue(QStringLiteral("kolN"), RoundQuantity(p.net, info.digits));
-        lines->setValue(QStringLiteral("kolv"), RoundQuantity(p.eaters * p.gross / info.factor, info.digits));
-        lines->setValue(QStringLiteral("kolNv"), RoundQuantity(p.eaters * p.net / info.factor, info.digits));
+        lines->setValue(QStringLiteral("kolv"), gross[i]);
+        lines->setValue(QStringLiteral("kolNv"), net[i]);
         lines->setValue(QStringLiteral("output"), dishes.outputs.value(p.key));
         lines->setValue(QStringLiteral("IDM1"), workId);
         lines->setValue(QStringLiteral("ost"), JetValue::roundHalfEven(balances.value(p.productId), info.digits));

@@ -203,9 +203,9 @@ private:
     }
 
     // What the order and the receipt bring of a product: the example day's need and as much again for
-    // the next day, each eater type's need rounded up to the product's decimals, as the issue rounds
-    // each type's part, so the last type is not left short; 10 when it needs none. The store keeps the
-    // second day's part, so that the stock reports of a new user have something to show.
+    // the next day, each eater type's part (already a figure of the product's decimals) taken up to those
+    // decimals, so no type is left short; 10 when it needs none. The store keeps the second day's part,
+    // so that the stock reports of a new user have something to show.
     double orderedQuantity(long long productId)
     {
         const int rule = static_cast<int>(number(
