@@ -324,7 +324,11 @@ TEST_F(AutoOrderDialogTest, TheProductsNoStoreHasReceivedAreAllNamedInAChooserTh
         EXPECT_LE(chooser->frameGeometry().height(), screen.height());
         EXPECT_LE(chooser->frameGeometry().width(), screen.width());
         QPlainTextEdit* detail = chooser->findChild<QPlainTextEdit*>(QStringLiteral("chooserDetail"));
-        ASSERT_NE(detail, nullptr);
+        if (!detail) {
+            ADD_FAILURE() << "no list of the products: " << chooser->Frame2->title().toStdString();
+            chooser->bCancel_Click();
+            return;
+        }
         EXPECT_TRUE(detail->isVisible());
         EXPECT_TRUE(detail->toPlainText().startsWith(QStringLiteral("Ни на один склад еще не поступали: ")));
         for (const QString& name : products)
