@@ -16,8 +16,9 @@ class Database;
 // to the program's rounding precision, as its editor lists the lines. Other codes have no total.
 
 // Writes the total of document `documentId` of window code `code`, rounded to the program's rounding
-// precision (an expense's also as the cost of the menu-requirements it issues), and returns it; std::nullopt for a code without a total. Throws db::DbError when the
-// database refuses, so that a caller inside a transaction can roll it back.
+// precision (an expense's also as the cost of the menu-requirements it issues), and returns it;
+// std::nullopt for a code without a total. Throws db::DbError when the database refuses, so that a
+// caller inside a transaction can roll it back.
 std::optional<double> WriteDocumentTotal(db::Database& database, int code, long long documentId);
 
 // The same on the working database with every error ignored (nothing is written then).
