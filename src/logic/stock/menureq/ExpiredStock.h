@@ -13,5 +13,7 @@ class Database;
 // срок реализации"), totalled, in one transaction. Returns the new write-off's id, or 0 when nothing
 // has expired or the user declined. The question is asked once a day for a store: once answered
 // (either way), it comes back for that day only when batches of another store have expired. A
-// database error rolls the write-off back and is thrown as db::DbError.
+// database error rolls the write-off back and is thrown as db::DbError. The callers show the write-off
+// in the store document editor as a document written for its window (AppState::documentJustMade), so
+// that "Отмена" there, with "Нет" to keeping it, takes it out again.
 long long WriteOffExpiredStock(db::Database& database, const QDate& day);
