@@ -31,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
@@ -352,5 +353,36 @@ TEST_F(EditorKeysOnDesktop, EnterInTheFindWindowFindsTheNextMatchOrSaysThereIsNo
         press(Qt::Key_Return);
         settle(400);
         EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// A journal shows its short values whole: the status ("Выполнен", "Не выполнен расход") and the date with its
+// time are not cut ("Выполн…"); only a text wider than a third of the list may be.
+TEST_F(EditorKeysOnDesktop, AJournalShowsItsStatusesAndDatesWhole)
+{
+    const QDate day = ShippedDatabase::kSampleDay;
+    for (const auto& [item, kind] : {std::pair{"mnuReceip", KindReceipts}, std::pair{"mnuExpense", KindExpense}}) {
+        SCOPED_TRACE(item);
+        SaveJournalPeriod(kind, JournalPeriod{day.addDays(-3), day.addDays(3)}, QDate::currentDate());
+        ListWindowWidget* journal = open<ListWindowWidget>(item);
+        ASSERT_NE(journal, nullptr);
+        ListViewControl& list = journal->masterList();
+        ASSERT_GE(list.rowCount(), 1);
+        const QFontMetrics fm(list.font());
+        const int margin = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+        QStringList cut;
+        for (int c = 0; c < list.columnCount(); ++c) {
+            if (list.isColumnHidden(c) || list.columnWidth(c) < 4)
+                continue;
+            for (int r = 0; r < list.topLevelItemCount(); ++r) {
+                const QString text = list.topLevelItem(r)->text(c);
+                const int needed = fm.horizontalAdvance(text) + margin;
+                if (needed > list.columnWidth(c) && needed < list.viewport()->width() / 3)
+                    cut << text;
+            }
+        }
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+        m_program->main->findChild<QMdiArea*>()->activeSubWindow()->close();
+        settle(200);
     }
 }
