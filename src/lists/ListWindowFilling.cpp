@@ -100,6 +100,7 @@ void ListWindowWidget::showRows(ListViewControl& lv, const std::vector<ListRow>&
 {
     lv.clearRows();
     lv.appendRows(rowDataOf(std::vector<ListRow>(rows)));
+    widenToTexts(lv);
 }
 
 int ListWindowWidget::masterSortKind() const

@@ -401,6 +401,13 @@ void ListWindowWidget::sizeColumns(ListViewControl& lv, const ColumnSet& columns
     const int width = Twips::fromPixelsX(lv.viewport()->width() > 0 ? lv.width() : 0);
     for (size_t i = 0; i < columns.size(); ++i)
         lv.setColumnWidthTwips(static_cast<int>(i) + 1, ListColumnWidth(width, columns[i].divisor, columns[i].minWidth));
+    widenToTexts(lv);
+}
+
+void ListWindowWidget::widenToTexts(ListViewControl& lv)
+{
+    // A column is widened to its texts up to a third of the list, so that the others stay in sight.
+    lv.widenColumnsToTexts(std::max(lv.viewport()->width() / 3, lv.fontMetrics().averageCharWidth() * 12));
 }
 
 void ListWindowWidget::Form_Resize()

@@ -125,6 +125,7 @@ private:
     // Layout.
     void Form_Resize();
     void sizeColumns(ListViewControl& lv, const ColumnSet& columns);
+    void widenToTexts(ListViewControl& lv);
     // Selection, keys, sorting.
     void masterClick();
     void masterKeyUp(int key);

@@ -199,6 +199,7 @@ void DishSelectionDialog::buildControls()
     m_found = new ListViewControl(searchFrame);
     m_found->setObjectName(QStringLiteral("LV"));
     m_found->installEventFilter(this);
+    m_search->installEventFilter(this);
     m_chosen->installEventFilter(this);
     m_found->setContextMenuPolicy(Qt::CustomContextMenu);
     searchLayout->addWidget(m_found, 1);
@@ -483,6 +484,18 @@ bool DishSelectionDialog::eventFilter(QObject* watched, QEvent* event)
         if (enter && key->modifiers() == Qt::NoModifier) {
             if (watched == m_found) {
                 mnuSelect_Click();
+                return true;
+            }
+            if (watched == m_search) {
+                // Enter after the sample goes to the dishes found, the first one current, so that the next
+                // Enter chooses it; with nothing found the sample stays selected to be typed over.
+                if (m_found->rowCount() > 0) {
+                    if (m_found->currentRow() < 1)
+                        m_found->setCurrentRow(1);
+                    m_found->setFocus(Qt::TabFocusReason);
+                } else {
+                    m_search->selectAll();
+                }
                 return true;
             }
             if (watched == m_output) {

@@ -20,6 +20,7 @@
 #include "platform/controls/ArrangedLayout.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/SaveKeys.h"
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
@@ -35,8 +36,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -141,6 +144,8 @@ void MenuReqWindow::buildControls()
     m_hf1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_hf1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_hf1->setWordWrap(true);
+    // Tab goes on to the next control of the window, as everywhere else; the arrows move between cells.
+    m_hf1->setTabKeyNavigation(false);
 
     m_frame1 = new QGroupBox(QStringLiteral("Информационная панель:"), m_body);
     const char* captions[8] = {"Продукт: ", "Прием пищи:", "Блюдо:", "Выход блюда:", "Тип довольствующихся:",
@@ -175,6 +180,17 @@ void MenuReqWindow::buildControls()
     m_list->installEventFilter(this);
     m_cm1->installEventFilter(this);
     m_cm2->installEventFilter(this);
+    // The keys of the other editors: Ctrl+Enter is "Сохранить и закрыть" wherever the focus stands, Esc
+    // closes the window (which asks first when closing could lose a change or leave the copy unapproved).
+    InstallSaveKeys(this, [this] { Command1_Click(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
 }
 
 bool MenuReqWindow::eventFilter(QObject* watched, QEvent* event)

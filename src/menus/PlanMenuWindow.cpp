@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 using namespace planmenuwindow;
 
@@ -151,9 +152,29 @@ bool PlanMenuWindow::Form_Activate()
         RefreshListView();
     m_justLoaded = false;
     ApplyEditLock();
+    if (std::exchange(m_focusAtOpen, false))
+        focusWorkArea();
     WriteLog(QStringLiteral("Операция выполнена - обновление окна"));
     m_activating = false;
     return true;
+}
+
+// The window's keys (Insert, Enter, F9, Delete, the arrows) act on the grid, or on the lists with a day
+// chosen: the window opens, and comes back from a change of view, with the focus there and not on the
+// plan-menu's chooser, and the focus the window itself is given goes there too.
+void PlanMenuWindow::focusWorkArea()
+{
+    if (m_gridViewMode) {
+        setFocusProxy(m_grid);
+        m_grid->setFocus();
+        return;
+    }
+    if (m_days->currentRow() < 1 && m_days->rowCount() > 0) {
+        m_days->setCurrentRow(1);
+        Спр_ItemClick(1);
+    }
+    setFocusProxy(m_days);
+    m_days->setFocus();
 }
 
 void PlanMenuWindow::Form_Deactivate()

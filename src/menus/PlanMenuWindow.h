@@ -124,6 +124,7 @@ private:
     long long selectedLineId() const;
     void selectRowByLastColumn(ListViewControl& lv, long long id);
     void rememberMenuType();
+    void focusWorkArea();
 
     ComboBoxControl* m_menuType = nullptr;
     ListViewControl* m_days = nullptr;
@@ -147,6 +148,7 @@ private:
     std::unique_ptr<PlanMenuSwitches> m_switches;
     int m_windowKind = 6;
     bool m_justLoaded = true;
+    bool m_focusAtOpen = true;
     bool m_activating = false;
     bool m_unloaded = false;
     bool m_selecting = false;

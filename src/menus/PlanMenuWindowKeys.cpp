@@ -187,6 +187,7 @@ bool PlanMenuWindow::Toolbar1_ButtonClick(const QString& key)
         m_gridViewMode = key == QLatin1String("keyMap") && MenuTypeStatus(menuTypeId(), m_typeMenuStatus) == 2;
         rememberMenuType();
         Form_Activate();
+        focusWorkArea();
     } else if (key == QLatin1String("keyDel")) {
         if (m_days->hasFocus())
             Спр_DblClick();

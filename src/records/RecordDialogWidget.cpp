@@ -122,6 +122,13 @@ bool RecordDialogWidget::eventFilter(QObject* watched, QEvent* event)
     if (i < 0)
         return QDialog::eventFilter(watched, event);
     const int type = m_panel->descriptors()[i].controlType;
+    // In the search dialog Enter is "Найти далее" from any of its fields, as in every find window: the
+    // sample typed into "Найти:" is looked for at once.
+    if (enter && mods == Qt::NoModifier && m_kind == KindSearch) {
+        onFieldLeft(i);
+        runOk();
+        return true;
+    }
     if (enter && mods == Qt::NoModifier &&
         isOneOf(type, {FieldList, FieldList2, FieldDate, FieldTime, FieldCheck, FieldText, FieldPassword, FieldSpin})) {
         FocusNextField(i);

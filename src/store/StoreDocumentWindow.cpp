@@ -256,7 +256,8 @@ void StoreDocumentWindow::showEvent(QShowEvent* event)
                 const bool again = Messages::show(
                                        QStringLiteral("Меню на день создано. Вам необходимо ввести количество порций по каждому "
                                                       "типу довольствующихся, для этого дважды щелкните по строке с "
-                                                      "наименованием блюда и заполните количество. Показывать это сообщение в "
+                                                      "наименованием блюда (или выберите ее стрелками и нажмите Enter) и "
+                                                      "заполните количество. Показывать это сообщение в "
                                                       "дальнейшем?"),
                                        MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
                 SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), again ? QStringLiteral("1") : QStringLiteral("0"));

@@ -94,11 +94,17 @@ TEST(SavedFiles, APrintsMessageGivesTheWholePathAndOpensTheFolder)
     });
     Messages::setResponder({});
     QString shown;
-    whenModal<QMessageBox>([&shown](QMessageBox* box) {
+    bool closesWithEsc = false;
+    QString buttonText;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
         shown = box->text();
+        // Esc closes it as OK does; "Открыть папку" has its letter.
+        closesWithEsc = box->escapeButton() && box->escapeButton() == box->button(QMessageBox::Ok);
         for (QAbstractButton* button : box->buttons())
-            if (button->text() == QStringLiteral("Открыть папку"))
+            if (QString(button->text()).remove(QLatin1Char('&')) == QStringLiteral("Открыть папку")) {
+                buttonText = button->text();
                 button->click();
+            }
     });
     const QString path = printSample(QStringLiteral("Проба печати"));
     DesktopLinks::setOpener({});
@@ -110,6 +116,8 @@ TEST(SavedFiles, APrintsMessageGivesTheWholePathAndOpensTheFolder)
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Полный путь к файлу: ") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())))
         << shown.toStdString();
+    EXPECT_TRUE(closesWithEsc);
+    EXPECT_EQ(buttonText, QStringLiteral("Открыть &папку"));
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened.at(0).toLocalFile(), QFileInfo(path).absolutePath());
     EXPECT_EQ(opened.at(1).toLocalFile(), QFileInfo(path).absoluteFilePath());

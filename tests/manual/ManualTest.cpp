@@ -116,9 +116,10 @@ TEST(ManualPdf, TitlePageNamesTheProgramsVersion)
     EXPECT_TRUE(first.contains(version)) << qPrintable(version + QStringLiteral(": ") + first.pages.first().left(300));
 }
 
-// The index leads to what a user looks up first: printing, the help key, search, the password, export,
-// the assistant and the seasons of the plan-menus, each with pages of the manual's text.
-TEST(ManualPdf, TheIndexListsWhatAUserLooksUp)
+// The index is one of terms: each term leads to the sections that explain it, named with their pages, not
+// to every page where its word stands: what a user looks up first (printing and A3, the help key, the find
+// window, the password, export, the assistant, the seasons, the kinds of database, the keys).
+TEST(ManualPdf, TheIndexLeadsEachTermToTheSectionsThatExplainIt)
 {
     const PdfText& text = manualText();
     ASSERT_TRUE(text.read);
@@ -129,13 +130,31 @@ TEST(ManualPdf, TheIndexListsWhatAUserLooksUp)
     for (int page = index.at(QStringLiteral("index")); page <= text.pages.size(); ++page)
         indexText += text.pages.at(page - 1);
     indexText.remove(QRegularExpression(QStringLiteral("\\s")));
-    for (const char* term : {"Печать", "F1", "Поиск", "Пароль", "Экспорт", "Помощник", "Сезон"}) {
-        // An entry is the term, a dash and its pages.
-        const QRegularExpression entry(QStringLiteral("(?<!\\p{L})") + QRegularExpression::escape(QString::fromUtf8(term))
-                                           + QStringLiteral("—\\d"),
+    const struct {
+        const char* term;
+        const char* section;   // the title of a section the term leads to
+    } entries[] = {
+        {"Печать", "16.Печатныеформы"},
+        {"ЛистА3(печать)", "ПечатьналистахA3иA4"},
+        {"F1", "24.Справкаитехническаяподдержка"},
+        {"Поиск,окно«Найти»", "8.Окнасправочниковижурналов"},
+        {"Пароль", "6.Запускпрограммыирабочаябазаданных"},
+        {"Экспорт", "20.Командыбазыданных"},
+        {"Помощник", "23.ВашПомощник"},
+        {"Сезон", "Сезоныплан-менюисменасезона"},
+        {"Детскийсадишколаводнойбазеданных", "Детскийсад,школаилиоба"},
+        {"Клавиши", "27.Клавиши"},
+    };
+    for (const auto& e : entries) {
+        // An entry is the term, a dash and its places: a section's title, a comma and its page.
+        const QRegularExpression entry(QStringLiteral("(?<!\\p{L})") + QRegularExpression::escape(QString::fromUtf8(e.term))
+                                           + QStringLiteral("—[^—]*") + QRegularExpression::escape(QString::fromUtf8(e.section))
+                                           + QStringLiteral(",\\d"),
                                        QRegularExpression::UseUnicodePropertiesOption);
-        EXPECT_TRUE(entry.match(indexText).hasMatch()) << term;
+        EXPECT_TRUE(entry.match(indexText).hasMatch()) << e.term;
     }
+    // No entry is a bare list of pages.
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("—\\d+,\\d+,\\d+")).match(indexText).hasMatch());
 }
 
 // No heading stands alone at the foot of a page: its text starts under it on the same page.
@@ -720,6 +739,10 @@ QStringList programWindowTitles()
         const QString source = QString::fromUtf8(f.readAll());
         for (auto m = set.globalMatch(source); m.hasNext();)
             titles << m.next().captured(1);
+        // Titles the record dialog composes with the title of the list it serves ("Найти: " and the list's).
+        static const QRegularExpression composed(QStringLiteral("return QStringLiteral\\(\"([^\"]+: )\"\\) \\+ title;"));
+        for (auto m = composed.globalMatch(source); m.hasNext();)
+            titles << m.next().captured(1);
     }
     titles.removeAll(QString());
     return titles;
@@ -887,7 +910,7 @@ TEST(ManualSource, QuotesTheProgramsQuestionsButtonsFormsAndTitleWhereItWalksThe
         {"lists", "records/RecordDialogWidget.cpp", "Messages::show\\(QStringLiteral\\((?=\"Сохранить изменения)"},
         {"keys", "records/RecordDialogWidget.cpp", "Messages::show\\(QStringLiteral\\((?=\"Сохранить изменения)"},
         // The button of the print's message that opens the folder "Документы".
-        {"printing", "platform/core/Messages.cpp", "addButton\\(QStringLiteral\\((?=\"Открыть папку\")"},
+        {"printing", "platform/core/Messages.cpp", "addButton\\(QStringLiteral\\((?=\"Открыть &папку\")"},
     };
     QStringList missing;
     for (const Text& t : texts) {
@@ -899,8 +922,9 @@ TEST(ManualSource, QuotesTheProgramsQuestionsButtonsFormsAndTitleWhereItWalksThe
             QStringList pieces = quotedPieces(text);
             if (pieces.isEmpty())
                 pieces << text.simplified();
+            // A button's letter ("Открыть &папку") is underlined on the screen, not written.
             for (const QString& piece : pieces)
-                if (!chapter.contains(piece))
+                if (!chapter.contains(QString(piece).remove(QLatin1Char('&'))))
                     missing << QString::fromLatin1(t.chapter) + QStringLiteral(": ") + piece;
         }
     }
@@ -1289,14 +1313,14 @@ TEST(ManualPdf, ALineAtAPageBreakStandsOnItsOwnPageOnly)
     EXPECT_TRUE(twice.isEmpty()) << qPrintable(twice.join(QLatin1Char('\n')));
 }
 
-// The index lists each of its terms once, with its pages.
+// The index lists each of its terms once, with its places.
 TEST(ManualPdf, TheIndexListsEachTermOnce)
 {
     const PdfText& text = manualText();
     const std::map<QString, int> index = pageIndex();
     ASSERT_TRUE(index.count(QStringLiteral("index")));
     std::map<QString, int> entries;
-    // An entry is its term and a dash, each of its pages a link of its own.
+    // An entry is its term and a dash, each of its places a link of its own.
     static const QRegularExpression entry(QStringLiteral("^(.+)—$"));
     for (const QString& page : text.pages.mid(index.at(QStringLiteral("index")) - 1))
         for (const QString& line : pageLines(page))

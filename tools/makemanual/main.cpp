@@ -14,8 +14,8 @@
 // The PDF is navigable: each row of the contents links its chapter, each <a href="#anchor"> of the text
 // leads to its anchor and "#page-N" to page N; the outline (bookmarks) lists every chapter with its
 // sections (<h3>). The index takes the place of <!-- index -->: the terms of the comment
-// "<!-- index-terms ... -->", a line each "Term | stem; stem", with every page (before the index) where a
-// word starting with one of the stems stands, each page a link. The writer makes the links as URI
+// "<!-- index-terms ... -->", a line each "Term | anchor; anchor", each with the places that explain it (the
+// title of the section or chapter the anchor marks and its page), each place a link. The writer makes the links as URI
 // actions; they are turned into destinations in the file and the outline is added, both as an
 // incremental update of the PDF the writer made.
 #include <QDir>
@@ -288,10 +288,11 @@ std::vector<Bookmark> bookmarksOf(const Layout& l, const std::vector<Chapter>& c
     return marks;
 }
 
-// The index terms of the source's "<!-- index-terms ... -->": each term with its stems.
+// The index terms of the source's "<!-- index-terms ... -->": each term with the anchors of the places that
+// explain it.
 struct IndexTerm {
     QString term;
-    QStringList stems;
+    QStringList places;
 };
 
 std::vector<IndexTerm> indexTermsOf(const QString& html)
@@ -303,11 +304,11 @@ std::vector<IndexTerm> indexTermsOf(const QString& html)
         return terms;
     for (const QString& line : m.captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString term = line.section(QLatin1Char('|'), 0, 0).trimmed();
-        QStringList stems;
-        for (const QString& stem : line.section(QLatin1Char('|'), 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            stems << stem.trimmed();
-        if (!term.isEmpty() && !stems.isEmpty())
-            terms.push_back({term, stems});
+        QStringList places;
+        for (const QString& place : line.section(QLatin1Char('|'), 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            places << place.trimmed();
+        if (!term.isEmpty() && !places.isEmpty())
+            terms.push_back({term, places});
     }
     std::sort(terms.begin(), terms.end(), [](const IndexTerm& a, const IndexTerm& b) {
         return QString::localeAwareCompare(a.term.toLower(), b.term.toLower()) < 0;
@@ -315,33 +316,43 @@ std::vector<IndexTerm> indexTermsOf(const QString& html)
     return terms;
 }
 
-// The index: each term with the pages, from the first chapter to the index, where one of its stems
-// starts a word; each page a link.
-QString indexOf(const Layout& l, const std::vector<IndexTerm>& terms, const QString& firstAnchor, const QString& indexAnchor)
+// The title of the place an anchor marks: the heading it stands in, else the lead of its paragraph (the
+// text up to its first full stop).
+QString placeTitle(const QTextBlock& b)
 {
-    const std::map<QString, Place> places = anchorPlaces(l);
-    const int firstPage = places.count(firstAnchor) ? places.at(firstAnchor).page : 1;
-    const int lastPage = places.count(indexAnchor) ? places.at(indexAnchor).page : 1 << 20;
+    const QString text = b.text().simplified();
+    if (b.blockFormat().headingLevel() > 0)
+        return text;
+    const qsizetype stop = text.indexOf(QLatin1Char('.'));
+    return stop > 0 ? text.left(stop) : text;
+}
+
+// The index: each term with the places that explain it, each the title of its section (or chapter) with
+// the page it starts on, a link to that place. A term whose place no anchor marks stops the manual.
+QString indexOf(const Layout& l, const std::vector<IndexTerm>& terms, bool& complete)
+{
+    std::map<QString, std::pair<Place, QString>> places;
+    for (QTextBlock b = l.doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            for (const QString& name : it.fragment().charFormat().anchorNames())
+                places.emplace(name, std::pair{placeOf(l, b, it.fragment().position()), placeTitle(b)});
     QString html;
+    complete = true;
     for (const IndexTerm& t : terms) {
-        std::set<int> pages;
-        for (const QString& stem : t.stems) {
-            const QRegularExpression word(QStringLiteral("(?<![\\w-])") + QRegularExpression::escape(stem),
-                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-            for (QTextCursor found = l.doc.find(word); !found.isNull(); found = l.doc.find(word, found)) {
-                const Place place = placeOf(l, found.block(), found.selectionStart());
-                if (place.page >= firstPage && place.page < lastPage)
-                    pages.insert(place.page);
-            }
-        }
-        if (pages.empty()) {
-            std::fprintf(stderr, "makemanual: the index term %s stands on no page\n", qPrintable(t.term));
-            continue;
-        }
         QStringList links;
-        for (const int page : pages)
-            links << QStringLiteral("<a href=\"#page-%1\">%1</a>").arg(page);
-        html += QStringLiteral("<p style=\"margin-top:0; margin-bottom:2px\">%1 — %2</p>\n").arg(t.term.toHtmlEscaped(), links.join(QStringLiteral(", ")));
+        for (const QString& anchor : t.places) {
+            const auto found = places.find(anchor);
+            if (found == places.end()) {
+                std::fprintf(stderr, "makemanual: the index term %s names the place %s, which no anchor marks\n", qPrintable(t.term),
+                             qPrintable(anchor));
+                complete = false;
+                continue;
+            }
+            const auto& [place, title] = found->second;
+            links << QStringLiteral("<a href=\"#%1\">%2</a>, %3").arg(anchor, title.toHtmlEscaped()).arg(place.page);
+        }
+        html += QStringLiteral("<p style=\"margin-top:0; margin-bottom:2px\">%1 — %2</p>\n")
+                    .arg(t.term.toHtmlEscaped(), links.join(QStringLiteral("; ")));
     }
     return html;
 }
@@ -541,8 +552,6 @@ int main(int argc, char** argv)
     static const QString contentsMark = QStringLiteral("<!-- contents -->");
     static const QString indexMark = QStringLiteral("<!-- index -->");
     const std::vector<IndexTerm> terms = indexTermsOf(html);
-    const QString firstAnchor = chapters.empty() ? QString() : chapters.front().anchor;
-    const QString indexAnchor = chapters.empty() ? QString() : chapters.back().anchor;
     QString indexHtml;
     Navigation nav;
     {
@@ -562,7 +571,12 @@ int main(int argc, char** argv)
             keepHeadingsWithText(first);
             pages = anchorPages(first);
             // The index stands last: what comes before it lies on the same pages once it is filled.
-            indexHtml = indexOf(first, terms, firstAnchor, indexAnchor);
+            bool complete = true;
+            indexHtml = indexOf(first, terms, complete);
+            if (!complete) {
+                QFile::remove(partial);
+                return 1;
+            }
         }
         for (Chapter& c : chapters) {
             const auto it = pages.find(c.anchor);

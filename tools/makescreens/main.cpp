@@ -48,6 +48,7 @@
 #include "shell/MainWindow.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/SampleDocuments.h"
+#include "logic/stock/DocumentTotal.h"
 
 #include <QApplication>
 #include <QDate>
@@ -403,6 +404,12 @@ void addDelivery(long long store)
                              .arg(g_day.addDays(l.days).toString(QStringLiteral("MM/dd/yyyy")))
                              .arg(product));
     }
+    // The delivery comes from the first supplier, and its total is written as the receipt's editor writes
+    // it: the journal's picture shows the sum the program shows.
+    const long long supplier = firstId(QStringLiteral("select min(id) as id from supplier"), QStringLiteral("id"));
+    if (supplier > 0)
+        database.execute(QStringLiteral("update receipt set id_supplier=%1 where id=%2").arg(supplier).arg(receipt));
+    UpdateDocumentTotal(KindReceipts, receipt);
 }
 
 // The newest file of the "Документы" folder.

@@ -11,6 +11,7 @@
 #include "platform/db/JetValue.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 const QString MsgEmpty = QStringLiteral("Справочник пуст! Поиск невозможен.");
@@ -67,7 +68,17 @@ ReferenceSearch::Result ReferenceSearch::step(SearchRows& rows, SearchSections* 
     m_subItem = *column;
     m_forward = p.direction != 1;
     const QString sample = p.sample.toLower();
-    m_pattern = p.wholeWord == 1 ? sample : QStringLiteral("*") + sample + QStringLiteral("*");
+    m_patterns.clear();
+    if (p.wholeWord == 1) {
+        // "Только слово целиком": the sample stands as whole words in the cell, at its start, its end, in
+        // its middle or as the whole cell, between characters that are no letter or digit ("молоко"
+        // finds "Молоко коровье 3,2%" and "Сгущенное молоко", not "Кисломолочный").
+        const QString apart = QStringLiteral("[!а-яёa-z0-9]");
+        m_patterns = {sample, sample + apart + QStringLiteral("*"), QStringLiteral("*") + apart + sample,
+                      QStringLiteral("*") + apart + sample + apart + QStringLiteral("*")};
+    } else {
+        m_patterns = {QStringLiteral("*") + sample + QStringLiteral("*")};
+    }
     if (p.allSections == 1 && sectioned && sections)
         return allSectionsStep(rows, *sections);
     return singleListStep(rows);
@@ -96,10 +107,13 @@ std::pair<long, bool> ReferenceSearch::scan(SearchRows& rows)
     // fewer rows than when the search began.
     long last = m_forward ? std::min(wanted, n) : std::max(wanted, 1L);
     long i = m_forward ? std::clamp(m_state.searchPosition, 1L, n + 1) : std::clamp(m_state.searchPosition, 0L, n);
-    const db::JetLike pattern(m_pattern);
+    std::vector<db::JetLike> patterns;
+    for (const QString& p : m_patterns)
+        patterns.emplace_back(p);
     const long stepBy = m_forward ? 1 : -1;
     for (; m_forward ? i <= last : i >= last; i += stepBy) {
-        if (pattern.matches(rows.subItemText(static_cast<int>(i), m_subItem).toLower()))
+        const QString text = rows.subItemText(static_cast<int>(i), m_subItem).toLower();
+        if (std::any_of(patterns.begin(), patterns.end(), [&text](const db::JetLike& p) { return p.matches(text); }))
             return {i, true};
     }
     // After the turn, a range that ends beyond the rows the list has is over where the search began.

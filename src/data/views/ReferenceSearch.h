@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -62,7 +63,7 @@ private:
     // Per step.
     bool m_forward = true;
     int m_subItem = 1;
-    QString m_pattern;
+    QStringList m_patterns;   // a cell fits when it fits any of them
     bool m_marksCleared = false;
     bool m_rangeCut = false;   // the last scan's range ended beyond the rows of the list
 };

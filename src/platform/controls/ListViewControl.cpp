@@ -137,6 +137,27 @@ int ListViewControl::readableWidth(int column, int pixels) const
     return std::max(pixels, widest + 2 * margin + 2);
 }
 
+void ListViewControl::widenColumnsToTexts(int widest)
+{
+    const QFontMetrics fm(font());
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + fm.averageCharWidth();
+    // The first rows show what the column holds; a list of thousands is not measured row by row.
+    const int rows = std::min(topLevelItemCount(), 300);
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isColumnHidden(c) || columnWidth(c) < 4)
+            continue;
+        int text = 0;
+        for (int r = 0; r < rows; ++r)
+            text = std::max(text, fm.horizontalAdvance(topLevelItem(r)->text(c)));
+        const int wanted = std::min(text + margin, widest);
+        if (wanted > columnWidth(c)) {
+            m_settingWidth = true;
+            setColumnWidth(c, wanted);
+            m_settingWidth = false;
+        }
+    }
+}
+
 int ListViewControl::columnWidthTwips(int column) const
 {
     return validColumn(column) ? m_columns[column - 1].widthTwips : 0;

@@ -35,6 +35,9 @@ public:
     // caption is read whole (the list scrolls sideways instead).
     void setColumnWidthTwips(int column, int twips);
     int columnWidthTwips(int column) const;
+    // Widens each shown column whose texts are wider than it to its widest text (of the first rows), up to
+    // `widest` pixels: a short value ("Выполнен", a date with its time) is not cut to "Выполн…".
+    void widenColumnsToTexts(int widest);
 
     // Rows.
     void clearRows();

@@ -38,6 +38,7 @@ const char* const WholeFromProperty = "typedDateWholeFrom";
 const char* const DayDigitsProperty = "typedDateDayDigits";
 
 bool IsDateSeparator(QChar c);
+void leaveBox(QDateTimeEdit& box, bool forward);
 
 bool showsDate(const QDateTimeEdit& box)
 {
@@ -217,6 +218,15 @@ protected:
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
                 return !AcceptTypedDate(*box);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                // Tab goes on to the next box, as from any other field: a box that stepped through its
+                // parts on Tab kept the user in it, and a Down or a digit meant for the next box changed
+                // this one. The parts are reached with Left and Right. A refused date keeps the focus.
+                if (!AcceptTypedDate(*box))
+                    return true;
+                leaveBox(*box, key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
             if (!showsDate(*box))
                 return false;
             // A pasted text is read as a whole date, as if typed: the box would settle a day its month
@@ -289,14 +299,6 @@ private:
             showWhole(box, typed);
             return true;
         }
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            // Tab ends the typing: a refused date keeps the focus; a date taken is left, not stepped
-            // through part by part as the box would step from the part it shows selected.
-            if (!finishWhole(box))
-                return true;
-            box.setCurrentSection(box.sectionAt(key->key() == Qt::Key_Tab ? box.sectionCount() - 1 : 0));
-            return false;
-        }
         // Arrows, Delete and letters act on the date the typing gave; a refused one is not acted on.
         return !finishWhole(box);
     }
@@ -344,6 +346,17 @@ private:
 
     bool m_passing = false;
 };
+
+// Moves the focus from `box` to the next (or the previous) control of its window, as Tab does from any
+// field: the box's parent is asked to step, from the box that has the focus.
+void leaveBox(QDateTimeEdit& box, bool forward)
+{
+    QWidget* parent = box.parentWidget();
+    if (!parent)
+        return;
+    QKeyEvent step(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    QCoreApplication::sendEvent(parent, &step);
+}
 
 bool IsDateSeparator(QChar c)
 {

@@ -248,7 +248,9 @@ void SavedFileMessage::show(const QString& text, const QString& path)
     box.setIcon(QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
-    QAbstractButton* openFolder = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
+    QAbstractButton* openFolder = box.addButton(QStringLiteral("Открыть &папку"), QMessageBox::ActionRole);
+    // Esc closes the message as OK does; with a second button the box would not take Esc by itself.
+    box.setEscapeButton(QMessageBox::Ok);
     box.fitToScreen();
     box.exec();
     if (box.clickedButton() == openFolder)
@@ -273,6 +275,7 @@ void SavedFileMessage::showUnopenedFolder(const QString& text, const QString& fo
     QAbstractButton* copy = box.addButton(QStringLiteral("&Скопировать путь"), QMessageBox::ActionRole);
     // The copy is made as the button is pressed, before the box closes.
     QObject::connect(copy, &QAbstractButton::clicked, [folder] { QGuiApplication::clipboard()->setText(folder); });
+    box.setEscapeButton(QMessageBox::Ok);
     box.fitToScreen();
     box.exec();
 }

@@ -93,7 +93,7 @@ protected:
     int reopened = 0;
 };
 
-TEST_F(ReferenceSearchTest, SampleMatchesPartsOrTheWholeCell)
+TEST_F(ReferenceSearchTest, SampleMatchesPartsOrWholeWordsOfTheCell)
 {
     const struct {
         const char* cell;
@@ -105,6 +105,10 @@ TEST_F(ReferenceSearchTest, SampleMatchesPartsOrTheWholeCell)
         {"МОЛ", "мол", 1, true},            {"Молоко", "мол*", 1, true},       {"Кисломолочный", "мол*", 1, false},
         {"Хлеб", "?леб", 1, true},          {"Хлеб", "[к-м]*", 1, false},      {"Лук", "[к-м]*", 1, true},
         {"Сок 2", "#", 0, true},            {"Сок", "#", 0, false},            {"Сок", "[!а-я]ок", 1, false},
+        // "Только слово целиком" takes the sample as whole words of the cell, wherever they stand.
+        {"Молоко коровье 3,2%", "молоко", 1, true}, {"Сгущенное молоко", "молоко", 1, true},
+        {"Каша (молоко, рис)", "молоко", 1, true},  {"Кисломолочный продукт", "молоко", 1, false},
+        {"Молоко коровье", "мол", 1, false},        {"Йогурт ёлочный", "ёлочный", 1, true},
     };
     for (const auto& c : cases) {
         FakeRows rows;
