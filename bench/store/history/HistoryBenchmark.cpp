@@ -121,6 +121,7 @@ MenuReqFigures menuReqRaw(sqlite3* h, bool keep = false)
     struct Line {
         long long product, type, card;
         double gross, net, kolv, kolNv;
+        double eaters, grossUnrounded, koef;
     };
     std::vector<Line> lines;
     std::set<long long> products;
@@ -138,7 +139,7 @@ MenuReqFigures menuReqRaw(sqlite3* h, bool keep = false)
             const double eaters = sqlite3_column_double(st, 3), koef = sqlite3_column_double(st, 6);
             const double gross = thousandths(sqlite3_column_double(st, 4)), net = thousandths(sqlite3_column_double(st, 5));
             lines.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2), gross, net,
-                             thousandths(eaters * gross / koef), thousandths(eaters * net / koef)});
+                             thousandths(eaters * gross / koef), thousandths(eaters * net / koef), eaters, gross, koef});
             products.insert(lines.back().product);
         }
         sqlite3_finalize(st);
@@ -200,15 +201,14 @@ MenuReqFigures menuReqRaw(sqlite3* h, bool keep = false)
             price[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
         sqlite3_finalize(st);
     }
+    // A product's day need is rounded once and shared among the eater types so that their parts add up
+    // to it: the day costs each product's rounded need at its price.
+    std::map<long long, double> need;
+    for (const Line& l : lines)
+        need[l.product] += l.eaters * l.grossUnrounded / l.koef;
     double total = 0;
-    for (long long type : Types) {
-        std::map<long long, double> quantity;
-        for (const Line& l : lines)
-            if (l.type == type)
-                quantity[l.product] += l.kolv;
-        for (const auto& [p, q] : quantity)
-            total += price[p] * q;
-    }
+    for (const auto& [p, q] : need)
+        total += price[p] * thousandths(q);
     f.cost = std::nearbyint(total * 100) / 100;
     bench::RawExec(h, "DELETE FROM menutr_point1 WHERE IDM1=" + work + "; DELETE FROM menutm1 WHERE IDM1=" + work +
                           "; DELETE FROM menutr1 WHERE IDM1=" + work);
