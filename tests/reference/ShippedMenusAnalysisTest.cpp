@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/maintenance/OrganisationParameters.h"
+#include "logic/exchange/NewDatabasePackages.h"
 #include "logic/exchange/PackageLoader.h"
 #include "logic/planning/DishRepetitionAnalysis.h"
 #include "logic/planning/DistributionAnalysis.h"
@@ -16,6 +17,7 @@
 #include "support/ScriptedMessages.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -52,7 +54,7 @@ QList<FilledOffer> filledOffers()
 {
     QList<FilledOffer> offers;
     NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr,
-                    [](bool school) { return PackageMenuShare(ShippedPackageDatabase::packagePath(school)); });
+                    [](bool school, const QString& stay) { return StayPackageMenuShare(ShippedPackageDatabase::packagePath(school), stay); });
     for (const ShippedEdition& edition : ShippedEditions()) {
         dialog.CmPrAct->selectKey(edition.edition);
         for (int stay = 0; stay < dialog.Cm1->count(); ++stay) {
@@ -65,10 +67,16 @@ QList<FilledOffer> filledOffers()
                     if (compact && !dialog.ChP->isEnabled())
                         continue;
                     dialog.ChP->setChecked(compact);
+                    // No stay offered is left without a ready menu.
+                    EXPECT_TRUE(dialog.Check2->isEnabled() && dialog.Check2->isChecked())
+                        << dialog.CmPrAct->currentText().toStdString() << ", " << dialog.Cm1->currentText().toStdString() << ", "
+                        << dialog.Cm2->currentText().toStdString() << (compact ? ", уплотненный полдник: " : ": ")
+                        << dialog.LbDsMenu->text().toStdString();
                     if (!dialog.Check2->isEnabled() || !dialog.Check2->isChecked())
                         continue;
                     FilledOffer offer{false, edition, {}};
                     offer.regime.regimeVariant = RegimeCode(dialog.Cm1->selectedKey(0), dialog.Cm2->selectedKey(0), dialog.ChP->isChecked());
+                    offer.regime.stayMenu = StayMenuKey(dialog.Cm1->selectedKey(0), dialog.Cm2->selectedKey(0), dialog.ChP->isChecked());
                     offer.regime.what = dialog.CmPrAct->currentText() + QStringLiteral(", ") + dialog.Cm1->currentText() +
                                         (dialog.Cm2->isEnabled() ? QStringLiteral(", ") + dialog.Cm2->currentText() : QString()) +
                                         (compact ? QStringLiteral(", уплотненный полдник") : QString());
@@ -165,6 +173,28 @@ bool mayStayOutside(bool school, const QString& group, const QString& diet)
 {
     return std::any_of(groupsOutside().cbegin(), groupsOutside().cend(),
                        [&](const GroupOutside& g) { return g.school == school && g.group == group && (g.diet.isEmpty() || g.diet == diet); });
+}
+
+// What a stay's own menu cannot bring within its band (menus/stay_groups_outside.tsv): the stay serves the
+// full-day menu's dishes at its own meals only, and a group the other meals bring (the supper's curd and fish
+// at 8-10 hours) or a figure those groups carry stays outside, each named with its reason. The figures are
+// named as the solve names them: a food group, a meal's share ("доля" and the meal) or "энергия", "белки",
+// "жиры", "углеводы".
+QHash<QString, QString> stayOutside(const QString& stay)
+{
+    QHash<QString, QString> named;
+    if (stay.isEmpty())
+        return named;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("menus/stay_groups_outside.tsv")))
+        if (row.value(QStringLiteral("stay")) == stay) {
+            EXPECT_FALSE(row.value(QStringLiteral("reason")).isEmpty()) << row.value(QStringLiteral("group")).toStdString();
+            named.insert(row.value(QStringLiteral("group")), row.value(QStringLiteral("reason")));
+        }
+    return named;
+}
+QString indicatorName(int column)
+{
+    return column == 2 ? QStringLiteral("белки") : column == 4 ? QStringLiteral("жиры") : column == 6 ? QStringLiteral("углеводы") : QStringLiteral("энергия");
 }
 QString outsideKey(const GroupOutside& g) { return g.diet.isEmpty() ? g.group : g.group + QLatin1Char('/') + g.diet; }
 
@@ -295,7 +325,13 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
     for (const FilledOffer& c : offers) {
         SCOPED_TRACE(c.regime.what.toStdString());
         ShippedPackageDatabase data;
-        data.load(c.school, c.edition, c.regime);
+        data.loadAsFirstStart(c.school, c.edition, c.regime);
+        // A stay with a menu of its own is served by it, made for the stay's share of the day.
+        const QHash<QString, QString> stayNamed = stayOutside(c.regime.stayMenu);
+        QSet<QString> stayOutsideSeen;
+        if (!c.regime.stayMenu.isEmpty())
+            EXPECT_EQ(data.number(QStringLiteral("SELECT max(sumdolpotr) AS s FROM type_menu"), "s"),
+                      double(appState().dailyRequirementShareByRegime.at(c.regime.regimeVariant)));
         // Every eater type the first start puts on allowance: the base types, their diet variants and the
         // regimes of the same share of the day. Each is served by a ready menu.
         QStringList eaterTypes;
@@ -338,7 +374,9 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                 const double norm = number(row.cells[2].text), amount = number(row.cells[1].text);
                 EXPECT_EQ(red, norm != 0 ? percent < 95 || percent > 105 : amount > 0)
                     << eaterType.toStdString() << ": " << first.toStdString() << " " << amount << " / " << norm;
-                if (red && mayStayOutside(c.school, first, diets.value(eaterType))) {
+                if (red && stayNamed.contains(first))
+                    stayOutsideSeen.insert(first);
+                else if (red && mayStayOutside(c.school, first, diets.value(eaterType))) {
                     allowedOutside.insert(diets.value(eaterType).isEmpty() ? first : first + QLatin1Char('/') + diets.value(eaterType));
                     if (!diets.value(eaterType).isEmpty() && mayStayOutside(c.school, first, QString()))
                         allowedOutside.insert(first);
@@ -364,7 +402,9 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                 const double low = number(band.front()), high = number(band.back());
                 const bool within = share >= low - (band.size() == 1 ? 0.5 : 0) && share <= high + (band.size() == 1 ? 0.5 : 0);
                 const QString meal = QStringLiteral("доля ") + row.cells[0].text.trimmed(), diet = diets.value(eaterType);
-                if (!within && !diet.isEmpty() && mayStayOutside(c.school, meal, diet))
+                if (!within && stayNamed.contains(meal))
+                    stayOutsideSeen.insert(meal);
+                else if (!within && !diet.isEmpty() && mayStayOutside(c.school, meal, diet))
                     allowedOutside.insert(meal + QLatin1Char('/') + diet);
                 else
                     EXPECT_TRUE(within) << eaterType.toStdString() << " " << row.cells[0].text.toStdString() << " " << share;
@@ -392,6 +432,13 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                     // The norm is the need for the stay's share of the day: the limits of a full day take the same share.
                     const IndicatorLimit limit = limits.value(indicatorNutrient(column));
                     ASSERT_GT(limit.need, 0) << what;
+                    // A figure the stay's menu cannot bring within its rule is named with its reason.
+                    if (stayNamed.contains(indicatorName(column))) {
+                        const double ruleLow = norm * limit.ruleLow / limit.need, rule = norm * limit.rule / limit.need;
+                        if (amount < ruleLow || amount > rule)
+                            stayOutsideSeen.insert(indicatorName(column));
+                        continue;
+                    }
                     EXPECT_GE(amount, norm * limit.heldLow / limit.need) << what << " " << limit.reason.toStdString();
                     if (limit.heldLow < limit.ruleLow) {
                         double& least = lowest[part + QLatin1Char('/') + ages.value(name) + QLatin1Char('/') + indicatorNutrient(column) +
@@ -416,6 +463,9 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
             if (g.school == c.school)
                 EXPECT_TRUE(allowedOutside.contains(outsideKey(g))) << outsideKey(g).toStdString() << " is within its band: it leaves the list";
         EXPECT_GE(moves, 1) << "the eater types changed season at least once";
+        // A group or figure named for the stay that comes within its band in every season leaves the list.
+        for (auto named = stayNamed.cbegin(); named != stayNamed.cend(); ++named)
+            EXPECT_TRUE(stayOutsideSeen.contains(named.key())) << named.key().toStdString() << " is within its band: it leaves the list";
     }
     // A figure named as held above its rule stands above it in some menu: once every menu comes within the
     // rule, its line goes.

@@ -96,7 +96,7 @@ TEST(NewDatabaseParameters, TheSummaryTellsWhichSchoolEaterTypesTheReadyMenuLeav
     } const cases[] = {{true, 3, true}, {true, 4, true}, {false, 3, false}, {false, 4, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.act) + (c.fill ? " filled" : " empty"));
-        NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr, [](bool school) { return school ? 70 : 100; });
+        NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr, [](bool school, const QString&) { return school ? 70 : 100; });
         dialog.CmPrActSch->selectKey(c.act);
         dialog.Check1->setChecked(c.fill);
         const QString summary = dialog.summary();
