@@ -687,7 +687,8 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
         else if (c.kindergarten)
             expected << QStringLiteral("Меню детского сада|1|100|filled") << QStringLiteral("Меню детского сада|2|100|filled");
         if (c.school)
-            expected << QStringLiteral("Меню школы|1|70|filled") << QStringLiteral("Меню школы|2|70|filled");
+            expected << QStringLiteral("Меню школы|1|70|filled") << QStringLiteral("Меню школы|2|70|filled")
+                     << QStringLiteral("Меню школы (завтрак и обед)|1|55|filled") << QStringLiteral("Меню школы (завтрак и обед)|2|55|filled");
         EXPECT_EQ(menus.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
         // The sample day is the institution's own: a day of its plan-menu, its eater types counted.
         EXPECT_EQ(count(QStringLiteral("select * from day_menu as d, type_menu as m where d.id_type_menu=m.id and m.tname=\"%1\"")
@@ -788,17 +789,19 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
     db::Database& database = *appState().currentDatabase;
     EXPECT_EQ(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("type_dou_proc")).toInt(), 100);
     // The one-shift regime offered brings first-shift eater types, whose norms are another share of the
-    // day than the ready school menu's: they are told to get no menu, and get none.
+    // day (55 %) than the ready three-meal school menu's: they come on allowance with the ready menu of their own
+    // meals, breakfast and lunch.
     QString summary;
     for (const QString& text : messages.shown())
         if (text.contains(QStringLiteral("База данных будет создана с параметрами")))
             summary = text;
-    EXPECT_TRUE(summary.contains(QStringLiteral("готовое план-меню школы рассчитано на 70 % суточной потребности. Типы питающихся "
-                                                "режимов с другой долей суток")))
-        << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("не ставятся на довольствие"))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("готовое план-меню детского сада"))) << summary.toStdString();
-    EXPECT_EQ(DbRecordCount(&database, QStringLiteral("select * from type_eating where id_type_menu is null")), 2);
-    EXPECT_EQ(DbRecordCount(&database, QStringLiteral("select * from type_eating where id_type_menu is null and shname like \"*1 смена*\"")), 2);
+    EXPECT_EQ(DbRecordCount(&database, QStringLiteral("select * from type_eating where id_type_menu is null or status = false")), 0);
+    EXPECT_EQ(DbRecordCount(&database, QStringLiteral("select * from type_eating as t, type_menu as m where m.id = t.id_type_menu and "
+                                                      "t.shname like \"*1 смена*\" and m.tname = \"Меню школы (завтрак и обед)\" and "
+                                                      "m.sumdolpotr = 55")),
+              2);
 
     struct Part {
         const char* menuName;
@@ -816,7 +819,7 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
     for (const Part& part : parts) {
         QList<long long> menus;
         for (auto rs = database.openRecordset(
-                 QStringLiteral("select id from type_menu where tname like \"*%1*\" order by id").arg(QString::fromUtf8(part.menuName)));
+                 QStringLiteral("select id from type_menu where tname = \"Меню %1\" order by id").arg(QString::fromUtf8(part.menuName)));
              !rs->eof(); rs->moveNext())
             menus << rs->value(0).toLongLong();
         ASSERT_EQ(menus.size(), 2) << part.menuName << ": both seasons";

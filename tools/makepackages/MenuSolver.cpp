@@ -784,15 +784,31 @@ public:
                                   group == QStringLiteral("углеводы");
             const QString meals = m_stay->meals.join(QStringLiteral(", ")).toLower();
             const QString where = m.what.section(QStringLiteral(": "), 0, 0);
-            if (group.startsWith(QStringLiteral("доля ")))
+            const QStringList merged = m_stay->mergedInto.keys(group.mid(5));
+            if (group.startsWith(QStringLiteral("доля ")) && !merged.isEmpty())
+                list.append({m_stay->key, group,
+                             QStringLiteral("этот прием пищи подает и блюда приема «%1»: его доля %2 % суток (%3) больше строки "
+                                            "распределения, составленной для него одного")
+                                 .arg(merged.join(QStringLiteral("», «")))
+                                 .arg(m.value, 0, 'f', 1)
+                                 .arg(where)});
+            else if (group.startsWith(QStringLiteral("доля ")))
                 list.append({m_stay->key, group,
                              QStringLiteral("при порциях, с которыми группы продуктов меню в пределах нормы, доля приема пищи %1 % суток (%2)")
                                  .arg(m.value, 0, 'f', 1)
                                  .arg(where)});
-            else if (nutrient)
+            else if (nutrient && m.value < m.low)
                 list.append({m_stay->key, group,
                              QStringLiteral("блюда приемов пищи этого режима (%1) дают %2 % потребности (%3): их основные источники, группы "
                                             "продуктов, названные вне нормы, подаются главным образом в другие приемы пищи")
+                                 .arg(meals)
+                                 .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
+                                 .arg(where)});
+            else if (nutrient)
+                list.append({m_stay->key, group,
+                             QStringLiteral("блюда приемов пищи этого режима (%1) дают %2 % потребности (%3): на эти приемы пищи приходится "
+                                            "больше него, чем их доля суток, и порции, с которыми группы продуктов в пределах нормы, "
+                                            "не опускают его ниже")
                                  .arg(meals)
                                  .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
                                  .arg(where)});
