@@ -716,6 +716,8 @@ public:
                 m_keptOutputs.insert(c.number);
         }
     }
+    // A season's name as the menus write it, "(осенне-зимний)", without its brackets.
+    static QString unbracketed(const QString& season) { return QString(season).remove(QLatin1Char('(')).remove(QLatin1Char(')')); }
     // The food groups of a stay's menu that its dishes cannot bring within 95-105 % of the norm of any age in any
     // season even with every portion at the least or the most of its range, each with its reason.
     QList<StayGroupOutside> unreachableGroups() const
@@ -749,13 +751,13 @@ public:
                                                             "основная часть группы подается в другие приемы пищи")
                                                  .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
                                                  .arg(std::round(most / norm * 100))
-                                                 .arg(season, kAgeNames[age]);
+                                                 .arg(unbracketed(season), kAgeNames[age]);
                     else if (least > norm * 1.05)
                         reason = QStringLiteral("блюда приемов пищи этого режима (%1) даже в наименьших порциях дают %2 % нормы (%3, %4 лет): "
                                                 "группа приходится на эти приемы пищи больше, чем на другие")
                                      .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
                                      .arg(std::round(least / norm * 100))
-                                     .arg(season, kAgeNames[age]);
+                                     .arg(unbracketed(season), kAgeNames[age]);
                 }
             if (!reason.isEmpty())
                 list.append({m_stay->key, g.key(), reason});
