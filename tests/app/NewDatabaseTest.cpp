@@ -16,6 +16,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "logic/exchange/CollectionCatalogue.h"
+#include "logic/exchange/StayPackages.h"
 #include "logic/planning/PlanMenuGrid.h"
 #include "lists/ListWindowWidget.h"
 #include "menus/PlanMenuWindow.h"
@@ -133,6 +134,13 @@ protected:
         for (const QString& name : QDir(shipped).entryList({QStringLiteral("*.zip")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(QDir(shipped).filePath(name),
                                     QDir(m_program.path()).filePath(QStringLiteral("Примеры/%1/%2").arg(QString::fromUtf8(part), name))));
+        // The packages of the stays with a ready menu of their own.
+        const QDir stays(QDir(shipped).filePath(kStayFolder));
+        for (const QString& name : stays.entryList({QStringLiteral("*.zip")}, QDir::Files)) {
+            const QString folder = QStringLiteral("Примеры/%1/%2").arg(QString::fromUtf8(part), kStayFolder);
+            QDir(m_program.path()).mkpath(folder);
+            ASSERT_TRUE(QFile::copy(stays.filePath(name), QDir(m_program.path()).filePath(folder + QLatin1Char('/') + name)));
+        }
     }
     bool create(const std::function<void(NewDatabaseParametersDialog&)>& parameters)
     {
@@ -250,11 +258,13 @@ TEST_F(NewDatabase, ExamplesAskedForAreTheInstitutionsOwnDatedInThePastAndRemova
         EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
 }
 
-// The ready kindergarten menu is made for the whole day (10,5-12 hours, five meals): for a stay whose norms are
-// another share of the day, or that has a meal the menu lacks, it is not filled (a menu at 100 % against norms of
-// 75 % would give 133 % of them); the dialog and the summary say why, and the file holds no plan-menu line. The
-// stay offered first is filled, with no note.
-TEST_F(NewDatabase, AStayTheReadyMenuIsNotMadeForGetsNoFilledMenuAndIsToldWhy)
+// The ready kindergarten menu is made for the whole day (10,5-12 hours, five meals); every other stay the dialog
+// offers has a ready menu of its own (8-10 hours: breakfast, second breakfast, lunch and afternoon snack at 75 % of
+// the day; a short stay its pair of meals; the compact afternoon snack the supper's dishes at the snack; the 24-hour
+// stay a second supper), which the first start fills with no note. A stay whose own package is missing is not
+// filled (the full-day menu at 100 % against norms of 75 % would give 133 % of them); the dialog and the summary
+// say why, and the file holds no plan-menu line.
+TEST_F(NewDatabase, EveryStayGetsItsOwnReadyMenuAndAStayWithoutOneIsToldWhy)
 {
     ship("Детский сад");
     struct Case {
@@ -262,20 +272,26 @@ TEST_F(NewDatabase, AStayTheReadyMenuIsNotMadeForGetsNoFilledMenuAndIsToldWhy)
         int stay;
         bool compactSnack;
         const char* note;   // nullptr: the menu is filled, no note
+        int share = 100;    // the share of the day the filled menu is made for
+        const char* meals = "Завтрак, Второй завтрак, Обед, Полдник, Ужин";   // the meals it serves
     };
     const Case cases[] = {
-        {3, 0, false, "а при времени пребывания \"до 5 часов\" нормы составляют 60 % суточной потребности: оно дало бы 167 % этих норм"},
-        {3, 1, false, "а при времени пребывания \"8-10 часов\" нормы составляют 75 % суточной потребности: оно дало бы 133 % этих норм"},
-        {3, 2, true, "при времени пребывания \"11-12 часов с уплотненным полдником\" нормы составляют 90 % суточной потребности: оно дало бы "
-                     "111 % этих норм"},
-        {3, 4, false, "а при времени пребывания \"24 часа\" есть еще второй ужин"},
-        {4, 3, false, "а при времени пребывания \"13-14 часов\" нормы составляют 95 % суточной потребности: оно дало бы 105 % этих норм"},
+        {3, 0, false, nullptr, 60, "Завтрак, Обед"},
+        {3, 1, false, nullptr, 75, "Завтрак, Второй завтрак, Обед, Полдник"},
+        {4, 1, false, nullptr, 75, "Завтрак, Второй завтрак, Обед, Полдник"},
+        {3, 2, true, nullptr, 90, "Завтрак, Второй завтрак, Обед, Полдник"},
+        {3, 4, false, nullptr, 100, "Завтрак, Второй завтрак, Обед, Полдник, Ужин, Второй ужин"},
+        {4, 3, false, nullptr, 95, "Завтрак, Второй завтрак, Обед, Полдник, Ужин"},
         {3, 2, false, nullptr},
         {4, 2, false, nullptr},
+        // The last: the stay's own package taken away.
+        {3, 1, false, "а при времени пребывания \"8-10 часов\" нормы составляют 75 % суточной потребности: оно дало бы 133 % этих норм"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.act) + "/" + std::to_string(c.stay));
         QFile::remove(m_path);
+        if (c.note)
+            ASSERT_TRUE(QFile::remove(QDir(m_program.path()).filePath(QStringLiteral("Примеры/Детский сад/%1/Корвел 2026 (8-10 часов).zip").arg(kStayFolder))));
         ScriptedMessages messages;
         messages.refuseUnexpected();
         ASSERT_TRUE(create([&c](NewDatabaseParametersDialog& dialog) {
@@ -300,6 +316,17 @@ TEST_F(NewDatabase, AStayTheReadyMenuIsNotMadeForGetsNoFilledMenuAndIsToldWhy)
             EXPECT_FALSE(summary.contains(QStringLiteral("Внимание"))) << summary.toStdString();
         open();
         EXPECT_EQ(count(QStringLiteral("plan_menu")) > 0, c.note == nullptr) << "the ready menu's lines";
+        if (!c.note) {
+            // Both seasons' menus are made for the stay's share of the day and serve its meals.
+            EXPECT_EQ(count(QStringLiteral("SELECT * FROM type_menu WHERE sumdolpotr = %1").arg(c.share)), 2);
+            EXPECT_EQ(count(QStringLiteral("SELECT * FROM type_menu WHERE sumdolpotr <> %1").arg(c.share)), 0);
+            QStringList meals;
+            for (auto rs = m_db->openRecordset(QStringLiteral("SELECT e.ename FROM eating AS e WHERE e.id IN (SELECT id_eating FROM plan_menu) "
+                                                              "ORDER BY e.id"));
+                 !rs->eof(); rs->moveNext())
+                meals << rs->value(0).toString();
+            EXPECT_EQ(meals.join(QStringLiteral(", ")), QString::fromUtf8(c.meals));
+        }
         EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 0 AND status = True")), 0) << "the eater types are loaded";
         m_db.reset();
     }
@@ -572,7 +599,7 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
         const char* whom;
         const char* firstMenu;
         QList<int> transition;      // the parts whose transition dialogs show (0 kindergarten, 1 school)
-        bool shortStay = false;     // 8-10 hours: 75 % of the day, which the ready kindergarten menu is not made for
+        bool shortStay = false;     // 8-10 hours: 75 % of the day, served by the stay's own ready menu
     };
     const char* preschool = "для детей дошкольных образовательных организаций";
     const char* pupils = "для обучающихся общеобразовательных организаций";
@@ -581,7 +608,7 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
         {"школа", false, true, "Школа", "Меню школы", false, 1, pupils, "Меню школы", {1}},
         {"детский сад и школа", true, true, "Детский сад", "Меню детского сада", false, 0, preschool, "Меню детского сада", {0, 1}},
         {"школа, бывшая и детским садом", true, true, "Детский сад", "Меню детского сада", true, 1, pupils, "Меню школы", {1}},
-        {"детский сад и школа, 8-10 часов", true, true, "Детский сад", "Меню школы", false, 0, preschool, "Меню детского сада", {0, 1}, true},
+        {"детский сад и школа, 8-10 часов", true, true, "Детский сад", "Меню детского сада", false, 0, preschool, "Меню детского сада", {0, 1}, true},
     };
     // What the user chose on another database does not decide what this one opens on.
     KeptSetting databaseSetting(QStringLiteral("User"), QStringLiteral("DB"));
@@ -653,14 +680,15 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
                                                        planned > 0 ? QStringLiteral("filled") : QStringLiteral("empty"));
         }
         // Both seasons of a part at the stay's share: the kindergarten's 100 % of a full day or 75 % of 8-10 hours
-        // (its ready menu is made for the full day only, so that one stays empty), the school's that of its regime.
+        // (filled from the stay's own ready menu), the school's that of its regime.
         QStringList expected;
         if (c.kindergarten && c.shortStay)
-            expected << QStringLiteral("Меню детского сада|1|75|empty") << QStringLiteral("Меню детского сада|2|75|empty");
+            expected << QStringLiteral("Меню детского сада|1|75|filled") << QStringLiteral("Меню детского сада|2|75|filled");
         else if (c.kindergarten)
             expected << QStringLiteral("Меню детского сада|1|100|filled") << QStringLiteral("Меню детского сада|2|100|filled");
         if (c.school)
-            expected << QStringLiteral("Меню школы|1|70|filled") << QStringLiteral("Меню школы|2|70|filled");
+            expected << QStringLiteral("Меню школы|1|70|filled") << QStringLiteral("Меню школы|2|70|filled")
+                     << QStringLiteral("Меню школы (завтрак и обед)|1|55|filled") << QStringLiteral("Меню школы (завтрак и обед)|2|55|filled");
         EXPECT_EQ(menus.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
         // The sample day is the institution's own: a day of its plan-menu, its eater types counted.
         EXPECT_EQ(count(QStringLiteral("select * from day_menu as d, type_menu as m where d.id_type_menu=m.id and m.tname=\"%1\"")
@@ -761,17 +789,19 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
     db::Database& database = *appState().currentDatabase;
     EXPECT_EQ(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("type_dou_proc")).toInt(), 100);
     // The one-shift regime offered brings first-shift eater types, whose norms are another share of the
-    // day than the ready school menu's: they are told to get no menu, and get none.
+    // day (55 %) than the ready three-meal school menu's: they come on allowance with the ready menu of their own
+    // meals, breakfast and lunch.
     QString summary;
     for (const QString& text : messages.shown())
         if (text.contains(QStringLiteral("База данных будет создана с параметрами")))
             summary = text;
-    EXPECT_TRUE(summary.contains(QStringLiteral("готовое план-меню школы рассчитано на 70 % суточной потребности. Типы питающихся "
-                                                "режимов с другой долей суток")))
-        << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("не ставятся на довольствие"))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("готовое план-меню детского сада"))) << summary.toStdString();
-    EXPECT_EQ(DbRecordCount(&database, QStringLiteral("select * from type_eating where id_type_menu is null")), 2);
-    EXPECT_EQ(DbRecordCount(&database, QStringLiteral("select * from type_eating where id_type_menu is null and shname like \"*1 смена*\"")), 2);
+    EXPECT_EQ(DbRecordCount(&database, QStringLiteral("select * from type_eating where id_type_menu is null or status = false")), 0);
+    EXPECT_EQ(DbRecordCount(&database, QStringLiteral("select * from type_eating as t, type_menu as m where m.id = t.id_type_menu and "
+                                                      "t.shname like \"*1 смена*\" and m.tname = \"Меню школы (завтрак и обед)\" and "
+                                                      "m.sumdolpotr = 55")),
+              2);
 
     struct Part {
         const char* menuName;
@@ -789,7 +819,7 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
     for (const Part& part : parts) {
         QList<long long> menus;
         for (auto rs = database.openRecordset(
-                 QStringLiteral("select id from type_menu where tname like \"*%1*\" order by id").arg(QString::fromUtf8(part.menuName)));
+                 QStringLiteral("select id from type_menu where tname = \"Меню %1\" order by id").arg(QString::fromUtf8(part.menuName)));
              !rs->eof(); rs->moveNext())
             menus << rs->value(0).toLongLong();
         ASSERT_EQ(menus.size(), 2) << part.menuName << ": both seasons";

@@ -514,15 +514,26 @@ double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::funct
     EXPECT_EQ(opened.size(), 1) << "the protocol of the transition";
     const double share = number(QStringLiteral("select sumdolpotr*1000 from type_menu where id=%1").arg(seasons.value(0))) / 1000.0;
     EXPECT_NE(share, 1);
-    // Both seasons take the share; every other column and menu type stays.
+    // Both seasons take the share; so do both seasons of a menu of the part's regime of another share (the
+    // school's first shift on the menu of its own meals), each its own; every other column and menu type stays.
+    QList<long long> otherRegimes;
+    for (const QString& id : rows(QStringLiteral("select id from type_menu where tname in (select m.tname from type_menu as m, type_eating as t where "
+                                                 "t.id_type_menu = m.id and t.tip=%1) order by id")
+                                      .arg(school ? 1 : 0)))
+        if (!seasons.contains(id.toLongLong()))
+            otherRegimes << id.toLongLong();
+    const QStringList after = rows(menuTypes);
     QStringList expected = before;
     for (QString& row : expected) {
         QStringList cells = row.split(QLatin1Char('|'));
         if (seasons.contains(cells[0].toLongLong()))
             cells[4] = rows(QStringLiteral("select sumdolpotr from type_menu where id=%1").arg(seasons.value(0))).value(0);
+        if (otherRegimes.contains(cells[0].toLongLong())) {
+            cells[4] = rows(QStringLiteral("select sumdolpotr from type_menu where id=%1").arg(cells[0])).value(0);
+            EXPECT_NE(cells[4], QStringLiteral("1")) << "the regime's own menu takes its share";
+        }
         row = cells.join(QLatin1Char('|'));
     }
-    const QStringList after = rows(menuTypes);
     EXPECT_TRUE(after == expected) << "type_menu (id|tname|status|sezon|sumdolpotr):\n"
                                    << changedLines(expected, after);
     const QStringList otherDistributionAfter = rows(otherDistribution);

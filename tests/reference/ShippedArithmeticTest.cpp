@@ -265,8 +265,12 @@ TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
     }
     EXPECT_GT(copies, 0);
     QHash<QString, int> ageOf;   // eater type: index of its age
+    // Eater type: the share of the day of its regime; a regime's menu has portions of its own, so ages are compared
+    // within one regime.
+    QHash<QString, QString> regimeOf;
     QSet<QString> dietTypes;
     for (const auto& row : ReferenceTableRows(QStringLiteral("act/eater_types.tsv"))) {
+        regimeOf.insert(row.value(QStringLiteral("shname")), row.value(QStringLiteral("share")));
         ageOf.insert(row.value(QStringLiteral("shname")), int(ageColumns.indexOf(QStringLiteral("g_") + row.value(QStringLiteral("age")).replace(QLatin1Char('-'), QLatin1Char('_')))));
         if (!row.value(QStringLiteral("diet")).isEmpty())
             dietTypes.insert(row.value(QStringLiteral("shname")));
@@ -337,7 +341,7 @@ TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
             }
         }
         // Each eater type's output: within the class's portions for its age, and no more than an older type's.
-        QMap<QString, QList<QPair<int, double>>> outputs;   // card name: (age, output) of each eater type
+        QMap<QString, QList<std::tuple<QString, int, double>>> outputs;   // card name: (regime, age, output) of each eater type
         auto rs = database.openRecordset(QStringLiteral("SELECT c.cname, t.shname, o.output1 FROM card_recipes AS c, [output] AS o, type_eating AS t "
                                                         "WHERE o.id_card_recipe = c.id AND o.id_type_eating = t.id"),
                                          db::RecordsetType::Snapshot);
@@ -350,7 +354,7 @@ TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
                 outputs[rs->value(0).toString()];
                 continue;
             }
-            outputs[rs->value(0).toString()].append({ageOf.value(rs->value(1).toString()), rs->value(2).toDouble()});
+            outputs[rs->value(0).toString()].append({regimeOf.value(rs->value(1).toString()), ageOf.value(rs->value(1).toString()), rs->value(2).toDouble()});
         }
         EXPECT_EQ(outputs.size(), ShippedCardCount());
         for (auto card = outputs.cbegin(); card != outputs.cend(); ++card) {
@@ -358,11 +362,12 @@ TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
             const QHash<QString, QString> portion = portions.contains(dishClass + QLatin1Char('/') + number)
                                                         ? portions.value(dishClass + QLatin1Char('/') + number)
                                                         : portions.value(dishClass + QLatin1Char('/'));
-            QMap<int, QPair<double, double>> byAge;   // the least and most any type of the age is served
-            for (const auto& [age, output] : card.value()) {
-                if (!byAge.contains(age))
-                    byAge.insert(age, {output, output});
-                byAge[age] = {std::min(byAge[age].first, output), std::max(byAge[age].second, output)};
+            QMap<QPair<QString, int>, QPair<double, double>> byAge;   // the least and most any type of the regime and age is served
+            for (const auto& [regime, age, output] : card.value()) {
+                const QPair<QString, int> key{regime, age};
+                if (!byAge.contains(key))
+                    byAge.insert(key, {output, output});
+                byAge[key] = {std::min(byAge[key].first, output), std::max(byAge[key].second, output)};
                 if (!portion.isEmpty() && (output < portion.value(ageColumns[age] + QStringLiteral("_min")).toDouble() ||
                                            output > portion.value(ageColumns[age] + QStringLiteral("_max")).toDouble()))
                     implausible[number + QStringLiteral(" portion ") + ageColumns[age]] = QStringLiteral("%1 «%2»: порция %3 г для %4 вне %5–%6 г")
@@ -373,11 +378,11 @@ TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
             }
             for (auto younger = byAge.cbegin(); younger != byAge.cend(); ++younger)
                 for (auto older = std::next(younger); older != byAge.cend(); ++older)
-                    if (younger.value().second > older.value().first)
-                        implausible[number + QStringLiteral(" rise ") + ageColumns[younger.key()]] = QStringLiteral("%1 «%2»: порция для %3 %4 г больше, чем для %5 %6 г")
-                                           .arg(number, card.key(), ageColumns[younger.key()])
+                    if (younger.key().first == older.key().first && younger.value().second > older.value().first)
+                        implausible[number + QStringLiteral(" rise ") + ageColumns[younger.key().second]] = QStringLiteral("%1 «%2»: порция для %3 %4 г больше, чем для %5 %6 г")
+                                           .arg(number, card.key(), ageColumns[younger.key().second])
                                            .arg(younger.value().second)
-                                           .arg(ageColumns[older.key()])
+                                           .arg(ageColumns[older.key().second])
                                            .arg(older.value().first);
         }
     }

@@ -110,9 +110,13 @@ TEST(ShippedDiets, NoDietTypeIsServedWhatItsDietExcludesAndEachExcludedDishHasOn
         for (auto rs = database.openRecordset(QStringLiteral("SELECT id_card_recipes, id_product, isCard FROM recipes")); !rs->eof(); rs->moveNext())
             cards[rs->value(0).toLongLong()].rows.append({rs->value(1).toLongLong(), rs->value(2).toInt() != 0});
         QHash<QString, long long> typeIds;
-        for (auto rs = database.openRecordset(QStringLiteral("SELECT id, shname FROM type_eating WHERE id_type_menu IS NOT NULL")); !rs->eof();
-             rs->moveNext())
+        QHash<QString, QString> menuOf;   // eater type: the name of the menu that serves it
+        for (auto rs = database.openRecordset(QStringLiteral("SELECT e.id, e.shname, m.tname FROM type_eating AS e, type_menu AS m "
+                                                             "WHERE e.id_type_menu = m.id"));
+             !rs->eof(); rs->moveNext()) {
             typeIds.insert(rs->value(1).toString(), rs->value(0).toLongLong());
+            menuOf.insert(rs->value(1).toString(), rs->value(2).toString());
+        }
         QHash<QPair<long long, long long>, double> outputs;   // (card, eater type)
         for (auto rs = database.openRecordset(QStringLiteral("SELECT id_card_recipe, id_type_eating, output1 FROM [output]")); !rs->eof(); rs->moveNext())
             outputs.insert({rs->value(0).toLongLong(), rs->value(1).toLongLong()}, rs->value(2).toDouble());
@@ -134,6 +138,9 @@ TEST(ShippedDiets, NoDietTypeIsServedWhatItsDietExcludesAndEachExcludedDishHasOn
             ASSERT_GT(base, 0) << type.key().toStdString();
             ++served;
             for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
+                // The lines of the menu that serves the type (a regime of another share has its own).
+                if (!line.key().first.startsWith(menuOf.value(type.key()) + QStringLiteral(" сезон ")))
+                    continue;
                 const QString where = QStringLiteral("%1, %2 %3").arg(type.key(), line.key().first, line.key().second);
                 int excludedDishes = 0, inTheirPlace = 0;
                 for (long long card : line.value()) {
@@ -191,10 +198,14 @@ TEST(ShippedDiets, ThePlanMenuGridShowsEachEaterTypeOnlyTheDishesItIsServed)
     window->show();
     QApplication::processEvents();
     int menus = 0, dietTypes = 0;
-    for (auto menu = database.openRecordset(QStringLiteral("SELECT id, tname FROM type_menu ORDER BY id")); !menu->eof(); menu->moveNext()) {
+    // The school's three-meal menu, which the diet types keep (a regime of another share has a menu of its own meals).
+    for (auto menu = database.openRecordset(QStringLiteral("SELECT id, tname FROM type_menu WHERE tname = \"Меню школы\" ORDER BY id"));
+         !menu->eof(); menu->moveNext()) {
         const long long menuId = menu->value(0).toLongLong();
         // The eater types are those of the menu; both seasons are shown in turn by moving them.
-        database.execute(QStringLiteral("UPDATE type_eating SET id_type_menu = %1 WHERE id_type_menu IS NOT NULL").arg(menuId));
+        database.execute(QStringLiteral("UPDATE type_eating SET id_type_menu = %1 WHERE id_type_menu IN (SELECT id FROM type_menu WHERE tname = "
+                                        "\"Меню школы\")")
+                             .arg(menuId));
         window->menuTypeCombo()->setCurrentIndex(window->menuTypeCombo()->findKey(int(menuId)));
         QApplication::processEvents();
         ASSERT_TRUE(window->gridViewMode());

@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/maintenance/OrganisationParameters.h"
+#include "logic/exchange/NewDatabasePackages.h"
 #include "logic/exchange/PackageLoader.h"
 #include "logic/planning/DishRepetitionAnalysis.h"
 #include "logic/planning/DistributionAnalysis.h"
@@ -16,6 +17,7 @@
 #include "support/ScriptedMessages.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -23,7 +25,8 @@
 #include <gtest/gtest.h>
 
 // The program's own analyses run on the shipped cycle menus, each season in turn, for every stay and regime
-// the first start's parameters dialog offers with the ready plan-menu filled in, and every eater type it puts
+// the first start's parameters dialog offers (each with a ready plan-menu filled in: the full-day menu, or the
+// stay's or regime's own menu of its meals), loaded as a first start loads it, and every eater type it puts
 // on allowance (diet variants among them), with the norms of that stay's share of the day: no food group lies outside 95-105 % of its norm but the groups named below with their
 // reason; energy, fat and carbohydrate lie within 95-105 % of the need for the stay's share, protein not
 // below its need nor above its ceiling, but the figures named below with their reason, and the indicators
@@ -52,7 +55,7 @@ QList<FilledOffer> filledOffers()
 {
     QList<FilledOffer> offers;
     NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr,
-                    [](bool school) { return PackageMenuShare(ShippedPackageDatabase::packagePath(school)); });
+                    [](bool school, const QString& stay) { return StayPackageMenuShare(ShippedPackageDatabase::packagePath(school), stay); });
     for (const ShippedEdition& edition : ShippedEditions()) {
         dialog.CmPrAct->selectKey(edition.edition);
         for (int stay = 0; stay < dialog.Cm1->count(); ++stay) {
@@ -65,10 +68,16 @@ QList<FilledOffer> filledOffers()
                     if (compact && !dialog.ChP->isEnabled())
                         continue;
                     dialog.ChP->setChecked(compact);
+                    // No stay offered is left without a ready menu.
+                    EXPECT_TRUE(dialog.Check2->isEnabled() && dialog.Check2->isChecked())
+                        << dialog.CmPrAct->currentText().toStdString() << ", " << dialog.Cm1->currentText().toStdString() << ", "
+                        << dialog.Cm2->currentText().toStdString() << (compact ? ", уплотненный полдник: " : ": ")
+                        << dialog.LbDsMenu->text().toStdString();
                     if (!dialog.Check2->isEnabled() || !dialog.Check2->isChecked())
                         continue;
                     FilledOffer offer{false, edition, {}};
                     offer.regime.regimeVariant = RegimeCode(dialog.Cm1->selectedKey(0), dialog.Cm2->selectedKey(0), dialog.ChP->isChecked());
+                    offer.regime.stayMenu = StayMenuKey(dialog.Cm1->selectedKey(0), dialog.Cm2->selectedKey(0), dialog.ChP->isChecked());
                     offer.regime.what = dialog.CmPrAct->currentText() + QStringLiteral(", ") + dialog.Cm1->currentText() +
                                         (dialog.Cm2->isEnabled() ? QStringLiteral(", ") + dialog.Cm2->currentText() : QString()) +
                                         (compact ? QStringLiteral(", уплотненный полдник") : QString());
@@ -166,6 +175,28 @@ bool mayStayOutside(bool school, const QString& group, const QString& diet)
     return std::any_of(groupsOutside().cbegin(), groupsOutside().cend(),
                        [&](const GroupOutside& g) { return g.school == school && g.group == group && (g.diet.isEmpty() || g.diet == diet); });
 }
+
+// What a stay's own menu cannot bring within its band (menus/stay_groups_outside.tsv): the stay serves the
+// full-day menu's dishes at its own meals only, and a group the other meals bring (the supper's curd and fish
+// at 8-10 hours) or a figure those groups carry stays outside, each named with its reason. The figures are
+// named as the solve names them: a food group, a meal's share ("доля" and the meal) or "энергия", "белки",
+// "жиры", "углеводы".
+QHash<QString, QString> stayOutside(const QString& stay)
+{
+    QHash<QString, QString> named;
+    if (stay.isEmpty())
+        return named;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("menus/stay_groups_outside.tsv")))
+        if (row.value(QStringLiteral("stay")) == stay) {
+            EXPECT_FALSE(row.value(QStringLiteral("reason")).isEmpty()) << row.value(QStringLiteral("group")).toStdString();
+            named.insert(row.value(QStringLiteral("group")), row.value(QStringLiteral("reason")));
+        }
+    return named;
+}
+QString indicatorName(int column)
+{
+    return column == 2 ? QStringLiteral("белки") : column == 4 ? QStringLiteral("жиры") : column == 6 ? QStringLiteral("углеводы") : QStringLiteral("энергия");
+}
 QString outsideKey(const GroupOutside& g) { return g.diet.isEmpty() ? g.group : g.group + QLatin1Char('/') + g.diet; }
 
 // The groups named above are the lines of act/groups_outside.tsv, which the tool that solves the shipped
@@ -211,10 +242,14 @@ TEST(ShippedMenus, ProteinCeilingIsTheLeastTheShippedDishesAllowPlusFivePerCentO
 // the analysis of a plan-menu that serves no eater type offers to move its part's eater types from the
 // other season's menu, and "Да" moves them. Returns the season's menu type; `moved` tells whether the
 // eater types were moved.
-long long chooseSeason(ShippedPackageDatabase& data, int season, bool* moved)
+long long chooseSeason(ShippedPackageDatabase& data, const QString& menuName, int season, bool* moved)
 {
-    const long long menu = data.number(QStringLiteral("SELECT id FROM type_menu WHERE sezon = %1").arg(season), "id");
-    const QString elsewhere = QStringLiteral("SELECT id FROM type_eating WHERE id_type_menu IS NOT NULL AND id_type_menu <> %1").arg(menu);
+    const long long menu =
+        data.number(QStringLiteral("SELECT id FROM type_menu WHERE tname = \"%1\" AND sezon = %2").arg(menuName).arg(season), "id");
+    const QString elsewhere = QStringLiteral("SELECT id FROM type_eating WHERE id_type_menu IN (SELECT id FROM type_menu WHERE tname = \"%1\" "
+                                             "AND id <> %2)")
+                                  .arg(menuName)
+                                  .arg(menu);
     {
         ScriptedMessages messages;
         *moved = data.count(elsewhere) > 0;
@@ -223,7 +258,7 @@ long long chooseSeason(ShippedPackageDatabase& data, int season, bool* moved)
         EXPECT_TRUE(OfferEaterTypesForMenuType(menu));
         EXPECT_TRUE(messages.allUsed()) << "the move is offered";
     }
-    EXPECT_EQ(data.count(elsewhere), 0) << "every eater type of the part is on the season's menu";
+    EXPECT_EQ(data.count(elsewhere), 0) << "every eater type of the menu is on the season's menu";
     appState().currentTypeMenuId = menu;
     return menu;
 }
@@ -295,121 +330,161 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
     for (const FilledOffer& c : offers) {
         SCOPED_TRACE(c.regime.what.toStdString());
         ShippedPackageDatabase data;
-        data.load(c.school, c.edition, c.regime);
-        // Every eater type the first start puts on allowance: the base types, their diet variants and the
-        // regimes of the same share of the day. Each is served by a ready menu.
-        QStringList eaterTypes;
-        for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("SELECT shname, id_type_menu FROM type_eating WHERE status = True"));
+        data.loadAsFirstStart(c.school, c.edition, c.regime);
+        // A stay with a menu of its own is served by it, made for the stay's share of the day.
+        if (!c.regime.stayMenu.isEmpty())
+            EXPECT_EQ(data.number(QStringLiteral("SELECT max(sumdolpotr) AS s FROM type_menu"), "s"),
+                      double(appState().dailyRequirementShareByRegime.at(c.regime.regimeVariant)));
+        // Every eater type the first start loads is put on allowance and served by a ready menu: the base types,
+        // their diet variants and the regimes of the same share of the day by the part's menu, a school regime of
+        // another share (the shifts, the after-school group until 14:00) by the menu of its own meals.
+        QStringList allTypes;
+        QStringList menuNames;
+        for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("SELECT t.shname, t.id_type_menu, t.status, m.tname FROM type_eating AS t "
+                                                                                "LEFT JOIN type_menu AS m ON m.id = t.id_type_menu"));
              !rs->eof(); rs->moveNext()) {
-            eaterTypes << rs->value(0).toString();
-            EXPECT_FALSE(rs->value(1).isNull() || rs->value(1).toLongLong() == 0)
-                << rs->value(0).toString().toStdString() << " is put on allowance, but no ready menu serves it";
+            const std::string name = rs->value(0).toString().toStdString();
+            allTypes << rs->value(0).toString();
+            EXPECT_TRUE(rs->value(2).toBool()) << name << " is loaded off allowance";
+            EXPECT_FALSE(rs->value(1).isNull() || rs->value(1).toLongLong() == 0) << name << " is served by no ready menu";
+            if (!rs->value(3).toString().isEmpty() && !menuNames.contains(rs->value(3).toString()))
+                menuNames << rs->value(3).toString();
         }
         for (const QString& base : baseTypes(c.school))
-            EXPECT_TRUE(eaterTypes.contains(base)) << base.toStdString();
+            EXPECT_TRUE(allTypes.contains(base)) << base.toStdString();
         int moves = 0;
         QSet<QString> allowedOutside;   // the named groups and shares outside their band in a season's menu
-        for (int season : {1, 2}) {
-            SCOPED_TRACE((c.school ? "school, season " : "kindergarten, season ") + std::to_string(season));
-            bool moved = false;
-            const long long menu = chooseSeason(data, season, &moved);
-            moves += moved ? 1 : 0;
+        for (const QString& menuName : menuNames) {
+            SCOPED_TRACE(menuName.toStdString());
+            // The eater types of this menu, and what the stay's own menu names as out of reach: a kindergarten stay's
+            // menu is the stay's package's, a school regime's is named in brackets after the part's menu.
+            QStringList eaterTypes;
+            for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("SELECT t.shname FROM type_eating AS t, type_menu AS m WHERE "
+                                                                                    "m.id = t.id_type_menu AND t.status = True AND m.tname = \"%1\"")
+                                                                         .arg(menuName));
+                 !rs->eof(); rs->moveNext())
+                eaterTypes << rs->value(0).toString();
+            const QString stayKey = !c.regime.stayMenu.isEmpty() ? c.regime.stayMenu
+                                    : menuName.endsWith(QLatin1Char(')')) ? menuName.section(QStringLiteral(" ("), 1).chopped(1)
+                                                                           : QString();
+            const QHash<QString, QString> stayNamed = stayOutside(stayKey);
+            QSet<QString> stayOutsideSeen;
+            for (int season : {1, 2}) {
+                SCOPED_TRACE((c.school ? "school, season " : "kindergarten, season ") + std::to_string(season));
+                bool moved = false;
+                const long long menu = chooseSeason(data, menuName, season, &moved);
+                moves += moved ? 1 : 0;
 
-            // Norms: every group line of the analysed eater types within 95-105 %.
-            ASSERT_TRUE(BuildNormsComparison());
-            QString eaterType;
-            QStringList outside;
-            int groups = 0;
-            for (const AnalysisRow& row : NormsRows(menu)) {
-                if (row.cells.empty())
-                    continue;
-                const QString first = row.cells[0].text;
-                if (row.cells.size() < 5 || row.cells[2].text.isEmpty()) {
-                    if (row.cells.size() < 2 || row.cells[1].text.isEmpty())
-                        eaterType = first;
-                    continue;
-                }
-                if (!eaterTypes.contains(eaterType) || row.cells[4].text.trimmed().isEmpty())
-                    continue;
-                ++groups;
-                // The analysis's own verdict: a red line is more than 5 % off its norm, or above a norm of 0.
-                const double percent = number(row.cells[4].text);
-                const bool red = row.cells[0].colour == AnalysisCell::Colour::Red;
-                const double norm = number(row.cells[2].text), amount = number(row.cells[1].text);
-                EXPECT_EQ(red, norm != 0 ? percent < 95 || percent > 105 : amount > 0)
-                    << eaterType.toStdString() << ": " << first.toStdString() << " " << amount << " / " << norm;
-                if (red && mayStayOutside(c.school, first, diets.value(eaterType))) {
-                    allowedOutside.insert(diets.value(eaterType).isEmpty() ? first : first + QLatin1Char('/') + diets.value(eaterType));
-                    if (!diets.value(eaterType).isEmpty() && mayStayOutside(c.school, first, QString()))
-                        allowedOutside.insert(first);
-                }
-                else if (red)
-                    outside.append(QStringLiteral("%1: %2 %3 / %4").arg(eaterType, first, row.cells[1].text, row.cells[2].text));
-            }
-            EXPECT_GE(groups, 29 * eaterTypes.size());
-            EXPECT_EQ(outside, QStringList()) << outside.join(QStringLiteral("; ")).toStdString();
-
-            // Distribution: each served meal's energy share inside its row (a single figure as a whole per cent).
-            eaterType.clear();
-            for (const AnalysisRow& row : DistributionRows(menu, 0).allDays) {
-                if (row.cells.size() < 3 || row.cells[1].text.trimmed().isEmpty()) {
-                    if (!row.cells.empty() && row.cells[0].colour == AnalysisCell::Colour::Caption)
-                        eaterType = row.cells[0].text;
-                    continue;
-                }
-                if (!eaterTypes.contains(eaterType))
-                    continue;
-                const double share = number(row.cells[1].text);
-                const QStringList band = row.cells[2].text.split(QStringLiteral(" - "));
-                const double low = number(band.front()), high = number(band.back());
-                const bool within = share >= low - (band.size() == 1 ? 0.5 : 0) && share <= high + (band.size() == 1 ? 0.5 : 0);
-                const QString meal = QStringLiteral("доля ") + row.cells[0].text.trimmed(), diet = diets.value(eaterType);
-                if (!within && !diet.isEmpty() && mayStayOutside(c.school, meal, diet))
-                    allowedOutside.insert(meal + QLatin1Char('/') + diet);
-                else
-                    EXPECT_TRUE(within) << eaterType.toStdString() << " " << row.cells[0].text.toStdString() << " " << share;
-            }
-
-            // Indicators of the menu average against the norm of the stay's share: energy, fat and carbohydrate
-            // within 95-105 %, protein, which the food sets push above its need, not below it nor above its
-            // ceiling; a figure named in act/nutrients_held.tsv not above where it is held. The indicators mark
-            // what lies more than 5 % off the norm either way: that mark is the truth.
-            const QString part = c.school ? QStringLiteral("Школа") : QStringLiteral("Детский сад");
-            for (const QString& name : eaterTypes) {
-                ASSERT_TRUE(ages.contains(name)) << name.toStdString();
-                const QHash<QString, IndicatorLimit> limits = indicatorLimits(part, ages.value(name), diets.value(name));
-                IndicatorRequest request;
-                request.eaterTypeId = data.number(QStringLiteral("SELECT id FROM type_eating WHERE shname = \"%1\"").arg(name), "id");
-                request.menuTypeId = menu;
-                const ListTableModel table = ShowSelectedCellIndicators(request);
-                ASSERT_GE(table.rows.size(), 5);
-                for (int column : {2, 4, 6, 8}) {
-                    const double amount = number(table.rows[3][column].text), norm = number(table.rows[4][column].text);
-                    const std::string what = name.toStdString() + " " + table.columns.value(column).caption.toStdString() + " " +
-                                             std::to_string(amount) + " / " + std::to_string(norm);
-                    ASSERT_GT(norm, 0) << what;
-                    EXPECT_EQ(table.rows[3][column].red, OutsideNormTolerance(amount, norm)) << what;
-                    // The norm is the need for the stay's share of the day: the limits of a full day take the same share.
-                    const IndicatorLimit limit = limits.value(indicatorNutrient(column));
-                    ASSERT_GT(limit.need, 0) << what;
-                    EXPECT_GE(amount, norm * limit.heldLow / limit.need) << what << " " << limit.reason.toStdString();
-                    if (limit.heldLow < limit.ruleLow) {
-                        double& least = lowest[part + QLatin1Char('/') + ages.value(name) + QLatin1Char('/') + indicatorNutrient(column) +
-                                               QLatin1Char('/') + diets.value(name)];
-                        least = least == 0 ? amount / norm * limit.need : std::min(least, amount / norm * limit.need);
+                // Norms: every group line of the analysed eater types within 95-105 %.
+                ASSERT_TRUE(BuildNormsComparison());
+                QString eaterType;
+                QStringList outside;
+                int groups = 0;
+                for (const AnalysisRow& row : NormsRows(menu)) {
+                    if (row.cells.empty())
+                        continue;
+                    const QString first = row.cells[0].text;
+                    if (row.cells.size() < 5 || row.cells[2].text.isEmpty()) {
+                        if (row.cells.size() < 2 || row.cells[1].text.isEmpty())
+                            eaterType = first;
+                        continue;
                     }
-                    EXPECT_LE(amount, norm * limit.held / limit.need) << what << " " << limit.reason.toStdString();
-                    if (limit.held > limit.rule) {
-                        double& most = highest[part + QLatin1Char('/') + ages.value(name) + QLatin1Char('/') + indicatorNutrient(column)];
-                        most = std::max(most, amount / norm * limit.need);
+                    if (!eaterTypes.contains(eaterType) || row.cells[4].text.trimmed().isEmpty())
+                        continue;
+                    ++groups;
+                    // The analysis's own verdict: a red line is more than 5 % off its norm, or above a norm of 0.
+                    const double percent = number(row.cells[4].text);
+                    const bool red = row.cells[0].colour == AnalysisCell::Colour::Red;
+                    const double norm = number(row.cells[2].text), amount = number(row.cells[1].text);
+                    EXPECT_EQ(red, norm != 0 ? percent < 95 || percent > 105 : amount > 0)
+                        << eaterType.toStdString() << ": " << first.toStdString() << " " << amount << " / " << norm;
+                    if (red && stayNamed.contains(first))
+                        stayOutsideSeen.insert(first);
+                    else if (red && mayStayOutside(c.school, first, diets.value(eaterType))) {
+                        allowedOutside.insert(diets.value(eaterType).isEmpty() ? first : first + QLatin1Char('/') + diets.value(eaterType));
+                        if (!diets.value(eaterType).isEmpty() && mayStayOutside(c.school, first, QString()))
+                            allowedOutside.insert(first);
+                    }
+                    else if (red)
+                        outside.append(QStringLiteral("%1: %2 %3 / %4").arg(eaterType, first, row.cells[1].text, row.cells[2].text));
+                }
+                EXPECT_GE(groups, 29 * eaterTypes.size());
+                EXPECT_EQ(outside, QStringList()) << outside.join(QStringLiteral("; ")).toStdString();
+
+                // Distribution: each served meal's energy share inside its row (a single figure as a whole per cent).
+                eaterType.clear();
+                for (const AnalysisRow& row : DistributionRows(menu, 0).allDays) {
+                    if (row.cells.size() < 3 || row.cells[1].text.trimmed().isEmpty()) {
+                        if (!row.cells.empty() && row.cells[0].colour == AnalysisCell::Colour::Caption)
+                            eaterType = row.cells[0].text;
+                        continue;
+                    }
+                    if (!eaterTypes.contains(eaterType))
+                        continue;
+                    const double share = number(row.cells[1].text);
+                    const QStringList band = row.cells[2].text.split(QStringLiteral(" - "));
+                    const double low = number(band.front()), high = number(band.back());
+                    const bool within = share >= low - (band.size() == 1 ? 0.5 : 0) && share <= high + (band.size() == 1 ? 0.5 : 0);
+                    const QString meal = QStringLiteral("доля ") + row.cells[0].text.trimmed(), diet = diets.value(eaterType);
+                    if (!within && stayNamed.contains(meal))
+                        stayOutsideSeen.insert(meal);
+                    else if (!within && !diet.isEmpty() && mayStayOutside(c.school, meal, diet))
+                        allowedOutside.insert(meal + QLatin1Char('/') + diet);
+                    else
+                        EXPECT_TRUE(within) << eaterType.toStdString() << " " << row.cells[0].text.toStdString() << " " << share;
+                }
+
+                // Indicators of the menu average against the norm of the stay's share: energy, fat and carbohydrate
+                // within 95-105 %, protein, which the food sets push above its need, not below it nor above its
+                // ceiling; a figure named in act/nutrients_held.tsv not above where it is held. The indicators mark
+                // what lies more than 5 % off the norm either way: that mark is the truth.
+                const QString part = c.school ? QStringLiteral("Школа") : QStringLiteral("Детский сад");
+                for (const QString& name : eaterTypes) {
+                    ASSERT_TRUE(ages.contains(name)) << name.toStdString();
+                    const QHash<QString, IndicatorLimit> limits = indicatorLimits(part, ages.value(name), diets.value(name));
+                    IndicatorRequest request;
+                    request.eaterTypeId = data.number(QStringLiteral("SELECT id FROM type_eating WHERE shname = \"%1\"").arg(name), "id");
+                    request.menuTypeId = menu;
+                    const ListTableModel table = ShowSelectedCellIndicators(request);
+                    ASSERT_GE(table.rows.size(), 5);
+                    for (int column : {2, 4, 6, 8}) {
+                        const double amount = number(table.rows[3][column].text), norm = number(table.rows[4][column].text);
+                        const std::string what = name.toStdString() + " " + table.columns.value(column).caption.toStdString() + " " +
+                                                 std::to_string(amount) + " / " + std::to_string(norm);
+                        ASSERT_GT(norm, 0) << what;
+                        EXPECT_EQ(table.rows[3][column].red, OutsideNormTolerance(amount, norm)) << what;
+                        // The norm is the need for the stay's share of the day: the limits of a full day take the same share.
+                        const IndicatorLimit limit = limits.value(indicatorNutrient(column));
+                        ASSERT_GT(limit.need, 0) << what;
+                        // A figure the stay's menu cannot bring within its rule is named with its reason.
+                        if (stayNamed.contains(indicatorName(column))) {
+                            const double ruleLow = norm * limit.ruleLow / limit.need, rule = norm * limit.rule / limit.need;
+                            if (amount < ruleLow || amount > rule)
+                                stayOutsideSeen.insert(indicatorName(column));
+                            continue;
+                        }
+                        EXPECT_GE(amount, norm * limit.heldLow / limit.need) << what << " " << limit.reason.toStdString();
+                        if (limit.heldLow < limit.ruleLow) {
+                            double& least = lowest[part + QLatin1Char('/') + ages.value(name) + QLatin1Char('/') + indicatorNutrient(column) +
+                                                   QLatin1Char('/') + diets.value(name)];
+                            least = least == 0 ? amount / norm * limit.need : std::min(least, amount / norm * limit.need);
+                        }
+                        EXPECT_LE(amount, norm * limit.held / limit.need) << what << " " << limit.reason.toStdString();
+                        if (limit.held > limit.rule) {
+                            double& most = highest[part + QLatin1Char('/') + ages.value(name) + QLatin1Char('/') + indicatorNutrient(column)];
+                            most = std::max(most, amount / norm * limit.need);
+                        }
                     }
                 }
-            }
 
-            // Repetition: only bread, tea and fruit come again within three days.
-            for (const AnalysisRow& row : DishRepeatRows(menu))
-                if (row.cells.size() >= 2 && row.cells[0].colour == AnalysisCell::Colour::Red)
-                    EXPECT_TRUE(dailyDishes().contains(row.cells[1].text)) << row.cells[1].text.toStdString();
+                // Repetition: only bread, tea and fruit come again within three days.
+                for (const AnalysisRow& row : DishRepeatRows(menu))
+                    if (row.cells.size() >= 2 && row.cells[0].colour == AnalysisCell::Colour::Red)
+                        EXPECT_TRUE(dailyDishes().contains(row.cells[1].text)) << row.cells[1].text.toStdString();
+            }
+            // A group or figure named for the stay that comes within its band in every season leaves the list.
+            for (auto named = stayNamed.cbegin(); named != stayNamed.cend(); ++named)
+                EXPECT_TRUE(stayOutsideSeen.contains(named.key())) << named.key().toStdString() << " is within its band: it leaves the list";
         }
         // A group or share named as out of reach that comes within its band in every season leaves the list.
         for (const GroupOutside& g : groupsOutside())

@@ -3,10 +3,12 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/InstitutionParts.h"
 #include "data/maintenance/NewDatabaseCreation.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "logic/exchange/CollectionCatalogue.h"
 #include "logic/exchange/LegalActImport.h"
+#include "logic/exchange/NewDatabasePackages.h"
 #include "platform/db/Database.h"
 
 #include <QDir>
@@ -85,6 +87,30 @@ void ShippedPackageDatabase::load(bool school, const ShippedEdition& edition, co
     const QString path = packagePath(school);
     ASSERT_FALSE(path.isEmpty()) << "no package of the default collection in " << CollectionFolder(school).toStdString();
     LoadReferencePackage(m_context, path, edition.act, !school);
+}
+
+void ShippedPackageDatabase::loadAsFirstStart(bool school, const ShippedEdition& edition, const FirstStartRegime& regime)
+{
+    appState().newSanpin = edition.edition;
+    appState().newSanpinSch = edition.edition;
+    appState().regimeVariant = regime.regimeVariant >= 0 ? regime.regimeVariant : NewDatabaseAnswers().regimeVariant;
+    // The collection choice: the default collection for the part, none for the other.
+    currentDatabase()->execute(QStringLiteral("UPDATE inf SET nazvSbornik = ?, nazvSbornikSCH = ?"),
+                               db::SqlParams{school ? kPartNotHeldCollection : kDefaultCollectionName,
+                                             school ? kDefaultCollectionName : kPartNotHeldCollection});
+    NewDatabaseAnswers answers;
+    answers.fillPlanMenuDs = !school;
+    answers.fillPlanMenuSch = school;
+    answers.newSanpin = answers.newSanpinSch = edition.edition;
+    answers.regimeVariant = appState().regimeVariant;
+    answers.schoolShiftMode = regime.schoolShiftMode;
+    answers.afterSchoolGroup = regime.afterSchoolGroup;
+    answers.schoolHoursMode = regime.schoolHoursMode;
+    answers.stayMenu = regime.stayMenu;
+    const QString package = ChosenCollectionPackage(school);
+    ASSERT_FALSE(package.isEmpty()) << "no package of the default collection in " << CollectionFolder(school).toStdString();
+    int progress = 0;
+    EXPECT_TRUE(LoadNewDatabasePackage(package, edition.act, !school, answers, progress));
 }
 
 long long ShippedPackageDatabase::count(const QString& sql) const { return DbRecordCount(sql); }

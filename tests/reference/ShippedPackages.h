@@ -18,6 +18,7 @@ const QList<ShippedEdition>& ShippedEditions();
 struct FirstStartRegime {
     int regimeVariant = -1;   // -1: the stay a first start offers first
     int schoolShiftMode = 0, afterSchoolGroup = 0, schoolHoursMode = 0;   // 0: every school eater type
+    QString stayMenu;   // the stay whose kindergarten menu is one of its own (StayMenuKey); "" for the full day
     QString what;   // as the parameters dialog shows it
 };
 // The number of tech cards of the shipped collection (the lines of collection/cards.tsv).
@@ -34,6 +35,10 @@ public:
 
     // Loads the part's package (with its cycle menus) for one edition of the rules.
     void load(bool school, const ShippedEdition& edition, const FirstStartRegime& regime = {});
+    // Loads the part's package as a first start does once its parameters are answered: the default collection
+    // chosen for the part, the package of the stay's own menu where it has one, the plan-menu filled, and every
+    // season of the plan-menu given the part's share of the day.
+    void loadAsFirstStart(bool school, const ShippedEdition& edition, const FirstStartRegime& regime);
     static QString packagePath(bool school);
 
     long long count(const QString& sql) const;

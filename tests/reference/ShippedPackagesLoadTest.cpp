@@ -7,10 +7,10 @@ namespace {
 struct PartCase {
     bool school;
     long long eaterTypes;
-    long long offMenu;   // regime variants of another share of the day than the ready menu's
+    long long menus;   // the ready menus of the package: the part's and those of the regimes of another share of the day
 };
 
-const PartCase kParts[] = {{false, 2, 0}, {true, 14, 6}};
+const PartCase kParts[] = {{false, 2, 1}, {true, 14, 3}};
 
 }  // namespace
 
@@ -26,16 +26,13 @@ TEST(ShippedPackages, EachPartAndEditionLoadsCleanAndOnce)
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM products")), ReferenceTableRows(QStringLiteral("products/products.tsv")).size());
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM card_recipes")), ShippedCardCount());
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_eating")), part.eaterTypes);
-            // The ready menu's eater types are those whose regime covers its share of the day; the others
-            // (one shift, second shift, after-school until 14:00) stand on no menu.
-            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_eating WHERE id_type_menu IS NULL")), part.offMenu);
-            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_eating WHERE id_type_menu IS NULL AND (shname LIKE \"*смена*\" OR "
-                                                "shname LIKE \"*14*\")")),
-                      part.offMenu);
-            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_menu")), 2);
-            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_menu WHERE sezon = 1")), 1);
-            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM days")), 20);
-            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM days WHERE id_type_menu IN (SELECT id FROM type_menu WHERE sezon = 2)")), 10);
+            // Every eater type stands on a ready menu of its regime's share of the day, on allowance: the part's
+            // menu, or one shift, the second shift and the after-school group until 14:00 on the menus of their meals.
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_eating WHERE id_type_menu IS NULL OR status = False")), 0);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_menu")), 2 * part.menus);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_menu WHERE sezon = 1")), part.menus);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM days")), 20 * part.menus);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM days WHERE id_type_menu IN (SELECT id FROM type_menu WHERE sezon = 2)")), 10 * part.menus);
             // Every eater type has its needs, dish volumes, food norms and an output of every card.
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM FNORMS")), part.eaterTypes);
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM FNORMS_VIT")), 13 * part.eaterTypes);
@@ -64,7 +61,7 @@ TEST(ShippedPackages, EachPartAndEditionLoadsCleanAndOnce)
                   "SELECT * FROM type_eating WHERE id_type_menu = 0"})
                 EXPECT_EQ(data.count(QString::fromLatin1(sql)), 0) << sql;
             // Every plan day has lines, and each line's card has an output for the part's eater types.
-            EXPECT_EQ(data.count(QStringLiteral("SELECT DISTINCT id_day FROM plan_menu")), 20);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT DISTINCT id_day FROM plan_menu")), 20 * part.menus);
 
             const QStringList before = data.tableCounts();
             data.load(part.school, edition);

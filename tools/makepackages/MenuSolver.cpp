@@ -18,6 +18,76 @@
 #include <tuple>
 #include <vector>
 
+QList<StayMenu> StayMenus(const QString& dataFolder)
+{
+    QList<StayMenu> stays;
+    const Table table(dataFolder, QStringLiteral("menus/stays.tsv"));
+    for (int i = 0; i < table.size(); ++i) {
+        StayMenu stay{table.text(i, QStringLiteral("part")), table.text(i, QStringLiteral("key")), table.number(i, QStringLiteral("share")),
+                      table.text(i, QStringLiteral("meals")).split(QLatin1Char(',')), {}};
+        for (const QString& merge : table.text(i, QStringLiteral("merged")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            stay.mergedInto.insert(merge.section(QLatin1Char('>'), 0, 0), merge.section(QLatin1Char('>'), 1));
+        stays.append(stay);
+    }
+    return stays;
+}
+
+QList<CycleMenuLine> CycleMenuLines(const QString& dataFolder, const QString& part, const StayMenu* stay)
+{
+    QList<CycleMenuLine> lines;
+    const Table menus(dataFolder, QStringLiteral("menus/menus.tsv"));
+    for (int i = 0; i < menus.size(); ++i) {
+        if (menus.text(i, QStringLiteral("part")) != part)
+            continue;
+        CycleMenuLine line{menus.text(i, QStringLiteral("season")), menus.text(i, QStringLiteral("day")), menus.text(i, QStringLiteral("meal")),
+                           menus.text(i, QStringLiteral("card"))};
+        if (stay) {
+            line.meal = stay->mergedInto.value(line.meal, line.meal);
+            if (!stay->meals.contains(line.meal))
+                continue;
+        }
+        lines.append(line);
+    }
+    if (!stay)
+        return lines;
+    const Table added(dataFolder, QStringLiteral("menus/stay_dishes.tsv"));
+    for (int i = 0; i < added.size(); ++i)
+        if (added.text(i, QStringLiteral("stay")) == stay->key) {
+            lines.append({added.text(i, QStringLiteral("season")), added.text(i, QStringLiteral("day")), added.text(i, QStringLiteral("meal")),
+                          added.text(i, QStringLiteral("card"))});
+            if (!stay->meals.contains(lines.back().meal))
+                fail(QStringLiteral("stay_dishes.tsv, строка %1: режим «%2» не подает «%3»").arg(i + 2).arg(stay->key, lines.back().meal));
+        }
+    return lines;
+}
+
+QHash<QString, QList<double>> StayOutputs(const QString& dataFolder, const QString& stay)
+{
+    static const QStringList columns = {QStringLiteral("g_1_3"), QStringLiteral("g_3_7"), QStringLiteral("g_7_11"), QStringLiteral("g_12_18")};
+    QHash<QString, QList<double>> outputs;
+    const Table table(dataFolder, QStringLiteral("menus/stay_outputs.tsv"));
+    for (int i = 0; i < table.size(); ++i) {
+        if (table.text(i, QStringLiteral("stay")) != stay)
+            continue;
+        QList<double>& grams = outputs[table.text(i, QStringLiteral("number"))];
+        for (const QString& column : columns)
+            grams.append(table.number(i, column));
+    }
+    return outputs;
+}
+
+QList<StayGroupOutside> StayGroupsOutside(const QString& dataFolder)
+{
+    QList<StayGroupOutside> groups;
+    const Table table(dataFolder, QStringLiteral("menus/stay_groups_outside.tsv"));
+    for (int i = 0; i < table.size(); ++i) {
+        groups.append({table.text(i, QStringLiteral("stay")), table.text(i, QStringLiteral("group")), table.text(i, QStringLiteral("reason"))});
+        if (groups.back().reason.isEmpty())
+            fail(QStringLiteral("stay_groups_outside.tsv, строка %1: не названа причина").arg(i + 2));
+    }
+    return groups;
+}
+
 namespace {
 
 const QString kKindergarten = QStringLiteral("Детский сад");
@@ -198,7 +268,16 @@ double round2(double v) { return std::round(v * 100) / 100; }
 
 class ReferenceModel {
 public:
-    explicit ReferenceModel(const QString& folder) : m_folder(folder) { read(); }
+    // A stay's model takes the stay's portions and named groups from its tables unless `anew`: then it starts
+    // from the full day's portions with no group named.
+    explicit ReferenceModel(const QString& folder, const std::optional<StayMenu>& stay = std::nullopt, bool anew = false)
+        : m_folder(folder), m_stay(stay), m_stayAnew(anew)
+    {
+        read();
+    }
+    const std::optional<StayMenu>& stay() const { return m_stay; }
+    // The parts whose menus the model holds: a stay's own part, or both.
+    QStringList parts() const { return m_stay ? QStringList{m_stay->part} : QStringList{kKindergarten, QStringLiteral("Школа")}; }
 
     // The rules the tables break; with `part`, those of the part's menus and of the cards they serve.
     QStringList faults(const QString& part = QString(), bool withDiets = true) const
@@ -625,6 +704,146 @@ public:
         return save(QStringLiteral("collection/card_rows.tsv"), rows, error) && save(QStringLiteral("collection/outputs.tsv"), outputs, error);
     }
 
+    // A stay's solve moves only the portions of the dishes its menu serves: every card's rows stay.
+    void keepAllButStayPortions()
+    {
+        QSet<QString> served;
+        for (const MenuLine& line : m_menu)
+            served.insert(line.card);
+        for (const Card& c : m_cards) {
+            m_keptRows.insert(c.number);
+            if (!served.contains(c.number))
+                m_keptOutputs.insert(c.number);
+        }
+    }
+    // A season's name as the menus write it, "(осенне-зимний)", without its brackets.
+    static QString unbracketed(const QString& season) { return QString(season).remove(QLatin1Char('(')).remove(QLatin1Char(')')); }
+    // The food groups of a stay's menu that its dishes cannot bring within 95-105 % of the norm of any age in any
+    // season even with every portion at the least or the most of its range, each with its reason.
+    QList<StayGroupOutside> unreachableGroups() const
+    {
+        QList<StayGroupOutside> list;
+        const QString part = m_stay->part;
+        const QString groupColumn = part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
+        const QMap<QString, Group> groups = m_groups.value(groupColumn);
+        for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+            if (m_groupsOutside.contains({part, g.key()}))
+                continue;
+            QString reason;
+            for (const QString& season : m_seasons)
+                for (int age : agesOf(part)) {
+                    const double norm = g.value().norm[age] * m_stay->share / 100;
+                    double least = 0, most = 0;
+                    for (const MenuLine& line : m_menus.value({part, QString()})) {
+                        if (line.season != season)
+                            continue;
+                        const Card& c = m_cards[m_index.value(line.card)];
+                        const double grams = cardLinear(line.card, [&](const Product& p) { return g.value().keys.contains(p.normKey) ? 100.0 : 0.0; }).constant / 100 / kDays;
+                        const auto [low, high] = portionRange(c, age);
+                        least += grams * std::ceil(low), most += grams * std::floor(high);
+                    }
+                    if (!reason.isEmpty() || norm <= 0)
+                        continue;
+                    if (most < norm * 0.95)
+                        reason = most == 0 ? QStringLiteral("блюда приемов пищи этого режима (%1) продуктов группы не содержат: они подаются в другие приемы пищи")
+                                                 .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
+                                           : QStringLiteral("блюда приемов пищи этого режима (%1) даже в наибольших порциях дают %2 % нормы (%3, %4 лет): "
+                                                            "основная часть группы подается в другие приемы пищи")
+                                                 .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
+                                                 .arg(std::round(most / norm * 100))
+                                                 .arg(unbracketed(season), kAgeNames[age]);
+                    else if (least > norm * 1.05)
+                        reason = QStringLiteral("блюда приемов пищи этого режима (%1) даже в наименьших порциях дают %2 % нормы (%3, %4 лет): "
+                                                "группа приходится на эти приемы пищи больше, чем на другие")
+                                     .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
+                                     .arg(std::round(least / norm * 100))
+                                     .arg(unbracketed(season), kAgeNames[age]);
+                }
+            if (!reason.isEmpty())
+                list.append({m_stay->key, g.key(), reason});
+        }
+        return list;
+    }
+    // The groups whose rule breaks now, with where they stand: what the solve could not bring within the band
+    // while every other rule holds.
+    // The group or figure furthest outside its rule comes first: naming it may let the others come within theirs.
+    QList<StayGroupOutside> groupsStillOutside() const
+    {
+        QList<StayGroupOutside> list;
+        QSet<QString> named;
+        QList<Measure> broken;
+        for (const Measure& m : measures())
+            if (m.value < m.low - 1e-9 || m.value > m.high + 1e-9)
+                broken.append(m);
+        const auto off = [](const Measure& m) { return (m.value < m.low ? m.low - m.value : m.value - m.high) / std::max(std::abs(m.high), 1e-9); };
+        std::stable_sort(broken.begin(), broken.end(), [&](const Measure& a, const Measure& b) { return off(a) > off(b); });
+        for (const Measure& m : broken) {
+            const QString group = m.what.section(QStringLiteral(": "), 1);
+            if (named.contains(group))
+                continue;
+            named.insert(group);
+            const bool nutrient = group == QStringLiteral("энергия") || group == QStringLiteral("белки") || group == QStringLiteral("жиры") ||
+                                  group == QStringLiteral("углеводы");
+            const QString meals = m_stay->meals.join(QStringLiteral(", ")).toLower();
+            const QString where = m.what.section(QStringLiteral(": "), 0, 0);
+            const QStringList merged = m_stay->mergedInto.keys(group.mid(5));
+            if (group.startsWith(QStringLiteral("доля ")) && !merged.isEmpty())
+                list.append({m_stay->key, group,
+                             QStringLiteral("этот прием пищи подает и блюда приема «%1»: его доля %2 % суток (%3) больше строки "
+                                            "распределения, составленной для него одного")
+                                 .arg(merged.join(QStringLiteral("», «")))
+                                 .arg(m.value, 0, 'f', 1)
+                                 .arg(where)});
+            else if (group.startsWith(QStringLiteral("доля ")))
+                list.append({m_stay->key, group,
+                             QStringLiteral("при порциях, с которыми группы продуктов меню в пределах нормы, доля приема пищи %1 % суток (%2)")
+                                 .arg(m.value, 0, 'f', 1)
+                                 .arg(where)});
+            else if (nutrient && m.value < m.low)
+                list.append({m_stay->key, group,
+                             QStringLiteral("блюда приемов пищи этого режима (%1) дают %2 % потребности (%3): их основные источники, группы "
+                                            "продуктов, названные вне нормы, подаются главным образом в другие приемы пищи")
+                                 .arg(meals)
+                                 .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
+                                 .arg(where)});
+            else if (nutrient)
+                list.append({m_stay->key, group,
+                             QStringLiteral("блюда приемов пищи этого режима (%1) дают %2 % потребности (%3): на эти приемы пищи приходится "
+                                            "больше него, чем их доля суток, и порции, с которыми группы продуктов в пределах нормы, "
+                                            "не опускают его ниже")
+                                 .arg(meals)
+                                 .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
+                                 .arg(where)});
+            else
+                list.append({m_stay->key, group,
+                             QStringLiteral("блюда приемов пищи этого режима (%1) при порциях, с которыми энергия, белки, жиры, углеводы и другие "
+                                            "группы меню в пределах нормы, дают %2 % нормы группы (%3)")
+                                 .arg(meals)
+                                 .arg(std::round(m.value / std::max((m.low + m.high) / 2, 1e-9) * 100))
+                                 .arg(where)});
+        }
+        return list;
+    }
+    void nameOutside(const QList<StayGroupOutside>& groups)
+    {
+        for (const StayGroupOutside& g : groups)
+            m_groupsOutside.insert({m_stay->part, g.group});
+    }
+    // The portions of the dishes the stay's menu serves, one line each.
+    QString stayOutputLines() const
+    {
+        QString text;
+        QSet<QString> served;
+        for (const MenuLine& line : m_menu)
+            served.insert(line.card);
+        for (const Card& c : m_cards)
+            if (served.contains(c.number))
+                text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+                            .arg(m_stay->key, c.number, number(c.output[0]), number(c.output[1]), number(c.output[2]), number(c.output[3]));
+        return text;
+    }
+    bool saveTable(const QString& name, const QString& text, QString* error) const { return save(name, text, error); }
+
 private:
     // A rule over the menus: its value now and, when a turn solves, its expression.
     struct Measure {
@@ -815,7 +1034,7 @@ private:
     QList<Measure> measures(bool withExpressions = false) const
     {
         QList<Measure> list;
-        for (const QString& part : {kKindergarten, QStringLiteral("Школа")}) {
+        for (const QString& part : parts()) {
             const double share = menuShare(part) / 100;
             const QString groupColumn = part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
             for (const QString& season : m_seasons) {
@@ -875,6 +1094,9 @@ private:
                                                                               [](const Product& p) { return p.carbohydrate; }};
                     const char* names[] = {"энергия", "белки", "жиры", "углеводы"};
                     for (int n = 0; n < 4; ++n) {
+                        // A figure a stay's dishes cannot bring within its rule while the groups hold stays as it is.
+                        if (m_stay && m_groupsOutside.contains({part, QString::fromUtf8(names[n])}))
+                            continue;
                         Measure m;
                         m.diet = !diet.isEmpty();
                         m.what = where + QStringLiteral(": ") + QString::fromUtf8(names[n]);
@@ -913,6 +1135,8 @@ private:
                         // A meal's share a diet's menu cannot hold while its food groups hold (act/groups_outside.tsv,
                         // "доля" and the meal) stays as it is.
                         if (!diet.isEmpty() && m_groupsOutside.contains({part + QLatin1Char('/') + diet, QStringLiteral("доля ") + meal}))
+                            continue;
+                        if (m_stay && m_groupsOutside.contains({part, QStringLiteral("доля ") + meal}))
                             continue;
                         const auto [low, high] = m_distribution.value({part, meal});
                         const bool single = low == high;
@@ -1076,6 +1300,15 @@ private:
             for (int a = 0; a < 4; ++a)
                 m_cards[m_index.value(outputs.text(i, QStringLiteral("number")))].output[a] =
                     m_cards[m_index.value(outputs.text(i, QStringLiteral("number")))].startOutput[a] = outputs.number(i, kAgeColumns[a]);
+        // A stay's menu serves its dishes in portions of its own, where the stay's table gives them.
+        if (m_stay && !m_stayAnew)
+            for (const auto& [number, grams] : StayOutputs(m_folder, m_stay->key).asKeyValueRange()) {
+                if (!m_index.contains(number))
+                    fail(QStringLiteral("stay_outputs.tsv: нет карты %1").arg(number));
+                Card& c = m_cards[m_index.value(number)];
+                for (int a = 0; a < 4; ++a)
+                    c.output[a] = c.startOutput[a] = grams.value(a);
+            }
         const Table classes(m_folder, QStringLiteral("collection/classes.tsv"));
         for (int i = 0; i < classes.size(); ++i) {
             DishClass k;
@@ -1123,18 +1356,20 @@ private:
             else
                 m_cardPortions.insert(portions.text(i, QStringLiteral("number")), byAge);
         }
-        const Table menus(m_folder, QStringLiteral("menus/menus.tsv"));
-        for (int i = 0; i < menus.size(); ++i) {
-            MenuLine line{menus.text(i, QStringLiteral("part")), menus.text(i, QStringLiteral("season")), menus.text(i, QStringLiteral("meal")),
-                          menus.text(i, QStringLiteral("card")), menus.text(i, QStringLiteral("day")).section(QLatin1Char(' '), -1).toInt()};
-            if (line.day < 1 || line.day > kDays)
-                fail(QStringLiteral("menus.tsv, строка %1: день вне цикла из %2 дней").arg(i + 2).arg(kDays));
-            m_menu.append(line);
-            if (!m_seasons.contains(line.season))
-                m_seasons.append(line.season);
-            if (!m_meals[line.part].contains(line.meal))
-                m_meals[line.part].append(line.meal);
-        }
+        // A stay's model holds the stay's menu alone.
+        for (const QString& part : parts())
+            for (const CycleMenuLine& cycle : CycleMenuLines(m_folder, part, m_stay ? &*m_stay : nullptr)) {
+                MenuLine line{part, cycle.season, cycle.meal, cycle.card, cycle.day.section(QLatin1Char(' '), -1).toInt()};
+                if (line.day < 1 || line.day > kDays)
+                    fail(QStringLiteral("menus.tsv: %1 вне цикла из %2 дней").arg(cycle.day).arg(kDays));
+                if (!m_index.contains(line.card))
+                    fail(QStringLiteral("menus.tsv: нет карты %1").arg(line.card));
+                m_menu.append(line);
+                if (!m_seasons.contains(line.season))
+                    m_seasons.append(line.season);
+                if (!m_meals[line.part].contains(line.meal))
+                    m_meals[line.part].append(line.meal);
+            }
         const Table daily(m_folder, QStringLiteral("menus/daily_dishes.tsv"));
         for (int i = 0; i < daily.size(); ++i)
             m_daily.insert(daily.text(i, QStringLiteral("card")));
@@ -1155,6 +1390,8 @@ private:
         const Table outside(m_folder, QStringLiteral("act/groups_outside.tsv"));
         for (int i = 0; i < outside.size(); ++i) {
             const QString part = outside.text(i, QStringLiteral("part")), group = outside.text(i, QStringLiteral("group"));
+            if (m_stay && part != m_stay->part)
+                continue;
             const QString column = part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
             // A group a diet leaves outside by its nature (the sugar of the diabetic diet) is named with the diet, as is
             // a meal's share of the day ("доля" and the meal) its menu cannot hold.
@@ -1185,6 +1422,13 @@ private:
         }
         if (m_menuShares.size() != 2)
             fail(QStringLiteral("collection.tsv: нет долей суток menu_share_kindergarten и menu_share_school"));
+        if (m_stay) {
+            m_menuShares.insert(m_stay->part, m_stay->share);
+            // The groups a stay's menu cannot bring within their norms, each with its reason.
+            for (const StayGroupOutside& g : StayGroupsOutside(m_folder))
+                if (g.stay == m_stay->key && !m_stayAnew)
+                    m_groupsOutside.insert({m_stay->part, g.group});
+        }
         const Table held(m_folder, QStringLiteral("act/nutrients_held.tsv"));
         const QStringList nutrientColumns = {QStringLiteral("kcal"), QStringLiteral("protein"), QStringLiteral("fat"), QStringLiteral("carbohydrate")};
         for (int i = 0; i < held.size(); ++i) {
@@ -1419,6 +1663,8 @@ private:
     };
 
     QString m_folder;
+    std::optional<StayMenu> m_stay;   // the stay whose menu the model holds; none: the full-day menus
+    bool m_stayAnew = false;
     QHash<QString, Product> m_products;
     QList<Card> m_cards;
     QHash<QString, int> m_index;
@@ -1543,7 +1789,60 @@ public:
 QStringList CheckReferenceData(const QString& dataFolder)
 {
     const ReferenceModel model(dataFolder);
-    return model.ceilingFaults() + model.faults() + model.implausibilities();
+    QStringList faults = model.ceilingFaults() + model.faults() + model.implausibilities();
+    // Each stay's menu with its own portions and named groups, as the full-day menus.
+    for (const StayMenu& stay : StayMenus(dataFolder)) {
+        const ReferenceModel stayModel(dataFolder, stay);
+        for (const QString& line : stayModel.faults(stay.part) + stayModel.implausibilities())
+            faults << QStringLiteral("режим «%1»: %2").arg(stay.key, line);
+    }
+    return faults;
+}
+
+QStringList SolveStayMenus(const QString& dataFolder)
+{
+    QString outputs = QStringLiteral("stay\tnumber\tg_1_3\tg_3_7\tg_7_11\tg_12_18\n");
+    QString outside = QStringLiteral("stay\tgroup\treason\n");
+    QStringList faults;
+    for (const StayMenu& stay : StayMenus(dataFolder)) {
+        ReferenceModel model(dataFolder, stay, true);
+        model.keepAllButStayPortions();
+        // What no portions of the stay's dishes reach is named first; then the turns bring the rest within
+        // their rules, and a group they cannot bring while the rest holds is named where it stands.
+        QList<StayGroupOutside> named = model.unreachableGroups();
+        for (const StayGroupOutside& g : named)
+            std::fprintf(stderr, "%s: недостижима %s — %s\n", qPrintable(stay.key), qPrintable(g.group), qPrintable(g.reason));
+        model.nameOutside(named);
+        for (int round = 0; round < 12; ++round) {
+            for (int turn = 0; turn < 30 && !model.faults(stay.part).isEmpty(); ++turn) {
+                QString why;
+                model.m_close = turn >= 15;
+                if (!model.solveTurn(false, &why))
+                    return {why};
+                std::fprintf(stderr, "%s, ход %d: нарушений %lld\n", qPrintable(stay.key), turn + 1, static_cast<long long>(model.faults(stay.part).size()));
+            }
+            model.m_close = false;
+            const QList<StayGroupOutside> left = model.groupsStillOutside().mid(0, 1);
+            for (const StayGroupOutside& g : left)
+                std::fprintf(stderr, "%s: вне нормы %s — %s\n", qPrintable(stay.key), qPrintable(g.group), qPrintable(g.reason));
+            if (left.isEmpty())
+                break;
+            named += left;
+            model.nameOutside(left);
+        }
+        for (const QString& line : model.faults(stay.part) + model.implausibilities())
+            faults << QStringLiteral("режим «%1»: %2").arg(stay.key, line);
+        outputs += model.stayOutputLines();
+        for (const StayGroupOutside& g : named)
+            outside += QStringLiteral("%1\t%2\t%3\n").arg(g.stay, g.group, g.reason);
+    }
+    if (!faults.isEmpty())
+        return faults;
+    ReferenceModel writer(dataFolder);
+    QString error;
+    if (!writer.saveTable(QStringLiteral("menus/stay_outputs.tsv"), outputs, &error) || !writer.saveTable(QStringLiteral("menus/stay_groups_outside.tsv"), outside, &error))
+        return {error};
+    return {};
 }
 
 QStringList LeastProtein(const QString& dataFolder)

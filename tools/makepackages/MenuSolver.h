@@ -1,6 +1,34 @@
 #pragma once
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+// A stay a first start offers whose norms are another share of the day than the full-day menus serve
+// (menus/stays.tsv): its menu serves the full-day menus' dishes at the meals of the stay, in portions of
+// its own (menus/stay_outputs.tsv), and its package file is named by `key`.
+struct StayMenu {
+    QString part, key;
+    double share = 0;
+    QStringList meals;
+    QHash<QString, QString> mergedInto;   // a meal of the full day whose dishes the stay serves at another (the compact snack)
+};
+QList<StayMenu> StayMenus(const QString& dataFolder);
+// One dish of a cycle menu on a day ("День N") and meal.
+struct CycleMenuLine {
+    QString season, day, meal, card;
+};
+// The lines of a part's cycle menus (menus/menus.tsv); with a stay, those of the stay's menu: the dishes of its
+// meals (those of a meal merged into another at that one) and the dishes menus/stay_dishes.tsv adds for it.
+QList<CycleMenuLine> CycleMenuLines(const QString& dataFolder, const QString& part, const StayMenu* stay = nullptr);
+// A stay's portions by card number: grams for 1-3, 3-7, 7-11 and 12-18 years.
+QHash<QString, QList<double>> StayOutputs(const QString& dataFolder, const QString& stay);
+// A food group (or a meal's share, "доля" and the meal) a stay's menu cannot bring within its band, with
+// the reason (menus/stay_groups_outside.tsv).
+struct StayGroupOutside {
+    QString stay, group, reason;
+};
+QList<StayGroupOutside> StayGroupsOutside(const QString& dataFolder);
 
 // The shipped recipe amounts and outputs against the rules the program's own analyses apply to the
 // cycle menus: every card one a cook would make (the rows of each kind, and of each product with a range of
@@ -22,6 +50,12 @@ QStringList CheckReferenceData(const QString& dataFolder);
 // inside the rules). Writes card_rows.tsv and outputs.tsv only when every rule holds afterwards; otherwise
 // leaves them and returns what breaks. Tables that meet every rule and range are left as they are.
 QStringList SolveReferenceData(const QString& dataFolder, bool anew = false);
+
+// Solves the portions of each stay's menu (menus/stays.tsv) with the rows of the cards fixed: every rule
+// above over the stay's menu at the stay's share of the day. A food group the stay's dishes cannot bring
+// within 95-105 % of its norm while the rest holds is named with its reason in
+// menus/stay_groups_outside.tsv. Writes menus/stay_outputs.tsv and menus/stay_groups_outside.tsv.
+QStringList SolveStayMenus(const QString& dataFolder);
 
 // For each age of each part, the least protein (g) of a full day whose food groups lie within 95-105 % of
 // their norms and whose energy, fat and carbohydrate lie within 95-105 % of the need, with the products'

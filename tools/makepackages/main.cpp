@@ -7,6 +7,7 @@
 // per 100 g is worked out here from its rows, so it always agrees with them.
 
 #include "MenuSolver.h"
+#include "logic/exchange/StayPackages.h"
 #include "ReferenceTable.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
@@ -106,7 +108,20 @@ struct DietExclusions {
 
 class PackageWriter {
 public:
-    explicit PackageWriter(const QString& folder) : m_folder(folder) { read(); }
+    // With a stay, the package of that stay's menu: its dishes at the stay's meals in the stay's portions,
+    // made for the stay's share of the day.
+    explicit PackageWriter(const QString& folder, const std::optional<StayMenu>& stay = std::nullopt) : m_folder(folder), m_stay(stay)
+    {
+        read();
+        if (m_stay)
+            for (const auto& [number, grams] : StayOutputs(m_folder, m_stay->key).asKeyValueRange())
+                m_outputs.insert(number, grams);
+        for (const StayMenu& stay : StayMenus(m_folder))
+            if (stay.part != kKindergarten) {
+                m_embeddedStays.append(stay);
+                m_stayOutputs.insert(stay.key, StayOutputs(m_folder, stay.key));
+            }
+    }
 
     QList<ZipEntry> package(const QString& part) const
     {
@@ -323,6 +338,10 @@ private:
             return 0;
         if (const auto diets = m_substituteDiets.constFind(number); diets != m_substituteDiets.cend() && !diets->contains(t.diet))
             return 0;
+        // A regime with a menu of its own takes that menu's portions of its dishes.
+        if (const StayMenu* stay = ownStay(t))
+            if (const auto own = m_stayOutputs.value(stay->key).constFind(number); own != m_stayOutputs.value(stay->key).cend())
+                return own->at(kAges.indexOf(t.age));
         return m_outputs.value(number).at(kAges.indexOf(t.age));
     }
 
@@ -335,10 +354,31 @@ private:
         return result;
     }
 
-    // The ready menu is made for the eater types whose regime covers the share of the day it serves: a
-    // regime variant of another share (one shift, second shift, after-school until 14:00) loads with its
-    // norms but on no menu and off allowance, as a menu of three meals at 70 % is not its menu.
-    bool servedByMenu(const EaterType& t) const { return t.share.isEmpty() || t.share == menuShare(t.part); }
+    // The ready menu is made for the eater types whose regime covers the share of the day it serves. A school
+    // regime of another share (one shift, the second shift, the after-school group until 14:00) is served by the
+    // menu of its own share in the same package (menus/stays.tsv): the dishes of its meals in its own portions,
+    // which its eater types, being its own, can take.
+    const StayMenu* ownStay(const EaterType& t) const
+    {
+        if (t.share.isEmpty() || t.share == menuShare(t.part))
+            return nullptr;
+        for (const StayMenu& stay : m_embeddedStays)
+            if (stay.part == t.part && QString::number(stay.share) == t.share)
+                return &stay;
+        return nullptr;
+    }
+    bool servedByMenu(const EaterType& t) const { return t.share.isEmpty() || t.share == menuShare(t.part) || ownStay(t); }
+    QString menuTypeNameFor(const EaterType& t) const
+    {
+        const StayMenu* stay = ownStay(t);
+        return stay ? stayMenuTypeName(*stay) : menuTypeName(t.part);
+    }
+    QString menuShareFor(const EaterType& t) const
+    {
+        const StayMenu* stay = ownStay(t);
+        return stay ? QString::number(stay->share) : menuShare(t.part);
+    }
+    QString stayMenuTypeName(const StayMenu& stay) const { return menuTypeName(stay.part) + QStringLiteral(" (") + stay.key + QLatin1Char(')'); }
 
     QString menuTypeName(const QString& part) const
     {
@@ -348,6 +388,8 @@ private:
     // The share of the day the part's menu covers, written with its menu types.
     QString menuShare(const QString& part) const
     {
+        if (m_stay && m_stay->part == part)
+            return QString::number(m_stay->share);
         const QString share = m_collection.value(part == kKindergarten ? QStringLiteral("menu_share_kindergarten") : QStringLiteral("menu_share_school"));
         if (share.isEmpty())
             fail(QStringLiteral("collection.tsv: нет доли суток меню части %1").arg(part));
@@ -468,9 +510,9 @@ private:
                 add(e, "sumdolpotr", t.share);
             if (servedByMenu(t)) {
                 pugi::xml_node menu = add(e, "type_menu");
-                add(menu, "tname", menuTypeName(part));
+                add(menu, "tname", menuTypeNameFor(t));
                 add(menu, "status", QStringLiteral("2"));
-                add(menu, "sumdolpotr", menuShare(part));
+                add(menu, "sumdolpotr", menuShareFor(t));
                 add(menu, "sezon", QStringLiteral("1"));
             }
 
@@ -574,10 +616,10 @@ private:
                 if (!servedByMenu(t))
                     continue;
                 pugi::xml_node menu = add(e, "type_menu");
-                add(menu, "tname", menuTypeName(part));
+                add(menu, "tname", menuTypeNameFor(t));
                 add(menu, "sezon", QString::fromLatin1(season));
                 add(menu, "status", QStringLiteral("2"));
-                add(menu, "sumdolpotr", menuShare(part));
+                add(menu, "sumdolpotr", menuShareFor(t));
             }
         }
         const QString collectionName = m_collection.value(QStringLiteral("name"));
@@ -643,7 +685,6 @@ private:
                 add(g, "vih_kol", QStringLiteral("0"));
             }
         }
-        const Table menus(m_folder, QStringLiteral("menus/menus.tsv"));
         pugi::xml_node plans = add(root, "plans");
         // The diets the part's menus serve, and the substitutes already placed on a day and meal.
         QSet<QString> diets;
@@ -651,42 +692,45 @@ private:
             if (!t.diet.isEmpty() && servedByMenu(t))
                 diets.insert(t.diet);
         QSet<QString> placed;   // season, day, meal, substitute
-        for (int i = 0; i < menus.size(); ++i) {
-            if (menus.text(i, QStringLiteral("part")) != part)
-                continue;
-            const QString number = menus.text(i, QStringLiteral("card"));
+        // A stay's package serves the stay's menu.
+        for (const CycleMenuLine& line : CycleMenuLines(m_folder, part, m_stay && m_stay->part == part ? &*m_stay : nullptr)) {
+            const QString number = line.card;
             if (!m_cardIndex.contains(number))
-                fail(QStringLiteral("menus.tsv, строка %1: нет карты %2").arg(i + 2).arg(number));
+                fail(QStringLiteral("menus.tsv, %1, %2, %3: нет карты %4").arg(line.season, line.day, line.meal, number));
             QStringList served = {number};
             for (const QString& diet : diets) {
                 if (!excludedBy(diet, number))
                     continue;
                 const QString substitute = m_substitutes.value({diet, number});
                 if (substitute.isEmpty())
-                    fail(QStringLiteral("menus.tsv, строка %1: карта %2 исключена диетой «%3», а замены ей в diet_substitutes.tsv нет").arg(i + 2).arg(number, diet));
-                const QString key = QStringList{menus.text(i, QStringLiteral("season")), menus.text(i, QStringLiteral("day")),
-                                                menus.text(i, QStringLiteral("meal")), substitute}.join(QLatin1Char('|'));
+                    fail(QStringLiteral("menus.tsv, %1, %2: карта %3 исключена диетой «%4», а замены ей в diet_substitutes.tsv нет").arg(line.season, line.day, number, diet));
+                const QString key = QStringList{line.season, line.day, line.meal, substitute}.join(QLatin1Char('|'));
                 if (!placed.contains(key)) {
                     placed.insert(key);
                     served << substitute;
                 }
             }
             for (const QString& dish : served)
-                planLine(plans, part, menus, i, dish);
+                planLine(plans, menuTypeName(part), line, dish);
         }
+        // The menus of the part's regimes of another share of the day; no diet type keeps those regimes.
+        for (const StayMenu& stay : m_embeddedStays)
+            if (stay.part == part)
+                for (const CycleMenuLine& line : CycleMenuLines(m_folder, part, &stay))
+                    planLine(plans, stayMenuTypeName(stay), line, line.card);
         return serialise(document);
     }
 
-    // One line of a cycle menu: the dish on the day and meal of line `i` of menus.tsv.
-    void planLine(pugi::xml_node plans, const QString& part, const Table& menus, int i, const QString& number) const
+    // One line of a cycle menu: the dish on the day and meal of a line of the menus.
+    void planLine(pugi::xml_node plans, const QString& menuType, const CycleMenuLine& at, const QString& number) const
     {
         {
             const Card& card = m_cards[m_cardIndex.value(number)];
             pugi::xml_node line = add(plans, "planStr");
-            add(line, "type_menu_Name", menuTypeName(part) + QStringLiteral(" Сезон: ") + menus.text(i, QStringLiteral("season")));
-            add(add(line, "day"), "dname", menus.text(i, QStringLiteral("day")));
+            add(line, "type_menu_Name", menuType + QStringLiteral(" Сезон: ") + at.season);
+            add(add(line, "day"), "dname", at.day);
             pugi::xml_node meal = add(line, "eating");
-            const QString mealName = menus.text(i, QStringLiteral("meal"));
+            const QString mealName = at.meal;
             add(meal, "ename", mealName);
             add(meal, "time", m_mealTimes.value(mealName));
             add(add(line, "type_meal"), "tname", card.category);
@@ -697,6 +741,9 @@ private:
     }
 
     QString m_folder;
+    std::optional<StayMenu> m_stay;
+    QList<StayMenu> m_embeddedStays;   // the school regimes with a menu of their own in the part's package
+    QHash<QString, QHash<QString, QList<double>>> m_stayOutputs;   // by stay: its portions by card
     QHash<QString, Composition> m_products;
     QHash<QString, QString> m_productNormKey;
     QHash<QString, double> m_productPrice;      // roubles per unit
@@ -746,12 +793,23 @@ int main(int argc, char** argv)
             return 1;
         }
     };
+    if (args.size() == 3 && args[1] == QLatin1String("--solve-stays")) {
+        try {
+            const QStringList faults = SolveStayMenus(args[2]);
+            for (const QString& f : faults)
+                std::fprintf(stderr, "makepackages: %s\n", f.toUtf8().constData());
+            return faults.isEmpty() ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "makepackages: %s\n", e.what());
+            return 1;
+        }
+    }
     if (args.size() == 3 && args[1] == QLatin1String("--least-protein"))
         return report(LeastProtein, args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("--least-protein-menus"))
         return report(LeastProteinMenus, args[2]);
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER | makepackages --solve [--anew] DATA_FOLDER | makepackages --least-protein DATA_FOLDER | makepackages --least-protein-menus DATA_FOLDER\n");
+        std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER | makepackages --solve [--anew] DATA_FOLDER | makepackages --least-protein DATA_FOLDER | makepackages --least-protein-menus DATA_FOLDER | makepackages --solve-stays DATA_FOLDER\n");
         return 2;
     }
     try {
@@ -772,6 +830,17 @@ int main(int argc, char** argv)
                 fail(QStringLiteral("не удалось создать папку %1").arg(folder));
             QString error;
             if (!ZipArchive::write(QDir(folder).filePath(packageName), writer.package(part), &error))
+                fail(error);
+        }
+        // Each stay of another share of the day has a package of its own beside its part's, named by the stay.
+        for (const StayMenu& stay : StayMenus(args[1])) {
+            if (stay.part != kKindergarten)
+                continue;
+            const QString folder = QDir(args[2]).filePath(stay.part + QStringLiteral("/") + kStayFolder);
+            if (!QDir().mkpath(folder))
+                fail(QStringLiteral("не удалось создать папку %1").arg(folder));
+            QString error;
+            if (!ZipArchive::write(QDir(folder).filePath(StayPackageName(packageName, stay.key)), PackageWriter(args[1], stay).package(stay.part), &error))
                 fail(error);
         }
     } catch (const std::exception& e) {

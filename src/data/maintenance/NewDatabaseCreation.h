@@ -25,6 +25,8 @@ struct NewDatabaseAnswers {
     int schoolHoursMode = 1;
     // Texts of the choices, for the stay-regime text of the organisation row.
     QString stayText = QStringLiteral("11-12 часов");
+    // The stay whose kindergarten menu is a menu of its own (StayMenuKey); "" for the full-day stay.
+    QString stayMenu;
     QString schoolRegimeText = QStringLiteral("односменный");
     QString afterSchoolHoursText;   // empty without an after-school group
     // Example documents are written only when the user asks for them.

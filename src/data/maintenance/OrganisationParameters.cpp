@@ -58,7 +58,24 @@ int RegimeCode(int stayValue, int mealPair, bool compactSnack)
     return stayValue;
 }
 
-QString ReadyKindergartenMenuRefusal(int stayValue, int mealPair, bool compactSnack, int menuShare, const QString& stayText)
+QString StayMenuKey(int stayValue, int mealPair, bool compactSnack)
+{
+    switch (stayValue) {
+    case 0: {
+        const QStringList pairs = appState().mealSetPatterns[3].split(QLatin1Char('*'));
+        const QString pair = pairs.value(std::clamp(mealPair, 0, int(pairs.size()) - 1));
+        return QStringLiteral("до 5 часов, ") + pair.toLower().replace(QLatin1Char('/'), QStringLiteral(" и "));
+    }
+    case 1: return QStringLiteral("8-10 часов");
+    case 2: return compactSnack ? QStringLiteral("11-12 часов, уплотненный полдник") : QString();
+    case 3: return QStringLiteral("13-14 часов");
+    case 4: return QStringLiteral("24 часа");
+    default: return {};
+    }
+}
+
+QString ReadyKindergartenMenuRefusal(int stayValue, int mealPair, bool compactSnack, int menuShare, const QString& stayText,
+                                     bool stayMenuOfItsOwn)
 {
     if (menuShare <= 0)
         return {};
@@ -74,8 +91,8 @@ QString ReadyKindergartenMenuRefusal(int stayValue, int mealPair, bool compactSn
         return QStringLiteral("%1, а при времени пребывания \"%2\" нормы составляют %3 % суточной потребности: оно дало бы %4 % "
                               "этих норм. План-меню детского сада не заполняется – составьте его под свой режим.")
             .arg(menu, stay, QString::number(normShare), QString::number(std::lround(100.0 * menuShare / normShare)));
-    // The round-the-clock stay serves a second supper the ready menu does not have.
-    if (stayValue == 4)
+    // The round-the-clock stay serves a second supper the full-day menu does not have.
+    if (stayValue == 4 && !stayMenuOfItsOwn)
         return QStringLiteral("%1, а при времени пребывания \"%2\" есть еще второй ужин. План-меню детского сада не заполняется – "
                               "составьте его под свой режим.")
             .arg(menu, stay);

@@ -33,11 +33,17 @@ ValuedItems WorkingWeekItems();
 // meal pair, the 10,5-12 hour stay (2) by the compact afternoon snack, the others as they are.
 int RegimeCode(int stayValue, int mealPair, bool compactSnack);
 
+// The stay whose ready kindergarten menu is a menu of its own (its meals in its portions, at its share of
+// the day), named as its package is: "" for the full-day stay the part's own package serves.
+QString StayMenuKey(int stayValue, int mealPair, bool compactSnack);
+
 // Why the ready kindergarten plan-menu, made for `menuShare` % of the day over breakfast, second
 // breakfast, lunch, afternoon snack and supper, cannot serve a stay: its norms are another share of the
 // day (the shorter stays, the compact afternoon snack) or it has a meal the menu lacks (the second supper
 // of the 24-hour stay). "" when the menu serves the stay, or its share is not known (0).
-QString ReadyKindergartenMenuRefusal(int stayValue, int mealPair, bool compactSnack, int menuShare, const QString& stayText);
+// `stayMenuOfItsOwn`: the menu is the stay's own, made for its meals.
+QString ReadyKindergartenMenuRefusal(int stayValue, int mealPair, bool compactSnack, int menuShare, const QString& stayText,
+                                     bool stayMenuOfItsOwn = false);
 
 // The stay-regime text of the organisation row: the kindergarten stay text alone, or with a school
 // part "ДС: <stay> ШК: <shift>[/<hours>]".

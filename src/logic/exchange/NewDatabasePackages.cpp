@@ -6,11 +6,13 @@
 #include "logic/exchange/CollectionCatalogue.h"
 #include "logic/exchange/LegalActImport.h"
 #include "logic/exchange/PackageLoader.h"
+#include "logic/exchange/StayPackages.h"
 #include "logic/planning/EaterTypeSeasons.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 namespace {
 
@@ -51,15 +53,18 @@ bool LoadNewDatabasePackage(const QString& package, const QString& legalAct, boo
     ChosenCollectionPackage(!kindergarten, &chosen);
     PackageLoadContext context;
     context.database = currentDatabase();
+    // A kindergarten stay with a ready menu of its own loads that menu's package: the same collection with
+    // the stay's meals in the stay's portions.
+    const QString loaded = kindergarten ? StayOrPartPackage(package, answers.stayMenu) : package;
     context.progressCounter = progressCounter;
     context.fillPlanMenu = kindergarten ? answers.fillPlanMenuDs : answers.fillPlanMenuSch;
     // Without a chosen collection no dishes are loaded, only the products and the norms.
     context.loadCollection = chosen;
-    const bool loaded = LoadReferencePackage(context, package, legalAct, kindergarten);
+    const bool done = LoadReferencePackage(context, loaded, legalAct, kindergarten);
     progressCounter = context.progressCounter;
-    if (loaded && context.database)
+    if (done && context.database)
         giveEverySeasonThePartsShare(*context.database, kindergarten);
-    return loaded;
+    return done;
 }
 
 void SetNewDatabasePackageHooks(NewDatabaseCreation::Hooks& hooks)
@@ -79,11 +84,27 @@ bool NewDatabasePlanMenuOffered(bool school)
     return chosen && !planMenuFillLocked() && !package.isEmpty() && PackageHasPlans(package);
 }
 
-int NewDatabasePlanMenuShare(bool school)
+int NewDatabasePlanMenuShare(bool school, const QString& stayMenu)
 {
     bool chosen = false;
     const QString package = ChosenCollectionPackage(school, &chosen);
-    return chosen ? PackageMenuShare(package) : 0;
+    return chosen ? StayPackageMenuShare(package, stayMenu) : 0;
+}
+
+int StayPackageMenuShare(const QString& package, const QString& stayMenu)
+{
+    if (stayMenu.isEmpty())
+        return PackageMenuShare(package);
+    const QString stay = StayOrPartPackage(package, stayMenu);
+    return stay != package ? PackageMenuShare(stay) : 0;
+}
+
+QString StayOrPartPackage(const QString& package, const QString& stayMenu)
+{
+    if (package.isEmpty() || stayMenu.isEmpty())
+        return package;
+    const QString stay = StayPackagePath(package, stayMenu);
+    return QFileInfo(stay).isFile() ? stay : package;
 }
 
 bool NewDatabasePartHeld(bool school)

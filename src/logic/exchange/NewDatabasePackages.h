@@ -18,8 +18,13 @@ bool LoadNewDatabasePackage(const QString& package, const QString& legalAct, boo
 // package holds ready plan-menus.
 bool NewDatabasePlanMenuOffered(bool school);
 
-// The share of the day the ready plan-menus of a part's chosen package are made for; 0 when unknown.
-int NewDatabasePlanMenuShare(bool school);
+// The share of the day the ready plan-menus of a part's chosen package are made for; 0 when unknown. With a
+// stay (StayMenuKey), the share of the stay's own package beside the part's; 0 when it has none.
+int NewDatabasePlanMenuShare(bool school, const QString& stayMenu = QString());
+int StayPackageMenuShare(const QString& package, const QString& stayMenu);
+
+// The package a part loads: for a stay with a package of its own beside the part's, that one.
+QString StayOrPartPackage(const QString& package, const QString& stayMenu);
 
 // Whether the new database holds the part: the user kept it in the collection choice and its folder
 // holds a package.

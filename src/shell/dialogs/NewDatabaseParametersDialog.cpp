@@ -178,7 +178,11 @@ QString NewDatabaseParametersDialog::kindergartenMenuRefusal() const
     if (!m_dsOffered || !m_menuShare)
         return {};
     const int stay = Cm1->selectedKey(0);
-    return ReadyKindergartenMenuRefusal(stay, Cm2->selectedKey(0), ChP->isChecked(), m_menuShare(false), Cm1->currentText());
+    // A stay with a ready menu of its own is served by that menu, made for its share of the day and its meals.
+    const QString stayMenu = StayMenuKey(stay, Cm2->selectedKey(0), ChP->isChecked());
+    const int own = stayMenu.isEmpty() ? 0 : m_menuShare(false, stayMenu);
+    return ReadyKindergartenMenuRefusal(stay, Cm2->selectedKey(0), ChP->isChecked(), own > 0 ? own : m_menuShare(false, QString()),
+                                        Cm1->currentText(), own > 0);
 }
 
 void NewDatabaseParametersDialog::offerKindergartenMenu()
@@ -224,6 +228,7 @@ void NewDatabaseParametersDialog::collect()
     a.workingWeek = CmNed->selectedKey(0);
     a.newSanpin = CmPrAct->selectedKey(3);
     a.regimeVariant = RegimeCode(Cm1->selectedKey(0), Cm2->selectedKey(0), ChP->isChecked());
+    a.stayMenu = StayMenuKey(Cm1->selectedKey(0), Cm2->selectedKey(0), ChP->isChecked());
     a.newSanpinSch = CmPrActSch->selectedKey(3);
     if (CmSm->currentIndex() < 0)
         CmSm->setCurrentIndex(0);
@@ -277,15 +282,8 @@ QString NewDatabaseParametersDialog::summary() const
     // The ready kindergarten menu is filled only for the stay it serves; for another stay the user is told why.
     if (const QString refusal = kindergartenMenuRefusal(); !refusal.isEmpty())
         lines << QStringLiteral("Внимание: ") + refusal;
-    // The ready school menu serves the regimes of its own share of the day; the eater types of the shifts
-    // and of the short after-school group have norms of another share and are loaded on no menu and off allowance.
-    const int schoolShare = Check1->isChecked() && m_menuShare ? m_menuShare(true) : 0;
-    if (schoolShare > 0)
-        lines << QStringLiteral("Внимание: готовое план-меню школы рассчитано на %1 % суточной потребности. Типы питающихся режимов "
-                                "с другой долей суток (первая или вторая смена, группа продленного дня до 14:00) загружаются с "
-                                "нормами, но не ставятся на довольствие: завтрак, обед и полдник готового меню – не их меню. "
-                                "Составьте им план-меню и поставьте их на довольствие в справочнике типов довольствующихся.")
-                     .arg(QString::number(schoolShare));
+    // The school's regimes of another share of the day than its three-meal menu (the shifts, the short
+    // after-school group) come with ready menus of their own meals: no eater type is left without one.
     return lines.join(QStringLiteral("\r\n"));
 }
 

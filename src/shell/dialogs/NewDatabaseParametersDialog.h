@@ -24,7 +24,9 @@ public:
     using PlanMenuOffer = std::function<bool(bool school)>;
 
     // The share of the day (per cent) a part's ready plan-menus are made for; 0 when unknown.
-    using PlanMenuShare = std::function<int(bool school)>;
+    // The share of the day of a part's ready menu; with a stay (StayMenuKey), of the stay's own ready menu, 0
+    // when it has none.
+    using PlanMenuShare = std::function<int(bool school, const QString& stayMenu)>;
 
     // Whether the organisation has the part (false when its collection was declined); both when not given.
     using PartHeld = std::function<bool(bool school)>;

@@ -85,23 +85,21 @@ TEST(NewDatabaseParameters, DialogDefaultsActSwitchesAndAnswers)
     EXPECT_EQ(GetSetting(QStringLiteral("Settings"), QStringLiteral("plDS")), QStringLiteral("True"));
 }
 
-// The summary warns that the ready school menu is not for the regimes of another share of the day when,
-// and only when, that menu is filled in, under either act.
-TEST(NewDatabaseParameters, TheSummaryTellsWhichSchoolEaterTypesTheReadyMenuLeavesOut)
+// Every school regime comes with a ready menu of its own share of the day: the summary tells of no eater type
+// left without one, filled or not, under either act.
+TEST(NewDatabaseParameters, TheSummaryLeavesNoSchoolEaterTypeWithoutAMenu)
 {
     struct Case {
         bool fill;
         int act;
-        bool told;
-    } const cases[] = {{true, 3, true}, {true, 4, true}, {false, 3, false}, {false, 4, false}};
+    } const cases[] = {{true, 3}, {true, 4}, {false, 3}, {false, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.act) + (c.fill ? " filled" : " empty"));
-        NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr, [](bool school) { return school ? 70 : 100; });
+        NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr, [](bool school, const QString&) { return school ? 70 : 100; });
         dialog.CmPrActSch->selectKey(c.act);
         dialog.Check1->setChecked(c.fill);
         const QString summary = dialog.summary();
-        EXPECT_EQ(summary.contains(QStringLiteral("готовое план-меню школы рассчитано на 70 % суточной потребности")), c.told)
-            << summary.toStdString();
+        EXPECT_FALSE(summary.contains(QStringLiteral("не ставятся на довольствие"))) << summary.toStdString();
         EXPECT_FALSE(summary.contains(QStringLiteral("готовое план-меню детского сада"))) << "the stay offered is the kindergarten menu's";
     }
 }
