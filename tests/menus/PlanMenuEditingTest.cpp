@@ -271,13 +271,15 @@ TEST_F(PlanMenuEditingTest, CheckRowsAgainstIntervalExactAndMissingNorms)
         {"no norm rows and some energy", missing, 100, missing, 12.5, "Суммарный объем (0г)", false, "Калорийность (0% ±5)", true},
     };
     // The grid and the distribution analysis' day list judge a day's meal alike.
-    for (const Case& c : cases)
-        if (c.share.minimum > 0)
+    for (const Case& c : cases) {
+        if (c.share.minimum > 0) {
             EXPECT_EQ(EvaluateMealCheckRows(c.volume, c.sum, c.share, c.energyShare).shareRed,
                       ShareOutsideBand(c.energyShare, c.share.interval ? QStringLiteral("%1 - %2").arg(c.share.minimum).arg(c.share.maximum)
                                                                        : QString::number(c.share.minimum),
                                        kDayMealAllowance))
                 << c.name;
+        }
+    }
     for (const Case& c : cases) {
         const MealCheckRows r = EvaluateMealCheckRows(c.volume, c.sum, c.share, c.energyShare);
         EXPECT_EQ(r.volumeCaption, QString::fromUtf8(c.volumeCaption)) << c.name;
@@ -1246,14 +1248,16 @@ TEST_F(PlanMenuWindowTest, EscapeWithAnotherDishChosenAsksBeforeTheChoiceIsLost)
                 openAfter << d.isVisible();
             }
             EXPECT_TRUE(msgs.allUsed());
-            if (d.isVisible())   // the choice stays after "Отмена"
+            if (d.isVisible()) {   // the choice stays after "Отмена"
                 EXPECT_EQ(d.chosenList()->text(1, 2), QStringLiteral("Каша - 5"));
+            }
         });
         key(7, 1, Qt::Key_Return);
         EXPECT_FALSE(openAfter.isEmpty());
         EXPECT_FALSE(openAfter.last());
-        if (c.answers.size() > 1)
+        if (c.answers.size() > 1) {
             EXPECT_TRUE(openAfter.first());
+        }
         EXPECT_EQ(lines().first(), c.firstLine);
         EXPECT_EQ(lines().size(), kStart.size());
     }
