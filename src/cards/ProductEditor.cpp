@@ -194,10 +194,7 @@ bool ProductEditor::closeWindow()
     AppState& s = appState();
     s.productDialogProductId = m_state.productId;
     if (windowTitle().endsWith(QLatin1Char('*'))) {
-        const MsgAnswer answer = Messages::show(
-            QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не сохранять, "
-                           "\"Отмена\" – не выходить."),
-            MsgIcon::Question, MsgButtons::YesNoCancel);
+        const MsgAnswer answer = Messages::askSaveBeforeClosing();
         if (answer == MsgAnswer::Yes)
             return Ok_Click();
         if (answer != MsgAnswer::No)

@@ -234,7 +234,7 @@ void TechCardEditor::buildWindow()
             if (list->rowCount() > 0)
                 openListRow(list);
             else
-                addListRow();
+                addListRow(list);
         });
     }
     connect(m_composition, &CompositionPanel::boxEdited, this, [this](int i) {

@@ -80,8 +80,8 @@ private:
     // The boxes follow a valid base weight that differs from the grams their figures are for.
     void convertCompositionToBaseWeight();
     bool EnsureCardSaved(bool forDelete, bool allowUnsaved);
-    ListViewControl* focusedList() const;
-    void addListRow();
+    ListViewControl* activeList() const;
+    void addListRow(ListViewControl* list);
     void openListRow(ListViewControl* list);
     void copyListRow(ListViewControl* list);
     void deleteListRows(ListViewControl* list);
@@ -122,5 +122,5 @@ private:
     ComboBoxControl* m_grossMonth = nullptr;
     QLabel* m_grossNote = nullptr;
     QMenu* m_rowMenu = nullptr;
-    ListViewControl* m_lastList = nullptr;
+    ListViewControl* m_lastList = nullptr;   // the list that had the focus last
 };

@@ -44,7 +44,7 @@ bool TechCardEditor::handleListKey(ListViewControl* list, QKeyEvent* key)
         return false;
     switch (key->key()) {
     case Qt::Key_Insert:
-        addListRow();
+        addListRow(list);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -70,6 +70,8 @@ bool TechCardEditor::eventFilter(QObject* watched, QEvent* event)
     if (list && (list == m_ingredients || list == m_outputs)) {
         if (event->type() == QEvent::Resize)
             fitListColumns();
+        if (event->type() == QEvent::FocusIn)
+            m_lastList = list;
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (handleListKey(list, key))

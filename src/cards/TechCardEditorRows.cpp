@@ -23,27 +23,28 @@
 
 using namespace tech_card_editor;
 
-ListViewControl* TechCardEditor::focusedList() const
+// The list the toolbar's row commands act on: the one with the focus, else the one that had it last,
+// else the ingredients (a new card's rows start there). A toolbar button takes no focus, so a press
+// after typing into a box acts on a list all the same, as the list's own key would.
+ListViewControl* TechCardEditor::activeList() const
 {
     QWidget* f = focusWidget();
-    if (f == m_ingredients)
-        return m_ingredients;
-    if (f == m_outputs)
-        return m_outputs;
-    return nullptr;
+    if (f == m_ingredients || f == m_outputs)
+        return static_cast<ListViewControl*>(f);
+    return m_lastList ? m_lastList : m_ingredients;
 }
 
 void TechCardEditor::Toolbar1_ButtonClick(const QString& key)
 {
     WriteLog(QStringLiteral("Кнопка тулбара  (") + windowTitle() + QLatin1Char(')'));
     appState().copyRecord = false;
-    ListViewControl* active = focusWidget() == m_ingredients ? m_ingredients : m_outputs;
+    ListViewControl* active = activeList();
     if (key == QLatin1String("keyMemo")) {
         const int field = m_panel->fieldOf(focusWidget());
         if (field >= 0 && m_panel->note(field))
             editTechnology(field);
     } else if (key == QLatin1String("keyAdd")) {
-        addListRow();
+        addListRow(active);
     } else if (key == QLatin1String("keyEdit")) {
         openListRow(active);
     } else if (key == QLatin1String("keyCopy")) {
@@ -59,16 +60,14 @@ void TechCardEditor::Toolbar1_ButtonClick(const QString& key)
     }
 }
 
-void TechCardEditor::addListRow()
+void TechCardEditor::addListRow(ListViewControl* list)
 {
-    ListViewControl* list = focusedList();
     if (!EnsureCardSaved(false, false))
         return;
     AppState& s = appState();
     s.currentRecordId = 0;
     s.copyRecord = false;
-    if (list)
-        openRowDialog(list);
+    openRowDialog(list);
 }
 
 void TechCardEditor::openListRow(ListViewControl* list)

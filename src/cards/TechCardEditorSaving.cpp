@@ -230,10 +230,10 @@ bool TechCardEditor::closeWindow()
     if ((windowTitle().endsWith(QLatin1Char('*')) && !untouchedNewCard) || rowsStored) {
         const bool stored = storedSinceOpened();
         const bool newCard = m_opened.absent;
+        // Rows already stored say so in the question; a card changed in its boxes only asks the question
+        // every window asks.
         const QString question =
-            !stored ? QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не "
-                                     "сохранять, \"Отмена\" – не выходить.")
-            : newCard ? QStringLiteral("Были внесены изменения. Сохранить и закрыть? Новая карта уже записана, ее строки "
+            newCard ? QStringLiteral("Были внесены изменения. Сохранить и закрыть? Новая карта уже записана, ее строки "
                                        "рецептуры и выходы – при нажатии \"ОК\" в их окнах. \"Да\" – сохранить карту, "
                                        "\"Нет\" – не сохранять и удалить новую карту с ее строками и выходами (вернуть к "
                                        "виду при открытии окна), \"Отмена\" – не выходить.")
@@ -241,7 +241,8 @@ bool TechCardEditor::closeWindow()
                                        "при нажатии \"ОК\" в их окнах, с ними пересчитанный состав. \"Да\" – сохранить "
                                        "карту, \"Нет\" – не сохранять и вернуть карту, ее строки, выходы и состав к виду "
                                        "при открытии окна, \"Отмена\" – не выходить.");
-        const MsgAnswer answer = Messages::show(question, MsgIcon::Question, MsgButtons::YesNoCancel);
+        const MsgAnswer answer =
+            stored ? Messages::show(question, MsgIcon::Question, MsgButtons::YesNoCancel) : Messages::askSaveBeforeClosing();
         if (answer == MsgAnswer::Yes) {
             m_state.saveCompleted = false;
             Ok_Click();

@@ -1,4 +1,5 @@
 #include "menus/AnalysisPaper.h"
+#include "logic/planning/DistributionAnalysis.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -389,6 +390,11 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
         ++w.row;
         w.paragraph(QStringLiteral("Знаком «(!)» отмечены значения вне допуска нормы (выше или ниже нее) и недостающие."), lastCol,
                     total * 0.9);
+        ++w.row;
+    }
+    if (mode == KindDistributionAnalysis) {
+        ++w.row;
+        w.paragraph(MealShareRuleText(QStringLiteral("знаком «(!)»")), lastCol, total * 0.9);
         ++w.row;
     }
     return result;

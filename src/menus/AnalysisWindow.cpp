@@ -65,7 +65,15 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
     auto* selectorLayout = new QHBoxLayout(Рамка4);
     selectorLayout->setContentsMargins(0, 0, 0, 0);
     selectorLayout->addWidget(Cm1);
-    selectorLayout->addStretch();
+    // The distribution says by which rule a meal's share is marked, the rule the plan-menu grid keeps.
+    if (m_mode == KindDistributionAnalysis) {
+        auto* rule = new QLabel(MealShareRuleText(), Рамка4);
+        rule->setObjectName(QStringLiteral("shareRule"));
+        rule->setWordWrap(true);
+        selectorLayout->addWidget(rule, 1);
+    } else {
+        selectorLayout->addStretch();
+    }
 
     auto* frame1 = new QFrame(this);
     Command1 = new QPushButton(QStringLiteral("Параметры"), frame1);

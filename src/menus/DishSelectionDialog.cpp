@@ -135,6 +135,30 @@ DishSelectionDialog::DishSelectionDialog(QWidget* parent)
     m_change->setEnabled(m_eaterTypeId != 0);
     resize(820, 620);
     m_search->setFocus();
+    m_openedChoice = shownChoice();
+}
+
+QStringList DishSelectionDialog::shownChoice() const
+{
+    const int row = m_chosen->currentRow();
+    return {QString::number(chosenCardId()), row >= 1 ? m_chosen->text(row, kOutputColumn) : QString(),
+            QString::number(m_day->selectedKey(0)), QString::number(m_meal->selectedKey(0))};
+}
+
+void DishSelectionDialog::reject()
+{
+    if (shownChoice() == m_openedChoice)
+        return QDialog::reject();
+    switch (Messages::askSaveBeforeClosing()) {
+    case MsgAnswer::Yes:
+        Ok_Click();   // closes once saved; a refusal keeps the dialog open with its message
+        return;
+    case MsgAnswer::No:
+        QDialog::reject();
+        return;
+    default:
+        return;
+    }
 }
 
 void DishSelectionDialog::buildControls()
@@ -235,7 +259,8 @@ void DishSelectionDialog::buildControls()
             search();
     });
     connect(ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // "Отмена" says what it does: the dialog closes and nothing is saved.
+    connect(cancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     ManualHelp::connectButton(help, ManualChapters::PlanMenu);
     connect(m_search, &QLineEdit::textChanged, this, [this] { search(); });
     connect(m_byName, &QRadioButton::toggled, this, [this](bool) { search(); });
@@ -463,7 +488,7 @@ void DishSelectionDialog::Ok_Click()
         accept();
         return;
     }
-    reject();
+    QDialog::reject();
 }
 
 bool DishSelectionDialog::eventFilter(QObject* watched, QEvent* event)

@@ -37,6 +37,10 @@ public:
     QLabel* eaterLabel() const { return m_eaterLabel; }
     QPushButton* changeButton() const { return m_change; }
 
+    // Escape and the close box: with a change (another dish, output, day or meal than the dialog opened
+    // with) the question of every window closed with changes; "Отмена" discards without asking.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,6 +50,9 @@ private:
     void FillDishList(ListViewControl& lv, const DishQueryRequest& request, long long outputOverride);
     void Спр_Click();
     long long chosenCardId() const;
+    // What a save would write: the dish, its output as chosen (a typed output counts once "Изменить"
+    // has taken it), the day and the meal.
+    QStringList shownChoice() const;
 
     ComboBoxControl* m_day = nullptr;
     ComboBoxControl* m_meal = nullptr;
@@ -62,4 +69,5 @@ private:
     int m_chosenRow = 0;
     int m_sortColumn = 0;
     bool m_sortDescending = false;
+    QStringList m_openedChoice;
 };

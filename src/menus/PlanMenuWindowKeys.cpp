@@ -162,7 +162,7 @@ bool PlanMenuWindow::Toolbar1_ButtonClick(const QString& key)
     if (key == QLatin1String("keyAdd"))
         AddDish();
     else if (key == QLatin1String("keyEdit") && m_gridViewMode)
-        OpenDishSelection(false);
+        HF_DblClick();   // as Enter on the cell: the dish opened, an empty place offered a new one
     else if (key == QLatin1String("keyEdit"))
         EditDish();
     else if (key == QLatin1String("keyCopy") && m_gridViewMode)

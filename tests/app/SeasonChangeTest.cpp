@@ -621,6 +621,81 @@ TEST_F(SeasonChangeSchool, TheLegalActTransitionRefusesEaterTypesOfDifferentShar
     EXPECT_EQ(rows(QStringLiteral("select NewSanpin, NewSanpinSCH from inf")), QStringList{QStringLiteral("4|4")});
 }
 
+// The dietitian's own eater types in the legal-act transition of a kindergarten of 8-10 hours: each is
+// proposed by its age group, not by the act's first type. «Сад б/м», copied from «Сад» (its norms and
+// outputs with it) under a name and description of its own, is proposed as «Сад» and takes the 3-7-year
+// norms at the stay's share; «Ясли» renamed «Ясельная» (its description too) is proposed as «Ясли»;
+// «Сад кратк.», another copy of «Сад», is changed to «Ясли» in the dialog before OK and takes the
+// 1-3-year norms. Every eater type's physiological norm and food norms are those of the type it was
+// mapped onto.
+TEST_F(SeasonChange, TheLegalActTransitionMapsOwnEaterTypesByTheirAge)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    const long long garden = number(QStringLiteral("select id from type_eating where shname=\"Сад\""));
+    const long long nursery = number(QStringLiteral("select id from type_eating where shname=\"Ясли\""));
+    ASSERT_GT(garden, 0);
+    ASSERT_GT(nursery, 0);
+    // A copy of «Сад» as the eater-type reference makes it: the row, its physiological norm with its
+    // vitamins, its food norms with their meal parts and its outputs.
+    const auto copyOfGarden = [&](const QString& shortName, const QString& name) {
+        database().execute(QStringLiteral("insert into type_eating (shname, ename, status, id_type_menu, tip) select ?, ?, status, "
+                                          "id_type_menu, tip from type_eating where id=?"),
+                           {shortName, name, garden});
+        const long long id = number(QStringLiteral("select max(id) from type_eating"));
+        database().execute(QStringLiteral("insert into FNORMS (id_type_eating, nfat, nprotein, ncarbohyd, ncalories, nB1, nB2, nCa, nC, nFe) "
+                                          "select ?, nfat, nprotein, ncarbohyd, ncalories, nB1, nB2, nCa, nC, nFe from FNORMS where id_type_eating=?"),
+                           {id, garden});
+        database().execute(QStringLiteral("insert into norms (id_type_eating, id_product, gname, norm) select ?, id_product, gname, norm "
+                                          "from norms where id_type_eating=?"),
+                           {id, garden});
+        database().execute(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1, output2, output3) select "
+                                          "id_card_recipe, ?, output1, output2, output3 from output where id_type_eating=?"),
+                           {id, garden});
+        return id;
+    };
+    const long long withoutMilk = copyOfGarden(QStringLiteral("Сад б/м"), QStringLiteral("Дети 3-7 лет без молока"));
+    const long long shortStay = copyOfGarden(QStringLiteral("Сад кратк."), QStringLiteral("Дети 3-7 лет, кратковременная группа"));
+    database().execute(QStringLiteral("update type_eating set shname=\"Ясельная\", ename=\"Ясельная группа\" where id=?"), {nursery});
+    ASSERT_GT(number(QStringLiteral("select count(*) from FNORMS where id_type_eating=%1").arg(withoutMilk)), 0);
+    ASSERT_GT(number(QStringLiteral("select count(*) from norms where id_type_eating=%1").arg(withoutMilk)), 0);
+
+    QMap<QString, QString> proposed;
+    QStringList opened;
+    runTheTransition(
+        program,
+        [&](TransitionParametersDialog& dialog, bool) {
+            EXPECT_TRUE(dialog.Cm1->selectKey(1));   // "8-10 часов"
+            for (int i = 0; i < dialog.Lb.size(); ++i) {
+                proposed.insert(dialog.Lb[i]->text(), dialog.CmT[i]->currentText());
+                if (dialog.Lb[i]->text() == QStringLiteral("Сад кратк."))
+                    dialog.CmT[i]->setCurrentIndex(dialog.CmT[i]->findText(QStringLiteral("Ясли")));
+            }
+        },
+        {}, opened);
+    const QMap<QString, QString> expected{{QStringLiteral("Ясельная"), QStringLiteral("Ясли")},
+                                          {QStringLiteral("Сад"), QStringLiteral("Сад")},
+                                          {QStringLiteral("Сад б/м"), QStringLiteral("Сад")},
+                                          {QStringLiteral("Сад кратк."), QStringLiteral("Сад")}};
+    EXPECT_EQ(proposed, expected);
+    EXPECT_EQ(opened.size(), 1) << "the protocol of the transition";
+
+    const auto physiological = [&](long long id) {
+        return rows(QStringLiteral("select nfat, nprotein, ncarbohyd, ncalories from FNORMS where id_type_eating=%1").arg(id));
+    };
+    const auto foodNorms = [&](long long id) {
+        return rows(QStringLiteral("select id_product, gname, norm from norms where id_type_eating=%1 order by id_product, gname").arg(id));
+    };
+    // The 3-7-year and 1-3-year needs at 75 % of the day.
+    EXPECT_EQ(physiological(garden), QStringList{QStringLiteral("45|40.5|195.75|1350")});
+    EXPECT_EQ(physiological(nursery), QStringList{QStringLiteral("35.25|31.5|152.25|1050")});
+    EXPECT_EQ(physiological(withoutMilk), physiological(garden));
+    EXPECT_EQ(foodNorms(withoutMilk), foodNorms(garden));
+    EXPECT_EQ(physiological(shortStay), physiological(nursery));
+    EXPECT_EQ(foodNorms(shortStay), foodNorms(nursery));
+    EXPECT_NE(foodNorms(garden), foodNorms(nursery));
+}
+
 // A dish added in the editor to a past day menu after the season has moved, wholly or one eater type
 // so far: the new line offers the eater types the day counts, wherever they are attached now, and the
 // dishes with an output for one of them (a nursery dish made since, served to "Ясли" alone, among

@@ -687,6 +687,56 @@ TEST(TechCardEditor, NewRowAsksBeforeSavingTheCard)
     w->close();
 }
 
+// The toolbar's «Новая» pressed with the mouse while the cursor is in a box of the card, as a user
+// does after typing its name: it asks to save, then opens the row dialog of the ingredients (a new
+// card's rows start there), and keeps doing so at every later press; after the outputs list had the
+// focus it opens the output dialog, as Insert there does.
+TEST(TechCardEditor, TheToolbarsNewOpensTheRowDialogAsInsertDoes)
+{
+    CardsDatabase d;
+    const long long id = fullCard(d, QStringLiteral("Плов"));
+    auto w = openCard(id);
+    QToolBar* toolbar = w->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    ASSERT_NE(toolbar, nullptr);
+    QWidget* newButton = toolbar->widgetForAction(w->toolAction(QStringLiteral("keyAdd")));
+    ASSERT_NE(newButton, nullptr);
+    QLineEdit* name = w->fieldPanel()->lineEdit(card_field::Name);
+    name->setFocus();
+    name->setText(QStringLiteral("Плов с курицей"));
+    QList<int> opened;   // the window code of each row dialog shown
+    auto press = [&] {
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
+            opened << appState().windowCode;
+            EXPECT_EQ(appState().windowCode == KindRecipes ? appState().presetId3 : appState().presetId2, id);
+            dialog->Cancel_Click();
+        });
+        QTest::mouseClick(newButton, Qt::LeftButton);
+        QApplication::processEvents();
+        dropPendingModalHandlers();
+    };
+    {
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected();
+        msgs.expect(QStringLiteral("Есть несохраненные данные карты. Сохранить карту?"), MsgAnswer::Yes);
+        press();
+        EXPECT_TRUE(msgs.allUsed());
+    }
+    EXPECT_EQ(d.value(QStringLiteral("select cname from card_recipes where id=%1").arg(id), QStringLiteral("cname")).toString(),
+              QStringLiteral("Плов с курицей"));
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    press();
+    press();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->outputList()->setFocus();
+    name->setFocus();
+    press();
+    EXPECT_EQ(opened, (QList<int>{KindRecipes, KindRecipes, KindRecipes, KindOutputs}));
+    msgs.answerBeyondScript(QStringLiteral("Вы не внесли данные об ингредиентах. Закрыть окно?"), MsgAnswer::Yes);
+    w->close();
+}
+
 // A value its column cannot hold is refused naming the box by its caption and saying what the column
 // allows, with no engine code and no hint of another user; nothing is written.
 TEST(ProductEditor, ValueBeyondItsColumnNamesTheBox)

@@ -10,12 +10,15 @@
 #include "support/WhenModal.h"
 
 #include "lists/ListWindowWidget.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "shell/dialogs/NewDatabaseParametersDialog.h"
 #include "logic/stock/ShortageReport.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -135,4 +138,33 @@ TEST_F(DialogsOnASmallScreen, RecordAndParameterDialogsStandWithTheirButtons)
         QApplication::processEvents();
     }
     EXPECT_EQ(opened.size(), 10) << opened.join(QLatin1Char(' ')).toStdString();
+}
+
+// The first start's «Параметры:» as a dietitian goes through it on a laptop: every act and every stay
+// of the kindergarten chosen in turn in the open dialog, each with the reason the ready menu is not
+// filled for it where there is one (the longest text the dialog shows), and the school's after-school
+// group ticked. At each choice the dialog stands whole on the screen, every text is shown whole and no
+// list, box or frame is squeezed below its own height (the meal pair of «до 5 часов» included).
+TEST(FirstStartOnASmallScreen, TheParametersShowTheirTextsAndListsWholeAtEveryStay)
+{
+    NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr, [](bool school) { return school ? 0 : 100; });
+    dialog.show();
+    seen::waitUntilShown(&dialog);
+    dialog.ChPr->setChecked(true);
+    int seenStays = 0;
+    for (int act = 0; act < dialog.CmPrAct->count(); ++act) {
+        dialog.CmPrAct->setCurrentIndex(act);
+        for (int stay = 0; stay < dialog.Cm1->count(); ++stay) {
+            dialog.Cm1->setCurrentIndex(stay);
+            const QString where = dialog.CmPrAct->currentText() + QStringLiteral(", ") + dialog.Cm1->currentText();
+            SCOPED_TRACE(where.toStdString());
+            seen::waitUntilShown(&dialog);
+            QStringList faults = fitFaults(&dialog);
+            faults << seen::unreadableTexts(&dialog) << seen::squashedControls(&dialog);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
+            ++seenStays;
+        }
+    }
+    EXPECT_GT(seenStays, 8);
+    dialog.reject();
 }

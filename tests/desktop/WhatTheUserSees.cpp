@@ -273,6 +273,22 @@ QStringList unreadableTexts(QWidget* window)
     return faults;
 }
 
+QStringList squashedControls(QWidget* window)
+{
+    QStringList faults;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const bool measured = qobject_cast<QComboBox*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QCheckBox*>(w)
+            || qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w);
+        if (!measured || !shown(w, window) || qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        const int needed = w->minimumSizeHint().height();
+        const int room = seenRect(w, window).height();
+        if (room < needed)
+            faults << QStringLiteral("%1 is %2×%3 px, lower than the %4 px it needs").arg(name(w)).arg(w->width()).arg(room).arg(needed);
+    }
+    return faults;
+}
+
 QStringList hiddenToolButtons(QWidget* window)
 {
     QStringList faults;

@@ -15,6 +15,9 @@ namespace seen {
 // list and grid headers that do not fit where they are shown at the control's own font, and toolbars
 // that do not show all their buttons.
 QStringList unreadableTexts(QWidget* window);
+// Lists, boxes and frames shown lower than they need to show themselves whole (a list squeezed to a
+// few pixels, a frame whose controls overlap its edge).
+QStringList squashedControls(QWidget* window);
 // The toolbars' buttons and fields that stand behind a toolbar's "››" for want of room.
 QStringList hiddenToolButtons(QWidget* window);
 

@@ -8,6 +8,7 @@
 #include "data/common/WindowRouter.h"
 #include "logic/planning/AnalysisLaunchers.h"
 #include "logic/planning/DishSelection.h"
+#include "logic/planning/DistributionAnalysis.h"
 #include "logic/planning/PlanMenuCheckRows.h"
 #include "logic/planning/PlanMenuEditing.h"
 #include "logic/planning/PlanMenuGrid.h"
@@ -250,13 +251,35 @@ TEST_F(PlanMenuEditingTest, CheckRowsAgainstIntervalExactAndMissingNorms)
         bool shareRed;
     };
     const Case cases[] = {
-        {"within an interval", interval, 380, shareInterval, 25, "Суммарный объем (350-400г)", false, "Калорийность (20-25%)", false},
-        {"above an interval", interval, 420, shareInterval, 25.5, "Суммарный объем (350-400г)", true, "Калорийность (20-25%)", true},
-        {"an exact norm is a minimum", exact, 520, shareExact, 25, "Суммарный объем (500г)", false, "Калорийность (25%)", false},
-        {"below an exact norm", exact, 480, shareExact, 22.5, "Суммарный объем (500г)", true, "Калорийность (25%)", true},
-        {"no norm rows", missing, 100, missing, 0, "Суммарный объем (0г)", false, "Калорийность (0%)", false},
-        {"no norm rows and some energy", missing, 100, missing, 12.5, "Суммарный объем (0г)", false, "Калорийность (0%)", true},
+        {"within an interval", interval, 380, shareInterval, 25, "Суммарный объем (350-400г)", false, "Калорийность (20-25% ±5)", false},
+        {"above an interval", interval, 420, shareInterval, 25.5, "Суммарный объем (350-400г)", true, "Калорийность (20-25% ±5)", false},
+        // A day's meal share departs from its band by up to 5 points unmarked, as in the distribution analysis.
+        {"a share below its band within the allowance", interval, 380, shareInterval, 19.5, "Суммарный объем (350-400г)", false,
+         "Калорийность (20-25% ±5)", false},
+        {"a share at the allowance above", interval, 380, shareInterval, 30, "Суммарный объем (350-400г)", false,
+         "Калорийность (20-25% ±5)", false},
+        {"a share beyond the allowance above", interval, 380, shareInterval, 30.1, "Суммарный объем (350-400г)", false,
+         "Калорийность (20-25% ±5)", true},
+        {"a share beyond the allowance below", interval, 380, shareInterval, 14.9, "Суммарный объем (350-400г)", false,
+         "Калорийность (20-25% ±5)", true},
+        {"an exact norm is a minimum", exact, 520, shareExact, 25, "Суммарный объем (500г)", false, "Калорийность (25% ±5)", false},
+        {"below an exact norm within the allowance", exact, 480, shareExact, 22.5, "Суммарный объем (500г)", true, "Калорийность (25% ±5)",
+         false},
+        {"below an exact norm beyond the allowance", exact, 480, shareExact, 19.4, "Суммарный объем (500г)", true, "Калорийность (25% ±5)",
+         true},
+        {"no norm rows", missing, 100, missing, 0, "Суммарный объем (0г)", false, "Калорийность (0% ±5)", false},
+        {"no norm rows and some energy", missing, 100, missing, 12.5, "Суммарный объем (0г)", false, "Калорийность (0% ±5)", true},
     };
+    // The grid and the distribution analysis' day list judge a day's meal alike.
+    for (const Case& c : cases) {
+        if (c.share.minimum > 0) {
+            EXPECT_EQ(EvaluateMealCheckRows(c.volume, c.sum, c.share, c.energyShare).shareRed,
+                      ShareOutsideBand(c.energyShare, c.share.interval ? QStringLiteral("%1 - %2").arg(c.share.minimum).arg(c.share.maximum)
+                                                                       : QString::number(c.share.minimum),
+                                       kDayMealAllowance))
+                << c.name;
+        }
+    }
     for (const Case& c : cases) {
         const MealCheckRows r = EvaluateMealCheckRows(c.volume, c.sum, c.share, c.energyShare);
         EXPECT_EQ(r.volumeCaption, QString::fromUtf8(c.volumeCaption)) << c.name;
@@ -286,7 +309,7 @@ TEST_F(PlanMenuEditingTest, TheGridChecksEachMealAndMarksItsDay)
     EXPECT_EQ(g.cells[4][1].text, QStringLiteral("Суммарный объем (200г)"));
     EXPECT_EQ(g.cells[4][2].text, QStringLiteral("180"));
     EXPECT_TRUE(g.cells[4][2].red);
-    EXPECT_EQ(g.cells[5][1].text, QStringLiteral("Калорийность (20-25%)"));
+    EXPECT_EQ(g.cells[5][1].text, QStringLiteral("Калорийность (20-25% ±5)"));
     EXPECT_EQ(g.cells[5][2].text, QStringLiteral("20,9"));
     EXPECT_FALSE(g.cells[5][2].red);
     EXPECT_EQ(g.cells[11][1].text, QStringLiteral("Суммарный объем (350-400г)"));
@@ -403,7 +426,8 @@ protected:
                           buttons, Qt::NoModifier);
         QApplication::sendEvent(grid()->viewport(), &event);
     }
-    // Runs `steps` on the dish-selection dialog as soon as it shows.
+    // Runs `steps` on the dish-selection dialog as soon as it shows; one still open is closed with
+    // "Отмена".
     void onDialog(std::function<void(DishSelectionDialog&)> steps)
     {
         QTimer::singleShot(0, [steps] {
@@ -411,7 +435,8 @@ protected:
             ASSERT_NE(dialog, nullptr);
             steps(*dialog);
             if (dialog->isVisible())
-                dialog->reject();
+                if (auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("Cancel")))
+                    cancel->click();
         });
     }
     std::unique_ptr<PlanMenuWindow> m_window;
@@ -475,6 +500,90 @@ TEST_F(PlanMenuWindowTest, CopyPasteAndCutThroughTheKeys)
     key(11, 4, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(lines().first(), QStringLiteral("1|2|2|10|1"));
     EXPECT_EQ(lines().size(), 6);
+}
+
+// Every button of the grid's toolbar does what its key does. «Изменить» and «Добавить» open the dish
+// dialog on a dish and on an empty place as Enter and Insert do; «Копировать», «Вырезать», «Вставить»
+// and «Удалить», pressed in the order the keys F9, Ctrl+X, Ctrl+V and Delete are, leave the same lines.
+TEST_F(PlanMenuWindowTest, EveryToolbarButtonDoesWhatItsKeyDoes)
+{
+    const auto button = [this](int row, int column, const char* key) {
+        grid()->setCurrentCell(row, column);
+        m_window->toolAction(QString::fromLatin1(key))->trigger();
+        QApplication::processEvents();
+    };
+    // The dish dialog's place and dish as it opens, cancelled.
+    const auto dialogOpened = [this](const std::function<void()>& press) {
+        QString seen = QStringLiteral("(no dialog)");
+        onDialog([&seen](DishSelectionDialog& d) {
+            const AppState& s = appState();
+            seen = QStringLiteral("line %1 day %2 meal %3 dish %4 chosen %5")
+                       .arg(s.planMenuCellId)
+                       .arg(d.dayCombo()->selectedKey(0))
+                       .arg(d.mealCombo()->selectedKey(0))
+                       .arg(s.planMenuCardId)
+                       .arg(d.chosenList()->rowCount());
+        });
+        press();
+        QApplication::processEvents();
+        return seen;
+    };
+    struct Pair {
+        const char* button;
+        Qt::Key key;
+    };
+    for (const Pair& p : {Pair{"keyEdit", Qt::Key_Return}, Pair{"keyAdd", Qt::Key_Insert}})
+        for (const auto& [row, column] : {std::pair{7, 1}, std::pair{7, 4}}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2,%3").arg(QLatin1String(p.button)).arg(row).arg(column).toStdString());
+            const QString byKey = dialogOpened([&] { key(row, column, p.key); });
+            const QString byButton = dialogOpened([&] { button(row, column, p.button); });
+            EXPECT_NE(byKey, QStringLiteral("(no dialog)"));
+            EXPECT_EQ(byButton, byKey);
+            EXPECT_EQ(lines(), kStart);
+        }
+
+    // The same edits by the keys, then from the start again by the buttons.
+    struct Step {
+        int row;
+        int column;
+        const char* button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Step steps[] = {
+        {2, 1, "keyCopy", Qt::Key_F9, Qt::NoModifier},       // Чай of Завтрак, day 1
+        {7, 4, "keyPaste", Qt::Key_V, Qt::ControlModifier},  // onto Обед, day 2
+        {7, 1, "keyCut", Qt::Key_X, Qt::ControlModifier},    // Щи of Обед, day 1
+        {2, 4, "keyPaste", Qt::Key_V, Qt::ControlModifier},  // onto Завтрак, day 2
+        {7, 4, "keyDel", Qt::Key_Delete, Qt::NoModifier},
+    };
+    const auto restart = [this] {
+        m_db.exec(QStringLiteral("delete from plan_menu where id > 3"));
+        m_db.exec(QStringLiteral("update plan_menu set id_day=1, id_eating=2 where id=1"));
+        m_window->Form_Activate();
+        QApplication::processEvents();
+    };
+    QList<QStringList> byKeys, byButtons;
+    for (const bool buttons : {false, true}) {
+        restart();
+        ASSERT_EQ(lines(), kStart);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Удалить выбранное блюдо?"), MsgAnswer::Yes);
+        for (const Step& step : steps) {
+            if (buttons)
+                button(step.row, step.column, step.button);
+            else
+                key(step.row, step.column, step.key, step.modifiers);
+            // The lines as day, meal, dish and category (a line added anew takes the next free id).
+            QStringList places;
+            for (const QString& line : lines())
+                places << line.section(QLatin1Char('|'), 1);
+            (buttons ? byButtons : byKeys) << places;
+        }
+    }
+    EXPECT_EQ(byButtons, byKeys);
+    EXPECT_TRUE(byKeys.value(1).contains(QStringLiteral("2|2|11|"))) << "Чай pasted onto Обед, day 2";
+    EXPECT_NE(byKeys.value(3), byKeys.value(1)) << "the cut dish moved";
 }
 
 TEST_F(PlanMenuWindowTest, TheRepeatQuestionGuardsAPasteWhenAsked)
@@ -1100,6 +1209,59 @@ TEST_F(PlanMenuWindowTest, TheGridKeepsItsHeadersAndTheListShowsEveryDay)
 }
 
 }  // namespace
+
+// Escape in the dish-selection dialog after another dish was chosen asks the question every window
+// closed with changes asks: "Отмена" keeps the dialog with the choice, "Нет" closes it and writes
+// nothing, "Да" saves the dish into the line. Without a change Escape closes at once.
+TEST_F(PlanMenuWindowTest, EscapeWithAnotherDishChosenAsksBeforeTheChoiceIsLost)
+{
+    const QString question = QStringLiteral("Были внесены изменения. Сохранить и закрыть?");
+    const auto chooseKasha = [](DishSelectionDialog& d) {
+        d.searchBox()->setText(QStringLiteral("каш"));
+        ASSERT_EQ(d.foundList()->rowCount(), 1);
+        d.foundList()->setCurrentRow(1);
+        d.mnuSelect_Click();
+    };
+    struct Case {
+        const char* name;
+        bool change;
+        QList<MsgAnswer> answers;   // to the question, in turn
+        QString firstLine;          // line 1 afterwards
+    };
+    const Case cases[] = {
+        {"no change", false, {}, kStart.first()},
+        {"Отмена, then Нет", true, {MsgAnswer::Cancel, MsgAnswer::No}, kStart.first()},
+        {"Да", true, {MsgAnswer::Yes}, QStringLiteral("1|1|2|12|1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<bool> openAfter;
+        onDialog([&](DishSelectionDialog& d) {
+            if (c.change)
+                chooseKasha(d);
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            for (const MsgAnswer answer : c.answers)
+                msgs.expect(question, answer);
+            for (int i = 0; i < std::max<int>(1, static_cast<int>(c.answers.size())); ++i) {
+                QTest::keyClick(d.searchBox(), Qt::Key_Escape);
+                openAfter << d.isVisible();
+            }
+            EXPECT_TRUE(msgs.allUsed());
+            if (d.isVisible()) {   // the choice stays after "Отмена"
+                EXPECT_EQ(d.chosenList()->text(1, 2), QStringLiteral("Каша - 5"));
+            }
+        });
+        key(7, 1, Qt::Key_Return);
+        EXPECT_FALSE(openAfter.isEmpty());
+        EXPECT_FALSE(openAfter.last());
+        if (c.answers.size() > 1) {
+            EXPECT_TRUE(openAfter.first());
+        }
+        EXPECT_EQ(lines().first(), c.firstLine);
+        EXPECT_EQ(lines().size(), kStart.size());
+    }
+}
 
 // A refused output never keeps the dish-selection dialog open: with "-50" typed, "Отмена" and Esc cancel
 // at once and nothing is written.

@@ -86,6 +86,9 @@ struct AppState {
     // joined by "/*/".
     QString eaterTypeMapping;
     QString newEaterTypeList;
+    // The new act's type proposed for each local one, "id||name" items each followed by "/*/": the
+    // dialog opens with them chosen.
+    QString eaterTypeProposal;
 
     // Window codes carried between windows.
     int openerWindowCode = 0;          // the window that opened the menu-requirement window

@@ -139,7 +139,10 @@ int ReadRoundingDigits()
     return RoundingDigitsFromText(GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3")));
 }
 
-double VitaminPerEater(double issued, double eaters) { return eaters == 0 ? 0.0 : issued / eaters; }
+double VitaminPerEater(double issued, double eaters)
+{
+    return eaters == 0 ? 0.0 : db::JetValue::roundHalfEven(issued / eaters * 1000, 3) / 1000;
+}
 
 double VitaminJournalAmount(double eaters, double perEater) { return db::JetValue::roundHalfEven(eaters * perEater, 3); }
 

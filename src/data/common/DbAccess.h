@@ -69,9 +69,10 @@ int ProductQuantityDigits(int rule);
 int ProductQuantityDigits(const QVariant& rule);
 
 // The vitaminisation journal's figures. Filled from the menu-requirements, an entry's total is what they
-// issued and the vitamin a person is that total shared among the eaters, unrounded (a dose of a few
-// milligrams would round away in grams), so the eaters times it give back the issue. An entry typed by
-// hand has the total of the eaters times the dose typed, to three decimals, halves to even.
+// issued and the vitamin a person is that total shared among the eaters, in grams to the thousandth of a
+// milligram, halves to even: the figure the journal's paper prints in milligrams, so that the list and the
+// paper show one dose (a dose of a few milligrams is not rounded away). An entry typed by hand has the
+// total of the eaters times the dose typed, to three decimals, halves to even.
 double VitaminPerEater(double issued, double eaters);
 double VitaminJournalAmount(double eaters, double perEater);
 

@@ -6,6 +6,7 @@
 #include "data/common/InstitutionParts.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "logic/exchange/CollectionCatalogue.h"
+#include "logic/exchange/EaterTypeCorrespondence.h"
 #include "logic/exchange/LegalActImport.h"
 #include "logic/exchange/LegalActTables.h"
 #include "logic/exchange/LegalActUpdate.h"
@@ -63,24 +64,26 @@ std::unique_ptr<XmlDocument> legalActDocument(bool school)
     return document;
 }
 
-// "id||short name/*/" for the local eater types of one part.
-QString localEaterTypes(db::Database& database, bool school)
+// "id||short name/*/" for the local eater types of one part, and in `proposal` "id||act's short name/*/"
+// for the act's type each is proposed to become.
+QString localEaterTypes(db::Database& database, const XmlDocument& document, bool school, QString& proposal)
 {
-    auto rs = database.openRecordset(QStringLiteral("SELECT id, shname FROM type_eating WHERE %1 ORDER BY id")
-                                         .arg(school ? QStringLiteral("tip = 1") : QStringLiteral("(tip IS NULL OR tip <> 1)")));
+    const QList<OwnEaterType> own = OwnEaterTypesOf(database, school);
+    const QList<QString> proposed = ProposedActEaterTypes(own, ActEaterTypesOf(document));
     QString mapping;
-    for (; !rs->eof(); rs->moveNext())
-        mapping += rs->value(0).toString() + QStringLiteral("||") + rs->value(1).toString() + QStringLiteral("/*/");
+    proposal.clear();
+    for (int i = 0; i < own.size(); ++i) {
+        mapping += QString::number(own[i].id) + QStringLiteral("||") + own[i].shortName + QStringLiteral("/*/");
+        proposal += QString::number(own[i].id) + QStringLiteral("||") + proposed.value(i) + QStringLiteral("/*/");
+    }
     return mapping;
 }
 
 QString newEaterTypes(const XmlDocument& document)
 {
     QStringList names;
-    for (const XmlNode& child : elementChildren(document.documentElement()))
-        if (child.baseName() == QLatin1String("type_eating"))
-            if (const XmlNode shname = packageDescendant(child, "shname"); !shname.isNull() && !shname.text().isEmpty())
-                names.append(shname.text());
+    for (const ActEaterType& type : ActEaterTypesOf(document))
+        names.append(type.shortName);
     return names.join(QStringLiteral("/*/"));
 }
 
@@ -145,7 +148,7 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
     std::vector<QString> mappings;
     for (const TransitionPart& part : parts) {
         state.dialogMode = part.school ? 1 : 0;
-        state.eaterTypeMapping = localEaterTypes(*database, part.school);
+        state.eaterTypeMapping = localEaterTypes(*database, *part.document, part.school, state.eaterTypeProposal);
         state.newEaterTypeList = newEaterTypes(*part.document);
         if (!dialogs.askParameters || !dialogs.askParameters(part.school))
             return false;

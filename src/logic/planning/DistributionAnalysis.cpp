@@ -65,14 +65,18 @@ bool ShareOutsideBand(const QVariant& share, const QString& band, double allowan
         t.replace(QLatin1Char(','), QLatin1Char('.'));
         return t.toDouble();
     };
-    double low = read(parts.front());
-    double high = read(parts.back());
-    if (parts.size() == 1) {
+    return ShareOutsideNorm(db::stored::number(share), read(parts.front()), read(parts.back()), parts.size() > 1, allowance);
+}
+
+bool ShareOutsideNorm(double share, double minimum, double maximum, bool interval, double allowance)
+{
+    double low = minimum;
+    double high = interval ? maximum : minimum;
+    if (!interval) {
         low -= 0.5;
         high += 0.5;
     }
-    const double value = db::stored::number(share);
-    return value < low - allowance || value > high + allowance;
+    return share < low - allowance || share > high + allowance;
 }
 
 QString DistributionFactorField(int factor)

@@ -13,9 +13,23 @@ QString DistributionFactorField(int factor);
 // within its rounding to a whole per cent. No share at all is outside.
 bool ShareOutsideBand(const QVariant& share, const QString& band, double allowance);
 
+// The same for a share already read as a number: an interval from `minimum` to `maximum`, or the exact
+// `minimum` (counted as met within its rounding to a whole per cent).
+bool ShareOutsideNorm(double share, double minimum, double maximum, bool interval, double allowance);
+
 // The allowance of a single day's meal: the rules let one meal of a day depart from its share by 5
-// points of the day, as long as the shares over the period keep to their bands.
+// points of the day, as long as the shares over the period keep to their bands. The analysis' day list
+// and the plan-menu grid judge a day's meal by it; the analysis' list of the whole period by the band.
 inline constexpr double kDayMealAllowance = 5.0;
+
+// The rule in the words the analysis shows it to the user, `mark` saying how a share is marked
+// ("красным" on the screen, "знаком «(!)»" on paper).
+inline QString MealShareRuleText(const QString& mark = QStringLiteral("красным"))
+{
+    return QStringLiteral("Доля приема пищи за один день отмечается %1, если отступает от нормы распределения больше чем на 5 "
+                          "пунктов; за все дни вместе — если выходит за норму.")
+        .arg(mark);
+}
 
 struct DistributionResult {
     AnalysisRows allDays;   // per eater type, over all analysed days

@@ -1,4 +1,5 @@
 #include "logic/planning/PlanMenuCheckRows.h"
+#include "logic/planning/DistributionAnalysis.h"
 
 #include "data/common/AppState.h"
 #include "nutrition/ListTableModel.h"
@@ -136,8 +137,10 @@ MealCheckRows EvaluateMealCheckRows(const PlanMenuNorm& volume, double outputSum
     rows.shareCaption = QStringLiteral("Калорийность (") + number(share.minimum);
     if (share.maximum != 0)
         rows.shareCaption += QStringLiteral("-") + number(share.maximum);
-    rows.shareCaption += QStringLiteral("%)");
+    // A day's meal is judged as the distribution analysis judges it, and the caption says by how much
+    // it may depart.
+    rows.shareCaption += QStringLiteral("% ±") + number(kDayMealAllowance) + QStringLiteral(")");
     rows.shareValue = number(energyShare);
-    rows.shareRed = share.interval ? (energyShare > share.maximum || energyShare < share.minimum) : energyShare != share.minimum;
+    rows.shareRed = ShareOutsideNorm(energyShare, share.minimum, share.maximum, share.interval, kDayMealAllowance);
     return rows;
 }

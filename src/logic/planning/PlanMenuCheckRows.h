@@ -5,7 +5,8 @@
 
 // The two check rows under each meal block of the plan-menu grid: the meal's total output against the
 // dish volume norm of the eater type, and the meal's share of the day's energy against the meal's
-// distribution norm. A value outside its norm is marked red. The energies come from the stored queries
+// distribution norm. A value outside its norm is marked red: a volume outside its band, a share more than
+// the day's allowance outside its band (as the distribution analysis marks a day's meal). The energies come from the stored queries
 // "calfIt" (per plan day) and "calf" (per plan-menu line), defined for one menu type and eater type.
 
 // A norm: an interval from `minimum` to `maximum`, or the exact value `minimum`.
@@ -20,7 +21,7 @@ struct MealCheckRows {
     QString volumeCaption;   // "Суммарный объем (350-400г)"
     QString volumeValue;
     bool volumeRed = false;
-    QString shareCaption;    // "Калорийность (20-25%)"
+    QString shareCaption;    // "Калорийность (20-25% ±5)": the band and the day's allowance around it
     QString shareValue;
     bool shareRed = false;
 };

@@ -43,6 +43,15 @@ public:
         return show(text, MsgIcon::Question, MsgButtons::YesNo, defaultButton) == MsgAnswer::Yes;
     }
 
+    // The one question of a window closed with unsaved changes (Escape, the close box): "Да" saves and
+    // closes, "Нет" closes without saving, "Отмена" keeps the window open.
+    static MsgAnswer askSaveBeforeClosing()
+    {
+        return show(QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не сохранять, "
+                                   "\"Отмена\" – не выходить."),
+                    MsgIcon::Question, MsgButtons::YesNoCancel);
+    }
+
     // An input box: returns the typed text, or "" when cancelled (as the program expects).
     static QString input(const QString& prompt, const QString& caption = QString(), const QString& defaultText = QString());
     // The same, telling "Отмена" (nullopt) from OK with nothing typed ("").

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -150,6 +151,25 @@ NewDatabaseParametersDialog::NewDatabaseParametersDialog(const PlanMenuOffer& of
 
 NewDatabaseParametersDialog::~NewDatabaseParametersDialog() = default;
 
+void NewDatabaseParametersDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitHeight();
+}
+
+void NewDatabaseParametersDialog::fitHeight()
+{
+    // Before the dialog is shown its first showing sizes it; a layout asked earlier answers for no width.
+    QLayout* grid = layout();
+    if (!grid || !isVisible())
+        return;
+    grid->activate();
+    const int needed = grid->hasHeightForWidth() ? grid->totalHeightForWidth(width()) : grid->totalMinimumSize().height();
+    setMinimumHeight(needed);
+    if (height() < needed)
+        resize(width(), needed);
+}
+
 void NewDatabaseParametersDialog::CmPrAct_Click()
 {
     const int remembered = Cm1->selectedKey(0);
@@ -193,6 +213,7 @@ void NewDatabaseParametersDialog::offerKindergartenMenu()
     const QString refusal = kindergartenMenuRefusal();
     LbDsMenu->setText(refusal);
     LbDsMenu->setVisible(!refusal.isEmpty());
+    fitHeight();
     const bool served = m_dsOffered && refusal.isEmpty();
     {
         const QSignalBlocker quiet(Check2);
@@ -218,6 +239,7 @@ void NewDatabaseParametersDialog::CmPrActSch_Click()
         CmCh->hide();
         Frame8->setTitle(QStringLiteral("Режим питания:"));
     }
+    fitHeight();
 }
 
 void NewDatabaseParametersDialog::collect()

@@ -65,7 +65,13 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The reason under "Заполнить план-меню" wraps over several lines: the dialog takes the height its
+    // contents need at its width, so that no list or frame is squeezed under a longer reason.
+    void fitHeight();
     void CmPrAct_Click();
     void Cm1_Click();
     void CmPrActSch_Click();

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 
@@ -170,6 +171,12 @@ void TransitionParametersDialog::showOwnRegime()
 void TransitionParametersDialog::buildRows()
 {
     const QStringList newTypes = appState().newEaterTypeList.split(QStringLiteral("/*/"), Qt::SkipEmptyParts);
+    // The opener's proposal for each local type (by its age group and kind, so that a copied or renamed
+    // type keeps the age of the type it was made from); without one, the type of the same name.
+    QHash<QString, QString> proposed;
+    for (const QString& item : appState().eaterTypeProposal.split(QStringLiteral("/*/"), Qt::SkipEmptyParts))
+        if (const int separator = item.indexOf(QStringLiteral("||")); separator > 0)
+            proposed.insert(item.left(separator), item.mid(separator + 2));
     for (const QString& item : appState().eaterTypeMapping.split(QStringLiteral("/*/"), Qt::SkipEmptyParts)) {
         const int separator = item.indexOf(QStringLiteral("||"));
         const QString key = separator < 0 ? item : item.left(separator);
@@ -184,7 +191,8 @@ void TransitionParametersDialog::buildRows()
         moveRight(list, m_extraWidth);
         for (const QString& type : newTypes)
             list->addItem(type);
-        const int same = newTypes.lastIndexOf(name);
+        const int proposal = newTypes.lastIndexOf(proposed.value(key));
+        const int same = proposal >= 0 ? proposal : newTypes.lastIndexOf(name);
         list->setCurrentIndex(same >= 0 ? same : (newTypes.isEmpty() ? -1 : 0));
         const bool firstPage = Lb.size() < kRowsPerPage;
         label->setVisible(firstPage);

@@ -12,7 +12,8 @@ class QPushButton;
 // `dialogMode` 0 asks the kindergarten's stay duration (with the meal pair of a short stay and the
 // compact afternoon snack), any other value the school's shift mode and after-school group; both parts
 // ask which eater type of the new act each local eater type of `eaterTypeMapping` becomes, offering
-// `newEaterTypeList`, eight rows a page. It opens with the stay and regime the organisation row holds. OK stores the stay-regime text (and for the kindergarten the
+// `newEaterTypeList`, eight rows a page, each opening with the type `eaterTypeProposal` proposes for it
+// (else the one of the same name, else the first). It opens with the stay and regime the organisation row holds. OK stores the stay-regime text (and for the kindergarten the
 // regime code and its share) in the organisation row and the answered mapping in `eaterTypeMapping`;
 // `dialogResult` tells whether OK was pressed.
 class TransitionParametersDialog : public QDialog {

@@ -65,7 +65,8 @@ TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
         EXPECT_EQ(rs->value(QStringLiteral("quantity_eatings")).toDouble(), eaters);
         // The entry's total is what was issued; the quantity a person is that issue shared among the eaters.
         EXPECT_NEAR(rs->value(QStringLiteral("qv")).toDouble(), db::JetValue::roundHalfEven(total, 3), 1e-6);
-        EXPECT_NEAR(rs->value(QStringLiteral("quantity_vita")).toDouble(), total / eaters, 1e-7);
+        // A person's dose to the thousandth of a milligram, as the journal's paper prints it.
+        EXPECT_NEAR(rs->value(QStringLiteral("quantity_vita")).toDouble(), db::JetValue::roundHalfEven(total / eaters * 1000, 3) / 1000, 1e-9);
         EXPECT_EQ(timeOf(rs->value(QStringLiteral("time1"))), QStringLiteral("8:00"));
         EXPECT_EQ(timeOf(rs->value(QStringLiteral("time2"))), QStringLiteral("8:30"));
         EXPECT_EQ(rs->value(QStringLiteral("vdate")).toDateTime().date(), ShippedDatabase::kSampleDay);

@@ -119,6 +119,18 @@ TEST_F(VitaminisationFill, TheTotalIsWhatWasIssuedAndTheDoseIsDerivedFromIt)
                                       QStringLiteral("C compote 2024-03-04 -1 eaters 50 total 0.889 each 0.01778 12:00/12:00 ")}));
 }
 
+// A dose that does not come out even is stored as the journal's paper prints it, to the thousandth of a
+// milligram: breakfast's 1,286 g to 30 eaters is 42,866666… mg a person, stored as 0,042867 g; the
+// entry's total stays what was issued.
+TEST_F(VitaminisationFill, ADoseIsStoredRoundedAsThePaperPrintsIt)
+{
+    vitaminGroup(true);
+    db.exec(QStringLiteral("update menutr_point set kolv=1.186 where id_type_eating=%1 and id_eating=%2 and id_product=%3").arg(children).arg(breakfast).arg(vitaminC));
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 2);
+    EXPECT_EQ(journal(), (QStringList{QStringLiteral("C compote 2024-03-04 -1 eaters 30 total 1.286 each 0.042867 8:30/8:30 "),
+                                      QStringLiteral("C compote 2024-03-04 -1 eaters 50 total 0.9 each 0.018 12:00/12:00 ")}));
+}
+
 TEST_F(VitaminisationFill, ZeroEatersLeaveThePerPersonQuantityEmpty)
 {
     vitaminGroup(true);

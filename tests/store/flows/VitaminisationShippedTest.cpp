@@ -109,7 +109,7 @@ void fillsTheDosesOfTheSampleDay(ShippedDatabase& file)
         EXPECT_EQ(eaters, expected.eaters);
         // The total is what the menu-requirement issued, the dose derived from it.
         EXPECT_NEAR(total, db::JetValue::roundHalfEven(expected.total, 3), 1e-6);
-        EXPECT_NEAR(each, expected.total / eaters, 1e-7);
+        EXPECT_NEAR(each, db::JetValue::roundHalfEven(expected.total / eaters * 1000, 3) / 1000, 1e-9);
         EXPECT_GT(each, 0.03);
         EXPECT_LT(each, 0.08);
     }
