@@ -402,6 +402,9 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     QList<FormPaper> statutoryPapers =
         statutoryForms(day, {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")},
                        {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 4);   // two across, two down
+    // Form No. 299 with its correction columns: three across (the children's store columns with the
+    // signatures on the third), three down.
+    statutoryPapers[0].maxPages = 9;
     const FormPaper& form299 = statutoryPapers[0];
     forms << statutoryPapers;
 

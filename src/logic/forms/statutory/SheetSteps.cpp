@@ -182,23 +182,17 @@ void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColu
             ends.push_back(end);
             start = end + 1;
         }
-        // With closing columns the last two pages across share what they hold as evenly as the dishes
-        // allow (a meal they part is named again): the closing columns stand with the dishes before them,
-        // and the signatures have the width.
+        // With closing columns the last page across opens, where a dish ends, as far left as it holds them
+        // with the dishes before them, so that the signatures have its width, while the page before it
+        // keeps a third of a page's width at least: no page across is a thin strip.
         if (closingFrom > 0 && !ends.empty()) {
             const int from = ends.size() > 1 ? ends[ends.size() - 2] + 1 : titleColumns + 1;
-            int best = ends.back();
-            double bestGap = std::abs(width(from, best) - width(best + 1, lastColumn));
-            for (int c = from; c < ends.back(); ++c) {
-                if (whole[static_cast<size_t>(c)] || width(c + 1, lastColumn) > room)
-                    continue;
-                const double gap = std::abs(width(from, c) - width(c + 1, lastColumn));
-                if (gap < bestGap) {
-                    best = c;
-                    bestGap = gap;
+            for (int c = from; c < ends.back(); ++c)
+                if (!whole[static_cast<size_t>(c)] && !heading[static_cast<size_t>(c)] && width(from, c) >= room / 3 &&
+                    width(c + 1, lastColumn) <= room) {
+                    ends.back() = c;
+                    break;
                 }
-            }
-            ends.back() = best;
         }
         return ends;
     };

@@ -85,7 +85,8 @@ SheetPageSetup FitToPaperKeepingLayout(Workbook& book, Worksheet& sheet);
 //
 // The closing columns from closingFrom to lastColumn (0 for none: the store's quantities with their
 // price and sum) stand together on the last page across where one page holds them, so that no page
-// across holds only the tail of the table, a lone sum; that page opens as far left as it holds.
+// across holds only the tail of the table, a lone sum; that page opens as far left as it holds them
+// with the dishes before them, the page before it keeping a third of a page's width at least.
 void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColumn, int firstNamedAgain, int lastNamedAgain,
                                 int lastHead, int footFrom = 0, int closingFrom = 0);
 
