@@ -147,7 +147,7 @@ TEST_F(DialogsOnASmallScreen, RecordAndParameterDialogsStandWithTheirButtons)
 // list, box or frame is squeezed below its own height (the meal pair of «до 5 часов» included).
 TEST(FirstStartOnASmallScreen, TheParametersShowTheirTextsAndListsWholeAtEveryStay)
 {
-    NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr, [](bool school) { return school ? 0 : 100; });
+    NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr, [](bool school, const QString&) { return school ? 0 : 100; });
     dialog.show();
     seen::waitUntilShown(&dialog);
     dialog.ChPr->setChecked(true);

@@ -23,9 +23,8 @@ public:
     // Whether a part's package holds ready plan-menus to offer (false also when no collection was chosen).
     using PlanMenuOffer = std::function<bool(bool school)>;
 
-    // The share of the day (per cent) a part's ready plan-menus are made for; 0 when unknown.
-    // The share of the day of a part's ready menu; with a stay (StayMenuKey), of the stay's own ready menu, 0
-    // when it has none.
+    // The share of the day (per cent) a part's ready menu is made for; with a stay (StayMenuKey), of the
+    // stay's own ready menu; 0 when it has none.
     using PlanMenuShare = std::function<int(bool school, const QString& stayMenu)>;
 
     // Whether the organisation has the part (false when its collection was declined); both when not given.
