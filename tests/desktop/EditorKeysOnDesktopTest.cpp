@@ -38,37 +38,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "KeysOnDesktop.h"
+
 namespace {
 
-void settle(int ms = 200)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-void onScreen(QWidget* window)
-{
-    window = window->window();
-    window->activateWindow();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 3000 && !(window->windowHandle() && window->windowHandle()->isExposed() && window->isActiveWindow()))
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    settle();
-}
-
-// A key as the keyboard gives it, to the widget with the focus.
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
-{
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    ASSERT_NE(target, nullptr);
-    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key), text, modifiers);
-    QApplication::processEvents();
-}
+using namespace desktopkeys;
 
 void type(const QString& text)
 {
@@ -78,12 +52,6 @@ void type(const QString& text)
         QTest::sendKeyEvent(QTest::Click, target, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
     }
     QApplication::processEvents();
-}
-
-QString focusName()
-{
-    QWidget* w = QApplication::focusWidget();
-    return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName() : QStringLiteral("(none)");
 }
 
 class EditorKeysOnDesktop : public OnAShippedDatabase {

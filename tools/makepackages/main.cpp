@@ -771,9 +771,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if ((args.size() == 3 && args[1] == QLatin1String("--solve")) || (args.size() == 4 && args[1] == QLatin1String("--solve") && args[2] == QLatin1String("--anew"))) {
+    // The solving modes print what they could not meet; a fault ends with code 1.
+    const auto solve = [](const std::function<QStringList()>& solver) {
         try {
-            const QStringList faults = SolveReferenceData(args.last(), args.size() == 4);
+            const QStringList faults = solver();
             for (const QString& f : faults)
                 std::fprintf(stderr, "makepackages: %s\n", f.toUtf8().constData());
             return faults.isEmpty() ? 0 : 1;
@@ -781,7 +782,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "makepackages: %s\n", e.what());
             return 1;
         }
-    }
+    };
+    if ((args.size() == 3 && args[1] == QLatin1String("--solve")) || (args.size() == 4 && args[1] == QLatin1String("--solve") && args[2] == QLatin1String("--anew")))
+        return solve([&] { return SolveReferenceData(args.last(), args.size() == 4); });
     // The study modes print their report a line at a time.
     const auto report = [](QStringList (*study)(const QString&), const QString& folder) {
         try {
@@ -793,17 +796,8 @@ int main(int argc, char** argv)
             return 1;
         }
     };
-    if (args.size() == 3 && args[1] == QLatin1String("--solve-stays")) {
-        try {
-            const QStringList faults = SolveStayMenus(args[2]);
-            for (const QString& f : faults)
-                std::fprintf(stderr, "makepackages: %s\n", f.toUtf8().constData());
-            return faults.isEmpty() ? 0 : 1;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "makepackages: %s\n", e.what());
-            return 1;
-        }
-    }
+    if (args.size() == 3 && args[1] == QLatin1String("--solve-stays"))
+        return solve([&] { return SolveStayMenus(args[2]); });
     if (args.size() == 3 && args[1] == QLatin1String("--least-protein"))
         return report(LeastProtein, args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("--least-protein-menus"))
