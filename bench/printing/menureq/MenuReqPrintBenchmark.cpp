@@ -491,8 +491,15 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
         if (pass < 2)
             captions(j + height + 1, 19, 22);
     }
-    w.setFontSize(CellRange::cell(1, 1), f8);
-    w.setFontSize(CellRange::cell(3, 1), f8);
+    // The organisation, the requisites and the seasonal line (empty for net quantities) wrap within the
+    // table's width.
+    const int tableWidth = w.lastUsedCell().second;
+    for (const int row : {1, 3, 4}) {
+        w.merge({row, 1, row, tableWidth});
+        w.setWrapText(CellRange::cell(row, 1), true);
+        w.setHorizontalAlignment(CellRange::cell(row, 1), HAlign::Left);
+        w.setFontSize(CellRange::cell(row, 1), f8);
+    }
     w.setRowHeight(1, w.lastUsedCell().first, menureqprint::kCompactRow);
     w.setRowHeight(2, 2, 15);
     book->setPrintTitleRows(0, head, head + 2);
