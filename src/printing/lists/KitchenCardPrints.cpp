@@ -129,10 +129,10 @@ int techCardFirstPageEnd(const Worksheet& sheet, int tableEnd)
     return std::max(paper::firstPageEnd(sheet, techCardGroups(tableEnd)), std::min(tableEnd, 8));
 }
 
-// Writes one card from row w.row on; the rows of each block of its composition table, its head (and
-// the table's title over the first) to its last row, are added to `blocks`.
-void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const TechCardForm& form,
-                   QList<std::pair<int, int>>& blocks)
+// Writes one card from row w.row on. Its tables keep their heads with their rows on paper: the recipe's
+// head is printed again on a page the recipe runs on to, each block of the composition table stands
+// whole on one page.
+void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const TechCardForm& form)
 {
     const CardHead head = readHead(database, cardId);
     if (!head.found)
@@ -241,6 +241,8 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     for (int i = 0; i < portions.size(); ++i)
         w.text(kFirstOutputCol + 2 * i + 1, portions[i].outputText);
     w.frame(top, tableLast);
+    // The recipe's head goes with its first line, and a recipe running on to the next page opens it again.
+    w.sheet().repeatHead(top, top + 1, w.row);
     ++w.row;
     gap(w);
 
@@ -287,8 +289,8 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         }
         --w.row;
         w.sheet().setBorders({headRow, 1, w.row, 2 + std::min<int>(perRow, per100.size() - start)}, QStringLiteral("thin"), QStringLiteral("thin"));
-        // The first block goes with the table's title.
-        blocks.append({start == 0 ? titleRow : headRow, w.row});
+        // Each block stands whole on a page, the first with the table's title.
+        w.sheet().keepTogether(start == 0 ? titleRow : headRow, w.row);
         ++w.row;
         gap(w);
     }
@@ -303,13 +305,25 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     ++w.row;
     gap(w);
     if (form.variant == TechCardVariant::Sanpin2020) {
-        // Every loss the card's composition was reckoned with, the vitamin C's among them.
-        const QLocale russian(QLocale::Russian);
-        w.text(1, QStringLiteral("Потери при тепловой обработке, %: белки %1, жиры %2, углеводы %3, энерг. ценность %4, вит. C %5")
-                      .arg(russian.toString(head.lossProtein, 'f', 1), russian.toString(head.lossFat, 'f', 1),
-                           russian.toString(head.lossCarbohydrates, 'f', 1), russian.toString(head.lossEnergy, 'f', 1),
-                           russian.toString(head.lossVitaminC, 'f', 1)));
-        w.sheet().merge({w.row, 1, w.row, lastCol});
+        // Every loss the card holds, each figure as it is stored, the vitamins' among them.
+        // The vitamins and minerals the card loses nothing of are named together.
+        QStringList nutrients, vitamins;
+        bool lossless = false;
+        for (const auto& [what, loss] : readLosses(database, cardId)) {
+            const QString figure = loss ? formatSheetNumber(*loss, 6) : QStringLiteral("—");
+            if (nutrients.size() < 4)
+                nutrients << what + QLatin1Char(' ') + figure;
+            else if (loss && *loss == 0)
+                lossless = true;
+            else
+                vitamins << what + QLatin1Char(' ') + figure;
+        }
+        if (lossless)
+            vitamins << (vitamins.isEmpty() ? QStringLiteral("все 0") : QStringLiteral("остальные 0"));
+        QString losses = QStringLiteral("Потери при тепловой обработке, %: ") + nutrients.join(QStringLiteral(", "));
+        if (!vitamins.isEmpty())
+            losses += QStringLiteral("; витамины и минеральные вещества: ") + vitamins.join(QStringLiteral(", "));
+        w.paragraph(losses, lastCol, charsPerLine);
         ++w.row;
         gap(w);
     }
@@ -321,40 +335,6 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     w.text(1, QStringLiteral("Ответственный исполнитель: ____________________"));
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
-}
-
-// A card longer than a page keeps each block of its composition table whole: where a page would end
-// inside a block, the block starts the next page, its head over its figures. A card the page holds
-// is left to the office suite, whose page holds a little more than the rows' heights say: a break
-// written on an estimate would push such a card on to a page of its own.
-void keepCompositionBlocksWhole(Worksheet& sheet, int first, int last, const QList<std::pair<int, int>>& blocks, int lastCol)
-{
-    const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
-    const double width = sheet.widthInPoints(lastCol);
-    const double body = page.printableHeight() / (page.fitToWidth && width > page.printableWidth() ? page.printableWidth() / width : 1.0);
-    const auto height = [&](int from, int to) {
-        double h = 0;
-        for (int r = from; r <= to; ++r)
-            h += sheet.rowHeight(r);
-        return h;
-    };
-    if (blocks.isEmpty() || height(first, last) <= body)
-        return;
-    // The pages are reckoned a little short, as the texts may still grow a line when the paper is fitted.
-    const double limit = body * 0.97;
-    double used = 0;
-    for (int r = first; r <= last; ++r) {
-        used += sheet.rowHeight(r);
-        if (used <= limit)
-            continue;
-        const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const std::pair<int, int>& b) { return b.first < r && r <= b.second; });
-        if (block != blocks.end() && height(block->first, block->second) <= limit) {
-            sheet.addPageBreakAfter(block->first - 1);
-            used = height(block->first, r);
-        } else {
-            used = sheet.rowHeight(r);
-        }
-    }
 }
 
 // The cards to print: the selected rows of a list that allows several, else, after a question, every
@@ -405,19 +385,11 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     sheet.setColumnWidth(2, 2, widest > 2 ? kCardNarrowNameWidth : kCardNameWidth);
     sheet.setColumnWidth(3, tableEnd, widest > 2 ? kCardNarrowFigureWidth : kCardFigureWidth);
     CardWriter w(sheet, roundingDigits);
-    struct WrittenCard {
-        int first = 0, last = 0;
-        QList<std::pair<int, int>> blocks;
-    };
-    QList<WrittenCard> written;
     for (long long id : cardIds) {
-        WrittenCard card;
-        card.first = w.row;
-        writeTechCard(w, database, id, organisation, form, card.blocks);
-        if (w.row == card.first)
+        const int first = w.row;
+        writeTechCard(w, database, id, organisation, form);
+        if (w.row == first)
             continue;
-        card.last = w.row - 1;
-        written.append(card);
         sheet.addPageBreakAfter(w.row - 1);
         ++w.row;
     }
@@ -425,8 +397,6 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     // further right, each ending after an eater type's pair of columns and repeating the products' names.
     paper::setA4(sheet, widest > 2);
     paper::breakAcross(book, sheet, 2, techCardGroups(tableEnd));
-    for (const WrittenCard& card : written)
-        keepCompositionBlocksWhole(sheet, card.first, card.last, card.blocks, techCardFirstPageEnd(sheet, tableEnd));
 }
 
 void PrintTechCardsOf(const QList<long long>& ids, const TechCardForm& form)
