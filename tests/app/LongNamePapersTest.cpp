@@ -30,6 +30,8 @@
 #include "printing/lists/KitchenCardPrints.h"
 #include "printing/planmenu/PlanMenuPrints.h"
 #include "store/StoreDocumentWindow.h"
+#include "store/StoreReportPrint.h"
+#include "logic/forms/Requisites.h"
 #include "dialogs/ReportParameterDialog.h"
 #include "menus/AnalysisWindow.h"
 #include "shell/MainWindow.h"
@@ -162,6 +164,9 @@ void expectThePapersShowTheWholeName(bool school)
     // The forms 3-ОПит, net and gross.
     const long long saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu))->value(0).toLongLong();
     ASSERT_GT(saved, 0);
+    // Read as forms: the name whole on page 1, no text cut at a page's edge where the table runs on to a
+    // page further right.
+    QList<FormPaper> forms;
     for (const bool gross : {false, true}) {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле"));
@@ -169,6 +174,9 @@ void expectThePapersShowTheWholeName(bool school)
                                                             menureqprint::DayMenuForm::Form3Opit, true, gross);
         ASSERT_FALSE(file.isEmpty());
         papers << Paper{file, {name}, 20};
+        const QString weights = gross ? QStringLiteral("брутто") : QStringLiteral("нетто");
+        forms << FormPaper{file, QStringLiteral("Меню (форма N 3-ОПит), ") + weights, {name}, QStringLiteral("Наименование блюд и продуктов"),
+                           {}, std::nullopt, 20, weights};
     }
 
     // The plan-menu by products with costing, in both layouts.
@@ -194,8 +202,8 @@ void expectThePapersShowTheWholeName(bool school)
     const QString equipment = savedPrint(QStringLiteral("Перечень технологического оборудования"));
     ASSERT_FALSE(equipment.isEmpty());
     papers << Paper{equipment, {name, QStringLiteral("Плита электрическая четырехконфорочная")}, 1};
-    FormPaper equipmentForm{equipment, QStringLiteral("Перечень технологического оборудования"), {name}, QStringLiteral("Оборудование"),
-                            {QStringLiteral("Плита электрическая четырехконфорочная")}, std::nullopt, 1};
+    forms << FormPaper{equipment, QStringLiteral("Перечень технологического оборудования"), {name}, QStringLiteral("Оборудование"),
+                       {QStringLiteral("Плита электрическая четырехконфорочная")}, std::nullopt, 1};
 
     // The costing card per 100 g of the day's first dish, at planned prices for a day in March: its gross
     // carries March's seasonal loss, which it names.
@@ -244,7 +252,7 @@ void expectThePapersShowTheWholeName(bool school)
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/long-name-papers/") +
                         (school ? QStringLiteral("school") : QStringLiteral("kindergarten"));
     QDir(out).removeRecursively();
-    CheckPapers(papers, out, {equipmentForm});
+    CheckPapers(papers, out, forms);
 }
 
 class LongNameKindergartenPapers : public OnAShippedDatabase {};
@@ -297,4 +305,71 @@ TEST_F(LongNameKindergartenPapers, TheMenuRequirementJournalShowsWhatTheExpenseH
     const double after = expenseSum();
     ASSERT_GT(after, before + 0.005);
     EXPECT_NEAR(journalCost(), after, 0.005);
+}
+
+// The signature lines of the kitchen's and the store's papers name whoever the organisation card names
+// for each role: the requisition, the form 3-ОПит, the parents' menu, the transfer note, the costing card
+// and the equipment list; each on paper whole.
+TEST_F(LongNameSchoolPapers, EverySignatureLineNamesItsHolder)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    setOrganisation(database, longName());
+    database.execute(QStringLiteral("update INF set FamDir='Директорова', ImDir='Дарья', OtchDir='Дмитриевна', famK='Кладова', ImK='Клара', "
+                                    "OtchK='Карловна', famP='Поварова', [ImP]='Полина', OtchP='Петровна', famMat='Исполнова', ImMat='Ирина', "
+                                    "OtchMat='Игоревна'"));
+    const QString head = QStringLiteral("Директорова Д.Д."), storekeeper = QStringLiteral("Кладова К.К."), cook = QStringLiteral("Поварова П.П."),
+                  executive = QStringLiteral("Исполнова И.И.");
+    const long long dayMenu = database.openRecordset(QStringLiteral("select min(id) from day_menu"))->value(0).toLongLong();
+    const long long saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=?"), db::RecordsetType::Snapshot, {dayMenu})
+                                ->value(0).toLongLong();
+    ASSERT_GT(saved, 0);
+    const auto dayForm = [&](menureqprint::DayMenuForm form) {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле"));
+        return menureqprint::PrintDayMenuForm(menureqprint::PrintDocumentOf(dayMenu, saved, 0), form, true, true);
+    };
+    QList<std::pair<QString, QStringList>> papers;
+    papers.append({dayForm(menureqprint::DayMenuForm::Requisition),
+                   {paper::signatureLine(QStringLiteral("Затребовал"), cook), paper::signatureLine(QStringLiteral("Разрешил"), head),
+                    paper::signatureLine(QStringLiteral("Выдал"), storekeeper), paper::signatureLine(QStringLiteral("Получил"), cook)}});
+    papers.append({dayForm(menureqprint::DayMenuForm::Form3Opit),
+                   {paper::signatureLine(QStringLiteral("Заведующий производством"), cook), paper::signatureLine(QStringLiteral("Кладовщик"), storekeeper)}});
+    papers.append({dayForm(menureqprint::DayMenuForm::Menu),
+                   {paper::signatureLine(QStringLiteral("Заведующий производством"), cook), paper::signatureLine(QStringLiteral("Утверждаю"), head)}});
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле"));
+        const long long store = database.openRecordset(QStringLiteral("select min(IDSS) from STORAGES"))->value(0).toLongLong();
+        papers.append({PrintStoreTransferNotes(store, ShippedDatabase::kSampleDay.addDays(-40), ShippedDatabase::kSampleDay.addDays(40)),
+                       {paper::signatureLine(QStringLiteral("Отпустил"), storekeeper), paper::signatureLine(QStringLiteral("Получил"), cook)}});
+    }
+    {
+        const long long card = database.openRecordset(QStringLiteral("select min(id_card_recipe) from day_menu_point where id_day_menu=?"),
+                                                      db::RecordsetType::Snapshot, {dayMenu})->value(0).toLongLong();
+        Workbook book;
+        FillCostingCard(book, database, card, true, {}, true);
+        papers.append({saveBook(book, QStringLiteral("Калькуляционная карточка с подписями")),
+                       {paper::signatureLine(QStringLiteral("Заведующий производством"), cook),
+                        paper::signatureLine(QStringLiteral("Калькуляцию составил"), executive)}});
+    }
+    database.execute(QStringLiteral("insert into ROOM (Name) values ('Горячий цех')"));
+    database.execute(QStringLiteral("insert into OBORUDOV (Naim, Marka) values ('Плита электрическая', 'ЭП-4ЖШ')"));
+    database.execute(QStringLiteral("insert into ROOM_JUR (idRoom, idObor) select r.idRoom, o.idObor from ROOM as r, OBORUDOV as o"));
+    ASSERT_TRUE(PrintEquipmentList(false));
+    papers.append({savedPrint(QStringLiteral("Перечень технологического оборудования")),
+                   {paper::signatureLine(QStringLiteral("Заведующий производством"), cook),
+                    paper::signatureLine(QStringLiteral("Руководитель учреждения"), head)}});
+    QList<Paper> onPaper;
+    for (const auto& [file, signatures] : papers) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_FALSE(file.isEmpty());
+        const QStringList cells = SheetCells(file);
+        for (const QString& signature : signatures)
+            EXPECT_TRUE(cells.contains(signature)) << signature.toStdString();
+        onPaper << Paper{file, signatures, 20};
+    }
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/long-name-papers/signatures");
+    QDir(out).removeRecursively();
+    CheckPapers(onPaper, out);
 }

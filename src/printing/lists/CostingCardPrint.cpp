@@ -1,4 +1,5 @@
 #include "printing/lists/KitchenCardParts.h"
+#include "logic/forms/Requisites.h"
 #include "printing/lists/KitchenCardPrints.h"
 #include "platform/core/DialogParent.h"
 #include "nutrition/SeasonalLosses.h"
@@ -200,9 +201,11 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
         }
     }
     w.row += 3;
-    w.text(2, QStringLiteral("Заведующий производством ____________________"));
+    // The kitchen's head and the executive who reckoned the card sign it, by the names of the organisation card.
+    const paper::Requisites people = paper::LoadRequisites(database);
+    w.text(2, paper::signatureLine(QStringLiteral("Заведующий производством"), people.cook));
     w.row += 2;
-    w.text(2, QStringLiteral("Калькуляцию составил ____________________"));
+    w.text(2, paper::signatureLine(QStringLiteral("Калькуляцию составил"), people.executive));
     if (std::optional<SheetPageSetup> setup = sheet.pageSetup()) {
         // Up to four eater types stand on a portrait page, whose height takes the card whole; five need the
         // width of a landscape one.
