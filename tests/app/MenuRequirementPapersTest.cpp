@@ -5,7 +5,10 @@
 #include "OnAShippedDatabase.h"
 #include "support/PaperCheck.h"
 #include "support/AddRow.h"
+#include "support/KeptSetting.h"
+#include "support/OfficeCheck.h"
 #include "support/PdfText.h"
+#include "support/RequiredProgram.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -32,8 +35,10 @@
 #include <QHashSeed>
 #include <QLocale>
 #include <QSet>
+#include <QSizeF>
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -849,50 +854,140 @@ QStringList EmptyEaterTypeColumns(const Worksheet& sheet, db::Database& database
     return empty;
 }
 
-// The day's wide forms (No. 299, OKUD 0504202 and the cook's form gross and net) at the longest
-// organisation name, on `paper` sheets of at most `maxSheets` each, as a kitchen files them: no dish
-// split across sheets, every sheet down of the table holding a good share of its products, the
-// signatures on the sheet of the form's last total, no text cut, no type under 8 pt, and every figure
-// named: the sum of form No. 299 only on a product's line for all eaters, the eaters and outputs of
-// form OKUD 0504202 with their captions, the planned cost per person from the planned prices. The
-// statutory forms drop a column an eater type heads that would stay empty, and every form of gross
-// quantities says which month's seasonal loss they carry.
+// The day's wide forms (No. 299, OKUD 0504202, the general form and the cook's form gross and net) at
+// the longest organisation name, on the paper chosen for the day's part, within their sheets, as a
+// kitchen files them: no dish split across sheets, every sheet down of the table holding a good share of
+// its products and every sheet the table's head with rows under it, the signatures with the names of
+// the organisation card on the sheet of the form's last total, no text cut, no type under 8 pt, and
+// every figure named: No. 299's correction columns one per children's eater type with their total, the
+// sum of form No. 299 only on a product's line for all eaters, the eaters and outputs of form OKUD
+// 0504202 with their captions, the planned cost per person from the planned prices. The statutory forms
+// drop a column an eater type heads that would stay empty (but for the corrections, written by hand),
+// and every form of gross quantities says which month's seasonal loss they carry.
+// Whose day: a kindergarten's, a school's, the kindergarten's day of an organisation of both parts, or
+// that day feeding the school's eaters as well.
+enum class DayParts { Kindergarten, School, BothKindergartenDay, Both };
+
 struct DayFormsCase {
     const char* name;
-    bool school;
-    bool a3;
-    int maxSheets;
+    DayParts parts;
+    bool a3Kindergarten;   // the paper chosen for each part
+    bool a3School;
+    bool a3 = false;       // the paper the day's forms come out on
+    int maxSheets = 4;     // the statutory and the cook's forms
+    int generalSheets = 4;
 };
 
 class DayFormsOnPaper : public OnAShippedDatabase, public ::testing::WithParamInterface<DayFormsCase> {
 protected:
-    QString shippedFile() const override { return GetParam().school ? ShippedSchoolDatabaseFile() : ShippedDatabaseFile(); }
+    QString shippedFile() const override
+    {
+        switch (GetParam().parts) {
+        case DayParts::School: return ShippedSchoolDatabaseFile();
+        case DayParts::BothKindergartenDay:
+        case DayParts::Both: return ShippedBothPartsDatabaseFile();
+        case DayParts::Kindergarten: break;
+        }
+        return ShippedDatabaseFile();
+    }
 };
+
+// A day of an organisation of both parts that feeds its kindergarten's and its school's eaters alike:
+// the sample day's dishes counted for every school eater type as well, its menu-requirement computed
+// again and approved.
+void FeedTheSchoolOnTheSampleDay(db::Database& database, const StoredDay& day)
+{
+    const int schoolTypes = database.openRecordset(QStringLiteral("select count(*) from type_eating where tip=1 and status=true"))->value(0).toInt();
+    ASSERT_GE(schoolTypes, 6);
+    database.execute(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) select p.id, t.id, 15 from "
+                                    "day_menu_point as p, type_eating as t where p.id_day_menu=%1 and t.tip=1 and t.status=true").arg(day.dayMenu));
+    // The school's eaters are served what the school's types have outputs for.
+    database.execute(QStringLiteral("insert into output (id_card_recipe, id_type_eating, vyhod) select distinct p.id_card_recipe, t.id, 200 from "
+                                    "day_menu_point as p, type_eating as t where p.id_day_menu=%1 and t.tip=1 and t.status=true and not exists "
+                                    "(select * from output as o where o.id_card_recipe=p.id_card_recipe and o.id_type_eating=t.id)").arg(day.dayMenu));
+    appState().currentDayMenuId = day.dayMenu;
+    MenuRequirementWork work(database);
+    const long long workId = work.compute(day.dayMenu, true);
+    MenuRequirementWork::SaveOptions options;
+    options.storeId = 0;
+    options.approved = true;
+    work.save(workId, day.dayMenu, day.saved, options);
+    work.clear(workId);
+}
+
+// The columns of form No. 299's children's corrections: the texts under «Снятие (-) добавление (+)»
+// from left to right, then the heading of the column after them; empty when the form has no such head.
+QStringList CorrectionColumns(const Worksheet& sheet)
+{
+    const auto [rows, cols] = sheet.lastUsedCell();
+    for (int r = 1; r <= std::min(rows, 40); ++r)
+        for (int c = 9; c <= cols; ++c) {
+            if (sheet.text(r, c).simplified() != QStringLiteral("Снятие (-) добавление (+)"))
+                continue;
+            const CellRange head = sheet.mergedAreaAt(r, c).value_or(CellRange::cell(r, c));
+            QStringList shown;
+            for (int cc = head.col1; cc <= head.col2; ++cc)
+                shown << sheet.text(head.row2 + 1, cc).simplified();
+            shown << sheet.text(r, head.col2 + 1).simplified();
+            return shown;
+        }
+    return {};
+}
+
+// The size of the pages of a PDF, in points, as its first page's media box gives it: {0, 0} when none.
+QSizeF PdfPageSize(const QString& pdf)
+{
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
+    const QRegularExpressionMatch m = box.match(QString::fromLatin1(file.readAll()));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
 
 }  // namespace
 
-TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUnderTheTotal)
+TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderTheTotal)
 {
     const DayFormsCase& param = GetParam();
-    KeptSetting paper(QStringLiteral("User"), QStringLiteral("ListA3"));
-    SaveSetting(QStringLiteral("User"), QStringLiteral("ListA3"), param.a3 ? QStringLiteral("1") : QStringLiteral("0"));
+    std::vector<std::unique_ptr<KeptSetting>> kept;
+    for (const char* key : {"ListA3", "ListA3SCH", "ListA3NaA4"})
+        kept.push_back(std::make_unique<KeptSetting>(QStringLiteral("User"), QString::fromLatin1(key)));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ListA3"), param.a3Kindergarten ? QStringLiteral("1") : QStringLiteral("0"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ListA3SCH"), param.a3School ? QStringLiteral("1") : QStringLiteral("0"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ListA3NaA4"), QStringLiteral("0"));
     RunningProgram program;
     db::Database& database = *appState().currentDatabase;
     const QString organisation = LongestOrganisationName();
     database.execute(QStringLiteral("update INF set naim='%1'").arg(organisation));
+    // The people who sign, as the organisation card holds them.
+    database.execute(QStringLiteral("update INF set famB='Бухгалтерова', ImB='Елена', OtchB='Викторовна', famK='Кладовщикова', ImK='Ольга', "
+                                    "OtchK='Петровна', famMat='Ответственная', ImMat='Анна', OtchMat='Сергеевна', famP='Поварова', ImP='Нина', "
+                                    "OtchP='Ивановна', famMS='Медикова', ImMS='Вера', OtchMS='Львовна'"));
+    const QStringList signers{QStringLiteral("Бухгалтерова Е.В."), QStringLiteral("Кладовщикова О.П."), QStringLiteral("Поварова Н.И.")};
     database.execute(QStringLiteral("delete from plstoim"));   // no fixed planned cost
     database.execute(QStringLiteral("update INF set Sezonnost=-1"));   // the organisation reckons seasonal losses
-    const StoredDay day = StoredDay::read(database);
+    StoredDay day = StoredDay::read(database);
     ASSERT_GT(day.saved, 0);
-    if (param.school)   // every eater type the first start offers the school, each served its own dishes
+    if (param.parts == DayParts::Both) {
+        FeedTheSchoolOnTheSampleDay(database, day);
+        day = StoredDay::read(database);
+    }
+    if (param.parts == DayParts::School)   // every eater type the first start offers the school, each served its own dishes
         ASSERT_GE(database.openRecordset(QStringLiteral("select count(*) from type_eating where tip=1"))->value(0).toInt(), 6);
     ScriptedMessages msgs;
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
     QList<FormPaper> forms = statutoryForms(day, {organisation}, {organisation, QStringLiteral("0504202")}, param.maxSheets);
-    const QList<FormPaper> cook = generalAndCookForms(day, {organisation});
-    forms << cook[1] << cook[3];
+    const QList<FormPaper> generalAndCook = generalAndCookForms(day, {organisation});
+    forms << generalAndCook[1] << generalAndCook[3];
     for (FormPaper& f : forms)
         f.maxPages = param.maxSheets;
+    // The general form, net and gross, at the day's planned cost.
+    for (const int i : {0, 2}) {
+        forms << generalAndCook[i];
+        forms.last().maxPages = param.generalSheets;
+    }
+    const int generalForm = static_cast<int>(forms.size()) - 1;
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/day-forms-") + QString::fromLatin1(param.name);
     QDir(out).removeRecursively();
     CheckFormPapers(forms, out);
@@ -912,13 +1007,17 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
         if (pagesDown > 1 && f.totalSum)
             EXPECT_GE(ProductsOnTheLastPageDown(sheet, day.products), std::min<int>(day.products.size(), 3))
                 << pagesDown << " pages down";
-        // The signatures stand together on the last sheet, which holds the form's last total.
+        // The signatures stand together on the last sheet, which holds the form's last total, each line with
+        // the name the organisation card holds.
         const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(f.file).completeBaseName() + QStringLiteral(".pdf"));
         ASSERT_TRUE(pdf.read);
         for (int i = 0; i < pdf.pages.size(); ++i) {
             const QString page = QString(pdf.pages[i]).remove(space);
             const bool last = i + 1 == pdf.pages.size();
             EXPECT_EQ(page.count(QStringLiteral("(подпись)")), last ? 5 : 0) << "sheet " << i + 1 << " of " << pdf.pages.size();
+            for (const QString& signer : signers)
+                if (last)
+                    EXPECT_TRUE(page.contains(QString(signer).remove(space))) << signer.toStdString();
         }
         // The gross forms say on their first sheet which month's seasonal loss their quantities carry.
         const QString season = QString(SeasonalGrossStatement(day.date)).remove(space);
@@ -934,11 +1033,28 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
         }
     }
 
-    // Form No. 299: a product's sum only on its line for all its eaters.
+    // Form No. 299: a correction column per children's eater type, headed by the type as the eater-type
+    // columns are, then their total and the actual issue; a product's sum only on its line for all its
+    // eaters.
     {
         auto book = Workbook::open(forms[0].file);
         ASSERT_TRUE(book);
         const Worksheet& sheet = *book->activeSheet();
+        QStringList childTypes;
+        const bool byCode = database.openRecordset(QStringLiteral("select count(*) from type_eating where pes=0 and (kod is null or kod='') and id in "
+                                                                  "(select q.id_type_eating from quantity_eating as q, day_menu_point as d where "
+                                                                  "q.id_day_menu_point=d.id and d.id_day_menu=%1 and q.quantity>0)").arg(day.dayMenu))
+                                ->value(0).toInt() == 0;
+        for (auto rs = database.openRecordset(QStringLiteral("select distinct t.id, t.shname, t.kod from type_eating as t, quantity_eating as q, day_menu_point as d "
+                                                             "where q.id_type_eating=t.id and q.id_day_menu_point=d.id and d.id_day_menu=%1 and "
+                                                             "q.quantity>0 and t.pes=0 order by t.id").arg(day.dayMenu));
+             !rs->eof(); rs->moveNext())
+            childTypes << rs->value(byCode ? 2 : 1).toString().simplified();
+        ASSERT_FALSE(childTypes.isEmpty());
+        EXPECT_EQ(CorrectionColumns(sheet).join(QLatin1Char('|')).toStdString(),
+                  (childTypes + QStringList{QStringLiteral("Всего"),
+                                            QStringLiteral("Фактически выдано продуктов питания на детей с учетом снятия и добавления")})
+                      .join(QLatin1Char('|')).toStdString());
         const auto [rows, cols] = sheet.lastUsedCell();
         int sumColumn = 0;
         for (int r = 1; r <= 40 && sumColumn == 0; ++r)
@@ -965,7 +1081,18 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
             EXPECT_TRUE(page.contains(QStringLiteral("Выходпорции,г"))) << "sheet " << i + 1;
         }
     }
-    // The planned cost per person, with no fixed one set: one eater's quantities at the planned prices.
+    // The planned cost per person, with no fixed one set: one eater's quantities at the planned prices,
+    // in the eater-type rows of the statutory forms and the eater-type columns of the general form.
+    std::map<QString, double> plannedOf;
+    for (auto rs = database.openRecordset(QStringLiteral("select t.id, t.shname, sum(m.kolv*p.plpris) from menutr_point as m, products as p, type_eating as t "
+                                                         "where p.id=m.id_product and t.id=m.id_type_eating and m.idm=%1 group by t.id, t.shname").arg(day.saved));
+         !rs->eof(); rs->moveNext()) {
+        const double eaters = database.openRecordset(QStringLiteral("select max(q.quantity) from quantity_eating as q, day_menu_point as d where "
+                                                                    "q.id_day_menu_point=d.id and d.id_day_menu=%1 and q.id_type_eating=%2")
+                                                         .arg(day.dayMenu).arg(rs->value(0).toLongLong()))->value(0).toDouble();
+        ASSERT_GT(eaters, 0);
+        plannedOf[rs->value(1).toString().simplified()] = rs->value(2).toDouble() / eaters;
+    }
     for (const int form : {0, 1}) {
         SCOPED_TRACE(QFileInfo(forms[form].file).fileName().toStdString());
         auto book = Workbook::open(forms[form].file);
@@ -979,16 +1106,7 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
                     plannedColumn = c;
         ASSERT_GT(plannedColumn, 0);
         int typesSeen = 0;
-        // The day's quantities of the type for all its eaters at the planned prices, over its eaters.
-        for (auto rs = database.openRecordset(QStringLiteral("select t.id, t.shname, sum(m.kolv*p.plpris) from menutr_point as m, products as p, type_eating as t "
-                                                             "where p.id=m.id_product and t.id=m.id_type_eating and m.idm=%1 group by t.id, t.shname").arg(day.saved));
-             !rs->eof(); rs->moveNext()) {
-            const QString type = rs->value(1).toString().simplified();
-            const double eaters = database.openRecordset(QStringLiteral("select max(q.quantity) from quantity_eating as q, day_menu_point as d where "
-                                                                        "q.id_day_menu_point=d.id and d.id_day_menu=%1 and q.id_type_eating=%2")
-                                                             .arg(day.dayMenu).arg(rs->value(0).toLongLong()))->value(0).toDouble();
-            ASSERT_GT(eaters, 0);
-            const double planned = rs->value(2).toDouble() / eaters;
+        for (const auto& [type, planned] : plannedOf)
             for (int r = 5; r <= 30; ++r)
                 for (int c = 1; c <= 30; ++c)
                     if (sheet.text(r, c).simplified() == type && sheet.mergedAreaAt(r, c) && sheet.mergedAreaAt(r, c)->col2 > c) {
@@ -996,19 +1114,44 @@ TEST_P(DayFormsOnPaper, FitAKitchensSheetsWithEveryFigureNamedAndTheSignaturesUn
                         EXPECT_NEAR(sheet.value(r, plannedColumn).toNumber(), planned, 0.0051) << type.toStdString();
                         EXPECT_GT(sheet.value(r, plannedColumn).toNumber(), 0) << type.toStdString();
                     }
-        }
         EXPECT_GT(typesSeen, 0);
+    }
+    {
+        SCOPED_TRACE(QFileInfo(forms[generalForm].file).fileName().toStdString());
+        auto book = Workbook::open(forms[generalForm].file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        int namesRow = 0, plannedRow = 0;
+        for (int r = 1; r <= 30; ++r) {
+            if (sheet.text(r, 1).simplified() == QStringLiteral("Показатели"))
+                namesRow = r;
+            if (sheet.text(r, 1).simplified() == QStringLiteral("Плановая стоимость на 1 чел."))
+                plannedRow = r;
+        }
+        ASSERT_GT(namesRow, 0);
+        ASSERT_GT(plannedRow, 0);
+        int typesSeen = 0;
+        for (int c = 4; c <= sheet.lastUsedCell().second; ++c)
+            if (const auto found = plannedOf.find(sheet.text(namesRow, c).simplified()); found != plannedOf.end()) {
+                ++typesSeen;
+                EXPECT_NEAR(sheet.value(plannedRow, c).toNumber(), found->second, 0.0051) << found->first.toStdString();
+            }
+        EXPECT_EQ(typesSeen, static_cast<int>(plannedOf.size()));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(, DayFormsOnPaper,
-                         // A kindergarten's day on four A4 sheets (two across, two down); a school's, with
-                         // every eater type the first start offers, on six A3 sheets (three across, two
-                         // down), the paper the print's parameters offer for it. On A4 the school's 13
-                         // dishes for six types (some 90 columns of 8 pt figures) run five sheets across and
-                         // three down.
-                         ::testing::Values(DayFormsCase{"kindergarten", false, false, 4}, DayFormsCase{"school-a4", true, false, 15},
-                                           DayFormsCase{"school-a3", true, true, 6}),
+                         // A3 is chosen for the school only. A kindergarten's day on four A4 sheets (two across,
+                         // two down); a school's, with every eater type the first start offers, on six A3 sheets
+                         // (three across, two down). The kindergarten's day of an organisation with a school
+                         // keeps A4; that day feeding the school's eaters as well is the school's too, on A3.
+                         // On A4 the school's 13 dishes for six types (some 90 columns of 8 pt figures) run five
+                         // sheets across and three down.
+                         ::testing::Values(DayFormsCase{"kindergarten", DayParts::Kindergarten, false, true, false, 4, 4},
+                                           DayFormsCase{"school-a4", DayParts::School, false, false, false, 15, 4},
+                                           DayFormsCase{"school-a3", DayParts::School, false, true, true, 6, 4},
+                                           DayFormsCase{"both-kindergarten", DayParts::BothKindergartenDay, false, true, false, 4, 4},
+                                           DayFormsCase{"both", DayParts::Both, false, true, true, 6, 4}),
                          [](const ::testing::TestParamInfo<DayFormsCase>& info) {
                              std::string name;
                              for (const char ch : std::string(info.param.name))
@@ -1016,3 +1159,67 @@ INSTANTIATE_TEST_SUITE_P(, DayFormsOnPaper,
                                      name += ch;
                              return name;
                          });
+
+namespace {
+
+class SchoolDayFormsOnAnA4Printer : public OnAShippedSchoolDatabase {};
+
+}  // namespace
+
+// Asked for, the school's forms laid out on A3 come out of an A4 printer sheet for sheet: the file says
+// A4 paper at the scale that shrinks each A3 page whole onto it, and the PDF has as many pages as the A3
+// file, each of A4 size.
+TEST_F(SchoolDayFormsOnAnA4Printer, EachA3SheetShrinksWholeOntoOneA4Sheet)
+{
+    SKIP_WITHOUT_OFFICE();
+    std::vector<std::unique_ptr<KeptSetting>> kept;
+    for (const char* key : {"ListA3", "ListA3SCH", "ListA3NaA4"})
+        kept.push_back(std::make_unique<KeptSetting>(QStringLiteral("User"), QString::fromLatin1(key)));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ListA3"), QStringLiteral("0"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ListA3SCH"), QStringLiteral("1"));
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const StoredDay day = StoredDay::read(database);
+    const MenuReqPrintContext context{day.dayMenu, 0, day.saved, day.store};
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    QStringList files;
+    for (const bool onA4 : {false, true}) {
+        SaveSetting(QStringLiteral("User"), QStringLiteral("ListA3NaA4"), onA4 ? QStringLiteral("1") : QStringLiteral("0"));
+        files << statutory::PrintForm299(context, true);
+        ASSERT_FALSE(files.last().isEmpty());
+    }
+    {
+        auto large = Workbook::open(files[0]);
+        auto shrunk = Workbook::open(files[1]);
+        ASSERT_TRUE(large && shrunk);
+        const SheetPageSetup a3 = large->activeSheet()->pageSetup().value_or(SheetPageSetup{});
+        const SheetPageSetup a4 = shrunk->activeSheet()->pageSetup().value_or(SheetPageSetup{});
+        EXPECT_EQ(a3.paperSize, SheetPageSetup::kA3);
+        EXPECT_EQ(a4.paperSize, SheetPageSetup::kA4);
+        EXPECT_FALSE(a4.fitToWidth);
+        EXPECT_LT(a4.scale, 71);
+        EXPECT_GT(a4.scale, 50);
+        // The pages are those laid out for A3.
+        EXPECT_EQ(shrunk->activeSheet()->pageBreaks(), large->activeSheet()->pageBreaks());
+        EXPECT_EQ(shrunk->activeSheet()->columnBreaks(), large->activeSheet()->columnBreaks());
+    }
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/day-forms-a3-on-a4");
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    QString log;
+    ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), out, &log)) << log.toStdString();
+    QList<int> pages;
+    QList<QSizeF> sizes;
+    for (const QString& file : files) {
+        const QString pdf = out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
+        pages << PdfText::load(pdf).pages.size();
+        sizes << PdfPageSize(pdf);
+    }
+    EXPECT_GT(pages[0], 1);
+    EXPECT_EQ(pages[1], pages[0]);
+    // Landscape A3 is 1191 × 842 points, landscape A4 842 × 595.
+    EXPECT_NEAR(sizes[0].width(), 1191, 2);
+    EXPECT_NEAR(sizes[1].width(), 842, 2);
+    EXPECT_NEAR(sizes[1].height(), 595, 2);
+}

@@ -36,6 +36,9 @@ public:
     ShippedSchoolDatabase();
 };
 
-// The template files themselves.
+// The template files themselves. The organisation of both parts has the shipped collection loaded for
+// the kindergarten and the school, both ready plan-menus filled, and the sample documents on the
+// kindergarten's first plan day.
 QString ShippedDatabaseFile();
 QString ShippedSchoolDatabaseFile();
+QString ShippedBothPartsDatabaseFile();

@@ -12,6 +12,10 @@ struct SheetPageSetup {
     // The text printed at the foot of every page, in the codes of the workbook format ("&P" the page,
     // "&N" the pages, "&L", "&C", "&R" the left, centre and right part); empty for none.
     QString footerText;
+    // The paper the pages laid out for `paperSize` are printed on when the printer has no such paper (0:
+    // the same paper): once the pages are laid out, each is shrunk whole onto one sheet of this one, so
+    // that a form laid out on A3 comes out of an A4 printer page for page.
+    int printedOn = 0;
     bool operator==(const SheetPageSetup&) const = default;
 
     // The paper codes the layer lays out for: A3 (a kitchen's large working paper) and A4, the default.

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -726,7 +727,23 @@ void Workbook::layOutPagesDown()
         const double width = sheet.widthInPoints(lastCol);
         const double scale = page.fitToWidth && width > across ? across / width : (page.fitToWidth ? 1.0 : page.scale / 100.0);
         sheet.breakPagesDown(down / scale * 0.99, printTitleRows(i));
+        if (page.printedOn != 0 && page.printedOn != page.paperSize)
+            shrinkPagesOnto(sheet, page, scale);
     }
+}
+
+void Workbook::shrinkPagesOnto(Worksheet& sheet, SheetPageSetup page, double scale)
+{
+    SheetPageSetup smaller = page;
+    smaller.paperSize = page.printedOn;
+    smaller.printedOn = 0;
+    // The margins stay as they are on the smaller paper: the pages shrink by the lesser of what its
+    // printable width and height leave of the larger one's, a per cent less for the office suite's
+    // rounding, so that no page laid out runs on to a second sheet.
+    const double ratio = std::min(smaller.printableWidth() / page.printableWidth(), smaller.printableHeight() / page.printableHeight());
+    smaller.fitToWidth = false;
+    smaller.scale = std::clamp(static_cast<int>(std::floor(scale * ratio * 99)), 10, 400);
+    sheet.setPageSetup(smaller);
 }
 
 int Workbook::sharedStringIndex(const QString& text)

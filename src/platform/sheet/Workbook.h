@@ -72,7 +72,9 @@ public:
     void fitToPaper(double smallestPoints = 8);
     // Ends the pages down of every sheet laid out for paper (Worksheet::breakPagesDown) at the height its
     // paper, margins and scale give a page: rows kept together stay on one page, a table with a head of
-    // its own opens each page it runs on to with it. Run once the sheet's rows have their heights.
+    // its own opens each page it runs on to with it. Run once the sheet's rows have their heights. A sheet
+    // whose pages are printed on a smaller paper (SheetPageSetup::printedOn) is then set to that paper at
+    // the scale that shrinks each page laid out whole onto one sheet of it.
     void layOutPagesDown();
 
 private:
@@ -97,6 +99,7 @@ private:
     int sharedStringIndex(const QString& text);
     QByteArray sharedStringsPart() const;
     void markWorkbookChanged();
+    static void shrinkPagesOnto(Worksheet& sheet, SheetPageSetup page, double scale);
     void writePrintTitles(int sheetIndex, std::optional<std::pair<int, int>> rows, std::optional<std::pair<int, int>> columns);
     int indexOf(const QString& name) const;
 

@@ -256,6 +256,7 @@ private:
     QList<int> m_rowBreaks;
     QList<int> m_colBreaks;
     QList<std::pair<int, int>> m_keeps;   // rows kept on one page
+    int m_printedOn = 0;                  // SheetPageSetup::printedOn, which the file does not keep
     struct RepeatedHead {
         int first = 0, last = 0, tableEnd = 0;
     };

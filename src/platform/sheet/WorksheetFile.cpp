@@ -602,6 +602,7 @@ bool Worksheet::setPageSetup(const SheetPageSetup& p)
     } else if (headerFooter && !headerFooter.first_child()) {
         root.remove_child(headerFooter);
     }
+    m_printedOn = p.printedOn;
     touch();
     return true;
 }
@@ -627,5 +628,6 @@ std::optional<SheetPageSetup> Worksheet::pageSetup() const
         p.footer = m.attribute("footer").as_double(p.footer);
     }
     p.footerText = QString::fromUtf8(ooxml::child(ooxml::child(root, "headerFooter"), "oddFooter").child_value());
+    p.printedOn = m_printedOn;
     return p;
 }

@@ -83,7 +83,9 @@ ProgramOptions::Values ProgramOptions::load()
     v.ispAvtRas = settingFlag(kUser, QStringLiteral("ispAvtRas"), true);
     v.printPMSogls = settingFlag(kUser, QStringLiteral("PrintPMSogls"), true);
     v.chOdin = OnePortionSetting() != 0;
-    v.listA3 = LargePaperSetting();
+    v.listA3 = LargePaperSetting(0);
+    v.listA3Sch = LargePaperSetting(1);
+    v.listA3OnA4 = LargePaperOnA4Setting();
     v.shablonPM = settingFlag(kSettings, QStringLiteral("ШаблонПМ"), true);
     v.login = GetSetting(kSettings, QStringLiteral("Логин"), QString());
     v.password = DecryptSettingText(GetSetting(kSettings, QStringLiteral("Пароль"), QString()));
@@ -125,7 +127,9 @@ ProgramOptions::SaveResult ProgramOptions::save(const Values& v)
     SaveSetting(kSettings, QStringLiteral("Пароль"), EncryptSettingText(v.password));
     SaveSetting(kUser, QStringLiteral("zapretPlM"), flagText(v.zapretPlM));
     SaveOnePortionSetting(v.chOdin);
-    SaveLargePaperSetting(v.listA3);
+    SaveLargePaperSetting(0, v.listA3);
+    SaveLargePaperSetting(1, v.listA3Sch);
+    SaveLargePaperOnA4Setting(v.listA3OnA4);
     SaveSetting(kUser, QStringLiteral("sumBludOb"), flagText(v.sumBludOb));
     SaveSetting(kUser, QStringLiteral("ispAvtRas"), flagText(v.ispAvtRas));
     SaveSetting(kSettings, QStringLiteral("tochOkrugl"), QString::number(v.roundingDigits));

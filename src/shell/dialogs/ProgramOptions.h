@@ -12,7 +12,9 @@ public:
         bool ispAvtRas = true;         // "User", "ispAvtRas"
         bool printPMSogls = true;      // "User", "PrintPMSogls"
         bool chOdin = true;            // "User", "ChOdin"
-        bool listA3 = false;           // "User", "ListA3"
+        bool listA3 = false;           // "User", "ListA3": the kindergarten's wide forms on A3
+        bool listA3Sch = false;        // "User", "ListA3SCH": the school's
+        bool listA3OnA4 = false;       // "User", "ListA3NaA4": A3 sheets shrunk onto an A4 printer's paper
         bool sumBludOb = true;         // "User", "sumBludOb" (shown only for legal act 1)
         bool shablonPM = true;         // "Settings", "ШаблонПМ"
         QString login;                 // "Settings", "Логин"

@@ -3,6 +3,7 @@
 #include "platform/core/ManualHelp.h"
 #include "data/common/ManualChapters.h"
 
+#include "data/common/InstitutionParts.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowRouter.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -86,8 +87,22 @@ ProgramOptionsDialog::ProgramOptionsDialog(QWidget* parent)
     ChOdin = named(new QCheckBox(QStringLiteral("Выводить в печатной форме МТ количество продукта на 1 порцию"), gForm), "ChOdin");
     lForm->addWidget(Combo1);
     lForm->addWidget(ChOdin);
-    ListA3 = named(new QCheckBox(QStringLiteral("Печатать меню-требования (№ 299, ОКУД 0504202, для повара) на листах A3"), gForm), "ListA3");
-    lForm->addWidget(ListA3);
+    // A3 is chosen for each part of the organisation: the school's many eater types need it where the
+    // kindergarten's day stands on a few A4 sheets.
+    lForm->addWidget(new QLabel(QStringLiteral("Меню-требования на листах A3:"), gForm));
+    auto* lPaper = new QHBoxLayout;
+    ListA3 = named(new QCheckBox(QStringLiteral("детского сада"), gForm), "ListA3");
+    ListA3SCH = named(new QCheckBox(QStringLiteral("школы"), gForm), "ListA3SCH");
+    lPaper->addWidget(ListA3);
+    lPaper->addWidget(ListA3SCH);
+    lPaper->addStretch();
+    lForm->addLayout(lPaper);
+    ListA3NaA4 = named(new QCheckBox(QStringLiteral("Уменьшать листы A3 до A4 (принтер A4)"), gForm), "ListA3NaA4");
+    lForm->addWidget(ListA3NaA4);
+    // The parts the organisation has: the other one's choice would change nothing.
+    const InstitutionParts parts = DatabaseInstitutionParts();
+    ListA3->setEnabled(parts.kindergarten);
+    ListA3SCH->setEnabled(parts.school);
     left->addWidget(gForm);
 
     auto* gStore = group(this, QStringLiteral("Настройки складского учета:"));
@@ -257,6 +272,8 @@ void ProgramOptionsDialog::Form_Load()
     UpDn1->setValue(v.roundingDigits >= 1 && v.roundingDigits <= 5 ? v.roundingDigits : 3);
     ChOdin->setChecked(v.chOdin);
     ListA3->setChecked(v.listA3);
+    ListA3SCH->setChecked(v.listA3Sch);
+    ListA3NaA4->setChecked(v.listA3OnA4);
 }
 
 ProgramOptions::Values ProgramOptionsDialog::values() const
@@ -267,6 +284,8 @@ ProgramOptions::Values ProgramOptionsDialog::values() const
     v.printPMSogls = Check15->isChecked();
     v.chOdin = ChOdin->isChecked();
     v.listA3 = ListA3->isChecked();
+    v.listA3Sch = ListA3SCH->isChecked();
+    v.listA3OnA4 = ListA3NaA4->isChecked();
     v.sumBludOb = Check5->isChecked();
     v.shablonPM = Check12->isChecked();
     v.login = Text4->text();

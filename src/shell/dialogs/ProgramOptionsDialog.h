@@ -30,7 +30,9 @@ public:
     QRadioButton* Option3 = nullptr;
     ComboBoxControl* Combo1 = nullptr;
     QCheckBox* ChOdin = nullptr;
-    QCheckBox* ListA3 = nullptr;
+    QCheckBox* ListA3 = nullptr;      // the kindergarten's wide forms on A3
+    QCheckBox* ListA3SCH = nullptr;   // the school's
+    QCheckBox* ListA3NaA4 = nullptr;  // A3 sheets shrunk onto A4 paper
     QCheckBox* Check3 = nullptr;
     QCheckBox* Check4 = nullptr;
     QCheckBox* Check6 = nullptr;

@@ -808,3 +808,59 @@ TEST(Workbook, IndentedTextsGetTheLinesTheirBlanksNeed)
     ASSERT_TRUE(book.save(dir.file(QStringLiteral("form.xlsx"))));
     EXPECT_EQ(TextsCutByTheirRows(dir.file(QStringLiteral("form.xlsx"))).join(QLatin1Char('\n')).toStdString(), "");
 }
+
+// A sheet laid out on A3 and printed on A4 keeps the pages laid out for A3: each shrinks whole onto one
+// A4 sheet, at a fixed scale that makes the A3 page's printable width and height fit A4's, and the file
+// says A4 paper at that scale. Whether it was fitted to the width or printed at a scale of its own.
+TEST(Workbook, PagesLaidOutOnA3ShrinkWholeOntoA4PaperWhenAskedFor)
+{
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide);
+        const auto laidOut = [wide](int printedOn) {
+            auto book = std::make_unique<Workbook>();
+            Worksheet& sheet = *book->activeSheet();
+            sheet.setColumnWidth(1, wide ? 60 : 8, 10);
+            // Pairs of rows kept together, as a form's products are: the sheet lays its pages out.
+            for (int r = 1; r <= 300; ++r)
+                sheet.setText(r, 1, QStringLiteral("Строка %1").arg(r));
+            for (int r = 1; r < 300; r += 2)
+                sheet.keepTogether(r, r + 1);
+            sheet.setText(1, wide ? 60 : 8, QStringLiteral("край"));
+            sheet.setRowHeight(1, 300, 15);
+            SheetPageSetup page;
+            page.landscape = true;
+            page.paperSize = SheetPageSetup::kA3;
+            page.printedOn = printedOn;
+            sheet.setPageSetup(page);
+            book->fitToPaper();
+            book->layOutPagesDown();
+            return book;
+        };
+        const auto large = laidOut(0);
+        const auto shrunk = laidOut(SheetPageSetup::kA4);
+        const SheetPageSetup a3 = large->activeSheet()->pageSetup().value_or(SheetPageSetup{});
+        const SheetPageSetup a4 = shrunk->activeSheet()->pageSetup().value_or(SheetPageSetup{});
+        EXPECT_EQ(a3.paperSize, SheetPageSetup::kA3);
+        EXPECT_EQ(a4.paperSize, SheetPageSetup::kA4);
+        EXPECT_EQ(a4.printedOn, 0);
+        EXPECT_FALSE(a4.fitToWidth);
+        EXPECT_TRUE(a4.landscape);
+        ASSERT_FALSE(large->activeSheet()->pageBreaks().isEmpty());
+        EXPECT_EQ(shrunk->activeSheet()->pageBreaks(), large->activeSheet()->pageBreaks());
+        // A page of A3 at the A3 scale, shrunk by the A4 scale, is within A4's printable area.
+        const double a3Scale = a3.fitToWidth ? std::min(1.0, a3.printableWidth() / large->activeSheet()->widthInPoints(wide ? 60 : 8))
+                                             : a3.scale / 100.0;
+        const double shrink = a4.scale / 100.0 / a3Scale;
+        EXPECT_LE(a3.printableWidth() * shrink, a4.printableWidth());
+        EXPECT_LE(a3.printableHeight() * shrink, a4.printableHeight());
+        EXPECT_GT(a3.printableHeight() * shrink, a4.printableHeight() * 0.97);
+        // Saved and read back, the file asks for A4 at that scale.
+        TempDir dir;
+        ASSERT_TRUE(shrunk->save(dir.file(QStringLiteral("a4.xlsx"))));
+        auto back = Workbook::open(dir.file(QStringLiteral("a4.xlsx")));
+        ASSERT_TRUE(back);
+        const SheetPageSetup read = back->activeSheet()->pageSetup().value_or(SheetPageSetup{});
+        EXPECT_EQ(read.paperSize, SheetPageSetup::kA4);
+        EXPECT_EQ(read.scale, a4.scale);
+    }
+}

@@ -95,17 +95,25 @@ TEST(Form299Blocks, ColumnArithmeticOfDishChildAndStaffColumns)
     EXPECT_EQ(sheet.value(25, 10).number, 2);
     const ChildColumnsResult c = WriteChildColumns299(sheet, s, fonts, 0, F);
     EXPECT_EQ(c.expenseColumn, 14);
-    EXPECT_EQ(c.nextColumn, 19);
+    EXPECT_EQ(c.firstCorrectionColumn, 15);
+    EXPECT_EQ(c.correctionTotalColumn, 17);
+    EXPECT_EQ(c.nextColumn, 21);
     EXPECT_EQ(sheet.mergedAreaAt(12, 12), (CellRange{12, 12, 16, 13}));
-    EXPECT_EQ(sheet.mergedAreaAt(12, 15), (CellRange{12, 15, 19, 15}));   // one corrections column for all the children
+    // A correction column per children's eater type, each headed by its type, and their total.
+    EXPECT_EQ(sheet.mergedAreaAt(12, 15), (CellRange{12, 15, 16, 17}));
     EXPECT_EQ(sheet.text(12, 15), QStringLiteral("Снятие (-) добавление (+)"));
-    EXPECT_EQ(sheet.text(12, 17), QStringLiteral("Цена"));
-    EXPECT_EQ(sheet.value(20, 18).number, 7 + 3 + 2 + 5);   // x + K + 5
+    EXPECT_EQ(sheet.text(17, 15), QStringLiteral("1-3"));
+    EXPECT_EQ(sheet.text(17, 16), QStringLiteral("3-7"));
+    EXPECT_EQ(sheet.mergedAreaAt(17, 16), (CellRange{17, 16, 19, 16}));
+    EXPECT_EQ(sheet.text(17, 17), QStringLiteral("Всего"));
+    EXPECT_EQ(sheet.text(12, 18), QStringLiteral("Фактически выдано продуктов питания на детей с учетом снятия и добавления"));
+    EXPECT_EQ(sheet.text(12, 19), QStringLiteral("Цена"));
+    EXPECT_EQ(sheet.value(20, 20).number, 7 + 3 + 2 * 2 + 5);   // x + 2K + 5
     const int L = WriteStaffColumns299(sheet, fonts, 0, F, c.nextColumn);
-    EXPECT_EQ(L, 24);
-    EXPECT_EQ(sheet.text(12, 19), QStringLiteral("Меню сотрудников"));
-    EXPECT_EQ(sheet.value(20, 24).number, 7 + 3 + 7 + 6);
-    EXPECT_EQ(sheet.mergedAreaAt(17, 19), (CellRange{17, 19, 19, 20}));
+    EXPECT_EQ(L, 26);
+    EXPECT_EQ(sheet.text(12, 21), QStringLiteral("Меню сотрудников"));
+    EXPECT_EQ(sheet.value(20, 26).number, 7 + 3 + 9 + 6);
+    EXPECT_EQ(sheet.mergedAreaAt(17, 21), (CellRange{17, 21, 19, 22}));
 }
 
 // A page of the forms breaks between two products, or before the signature block, never inside one:
@@ -251,7 +259,8 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_EQ(w.text(12, 13), QStringLiteral("Обед"));
     EXPECT_EQ(w.text(13, 11), QStringLiteral("Чай"));
     EXPECT_EQ(w.value(22, 13).number, 150 * 9);
-    // Work rows gone: products start at row 23; columns F=14, X=16, L=28, P=21, Q=22.
+    // Work rows gone: products start at row 23; columns F=14, X=16, the corrections 17 and 18 with their
+    // total 19, the actual issue 20, P=21, Q=22, L=28.
     EXPECT_EQ(w.text(23, 4), QStringLiteral("Крупа"));
     EXPECT_EQ(w.text(25, 4), QStringLiteral("Молоко"));
     EXPECT_EQ(w.text(27, 4), QStringLiteral("Сахар"));
@@ -263,17 +272,19 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_EQ(w.formulaLocal(24, 15), QStringLiteral("=R24C10+R24C12"));
     EXPECT_EQ(w.formulaLocal(24, 16), QStringLiteral("=R24C14+R24C15"));
     EXPECT_NEAR(w.value(24, 16).number, 0.3 + 0.09 + 0.48, 1e-9);
-    EXPECT_EQ(w.value(23, 19).number, 40);
-    EXPECT_EQ(w.formulaLocal(24, 20), QStringLiteral("=R23C19*R24C16"));
+    EXPECT_EQ(w.formulaLocal(24, 19), QStringLiteral("=R24C17+R24C18"));
+    EXPECT_EQ(w.formulaLocal(24, 20), QStringLiteral("=R24C16+R24C19"));
+    EXPECT_EQ(w.value(23, 21).number, 40);
+    EXPECT_EQ(w.formulaLocal(24, 22), QStringLiteral("=R23C21*R24C16"));
     // A product's sum stands only on its line for all eaters: one eater's line has none.
-    EXPECT_TRUE(w.value(23, 20).isEmpty());
+    EXPECT_TRUE(w.value(23, 22).isEmpty());
     // Prices and sums are money; the total sum of the products for all their eaters stands under them.
-    EXPECT_EQ(w.format(24, 20).numberFormat, QStringLiteral("#,##0.00"));
-    EXPECT_EQ(w.format(23, 19).numberFormat, QStringLiteral("#,##0.00"));
-    EXPECT_EQ(w.value(25, 19).number, 0);        // no batch: price 0
+    EXPECT_EQ(w.format(24, 22).numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(w.format(23, 21).numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(w.value(25, 21).number, 0);        // no batch: price 0
     EXPECT_EQ(w.text(29, 4), QStringLiteral("Итого"));
-    EXPECT_EQ(w.formulaLocal(29, 20), QStringLiteral("=R24C20+R26C20+R28C20"));
-    EXPECT_EQ(w.format(29, 20).numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(w.formulaLocal(29, 22), QStringLiteral("=R24C22+R26C22+R28C22"));
+    EXPECT_EQ(w.format(29, 22).numberFormat, QStringLiteral("#,##0.00"));
     // The title is one line with the number and the date, and says the weights.
     EXPECT_EQ(w.text(3, 10), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
     // Under the total the form's sum stands again, and the signatures under it, on the last page across,
@@ -291,7 +302,7 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_GE(columnOf(31, QStringLiteral("Бухгалтер")), lastPage);
     bool totalAgain = false;
     for (int c = again + 1; c <= w.lastUsedCell().second; ++c)
-        totalAgain = totalAgain || w.formulaLocal(30, c) == QStringLiteral("=R29C20");
+        totalAgain = totalAgain || w.formulaLocal(30, c) == QStringLiteral("=R29C22");
     EXPECT_TRUE(totalAgain);
 }
 
@@ -309,12 +320,13 @@ TEST_F(Form299Print, ByCategoriesTotalsOnlyGross)
     EXPECT_EQ(w.value(23, 9).number, 0.3);       // gross for all eaters
     EXPECT_EQ(w.mergedAreaAt(23, 16), (CellRange{23, 16, 24, 16}));
     EXPECT_EQ(w.formulaLocal(23, 16), QStringLiteral("=R23C14+R23C15"));
-    EXPECT_EQ(w.mergedAreaAt(23, 20), (CellRange{23, 20, 24, 20}));
-    EXPECT_EQ(w.formulaLocal(23, 20), QStringLiteral("=(R23C19*R23C16)"));
-    EXPECT_EQ(w.value(23, 19).number, 50.5);     // planned price
-    EXPECT_TRUE(w.value(27, 19).isEmpty());      // sugar has no planned price
-    EXPECT_EQ(w.mergedAreaAt(23, 23), (CellRange{23, 23, 24, 23}));
-    EXPECT_EQ(w.formulaLocal(29, 20), QStringLiteral("=R23C20+R25C20+R27C20"));
+    EXPECT_EQ(w.mergedAreaAt(23, 22), (CellRange{23, 22, 24, 22}));
+    EXPECT_EQ(w.formulaLocal(23, 22), QStringLiteral("=(R23C21*R23C16)"));
+    EXPECT_EQ(w.value(23, 21).number, 50.5);     // planned price
+    EXPECT_TRUE(w.value(27, 21).isEmpty());      // sugar has no planned price
+    EXPECT_EQ(w.mergedAreaAt(23, 17), (CellRange{23, 17, 24, 17}));   // a type's correction, one for both lines
+    EXPECT_EQ(w.mergedAreaAt(23, 25), (CellRange{23, 25, 24, 25}));
+    EXPECT_EQ(w.formulaLocal(29, 22), QStringLiteral("=R23C22+R25C22+R27C22"));
 }
 
 TEST_F(Form299Print, RefusalsShowTheirMessage)
@@ -342,7 +354,7 @@ TEST_F(Form299Print, TechCardPricingIsAnnouncedAndPlannedPricesUsed)
     msgs.expect(QStringLiteral("Расчет цен будет выполнен по плановым ценам продуктов."));
     auto book = printAndReadBack(2);
     ASSERT_TRUE(book);
-    EXPECT_EQ(book->activeSheet()->value(23, 19).number, 50.5);
+    EXPECT_EQ(book->activeSheet()->value(23, 21).number, 50.5);
 }
 
 TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)

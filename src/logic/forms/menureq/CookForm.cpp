@@ -432,7 +432,7 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     const PrintDayMenu menu = data.dayMenu();
     const QString title = MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross, menu.number, menu.date);
     SetFormPage(*second);
-    UseChosenPaper(*second);
+    UseChosenPaper(*second, ChosenPaperOf(data.database(), data.document().dayMenuId));
     // Every page names the form at its foot beside "Лист N из M".
     paper::nameEachPage(*second, title);
     const int lastCol = n >= 2 ? C + n + 1 : C + 1;

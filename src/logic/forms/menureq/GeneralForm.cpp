@@ -12,6 +12,7 @@
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/forms/Requisites.h"
+#include "nutrition/SeasonalLosses.h"
 
 #include <QSet>
 
@@ -45,7 +46,7 @@ constexpr double kFigureWidth = 3.8;
 int figureColumnsPerPage(const Worksheet& ws)
 {
     const SheetPageSetup page = ws.pageSetup().value_or(SheetPageSetup{});
-    const double room = (11.69 - page.left - page.right) * 72 * 0.94 - (kNameWidth + kUnitWidth + kCodeWidth) * 5.25;
+    const double room = page.printableWidth() * 0.94 - (kNameWidth + kUnitWidth + kCodeWidth) * 5.25;
     return std::max(1, static_cast<int>(room / (kFigureWidth * 5.25 * 1.1)));
 }
 
@@ -139,20 +140,6 @@ void writeHeader(Worksheet& ws, const MenuReqPrintData& data, const PrintDayMenu
     ws.setText(3, kName, requisites.join(QStringLiteral("    ")));
 }
 
-// The fixed planned cost of one eater of a type valid on `date`; 0 when none applies.
-double plannedCostOn(db::Database& database, long long typeId, const QDate& date)
-{
-    try {
-        auto rs = database.openRecordset(QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=? "
-                                                        "and ?>=pldate order by pldate desc ;"),
-                                         db::RecordsetType::Snapshot, {typeId, date});
-        if (rs && !rs->eof())
-            return rs->value(0).toDouble();
-    } catch (...) {
-    }
-    return 0;
-}
-
 // One column pair of the eater-type block; a planned figure is left empty when unknown.
 struct BlockColumn {
     QString name;
@@ -202,23 +189,31 @@ int WriteEaterTypeBlock(Worksheet& ws, int top, const std::vector<EaterBlockEntr
     std::vector<BlockColumn> columns;
     BlockColumn all{QStringLiteral("Всего")};
     double plannedAll = 0, actualAll = 0;
+    bool plannedKnown = true;
     for (const EaterBlockEntry& e : entries) {
         const double count = static_cast<double>(e.count);
         const double actual = e.actualTotal ? round(*e.actualTotal, digits) : round(count * round(e.actualCost, digits), digits);
-        const double planned = round(count * e.plannedCost, digits);
-        columns.push_back({e.shortName, count, round(e.plannedCost, digits),
-                           e.count != 0 ? round(actual / count, digits) : round(e.actualCost, digits), planned, actual});
+        std::optional<double> planned, plannedPerEater;
+        if (e.plannedCost) {
+            plannedPerEater = round(*e.plannedCost, digits);
+            planned = round(count * *e.plannedCost, digits);
+            plannedAll += *planned;
+        }
+        plannedKnown = plannedKnown && e.plannedCost;
+        columns.push_back({e.shortName, count, plannedPerEater, e.count != 0 ? round(actual / count, digits) : round(e.actualCost, digits),
+                           planned, actual});
         all.count += count;
-        plannedAll += planned;
         actualAll += actual;
     }
     progress(QStringLiteral("3%"));
     // The costs per eater of different types do not add up: the total's are those of all its eaters.
     if (all.count != 0) {
-        all.plannedPerEater = round(plannedAll / all.count, digits);
+        if (plannedKnown)
+            all.plannedPerEater = round(plannedAll / all.count, digits);
         all.actualPerEater = round(actualAll / all.count, digits);
     }
-    all.plannedTotal = plannedAll;
+    if (plannedKnown)
+        all.plannedTotal = plannedAll;
     all.actualTotal = actualAll;
     columns.push_back(all);
     const int next = writeBlock(ws, top, columns);
@@ -349,7 +344,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             cost.savedId = doc.savedId;
             cost.storeId = doc.storeId;
             cost.roundingDigits = doc.roundingDigits;
-            entries.push_back({t.shortName.trimmed(), t.count, plannedCostOn(data.database(), t.id, menu.date),
+            entries.push_back({t.shortName.trimmed(), t.count, PlannedCostPerEater(data.database(), doc.savedId, t.id, t.count, menu.date),
                                MenuRequirementCostForPrint(data.database(), cost), IssuedCostForPrint(data.database(), cost)});
         }
         row = WriteEaterTypeBlock(ws, row, entries, doc.roundingDigits, size);
@@ -496,10 +491,11 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     // Columns are shared by the bands, so a band is checked at the widths the figures of all of them
     // give, and written again with fewer columns where it would run wider than the page.
     SetFormPage(ws);
+    UseChosenPaper(ws, ChosenPaperOf(data.database(), doc.dayMenuId));
     // Every page names the form at its foot beside "Лист N из M".
     paper::nameEachPage(ws, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), printBrut, menu.number, menu.date));
     const SheetPageSetup page = ws.pageSetup().value_or(SheetPageSetup{});
-    const double room = (11.69 - page.left - page.right) * 72 * 0.94;
+    const double room = page.printableWidth() * 0.94;
     const int top = row;
     const int totalColumns = static_cast<int>(types.size()) + 1;
     std::vector<std::pair<int, int>> bandRows;   // the head row and the last row of each band
@@ -554,8 +550,19 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
         if (perBand <= width || ws.widthInPoints(ws.lastUsedCell().first > 0 ? ws.lastUsedCell().second : lastCol) <= room)
             break;
     }
-    ws.setFontSize(CellRange{1, kName, 1, kName}, size);
-    ws.setFontSize(CellRange{3, kName, 3, kName}, size);
+    // The organisation, the requisites and, for gross quantities, the month whose seasonal loss they
+    // carry, each wrapped within the table's width: a long name takes a second line, never a page of its
+    // own to the right.
+    const int tableWidth = std::max(lastCol, ws.lastUsedCell().second);
+    const QString season = printBrut ? SeasonalGrossStatement(menu.date) : QString();
+    if (!season.isEmpty())
+        ws.setText(4, kName, season);
+    for (const int r : {1, 3, 4}) {
+        ws.merge(CellRange{r, kName, r, tableWidth});
+        ws.setWrapText(CellRange::cell(r, kName), true);
+        ws.setHorizontalAlignment(CellRange::cell(r, kName), HAlign::Left);
+        ws.setFontSize(CellRange{r, kName, r, kName}, size);
+    }
     // Rows as low as the type allows: a text that needs more lines gets them when the form is saved.
     ws.setRowHeight(1, ws.lastUsedCell().first, kCompactRow);
     ws.setRowHeight(2, 2, 15);

@@ -15,7 +15,9 @@ namespace menureqprint {
 struct EaterBlockEntry {
     QString shortName;
     long long count = 0;
-    double plannedCost = 0;    // fixed planned cost of one eater on the form date
+    // The planned cost of one eater on the form date (PlannedCostPerEater); nothing when unknown, which
+    // leaves its cells empty.
+    std::optional<double> plannedCost;
     double actualCost = 0;     // the cost per eater of the saved menu-requirement
     // What the type's eaters cost together when that is known as such (issued at batch prices);
     // otherwise the cost per eater times the eaters.

@@ -190,4 +190,28 @@ double MenuRequirementCostForPrint(db::Database& database, const PrintCostReques
     return sum;
 }
 
+std::optional<double> PlannedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount,
+                                          const QDate& date)
+{
+    const auto known = [](const QVariant& v) { return v.isValid() && !v.isNull() && v.typeId() != QMetaType::QString; };
+    const QVariant fixed = DbLookupValue(&database,
+                                         QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=? and "
+                                                        "?>=pldate order by pldate desc ;"),
+                                         QStringLiteral("s"), {eaterTypeId, date});
+    if (known(fixed) && db::JetValue::toNumber(fixed).value_or(0.0) != 0)
+        return db::JetValue::toNumber(fixed);
+    if (savedId <= 0 || eaterCount <= 0)
+        return std::nullopt;
+    // No fixed planned cost: what the type's quantities of the day cost at the planned prices, per eater,
+    // as the actual cost per person is reckoned.
+    const QVariant byPrices = DbLookupValue(&database,
+                                            QStringLiteral("select sum(m.kolv*p.plpris) as s from menutr_point as m, products as p "
+                                                           "where p.id=m.id_product and p.plpris>0 and m.idm=? and m.id_type_eating=?;"),
+                                            QStringLiteral("s"), {savedId, eaterTypeId});
+    const double cost = known(byPrices) ? db::JetValue::toNumber(byPrices).value_or(0.0) : 0.0;
+    if (cost <= 0)
+        return std::nullopt;
+    return cost / static_cast<double>(eaterCount);
+}
+
 }  // namespace menureqprint

@@ -1,5 +1,6 @@
 #include "logic/forms/menureq/SignatureBlock.h"
 
+#include "data/common/InstitutionParts.h"
 #include "data/common/OnePortionSetting.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -196,12 +197,25 @@ void SetFormPage(Worksheet& sheet)
     sheet.setPageSetup(page);
 }
 
-void UseChosenPaper(Worksheet& sheet)
+ChosenPaper ChosenPaperOf(db::Database& database, long long dayMenuId)
 {
-    if (!LargePaperSetting())
+    // The eater types the day feeds tell its parts: a day of the school's eaters is the school's.
+    const QString fed = QStringLiteral("id in (select q.id_type_eating from quantity_eating as q, day_menu_point as d where "
+                                       "q.id_day_menu_point=d.id and d.id_day_menu=? and q.quantity>0)");
+    ChosenPaper paper;
+    for (const int kind : {0, 1})
+        paper.large = paper.large || (LargePaperSetting(kind) && EaterTypesFeedKind(fed, {dayMenuId}, kind, &database));
+    paper.onA4 = paper.large && LargePaperOnA4Setting();
+    return paper;
+}
+
+void UseChosenPaper(Worksheet& sheet, const ChosenPaper& paper)
+{
+    if (!paper.large)
         return;
     SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
     page.paperSize = SheetPageSetup::kA3;
+    page.printedOn = paper.onA4 ? SheetPageSetup::kA4 : 0;
     sheet.setPageSetup(page);
 }
 

@@ -44,8 +44,16 @@ void PrintSignatureBlock(Workbook& book, db::Database& database, int startRow, c
 // The page of a menu-requirement form: A4 landscape with narrow margins, so that a page holds as many
 // columns as their type allows.
 void SetFormPage(Worksheet& sheet);
-// The paper the user chose for the day's wide forms (LargePaperSetting): A3 when chosen, else as it is.
-void UseChosenPaper(Worksheet& sheet);
+// The paper the user chose for the wide forms of the day menu `dayMenuId`: A3 when chosen for a part
+// whose eater types the day feeds (LargePaperSetting), shrunk onto A4 when the printer takes A4 only
+// (LargePaperOnA4Setting).
+struct ChosenPaper {
+    bool large = false;
+    bool onA4 = false;
+};
+ChosenPaper ChosenPaperOf(db::Database& database, long long dayMenuId);
+// Lays the sheet out on that paper: A3 when chosen, else as it is.
+void UseChosenPaper(Worksheet& sheet, const ChosenPaper& paper);
 // The height of a row of 8 pt figures on such a form, in points.
 inline constexpr double kCompactRow = 9.25;
 // The grams of one portion on such a form: to the hundredth.

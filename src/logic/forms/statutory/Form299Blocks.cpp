@@ -323,16 +323,28 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
     x.wrap(s + 12, c);
     numberCell(c);
     ++c;
-    // The corrections are written in by hand, for all the children's eaters at once: a column a type,
-    // always empty on the printed form, took a page's width on a day of many types for nothing.
-    x.merge(s + 12, c, s + 19, c);
-    x.center(s + 12, c);
+    // The corrections are written in by hand, a column for each children's eater type under one heading,
+    // and their total beside them, which the actual issue adds to the store's expense.
+    out.firstCorrectionColumn = c;
     x.font(s + 12, c, fonts.schrif);
+    x.center(s + 12, c);
     x.bold(s + 12, c);
     x.text(s + 12, c, QStringLiteral("Снятие (-) добавление (+)"));
-    x.orient(s + 12, c, 90);
     x.wrap(s + 12, c);
+    for (const StatEaterType& t : snap.childTypes) {
+        typeCell(c, t, true);
+        numberCell(c);
+        ++c;
+    }
+    out.correctionTotalColumn = c;
+    x.merge(s + 17, c, s + 19, c);
+    x.literal(s + 17, c, QStringLiteral("Всего"));
+    x.orient(s + 17, c, 90);
+    x.center(s + 17, c);
+    x.font(s + 17, c, fonts.schrif);
+    x.bold(s + 17, c);
     numberCell(c);
+    x.merge(s + 12, out.firstCorrectionColumn, s + 16, c);
     ++c;
     for (const char* heading : {"Фактически выдано продуктов питания на детей с учетом снятия и добавления", "Цена", "Сумма"}) {
         x.merge(s + 12, c, s + 19, c);
@@ -545,11 +557,21 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     // What was actually given the children: issued, what the expense gave all child types; before the
     // issue, the store's expense with the corrections.
     const int actual = L - 8;
-    const int corrections = X + 1;
+    const int corrections = X + K + 1;
+    std::vector<int> correctionColumns;
+    for (int c = X + 1; c < corrections; ++c)
+        correctionColumns.push_back(c);
     for (int r = s + 26; r <= Z; r += step) {
         const int first = r - (r - (s + 26)) % 2;
         if (fonts.perPortion && r == first)
             continue;
+        // The corrections written in by hand add up in their total; with none written it shows nothing.
+        if (!correctionColumns.empty()) {
+            x.formula(r, corrections, rowSum(correctionColumns, corrections));
+            sheet.setNumberFormat(CellRange::cell(r, corrections), QStringLiteral("0.000;-0.000;"));
+            x.font(r, corrections, fonts.schrif);
+            x.align(r, corrections, HAlign::Right);
+        }
         const long long product = static_cast<long long>(sheet.value(first, 1).toNumber());
         if (!snap.issued.isEmpty() && product > 0) {
             double given = 0;
@@ -614,7 +636,7 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     // The store's columns read their long captions across a few lines, so that the table's head is no
     // taller than the dishes' names and the eater types' codes make it.
     sheet.setColumnWidth(X, X, 8.5);
-    sheet.setColumnWidth(corrections, corrections, 4.5);
+    sheet.setColumnWidth(X + 1, corrections, 4.5);
     sheet.setColumnWidth(actual, actual, 14);
     if (snap.staffTypeCount == 0)
         sheet.setRowHeight(s + 18, s + 19, 1.5);
@@ -635,7 +657,7 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     // A page across ends where a dish's columns end, the first one too, within which the head of the form
     // and the signatures close up; a meal a page ends inside is named again on the next. Reckoned on the
     // widths the paper will have, before the pages down, which take the heights the head closed up has.
-    menureqprint::UseChosenPaper(sheet);
+    menureqprint::UseChosenPaper(sheet, snap.paper);
     FitToPaperKeepingLayout(book, sheet);
     BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22, signatureBlock ? Z - 1 : 0);
     status(QStringLiteral("100%"));

@@ -37,10 +37,14 @@ EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& s
 // The dish columns from column 9; returns the first children's column F.
 int WriteDishColumns299(Worksheet& sheet, const StatutorySnapshot& snapshot, const StatutoryFonts& fonts, int s);
 
-// The children's product columns from F; returns the store expense column X and the first staff column D.
+// The children's product columns from F: the daily output per children's eater type, the store expense,
+// a correction column per children's eater type with their total, the actual issue, the price and the
+// amount. Returns the store expense column X, the corrections' columns and the first staff column D.
 struct ChildColumnsResult {
-    int expenseColumn = 0;   // X
-    int nextColumn = 0;      // D
+    int expenseColumn = 0;           // X
+    int firstCorrectionColumn = 0;   // X + 1
+    int correctionTotalColumn = 0;   // X + K + 1
+    int nextColumn = 0;              // D
 };
 ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapshot& snapshot, const StatutoryFonts& fonts,
                                         int s, int firstChildColumn);

@@ -675,7 +675,7 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         // form and the signatures close up; a meal, its eater types or the pairs' heading a page ends
         // inside are named again on the next one. Reckoned on the widths the paper will have, before the
         // pages down, which take the heights the head closed up has.
-        menureqprint::UseChosenPaper(sheet);
+        menureqprint::UseChosenPaper(sheet, snap.paper);
         FitToPaperKeepingLayout(book, sheet);
         BreakAcrossBetweenHeadings(sheet, 7, cols.tableEnd() - 1, R + 1, R + 3, R + 7, signatureBlock ? Z + 1 : 0);
     }

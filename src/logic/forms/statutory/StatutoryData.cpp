@@ -75,6 +75,7 @@ StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryReq
 {
     StatutorySnapshot s;
     s.request = request;
+    s.paper = menureqprint::ChosenPaperOf(database, request.dayMenuId);
     const db::SqlParams dm{request.dayMenuId};
     forRows(database, QStringLiteral("select ddate, nom, filtr from day_menu where id=?;"), dm,
             [&](db::Recordset& rs) {
@@ -218,28 +219,9 @@ void priceEaterTypes(db::Database& database, const StatutorySnapshot& s, std::ve
 {
     const StatutoryRequest& rq = s.request;
     for (StatEaterType& t : types) {
-        const QVariant planned = DbLookupValue(
-            &database,
-            QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=? and ?>=pldate order by "
-                           "pldate desc ;"),
-            QStringLiteral("s"), {t.id, s.date});
-        const bool fixed = planned.isValid() && !planned.isNull() && planned.typeId() != QMetaType::QString;
-        double cost = fixed ? number(planned) : 0.0;
-        t.plannedKnown = fixed && cost != 0;
-        if (!t.plannedKnown && rq.savedId > 0) {
-            // No fixed planned cost: what the type's quantities of the day cost at the planned prices, per
-            // eater, as the actual cost per person is reckoned.
-            const QVariant byPrices = DbLookupValue(
-                &database,
-                QStringLiteral("select sum(m.kolv*p.plpris) as s from menutr_point as m, products as p "
-                               "where p.id=m.id_product and p.plpris>0 and m.idm=? and m.id_type_eating=?;"),
-                QStringLiteral("s"), {rq.savedId, t.id});
-            if (t.count > 0 && byPrices.isValid() && !byPrices.isNull() && byPrices.typeId() != QMetaType::QString &&
-                number(byPrices) > 0) {
-                cost = number(byPrices) / static_cast<double>(t.count);
-                t.plannedKnown = true;
-            }
-        }
+        const std::optional<double> planned = menureqprint::PlannedCostPerEater(database, rq.savedId, t.id, t.count, s.date);
+        t.plannedKnown = planned.has_value();
+        const double cost = planned.value_or(0.0);
         t.planned = db::JetValue::roundHalfEven(cost, rq.roundingDigits);
         t.actual = rq.actualCost ? db::JetValue::roundHalfEven(rq.actualCost(t.id, t.count, s.date, rq.savedId), rq.roundingDigits)
                                  : 0.0;

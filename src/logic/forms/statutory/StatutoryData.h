@@ -1,4 +1,6 @@
 #pragma once
+#include "logic/forms/menureq/SignatureBlock.h"
+
 #include <QDate>
 #include <QHash>
 #include <QPair>
@@ -115,6 +117,8 @@ struct StatutorySnapshot {
     // What the menu-requirement's expense issued per (product, eater type), in the product's unit; empty
     // before the issue. The forms' totals per eater type show it in place of the sums of the dish columns.
     QHash<QPair<long long, long long>, double> issued;
+    // The paper chosen for the day's part (A3, shrunk onto A4 or not).
+    menureqprint::ChosenPaper paper;
     bool byCategories() const { return request.typeMenuStatus == 1; }
 };
 
