@@ -373,3 +373,28 @@ TEST_F(LongNameSchoolPapers, EverySignatureLineNamesItsHolder)
     QDir(out).removeRecursively();
     CheckPapers(onPaper, out);
 }
+
+// A dish no eater type has an output of (a gluten-free dish nobody on the diet is fed) asked for by the
+// outputs: the user is told why, and the card of 100 g it holds is saved under that name, never as a card
+// "по выходам".
+TEST_F(LongNameSchoolPapers, ACostingCardOfADishWithoutOutputsIsNamedForWhatItHolds)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const long long card = database.openRecordset(QStringLiteral("select min(id) from card_recipes where cname like '*без глютена*'"))->value(0).toLongLong();
+    ASSERT_GT(card, 0);
+    const QString dish = database.openRecordset(QStringLiteral("select cname from card_recipes where id=?"), db::RecordsetType::Snapshot, {card})
+                             ->value(0).toString().trimmed();
+    database.execute(QStringLiteral("update output set output1=0, output2=0, output3=0 where id_card_recipe=?"), {card});
+    {
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("нет выходов ни для одного типа довольствующихся"));
+        msgs.expect(QStringLiteral("Печатная форма калькуляционной карточки выполнена и сохранена в файле"));
+        PrintCostingCardOf(card, false, true);
+    }
+    EXPECT_TRUE(savedPrint(QStringLiteral("Калькуляционная карточка по выходам")).isEmpty());
+    const QString file = savedPrint(QStringLiteral("Калькуляционная карточка на 100 г ") + dish.left(20));
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(SheetCells(file).join(QLatin1Char('\n')).contains(QStringLiteral("Расчет на 100 блюд выходом 100 г")));
+}

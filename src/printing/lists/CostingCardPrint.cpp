@@ -239,11 +239,19 @@ void PrintCostingCardOf(long long cardId, bool per100, bool school, const QStrin
     if (!QFileInfo::exists(PrintTemplatePath(kCostingCardTemplate)) &&
         !AskPrintWithoutTemplate(QStringLiteral("калькуляционной карточки "), kCostingCardTemplate))
         return;
+    const QString name =
+        DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=?;"), QStringLiteral("cname"), {cardId}).toString().trimmed();
+    // A dish no eater type has an output of is priced for 100 g: the card and its file say so, and the
+    // user is told why it is not the card by the outputs asked for.
+    if (!per100 && readPortions(*database, cardId, school ? 1 : 0).isEmpty()) {
+        Messages::info(QStringLiteral("У блюда \"") + name + QStringLiteral("\" нет выходов ни для одного типа довольствующихся. "
+                                                                        "Калькуляционная карточка будет напечатана на 100 г."));
+        per100 = true;
+    }
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы калькуляционной карточки."));
     std::unique_ptr<Workbook> book = openOrEmpty(kCostingCardTemplate);
     FillCostingCard(*book, *database, cardId, per100, CostingBasisFromSettings(*database), school, planMenu);
-    QString base = QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")) +
-                   DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=?;"), QStringLiteral("cname"), {cardId}).toString().trimmed();
+    QString base = QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")) + name;
     if (!planMenu.isEmpty())
         base += QLatin1Char(' ') + planMenu;
     savePaper(*book, base, QStringLiteral("калькуляционной карточки "));
