@@ -277,11 +277,12 @@ TEST_F(SchoolWidePapers, TheSchoolsTechCardsKeepEachTablesHeadWithItsRows)
             if (tableRow(b) && tableRow(b + 1))
                 faults << QStringLiteral("row %1 «%2»: a page opens inside a table without its head").arg(b + 1).arg(sheet.text(b + 1, 2));
         }
-        // Every stored heat loss of a card is on its card, as stored: vitamin C's 60 % as "C 60".
+        // Every stored heat loss of a card is on its card, as stored: vitamin C's 60 % under its caption.
         const QString all = [&] {
             QStringList texts;
             for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
-                texts << sheet.text(r, 1);
+                for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+                    texts << sheet.text(r, c);
             return texts.join(QLatin1Char('\n'));
         }();
         for (auto rs = database.openRecordset(QStringLiteral("select v.shname, cv.kolpr, c.cname, c.id from CARD_VITAMIN as cv, vitamin as v, card_recipes as c "
@@ -289,7 +290,8 @@ TEST_F(SchoolWidePapers, TheSchoolsTechCardsKeepEachTablesHeadWithItsRows)
              !rs->eof(); rs->moveNext()) {
             if (!cards.contains(rs->value(3).toLongLong()))
                 continue;
-            const QString loss = rs->value(0).toString().trimmed() + QLatin1Char(' ') + formatSheetNumber(rs->value(1).toDouble());
+            const QString loss = rs->value(0).toString().trimmed() + QStringLiteral(", мг (потери ") + formatSheetNumber(rs->value(1).toDouble()) +
+                                 QStringLiteral(" %)");
             if (!all.contains(loss))
                 faults << QStringLiteral("«%1»: no loss «%2»").arg(rs->value(2).toString(), loss);
         }
