@@ -31,6 +31,11 @@
 #include "printing/planmenu/PlanMenuPrints.h"
 #include "store/StoreDocumentWindow.h"
 #include "store/StoreReportPrint.h"
+#include "printing/statutory/StatutoryPrint.h"
+#include "printing/menureq/MenuReqPrintParametersDialog.h"
+#include "logic/planning/MenuReqPrint.h"
+#include "support/PdfText.h"
+#include <QRegularExpression>
 #include "logic/forms/Requisites.h"
 #include "dialogs/ReportParameterDialog.h"
 #include "menus/AnalysisWindow.h"
@@ -397,4 +402,52 @@ TEST_F(LongNameSchoolPapers, ACostingCardOfADishWithoutOutputsIsNamedForWhatItHo
     const QString file = savedPrint(QStringLiteral("Калькуляционная карточка на 100 г ") + dish.left(20));
     ASSERT_FALSE(file.isEmpty());
     EXPECT_TRUE(SheetCells(file).join(QLatin1Char('\n')).contains(QStringLiteral("Расчет на 100 блюд выходом 100 г")));
+}
+
+// The school's statutory forms of the sample day at the longest name, net as the net print command
+// prints them: on every sheet, a sheet further right or down too, the key to the eater types' codes the
+// dish columns are headed by; form OKUD 0504202's codes block (the form's code, the date, the number)
+// on its first sheet beside its labels; nothing cut.
+TEST_F(LongNameSchoolPapers, TheStatutoryFormsKeyTheirCodesOnEverySheet)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const QString name = longName();
+    setOrganisation(database, name);
+    const long long dayMenu = database.openRecordset(QStringLiteral("select min(id) from day_menu"))->value(0).toLongLong();
+    const long long saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=?"), db::RecordsetType::Snapshot, {dayMenu})
+                                ->value(0).toLongLong();
+    ASSERT_GT(saved, 0);
+    QStringList key;
+    for (auto rs = database.openRecordset(QStringLiteral("select kod, shname from type_eating where tip=1 and status=true order by id"));
+         !rs->eof(); rs->moveNext())
+        key << rs->value(0).toString().trimmed() + QStringLiteral(" — ") + rs->value(1).toString().trimmed();
+    ASSERT_GE(key.size(), 6);
+    const MenuReqPrintContext context{dayMenu, 0, saved, 0};
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
+    FormPaper form299{statutory::PrintForm299(context, true, false), {}, {name}};
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
+    FormPaper okud{statutory::PrintFormOkud0504202(context, true, false), {}, {name, QStringLiteral("0504202"), QStringLiteral("01.09.2026")}};
+    QList<FormPaper> forms{form299, okud};
+    for (FormPaper& f : forms) {
+        ASSERT_TRUE(QFileInfo::exists(f.file));
+        EXPECT_TRUE(f.file.contains(QStringLiteral("нетто")));
+        f.maxPages = 20;
+    }
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/long-name-papers/statutory");
+    QDir(out).removeRecursively();
+    CheckFormPapers(forms, out);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (const FormPaper& f : forms) {
+        SCOPED_TRACE(QFileInfo(f.file).fileName().toStdString());
+        const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(f.file).completeBaseName() + QStringLiteral(".pdf"));
+        ASSERT_TRUE(pdf.read);
+        ASSERT_GE(pdf.pages.size(), 2);
+        for (int i = 0; i < pdf.pages.size(); ++i) {
+            const QString page = QString(pdf.pages[i]).remove(space);
+            for (const QString& pair : key)
+                EXPECT_TRUE(page.contains(QString(pair).remove(space))) << "sheet " << i + 1 << ": no key «" << pair.toStdString() << "»";
+        }
+    }
 }

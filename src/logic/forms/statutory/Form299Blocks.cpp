@@ -662,7 +662,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     FitToPaperKeepingLayout(book, sheet);
     BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22, signatureBlock ? Z - 1 : 0);
     status(QStringLiteral("100%"));
-    TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299));
+    // The codes over the dish columns are keyed on every sheet, a sheet further right or down too.
+    TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299), EaterTypeCodesKey(snap.eaterTypes));
     sheet.setActiveCell(3, 24);
 }
 

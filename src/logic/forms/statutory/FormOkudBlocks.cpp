@@ -680,7 +680,8 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         FitToPaperKeepingLayout(book, sheet);
         BreakAcrossBetweenHeadings(sheet, 7, cols.tableEnd() - 1, R + 1, R + 3, R + 7, signatureBlock ? Z + 1 : 0);
     }
-    TitleAtTheFoot(sheet, sheet.text(3, kTitleColumnOkud));
+    // The codes over the dish columns are keyed on every sheet, a sheet further right or down too.
+    TitleAtTheFoot(sheet, sheet.text(3, kTitleColumnOkud), EaterTypeCodesKey(snap.childTypesCounted));
     sheet.setActiveCell(4, 19);
 }
 
