@@ -142,7 +142,7 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Инвентаризационная ведомость"), 2},         // a line per product in stock, about 30
         {QStringLiteral("Оборотная ведомость"), 3},                  // a line for each product in stock
         {QStringLiteral("Меню-требование для повара"), 4},
-        {QStringLiteral("Меню-требование (форма № 299"), 4},
+        {QStringLiteral("Меню-требование (форма № 299"), 9},         // three across (the children's store columns on the third), three down
         {QStringLiteral("Меню-требование (ОКУД 0504202"), 4},          // two across, two down, the signatures with the last products under the total
         {QStringLiteral("Меню-требование ("), 4},
     };

@@ -402,6 +402,9 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     QList<FormPaper> statutoryPapers =
         statutoryForms(day, {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")},
                        {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 4);   // two across, two down
+    // Form No. 299 with its correction columns: three across (the children's store columns with the
+    // signatures on the third), three down.
+    statutoryPapers[0].maxPages = 9;
     const FormPaper& form299 = statutoryPapers[0];
     forms << statutoryPapers;
 
@@ -823,9 +826,15 @@ int ProductsOnTheLastPageDown(const Worksheet& sheet, const QStringList& product
 }
 
 // The columns of a form's table headed by an eater type (its code or its name) that hold no figure
-// under the head: a column a real form would drop.
+// under the head: a column a real form would drop. The corrections of form No. 299, one column per
+// eater type under «Снятие (-) добавление (+)», are written in by hand and stay empty on paper.
 QStringList EmptyEaterTypeColumns(const Worksheet& sheet, db::Database& database)
 {
+    QSet<int> byHand;
+    for (const CellRange& area : sheet.mergedAreas())
+        if (sheet.text(area.row1, area.col1).simplified() == QStringLiteral("Снятие (-) добавление (+)"))
+            for (int c = area.col1; c <= area.col2; ++c)
+                byHand.insert(c);
     QSet<QString> labels;
     for (auto rs = database.openRecordset(QStringLiteral("select kod, shname from type_eating")); !rs->eof(); rs->moveNext())
         for (const int i : {0, 1})
@@ -843,7 +852,7 @@ QStringList EmptyEaterTypeColumns(const Worksheet& sheet, db::Database& database
         for (int r = head; r <= head + 10 && label.isEmpty(); ++r)
             if (const QString t = sheet.text(r, c).simplified(); labels.contains(t))
                 label = t;
-        if (label.isEmpty())
+        if (label.isEmpty() || byHand.contains(c))
             continue;
         bool figure = false;
         for (int r = head + 11; r <= rows && !figure; ++r)
@@ -874,7 +883,8 @@ struct DayFormsCase {
     bool a3Kindergarten;   // the paper chosen for each part
     bool a3School;
     bool a3 = false;       // the paper the day's forms come out on
-    int maxSheets = 4;     // the statutory and the cook's forms
+    int sheets299 = 4;     // the sheets of each form
+    int maxSheets = 4;     // form OKUD 0504202 and the cook's forms
     int generalSheets = 4;
 };
 
@@ -902,7 +912,7 @@ void FeedTheSchoolOnTheSampleDay(db::Database& database, const StoredDay& day)
     database.execute(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) select p.id, t.id, 15 from "
                                     "day_menu_point as p, type_eating as t where p.id_day_menu=%1 and t.tip=1 and t.status=true").arg(day.dayMenu));
     // The school's eaters are served what the school's types have outputs for.
-    database.execute(QStringLiteral("insert into output (id_card_recipe, id_type_eating, vyhod) select distinct p.id_card_recipe, t.id, 200 from "
+    database.execute(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) select distinct p.id_card_recipe, t.id, 200 from "
                                     "day_menu_point as p, type_eating as t where p.id_day_menu=%1 and t.tip=1 and t.status=true and not exists "
                                     "(select * from output as o where o.id_card_recipe=p.id_card_recipe and o.id_type_eating=t.id)").arg(day.dayMenu));
     appState().currentDayMenuId = day.dayMenu;
@@ -962,7 +972,7 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
     database.execute(QStringLiteral("update INF set naim='%1'").arg(organisation));
     // The people who sign, as the organisation card holds them.
     database.execute(QStringLiteral("update INF set famB='Бухгалтерова', ImB='Елена', OtchB='Викторовна', famK='Кладовщикова', ImK='Ольга', "
-                                    "OtchK='Петровна', famMat='Ответственная', ImMat='Анна', OtchMat='Сергеевна', famP='Поварова', ImP='Нина', "
+                                    "OtchK='Петровна', famMat='Ответственная', ImMat='Анна', OtchMat='Сергеевна', famP='Поварова', [ImP]='Нина', "
                                     "OtchP='Ивановна', famMS='Медикова', ImMS='Вера', OtchMS='Львовна'"));
     const QStringList signers{QStringLiteral("Бухгалтерова Е.В."), QStringLiteral("Кладовщикова О.П."), QStringLiteral("Поварова Н.И.")};
     database.execute(QStringLiteral("delete from plstoim"));   // no fixed planned cost
@@ -982,6 +992,7 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
     forms << generalAndCook[1] << generalAndCook[3];
     for (FormPaper& f : forms)
         f.maxPages = param.maxSheets;
+    forms[0].maxPages = param.sheets299;
     // The general form, net and gross, at the day's planned cost.
     for (const int i : {0, 2}) {
         forms << generalAndCook[i];
@@ -1141,17 +1152,21 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
 }
 
 INSTANTIATE_TEST_SUITE_P(, DayFormsOnPaper,
-                         // A3 is chosen for the school only. A kindergarten's day on four A4 sheets (two across,
-                         // two down); a school's, with every eater type the first start offers, on six A3 sheets
-                         // (three across, two down). The kindergarten's day of an organisation with a school
-                         // keeps A4; that day feeding the school's eaters as well is the school's too, on A3.
-                         // On A4 the school's 13 dishes for six types (some 90 columns of 8 pt figures) run five
-                         // sheets across and three down.
-                         ::testing::Values(DayFormsCase{"kindergarten", DayParts::Kindergarten, false, true, false, 4, 4},
-                                           DayFormsCase{"school-a4", DayParts::School, false, false, false, 15, 4},
-                                           DayFormsCase{"school-a3", DayParts::School, false, true, true, 6, 4},
-                                           DayFormsCase{"both-kindergarten", DayParts::BothKindergartenDay, false, true, false, 4, 4},
-                                           DayFormsCase{"both", DayParts::Both, false, true, true, 6, 4}),
+                         // A3 is chosen for the school only. A kindergarten's day keeps A4: form No. 299 on nine
+                         // sheets (three across: the dishes on two, the children's store columns from the daily
+                         // output to the sum with the signatures on the third; three down), the others on four
+                         // (two across, two down), the general form on two. A school's, with every eater type
+                         // the first start offers, on A3: No. 299 on eight sheets (four across, two down), the
+                         // others on six (three across, two down), the general form on three. The kindergarten's
+                         // day of an organisation with a school keeps A4 as a kindergarten's; that day feeding the
+                         // school's eaters as well is the school's too, on A3: No. 299 on ten sheets (five across,
+                         // two down), the others on eight, the general form on four. On A4 the school's 13 dishes for six types (some 90 columns of 8 pt figures) run
+                         // five sheets across and three down, the general form on five.
+                         ::testing::Values(DayFormsCase{"kindergarten", DayParts::Kindergarten, false, true, false, 9, 4, 2},
+                                           DayFormsCase{"school-a4", DayParts::School, false, false, false, 15, 15, 5},
+                                           DayFormsCase{"school-a3", DayParts::School, false, true, true, 8, 6, 3},
+                                           DayFormsCase{"both-kindergarten", DayParts::BothKindergartenDay, false, true, false, 9, 4, 2},
+                                           DayFormsCase{"both", DayParts::Both, false, true, true, 10, 8, 4}),
                          [](const ::testing::TestParamInfo<DayFormsCase>& info) {
                              std::string name;
                              for (const char ch : std::string(info.param.name))

@@ -634,7 +634,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     PackForm299(sheet, fonts, s, static_cast<int>(snap.eaterTypes.size()) + 1, snap.staffTypeCount == 0 ? L - 6 : L, s + 23,
                 lastProduct + 1);
     // The store's columns read their long captions across a few lines, so that the table's head is no
-    // taller than the dishes' names and the eater types' codes make it.
+    // taller than the dishes' names and the eater types' codes make it; the corrections are as narrow as
+    // the figures.
     sheet.setColumnWidth(X, X, 8.5);
     sheet.setColumnWidth(X + 1, corrections, 4.5);
     sheet.setColumnWidth(actual, actual, 14);
@@ -660,7 +661,7 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     // widths the paper will have, before the pages down, which take the heights the head closed up has.
     menureqprint::UseChosenPaper(sheet, snap.paper);
     FitToPaperKeepingLayout(book, sheet);
-    BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22, signatureBlock ? Z - 1 : 0);
+    BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22, signatureBlock ? Z - 1 : 0, F);
     status(QStringLiteral("100%"));
     // The codes over the dish columns are keyed on every sheet, a sheet further right or down too.
     TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299), EaterTypeCodesKey(snap.eaterTypes));

@@ -148,7 +148,7 @@ void MoveFootToTheLastPage(Worksheet& sheet, int first, int last, int pageStart,
 }  // namespace
 
 void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColumn, int firstNamedAgain, int lastNamedAgain,
-                                int lastHead, int footFrom)
+                                int lastHead, int footFrom, int closingFrom)
 {
     const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
     const double room = page.printableWidth() / kOfficeWidths - sheet.widthInPoints(titleColumns);
@@ -176,6 +176,11 @@ void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColu
             for (int c = m.col1; c < m.col2 && c <= lastColumn; ++c)
                 (inHead(m) ? heading : whole)[static_cast<size_t>(c)] = 1;
         }
+        // The closing columns stand together where a page holds them: a page across of a lone sum is read
+        // by nobody.
+        if (closingFrom > titleColumns + 1 && closingFrom <= lastColumn && width(closingFrom, lastColumn) <= room)
+            for (int c = closingFrom; c < lastColumn; ++c)
+                whole[static_cast<size_t>(c)] = 1;
         std::vector<int> ends;
         int start = titleColumns + 1;
         while (width(start, lastColumn) > room) {
@@ -192,6 +197,18 @@ void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColu
                 end = within >= start ? within : std::max(start, c - 1);
             ends.push_back(end);
             start = end + 1;
+        }
+        // With closing columns the last page across opens, where a dish ends, as far left as it holds them
+        // with the dishes before them, so that the signatures have its width, while the page before it
+        // keeps a third of a page's width at least: no page across is a thin strip.
+        if (closingFrom > 0 && !ends.empty()) {
+            const int from = ends.size() > 1 ? ends[ends.size() - 2] + 1 : titleColumns + 1;
+            for (int c = from; c < ends.back(); ++c)
+                if (!whole[static_cast<size_t>(c)] && !heading[static_cast<size_t>(c)] && width(from, c) >= room / 3 &&
+                    width(c + 1, lastColumn) <= room) {
+                    ends.back() = c;
+                    break;
+                }
         }
         return ends;
     };

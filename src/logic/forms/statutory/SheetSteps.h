@@ -88,8 +88,13 @@ SheetPageSetup FitToPaperKeepingLayout(Workbook& book, Worksheet& sheet);
 // (Worksheet::narrowRows); only where they cannot does the first page end after them. The foot (the rows
 // from footFrom on, 0 for none: the total again and the signatures) signs the form's last total, which
 // the last page across holds: it moves right to open that page and closes up within its columns.
+//
+// The closing columns from closingFrom to lastColumn (0 for none: the store's quantities with their
+// price and sum) stand together on the last page across where one page holds them, so that no page
+// across holds only the tail of the table, a lone sum; that page opens as far left as it holds them
+// with the dishes before them, the page before it keeping a third of a page's width at least.
 void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColumn, int firstNamedAgain, int lastNamedAgain,
-                                int lastHead, int footFrom = 0);
+                                int lastHead, int footFrom = 0, int closingFrom = 0);
 
 // The line of the head saying which month's seasonal loss the form's gross quantities carry, in the
 // columns first..last of `row` at the font size `size`, when the organisation reckons seasonal losses;
