@@ -391,6 +391,10 @@ TEST_F(LongNameSchoolPapers, ACostingCardOfADishWithoutOutputsIsNamedForWhatItHo
     const QString dish = database.openRecordset(QStringLiteral("select cname from card_recipes where id=?"), db::RecordsetType::Snapshot, {card})
                              ->value(0).toString().trimmed();
     database.execute(QStringLiteral("update output set output1=0, output2=0, output3=0 where id_card_recipe=?"), {card});
+    const auto byOutputs = [] {
+        return QDir(DocumentsFolder()).entryList({QStringLiteral("Калькуляционная карточка по выходам*")}, QDir::Files).size();
+    };
+    const qsizetype before = byOutputs();
     {
         whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
         ScriptedMessages msgs;
@@ -398,7 +402,7 @@ TEST_F(LongNameSchoolPapers, ACostingCardOfADishWithoutOutputsIsNamedForWhatItHo
         msgs.expect(QStringLiteral("Печатная форма калькуляционной карточки выполнена и сохранена в файле"));
         PrintCostingCardOf(card, false, true);
     }
-    EXPECT_TRUE(savedPrint(QStringLiteral("Калькуляционная карточка по выходам")).isEmpty());
+    EXPECT_EQ(byOutputs(), before);
     const QString file = savedPrint(QStringLiteral("Калькуляционная карточка на 100 г ") + dish.left(20));
     ASSERT_FALSE(file.isEmpty());
     EXPECT_TRUE(SheetCells(file).join(QLatin1Char('\n')).contains(QStringLiteral("Расчет на 100 блюд выходом 100 г")));

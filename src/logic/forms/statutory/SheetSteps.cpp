@@ -24,9 +24,9 @@ void TitleAtTheFoot(Worksheet& sheet, const QString& title, const QString& key)
                       // The key in a smaller type, so that it takes one line within the page's foot.
                       (key.isEmpty() ? QString() : QStringLiteral("\n&8") + QString(key).replace(QLatin1Char('&'), QStringLiteral("&&"))) +
                       QStringLiteral("&RЛист &P из &N");
-    // A foot of two lines takes more room under the table.
+    // A foot of two lines begins lower, so that its second line stays on the paper.
     if (!key.isEmpty())
-        page.bottom = std::max(page.bottom, 0.95);
+        page.footer = std::min(page.footer, 0.1);
     sheet.setPageSetup(page);
 }
 
