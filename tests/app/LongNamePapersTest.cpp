@@ -439,6 +439,27 @@ TEST_F(LongNameSchoolPapers, TheStatutoryFormsKeyTheirCodesOnEverySheet)
         EXPECT_TRUE(f.file.contains(QStringLiteral("нетто")));
         f.maxPages = 20;
     }
+    // The requisites above the table stand whole in their rows: each text's rows are as tall as a line of
+    // its type, as the office suite sets it, 1,15 times the type's size (the date of form No. 299 was
+    // clipped by the border under it).
+    for (const FormPaper& f : forms) {
+        SCOPED_TRACE(QFileInfo(f.file).fileName().toStdString());
+        auto book = Workbook::open(f.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        const double defaultSize = book->styles().defaultFontSize();
+        for (int r = 1; r <= 6; ++r)
+            for (int c = 1; c <= sheet.lastUsedCell().second; ++c) {
+                if (sheet.text(r, c).isEmpty())
+                    continue;
+                const CellRange area = sheet.mergedAreaAt(r, c).value_or(CellRange::cell(r, c));
+                double tall = 0;
+                for (int row = area.row1; row <= area.row2; ++row)
+                    tall += sheet.rowHeight(row);
+                const double size = sheet.format(r, c).fontSize > 0 ? sheet.format(r, c).fontSize : defaultSize;
+                EXPECT_GE(tall, size * 1.15) << "R" << r << "C" << c << " «" << sheet.text(r, c).toStdString() << "» at " << size << " pt";
+            }
+    }
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/long-name-papers/statutory");
     QDir(out).removeRecursively();
     CheckFormPapers(forms, out);

@@ -139,6 +139,8 @@ void WriteHeader299(Worksheet& sheet, const StatutorySnapshot& snap, const Statu
     x.font(4, 12, fonts.schrif);
     if (snap.date.isValid())
         sheet.setDate(4, 22, snap.date);
+    // The date in the type of the requisites beside it, which their row is as tall as.
+    x.font(4, 22, fonts.schrif);
     // The title reads as one line with its number and date, and says whether the quantities are gross
     // (what the store issues) or net (what the dishes take).
     x.text(kTitleRow299, kTitleColumn299,
