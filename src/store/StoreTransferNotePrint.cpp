@@ -49,6 +49,8 @@ QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDat
     }
     if (notes.size() > 1)
         sheet.row({{}, QStringLiteral("Всего за период"), {}, {}, {}, {}, moneyCell(money(total))}, true);
-    sheet.footer({paper::signatureLine(QStringLiteral("Отпустил")), paper::signatureLine(QStringLiteral("Получил"))});
+    // The storekeeper gives out, the kitchen's head takes in.
+    sheet.footer({paper::signatureLine(QStringLiteral("Отпустил"), requisites().storekeeper),
+                  paper::signatureLine(QStringLiteral("Получил"), requisites().cook)});
     return sheet.save(QStringLiteral("Накладная на внутреннее перемещение склада %1 %2").arg(storeName(storeId), period));
 }

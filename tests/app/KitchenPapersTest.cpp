@@ -190,8 +190,16 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         ASSERT_NE(cards, nullptr);
         ListViewControl& list = cards->masterList();
         ASSERT_GE(list.rowCount(), 1);
-        list.setCurrentRow(1);
-        const long long card = cards->selectedId(ListWindow::Which::Master);
+        // The first card with outputs: a dish that has none (a diet's dish no eater type keeps) is printed
+        // per 100 g whichever card is asked for.
+        long long card = 0;
+        for (int row = 1; row <= list.rowCount() && card == 0; ++row) {
+            list.setCurrentRow(row);
+            const long long id = cards->selectedId(ListWindow::Which::Master);
+            if (database.openRecordset(QStringLiteral("select count(*) from output where id_card_recipe=%1 and (output1>0 or output2>0 or output3>0)")
+                                           .arg(id))->value(0).toInt() > 0)
+                card = id;
+        }
         ASSERT_GT(card, 0);
         const QString name = database.openRecordset(QStringLiteral("select cname from card_recipes where id=%1").arg(card))
                                  ->value(QStringLiteral("cname")).toString().trimmed();
@@ -780,7 +788,8 @@ TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
             main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
             QApplication::processEvents();
         }
-        Paper paper{savedPrint(QStringLiteral("Журнал проведения витаминизации")), {QStringLiteral("(аскорбиновая кислота)")}, 1};
+        // Each entry names the preparation the day issued to its dish.
+        Paper paper{savedPrint(QStringLiteral("Журнал проведения витаминизации")), {QStringLiteral("Кислота аскорбиновая")}, 1};
         auto book = Workbook::open(paper.file);
         ASSERT_TRUE(book);
         const Worksheet& sheet = *book->activeSheet();

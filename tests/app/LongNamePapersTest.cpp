@@ -30,6 +30,13 @@
 #include "printing/lists/KitchenCardPrints.h"
 #include "printing/planmenu/PlanMenuPrints.h"
 #include "store/StoreDocumentWindow.h"
+#include "store/StoreReportPrint.h"
+#include "printing/statutory/StatutoryPrint.h"
+#include "printing/menureq/MenuReqPrintParametersDialog.h"
+#include "logic/planning/MenuReqPrint.h"
+#include "support/PdfText.h"
+#include <QRegularExpression>
+#include "logic/forms/Requisites.h"
 #include "dialogs/ReportParameterDialog.h"
 #include "menus/AnalysisWindow.h"
 #include "shell/MainWindow.h"
@@ -162,6 +169,9 @@ void expectThePapersShowTheWholeName(bool school)
     // The forms 3-ОПит, net and gross.
     const long long saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu))->value(0).toLongLong();
     ASSERT_GT(saved, 0);
+    // Read as forms: the name whole on page 1, no text cut at a page's edge where the table runs on to a
+    // page further right.
+    QList<FormPaper> forms;
     for (const bool gross : {false, true}) {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле"));
@@ -169,6 +179,9 @@ void expectThePapersShowTheWholeName(bool school)
                                                             menureqprint::DayMenuForm::Form3Opit, true, gross);
         ASSERT_FALSE(file.isEmpty());
         papers << Paper{file, {name}, 20};
+        const QString weights = gross ? QStringLiteral("брутто") : QStringLiteral("нетто");
+        forms << FormPaper{file, QStringLiteral("Меню (форма N 3-ОПит), ") + weights, {name}, QStringLiteral("Наименование блюд и продуктов"),
+                           {}, std::nullopt, 20, weights};
     }
 
     // The plan-menu by products with costing, in both layouts.
@@ -194,8 +207,8 @@ void expectThePapersShowTheWholeName(bool school)
     const QString equipment = savedPrint(QStringLiteral("Перечень технологического оборудования"));
     ASSERT_FALSE(equipment.isEmpty());
     papers << Paper{equipment, {name, QStringLiteral("Плита электрическая четырехконфорочная")}, 1};
-    FormPaper equipmentForm{equipment, QStringLiteral("Перечень технологического оборудования"), {name}, QStringLiteral("Оборудование"),
-                            {QStringLiteral("Плита электрическая четырехконфорочная")}, std::nullopt, 1};
+    forms << FormPaper{equipment, QStringLiteral("Перечень технологического оборудования"), {name}, QStringLiteral("Оборудование"),
+                       {QStringLiteral("Плита электрическая четырехконфорочная")}, std::nullopt, 1};
 
     // The costing card per 100 g of the day's first dish, at planned prices for a day in March: its gross
     // carries March's seasonal loss, which it names.
@@ -244,7 +257,7 @@ void expectThePapersShowTheWholeName(bool school)
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/long-name-papers/") +
                         (school ? QStringLiteral("school") : QStringLiteral("kindergarten"));
     QDir(out).removeRecursively();
-    CheckPapers(papers, out, {equipmentForm});
+    CheckPapers(papers, out, forms);
 }
 
 class LongNameKindergartenPapers : public OnAShippedDatabase {};
@@ -297,4 +310,169 @@ TEST_F(LongNameKindergartenPapers, TheMenuRequirementJournalShowsWhatTheExpenseH
     const double after = expenseSum();
     ASSERT_GT(after, before + 0.005);
     EXPECT_NEAR(journalCost(), after, 0.005);
+}
+
+// The signature lines of the kitchen's and the store's papers name whoever the organisation card names
+// for each role: the requisition, the form 3-ОПит, the parents' menu, the transfer note, the costing card
+// and the equipment list; each on paper whole.
+TEST_F(LongNameSchoolPapers, EverySignatureLineNamesItsHolder)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    setOrganisation(database, longName());
+    database.execute(QStringLiteral("update INF set FamDir='Директорова', ImDir='Дарья', OtchDir='Дмитриевна', famK='Кладова', ImK='Клара', "
+                                    "OtchK='Карловна', famP='Поварова', [ImP]='Полина', OtchP='Петровна', famMat='Исполнова', ImMat='Ирина', "
+                                    "OtchMat='Игоревна'"));
+    const QString head = QStringLiteral("Директорова Д.Д."), storekeeper = QStringLiteral("Кладова К.К."), cook = QStringLiteral("Поварова П.П."),
+                  executive = QStringLiteral("Исполнова И.И.");
+    const long long dayMenu = database.openRecordset(QStringLiteral("select min(id) from day_menu"))->value(0).toLongLong();
+    const long long saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=?"), db::RecordsetType::Snapshot, {dayMenu})
+                                ->value(0).toLongLong();
+    ASSERT_GT(saved, 0);
+    const auto dayForm = [&](menureqprint::DayMenuForm form) {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле"));
+        return menureqprint::PrintDayMenuForm(menureqprint::PrintDocumentOf(dayMenu, saved, 0), form, true, true);
+    };
+    QList<std::pair<QString, QStringList>> papers;
+    papers.append({dayForm(menureqprint::DayMenuForm::Requisition),
+                   {paper::signatureLine(QStringLiteral("Затребовал"), cook), paper::signatureLine(QStringLiteral("Разрешил"), head),
+                    paper::signatureLine(QStringLiteral("Выдал"), storekeeper), paper::signatureLine(QStringLiteral("Получил"), cook)}});
+    papers.append({dayForm(menureqprint::DayMenuForm::Form3Opit),
+                   {paper::signatureLine(QStringLiteral("Заведующий производством"), cook), paper::signatureLine(QStringLiteral("Кладовщик"), storekeeper)}});
+    papers.append({dayForm(menureqprint::DayMenuForm::Menu),
+                   {paper::signatureLine(QStringLiteral("Заведующий производством"), cook), paper::signatureLine(QStringLiteral("Утверждаю"), head)}});
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле"));
+        const long long store = database.openRecordset(QStringLiteral("select min(IDSS) from STORAGES"))->value(0).toLongLong();
+        papers.append({PrintStoreTransferNotes(store, ShippedDatabase::kSampleDay.addDays(-40), ShippedDatabase::kSampleDay.addDays(40)),
+                       {paper::signatureLine(QStringLiteral("Отпустил"), storekeeper), paper::signatureLine(QStringLiteral("Получил"), cook)}});
+    }
+    {
+        const long long card = database.openRecordset(QStringLiteral("select min(id_card_recipe) from day_menu_point where id_day_menu=?"),
+                                                      db::RecordsetType::Snapshot, {dayMenu})->value(0).toLongLong();
+        Workbook book;
+        FillCostingCard(book, database, card, true, {}, true);
+        papers.append({saveBook(book, QStringLiteral("Калькуляционная карточка с подписями")),
+                       {paper::signatureLine(QStringLiteral("Заведующий производством"), cook),
+                        paper::signatureLine(QStringLiteral("Калькуляцию составил"), executive)}});
+    }
+    database.execute(QStringLiteral("insert into ROOM (Name) values ('Горячий цех')"));
+    database.execute(QStringLiteral("insert into OBORUDOV (Naim, Marka) values ('Плита электрическая', 'ЭП-4ЖШ')"));
+    database.execute(QStringLiteral("insert into ROOM_JUR (idRoom, idObor) select r.idRoom, o.idObor from ROOM as r, OBORUDOV as o"));
+    ASSERT_TRUE(PrintEquipmentList(false));
+    papers.append({savedPrint(QStringLiteral("Перечень технологического оборудования")),
+                   {paper::signatureLine(QStringLiteral("Заведующий производством"), cook),
+                    paper::signatureLine(QStringLiteral("Руководитель учреждения"), head)}});
+    QList<Paper> onPaper;
+    for (const auto& [file, signatures] : papers) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_FALSE(file.isEmpty());
+        const QStringList cells = SheetCells(file);
+        for (const QString& signature : signatures)
+            EXPECT_TRUE(cells.contains(signature)) << signature.toStdString();
+        onPaper << Paper{file, signatures, 20};
+    }
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/long-name-papers/signatures");
+    QDir(out).removeRecursively();
+    CheckPapers(onPaper, out);
+}
+
+// A dish no eater type has an output of (a gluten-free dish nobody on the diet is fed) asked for by the
+// outputs: the user is told why, and the card of 100 g it holds is saved under that name, never as a card
+// "по выходам".
+TEST_F(LongNameSchoolPapers, ACostingCardOfADishWithoutOutputsIsNamedForWhatItHolds)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const long long card = database.openRecordset(QStringLiteral("select min(id) from card_recipes where cname like '*без глютена*'"))->value(0).toLongLong();
+    ASSERT_GT(card, 0);
+    const QString dish = database.openRecordset(QStringLiteral("select cname from card_recipes where id=?"), db::RecordsetType::Snapshot, {card})
+                             ->value(0).toString().trimmed();
+    database.execute(QStringLiteral("update output set output1=0, output2=0, output3=0 where id_card_recipe=?"), {card});
+    const auto byOutputs = [] {
+        return QDir(DocumentsFolder()).entryList({QStringLiteral("Калькуляционная карточка по выходам*")}, QDir::Files).size();
+    };
+    const qsizetype before = byOutputs();
+    {
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("нет выходов ни для одного типа довольствующихся"));
+        msgs.expect(QStringLiteral("Печатная форма калькуляционной карточки выполнена и сохранена в файле"));
+        PrintCostingCardOf(card, false, true);
+    }
+    EXPECT_EQ(byOutputs(), before);
+    const QString file = savedPrint(QStringLiteral("Калькуляционная карточка на 100 г ") + dish.left(20));
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(SheetCells(file).join(QLatin1Char('\n')).contains(QStringLiteral("Расчет на 100 блюд выходом 100 г")));
+}
+
+// The school's statutory forms of the sample day at the longest name, net as the net print command
+// prints them: on every sheet, a sheet further right or down too, the key to the eater types' codes the
+// dish columns are headed by; form OKUD 0504202's codes block (the form's code, the date, the number)
+// on its first sheet beside its labels; nothing cut.
+TEST_F(LongNameSchoolPapers, TheStatutoryFormsKeyTheirCodesOnEverySheet)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const QString name = longName();
+    setOrganisation(database, name);
+    const long long dayMenu = database.openRecordset(QStringLiteral("select min(id) from day_menu"))->value(0).toLongLong();
+    const long long saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=?"), db::RecordsetType::Snapshot, {dayMenu})
+                                ->value(0).toLongLong();
+    ASSERT_GT(saved, 0);
+    QStringList key;
+    for (auto rs = database.openRecordset(QStringLiteral("select kod, shname from type_eating where tip=1 and status=true order by id"));
+         !rs->eof(); rs->moveNext())
+        key << rs->value(0).toString().trimmed() + QStringLiteral(" — ") + rs->value(1).toString().trimmed();
+    ASSERT_GE(key.size(), 6);
+    const MenuReqPrintContext context{dayMenu, 0, saved, 0};
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
+    FormPaper form299{statutory::PrintForm299(context, true, false), {}, {name}};
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
+    FormPaper okud{statutory::PrintFormOkud0504202(context, true, false), {}, {name, QStringLiteral("0504202"), QStringLiteral("01.09.2026")}};
+    QList<FormPaper> forms{form299, okud};
+    for (FormPaper& f : forms) {
+        ASSERT_TRUE(QFileInfo::exists(f.file));
+        EXPECT_TRUE(f.file.contains(QStringLiteral("нетто")));
+        f.maxPages = 20;
+    }
+    // The requisites above the table stand whole in their rows: each text's rows are as tall as a line of
+    // its type, as the office suite sets it, 1,15 times the type's size (the date of form No. 299 was
+    // clipped by the border under it).
+    for (const FormPaper& f : forms) {
+        SCOPED_TRACE(QFileInfo(f.file).fileName().toStdString());
+        auto book = Workbook::open(f.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        const double defaultSize = book->styles().defaultFontSize();
+        for (int r = 1; r <= 6; ++r)
+            for (int c = 1; c <= sheet.lastUsedCell().second; ++c) {
+                if (sheet.text(r, c).isEmpty())
+                    continue;
+                const CellRange area = sheet.mergedAreaAt(r, c).value_or(CellRange::cell(r, c));
+                double tall = 0;
+                for (int row = area.row1; row <= area.row2; ++row)
+                    tall += sheet.rowHeight(row);
+                const double size = sheet.format(r, c).fontSize > 0 ? sheet.format(r, c).fontSize : defaultSize;
+                EXPECT_GE(tall, size * 1.15) << "R" << r << "C" << c << " «" << sheet.text(r, c).toStdString() << "» at " << size << " pt";
+            }
+    }
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/long-name-papers/statutory");
+    QDir(out).removeRecursively();
+    CheckFormPapers(forms, out);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (const FormPaper& f : forms) {
+        SCOPED_TRACE(QFileInfo(f.file).fileName().toStdString());
+        const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(f.file).completeBaseName() + QStringLiteral(".pdf"));
+        ASSERT_TRUE(pdf.read);
+        ASSERT_GE(pdf.pages.size(), 2);
+        for (int i = 0; i < pdf.pages.size(); ++i) {
+            const QString page = QString(pdf.pages[i]).remove(space);
+            for (const QString& pair : key)
+                EXPECT_TRUE(page.contains(QString(pair).remove(space))) << "sheet " << i + 1 << ": no key «" << pair.toStdString() << "»";
+        }
+    }
 }

@@ -22,10 +22,12 @@
 #include "shell/MainWindow.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QDir>
 #include <QRegularExpression>
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/sheet/SheetTypes.h"
 #include <QFileInfo>
 #include "data/common/OfficeHelpers.h"
 #include <QApplication>
@@ -208,4 +210,114 @@ TEST_F(SchoolWidePapers, TheTechCardAndTheParentsMenuReadPageByPage)
 TEST_F(KindergartenWidePapers, TheTechCardAndTheParentsMenuReadPageByPage)
 {
     expectTheWidePapersReadPageByPage(false);
+}
+
+namespace {
+
+// A school's name as long as the organisation card holds it: 200 characters.
+QString longSchoolName()
+{
+    QString name = QStringLiteral("Муниципальное бюджетное общеобразовательное учреждение «Средняя общеобразовательная школа № 12 с "
+                                  "углубленным изучением отдельных предметов» Красноармейского района г. Волгограда, ул. Ленина, д. 15");
+    while (name.size() < 200)
+        name.insert(name.size() - 3, QLatin1Char('1'));
+    return name;
+}
+
+}  // namespace
+
+// The school's 48 tech cards of its plan-menu with the longest recipes (the cards of semi-finished parts
+// among them), printed in one file for an organisation of a 200-character name: each table's head stands
+// on the page of its first rows and opens every page its rows run on to, no row hides its name (a
+// product of a nested dish, indented, wraps on to the lines its row has), and every heat loss the card
+// holds is printed as it is stored.
+TEST_F(SchoolWidePapers, TheSchoolsTechCardsKeepEachTablesHeadWithItsRows)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const QString name = longSchoolName();
+    ASSERT_EQ(name.size(), 200);
+    database.execute(QStringLiteral("update INF set naim=?"), {name});
+    QList<long long> cards;
+    for (auto rs = database.openRecordset(QStringLiteral("select c.id, c.number from card_recipes as c where c.id in (select id_card_recipes from plan_menu) "
+                                                         "order by (select count(*) from recipes as r where r.id_card_recipes=c.id and r.iscard<>0) desc, "
+                                                         "(select count(*) from recipes as r where r.id_card_recipes=c.id) desc, c.id"));
+         !rs->eof() && cards.size() < 48; rs->moveNext())
+        cards << rs->value(0).toLongLong();
+    ASSERT_EQ(cards.size(), 48);
+    ASSERT_GE(database.openRecordset(QStringLiteral("select count(*) from (select distinct id_card_recipes from recipes where iscard<>0 and "
+                                                    "id_card_recipes in (select id_card_recipes from plan_menu))"))->value(0).toInt(), 10);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма технологической карты выполнена и сохранена в файле"));
+        PrintTechCardsOf(cards, TechCardFormFor(true, 4));
+    }
+    const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({QStringLiteral("Технологические карты*.xlsx")}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(files.isEmpty());
+    const QString file = files.first().absoluteFilePath();
+
+    // In the sheet: no page ends on a table's head, every page that opens inside a table opens on its head.
+    QStringList faults;
+    qsizetype pagesDown = 0;
+    {
+        auto book = Workbook::open(file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        const auto headRow = [&](int r) {
+            return sheet.text(r, 2) == QStringLiteral("Наименование продукта") || sheet.text(r, 3) == QStringLiteral("брутто") ||
+                   sheet.text(r, 1) == QStringLiteral("Выход") || sheet.text(r, 1) == QStringLiteral("Химический состав и энергетическая ценность");
+        };
+        const auto tableRow = [&](int r) {
+            return sheet.value(r, 4).kind == CellValue::Number && !headRow(r);
+        };
+        pagesDown = 1 + std::count_if(sheet.pageBreaks().cbegin(), sheet.pageBreaks().cend(), [&](int b) { return b < sheet.lastUsedCell().first; });
+        for (const int b : sheet.pageBreaks()) {
+            if (headRow(b))
+                faults << QStringLiteral("row %1 «%2»: a head at the foot of a page").arg(b).arg(sheet.text(b, 1) + sheet.text(b, 2));
+            if (tableRow(b) && tableRow(b + 1))
+                faults << QStringLiteral("row %1 «%2»: a page opens inside a table without its head").arg(b + 1).arg(sheet.text(b + 1, 2));
+        }
+        // Every stored heat loss of a card is on its card, as stored: vitamin C's 60 % under its caption.
+        const QString all = [&] {
+            QStringList texts;
+            for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+                for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+                    texts << sheet.text(r, c);
+            return texts.join(QLatin1Char('\n'));
+        }();
+        for (auto rs = database.openRecordset(QStringLiteral("select v.shname, cv.kolpr, c.cname, c.id from CARD_VITAMIN as cv, vitamin as v, card_recipes as c "
+                                                             "where v.id=cv.id_vitamin and c.id=cv.id_card_recipes and cv.kolpr>0"));
+             !rs->eof(); rs->moveNext()) {
+            if (!cards.contains(rs->value(3).toLongLong()))
+                continue;
+            const QString loss = rs->value(0).toString().trimmed() + QStringLiteral(", мг (потери ") + formatSheetNumber(rs->value(1).toDouble()) +
+                                 QStringLiteral(" %)");
+            if (!all.contains(loss))
+                faults << QStringLiteral("«%1»: no loss «%2»").arg(rs->value(2).toString(), loss);
+        }
+        EXPECT_FALSE(all.contains(QStringLiteral("вит. C 0,0")));
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/wide-papers/school-cards");
+    QDir(out).removeRecursively();
+    // Two pages a card, a quarter of them a third: a composition block moved whole on to the next page
+    // takes the card's last lines with it.
+    const int cardCount = static_cast<int>(cards.size());
+    CheckPapers({Paper{file, {name}, 2 * cardCount + cardCount / 4, cardCount}}, out);
+    // On paper, as the office suite lays it out: every page that shows a recipe's line or a composition's
+    // row shows the head of its table.
+    const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+    ASSERT_TRUE(pdf.read);
+    // The office suite ends the pages where the sheet does, and adds no page of its own.
+    EXPECT_EQ(pdf.pages.size(), pagesDown);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (int page = 0; page < pdf.pages.size(); ++page) {
+        const QString text = QString(pdf.pages[page]).remove(space);
+        if (text.contains(QStringLiteral("Выход,г")) && !text.contains(QStringLiteral("Наименованиепродукта")))
+            ADD_FAILURE() << "page " << page + 1 << " shows a recipe's output without the recipe's head";
+        if (text.contains(QStringLiteral("Наименованиепродукта")) && !text.contains(QStringLiteral("Выход,г")) &&
+            !text.contains(QStringLiteral("брутто")))
+            ADD_FAILURE() << "page " << page + 1 << " ends on a recipe's head";
+    }
 }

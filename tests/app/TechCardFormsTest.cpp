@@ -200,17 +200,37 @@ TEST(TechCardForms, APortionsCompositionIsReckonedFromTheUnroundedFigureOf100Gra
 }
 
 // The vitaminisation journal's total is what the entry holds (what was issued) and the dose of one
-// eater is derived from it, in milligrams, so that a dose of a few milligrams is not rounded away; the
-// sample entry of a new database gives a usual dose of ascorbic acid (50 mg a child).
-TEST(VitaminisationJournalPaper, TheTotalIsWhatWasIssuedTheDoseInMilligramsAndTheSampleDoseIsAUsualOne)
+// eater is derived from it, in milligrams, so that a dose of a few milligrams is not rounded away. The
+// sample entry of a new database is true to the sample day: the dish its menu-requirement issues the
+// vitamin preparation to, the grams it issues, the eaters of the dish at its meal and the meal's time.
+TEST(VitaminisationJournalPaper, TheTotalIsWhatWasIssuedTheDoseInMilligramsAndTheSampleIsTrueToItsDay)
 {
-    ShippedDatabase file;
-    const double dose = file.value(QStringLiteral("select quantity_vita from vitamin_report"), QStringLiteral("quantity_vita")).toDouble();
-    const double eaters = file.value(QStringLiteral("select quantity_eatings from vitamin_report"), QStringLiteral("quantity_eatings")).toDouble();
-    const double total = file.value(QStringLiteral("select qv from vitamin_report"), QStringLiteral("qv")).toDouble();
-    EXPECT_NEAR(dose, 0.05, 1e-6);
-    ASSERT_GT(eaters, 0);
-    EXPECT_NEAR(total, eaters * dose, 1e-6);
+    for (const bool school : {false, true}) {
+        SCOPED_TRACE(school);
+        std::unique_ptr<ShippedDatabase> shipped = school ? std::make_unique<ShippedSchoolDatabase>() : std::make_unique<ShippedDatabase>();
+        ShippedDatabase& file = *shipped;
+        auto entry = file.database().openRecordset(QStringLiteral("select * from vitamin_report"));
+        ASSERT_FALSE(entry->eof());
+        const long long dish = entry->value(QStringLiteral("id_cards_recipes")).toLongLong();
+        const long long product = entry->value(QStringLiteral("id_vitamin")).toLongLong();
+        EXPECT_TRUE(entry->value(QStringLiteral("PRO")).toBool());
+        const double dose = entry->value(QStringLiteral("quantity_vita")).toDouble();
+        const double eaters = entry->value(QStringLiteral("quantity_eatings")).toDouble();
+        const double total = entry->value(QStringLiteral("qv")).toDouble();
+        const double adding = entry->value(QStringLiteral("time1")).toDouble(), serving = entry->value(QStringLiteral("time2")).toDouble();
+        entry.reset();
+        auto issued = file.database().openRecordset(QStringLiteral("select id_eating, sum(kolv) from menutr_point where idm=? and id_card=? and "
+                                                                   "id_product=? group by id_eating"),
+                                                    db::RecordsetType::Snapshot, {file.sampleMenuRequirement(), dish, product});
+        ASSERT_FALSE(issued->eof());
+        EXPECT_NEAR(total, issued->value(1).toDouble(), 0.0005);
+        const double mealTime = file.value(QStringLiteral("select time from eating where id=%1").arg(issued->value(0).toLongLong()),
+                                           QStringLiteral("time")).toDouble();
+        EXPECT_NEAR(adding, mealTime, 1e-6);
+        EXPECT_NEAR(serving, mealTime, 1e-6);
+        ASSERT_GT(eaters, 0);
+        EXPECT_NEAR(dose * eaters, total, 1e-6);
+    }
 
     ListPrintSnapshot list;
     ListPrintRow row;

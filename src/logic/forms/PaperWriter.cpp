@@ -113,8 +113,13 @@ int wrappedLines(const QString& text, double width)
         // Words are not split: count the lines as the words fill them.
         int used = 0;
         int partLines = 1;
+        // Blanks that open the text (an indented name) stay on its first line, before its first word.
+        int lead = 0;
+        while (lead < part.size() && part[lead] == QLatin1Char(' '))
+            ++lead;
         for (const QString& word : part.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const int len = static_cast<int>(word.size());
+            const int len = static_cast<int>(word.size()) + lead;
+            lead = 0;
             if (used > 0 && used + 1 + len > perLine) {
                 ++partLines;
                 used = len;

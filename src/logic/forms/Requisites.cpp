@@ -97,6 +97,7 @@ Requisites LoadRequisites(db::Database& database)
         r.chiefAccountant = SurnameWithInitials(text("famB"), text("ImB"), text("OtchB"));
         r.executive = SurnameWithInitials(text("famMat"), text("ImMat"), text("OtchMat"));
         r.storekeeper = SurnameWithInitials(text("famK"), text("ImK"), text("OtchK"));
+        r.cook = SurnameWithInitials(text("famP"), text("ImP"), text("OtchP"));
     } catch (const std::exception&) {
         // A file without the settings row prints its forms without requisites.
     }

@@ -42,6 +42,7 @@ struct Requisites {
     QString chiefAccountant;
     QString executive;
     QString storekeeper;
+    QString cook;              // the cook of the card, who signs as head of the kitchen ("Заведующий производством")
 
     // The requisite as printed; empty when it was not typed.
     QString value(Requisite r) const;

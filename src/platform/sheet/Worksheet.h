@@ -136,9 +136,10 @@ public:
     // merged areas join it to: a block under a table (the signatures) goes on to the next page with the
     // table's last line, never onto a page of its own.
     bool keepWithRowAbove(int firstRow, int lastRow);
-    // Rows headFirst..headLast head a table whose rows run to lastRow: a page down that begins inside the
-    // table opens with a copy of its head (breakPagesDown). For a table whose head is not the print title
-    // rows (a second table under the first).
+    // Rows headFirst..headLast head a table whose rows run to lastRow: the head stands on the page of the
+    // table's first row, never alone at the foot of the page before, and a page down that begins inside
+    // the table opens with a copy of its head (breakPagesDown). For a table whose head is not the print
+    // title rows (a second table under the first, the tables of a card).
     bool repeatHead(int headFirst, int headLast, int lastRow);
     // Ends the pages down where the office suite would, a page holding `body` points of rows and, on the
     // pages after the first, the title rows printed on every page: a page ends before rows kept together

@@ -66,6 +66,7 @@ bool Worksheet::repeatHead(int headFirst, int headLast, int lastRow)
     if (headFirst < 1 || headLast < headFirst || lastRow <= headLast || lastRow > kSheetMaxRow)
         return false;
     m_heads.append({headFirst, headLast, lastRow});
+    keepTogether(headFirst, headLast + 1);
     return true;
 }
 

@@ -85,9 +85,14 @@ public:
             if (surelyFits(paragraph, style, room) || line(paragraph, style) <= room)
                 continue;
             const double blank = line(QStringLiteral(" "), style);
+            // Blanks that open the text (an indented name) stay on its first line, before its first word.
+            qsizetype lead = 0;
+            while (lead < paragraph.size() && paragraph[lead] == QLatin1Char(' '))
+                ++lead;
             double used = 0;
             for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                double w = line(word, style);
+                double w = line(word, style) + static_cast<double>(lead) * blank;
+                lead = 0;
                 if (used > 0 && used + blank + w <= room) {
                     used += blank + w;
                     continue;

@@ -1,4 +1,5 @@
 #include "printing/lists/KitchenCardParts.h"
+#include "logic/forms/Requisites.h"
 #include "printing/lists/KitchenCardPrints.h"
 #include "platform/core/DialogParent.h"
 #include "nutrition/SeasonalLosses.h"
@@ -200,9 +201,11 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
         }
     }
     w.row += 3;
-    w.text(2, QStringLiteral("Заведующий производством ____________________"));
+    // The kitchen's head and the executive who reckoned the card sign it, by the names of the organisation card.
+    const paper::Requisites people = paper::LoadRequisites(database);
+    w.text(2, paper::signatureLine(QStringLiteral("Заведующий производством"), people.cook));
     w.row += 2;
-    w.text(2, QStringLiteral("Калькуляцию составил ____________________"));
+    w.text(2, paper::signatureLine(QStringLiteral("Калькуляцию составил"), people.executive));
     if (std::optional<SheetPageSetup> setup = sheet.pageSetup()) {
         // Up to four eater types stand on a portrait page, whose height takes the card whole; five need the
         // width of a landscape one.
@@ -236,11 +239,19 @@ void PrintCostingCardOf(long long cardId, bool per100, bool school, const QStrin
     if (!QFileInfo::exists(PrintTemplatePath(kCostingCardTemplate)) &&
         !AskPrintWithoutTemplate(QStringLiteral("калькуляционной карточки "), kCostingCardTemplate))
         return;
+    const QString name =
+        DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=?;"), QStringLiteral("cname"), {cardId}).toString().trimmed();
+    // A dish no eater type has an output of is priced for 100 g: the card and its file say so, and the
+    // user is told why it is not the card by the outputs asked for.
+    if (!per100 && readPortions(*database, cardId, school ? 1 : 0).isEmpty()) {
+        Messages::info(QStringLiteral("У блюда \"") + name + QStringLiteral("\" нет выходов ни для одного типа довольствующихся. "
+                                                                        "Калькуляционная карточка будет напечатана на 100 г."));
+        per100 = true;
+    }
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы калькуляционной карточки."));
     std::unique_ptr<Workbook> book = openOrEmpty(kCostingCardTemplate);
     FillCostingCard(*book, *database, cardId, per100, CostingBasisFromSettings(*database), school, planMenu);
-    QString base = QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")) +
-                   DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=?;"), QStringLiteral("cname"), {cardId}).toString().trimmed();
+    QString base = QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")) + name;
     if (!planMenu.isEmpty())
         base += QLatin1Char(' ') + planMenu;
     savePaper(*book, base, QStringLiteral("калькуляционной карточки "));

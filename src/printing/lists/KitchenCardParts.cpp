@@ -41,17 +41,48 @@ CardHead readHead(db::Database& database, long long cardId)
     h.fat = fieldNumber(*rs, "fat");
     h.carbohydrates = fieldNumber(*rs, "carbohyd");
     h.energy = fieldNumber(*rs, "calories");
-    h.lossProtein = fieldNumber(*rs, "pr_protein");
-    h.lossFat = fieldNumber(*rs, "pr_fat");
-    h.lossCarbohydrates = fieldNumber(*rs, "pr_carbohyd");
-    h.lossEnergy = fieldNumber(*rs, "pr_calories");
-    h.lossVitaminC = fieldNumber(*rs, "pr_c");
     const long long collection = rs->value(QStringLiteral("id_receptur")).toLongLong();
     if (collection > 0)
         h.collection = DbLookupValue(&database, QStringLiteral("select namev from RECEPTUR where ID=?;"), QStringLiteral("namev"), {collection})
                            .toString()
                            .trimmed();
     return h;
+}
+
+QList<std::pair<QString, std::optional<double>>> readLosses(db::Database& database, long long cardId)
+{
+    QList<std::pair<QString, std::optional<double>>> out;
+    auto rs = database.openRecordset(QStringLiteral("select * from card_recipes where id=?;"), db::RecordsetType::Snapshot, {cardId});
+    if (rs->eof())
+        return out;
+    const auto stored = [&](const char* field) -> std::optional<double> {
+        const QVariant v = rs->value(QString::fromLatin1(field));
+        return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+    };
+    // The energy's loss the composition is reckoned with; the card editor's own field where only it holds one.
+    std::optional<double> energy = stored("pr_calories");
+    if (!energy)
+        energy = stored("pr_call");
+    out = {{QStringLiteral("белки"), stored("pr_protein")}, {QStringLiteral("жиры"), stored("pr_fat")},
+           {QStringLiteral("углеводы"), stored("pr_carbohyd")}, {QStringLiteral("энерг. ценность"), energy}};
+    const std::optional<double> ownC = stored("pr_c");
+    rs.reset();
+    // The vitamins' losses are kept in the card's vitamin rows; the card's own field of vitamin C where
+    // no row holds one.
+    bool vitaminC = false;
+    auto vs = database.openRecordset(QStringLiteral("select v.shname, v.vname, cv.kolpr from CARD_VITAMIN as cv, vitamin as v where "
+                                                    "v.id=cv.id_vitamin and cv.id_card_recipes=? and cv.kolpr is not null order by v.id;"),
+                                     db::RecordsetType::Snapshot, {cardId});
+    for (; !vs->eof(); vs->moveNext()) {
+        QString name = fieldText(*vs, "shname");
+        if (name.isEmpty())
+            name = fieldText(*vs, "vname");
+        vitaminC = vitaminC || name == QStringLiteral("C");
+        out.append({name, vs->value(QStringLiteral("kolpr")).toDouble()});
+    }
+    if (!vitaminC && ownC)
+        out.append({QStringLiteral("C"), ownC});
+    return out;
 }
 
 // The composition of 100 g a card's portions are reckoned from: protein, fat, carbohydrates and energy

@@ -23,8 +23,12 @@ struct CardHead {
     bool found = false;
     QString name, number, recipeNumber, collection, technology, organoleptic;
     double protein = 0, fat = 0, carbohydrates = 0, energy = 0;
-    double lossProtein = 0, lossFat = 0, lossCarbohydrates = 0, lossEnergy = 0, lossVitaminC = 0;
 };
+
+// The heat losses a card holds, in per cent, as its fields and vitamin rows store them: {what, figure}
+// each, "белки", "жиры", "углеводы", "энерг. ценность" (a figure not stored is empty), then each vitamin
+// the card stores a loss of by its short name.
+QList<std::pair<QString, std::optional<double>>> readLosses(db::Database& database, long long cardId);
 
 // One portion of an eater type: its short name and the grams of the portion.
 struct Portion {

@@ -129,10 +129,23 @@ int techCardFirstPageEnd(const Worksheet& sheet, int tableEnd)
     return std::max(paper::firstPageEnd(sheet, techCardGroups(tableEnd)), std::min(tableEnd, 8));
 }
 
-// Writes one card from row w.row on; the rows of each block of its composition table, its head (and
-// the table's title over the first) to its last row, are added to `blocks`.
+// A thin empty row between the parts of a tech card: a card of many vitamins' losses stays on its page.
+void thinGap(CardWriter& w)
+{
+    w.sheet().setRowHeight(w.row, w.row, 2.5);
+    ++w.row;
+}
+
+// Where a card's tables stand: the recipe's head and last row, each block of the composition table (its
+// head, with the table's title over the first, to its last row).
+struct CardTables {
+    int recipeHead = 0, recipeEnd = 0;
+    QList<std::pair<int, int>> blocks;
+};
+
+// Writes one card from row w.row on; `tables` gets where its tables stand.
 void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const TechCardForm& form,
-                   QList<std::pair<int, int>>& blocks)
+                   CardTables& tables)
 {
     const CardHead head = readHead(database, cardId);
     if (!head.found)
@@ -172,7 +185,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         w.paragraph(QStringLiteral("План-меню: ") + form.planMenu, lastCol, charsPerLine);
         ++w.row;
     }
-    gap(w);
+    thinGap(w);
 
     // The recipe.
     const int top = w.row;
@@ -241,8 +254,10 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     for (int i = 0; i < portions.size(); ++i)
         w.text(kFirstOutputCol + 2 * i + 1, portions[i].outputText);
     w.frame(top, tableLast);
+    tables.recipeHead = top;
+    tables.recipeEnd = w.row;
     ++w.row;
-    gap(w);
+    thinGap(w);
 
     // The chemical composition per 100 g and per portion; the forms of the older rules without the
     // vitamins and minerals.
@@ -253,8 +268,23 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     ++w.row;
     const int chemTop = w.row;
     QStringList captions{QStringLiteral("Белки, г"), QStringLiteral("Жиры, г"), QStringLiteral("Углеводы, г"), QStringLiteral("Энерг. ценн., ккал")};
-    for (const VitaminValue& v : vitamins)
-        captions << v.name + QStringLiteral(", мг");
+    // The heat losses the card holds, each figure as stored: the nutrients' in a line under the card, the
+    // losses of the vitamins and minerals of its composition table under their captions (the form of the
+    // older rules states none).
+    QList<std::pair<QString, QString>> heatLosses;
+    if (form.variant == TechCardVariant::Sanpin2020)
+        for (const auto& [what, loss] : readLosses(database, cardId))
+            heatLosses.append({what, loss ? formatSheetNumber(*loss, 6) : QStringLiteral("—")});
+    for (const VitaminValue& v : vitamins) {
+        QString caption = v.name + QStringLiteral(", мг");
+        for (qsizetype i = 4; i < heatLosses.size(); ++i)
+            if (heatLosses[i].first == v.name) {
+                caption += QStringLiteral(" (потери ") + heatLosses[i].second + QStringLiteral(" %)");
+                heatLosses.removeAt(i);
+                break;
+            }
+        captions << caption;
+    }
     // The composition table runs from column B: the output, then one column a value, as many rows as needed.
     const int perRow = std::max(1, lastCol - 2);
     const std::array<double, 4> nutrients = nutrientsPer100(head, cardId);
@@ -288,73 +318,58 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         --w.row;
         w.sheet().setBorders({headRow, 1, w.row, 2 + std::min<int>(perRow, per100.size() - start)}, QStringLiteral("thin"), QStringLiteral("thin"));
         // The first block goes with the table's title.
-        blocks.append({start == 0 ? titleRow : headRow, w.row});
+        tables.blocks.append({start == 0 ? titleRow : headRow, w.row});
         ++w.row;
-        gap(w);
+        thinGap(w);
     }
     (void)chemTop;
 
     w.paragraph(QStringLiteral("Технология приготовления: ") + (head.technology.isEmpty() ? QStringLiteral("—") : head.technology), lastCol,
                 charsPerLine);
     ++w.row;
-    gap(w);
+    thinGap(w);
     w.paragraph(QStringLiteral("Органолептическая оценка: ") + (head.organoleptic.isEmpty() ? QStringLiteral("—") : head.organoleptic), lastCol,
                 charsPerLine);
     ++w.row;
-    gap(w);
+    thinGap(w);
     if (form.variant == TechCardVariant::Sanpin2020) {
-        // Every loss the card's composition was reckoned with, the vitamin C's among them.
-        const QLocale russian(QLocale::Russian);
-        w.text(1, QStringLiteral("Потери при тепловой обработке, %: белки %1, жиры %2, углеводы %3, энерг. ценность %4, вит. C %5")
-                      .arg(russian.toString(head.lossProtein, 'f', 1), russian.toString(head.lossFat, 'f', 1),
-                           russian.toString(head.lossCarbohydrates, 'f', 1), russian.toString(head.lossEnergy, 'f', 1),
-                           russian.toString(head.lossVitaminC, 'f', 1)));
-        w.sheet().merge({w.row, 1, w.row, lastCol});
+        QStringList figures;
+        for (const auto& [what, figure] : heatLosses)
+            figures << what + QLatin1Char(' ') + figure;
+        const QString lossLine = QStringLiteral("Потери при тепловой обработке, %: ") + figures.join(QStringLiteral(", "));
+        w.wrappedLine(lossLine, lastCol);
         ++w.row;
-        gap(w);
+        thinGap(w);
     }
     if (const QString statement = SeasonalGrossStatement(grossDate); !statement.isEmpty()) {
         w.paragraph(statement, lastCol, charsPerLine);
         ++w.row;
-        gap(w);
+        thinGap(w);
     }
     w.text(1, QStringLiteral("Ответственный исполнитель: ____________________"));
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
 }
 
-// A card longer than a page keeps each block of its composition table whole: where a page would end
-// inside a block, the block starts the next page, its head over its figures. A card the page holds
-// is left to the office suite, whose page holds a little more than the rows' heights say: a break
-// written on an estimate would push such a card on to a page of its own.
-void keepCompositionBlocksWhole(Worksheet& sheet, int first, int last, const QList<std::pair<int, int>>& blocks, int lastCol)
+// A card longer than a page keeps its tables' heads with their rows where the pages end: the recipe's
+// head stands with its first lines and opens again a page the recipe runs on to, each block of the
+// composition table stands whole on one page. A card the page holds is left to the office suite, whose
+// page holds a little more than the rows' heights say: pages ended on an estimate would push its last
+// lines on to a page of their own.
+void keepTablesWithTheirHeads(Worksheet& sheet, int first, int last, const CardTables& tables, int lastCol)
 {
     const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
     const double width = sheet.widthInPoints(lastCol);
     const double body = page.printableHeight() / (page.fitToWidth && width > page.printableWidth() ? page.printableWidth() / width : 1.0);
-    const auto height = [&](int from, int to) {
-        double h = 0;
-        for (int r = from; r <= to; ++r)
-            h += sheet.rowHeight(r);
-        return h;
-    };
-    if (blocks.isEmpty() || height(first, last) <= body)
+    double height = 0;
+    for (int r = first; r <= last; ++r)
+        height += sheet.rowHeight(r);
+    if (height <= body)
         return;
-    // The pages are reckoned a little short, as the texts may still grow a line when the paper is fitted.
-    const double limit = body * 0.97;
-    double used = 0;
-    for (int r = first; r <= last; ++r) {
-        used += sheet.rowHeight(r);
-        if (used <= limit)
-            continue;
-        const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const std::pair<int, int>& b) { return b.first < r && r <= b.second; });
-        if (block != blocks.end() && height(block->first, block->second) <= limit) {
-            sheet.addPageBreakAfter(block->first - 1);
-            used = height(block->first, r);
-        } else {
-            used = sheet.rowHeight(r);
-        }
-    }
+    if (tables.recipeHead > 0)
+        sheet.repeatHead(tables.recipeHead, tables.recipeHead + 1, tables.recipeEnd);
+    for (const auto& [from, to] : tables.blocks)
+        sheet.keepTogether(from, to);
 }
 
 // The cards to print: the selected rows of a list that allows several, else, after a question, every
@@ -407,13 +422,13 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     CardWriter w(sheet, roundingDigits);
     struct WrittenCard {
         int first = 0, last = 0;
-        QList<std::pair<int, int>> blocks;
+        CardTables tables;
     };
     QList<WrittenCard> written;
     for (long long id : cardIds) {
         WrittenCard card;
         card.first = w.row;
-        writeTechCard(w, database, id, organisation, form, card.blocks);
+        writeTechCard(w, database, id, organisation, form, card.tables);
         if (w.row == card.first)
             continue;
         card.last = w.row - 1;
@@ -426,7 +441,7 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     paper::setA4(sheet, widest > 2);
     paper::breakAcross(book, sheet, 2, techCardGroups(tableEnd));
     for (const WrittenCard& card : written)
-        keepCompositionBlocksWhole(sheet, card.first, card.last, card.blocks, techCardFirstPageEnd(sheet, tableEnd));
+        keepTablesWithTheirHeads(sheet, card.first, card.last, card.tables, techCardFirstPageEnd(sheet, tableEnd));
 }
 
 void PrintTechCardsOf(const QList<long long>& ids, const TechCardForm& form)

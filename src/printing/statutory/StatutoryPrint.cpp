@@ -16,7 +16,7 @@ namespace statutory {
 
 namespace {
 
-StatutoryRequest requestOf(const MenuReqPrintContext& context)
+StatutoryRequest requestOf(const MenuReqPrintContext& context, bool gross)
 {
     const menureqprint::MenuReqPrintDocument doc =
         menureqprint::PrintDocumentOf(context.dayMenuId, context.savedId, context.storeId);
@@ -26,6 +26,7 @@ StatutoryRequest requestOf(const MenuReqPrintContext& context)
     r.storeId = doc.storeId;
     r.typeMenuStatus = doc.typeMenuStatus;
     r.roundingDigits = doc.roundingDigits;
+    r.gross = gross;
     r.actualCost = [doc](long long typeId, long long count, const QDate& date, long long savedId) {
         db::Database* database = currentDatabase();
         if (!database)
@@ -83,24 +84,24 @@ int ChosenMenuRequirementForm()
     return v.typeId() == QMetaType::QString ? 0 : v.toInt();
 }
 
-QString PrintForm299(const MenuReqPrintContext& context, bool notMsg)
+QString PrintForm299(const MenuReqPrintContext& context, bool notMsg, bool gross)
 {
     db::Database* database = currentDatabase();
     if (!database || !menureqprint::HasLinesToPrint(context.savedId))
         return QString();
-    StatutoryRunResult run = BuildForm299(*database, requestOf(context), optionsFor(kTemplate299, 9));
-    return finish(run, kPrefix299, notMsg);
+    StatutoryRunResult run = BuildForm299(*database, requestOf(context, gross), optionsFor(kTemplate299, 9));
+    return finish(run, gross ? kPrefix299 : kPrefix299Net, notMsg);
 }
 
-QString PrintFormOkud0504202(const MenuReqPrintContext& context, bool notMsg)
+QString PrintFormOkud0504202(const MenuReqPrintContext& context, bool notMsg, bool gross)
 {
     db::Database* database = currentDatabase();
     if (!database || !menureqprint::HasLinesToPrint(context.savedId))
         return QString();
     StatutoryRunOptions options = optionsFor(kTemplateOkud, 8);
     options.askParameters = [] { return menureqprint::ShowPrintParameters(); };
-    StatutoryRunResult run = BuildFormOkud(*database, requestOf(context), options);
-    return finish(run, kPrefixOkud, notMsg);
+    StatutoryRunResult run = BuildFormOkud(*database, requestOf(context, gross), options);
+    return finish(run, gross ? kPrefixOkud : kPrefixOkudNet, notMsg);
 }
 
 void RegisterStatutoryForms()
@@ -110,11 +111,11 @@ void RegisterStatutoryForms()
         if (paramm == 0) {
             const int form = ChosenMenuRequirementForm();
             if (form == 1) {
-                PrintForm299(context, notMsg);
+                PrintForm299(context, notMsg, printBrut);
                 return;
             }
             if (form == 2) {
-                PrintFormOkud0504202(context, notMsg);
+                PrintFormOkud0504202(context, notMsg, printBrut);
                 return;
             }
         }

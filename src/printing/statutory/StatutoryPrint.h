@@ -11,10 +11,11 @@ namespace statutory {
 int ChosenMenuRequirementForm();
 
 // Prints form No. 299 or form OKUD 0504202 of the window's document, saves it under "Документы" and
-// opens it. Returns the saved path, "" when nothing was saved. Both print the gross quantities the
-// store issues, from the net and the gross print command alike.
-QString PrintForm299(const MenuReqPrintContext& context, bool notMsg);
-QString PrintFormOkud0504202(const MenuReqPrintContext& context, bool notMsg);
+// opens it. Returns the saved path, "" when nothing was saved. `gross` prints the gross quantities the
+// store issues (the net print command passes false: the dishes' net quantities, the title and the file
+// name saying "нетто").
+QString PrintForm299(const MenuReqPrintContext& context, bool notMsg, bool gross = true);
+QString PrintFormOkud0504202(const MenuReqPrintContext& context, bool notMsg, bool gross = true);
 
 // Makes the window's menu-requirement print (paramm 0) follow the chosen form; the general form and
 // the cook's form stay as registered before. Call after the menu-requirement forms are registered.

@@ -756,6 +756,59 @@ TEST(Workbook, PagesDownEndBeforeRowsKeptTogetherAndOpenWithTheSecondTablesHead)
     EXPECT_EQ(sheet.lastUsedCell().first, lastRow);
 }
 
+// A table whose head falls at the foot of a page goes on to the next page with its first row, whichever
+// row of the page the head would end on; its rows that run on to the page after still open with a copy.
+TEST(Workbook, ATablesHeadStandsOnThePageOfItsFirstRow)
+{
+    for (int headFirst = 40; headFirst <= 52; ++headFirst) {
+        SCOPED_TRACE(headFirst);
+        Workbook book;
+        Worksheet& sheet = *book.activeSheet();
+        for (int r = 1; r < headFirst; ++r)
+            sheet.setText(r, 1, QStringLiteral("Строка %1").arg(r));
+        sheet.setText(headFirst, 1, QStringLiteral("Наименование продукта"));
+        sheet.setText(headFirst + 1, 1, QStringLiteral("брутто"));
+        const int last = headFirst + 70;
+        for (int r = headFirst + 2; r <= last; ++r)
+            sheet.setText(r, 1, QStringLiteral("Продукт %1").arg(r));
+        sheet.setRowHeight(1, last, 15);
+        sheet.setPageSetup(SheetPageSetup{});
+        ASSERT_TRUE(sheet.repeatHead(headFirst, headFirst + 1, last));
+        book.layOutPagesDown();
+        const QList<int> breaks = sheet.pageBreaks();
+        ASSERT_FALSE(breaks.isEmpty());
+        for (const int b : breaks) {
+            // The last row of a page is never a row of a head, and the page after one opens with the head.
+            EXPECT_NE(sheet.text(b, 1), QStringLiteral("Наименование продукта")) << "page ends at row " << b;
+            EXPECT_NE(sheet.text(b, 1), QStringLiteral("брутто")) << "page ends at row " << b;
+            if (sheet.text(b + 1, 1).startsWith(QStringLiteral("Продукт")))
+                ADD_FAILURE() << "page from row " << b + 1 << " opens without the head";
+        }
+    }
+}
+
+// An indented text (a product of a nested dish, set in by blanks) takes the lines its blanks and words
+// need: a row grown for the words alone would show only the last of its lines.
+TEST(Workbook, IndentedTextsGetTheLinesTheirBlanksNeed)
+{
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    const QString name = QStringLiteral("Масло сливочное 72,5%");
+    sheet.setText(1, 1, name);
+    sheet.setWrapText(CellRange::cell(1, 1), true);
+    sheet.autoFitColumns(1, 1);
+    const double width = sheet.columnWidth(1);
+    sheet.setColumnWidth(2, 2, width);
+    sheet.setText(1, 2, QStringLiteral("      ") + name);
+    sheet.setWrapText(CellRange::cell(1, 2), true);
+    sheet.setRowHeight(1, 1, 12.75);
+    book.fitToPaper();
+    EXPECT_GT(sheet.rowHeight(1), 20);
+    TempDir dir;
+    ASSERT_TRUE(book.save(dir.file(QStringLiteral("form.xlsx"))));
+    EXPECT_EQ(TextsCutByTheirRows(dir.file(QStringLiteral("form.xlsx"))).join(QLatin1Char('\n')).toStdString(), "");
+}
+
 // A sheet laid out on A3 and printed on A4 keeps the pages laid out for A3: each shrinks whole onto one
 // A4 sheet, at a fixed scale that makes the A3 page's printable width and height fit A4's, and the file
 // says A4 paper at that scale. Whether it was fitted to the width or printed at a scale of its own.

@@ -373,16 +373,39 @@ TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)
     context.dayMenuId = f.menu;
     context.savedId = f.req;
     f.exec(QStringLiteral("update INF set schab=1"));
+    // The net print command prints the dishes' net quantities and says so in the title and the file's
+    // name; the gross one the gross quantities the store issues (the porridge's groats for the older
+    // children: 0,48 kg gross, 0,456 kg net).
     menuReqPrintEntries().bPrint(context, 0, true, false);
+    menuReqPrintEntries().bPrint(context, 0, true, true);
     menuReqPrintEntries().bPrint(context, 1, true, false);
-    const QString saved = DocumentsFolder() + QStringLiteral("/Меню-требование (форма № 299, брутто) на 15.03.2026.xlsx");
-    ASSERT_TRUE(QFileInfo::exists(saved));
-    auto book = Workbook::open(saved);
-    ASSERT_TRUE(book);
-    EXPECT_EQ(book->activeSheet()->text(23, 4), QStringLiteral("Крупа"));
+    const auto holds = [](const Worksheet& sheet, double figure) {
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+            for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+                if (sheet.value(r, c).kind == CellValue::Number && std::abs(sheet.value(r, c).number - figure) < 1e-9)
+                    return true;
+        return false;
+    };
+    for (const bool gross : {true, false}) {
+        SCOPED_TRACE(gross);
+        const QString weights = gross ? QStringLiteral("брутто") : QStringLiteral("нетто");
+        const QString saved = DocumentsFolder() + QStringLiteral("/Меню-требование (форма № 299, %1) на 15.03.2026.xlsx").arg(weights);
+        ASSERT_TRUE(QFileInfo::exists(saved));
+        auto book = Workbook::open(saved);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        EXPECT_EQ(sheet.text(23, 4), QStringLiteral("Крупа"));
+        EXPECT_EQ(holds(sheet, 0.48), gross);
+        EXPECT_EQ(holds(sheet, 0.456), !gross);
+        bool titled = false;
+        for (int r = 1; r <= 10; ++r)
+            for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+                titled = titled || (sheet.text(r, c).startsWith(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ")) && sheet.text(r, c).contains(weights));
+        EXPECT_TRUE(titled);
+    }
     // Form OKUD 0504202 asks its print parameters first: Cancel prints nothing, OK prints the form.
     f.exec(QStringLiteral("update INF set schab=2"));
-    const QString okud = DocumentsFolder() + QStringLiteral("/Меню-требование (ОКУД 0504202, брутто) на 15.03.2026.xlsx");
+    const QString okud = DocumentsFolder() + QStringLiteral("/Меню-требование (ОКУД 0504202, нетто) на 15.03.2026.xlsx");
     whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Cancel_Click(); });
     menuReqPrintEntries().bPrint(context, 0, true, false);
     EXPECT_FALSE(QFileInfo::exists(okud));

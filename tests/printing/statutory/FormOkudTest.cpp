@@ -213,9 +213,13 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     EXPECT_EQ(signatureRow, 28);
     EXPECT_EQ(w.text(28, 2), QStringLiteral("Бухгалтер"));
     EXPECT_TRUE(w.pageBreaks().isEmpty());
-    // The template's paper layout stays with the form, which says its title and sheet at every page's foot.
+    // The template's paper layout stays with the form, which says its title and sheet at every page's foot,
+    // under the title the key to the children's eater types' codes that head the dish columns (the foot
+    // begins lower for its second line).
     SheetPageSetup withFoot = layout;
-    withFoot.footerText = QStringLiteral("&LМЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026&RЛист &P из &N");
+    withFoot.footerText = QStringLiteral("&LМЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026\n&8Коды категорий довольствующихся: "
+                                         "01 — 1-3; 02 — 3-7&RЛист &P из &N");
+    withFoot.footer = 0.1;
     EXPECT_EQ(w.pageSetup(), withFoot);
 }
 

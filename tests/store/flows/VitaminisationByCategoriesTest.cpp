@@ -22,7 +22,9 @@ QString timeOf(const QVariant& v)
 
 // The sample day menu made a menu by dish categories: its lines carry their dish's category, its
 // menu-requirement's lines no meal. Each vitaminised dish gets its eaters (every line of the dish), its
-// per-person quantity and the total they give, and the times the journal holds most often (the sample entry's).
+// per-person quantity and the total they give, and the times the journal holds most often (the sample
+// entry's). The sample entry is the day's own entry of its dish and preparation: the fill writes it again
+// rather than add a second one.
 TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
 {
     ShippedDatabase file;
@@ -40,8 +42,9 @@ TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
     ASSERT_GT(group, 0);
     file.exec(QStringLiteral("update products set id_product_group=%1 where id=%2").arg(group).arg(product));
     const QString untouched = file.dump({QStringLiteral("vitamin_report")});
-    const QString sampleEntry = file.dump({}).section(QStringLiteral("== vitamin_report\n"), 1).section(QLatin1Char('\n'), 0, 0);
-    ASSERT_FALSE(sampleEntry.isEmpty());
+    const QString adding = timeOf(file.value(QStringLiteral("select time1 from vitamin_report"), QStringLiteral("time1")));
+    const QString serving = timeOf(file.value(QStringLiteral("select time2 from vitamin_report"), QStringLiteral("time2")));
+    ASSERT_EQ(file.count(QStringLiteral("select * from vitamin_report")), 1);
 
     ScriptedMessages msgs;
     const int written = FillVitaminisationJournal(ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay);
@@ -67,14 +70,13 @@ TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
         EXPECT_NEAR(rs->value(QStringLiteral("qv")).toDouble(), db::JetValue::roundHalfEven(total, 3), 1e-6);
         // A person's dose to the thousandth of a milligram, as the journal's paper prints it.
         EXPECT_NEAR(rs->value(QStringLiteral("quantity_vita")).toDouble(), db::JetValue::roundHalfEven(total / eaters * 1000, 3) / 1000, 1e-9);
-        EXPECT_EQ(timeOf(rs->value(QStringLiteral("time1"))), QStringLiteral("8:00"));
-        EXPECT_EQ(timeOf(rs->value(QStringLiteral("time2"))), QStringLiteral("8:30"));
+        EXPECT_EQ(timeOf(rs->value(QStringLiteral("time1"))), adding);
+        EXPECT_EQ(timeOf(rs->value(QStringLiteral("time2"))), serving);
         EXPECT_EQ(rs->value(QStringLiteral("vdate")).toDateTime().date(), ShippedDatabase::kSampleDay);
     }
     EXPECT_EQ(rows, written);
-    // Nothing else changed: the other tables, and the journal's own entry.
+    // Nothing else changed: the other tables; the sample entry is one of the rows written, not a second one.
     EXPECT_EQ(file.dump({QStringLiteral("vitamin_report")}), untouched);
-    EXPECT_EQ(file.count(QStringLiteral("select * from vitamin_report")), 1 + written);
+    EXPECT_EQ(file.count(QStringLiteral("select * from vitamin_report")), written);
     EXPECT_EQ(file.count(QStringLiteral("select * from vitamin_report where PRO=-1")), written);
-    EXPECT_EQ(file.dump({}).section(QStringLiteral("== vitamin_report\n"), 1).section(QLatin1Char('\n'), 0, 0), sampleEntry);
 }

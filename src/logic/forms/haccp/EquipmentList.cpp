@@ -9,6 +9,7 @@
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/PrintOutput.h"
+#include "logic/forms/Requisites.h"
 
 namespace {
 
@@ -63,8 +64,10 @@ int FillEquipmentList(Workbook& book, db::Database& database)
     // beside "Лист N из M".
     w.row += 2;
     const int signatures = w.row;
-    for (const QString& role : {QStringLiteral("Заведующий производством"), QStringLiteral("Руководитель учреждения")}) {
-        w.text(1, paper::signatureLine(role));
+    const paper::Requisites people = paper::LoadRequisites(database);
+    for (const auto& [role, name] : {std::pair{QStringLiteral("Заведующий производством"), people.cook},
+                                     std::pair{QStringLiteral("Руководитель учреждения"), people.head}}) {
+        w.text(1, paper::signatureLine(role, name));
         sheet.merge({w.row, 1, w.row, lastCol});
         sheet.setRowHeight(w.row, w.row, 20);
         sheet.setVerticalAlignment(CellRange::cell(w.row, 1), VAlign::Bottom);

@@ -11,6 +11,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
+#include "logic/forms/Requisites.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 
@@ -195,11 +196,15 @@ QString priceBasis(const MenuReqPrintData& data, const QString& sums)
            QLatin1Char('.');
 }
 
-void writeSignatures(paper::Writer& w, const QStringList& lines)
+// The signature lines under a form, each role with the name the organisation card gives its holder,
+// over columns firstCol..lastCol (within the first page across, right of the columns pages further right
+// repeat).
+void writeSignatures(paper::Writer& w, const QList<std::pair<QString, QString>>& people, int firstCol, int lastCol)
 {
     w.row += 2;
-    for (const QString& l : lines) {
-        w.text(2, l + QStringLiteral(" ____________________ / ____________________ /"));
+    for (const auto& [role, name] : people) {
+        w.text(firstCol, paper::signatureLine(role, name));
+        w.sheet().merge({w.row, firstCol, w.row, lastCol});
         w.row += 2;
     }
 }
@@ -297,7 +302,10 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         --w.row;
     }
     w.frame(top, lastCol);
-    writeSignatures(w, {QStringLiteral("Затребовал"), QStringLiteral("Разрешил"), QStringLiteral("Выдал"), QStringLiteral("Получил")});
+    const paper::Requisites people = paper::LoadRequisites(data.database());
+    writeSignatures(w, {{QStringLiteral("Затребовал"), people.cook}, {QStringLiteral("Разрешил"), people.head},
+                        {QStringLiteral("Выдал"), people.storekeeper}, {QStringLiteral("Получил"), people.cook}},
+                    2, lastCol);
     if (pending > 0)
         w.keep(pending);
     return result;
@@ -319,8 +327,19 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
         sheet.setColumnWidth(allCol + 1, allCol + 1, 10);
         sheet.setColumnWidth(allCol + 2, allCol + 2, 12);
     }
-    writeHead(w, data, QStringLiteral("Меню (форма N 3-ОПит), ") + (gross ? QStringLiteral("брутто") : QStringLiteral("нетто")), lastCol, types,
-              gross, costing ? priceBasis(data, QStringLiteral("по количествам, которые требуют блюда")) : QString());
+    // A table wider than a page runs on to pages further right that repeat the names and units, each
+    // eater type's pair of columns whole on one page; the head stands over the first page's columns right
+    // of the repeated ones, so that no page shows a piece of it.
+    QList<int> groups{2};
+    for (int i = 0; i < typeCount; ++i)
+        groups << firstType + 2 * i + 1;
+    groups << allCol;
+    if (costing)
+        groups << allCol + 2;
+    const int firstPageEnd = paper::firstPageEnd(sheet, groups);
+    const bool runsOn = firstPageEnd < lastCol;
+    writeHead(w, data, QStringLiteral("Меню (форма N 3-ОПит), ") + (gross ? QStringLiteral("брутто") : QStringLiteral("нетто")), firstPageEnd, types,
+              gross, costing ? priceBasis(data, QStringLiteral("по количествам, которые требуют блюда")) : QString(), runsOn ? 3 : 1);
     const int top = w.row;
     w.text(1, QStringLiteral("Наименование блюд и продуктов"));
     w.text(2, QStringLiteral("Ед. изм."));
@@ -349,6 +368,7 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
     w.headerStyle(top, lastCol);
     ++w.row;
     w.beginPages(book, true, lastCol, top, top + 1);
+    paper::breakAcross(book, sheet, 2, groups);
     QHash<long long, PrintProduct> products;
     for (const PrintProduct& p : data.products(false))
         products.insert(p.id, p);
@@ -361,7 +381,7 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
         if (dish.groupId != group) {
             group = dish.groupId;
             w.text(1, dish.groupName, true);
-            sheet.merge({w.row, 1, w.row, lastCol});
+            sheet.merge({w.row, 1, w.row, runsOn ? 2 : lastCol});
             ++w.row;
         }
         w.text(1, dish.name, true);
@@ -419,7 +439,9 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
         --w.row;
     }
     w.frame(top, lastCol);
-    writeSignatures(w, {QStringLiteral("Заведующий производством"), QStringLiteral("Кладовщик")});
+    const paper::Requisites people = paper::LoadRequisites(data.database());
+    writeSignatures(w, {{QStringLiteral("Заведующий производством"), people.cook}, {QStringLiteral("Кладовщик"), people.storekeeper}},
+                    runsOn ? 3 : 1, firstPageEnd);
     return result;
 }
 
@@ -579,7 +601,9 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
         }
     }
     w.frame(top, lastCol);
-    writeSignatures(w, {QStringLiteral("Заведующий производством"), QStringLiteral("Утверждаю")});
+    const paper::Requisites people = paper::LoadRequisites(data.database());
+    writeSignatures(w, {{QStringLiteral("Заведующий производством"), people.cook}, {QStringLiteral("Утверждаю"), people.head}},
+                    runsOn ? 2 : 1, firstPageEnd);
     // The day's totals and the signatures go on to a page with the last dish.
     if (lastDish > 0)
         sheet.keepTogether(lastDish, w.row - 1);

@@ -139,10 +139,12 @@ void WriteHeader299(Worksheet& sheet, const StatutorySnapshot& snap, const Statu
     x.font(4, 12, fonts.schrif);
     if (snap.date.isValid())
         sheet.setDate(4, 22, snap.date);
-    // The title reads as one line with its number and date; the quantities are the gross ones the store
-    // issues, and the title says so.
+    // The date in the type of the requisites beside it, which their row is as tall as.
+    x.font(4, 22, fonts.schrif);
+    // The title reads as one line with its number and date, and says whether the quantities are gross
+    // (what the store issues) or net (what the dishes take).
     x.text(kTitleRow299, kTitleColumn299,
-           menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true,
+           menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), snap.request.gross,
                                               snap.number.isNull() ? QString() : snap.number.toString(), snap.date));
 }
 
@@ -485,13 +487,13 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
             const StatQuantity& q = *quantity;
             x.font(r, c, fonts.schrif);
             if (!fonts.perPortion) {
-                x.number(r, c, q.kolv);
+                x.number(r, c, q.allEaters(snap.request.gross));
                 x.bold(r, c);
                 x.font(r, c, fonts.schrif1);
                 x.align(r, c, HAlign::Right);
             } else {
-                x.number(r, c, q.kol);
-                x.number(r + 1, c, q.kolv);
+                x.number(r, c, q.perEater(snap.request.gross));
+                x.number(r + 1, c, q.allEaters(snap.request.gross));
                 x.align(r + 1, c, HAlign::Right);
                 x.bold(r + 1, c);
                 x.font(r + 1, c, fonts.schrif1);
@@ -642,7 +644,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     if (snap.staffTypeCount == 0)
         sheet.setRowHeight(s + 18, s + 19, 1.5);
     // The gross quantities say, under the eater types, which month's seasonal loss they carry.
-    SeasonalGrossLine(sheet, s + 11, 9, 27, snap.date, fonts.schrif);
+    if (snap.request.gross)
+        SeasonalGrossLine(sheet, s + 11, 9, 27, snap.date, fonts.schrif);
     // Pages that the dish columns run on to repeat the table head and each product's number, name and
     // unit.
     const int sheetIndex = book.sheetNames().indexOf(sheet.name());
@@ -662,7 +665,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     FitToPaperKeepingLayout(book, sheet);
     BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22, signatureBlock ? Z - 1 : 0, F);
     status(QStringLiteral("100%"));
-    TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299));
+    // The codes over the dish columns are keyed on every sheet, a sheet further right or down too.
+    TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299), EaterTypeCodesKey(snap.eaterTypes));
     sheet.setActiveCell(3, 24);
 }
 

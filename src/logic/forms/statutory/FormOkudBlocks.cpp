@@ -97,13 +97,13 @@ void WriteHeaderOkud(Worksheet& sheet, const StatutorySnapshot& snap, const Stat
     for (auto [r, c] : {std::pair{6, 13}, {5, 26}, {5, 14}, {5, 19}, {4, 26}, {6, 26}})
         x.font(r, c, fonts.schrif);
     put(6, 26, snap.number);
-    // The title reads as one line with its number and date; the quantities are the gross ones the store
-    // issues, and the title says so.
+    // The title reads as one line with its number and date, and says whether the quantities are gross
+    // (what the store issues) or net (what the dishes take).
     // Left of the codes block, wrapped rather than run into it where the columns are narrow.
     x.merge(3, kTitleColumnOkud + 1, 3, 25);
     x.wrap(3, kTitleColumnOkud + 1);
     x.text(3, kTitleColumnOkud + 1,
-           menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true,
+           menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), snap.request.gross,
                                               snap.number.isNull() ? QString() : snap.number.toString(), snap.date));
 }
 
@@ -511,12 +511,12 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
             x.bold(t, c, false);
             x.align(t, c, HAlign::Right);
             if (!fonts.perPortion) {
-                x.number(t, c, q.kolv);
+                x.number(t, c, q.allEaters(snap.request.gross));
                 x.bold(t, c);
                 x.font(t, c, fonts.schrif1);
             } else {
-                x.number(t, c, q.kol);
-                x.number(t + 1, c, q.kolv);
+                x.number(t, c, q.perEater(snap.request.gross));
+                x.number(t + 1, c, q.allEaters(snap.request.gross));
                 x.align(t + 1, c, HAlign::Right);
                 x.bold(t + 1, c);
                 x.font(t + 1, c, fonts.schrif1);
@@ -666,7 +666,8 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     if (!plan.topRows.empty()) {
         PackFormOkud(sheet, fonts, R, cols, plan, totalRow, Z + 1);
         // The gross quantities say, under the eater types, which month's seasonal loss they carry.
-        SeasonalGrossLine(sheet, R, 8, 23, snap.date, fonts.schrif);
+        if (snap.request.gross)
+            SeasonalGrossLine(sheet, R, 8, 23, snap.date, fonts.schrif);
         const size_t tail = plan.topRows.size() > 3 ? plan.topRows.size() - 3 : 0;
         for (size_t i = 0; i < tail; ++i)
             sheet.keepTogether(plan.topRows[i] - 2, plan.topRows[i] - 1);
@@ -679,7 +680,8 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         FitToPaperKeepingLayout(book, sheet);
         BreakAcrossBetweenHeadings(sheet, 7, cols.tableEnd() - 1, R + 1, R + 3, R + 7, signatureBlock ? Z + 1 : 0);
     }
-    TitleAtTheFoot(sheet, sheet.text(3, kTitleColumnOkud));
+    // The codes over the dish columns are keyed on every sheet, a sheet further right or down too.
+    TitleAtTheFoot(sheet, sheet.text(3, kTitleColumnOkud), EaterTypeCodesKey(snap.childTypesCounted));
     sheet.setActiveCell(4, 19);
 }
 

@@ -1,4 +1,5 @@
 #include "logic/forms/statutory/SheetSteps.h"
+#include "logic/forms/statutory/StatutoryData.h"
 
 #include "nutrition/SeasonalLosses.h"
 #include "platform/sheet/Workbook.h"
@@ -16,12 +17,27 @@ double LineHeight(const QString& size)
     return std::ceil(((ok && points > 0) ? points : 10.0) * 1.15 * 4 + 0.2) / 4;
 }
 
-void TitleAtTheFoot(Worksheet& sheet, const QString& title)
+void TitleAtTheFoot(Worksheet& sheet, const QString& title, const QString& key)
 {
     SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
     page.footerText = QStringLiteral("&L") + QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")) +
+                      // The key in a smaller type, so that it takes one line within the page's foot.
+                      (key.isEmpty() ? QString() : QStringLiteral("\n&8") + QString(key).replace(QLatin1Char('&'), QStringLiteral("&&"))) +
                       QStringLiteral("&RЛист &P из &N");
+    // A foot of two lines begins lower, so that its second line stays on the paper.
+    if (!key.isEmpty())
+        page.footer = std::min(page.footer, 0.1);
     sheet.setPageSetup(page);
+}
+
+QString EaterTypeCodesKey(const std::vector<StatEaterType>& types)
+{
+    if (types.empty() || !TypesHaveCodes(types))
+        return QString();
+    QStringList pairs;
+    for (const StatEaterType& t : types)
+        pairs << t.code.trimmed() + QStringLiteral(" — ") + t.shortName.trimmed();
+    return QStringLiteral("Коды категорий довольствующихся: ") + pairs.join(QStringLiteral("; "));
 }
 
 SheetPageSetup FitToPaperKeepingLayout(Workbook& book, Worksheet& sheet)

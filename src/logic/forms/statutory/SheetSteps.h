@@ -63,8 +63,14 @@ private:
 double LineHeight(const QString& size);
 
 // The form's title line, with its number and date, at the foot of every page beside "Лист N из M":
-// a page further right or down is read alone.
-void TitleAtTheFoot(Worksheet& sheet, const QString& title);
+// a page further right or down is read alone. `key`, when given, stands under the title on every page
+// (what the codes over the table's columns stand for).
+void TitleAtTheFoot(Worksheet& sheet, const QString& title, const QString& key = QString());
+
+// "Коды категорий довольствующихся: 03 — Мл. школьники; 04 — …": the key to the eater types' codes the
+// form names its columns by; empty where it names them by their names.
+struct StatEaterType;
+QString EaterTypeCodesKey(const std::vector<StatEaterType>& types);
 
 // The widths and heights the paper will have: figures widened, wrapped names grown. The paper layout
 // itself is left as the form has it (saving lays it out again); the one fitting gives is returned.

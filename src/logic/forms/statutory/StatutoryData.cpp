@@ -350,6 +350,9 @@ std::vector<StatProduct> loadProducts(db::Database& database, const StatutorySna
 void loadIssued(db::Database& database, StatutorySnapshot& s)
 {
     s.issued.clear();
+    // The expense issues gross quantities: a net form shows the dishes' own.
+    if (!s.request.gross)
+        return;
     const auto perType = menureqprint::IssuedByExpensePerType(database, s.request.savedId);
     for (auto it = perType.cbegin(); it != perType.cend(); ++it)
         s.issued.insert(it.key(), db::JetValue::roundHalfEven(it->quantity, 6));

@@ -25,6 +25,9 @@ struct StatutoryRequest {
     long long storeId = 0;       // the store chosen in the window, 0 every store
     int typeMenuStatus = 2;      // 1: menus formed by dish categories, else by meals
     int roundingDigits = 3;
+    // The quantities printed: gross, what the store issues (its expense then stands in for the dish
+    // columns' sums), or net, what the dishes take.
+    bool gross = true;
     // The actual cost of one eater's day ration of a type in the saved menu-requirement; 0 when unset.
     std::function<double(long long typeId, long long count, const QDate& date, long long savedId)> actualCost;
 };
@@ -70,6 +73,9 @@ QString TypeLabel(const std::vector<StatEaterType>& types, long long typeId, con
 
 struct StatQuantity {
     double kol = 0, kolN = 0, kolv = 0, kolNv = 0;
+    // For one eater in grams, and for all eaters of the line's type in the product's unit, gross or net.
+    double perEater(bool gross) const { return gross ? kol : kolN; }
+    double allEaters(bool gross) const { return gross ? kolv : kolNv; }
 };
 
 // One dish column: a dish served to one eater type within a dish category or a meal.

@@ -19,6 +19,8 @@ inline const QString kTemplate299 = QStringLiteral("Меню-требовани�
 inline const QString kTemplateOkud = QStringLiteral("Меню-требование (ОКУД 0504202).xlsx");
 inline const QString kPrefix299 = QStringLiteral("Меню-требование (форма № 299, брутто) на ");
 inline const QString kPrefixOkud = QStringLiteral("Меню-требование (ОКУД 0504202, брутто) на ");
+inline const QString kPrefix299Net = QStringLiteral("Меню-требование (форма № 299, нетто) на ");
+inline const QString kPrefixOkudNet = QStringLiteral("Меню-требование (ОКУД 0504202, нетто) на ");
 
 struct StatutoryRunOptions {
     QString templatePath;    // the form's template file

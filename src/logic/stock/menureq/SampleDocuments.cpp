@@ -319,8 +319,57 @@ private:
                                                    {"why", QStringLiteral("Порча при хранении")}});
     }
 
+    // The entry of the day's vitaminised dish: the vitamin preparation the day's menu-requirement issues to
+    // a dish (a product of the "Витамины" group), the grams it issues, the eaters of the dish at its meal
+    // that take it and the meal's time, as the journal's fill writes them; false when the day issues none.
+    bool issuedVitaminEntry()
+    {
+        auto issued = rows(QStringLiteral("select m.id_card, m.id_eating, m.id_product, sum(m.kolv) as q from menutr_point as m, products as p, "
+                                          "product_group as g where p.id=m.id_product and g.id=p.id_product_group and g.pname like \"*Витамин*\" "
+                                          "and m.idm=? and m.kolv>0 group by m.id_card, m.id_eating, m.id_product order by m.id_card, m.id_eating;"),
+                           {m_menuRequirement});
+        if (issued->eof())
+            return false;
+        const long long dish = whole(issued->value(QStringLiteral("id_card")));
+        const QVariant meal = issued->value(QStringLiteral("id_eating"));
+        const long long product = whole(issued->value(QStringLiteral("id_product")));
+        const double total = JetValue::roundHalfEven(number(issued->value(QStringLiteral("q"))), 3);
+        issued.reset();
+        const bool noMeal = meal.isNull() || whole(meal) == 0;
+        db::SqlParams params{m_dayMenu, dish};
+        if (!noMeal)
+            params.push_back(whole(meal));
+        params.insert(params.end(), {m_menuRequirement, dish, product});
+        auto eaters = rows(QStringLiteral("select sum(quantity) as n from quantity_eating where id_day_menu_point in (select id from day_menu_point "
+                                          "where id_day_menu=? and id_card_recipe=?%1) and id_type_eating in (select id_type_eating from "
+                                          "menutr_point where idm=? and id_card=? and id_product=? and kolv>0);")
+                               .arg(noMeal ? QString() : QStringLiteral(" and id_eating=?")),
+                           params);
+        const long long count = eaters->eof() ? 0 : whole(eaters->value(QStringLiteral("n")));
+        eaters.reset();
+        if (count <= 0)
+            return false;
+        // The preparation is put in as the dish is served, at its meal's time.
+        const QVariant served = noMeal ? QVariant() : DbLookupValue(&m_db, QStringLiteral("select * from eating where id=?;"), QStringLiteral("time"), {whole(meal)});
+        const QVariant time = served.isNull() ? JetValue::toJetTime(QTime(12, 0)) : served;
+        add(QStringLiteral("vitamin_report"), {{"id_vitamin", product},
+                                               {"id_cards_recipes", dish},
+                                               {"vdate", date(m_today)},
+                                               {"time1", time},
+                                               {"time2", time},
+                                               {"PRO", -1},
+                                               {"quantity_eatings", count},
+                                               {"notes", SampleDocumentsComment},
+                                               {"quantity_vita", VitaminPerEater(total, static_cast<double>(count))},
+                                               {"qv", total}});
+        return true;
+    }
+
     void vitaminJournal()
     {
+        if (issuedVitaminEntry())
+            return;
+        // A day that issues no preparation shows the usual entry of a compote.
         const QVariant dish = DbLookupValue(&m_db, QStringLiteral("select * from card_recipes where lcase(cname) like \"*компот*\" order by id;"),
                                             QStringLiteral("id"));
         // A compote is vitaminised with ascorbic acid: vitamin C, found by its short name.
