@@ -282,6 +282,21 @@ public:
         return ids;
     }
 
+    // How many batches of product `productId` in unit `unitId` store `storeId` received by the end of `date`.
+    int receivedCount(long long productId, long long storeId, long long unitId, const QDate& date) const
+    {
+        const auto of = m_ofProduct.constFind(productId);
+        if (of == m_ofProduct.constEnd())
+            return 0;
+        int count = 0;
+        for (auto it = of->receivedOn.cbegin(); it != of->receivedOn.cend() && it->first <= date; ++it) {
+            const Kept& k = m_batches[it->second];
+            if (k.storeId == storeId && k.unitId == unitId)
+                ++count;
+        }
+        return count;
+    }
+
     // The batches of the products `productIds` (empty: of every product) that may hold something on a day
     // from `from` on: holding something, issued from on or after `from`, or received then.
     QSet<long long> activeFrom(const QSet<long long>& productIds, const QDate& from) const
