@@ -562,18 +562,22 @@ void measure(int size, Figures& f)
                 f.memory[size] = {before, after};
             appState().currentDatabase.reset();
         }
-        if (g_formDay.count(size)) {
-            db::Database& d = openAsTheProgram(g_files[size]);
-            keepFastest(f.times["Form299Draft"][size], timed([&] { printForm299(d, g_formDay[size], false); }), round);
-            keepFastest(f.times["Form299Issued"][size], timed([&] { printForm299(d, g_formDay[size], true); }), round);
-            appState().currentDatabase.reset();
-        }
         {
             db::Database& d = openAsTheProgram(g_files[size]);
             keepFastest(f.times["Turnover"][size], timed([&] { StoreTurnover(d, Store, kMonthFrom, kMonthTo); }), round);
             keepFastest(f.times["Turnover0504035"][size], timed([&] { StoreTurnoverAtPrices(d, Store, kMonthFrom, kMonthTo); }), round);
             appState().currentDatabase.reset();
         }
+    }
+    // The forms printed one after the other in one session of the program, as the storekeeper prints
+    // them: the first print of the session (the fonts, the statements first met) is in neither's fastest.
+    if (g_formDay.count(size)) {
+        db::Database& d = openAsTheProgram(g_files[size]);
+        for (int round = 0; round < kRounds; ++round) {
+            keepFastest(f.times["Form299Draft"][size], timed([&] { printForm299(d, g_formDay[size], false); }), round);
+            keepFastest(f.times["Form299Issued"][size], timed([&] { printForm299(d, g_formDay[size], true); }), round);
+        }
+        appState().currentDatabase.reset();
     }
 }
 
