@@ -27,7 +27,7 @@
 // Before anything is timed, each action's result is checked against a raw recount on the file through
 // the SQLite C API (the statement's figures, the stored rows of the approvals, what every batch holds);
 // "--check" does only that, on small histories, for the test suite. Times are the fastest of five
-// rounds (the day's approval: of fifteen), in wall-clock time (the approvals wait for the disk as the
+// rounds (the day's approval and the forms: of fifteen), in wall-clock time (the approvals wait for the disk as the
 // user does) with the CPU time beside. Each approval runs on a fresh copy of the history, written out
 // to the disk before it is opened. The day's approval runs in a process of its own, as the program's own
 // session: one process that opened and closed dozens of large files before it keeps a heap no program
@@ -573,7 +573,8 @@ void measure(int size, Figures& f)
     // them: the first print of the session (the fonts, the statements first met) is in neither's fastest.
     if (g_formDay.count(size)) {
         db::Database& d = openAsTheProgram(g_files[size]);
-        for (int round = 0; round < kRounds; ++round) {
+        // (a print takes a few milliseconds: as many rounds as the day's approval)
+        for (int round = 0; round < kApprovalRounds; ++round) {
             keepFastest(f.times["Form299Draft"][size], timed([&] { printForm299(d, g_formDay[size], false); }), round);
             keepFastest(f.times["Form299Issued"][size], timed([&] { printForm299(d, g_formDay[size], true); }), round);
         }
