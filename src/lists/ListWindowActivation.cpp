@@ -151,6 +151,8 @@ void ListWindowWidget::reselectSaved()
         }
         if (m_detailSelectedIndex != 0 && m_master->currentRow() > 0) {
             FillDetailList();
+            while (m_detailMore && m_detail->rowCount() < m_detailSelectedIndex)
+                fillMoreDetailRows(false);
             for (int row = 1; row <= m_detail->rowCount(); ++row) {
                 const bool chosen = row == m_detailSelectedIndex;
                 m_detail->setRowSelected(row, chosen);

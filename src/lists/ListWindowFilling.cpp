@@ -122,10 +122,36 @@ long long ListWindowWidget::masterRowId(int row) const
     return numberIn(m_master->text(row, m_master->columnCount()));
 }
 
+namespace {
+
+// The rows of a page of store balances' batches: more than a pane shows, few enough to read at once.
+constexpr int kDetailPage = 100;
+
+}  // namespace
+
+ListViewControl& ListWindowWidget::detailList()
+{
+    fillMoreDetailRows(true);
+    return *m_detail;
+}
+
+void ListWindowWidget::fillMoreDetailRows(bool all)
+{
+    if (!m_detailMore)
+        return;
+    DetailInputs in = m_detailInputs;
+    in.rowLimit = all ? 0 : kDetailPage;
+    const DetailFill fill = FillDetailRows(in, m_setup.detail);
+    m_detailMore = fill.moreRows;
+    m_detailInputs.afterBatchId = fill.lastBatchId;
+    m_detail->appendRows(rowDataOf(std::vector<ListRow>(fill.rows)));
+}
+
 void ListWindowWidget::FillDetailList()
 {
     if (m_code == KindTechCards || !isDetailCode(m_code))
         return;
+    m_detailMore = false;
     m_detail->clearRows();
     if (m_master->rowCount() == 0)
         return;
@@ -142,7 +168,14 @@ void ListWindowWidget::FillDetailList()
     in.roundingDigits = appState().roundingDigits;
     if (m_code == KindDishes)
         in.seasonalLosses = DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost")).toInt() != 0;
+    // A sorted list needs all its rows; else only the first page is read.
+    if (m_code == KindStoreBalances && m_detailSortColumn == 0)
+        in.rowLimit = kDetailPage;
     const DetailFill fill = FillDetailRows(in, m_setup.detail);
+    m_detailInputs = in;
+    m_detailInputs.afterBatchId = fill.lastBatchId;
+    m_detailMore = fill.moreRows;
+    m_detailTotal = fill.totalRows;
     if (!fill.error.isEmpty())
         WriteLog(QStringLiteral("Список \"") + windowTitle() + QStringLiteral("\": строки не прочитаны: ") + fill.error);
     if (fill.productsEmpty) {

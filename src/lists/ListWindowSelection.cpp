@@ -28,8 +28,10 @@ void ListWindowWidget::ShowListStatus(ListViewControl& lv)
 {
     if (lv.rowCount() == 0 || lv.currentRow() <= 0)
         return;
+    // A list read a page at a time counts the rows not read yet too.
+    const int rows = &lv == m_detail && m_detailMore && m_detailTotal > lv.rowCount() ? m_detailTotal : lv.rowCount();
     StatusReporter::current().setStatusText(
-        ListStatusText(lv.currentRow(), lv.rowCount(), lv.isMultiSelect(), static_cast<int>(lv.selectedRows().size())));
+        ListStatusText(lv.currentRow(), rows, lv.isMultiSelect(), static_cast<int>(lv.selectedRows().size())));
 }
 
 void ListWindowWidget::masterClick()
@@ -195,6 +197,7 @@ void ListWindowWidget::detailColumnClick(int column)
 {
     if (m_code == KindDishes || m_code == KindRecipes || m_code == KindOutputs || column < 2)
         return;
+    fillMoreDetailRows(true);
     if (column == m_detailSortColumn)
         m_detailSortDescending = !m_detailSortDescending;
     m_detailSortColumn = column;

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -198,6 +199,11 @@ void ListWindowWidget::buildControls()
     connect(m_detail, &QTreeWidget::itemClicked, this, [this] { detailClick(); });
     connect(m_detail, &QTreeWidget::itemDoubleClicked, this, [this] { detailDoubleClick(); });
     connect(m_detail, &ListViewControl::columnClicked, this, [this](int c) { detailColumnClick(c); });
+    // The next page of a long detail list is read as the list reaches its end.
+    connect(m_detail->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_detailMore && value >= m_detail->verticalScrollBar()->maximum())
+            fillMoreDetailRows(false);
+    });
 
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("TS"));

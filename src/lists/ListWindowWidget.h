@@ -51,7 +51,8 @@ public:
     ListViewControl& masterList() override { return *m_master; }
     // How many times the rows were filled since the window was made.
     int fillCount() const { return m_fillCount; }
-    ListViewControl& detailList() override { return *m_detail; }
+    // Every row of the detail list: the rows of a list read a page at a time are all read first.
+    ListViewControl& detailList() override;
     Which commandList() const override;
     QList<long long> selectedIds(Which which) const override;
     long long selectedId(Which which) const override;
@@ -118,6 +119,9 @@ private:
     void setMainMenuItems();
     // Filling.
     void showRows(ListViewControl& lv, const std::vector<ListRow>& rows);
+    // Store balances list their batches a page at a time: the next page (or every row left) is read
+    // when the list is scrolled to its end, sorted, or read by a command.
+    void fillMoreDetailRows(bool all);
     void applyMasterMark(const MasterMark& mark);
     // The kind of key the master list sorts by (ListSortKey), -1 when its sort column does not sort.
     int masterSortKind() const;
@@ -165,6 +169,9 @@ private:
     int m_masterSelectedIndex = 0;
     int m_detailSelectedIndex = 0;
     long long m_detailOwner = -1;    // the master row id the detail list was last filled for
+    DetailInputs m_detailInputs;     // what the detail list was filled for, and where its next page starts
+    bool m_detailMore = false;       // rows follow the detail list's last page
+    int m_detailTotal = -1;          // then the rows of the whole list, as the status line counts them
     int m_masterSortColumn = 1;
     bool m_masterSortDescending = false;
     int m_detailSortColumn = 0;

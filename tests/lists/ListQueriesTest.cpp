@@ -100,6 +100,64 @@ TEST_F(ListQueries, BatchesOfAProductAtTheBalanceDate)
     EXPECT_EQ(dates.first(), QStringLiteral("01.01.1990"));
 }
 
+// A product with a long history of batches: the pane lists them a page at a time in their order, and
+// the pages put together are the rows the whole list gives, each with its remainder (an emptied batch
+// with its nought); batches in another unit, in the other store or on a draft receipt are in neither.
+TEST_F(ListQueries, ALongListOfBatchesIsReadPageByPageAndThePagesAreTheWholeList)
+{
+    QStringList rows;
+    rows << QStringLiteral("INSERT INTO expence_docum (id, [№docum], ddate, status) VALUES (10, '10', #01/13/2026#, -1)");
+    for (int i = 0; i < 260; ++i) {
+        const int id = 100 + i;
+        // every tenth in pieces, every tenth but one in the other store, every tenth but two on the draft receipt
+        const int unit = i % 10 == 0 ? 2 : 1, store = i % 10 == 1 ? 2 : 1, receipt = i % 10 == 2 ? 2 : 1;
+        rows << QStringLiteral("INSERT INTO storage (id, id_product, id_ed_izmer, quantity, id_receipt, IDSS, status, cost) "
+                               "VALUES (%1, 1, %2, 5, %3, %4, 0, %5)")
+                    .arg(id).arg(unit).arg(receipt).arg(store).arg(40 + i % 7);
+        if (i % 2 == 0)
+            rows << QStringLiteral("INSERT INTO expense (id_storage, quantity, id_expence_docum) VALUES (%1, 5, 10)").arg(id);
+    }
+    db.exec(rows);
+    DetailInputs in;
+    in.code = KindStoreBalances;
+    in.recordId = 1;
+    in.unitId = 1;
+    in.filter1 = 1;
+    in.balanceDate = ListFixture::balanceDate();
+    const ColumnSet columns = ListColumnSetup(KindStoreBalances, {}).detail;
+    const DetailFill whole = FillDetailRows(in, columns);
+    ASSERT_TRUE(whole.error.isEmpty()) << whole.error.toStdString();
+    EXPECT_FALSE(whole.moreRows);
+    // batch 1, and 7 of every 10 of the 260
+    ASSERT_EQ(whole.rows.size(), 1u + 182u);
+    in.rowLimit = 100;
+    std::vector<ListRow> paged;
+    std::vector<size_t> pageSizes;
+    for (int pages = 0; pages < 10; ++pages) {
+        const DetailFill page = FillDetailRows(in, columns);
+        ASSERT_TRUE(page.error.isEmpty()) << page.error.toStdString();
+        pageSizes.push_back(page.rows.size());
+        // the first page tells the length of the whole list
+        if (pages == 0)
+            EXPECT_EQ(page.totalRows, 183);
+        paged.insert(paged.end(), page.rows.begin(), page.rows.end());
+        if (!page.moreRows)
+            break;
+        in.afterBatchId = page.lastBatchId;
+    }
+    EXPECT_EQ(pageSizes, (std::vector<size_t>{100, 83}));
+    ASSERT_EQ(paged.size(), whole.rows.size());
+    QStringList remainders;
+    for (size_t r = 0; r < paged.size(); ++r)
+        for (int c = 1; c <= int(columns.size()) - 1; ++c)
+            ASSERT_EQ(paged[r].text(c), whole.rows[r].text(c)) << r << " " << c;
+    for (const ListRow& r : whole.rows)
+        remainders << r.text(4);
+    // The batches in their order: 1, then 103, 104 (emptied), 105, ...
+    EXPECT_EQ(whole.rows[1].text(14), QStringLiteral("103"));
+    EXPECT_EQ(remainders.mid(0, 4), (QStringList{QStringLiteral("4,5"), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("5")}));
+}
+
 QStringList kinds(const std::vector<ListRow>& rows)
 {
     QStringList list;

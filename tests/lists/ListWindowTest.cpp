@@ -7,6 +7,8 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "logic/lists/ListOperations.h"
+#include "logic/lists/ListColumns.h"
+#include "logic/lists/DetailRows.h"
 #include "lists/ListWindowRegistration.h"
 #include "lists/ListWindowWidget.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -23,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -201,6 +204,77 @@ TEST_F(ListWindowTest, MoneyColumnsShowKopecksWithGroupedThousandsAndSortAsNumbe
         list->parentWidget()->close();
         QApplication::processEvents();
     }
+}
+
+// A product received for years has a batch for each delivery: the balances pane reads the first page of
+// them as it opens, the next as it is scrolled to its end, and all of them when sorted or read by a
+// command; the rows it shows are those of the whole list, in its order.
+TEST_F(ListWindowTest, TheBalancesPaneReadsALongListOfBatchesPageByPage)
+{
+    QStringList rows{QStringLiteral("INSERT INTO products (id, pname, id_product_group, id_ed_izmer) VALUES (1, 'Морковь', 1, 1)"),
+                     QStringLiteral("INSERT INTO receipt (id, [№docum], rdate, status) VALUES (1, '1', Date()-10, -1)"),
+                     QStringLiteral("INSERT INTO expence_docum (id, [№docum], ddate, status) VALUES (1, '1', Date()-5, -1)")};
+    for (int i = 1; i <= 250; ++i) {
+        rows << QStringLiteral("INSERT INTO storage (id, id_product, id_ed_izmer, quantity, id_receipt, IDSS, status, cost) "
+                               "VALUES (%1, 1, 1, 5, 1, 1, 0, %2)")
+                    .arg(i)
+                    .arg(40 + i % 9);
+        if (i % 2 == 0)
+            rows << QStringLiteral("INSERT INTO expense (id_storage, quantity, id_expence_docum) VALUES (%1, 5, 1)").arg(i);
+    }
+    m_db.exec(rows);
+    openMain();
+    ListWindowWidget* list = openFromMenu("mnuOstatok");
+    ASSERT_NE(list, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(list->masterList().rowCount(), 1);
+    ListViewControl& pane = *list->findChild<ListViewControl*>(QStringLiteral("Спр2"));
+    EXPECT_EQ(pane.rowCount(), 100);
+    const int idColumn = pane.columnCount();
+    EXPECT_EQ(pane.text(1, idColumn), QStringLiteral("1"));
+    EXPECT_EQ(pane.text(100, idColumn), QStringLiteral("100"));
+    // The status line counts the whole list.
+    {
+        QTreeWidgetItem* item = pane.topLevelItem(1);
+        const QRect shown = pane.visualItemRect(item);
+        QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, QPoint(std::min(shown.center().x(), pane.viewport()->width() / 2), shown.center().y()));
+        EXPECT_EQ(m_main->panelText(1), QStringLiteral("Строка: 2. Всего строк: 250. "));
+    }
+    // Scrolled to its end: the next page.
+    pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->maximum());
+    EXPECT_EQ(pane.rowCount(), 200);
+    // Read by a command: every batch, as the whole list gives them.
+    DetailInputs in;
+    in.code = KindStoreBalances;
+    in.recordId = 1;
+    in.unitId = 1;
+    in.filter1 = 1;
+    in.balanceDate = QDate::currentDate();
+    const DetailFill whole = FillDetailRows(in, ListColumnSetup(KindStoreBalances, {}).detail);
+    ASSERT_EQ(whole.rows.size(), 250u);
+    ListViewControl& all = list->detailList();
+    ASSERT_EQ(all.rowCount(), 250);
+    for (int r = 1; r <= 250; ++r)
+        for (int c = 2; c <= idColumn; ++c)
+            ASSERT_EQ(all.text(r, c), whole.rows[size_t(r - 1)].text(c - 1)) << r << " " << c;
+    // (the remainders: every other batch emptied)
+    EXPECT_EQ(all.text(2, 5), QStringLiteral("0"));
+    EXPECT_EQ(all.text(3, 5), QStringLiteral("5"));
+
+    // Opened anew and sorted by a column: every batch sorted, not the first page's.
+    list->parentWidget()->close();
+    QApplication::processEvents();
+    list = openFromMenu("mnuOstatok");
+    ASSERT_NE(list, nullptr);
+    QApplication::processEvents();
+    ListViewControl& sorted = *list->findChild<ListViewControl*>(QStringLiteral("Спр2"));
+    ASSERT_EQ(sorted.rowCount(), 100);
+    emit sorted.columnClicked(6);   // the price
+    ASSERT_EQ(sorted.rowCount(), 250);
+    EXPECT_EQ(sorted.text(1, 6).left(2), QStringLiteral("40"));
+    EXPECT_EQ(sorted.text(250, 6).left(2), QStringLiteral("48"));
+    list->parentWidget()->close();
+    QApplication::processEvents();
 }
 
 }  // namespace

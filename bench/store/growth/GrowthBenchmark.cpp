@@ -8,6 +8,9 @@
 //    opens the file as the start does), and again later in the same session (DayApprovalAgain: the
 //    expense made a draft, the log folded into the file as after an idle moment, approved anew).
 //    Goal: at ten years at most 1.5 times what it costs on a new database, both times.
+//  - DayApprovalInCopy: the same first approval pressed while the first start of a day takes the daily
+//    archive's copy of the file (each round in a new process, the archive then checked to be there).
+//    Goal: at most 1.5 times the approval alone, at every size.
 //  - Turnover and Turnover0504035: the turnover statement of the month before the menu's day, per
 //    product and per price (the figures of the statutory form OKUD 0504035). Goal: at ten years at most
 //    1.5 times what they cost at 2.5 years (a new database has no month behind it).
@@ -15,11 +18,16 @@
 //    tried, put to the user (answered "Да") and kept, the year's expenses issued anew. Goal: 2 s in all.
 //  - Memory: the resident memory of the process after that approval against before it, the file still
 //    open as the program keeps it. Goal: back within 16 MB of where it was.
+//  - Form299Draft and Form299Issued: form No. 299 of the last day of the history, printed from its
+//    menu-requirement saved but not yet issued (the products priced at their latest batches up to the
+//    day), and from the same menu-requirement issued (priced at what the expense issued). Goals: the
+//    draft at ten years at most 1.5 times what it costs at 2.5 years, and at most 1.5 times what the
+//    issued one costs, at both sizes (a new database has no day behind it).
 //
 // Before anything is timed, each action's result is checked against a raw recount on the file through
 // the SQLite C API (the statement's figures, the stored rows of the approvals, what every batch holds);
 // "--check" does only that, on small histories, for the test suite. Times are the fastest of five
-// rounds (the day's approval: of fifteen), in wall-clock time (the approvals wait for the disk as the
+// rounds (the day's approval and the forms: of fifteen), in wall-clock time (the approvals wait for the disk as the
 // user does) with the CPU time beside. Each approval runs on a fresh copy of the history, written out
 // to the disk before it is opened. The day's approval runs in a process of its own, as the program's own
 // session: one process that opened and closed dozens of large files before it keeps a heap no program
@@ -27,11 +35,14 @@
 // KORVEL_GROWTH_SIZE=<working days> makes and times that one history alone (for a profiler), no ratios.
 
 #include "data/common/AppState.h"
+#include "data/maintenance/DatabaseCopies.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/OkCommand.h"
 #include "logic/stock/StoreDocumentState.h"
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/forms/statutory/StatutoryRun.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/db/Database.h"
 #include "support/PlainHeaderForm.h"
 #include "support/QuietProgram.h"
@@ -41,6 +52,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -77,6 +89,14 @@ QString g_home;
 std::map<int, QString> g_files;
 std::map<int, Built> g_built;
 std::map<int, long long> g_dayExpense;   // the draft expense of the menu's day, by size
+// The last day of each history: its day menu, its issued menu-requirement, and the same saved again
+// without its expense (a draft, as before "Выполнить расход?" is answered), by size.
+struct FormDay {
+    long long dayMenu = 0, issued = 0, draft = 0;
+    QDate date;
+};
+std::map<int, FormDay> g_formDay;
+QString g_template;
 
 // ---- measuring ------------------------------------------------------------------------------------------
 
@@ -258,11 +278,30 @@ bool approve(db::Database& d, int code, long long id, const QDate& date)
 // The day's expense `id` approved in a program started on `path` (the process the runs below start):
 // first as the program's first action, then again after a draft and an idle moment. Prints both times;
 // fails when an approval did not close the document.
-int approveAfterStart(const QString& path, long long id)
+// With `duringCopy` the day's first start is met: the daily archive's copy is started as the window
+// shows, and the approval is pressed while it is taken; the archive must then be whole.
+int approveAfterStart(const QString& path, long long id, bool duringCopy)
 {
     db::Database& d = openAsTheProgram(path);
     bool done = true;
-    const Time first = timed([&] { done = approve(d, 22, id, kDay); });
+    bool copyUnderWay = false;
+    if (duringCopy) {
+        QDir(DatabaseCopies::archiveFolder()).removeRecursively();
+        QDir().mkpath(DatabaseCopies::archiveFolder());
+        done = DatabaseCopies::startDailyArchive(d, [&](const DatabaseCopies::Result& r) { done = done && r.ok(); });
+    }
+    const Time first = timed([&] {
+        copyUnderWay = DatabaseCopies::dailyArchiveUnderWay();
+        done = approve(d, 22, id, kDay) && done;
+    });
+    if (duringCopy) {
+        DatabaseCopies::finishDailyArchive();
+        const QStringList made = DatabaseCopies::archives(path);
+        done = done && copyUnderWay && made.size() == 1;
+        std::printf("%.4f %.4f 0 0\n", first.wall, first.cpu);
+        appState().currentDatabase.reset();
+        return done ? 0 : 1;
+    }
     Messages::setResponder([](const MessageRequest& request) {
         const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
         return MessageReply{yesNo ? MsgAnswer::No : MsgAnswer::Ok, QString()};
@@ -278,12 +317,12 @@ int approveAfterStart(const QString& path, long long id)
 
 // Runs approveAfterStart in a new process on a fresh copy of the history of `size`; the copy is then
 // checked: the expense, its menu-requirement and the day menu approved.
-std::optional<std::pair<Time, Time>> approvalInANewProgram(int size)
+std::optional<std::pair<Time, Time>> approvalInANewProgram(int size, bool duringCopy = false)
 {
     const QString copy = freshCopy(size);
     QProcess program;
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--approve-after-start"), copy, QString::number(g_dayExpense[size])});
+    program.start(QCoreApplication::applicationFilePath(), {duringCopy ? QStringLiteral("--approve-during-copy") : QStringLiteral("--approve-after-start"),
+                                                            copy, QString::number(g_dayExpense[size])});
     if (!program.waitForFinished(-1) || program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
         std::fprintf(stderr, "the approval in a program of its own failed: %s\n", program.readAllStandardError().constData());
         return std::nullopt;
@@ -300,7 +339,99 @@ std::optional<std::pair<Time, Time>> approvalInANewProgram(int size)
     return std::make_pair(Time{t[0].toDouble(), t[1].toDouble()}, Time{t[2].toDouble(), t[3].toDouble()});
 }
 
+// The last history day's menu-requirement saved again as a draft (its lines, no expense), the batch
+// prices switched on for the forms; std::nullopt on a new database (no day behind it).
+std::optional<FormDay> addDraftRequirement(const QString& path)
+{
+    const Rows rows(path);
+    const auto last = rows("SELECT m.idm, m.date, t.ID_day_menu FROM menutr m JOIN menutm t ON t.IDM=m.idm WHERE m.status=-1 AND "
+                           "m.id_ex<>0 ORDER BY m.idm DESC LIMIT 1");
+    bench::RawExec(rows.h, "UPDATE INF SET VestSkl=-1; UPDATE day_menu SET filtr=0");
+    if (last.empty())
+        return std::nullopt;
+    FormDay day;
+    day.issued = (long long)last[0][0];
+    day.dayMenu = (long long)last[0][2];
+    day.date = QDate(1899, 12, 30).addDays((long long)last[0][1]);
+    Raw raw(rows.h);
+    bench::RawExec(rows.h, "BEGIN");
+    day.draft = raw.run("INSERT INTO menutr (date, STOIM, status, id_ex, nom_m, date_m) SELECT date, STOIM, 0, 0, nom_m, date_m FROM "
+                        "menutr WHERE idm=?",
+                        {double(day.issued)});
+    raw.run("INSERT INTO menutm (IDM, ID_day_menu, IDSkl) VALUES (?, ?, 0)", {double(day.draft), double(day.dayMenu)});
+    raw.run("INSERT INTO menutr_point (id_product, id_type_eating, id_eating, id_card, kol, kolv, kolN, kolNv, output, IDM) SELECT "
+            "id_product, id_type_eating, id_eating, id_card, kol, kolv, kolN, kolNv, output, ? FROM menutr_point WHERE IDM=?",
+            {double(day.draft), double(day.issued)});
+    bench::RawExec(rows.h, "COMMIT");
+    return day;
+}
+
+statutory::StatutoryRequest formRequest(const FormDay& day, bool issued)
+{
+    statutory::StatutoryRequest request;
+    request.dayMenuId = day.dayMenu;
+    request.savedId = issued ? day.issued : day.draft;
+    request.typeMenuStatus = 2;
+    return request;
+}
+
+// Form No. 299 of the day's menu-requirement filled into a workbook (nothing saved); false when refused.
+bool printForm299(db::Database& d, const FormDay& day, bool issued)
+{
+    statutory::StatutoryRunOptions options;
+    options.templatePath = g_template;
+    return statutory::BuildForm299(d, formRequest(day, issued), options).book != nullptr;
+}
+
 // ---- the checks ------------------------------------------------------------------------------------------
+
+// Form No. 299 before the issue prices each product at the highest price per its own unit among its
+// batches of the latest day the store received it up to the menu's day, counted from the documents;
+// issued, at what the expense issued of it. Both printed.
+bool checkForm299(int size)
+{
+    if (!g_formDay.count(size))
+        return true;
+    const FormDay& day = g_formDay[size];
+    db::Database& d = openAsTheProgram(g_files[size]);
+    std::map<long long, double> draft, issued;
+    bool printed = printForm299(d, day, false) && printForm299(d, day, true);
+    for (const auto& [prices, isIssued] : {std::pair{&draft, false}, std::pair{&issued, true}}) {
+        statutory::StatutorySnapshot s = statutory::LoadStatutoryHeader(d, formRequest(day, isIssued));
+        statutory::LoadForm299Body(d, s);
+        printed = printed && s.prices.source == statutory::PriceSource::BatchPrices && s.pricesIssued == isIssued;
+        for (const statutory::StatProduct& p : s.products)
+            if (!p.price.isNull())
+                (*prices)[p.id] = p.price.toDouble();
+    }
+    appState().currentDatabase.reset();
+    const Rows rows(g_files[size]);
+    std::map<long long, double> rawDraft, rawIssued;
+    for (const auto& r : rows("SELECT p.id_product, (SELECT max(s.cost * e2.koef / e.koef) FROM storage s JOIN receipt r ON "
+                              "r.id=s.id_receipt JOIN ed_izmer e ON e.id=s.id_ed_izmer JOIN products q ON q.id=s.id_product JOIN "
+                              "ed_izmer e2 ON e2.id=q.id_ed_izmer WHERE s.id_product=p.id_product AND r.status=-1 AND r.rdate=(SELECT "
+                              "max(r0.rdate) FROM storage s0 JOIN receipt r0 ON r0.id=s0.id_receipt WHERE s0.id_product=p.id_product "
+                              "AND r0.status=-1 AND r0.rdate<=?)) FROM (SELECT DISTINCT id_product FROM menutr_point WHERE IDM=?) p",
+                              {jetDay(day.date), double(day.draft)}))
+        rawDraft[(long long)r[0]] = std::nearbyint(r[1] * 1000) / 1000;
+    for (const auto& r : rows("SELECT s.id_product, sum(x.quantity * s.cost) / sum(x.quantity) FROM menutr m JOIN expense x ON "
+                              "x.id_expence_docum=m.id_ex JOIN storage s ON s.id=x.id_storage WHERE m.idm=? GROUP BY s.id_product",
+                              {double(day.issued)}))
+        rawIssued[(long long)r[0]] = std::nearbyint(r[1] * 1000) / 1000;
+    const auto same = [](const std::map<long long, double>& a, const std::map<long long, double>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (const auto& [id, price] : a)
+            if (!b.count(id) || std::fabs(b.at(id) - price) > 0.0005)
+                return false;
+        return true;
+    };
+    // The draft's prices are the latest batches', which differ from what the expense issued.
+    const bool differ = draft != issued;
+    return bench::Agree("Form299", printed && same(draft, rawDraft) && same(issued, rawIssued) && differ,
+                        std::to_string(size) + " days: " + std::to_string(draft.size()) + " products priced before the issue, " +
+                            std::to_string(issued.size()) + " issued" + (differ ? "" : ", the same prices both ways"));
+}
 
 bool checkStatements(int size)
 {
@@ -342,7 +473,7 @@ bool checkDayApproval(int size)
     const bool same = done && statuses.at(0) == std::vector<double>{-1, -1, -1} &&
                       rows("SELECT id, id_expence_docum, id_storage, quantity FROM expense ORDER BY id") == linesBefore &&
                       keptRounded == rawRemainders(rows);
-    const bool inANewProgram = approvalInANewProgram(size).has_value();
+    const bool inANewProgram = approvalInANewProgram(size).has_value() && approvalInANewProgram(size, true).has_value();
     return bench::Agree("DayApproval", same && inANewProgram,
                         std::to_string(size) + " days: " + std::to_string(linesBefore.size()) + " issue lines, " +
                             std::to_string(kept.size()) + " batches" + (inANewProgram ? "" : ", not approved in a program of its own"));
@@ -412,6 +543,11 @@ void measure(int size, Figures& f)
             std::exit(1);
         keepFastest(f.times["DayApproval"][size], t->first, round);
         keepFastest(f.times["DayApprovalAgain"][size], t->second, round);
+        // The same approval pressed while the day's first start takes the daily archive's copy.
+        const std::optional<std::pair<Time, Time>> during = approvalInANewProgram(size, true);
+        if (!during)
+            std::exit(1);
+        keepFastest(f.times["DayApprovalInCopy"][size], during->first, round);
     }
     for (int round = 0; round < kRounds; ++round) {
         {
@@ -432,6 +568,17 @@ void measure(int size, Figures& f)
             keepFastest(f.times["Turnover0504035"][size], timed([&] { StoreTurnoverAtPrices(d, Store, kMonthFrom, kMonthTo); }), round);
             appState().currentDatabase.reset();
         }
+    }
+    // The forms printed one after the other in one session of the program, as the storekeeper prints
+    // them: the first print of the session (the fonts, the statements first met) is in neither's fastest.
+    if (g_formDay.count(size)) {
+        db::Database& d = openAsTheProgram(g_files[size]);
+        // (a print takes a few milliseconds: as many rounds as the day's approval)
+        for (int round = 0; round < kApprovalRounds; ++round) {
+            keepFastest(f.times["Form299Draft"][size], timed([&] { printForm299(d, g_formDay[size], false); }), round);
+            keepFastest(f.times["Form299Issued"][size], timed([&] { printForm299(d, g_formDay[size], true); }), round);
+        }
+        appState().currentDatabase.reset();
     }
 }
 
@@ -460,6 +607,40 @@ void print(const Figures& f)
             std::printf(", goal %.0f ms at 10 years %s", step.ms, t.at(longest).wall <= step.ms ? "met" : "NOT met");
         std::printf("\n");
     }
+    // An approval pressed while the day's first start copies the file, against the same approval alone.
+    {
+        const std::map<int, Time>& during = f.times.at("DayApprovalInCopy");
+        const std::map<int, Time>& quiet = f.times.at("DayApproval");
+        std::printf("%-16s", "DayApprovalInCopy");
+        for (int size : Sizes)
+            std::printf(" %10.1f ms (cpu %7.1f)", during.at(size).wall, during.at(size).cpu);
+        std::printf("\n");
+        for (int size : Sizes) {
+            const double against = during.at(size).wall / quiet.at(size).wall;
+            std::printf("%-16s during the daily copy against alone, %s: %.2f, goal 1.5 %s\n", "", size == newDb ? "new" : size == middle ? "2.5 years" : "10 years",
+                        against, against <= 1.5 ? "met" : "NOT met");
+        }
+    }
+    // The form before the issue: its growth, and against the issued one at each size.
+    {
+        const std::map<int, Time>& draft = f.times.at("Form299Draft");
+        const std::map<int, Time>& issued = f.times.at("Form299Issued");
+        for (const char* step : {"Form299Draft", "Form299Issued"}) {
+            std::printf("%-16s %26s", step, "");
+            for (int size : {middle, longest})
+                std::printf(" %10.1f ms (cpu %7.1f)", f.times.at(step).at(size).wall, f.times.at(step).at(size).cpu);
+            std::printf("\n");
+        }
+        const double growth = draft.at(longest).wall / draft.at(middle).wall;
+        std::printf("%-16s 10 years against 2.5 years: %.2f (cpu %.2f), goal 1.5 %s\n", "Form299Draft", growth,
+                    draft.at(longest).cpu / draft.at(middle).cpu, growth <= 1.5 ? "met" : "NOT met");
+        for (int size : {middle, longest}) {
+            const double against = draft.at(size).wall / issued.at(size).wall;
+            std::printf("%-16s against the issued form at %s: %.2f (cpu %.2f), goal 1.5 %s\n", "Form299Draft",
+                        size == longest ? "10 years" : "2.5 years", against, draft.at(size).cpu / issued.at(size).cpu,
+                        against <= 1.5 ? "met" : "NOT met");
+        }
+    }
     std::printf("%-16s", "Memory");
     for (int size : Sizes)
         std::printf(" %6.1f -> %6.1f MB       ", f.memory.at(size).first, f.memory.at(size).second);
@@ -473,6 +654,7 @@ void print(const Figures& f)
 int main(int argc, char** argv)
 {
     const bool approvalProcess = argc == 4 && std::string(argv[1]) == "--approve-after-start";
+    const bool copyProcess = argc == 4 && std::string(argv[1]) == "--approve-during-copy";
     bench::TakeCheckFlag(argc, argv);
     QTemporaryDir home;
     bench::QuietSurroundings(home);
@@ -481,8 +663,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     RegisterMenuRequirementRoutines();
     bench::AnswerEveryQuestionYes();
-    if (approvalProcess)
-        return approveAfterStart(QString::fromLocal8Bit(argv[2]), std::atoll(argv[3]));
+    if (approvalProcess || copyProcess)
+        return approveAfterStart(QString::fromLocal8Bit(argv[2]), std::atoll(argv[3]), copyProcess);
+    g_template = g_home + QStringLiteral("/form299-template.xlsx");
+    if (!Workbook().save(g_template)) {
+        std::fprintf(stderr, "could not write the form's template\n");
+        return 1;
+    }
     std::vector<int> sizes(std::begin(Sizes), std::end(Sizes));
     if (bench::CheckOnly())
         sizes.assign(std::begin(kCheckSizes), std::end(kCheckSizes));
@@ -501,8 +688,10 @@ int main(int argc, char** argv)
         }
         g_built[size] = *built;
         g_dayExpense[size] = addDayExpense(g_files[size], built->dayMenu);
+        if (const std::optional<FormDay> day = addDraftRequirement(g_files[size]))
+            g_formDay[size] = *day;
         std::printf("%-16s %d working days of history built in %.1f s\n", "History", size, timer.elapsed() / 1000.0);
-        same = checkStatements(size) & checkDayApproval(size) & checkYearBackReceipt(size) && same;
+        same = checkStatements(size) & checkForm299(size) & checkDayApproval(size) & checkYearBackReceipt(size) && same;
     }
     if (!same) {
         std::fprintf(stderr, "an action's result differs from the raw recount\n");

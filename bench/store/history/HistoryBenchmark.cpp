@@ -219,6 +219,8 @@ MenuReqFigures menuReqRaw(sqlite3* h, bool keep = false)
 // ---- the store-balances list -------------------------------------------------------------------------
 
 using BalanceRows = std::map<std::pair<long long, long long>, double>;   // (product, unit): the balance shown
+// The rows of a page of the balances pane, as the list window reads them.
+constexpr int kBatchPage = 100;
 
 const ListCodeSetup& balanceSetup()
 {
@@ -226,28 +228,70 @@ const ListCodeSetup& balanceSetup()
     return setup;
 }
 
-BalanceRows storeBalancesLayer(size_t* batches = nullptr)
+// The batches of one product and unit as the balances pane lists them: (batch, remainder) in their order.
+using BatchRows = std::vector<std::pair<long long, double>>;
+
+// The rows the pane reads as the list shows the product: the first page; with `all`, every page after it.
+BatchRows batchPagesLayer(long long product, long long unit, bool all)
+{
+    DetailInputs in;
+    in.code = KindStoreBalances;
+    in.recordId = product;
+    in.unitId = unit;
+    in.filter1 = int(Store);
+    in.balanceDate = kDay;
+    in.today = kDay;
+    in.rowLimit = kBatchPage;
+    BatchRows rows;
+    while (true) {
+        const DetailFill detail = FillDetailRows(in, balanceSetup().detail);
+        for (const ListRow& r : detail.rows)
+            rows.emplace_back(r.text(14).toLongLong(), QLocale(QLocale::Russian).toDouble(r.text(4)));
+        if (!all || !detail.moreRows)
+            break;
+        in.afterBatchId = detail.lastBatchId;
+    }
+    return rows;
+}
+
+BalanceRows storeBalancesLayer(BatchRows* batches = nullptr)
 {
     const ColumnSet& columns = balanceSetup().master;
     const MasterFill fill = StoreBalanceRows(columns, Store, kDay);
     BalanceRows rows;
     for (const ListRow& r : fill.rows)
         rows[{r.text(5).toLongLong(), r.text(4).toLongLong()}] = QLocale(QLocale::Russian).toDouble(r.text(3));
-    // The first row's batches, as the window shows them under it.
-    DetailInputs in;
-    in.code = KindStoreBalances;
-    in.recordId = fill.rows.empty() ? 0 : fill.rows.front().text(5).toLongLong();
-    in.unitId = fill.rows.empty() ? 0 : fill.rows.front().text(4).toLongLong();
-    in.filter1 = int(Store);
-    in.balanceDate = kDay;
-    in.today = kDay;
-    const DetailFill detail = FillDetailRows(in, balanceSetup().detail);
+    // The first row's batches, as the window shows them under it: their first page.
+    const BatchRows page = batchPagesLayer(fill.rows.empty() ? 0 : fill.rows.front().text(5).toLongLong(),
+                                           fill.rows.empty() ? 0 : fill.rows.front().text(4).toLongLong(), false);
     if (batches)
-        *batches = detail.rows.size();
+        *batches = page;
     return rows;
 }
 
-BalanceRows storeBalancesRaw(sqlite3* h, size_t* batches = nullptr)
+// The batches of one product and unit with their remainders at the day, in their order: `limit` of them
+// (0: all).
+BatchRows batchesRaw(sqlite3* h, long long product, long long unit, int limit)
+{
+    const std::string day = std::to_string(jetDay(kDay));
+    const std::string sql =
+        "SELECT s.id, round(s.quantity - max(0, coalesce((SELECT sum(x.quantity) FROM expense x JOIN expence_docum d ON "
+        "d.id=x.id_expence_docum WHERE d.status=-1 AND d.ddate<=" + day + " AND x.id_storage=s.id),0)) - max(0, coalesce((SELECT "
+        "sum(w.quantity) FROM spisanie_point w JOIN spisanie v ON v.id=w.id_spisanie WHERE v.status=-1 AND v.wdate<=" + day +
+        " AND w.id_storage=s.id),0)), 3), r.\"№docum\", s.cost, p.pname FROM storage s JOIN receipt r ON r.id=s.id_receipt JOIN "
+        "products p ON p.id=s.id_product WHERE s.IDSS=1 AND r.status=-1 AND r.rdate<=" + day + " AND s.id_product=" +
+        std::to_string(product) + " AND s.id_ed_izmer=" + std::to_string(unit) + " ORDER BY s.id" +
+        (limit > 0 ? " LIMIT " + std::to_string(limit) : std::string());
+    BatchRows rows;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows.emplace_back(sqlite3_column_int64(st, 0), thousandths(sqlite3_column_double(st, 1)));
+    sqlite3_finalize(st);
+    return rows;
+}
+
+BalanceRows storeBalancesRaw(sqlite3* h, BatchRows* batches = nullptr, BatchRows* allBatches = nullptr)
 {
     const std::string day = std::to_string(jetDay(kDay));
     BalanceRows rows;
@@ -260,26 +304,21 @@ BalanceRows storeBalancesRaw(sqlite3* h, size_t* batches = nullptr)
         "products p ON p.id=s.id_product JOIN ed_izmer u ON u.id=s.id_ed_izmer WHERE s.IDSS=1 AND r.status=-1 AND r.rdate<=" + day +
         " GROUP BY s.id_product, s.id_ed_izmer";
     sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-    long long first = 0;
+    long long first = 0, firstUnit = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         rows[{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)}] = thousandths(sqlite3_column_double(st, 2));
-        if (first == 0)
+        if (first == 0) {
             first = sqlite3_column_int64(st, 0);
+            firstUnit = sqlite3_column_int64(st, 1);
+        }
     }
     sqlite3_finalize(st);
-    // The batches of one product with their remainders.
-    const std::string batchSql =
-        "SELECT s.id, p.pname, s.quantity - coalesce((SELECT sum(x.quantity) FROM expense x JOIN expence_docum d ON "
-        "d.id=x.id_expence_docum WHERE d.status=-1 AND d.ddate<=" + day + " AND x.id_storage=s.id),0), r.\"№docum\", s.cost FROM storage "
-        "s JOIN receipt r ON r.id=s.id_receipt JOIN products p ON p.id=s.id_product WHERE s.IDSS=1 AND r.status=-1 AND r.rdate<=" + day +
-        " AND s.id_product=" + std::to_string(first);
-    sqlite3_prepare_v2(h, batchSql.c_str(), -1, &st, nullptr);
-    size_t n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        ++n;
-    sqlite3_finalize(st);
+    // The first product's first page of batches with their remainders.
+    const BatchRows page = batchesRaw(h, first, firstUnit, kBatchPage);
     if (batches)
-        *batches = n;
+        *batches = page;
+    if (allBatches)
+        *allBatches = batchesRaw(h, first, firstUnit, 0);
     return rows;
 }
 
@@ -625,21 +664,27 @@ bool prepare()
         // The menu-requirement: the same balance on every line and the same total.
         appState().currentDatabase = db::Database::open(g_files[size], true);
         const MenuReqFigures layer = menuReqLayer(*appState().currentDatabase, true);
-        size_t layerBatches = 0, rawBatches = 0;
+        BatchRows layerBatches, rawBatches, rawAllBatches;
         const BalanceRows layerRows = storeBalancesLayer(&layerBatches);
+        const BatchRows layerAllBatches =
+            layerRows.empty() ? BatchRows() : batchPagesLayer(layerRows.begin()->first.first, layerRows.begin()->first.second, true);
         appState().currentDatabase.reset();
         sqlite3* h = nullptr;
         sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         const MenuReqFigures raw = menuReqRaw(h, true);
-        const BalanceRows rawRows = storeBalancesRaw(h, &rawBatches);
+        const BalanceRows rawRows = storeBalancesRaw(h, &rawBatches, &rawAllBatches);
         sqlite3_close(h);
         same = bench::Agree("MenuRequirement", layer.agrees(raw) && layer.balances.size() == size_t(2 * MenuProducts),
                             std::to_string(size) + " days: " + std::to_string(layer.balances.size()) + " lines, total " +
                                 std::to_string(layer.cost) + " against " + std::to_string(raw.cost)) && same;
-        same = bench::Agree("StoreBalances", layerRows == rawRows && layerBatches == rawBatches && !rawRows.empty(),
+        // The rows, the first page of the first product's batches with their remainders, and every page of
+        // them put together.
+        same = bench::Agree("StoreBalances", layerRows == rawRows && layerBatches == rawBatches && layerAllBatches == rawAllBatches &&
+                                                 !rawRows.empty() && !rawBatches.empty(),
                             std::to_string(size) + " days: " + std::to_string(layerRows.size()) + " rows against " +
-                                std::to_string(rawRows.size()) + ", " + std::to_string(layerBatches) + " batches of the first against " +
-                                std::to_string(rawBatches)) && same;
+                                std::to_string(rawRows.size()) + ", the first page of " + std::to_string(layerBatches.size()) +
+                                " batches of the first against " + std::to_string(rawBatches.size()) + ", all " +
+                                std::to_string(layerAllBatches.size()) + " against " + std::to_string(rawAllBatches.size())) && same;
         // The first balance: the same remainder of every batch.
         {
             Remainders a = firstBalanceLayer(g_files[size]), b = firstBalanceRaw(g_files[size]);
@@ -673,7 +718,7 @@ bool prepare()
         {
             const QString copy = freshCopy(size, "approved");
             approveLateReceipt(size, copy);
-            size_t layerAfter = 0, rawAfter = 0;
+            BatchRows layerAfter, rawAfter;
             const BalanceRows after = storeBalancesLayer(&layerAfter);
             appState().currentDatabase.reset();
             sqlite3_open_v2(copy.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
@@ -921,6 +966,12 @@ void printCurves(const HistoryReporter& history)
                 // The kitchen's day grows with its menu, not with the store's history.
                 if (std::string(step.name) == "MenuRequirement")
                     std::printf(" (goal 1.5 %s)", t / base <= 1.5 ? "met" : "NOT met");
+            }
+            // The balances list, however long the product's history: ten years against two and a half.
+            const std::string name = step.name;
+            if ((name == "StoreBalances" || name == "BalancesAfterApproval") && args == "2500" && layer->second.count("625")) {
+                const double growth = t / layer->second.at("625");
+                std::printf("  against 2.5 years %.2f (goal 1.5 %s)", growth, growth <= 1.5 ? "met" : "NOT met");
             }
             double goal = step.goal;
             if (std::string(step.name) == "Reissue")

@@ -437,16 +437,26 @@ bool startDailyArchive(db::Database& database, const std::function<void(const Re
     const QString base = baseName(databasePath);
     const QString zipPath = QDir(archiveFolder()).filePath(archiveFileName(base, QString::fromLatin1(kDaily), madeAt(today)));
     auto plain = std::make_shared<PartialFile>(zipPath + QStringLiteral(".db"));
-    if (const QString error = takePlainCopy(database, *plain, zipPath); !error.isEmpty()) {
+    if (!plain->isOpen()) {
         Result result;
         result.path = zipPath;
-        result.error = error;
+        result.error = QStringLiteral("Не удалось записать копию базы данных \"%1\": %2").arg(zipPath, plain->error());
         finished(result);
         return true;
     }
     const QString note = comment(organisationOf(database), true);
     auto result = std::make_shared<Result>();
-    QThread* worker = QThread::create([plain, result, zipPath, entry = base + QStringLiteral(".db"), note] {
+    // Even the plain copy is taken on the worker, alongside the user's work on the connection: at the
+    // first start of a day the window is not held up while a large file is copied.
+    const std::shared_ptr<db::CopyAlongside> copy = database.copyAlongside(plain->path());
+    QThread* worker = QThread::create([copy, plain, result, zipPath, entry = base + QStringLiteral(".db"), note] {
+        try {
+            copy->run();
+        } catch (const std::exception& e) {
+            result->path = zipPath;
+            result->error = QString::fromUtf8(e.what());
+            return;
+        }
         *result = zipPlainCopy(*plain, zipPath, entry, true, note);
     });
     dailyWorker() = worker;

@@ -107,9 +107,10 @@ QStringList archives(const QString& databasePath);
 bool archiveOncePerDay(db::Database& database, const QDate& today = QDate::currentDate(), QString* error = nullptr);
 
 // The daily archive made without holding up the work: when the base has no daily archive of `today`
-// (one under way is finished first), the copy is taken at once (the engine's backup of the open file), then
-// checked and zipped on a worker thread, and the old archives rotated; `finished` is called on this
-// thread with the outcome (at once when the copy could not be taken). False when nothing was started.
+// (one under way is finished first), the copy is taken on a worker thread (the engine's backup of the
+// open file, alongside the work on the connection: see db::Database::copyAlongside), then checked and
+// zipped there, and the old archives rotated; `finished` is called on this thread with the outcome (at
+// once when the copy's file could not be made). False when nothing was started.
 bool startDailyArchive(db::Database& database, const std::function<void(const Result&)>& finished,
                        const QDate& today = QDate::currentDate());
 bool dailyArchiveUnderWay();

@@ -14,6 +14,7 @@
 #include "platform/db/StoredValue.h"
 
 #include <QHash>
+#include <algorithm>
 #include <memory>
 
 using db::JetValue;
@@ -724,22 +725,44 @@ void batchDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& o
     out.sortAfterFill = true;
     if (!in.filter1 || !appState().currentDatabase)
         return;
-    // Only the shown product's batches: their remainders at the list's date come from the batch-balance
-    // service, which reads the lines of these batches only, not the store's whole history.
+    // Only the shown product's batches in the store: their remainders at the list's date come from the
+    // batch-balance service, which reads the lines of these batches only. A product holds a batch for
+    // every delivery it ever had, so a long history is read a page at a time, in the order of the
+    // batches: the lines of a page's batches alone, whatever lies before or after them.
     BalanceScope scope;
     scope.date = in.balanceDate;
     scope.productIds = {in.recordId};
+    scope.storeId = *in.filter1;
+    scope.afterBatchId = in.afterBatchId;
     QHash<long long, double> remainders;
-    out.params.clear();
-    for (const BatchStock& stock : BatchBalance::compute(*appState().currentDatabase, scope)) {
-        if (stock.storeId != *in.filter1)
-            continue;
-        remainders.insert(stock.batchId, stock.remainder());
-        out.params.emplace_back(stock.batchId);
+    db::SqlParams batches;
+    while (true) {
+        // One batch more than asked tells whether another page follows.
+        scope.limit = in.rowLimit > 0 ? in.rowLimit - int(batches.size()) + 1 : 0;
+        const std::vector<BatchStock> stocks = BatchBalance::compute(*appState().currentDatabase, scope);
+        const size_t taken = in.rowLimit > 0 ? std::min(stocks.size(), size_t(scope.limit - 1)) : stocks.size();
+        for (size_t i = 0; i < taken; ++i) {
+            const BatchStock& stock = stocks[i];
+            out.lastBatchId = stock.batchId;
+            // (a batch of the product in another unit is not listed; the page goes on past it)
+            if (stock.unitId != in.unitId)
+                continue;
+            remainders.insert(stock.batchId, stock.remainder());
+            batches.emplace_back(stock.batchId);
+        }
+        out.moreRows = in.rowLimit > 0 && stocks.size() > taken;
+        if (!out.moreRows || int(batches.size()) >= in.rowLimit)
+            break;
+        scope.afterBatchId = out.lastBatchId;
     }
-    if (out.params.empty())
+    // The first page of several tells how long the whole list is.
+    if (out.moreRows && in.afterBatchId == 0)
+        out.totalRows = BatchBalance::receivedBatchCount(*appState().currentDatabase, in.recordId, *in.filter1, in.unitId,
+                                                         in.balanceDate)
+                            .value_or(-1);
+    if (batches.empty())
         return;
-    const qsizetype batches = qsizetype(out.params.size());
+    out.params = batches;
     out.sql = QStringLiteral(
                   "SELECT pname,rddate, ename, storage.quantity,storage.temphr,storage.cost,FORMAT(date_realization, "
                   "'dd.mm.yyyy') as date_realization1,iif(storage.status=0,FORMAT(rdate, 'dd.mm.yyyy') & \" \" & rtime,"
@@ -747,7 +770,8 @@ void batchDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& o
                   "rdate22 ,№docum,storage.id_receipt,storage.id, rtime, rdtime,date_izg,izg,nom_sert FROM ((storage left join "
                   "products on products.id = storage.id_product) left join ed_izmer on storage.id_ed_izmer = ed_izmer.id) left "
                   "join receipt on storage.id_receipt=receipt.id Where storage.id in (?")
-        + QStringLiteral(",?").repeated(batches - 1) + QStringLiteral(") and storage.id_ed_izmer=? and storage.id_product=?;");
+        + QStringLiteral(",?").repeated(qsizetype(batches.size()) - 1)
+        + QStringLiteral(") and storage.id_ed_izmer=? and storage.id_product=? order by storage.id;");
     out.params.emplace_back(in.unitId);
     out.params.emplace_back(in.recordId);
     plainDetail(columns, out, {{QStringLiteral("ost"), [&remainders](db::Recordset& rs) {

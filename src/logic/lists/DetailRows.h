@@ -23,6 +23,10 @@ struct DetailInputs {
     QDate today;
     int roundingDigits = 3;
     bool seasonalLosses = false;   // INF.Sezonnost
+    // Store balances: the batches are listed in their order a page at a time; `rowLimit` rows at most
+    // (0: every one), those after batch `afterBatchId` (0: from the first).
+    int rowLimit = 0;
+    long long afterBatchId = 0;
 };
 
 // How the master list marks the row whose detail is shown.
@@ -41,6 +45,10 @@ struct DetailFill {
     MasterMark mark;
     bool productsEmpty = false;    // recipes: there is no product at all; the window closes
     bool sortAfterFill = false;    // the user's last detail sort applies to these rows
+    // Store balances: whether rows follow the page given, and the batch the next page starts after.
+    bool moreRows = false;
+    long long lastBatchId = 0;
+    int totalRows = -1;            // store balances' first page: the rows of the whole list (-1: not known)
 };
 
 // The dish costing by the latest receipts, which the menu-requirement calculation provides and installs

@@ -241,6 +241,20 @@ double BatchPriceCost(db::Database& database, BatchPriceVariant variant, const B
     }
 }
 
+QHash<long long, double> LatestBatchPrices(db::Database& database, long long savedId, const QDate& menuDate, long long storeId)
+{
+    BatchPriceRequest r;
+    r.menuDate = menuDate;
+    r.documentId = savedId;
+    r.workCopy = false;
+    r.storeId = storeId;
+    try {
+        return latestPrices(database, r, false);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 double PerEaterCost(db::Database& database, long long eaterTypeId, const QDate& menuDate, long long savedId, long long storeId)
 {
     BatchPriceRequest r;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QHash>
 
 namespace db {
 class Database;
@@ -30,6 +31,12 @@ struct BatchPriceRequest {
 // its receipt is approved); a product without a priced batch adds nothing. The prices come from one
 // query over the distinct products of the document. A failing query gives 0.
 double BatchPriceCost(db::Database& database, BatchPriceVariant variant, const BatchPriceRequest& request);
+
+// The price of each product on the lines of a saved menu-requirement (`savedId`) per its own unit, as
+// BatchPriceCost prices it: the highest price among its qualifying batches of their latest date up to
+// `menuDate`, of store `storeId` (0: every store). A product without a priced batch has none; a failing
+// query gives none.
+QHash<long long, double> LatestBatchPrices(db::Database& database, long long savedId, const QDate& menuDate, long long storeId);
 
 // The cost per eater of one eater type of a saved menu-requirement (`savedId`), for the print forms.
 double PerEaterCost(db::Database& database, long long eaterTypeId, const QDate& menuDate, long long savedId,

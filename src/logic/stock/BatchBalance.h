@@ -73,6 +73,11 @@ struct BalanceScope {
     // Only the batches that hold something at the date (a remainder other than zero): the batches
     // fully issued long ago are then passed over without reading their history.
     bool holdingOnly = false;
+    // A page of a long list (not with `holdingOnly` or `batchIds`): only the batches after this one,
+    // by id, and at most `limit` of them (0: all). Only the lines of the batches of the page are read,
+    // so a page costs the same however long the history behind it.
+    long long afterBatchId = 0;
+    int limit = 0;
 };
 
 // A batch an issue may take from: in stock, received by the issue's date and not past its use-by date
@@ -212,6 +217,11 @@ public:
     // std::nullopt when the kept remainders cannot be had.
     static std::optional<QList<long long>> latestReceivedBatches(db::Database& database, const QList<long long>& productIds,
                                                                  long long storeId, const QDate& date);
+    // How many batches of product `productId` in unit `unitId` store `storeId` received by the end of
+    // `date`, from the kept remainders (a long list's length without reading it); std::nullopt when the
+    // kept remainders cannot be had.
+    static std::optional<int> receivedBatchCount(db::Database& database, long long productId, long long storeId, long long unitId,
+                                                 const QDate& date);
     // Counts the kept remainders now (when a file is opened) rather than at the first question.
     static void keepRemainders(db::Database& database);
     // The products, each with the unit of its batches, that store `storeId` (0: every store) received

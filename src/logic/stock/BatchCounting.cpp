@@ -65,9 +65,13 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
 {
     std::vector<BatchStock> result;
     const QDate day = scope.date.isValid() ? scope.date : QDate::currentDate();
-    db::SqlParams params{day};
-    QString sql = QStringLiteral(
-                      "select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef, %2 from (storage as s left join "
+    const bool page = scope.limit > 0 && scope.batchIds.isEmpty();
+    db::SqlParams params;
+    if (page)
+        params.push_back(scope.limit);
+    params.push_back(day);
+    QString sql = (page ? QStringLiteral("select top ?") : QStringLiteral("select")) + QStringLiteral(
+                      " s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef, %2 from (storage as s left join "
                       "receipt as r on s.id_receipt=r.id) left join ed_izmer as e on e.id=s.id_ed_izmer where "
                       "iif(s.status=-1,s.status,r.status)=-1 and %2<=? and %1")
                       .arg(kStoreExists, kReceivedOn);
@@ -84,6 +88,10 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
         }
         if (!scope.productIds.isEmpty())
             sql += QStringLiteral(" and s.id_product in ") + db::IdParameterList(scope.productIds, params);
+        if (scope.afterBatchId > 0) {
+            sql += QStringLiteral(" and s.id>?");
+            params.push_back(scope.afterBatchId);
+        }
     }
     sql += QStringLiteral(" order by s.id");
     auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
@@ -104,8 +112,15 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
     rs.reset();
     if (result.empty())
         return result;
-    const QHash<long long, Issued> expensed = issuedPerBatch(database, kExpenses, scope, day);
-    const QHash<long long, Issued> writtenOff = issuedPerBatch(database, kWriteOffs, scope, day);
+    // A page's lines are read for its own batches: the product's or the store's would be its whole history.
+    BalanceScope lines = scope;
+    if (page) {
+        lines.batchIds.clear();
+        for (const BatchStock& stock : result)
+            lines.batchIds << stock.batchId;
+    }
+    const QHash<long long, Issued> expensed = issuedPerBatch(database, kExpenses, lines, day);
+    const QHash<long long, Issued> writtenOff = issuedPerBatch(database, kWriteOffs, lines, day);
     for (BatchStock& stock : result) {
         // A negative sum (a correcting line) never adds stock, as the stock lists count it.
         const Issued e = expensed.value(stock.batchId);

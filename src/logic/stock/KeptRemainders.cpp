@@ -38,6 +38,15 @@ std::optional<QList<long long>> BatchBalance::latestReceivedBatches(db::Database
     return ids;
 }
 
+std::optional<int> BatchBalance::receivedBatchCount(db::Database& database, long long productId, long long storeId, long long unitId,
+                                                   const QDate& date)
+{
+    const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+    if (!kept->bringUpToDate(database))
+        return std::nullopt;
+    return kept->receivedCount(productId, storeId, unitId, date.isValid() ? date : QDate::currentDate());
+}
+
 void BatchBalance::keepRemainders(db::Database& database)
 {
     keptRemaindersOf(database)->bringUpToDate(database);

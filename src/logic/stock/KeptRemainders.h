@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,7 @@ private:
                     m_pass->whole = true;
                 m_batches.clear();
                 m_ofProduct.clear();
+                m_receivedOfUnit.clear();
                 BalanceScope all;
                 all.date = kEveryDate;
                 all.issuesOfAnyDate = true;
@@ -282,6 +284,21 @@ public:
         return ids;
     }
 
+    // How many batches of product `productId` in unit `unitId` store `storeId` received by the end of `date`.
+    int receivedCount(long long productId, long long storeId, long long unitId, const QDate& date) const
+    {
+        const auto of = m_ofProduct.constFind(productId);
+        if (of == m_ofProduct.constEnd())
+            return 0;
+        int count = 0;
+        for (auto it = of->receivedOn.cbegin(); it != of->receivedOn.cend() && it->first <= date; ++it) {
+            const Kept& k = m_batches[it->second];
+            if (k.storeId == storeId && k.unitId == unitId)
+                ++count;
+        }
+        return count;
+    }
+
     // The batches of the products `productIds` (empty: of every product) that may hold something on a day
     // from `from` on: holding something, issued from on or after `from`, or received then.
     QSet<long long> activeFrom(const QSet<long long>& productIds, const QDate& from) const
@@ -338,12 +355,14 @@ public:
         return it->received - it->issued.first.atMost - it->issued.second.atMost - more;
     }
 
+    // The products, each with the unit of its batches, that store `storeId` (0: every store) received by
+    // the end of `date`: asked of each product, unit and store by its first day, not of every batch.
     std::set<std::pair<long long, long long>> productUnits(long long storeId, const QDate& date) const
     {
         std::set<std::pair<long long, long long>> result;
-        for (auto it = m_batches.cbegin(); it != m_batches.cend(); ++it)
-            if ((storeId <= 0 || it->storeId == storeId) && it->receivedOn <= date)
-                result.insert({it->productId, it->unitId});
+        for (const auto& [key, days] : m_receivedOfUnit)
+            if ((storeId <= 0 || std::get<2>(key) == storeId) && *days.begin() <= date)
+                result.insert({std::get<0>(key), std::get<1>(key)});
         return result;
     }
 
@@ -449,6 +468,7 @@ private:
         m_batches.insert(stock.batchId, k);
         OfProduct& of = m_ofProduct[stock.productId];
         of.receivedOn.insert({k.receivedOn, stock.batchId});
+        m_receivedOfUnit[{stock.productId, stock.unitId, stock.storeId}].insert(k.receivedOn);
         if (k.remainder != 0)
             of.holding.insert(stock.batchId);
         else
@@ -467,6 +487,14 @@ private:
             if (ofProduct->receivedOn.empty())
                 m_ofProduct.erase(ofProduct);
         }
+        const auto ofUnit = m_receivedOfUnit.find({it->productId, it->unitId, it->storeId});
+        if (ofUnit != m_receivedOfUnit.end()) {
+            const auto day = ofUnit->second.find(it->receivedOn);
+            if (day != ofUnit->second.end())
+                ofUnit->second.erase(day);
+            if (ofUnit->second.empty())
+                m_receivedOfUnit.erase(ofUnit);
+        }
         m_batches.erase(it);
     }
 
@@ -484,6 +512,8 @@ private:
     QSet<long long> m_changed[WatchedCount];
     QHash<long long, Kept> m_batches;
     QHash<long long, OfProduct> m_ofProduct;   // every batch, by product
+    // The days every batch was received, by product, unit and store.
+    std::map<std::tuple<long long, long long, long long>, std::multiset<QDate>> m_receivedOfUnit;
 };
 
 // The connection's kept remainders, set up on the first question.

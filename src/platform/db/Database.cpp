@@ -54,6 +54,11 @@ QuickCheckResult Database::backupInto(const QString& file, bool check)
     return d->backupInto(file, check);
 }
 
+std::shared_ptr<CopyAlongside> Database::copyAlongside(const QString& file)
+{
+    return std::shared_ptr<CopyAlongside>(new CopyAlongside(d, file));
+}
+
 QuickCheckResult Database::quickCheckFile(const QString& path, int milliseconds)
 {
     return db::quickCheckFile(path, milliseconds);

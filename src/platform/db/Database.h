@@ -53,6 +53,25 @@ struct QuickCheckResult {
 // QDateTime holding the wall-clock date and time (labelled UTC; Jet dates have no zone, so compare
 // through date()/time()). In the file, dates are Jet date numbers (days since 1899-12-30 with the
 // time as the fraction), so `ddate + 1` is the next day in SQL.
+// A consistent copy of an open database taken on another thread while the connection goes on being
+// used on its own (see Database::copyAlongside).
+class CopyAlongside {
+public:
+    ~CopyAlongside();
+    CopyAlongside(const CopyAlongside&) = delete;
+    CopyAlongside& operator=(const CopyAlongside&) = delete;
+    // Writes the copy; called once, on the thread that is to do the work. Throws DbError on failure, or
+    // when the database was closed before the copy was whole.
+    void run();
+
+private:
+    friend class Database;
+    CopyAlongside(std::shared_ptr<DatabaseCore> core, QString file);
+    std::shared_ptr<DatabaseCore> m_core;
+    QString m_file;
+    bool m_done = false;
+};
+
 class Database {
 public:
     ~Database();
@@ -75,6 +94,13 @@ public:
     // then commits or discards. With `check` the copy is given the engine's quick check, and its
     // findings are returned.
     QuickCheckResult backupInto(const QString& file, bool check);
+    // The copy of backupInto (into `file`, no check), made ready here to be taken on another thread
+    // while this connection goes on being used: the engine copies a few pages at a time under the
+    // connection's own lock, waits while a transaction of the connection is writing, and writes into
+    // the copy again every page the connection changes after it was copied, so the copy is the database
+    // as it stands when the copy is whole (a rollback of the connection starts the copy anew). Closing
+    // the database stops a copy under way (it then fails) and waits for it to let go of the connection.
+    std::shared_ptr<CopyAlongside> copyAlongside(const QString& file);
     // The engine's quick check of the file's pages, stopped when `milliseconds` have passed (0: none).
     QuickCheckResult quickCheck(int milliseconds);
     // The same for a file that is not open, read only: nothing of the file or beside it changes. Throws

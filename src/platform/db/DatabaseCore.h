@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
+#include <mutex>
 #include <functional>
 #include <memory>
 
@@ -75,6 +77,8 @@ public:
     // while a transaction is open; `target` is then left as it was.
     void backupTo(const QString& target);
     QuickCheckResult backupInto(const QString& file, bool check);
+    // The copy of Database::copyAlongside, on the calling thread. Refused once the connection closes.
+    void backupAlongside(const QString& file);
     QuickCheckResult quickCheck(int milliseconds);
     qint64 compact(qint64* sizeBefore);
     QStringList integrityProblems();
@@ -196,6 +200,11 @@ private:
     friend void throwFailure(sqlite3* db, const QString& message, const QString& statement, int code);
 
     sqlite3* m_db = nullptr;
+    // Copies taken alongside on other threads: how many are under way, and whether the connection is
+    // closing (they then stop, and close() waits for them to let go of it).
+    std::mutex m_copiesMutex;
+    std::atomic<bool> m_stopCopies{false};
+    std::atomic<int> m_copiesUnderWay{0};
     int m_lockFd = -1;
     bool m_exclusive = true;
     std::pair<unsigned long, unsigned long> m_fileKey;

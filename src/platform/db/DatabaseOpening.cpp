@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <cstring>
 #include <fcntl.h>
@@ -104,7 +105,9 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
     core->m_fileKey = key;
 
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Locked by the engine at each call: a copy may be taken from the connection on another thread
+    // while it is used (Database::copyAlongside).
+    int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close_v2(db);
@@ -180,6 +183,13 @@ DatabaseCore::~DatabaseCore()
 
 void DatabaseCore::close()
 {
+    // A copy taken alongside on another thread lets go of the connection first.
+    {
+        std::lock_guard<std::mutex> lock(m_copiesMutex);
+        m_stopCopies = true;
+    }
+    while (m_copiesUnderWay.load() > 0)
+        QThread::msleep(1);
     if (m_db) {
         for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
             sqlite3_finalize((*it)->stmt);

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
+
+#include <atomic>
 
 #include <cstdio>
 
@@ -157,4 +160,92 @@ TEST(DatabaseJournal, BackupCopiesTheOpenDatabaseWithItsLatestCommits)
     EXPECT_THROW(database->backupTo(dir.file("no/such/folder/copy.db")), DbError);
     EXPECT_FALSE(QFileInfo::exists(dir.file("no/such/folder/copy.db.part")));
     EXPECT_EQ(sqliteShell(copy, "SELECT count(*) FROM t;"), "20\n");
+}
+
+// A copy taken on another thread while the connection goes on writing (the daily archive at a start) is
+// a whole database that any reader opens, consistent as a whole: each transaction of the connection is
+// in it entirely or not at all, those rolled back never, and pages changed after they were copied are
+// copied as changed. Closing the connection stops a copy that has not finished, and waits for it.
+TEST(DatabaseJournal, ACopyTakenAlongsideTheWritesIsAWholeConsistentDatabase)
+{
+    TempDir dir;
+    const QString path = dir.file("open.db");
+    auto database = Database::create(path);
+    database->execute("CREATE TABLE a (id COUNTER PRIMARY KEY, n LONG, filler MEMO)");
+    database->execute("CREATE TABLE b (id COUNTER PRIMARY KEY, n LONG, filler MEMO)");
+    // a few megabytes, so that the copy takes many steps
+    const QString filler(1500, QLatin1Char('x'));
+    database->beginTrans();
+    for (int i = 1; i <= 2000; ++i)
+        for (const char* table : {"a", "b"})
+            database->execute(QStringLiteral("INSERT INTO %1 (n, filler) VALUES (%2, '%3')").arg(QLatin1String(table)).arg(i).arg(filler));
+    database->commitTrans();
+    const QString copy = dir.file("copy.db");
+    QFile(copy).open(QIODevice::WriteOnly);
+    const std::shared_ptr<CopyAlongside> alongside = database->copyAlongside(copy);
+    std::atomic<bool> done{false};
+    QString failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            alongside->run();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        done = true;
+    }));
+    worker->start();
+    // Meanwhile: both tables gain a row in one transaction, and the first rows (copied long before) change
+    // with them; of the first thirty, every third is rolled back (a rollback starts the copy anew, so the
+    // copy is whole once they stop). The states the commits leave: rows, the first row's n.
+    int written = 0;
+    QStringList states{QStringLiteral("2000|1")};
+    for (int i = 1; !done; ++i) {
+        database->beginTrans();
+        for (const char* table : {"a", "b"}) {
+            database->execute(QStringLiteral("INSERT INTO %1 (n, filler) VALUES (%2, 'w')").arg(QLatin1String(table)).arg(100000 + i));
+            database->execute(QStringLiteral("UPDATE %1 SET n = n + 1 WHERE id = 1").arg(QLatin1String(table)));
+        }
+        if (i % 3 == 0 && i <= 30) {
+            database->rollback();
+        } else {
+            database->commitTrans();
+            ++written;
+            states << QStringLiteral("%1|%2").arg(2000 + written).arg(1 + written);
+        }
+        // (at a user's pace: the copy goes on between the transactions, and waits while one writes)
+        QThread::msleep(1);
+    }
+    worker->wait();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_GT(written, 0);
+    EXPECT_FALSE(QFileInfo::exists(copy + "-wal"));
+    const QString shown = sqliteShell(copy, "PRAGMA journal_mode; PRAGMA integrity_check; "
+                                            "SELECT count(*), (SELECT n FROM a WHERE id = 1), sum(n) FROM a; "
+                                            "SELECT count(*), (SELECT n FROM b WHERE id = 1), sum(n) FROM b; "
+                                            "SELECT count(*) FROM a WHERE n > 100000 AND n <= 100030 AND (n - 100000) % 3 = 0;");
+    const QStringList lines = shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << shown.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("delete"));
+    EXPECT_EQ(lines[1], QStringLiteral("ok"));
+    // both tables alike, as one of the commits left them, and nothing of a rolled-back transaction
+    EXPECT_EQ(lines[2], lines[3]);
+    EXPECT_TRUE(states.contains(lines[2].section(QLatin1Char('|'), 0, 1))) << shown.toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("0"));
+
+    // A copy the connection is closed under fails, and the closing does not wait forever.
+    const QString cut = dir.file("cut.db");
+    QFile(cut).open(QIODevice::WriteOnly);
+    const std::shared_ptr<CopyAlongside> late = database->copyAlongside(cut);
+    QString lateFailure;
+    std::unique_ptr<QThread> lateWorker(QThread::create([&] {
+        try {
+            late->run();
+        } catch (const std::exception& e) {
+            lateFailure = QString::fromUtf8(e.what());
+        }
+    }));
+    database->close();
+    lateWorker->start();
+    lateWorker->wait();
+    EXPECT_TRUE(lateFailure.contains(QStringLiteral("закрыта"))) << lateFailure.toStdString();
 }

@@ -186,10 +186,17 @@ TEST(Form299Prices, LatestCountedBatchUpToTheMenuDateInTheProductUnit)
     };
     for (const Case& c : {Case{0, 60, 70}, Case{f.store1, 60, 80}, Case{f.store2, 0, 70}}) {
         ReplacePriceQueries(d, f.req, f.day, c.store);
-        const QHash<long long, double> prices = ReadBatchPrices(d);
+        const QHash<long long, double> prices = ReadBatchPrices(d, f.req, f.day, c.store);
         EXPECT_NEAR(prices.value(f.groats, 0), c.groats, 1e-6) << c.store;
         EXPECT_NEAR(prices.value(f.sugar, 0), c.sugar, 1e-6) << c.store;
         EXPECT_FALSE(prices.contains(f.milk));
+        // The same prices as the stored query the run leaves in the file gives.
+        QHash<long long, double> stored;
+        auto rs = d.openRecordset(QStringLiteral("select st, pid from dateCostmtN"), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            if (!rs->value(0).isNull())
+                stored.insert(rs->value(1).toLongLong(), rs->value(0).toDouble());
+        EXPECT_EQ(prices, stored) << c.store;
     }
     EXPECT_TRUE(d.hasQueryDef(QStringLiteral("ccmtN")));
     EXPECT_TRUE(d.hasQueryDef(QStringLiteral("dateMaxmtN")));

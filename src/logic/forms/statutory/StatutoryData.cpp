@@ -5,6 +5,7 @@
 #include "platform/db/JetValue.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/Requisites.h"
+#include "logic/planning/MenuReqCost.h"
 #include "nutrition/ServedDishes.h"
 #include "platform/db/StoredValue.h"
 
@@ -177,15 +178,12 @@ void ReplacePriceQueries(db::Database& database, long long savedId, const QDate&
     }
 }
 
-QHash<long long, double> ReadBatchPrices(db::Database& database)
+QHash<long long, double> ReadBatchPrices(db::Database& database, long long savedId, const QDate& date, long long storeId)
 {
-    QHash<long long, double> prices;
-    forRows(database, QStringLiteral("select st, pid from dateCostmtN order by pid;"), {}, [&](db::Recordset& rs) {
-        const QVariant st = rs.value(QStringLiteral("st"));
-        if (st.isValid() && !st.isNull())
-            prices.insert(rs.value(QStringLiteral("pid")).toLongLong(), st.toDouble());
-    });
-    return prices;
+    // What dateCostmtN gives, found from the batches the store received on each product's latest day,
+    // which the batch-balance service keeps: joined through the stored queries, every batch of each
+    // product would be read, so the form would cost more with every year of the store's history.
+    return LatestBatchPrices(database, savedId, date, storeId);
 }
 
 namespace {
@@ -370,7 +368,7 @@ void loadPricedProducts(db::Database& database, StatutorySnapshot& s)
         const QHash<long long, menureqprint::IssuedProduct> issued = menureqprint::IssuedByExpense(database, s.request.savedId);
         if (issued.isEmpty()) {
             ReplacePriceQueries(database, s.request.savedId, s.date, s.request.storeId);
-            batchPrices = ReadBatchPrices(database);
+            batchPrices = ReadBatchPrices(database, s.request.savedId, s.date, s.request.storeId);
         } else {
             for (auto it = issued.cbegin(); it != issued.cend(); ++it)
                 if (it->quantity > 0)

@@ -139,7 +139,8 @@ void LoadFormOkudBody(db::Database& database, StatutorySnapshot& snapshot);
 // Replaces the stored price queries ccmtN, dateMaxmtN and dateCostmtN (dependants dropped first) for a
 // menu-requirement, its menu date and store (0 every store).
 void ReplacePriceQueries(db::Database& database, long long savedId, const QDate& date, long long storeId);
-// The prices per product id through dateCostmtN, rounded as the form prints them is left to the caller.
-QHash<long long, double> ReadBatchPrices(db::Database& database);
+// The prices per product id that dateCostmtN gives for the menu-requirement `savedId`, its menu date and
+// store (0 every store); rounding them as the form prints them is left to the caller.
+QHash<long long, double> ReadBatchPrices(db::Database& database, long long savedId, const QDate& date, long long storeId);
 
 }  // namespace statutory
