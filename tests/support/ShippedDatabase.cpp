@@ -30,32 +30,35 @@ public:
 
 namespace {
 
-// The file of one institution kind, made once per test program: the user takes the default collection
-// for that kind and says the organisation has no part of the other, the parameters as offered (with the school's plan-menu filled
-// for a school), and asks for the sample documents.
-QString madeFile(bool school)
+// The parts of the organisation a file is made for.
+enum class Parts { Kindergarten, School, Both };
+
+// The file of one kind of organisation, made once per test program: the user takes the default
+// collection for each part the organisation has and says it has no part of the other, the parameters as
+// offered with the plan-menus of its parts filled, and asks for the sample documents.
+QString madeFile(Parts parts)
 {
     static QTemporaryDir folder;
-    static QString made[2];
-    QString& file = made[school ? 1 : 0];
+    static QString made[3];
+    QString& file = made[static_cast<int>(parts)];
     if (!file.isEmpty())
         return file;
-    const QString path = folder.filePath(school ? QStringLiteral("shipped-school.db") : QStringLiteral("shipped.db"));
+    static const char* const names[] = {"shipped.db", "shipped-school.db", "shipped-both.db"};
+    const QString path = folder.filePath(QString::fromLatin1(names[static_cast<int>(parts)]));
+    const bool kindergarten = parts != Parts::School, school = parts != Parts::Kindergarten;
     // The store's routines as the program wires them at start (dish costs, batch recalculation).
     RegisterMenuRequirementRoutines();
     NewDatabaseCreation::Hooks hooks;
-    hooks.chooseCollection = [school] {
-        currentDatabase()->execute(QStringLiteral("update inf set nazvSbornik=\"%1\", nazvSbornikSCH=\"%2\"")
-                                       .arg(school ? kPartNotHeldCollection : kDefaultCollectionName,
-                                            school ? kDefaultCollectionName : kPartNotHeldCollection));
+    hooks.chooseCollection = [kindergarten, school] {
+        currentDatabase()->execute(QStringLiteral("update inf set nazvSbornik=?, nazvSbornikSCH=?"),
+                                   {kindergarten ? kDefaultCollectionName : kPartNotHeldCollection,
+                                    school ? kDefaultCollectionName : kPartNotHeldCollection});
         return true;
     };
-    hooks.askParameters = [school](NewDatabaseAnswers& answers) {
+    hooks.askParameters = [kindergarten, school](NewDatabaseAnswers& answers) {
         answers.sampleDocuments = true;
-        if (school) {
-            answers.fillPlanMenuDs = false;
-            answers.fillPlanMenuSch = true;
-        }
+        answers.fillPlanMenuDs = kindergarten;
+        answers.fillPlanMenuSch = school;
         return true;
     };
     SetNewDatabasePackageHooks(hooks);
@@ -73,12 +76,17 @@ QString madeFile(bool school)
 
 QString ShippedDatabaseFile()
 {
-    return madeFile(false);
+    return madeFile(Parts::Kindergarten);
 }
 
 QString ShippedSchoolDatabaseFile()
 {
-    return madeFile(true);
+    return madeFile(Parts::School);
+}
+
+QString ShippedBothKindsDatabaseFile()
+{
+    return madeFile(Parts::Both);
 }
 
 ShippedDatabase::ShippedDatabase()
@@ -94,6 +102,11 @@ ShippedDatabase::ShippedDatabase(const QString& file)
 
 ShippedSchoolDatabase::ShippedSchoolDatabase()
     : ShippedDatabase(ShippedSchoolDatabaseFile())
+{
+}
+
+ShippedBothKindsDatabase::ShippedBothKindsDatabase()
+    : ShippedDatabase(ShippedBothKindsDatabaseFile())
 {
 }
 

@@ -36,6 +36,14 @@ public:
     ShippedSchoolDatabase();
 };
 
+// The same for a school with kindergarten groups: the first start's both parts, each with the shipped
+// collection and its ready plan-menus; the sample documents on the kindergarten's first plan day.
+class ShippedBothKindsDatabase : public ShippedDatabase {
+public:
+    ShippedBothKindsDatabase();
+};
+
 // The template files themselves.
 QString ShippedDatabaseFile();
 QString ShippedSchoolDatabaseFile();
+QString ShippedBothKindsDatabaseFile();

@@ -1,0 +1,179 @@
+// A school with kindergarten groups keeps one day menu for its kitchen: both parts' menus made into one
+// day through the journal's own windows on a database made by the first start with both parts, each eater
+// type's count landing only on the dishes of its own menu that it is served.
+#include "OnAShippedDatabase.h"
+#include "support/ScriptedMessages.h"
+#include "support/TypeKeys.h"
+#include "support/WhenModal.h"
+
+#include "RunningProgram.h"
+#include "data/common/DbAccess.h"
+#include "lists/ListWindowWidget.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "records/RecordDialogWidget.h"
+#include "store/StoreDocumentWindow.h"
+#include "store/flows/DayMenuCreationDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMap>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+long long idOf(const QString& sql, const db::SqlParams& params = {})
+{
+    return DbLookupValue(sql, QStringLiteral("id"), params).toLongLong();
+}
+
+// "line/eater type" -> quantity of every count row of day menu `dayMenu`.
+QMap<QString, long long> countsOf(long long dayMenu)
+{
+    QMap<QString, long long> counts;
+    auto rs = currentDatabase()->openRecordset(
+        QStringLiteral("select q.id_day_menu_point, q.id_type_eating, q.quantity from quantity_eating as q, day_menu_point as d "
+                       "where d.id=q.id_day_menu_point and d.id_day_menu=?"),
+        db::RecordsetType::Snapshot, {dayMenu});
+    for (; !rs->eof(); rs->moveNext())
+        counts.insert(QStringLiteral("%1/%2").arg(rs->value(0).toLongLong()).arg(rs->value(1).toLongLong()), rs->value(2).toLongLong());
+    return counts;
+}
+
+// What a day menu of the plan days `planDays` (menu type -> plan day) holds once `typed` (eater type ->
+// count) was given to the whole day: every active eater type of each menu type counts on the lines of its
+// own plan day whose dish it has an output of, the typed count or 0; no other row.
+QMap<QString, long long> ownCounts(long long dayMenu, const QMap<long long, long long>& planDays, const QMap<long long, long long>& typed)
+{
+    QMap<QString, long long> counts;
+    for (auto plan = planDays.begin(); plan != planDays.end(); ++plan) {
+        auto rs = currentDatabase()->openRecordset(
+            QStringLiteral("select distinct d.id as line, t.id as type from day_menu_point as d, plan_menu as p, type_eating as t, "
+                           "[output] as o where d.id_day_menu=? and p.id_day=? and p.id_card_recipes=d.id_card_recipe and "
+                           "p.id_eating=d.id_eating and t.id_type_menu=? and t.status=-1 and o.id_card_recipe=d.id_card_recipe "
+                           "and o.id_type_eating=t.id and o.output1>0"),
+            db::RecordsetType::Snapshot, {dayMenu, plan.value(), plan.key()});
+        for (; !rs->eof(); rs->moveNext())
+            counts.insert(QStringLiteral("%1/%2").arg(rs->value(0).toLongLong()).arg(rs->value(1).toLongLong()),
+                          typed.value(rs->value(1).toLongLong(), 0));
+    }
+    return counts;
+}
+
+// In the open day menu: the first line listed for eater type `shortName` opened, `count` typed and OK
+// pressed (the copy question is the caller's script).
+void typeCountOnFirstLineOf(StoreDocumentWindow& window, const QString& shortName, long long count)
+{
+    ListViewControl& lines = *window.lines();
+    int row = 0;
+    for (int r = 1; r <= lines.rowCount() && row == 0; ++r)
+        if (lines.text(r, 2).trimmed() == shortName)
+            row = r;
+    ASSERT_GT(row, 0) << shortName.toStdString();
+    lines.setCurrentRow(row);
+    lines.setRowSelected(row, true);
+    whenModal<RecordDialogWidget>([count](RecordDialogWidget* dialog) {
+        dialog->setFieldText(3, QString());
+        dialog->FieldControl(3)->setFocus();
+        TypeKeys(dialog->FieldControl(3), QString::number(count));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+    lines.setRowSelected(row, false);
+}
+
+}  // namespace
+
+class SchoolWithKindergartenDay : public OnAShippedBothKindsDatabase {};
+
+// Both autumn-winter menus ticked in «Создание меню на день», «Сад» given 62 and «Мл. школьники» 118 with
+// «Да» (the whole day): the kindergarten's types count only on the kindergarten's dishes they are served,
+// the school's only on the school's, and the journal names both menus.
+TEST_F(SchoolWithKindergartenDay, BothMenusMakeOneDayAndEachTypeCountsOnlyOnItsOwnServedDishes)
+{
+    RunningProgram program;
+    ASSERT_TRUE(program.main);
+    MainWindow& main = *program.main;
+    const QString season = QStringLiteral(" (осенне-зимний)");
+    const long long kindergarten = idOf(QStringLiteral("select id from type_menu where tname=? and sezon=1"), {QStringLiteral("Меню детского сада")});
+    const long long school = idOf(QStringLiteral("select id from type_menu where tname=? and sezon=1"), {QStringLiteral("Меню школы")});
+    const long long garden = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Сад")});
+    const long long pupils = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Мл. школьники")});
+    ASSERT_TRUE(kindergarten > 0 && school > 0 && garden > 0 && pupils > 0);
+    const long long lastBefore = idOf(QStringLiteral("select max(id) as id from day_menu"));
+
+    main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
+    settle();
+    auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(journal);
+    ScriptedMessages boxes;
+    boxes.expect(QStringLiteral("Заполнить меню из плана-меню?"), MsgAnswer::Yes);
+    boxes.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
+    boxes.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
+    boxes.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
+    QString note;
+    whenModal<DayMenuCreationDialog>([&](DayMenuCreationDialog* dialog) {
+        note = dialog->note() && dialog->note()->isVisible() ? dialog->note()->text() : QString();
+        for (int j = 0; j < dialog->rowCount(); ++j)
+            if (dialog->Ch1(j)->text().endsWith(season + QStringLiteral(" по приемам пищи")) && dialog->Ch1(j)->isEnabled())
+                dialog->Ch1(j)->click();
+        dialog->OKButton->click();
+    });
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
+        typeCountOnFirstLineOf(*window, QStringLiteral("Сад"), 62);
+        typeCountOnFirstLineOf(*window, QStringLiteral("Мл. школьники"), 118);
+        window->okButton()->click();
+        if (window->isVisible())
+            window->close();
+    });
+    journal->Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+    settle();
+    EXPECT_TRUE(boxes.allUsed()) << boxes.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("только на блюда его меню"))) << note.toStdString();
+
+    // One new day menu of both menus' first plan days.
+    const long long dayMenu = idOf(QStringLiteral("select max(id) as id from day_menu"));
+    ASSERT_GT(dayMenu, lastBefore);
+    const long long kindergartenDay = idOf(QStringLiteral("select min(id) as id from days where id_type_menu=?"), {kindergarten});
+    const long long schoolDay = idOf(QStringLiteral("select min(id) as id from days where id_type_menu=?"), {school});
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select idd_tm from day_menu where id=?"), QStringLiteral("idd_tm"), {dayMenu}).toString(),
+              QStringLiteral("%1*%2/%3*%4").arg(kindergarten).arg(kindergartenDay).arg(school).arg(schoolDay));
+    // Its counts: each type on its own menu's dishes it is served, nothing on the other part's dishes nor
+    // on a dish it gets no output of.
+    const QMap<QString, long long> expected =
+        ownCounts(dayMenu, {{kindergarten, kindergartenDay}, {school, schoolDay}}, {{garden, 62}, {pupils, 118}});
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(countsOf(dayMenu), expected);
+    EXPECT_EQ(DbRecordCount(QStringLiteral("select q.id from quantity_eating as q, day_menu_point as d, [output] as o where "
+                                           "q.id_day_menu_point=d.id and d.id_day_menu=? and o.id_card_recipe=d.id_card_recipe and "
+                                           "o.id_type_eating=q.id_type_eating and not o.output1>0"),
+                            {dayMenu}),
+              0);
+
+    // The journal's «Тип меню» names both menus with their plan days.
+    journal->ref();
+    settle();
+    ASSERT_TRUE(journal->selectRowById(dayMenu));
+    ListViewControl& list = journal->masterList();
+    const int row = list.currentRow();
+    const QString cell = list.text(row, 3);
+    EXPECT_TRUE(cell.contains(QStringLiteral("Меню детского сада") + season) && cell.contains(QStringLiteral("Меню школы") + season))
+        << cell.toStdString();
+}
