@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QMap>
 #include <QMdiArea>
@@ -176,4 +177,69 @@ TEST_F(SchoolWithKindergartenDay, BothMenusMakeOneDayAndEachTypeCountsOnlyOnItsO
     const QString cell = list.text(row, 3);
     EXPECT_TRUE(cell.contains(QStringLiteral("Меню детского сада") + season) && cell.contains(QStringLiteral("Меню школы") + season))
         << cell.toStdString();
+}
+
+// «Копировать» in the journal: the copy keeps the menu types it was made of as their keys («1*1»), its lines
+// and their counts, and the journal names its menu type.
+TEST_F(SchoolWithKindergartenDay, ACopiedDayMenuKeepsItsMenuTypesKeys)
+{
+    RunningProgram program;
+    ASSERT_TRUE(program.main);
+    MainWindow& main = *program.main;
+    const long long source = idOf(QStringLiteral("select min(id) as id from day_menu"));
+    const QString keys = DbLookupValue(QStringLiteral("select idd_tm from day_menu where id=?"), QStringLiteral("idd_tm"), {source}).toString();
+    ASSERT_EQ(keys, QStringLiteral("1*1"));
+    main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
+    settle();
+    auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(journal);
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(QDate::currentDate().addDays(1));
+    settle();
+    ASSERT_TRUE(journal->selectRowById(source));
+    ScriptedMessages boxes;
+    boxes.expect(QStringLiteral("Копируемое меню на день уже составлено. Копировать строки меню?"), MsgAnswer::Yes);
+    boxes.expect(QStringLiteral("Меню на день создано. Вам необходимо ввести количество порций"), MsgAnswer::Yes);
+    boxes.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
+    // The copy made for another day, a word said in its comment.
+    whenModal<StoreDocumentWindow>([](StoreDocumentWindow* window) {
+        window->commentBox()->setFocus();
+        TypeKeys(window->commentBox(), QStringLiteral("На понедельник"));
+        window->okButton()->click();
+        if (window->isVisible())
+            window->close();
+    });
+    journal->Toolbar1_ButtonClick(QStringLiteral("keyCopy"));
+    settle();
+    EXPECT_TRUE(boxes.allUsed()) << boxes.shown().join(QLatin1Char('\n')).toStdString();
+
+    const long long copy = idOf(QStringLiteral("select max(id) as id from day_menu"));
+    ASSERT_GT(copy, source);
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select idd_tm from day_menu where id=?"), QStringLiteral("idd_tm"), {copy}).toString().toStdString(),
+              keys.toStdString());
+    EXPECT_TRUE(DbLookupValue(QStringLiteral("select comment from day_menu where id=?"), QStringLiteral("comment"), {copy})
+                    .toString()
+                    .endsWith(QStringLiteral("На понедельник")));
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select id_type_menu from day_menu where id=?"), QStringLiteral("id_type_menu"), {copy}).toLongLong(),
+              DbLookupValue(QStringLiteral("select id_type_menu from day_menu where id=?"), QStringLiteral("id_type_menu"), {source}).toLongLong());
+    // Its lines and counts are the source's.
+    auto linesOf = [](long long dayMenu) {
+        QStringList rows;
+        auto rs = currentDatabase()->openRecordset(
+            QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from day_menu_point as d, quantity_eating as q "
+                           "where q.id_day_menu_point=d.id and d.id_day_menu=? order by d.id, q.id_type_eating"),
+            db::RecordsetType::Snapshot, {dayMenu});
+        for (; !rs->eof(); rs->moveNext())
+            rows << QStringLiteral("%1/%2/%3/%4").arg(rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
+                                                      rs->value(3).toString());
+        return rows;
+    };
+    EXPECT_FALSE(linesOf(source).isEmpty());
+    EXPECT_EQ(linesOf(copy), linesOf(source));
+    // The journal shows the copy's menu type.
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(QDate::currentDate().addDays(2));
+    settle();
+    ASSERT_TRUE(journal->selectRowById(copy));
+    EXPECT_EQ(journal->masterList().text(journal->masterList().currentRow(), 3).toStdString(),
+              "Меню детского сада (осенне-зимний) (День 1)");
 }

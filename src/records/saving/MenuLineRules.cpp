@@ -120,29 +120,31 @@ StepResult copyEaterCount(SaveContext& ctx)
         scopeSql += QStringLiteral(" and d.id_eating=?");
         scopeKeys.push_back(ctx.key(0));
     }
-    // A day menu may hold the menus of several parts of the organisation (a kindergarten's and a
-    // school's): the count goes to the lines of the eater type's own menu (those counting an eater type
-    // of its menu type, itself included) whose dish it is served, and nowhere else. A count on another
-    // menu's dish, or on a dish the type gets no output of, would be cooked and issued for nobody. Lines
-    // of its menu without a count of the type get one, so that the whole day (or meal) is set in one step.
+    // The lines that count the eater type take the count. Lines without a count of it get one, so that
+    // the whole day (or meal) is set in one step, but only those of its own menu (counting an eater type
+    // of its menu type, or no eater type yet) whose dish it is served: a day menu may hold the menus of several parts of the
+    // organisation (a kindergarten's and a school's), and a count on another menu's dish, or on a dish
+    // the type gets no output of, would be cooked and issued for nobody.
     db::Database& database = *currentDatabase();
     const QVariant menuType =
         DbLookupValue(QStringLiteral("select id_type_menu from type_eating where id=?;"), QStringLiteral("id_type_menu"), {eaterType});
     auto lines = database.openRecordset(scopeSql + QLatin1Char(';'), db::RecordsetType::Snapshot, scopeKeys);
     for (; !lines->eof(); lines->moveNext()) {
         const long long line = lines->value(0).toLongLong();
-        if (!DishServedToEaterType(database, lines->value(1).toLongLong(), eaterType))
-            continue;
         if (lines->value(2).toLongLong() > 0) {
             database.execute(QStringLiteral("UPDATE quantity_eating SET quantity=? WHERE id_type_eating=? AND id_day_menu_point=?;"),
                              {count, eaterType, line});
             continue;
         }
+        if (!DishServedToEaterType(database, lines->value(1).toLongLong(), eaterType))
+            continue;
+        const long long counted = DbRecordCount(QStringLiteral("select id from quantity_eating where id_day_menu_point=?;"), {line});
         const bool ownMenu =
-            !menuType.toString().isEmpty() &&
-            DbRecordCount(QStringLiteral("select q.id from quantity_eating as q, type_eating as t where q.id_type_eating=t.id and "
-                                         "q.id_day_menu_point=? and t.id_type_menu=?;"),
-                          {line, menuType}) > 0;
+            counted == 0 ||
+            (!menuType.toString().isEmpty() &&
+             DbRecordCount(QStringLiteral("select q.id from quantity_eating as q, type_eating as t where q.id_type_eating=t.id and "
+                                          "q.id_day_menu_point=? and t.id_type_menu=?;"),
+                           {line, menuType}) > 0);
         if (ownMenu)
             database.execute(QStringLiteral("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) VALUES (?, ?, ?);"),
                              {line, eaterType, count});
