@@ -9,8 +9,13 @@
 #include "RunningProgram.h"
 #include "data/common/DbAccess.h"
 #include "lists/ListWindowWidget.h"
+#include "menus/MenuReqWindow.h"
+#include "menus/ProductReplacementDialog.h"
+#include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/stock/ShortageReport.h"
 #include "platform/db/Recordset.h"
 #include "records/RecordDialogWidget.h"
 #include "store/StoreDocumentWindow.h"
@@ -21,6 +26,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -242,4 +249,107 @@ TEST_F(SchoolWithKindergartenDay, ACopiedDayMenuKeepsItsMenuTypesKeys)
     ASSERT_TRUE(journal->selectRowById(copy));
     EXPECT_EQ(journal->masterList().text(journal->masterList().currentRow(), 3).toStdString(),
               "Меню детского сада (осенне-зимний) (День 1)");
+}
+
+// «Заменить» in the menu-requirement window: «Хлеб пшеничный» in «Котлеты мясные» for «Сад», the
+// substitute the dialog offers first («Крупа манная» from the reference book, 0,24 g) taken with OK as it
+// stands. The product is replaced in that dish of the requirement: in the grid, in the shortage check and,
+// once saved, in `MENUTR_POINT`; the other rows stay as they were.
+TEST_F(SchoolWithKindergartenDay, ReplaceTakesTheOfferedSubstituteIntoTheRequirement)
+{
+    RunningProgram program;
+    ASSERT_TRUE(program.main);
+    MainWindow& main = *program.main;
+    const long long requirement = idOf(QStringLiteral("select min(idm) as id from menutr"));
+    const long long garden = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Сад")});
+    const long long bread = idOf(QStringLiteral("select id from products where pname=?"), {QStringLiteral("Хлеб пшеничный")});
+    const long long semolina = idOf(QStringLiteral("select id from products where pname=?"), {QStringLiteral("Крупа манная")});
+    const long long cutlets = idOf(QStringLiteral("select id from card_recipes where cname=?"), {QStringLiteral("Котлеты мясные")});
+    ASSERT_TRUE(requirement > 0 && garden > 0 && bread > 0 && semolina > 0 && cutlets > 0);
+    main.menuItem(QStringLiteral("mnuM"))->trigger();
+    settle();
+    auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(journal);
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
+    settle();
+    ASSERT_TRUE(journal->selectRowById(requirement));
+    ScriptedMessages boxes;
+    boxes.refuseUnexpected();
+    boxes.answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    boxes.answerBeyondScript(QStringLiteral("не утверждено"), MsgAnswer::No);
+    journal->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+    settle();
+    auto* w = qobject_cast<MenuReqWindow*>(main.mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(w);
+    // The rows of the dish for the type in the work copy and in the saved requirement: product -> kolv.
+    auto rowsOf = [&](const QString& table, const QString& key, long long id) {
+        QMap<long long, double> rows;
+        auto rs = currentDatabase()->openRecordset(
+            QStringLiteral("select id_product, kolv from %1 where %2=? and id_card=? and id_type_eating=?").arg(table, key),
+            db::RecordsetType::Snapshot, {id, cutlets, garden});
+        for (; !rs->eof(); rs->moveNext())
+            rows[rs->value(0).toLongLong()] += rs->value(1).toDouble();
+        return rows;
+    };
+    const QMap<long long, double> before = rowsOf(QStringLiteral("menutr_point1"), QStringLiteral("idm1"), w->workId());
+    ASSERT_TRUE(before.contains(bread));
+    const long long otherRows = DbRecordCount(QStringLiteral("select id from menutr_point1 where idm1=? and not (id_card=? and id_type_eating=?)"),
+                                              {w->workId(), cutlets, garden});
+
+    w->chooseEaterChoice(w->eaterChoice()->findKey(static_cast<int>(garden)));
+    w->selectProduct(bread);
+    int column = -1;
+    for (int c = 0; c < w->gridModel().columns; ++c)
+        if (w->gridModel().text(2, c).startsWith(QStringLiteral("Котлеты мясные")))
+            column = c;
+    ASSERT_GE(column, 0);
+    w->selectCell(3, column);
+    ASSERT_TRUE(w->replaceButton()->isEnabled());
+    QString offered, perEater, forAll;
+    whenModal<ProductReplacementDialog>([&](ProductReplacementDialog* dialog) {
+        offered = dialog->combo()->currentText();
+        perEater = dialog->box(1)->text();
+        forAll = dialog->box(3)->text();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("OK")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QTest::mouseClick(w->replaceButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(offered.toStdString(), "Крупа манная");
+    EXPECT_EQ(perEater.toStdString(), "0,24");
+
+    // The work copy: the dish has semolina for the type instead of bread, the rest as it was.
+    QMap<long long, double> expected = before;
+    expected.remove(bread);
+    expected[semolina] += db::JetValue::textToNumber(forAll).value_or(-1);
+    EXPECT_EQ(rowsOf(QStringLiteral("menutr_point1"), QStringLiteral("idm1"), w->workId()), expected);
+    EXPECT_EQ(DbRecordCount(QStringLiteral("select id from menutr_point1 where idm1=? and not (id_card=? and id_type_eating=?)"),
+                            {w->workId(), cutlets, garden}),
+              otherRows);
+    // The grid follows the substitute in that dish: its grams for one eater.
+    EXPECT_EQ(w->gridModel().text(3, column).toStdString(), perEater.toStdString());
+    // The shortage check counts the need of bread without the dish's part for the type.
+    double breadNeed = 0;
+    for (auto rs = currentDatabase()->openRecordset(QStringLiteral("select kolv from menutr_point1 where idm1=? and id_product=?"),
+                                                    db::RecordsetType::Snapshot, {w->workId(), bread});
+         !rs->eof(); rs->moveNext())
+        breadNeed += rs->value(0).toDouble();
+    for (const ProductShortage& row : w->shortageReport().rows)
+        if (row.productId == bread)
+            EXPECT_NEAR(row.need, breadNeed, 1e-9);
+    // Saved, the requirement keeps it.
+    w->SaveWithShownTotal();
+    settle();
+    EXPECT_EQ(rowsOf(QStringLiteral("menutr_point"), QStringLiteral("idm"), requirement), expected);
+    EXPECT_EQ(DbRecordCount(QStringLiteral("select id from menutr_point where idm=? and not (id_card=? and id_type_eating=?)"),
+                            {requirement, cutlets, garden}),
+              otherRows);
+    w->close();
+    settle();
 }
