@@ -121,10 +121,10 @@ StepResult copyEaterCount(SaveContext& ctx)
         scopeKeys.push_back(ctx.key(0));
     }
     // The lines that count the eater type take the count. Lines without a count of it get one, so that
-    // the whole day (or meal) is set in one step, but only those of its own menu (counting an eater type
-    // of its menu type, or no eater type yet) whose dish it is served: a day menu may hold the menus of several parts of the
-    // organisation (a kindergarten's and a school's), and a count on another menu's dish, or on a dish
-    // the type gets no output of, would be cooked and issued for nobody.
+    // the whole day (or meal) is set in one step, but only those of its own menu (counting an eater
+    // type of its menu type, or no eater type yet) whose dish it is served: a day menu may hold the
+    // menus of several parts of the organisation (a kindergarten's and a school's), and a count on
+    // another menu's dish, or on a dish the type gets no output of, would be cooked and issued for nobody.
     db::Database& database = *currentDatabase();
     const QVariant menuType =
         DbLookupValue(QStringLiteral("select id_type_menu from type_eating where id=?;"), QStringLiteral("id_type_menu"), {eaterType});
