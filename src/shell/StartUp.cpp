@@ -1,5 +1,7 @@
 #include "shell/StartUp.h"
 
+#include "platform/core/UnfinishedAction.h"
+
 #include "shell/CommandHooks.h"
 
 #include "data/common/ActionLog.h"
@@ -15,6 +17,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/SavedFileMessage.h"
 #include "platform/core/Settings.h"
+#include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseFile.h"
 #include "shell/dialogs/OpenAssistant.h"
@@ -128,6 +131,8 @@ bool StartUp::prepareWorkingDatabase()
     // the real name is only ever a complete one.
     db::removeUnusedDatabaseFile(temporary);
     if (!QFileInfo::exists(path)) {
+        const UnfinishedAction creation(QStringLiteral("создание базы данных %1").arg(QDir::toNativeSeparators(path)),
+                                        QStringLiteral("база данных будет создана заново при следующем запуске"));
         // A new database is made under the temporary name, which becomes the real one when the creation
         // has finished: complete, with its parameters and reference data, when the program is wired;
         // the shell alone can give it only its schema with one empty INF row.
@@ -217,7 +222,13 @@ bool StartUp::settleWorkingDatabase(bool named)
         }
         QString problem;
         bool canOpenAsItIs = false;
-        if (!QFileInfo::exists(path)) {
+        if (const QFileInfo entry(path); entry.exists() && !entry.isFile()) {
+            // A folder (or anything else that is no file) where the database should be is asked about as
+            // a missing file is: the user finds the file, restores a copy or makes a new database.
+            problem = QStringLiteral("%1 — это папка, а не файл базы данных. Найдите файл базы данных, восстановите базу данных "
+                                     "из копии или создайте новую базу данных.")
+                          .arg(native(path));
+        } else if (!QFileInfo::exists(path)) {
             // A true first start makes the database; a file the settings name that is gone is asked about.
             if (!named && !databasePathIsSet())
                 return prepareWorkingDatabase();
@@ -257,9 +268,13 @@ bool StartUp::settleWorkingDatabase(bool named)
                 state.databasePath = found;
             break;
         }
-        case DatabaseProblemDialog::Restore:
-            DatabaseFileCommands::restoreAtStart(path);
+        case DatabaseProblemDialog::Restore: {
+            // A folder in the file's place is left as it is: the copy becomes a database of a free name.
+            const QString target = QFileInfo(path).isDir() ? NewDatabaseCommand::firstFreePath(Folders::dataFolder()) : path;
+            if (DatabaseFileCommands::restoreAtStart(target))
+                state.databasePath = target;
             break;
+        }
         case DatabaseProblemDialog::CreateNew: {
             const QString folder = QFileInfo(path).absolutePath();
             state.databasePath = !QFileInfo::exists(path) && QDir(folder).exists() ? path
@@ -325,6 +340,14 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
             splash->close();
     };
     secondPhaseStep([] { warnIfDataFolderReadOnly(); });
+    // What a kill cut short the last time is said before the start goes on (and perhaps repeats it).
+    secondPhaseStep([] {
+        const QStringList interrupted = UnfinishedAction::takeInterrupted();
+        for (const QString& line : interrupted)
+            WriteLog(line);
+        if (!interrupted.isEmpty())
+            Messages::info(interrupted.join(QLatin1Char('\n')));
+    });
     bool prepared = false;
     secondPhaseStep([&prepared, &options] { prepared = openWorkingDatabaseAtStart(!options.databasePath.isEmpty()); });
     if (!prepared) {

@@ -174,6 +174,10 @@ TEST_F(ImpossibleValuesTest, ATechCardFileRefusesEveryCardHoldingAnImpossibleNum
     const auto product = [](const QByteArray& inside) {
         return "<ingredient><name>Сыр</name><brutto>10</brutto><netto>10</netto><product>" + inside + "</product></ingredient>";
     };
+    // The card's own vitamin row as the program's export writes it.
+    const auto vitamin = [](const QByteArray& stored) {
+        return "<vitamins><vitamin><shname>C</shname><stored>" + stored + "<kol_vih null=\"1\" /><vih null=\"1\" /></stored></vitamin></vitamins>";
+    };
     const QString place = QStringLiteral("рецептура 1 «Каша»: ");
     const Row rows[] = {
         {"an output of -3", card(milk, "<weight><type>1-3</type><output1>-3</output1></weight>"),
@@ -190,6 +194,14 @@ TEST_F(ImpossibleValuesTest, ATechCardFileRefusesEveryCardHoldingAnImpossibleNum
          place + QStringLiteral("состав, «C», поле «Содержание на 100 г»: значение «-7» отрицательно")},
         {"a cost that is no number", card("<cost>NaN</cost>" + milk), place + QStringLiteral("поле «Плановая стоимость»: «NaN» не является числом")},
         {"a stored fat of -1", card("<stored><fat>-1</fat></stored>" + milk), place + QStringLiteral("поле «Жиры, г»: значение «-1» отрицательно")},
+        {"a card's stored vitamin C of 1e30", card(vitamin("<kol>1e30</kol><kolpr>60</kolpr>") + milk),
+         place + QStringLiteral("витамин «C», поле «Содержание на 100 г»: значение «1e30» больше возможного (100000)")},
+        {"a card's stored vitamin C of -7", card(vitamin("<kol>-7</kol><kolpr>60</kolpr>") + milk),
+         place + QStringLiteral("витамин «C», поле «Содержание на 100 г»: значение «-7» отрицательно")},
+        {"a card's stored vitamin C that is no number", card(vitamin("<kol>abc</kol>") + milk),
+         place + QStringLiteral("витамин «C», поле «Содержание на 100 г»: «abc» не является числом")},
+        {"a card's vitamin C loss of 1e30 %", card(vitamin("<kol>5</kol><kolpr>1e30</kolpr>") + milk),
+         place + QStringLiteral("витамин «C», поле «Потери при обработке, %»: значение «1e30» больше возможного (100)")},
         {"a negative gross weight", card("<ingredient><name>Молоко</name><brutto>-1</brutto><netto>1</netto></ingredient>"),
          place + QStringLiteral("строка 1 («Молоко»), поле «Вес-брутто, г»: значение «-1» отрицательно")},
         {"a product wasting 150 %", card(product("<procNe>150</procNe>")),
@@ -306,6 +318,55 @@ TEST_F(ImpossibleValuesTest, TheShippedPackageWithOneImpossibleValueLoadsNothing
         EXPECT_FALSE(loadPackage(path));
         EXPECT_EQ(msgs.shown().size(), 1) << msgs.shown().join('\n').toStdString();
         EXPECT_TRUE(msgs.shown().value(0).contains(c.refusal)) << msgs.shown().join('\n').toStdString();
+        expectUnchanged();
+    }
+}
+
+// The same package with one card's own vitamin figure made impossible in its recipe collection: the
+// collection's check names the recipe, the vitamin and the field, and nothing of the package is stored.
+TEST_F(ImpossibleValuesTest, TheShippedPackageWithAnImpossibleCardVitaminLoadsNothing)
+{
+    struct VitaminChange {
+        const char* what;
+        const char* element;
+        const char* text;
+        QString refusal;
+    };
+    const VitaminChange changes[] = {
+        {"vitamin C of 1e30", "kol", "1e30", QStringLiteral("витамин «C», поле «Содержание на 100 г»: значение «1e30» больше возможного (100000)")},
+        {"vitamin C of -7", "kol", "-7", QStringLiteral("витамин «C», поле «Содержание на 100 г»: значение «-7» отрицательно")},
+        {"vitamin C of abc", "kol", "abc", QStringLiteral("витамин «C», поле «Содержание на 100 г»: «abc» не является числом")},
+        {"a vitamin C loss of 1e30 %", "kolpr", "1e30", QStringLiteral("витамин «C», поле «Потери при обработке, %»: значение «1e30» больше возможного (100)")},
+    };
+    const auto shipped = ZipArchive::readAll(Folders::programFile(QStringLiteral("Примеры/Детский сад/Корвел 2026.zip")));
+    ASSERT_TRUE(shipped.has_value());
+    for (const VitaminChange& c : changes) {
+        SCOPED_TRACE(c.what);
+        freshDatabase();
+        QList<ZipEntry> entries = *shipped;
+        QString recipe;
+        for (ZipEntry& e : entries) {
+            if (!e.name.endsWith(QStringLiteral("Сборник технологических карт.xml")))
+                continue;
+            // The first recipe's vitamin C row, its stored element replaced.
+            const qsizetype name = e.data.indexOf("<name>");
+            recipe = QString::fromUtf8(e.data.mid(name + 6, e.data.indexOf("</name>", name) - name - 6));
+            const qsizetype row = e.data.indexOf("<shname>C</shname>", name);
+            ASSERT_GE(row, 0) << "the first recipe has no vitamin C row";
+            const QByteArray open = "<" + QByteArray(c.element) + ">", close = "</" + QByteArray(c.element) + ">";
+            const qsizetype from = e.data.indexOf(open, row), to = e.data.indexOf(close, from);
+            ASSERT_TRUE(from > 0 && to > from && e.data.indexOf("</vitamin>", row) > to);
+            e.data.replace(from + open.size(), to - from - open.size(), QByteArray(c.text));
+        }
+        ASSERT_FALSE(recipe.isEmpty());
+        const QString path = m_dir.file(QStringLiteral("Корвел %1.zip").arg(m_rows));
+        ASSERT_TRUE(ZipArchive::write(path, entries));
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Пакет \"Корвел %1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\n").arg(m_rows));
+        EXPECT_FALSE(loadPackage(path));
+        EXPECT_EQ(msgs.shown().size(), 1) << msgs.shown().join('\n').toStdString();
+        EXPECT_TRUE(msgs.shown().value(0).contains(QStringLiteral("рецептура 1 «%1»: ").arg(recipe) + c.refusal))
+            << msgs.shown().join('\n').toStdString();
         expectUnchanged();
     }
 }

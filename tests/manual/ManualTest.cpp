@@ -977,7 +977,7 @@ TEST(ManualSource, BackupChapterDescribesTheRestoreWindowTheStartsQuestionsAndAn
         expect(QStringLiteral("кнопка запуска"), button->text());
     // The start's problems are quoted by their first sentence; the messages of an interrupted restore whole.
     const QStringList problems = sourceTexts(QStringLiteral("shell/StartUp.cpp"), QStringLiteral("problem = QStringLiteral\\("));
-    ASSERT_EQ(problems.size(), 3);
+    ASSERT_EQ(problems.size(), 4);
     for (const QString& text : problems)
         expect(QStringLiteral("вопрос запуска"), quotedPieces(text.section(QStringLiteral(". "), 0, 0) + QLatin1Char('.')).value(0));
     const QStringList swaps = sourceTexts(QStringLiteral("data/maintenance/DatabaseSwap.cpp"), QStringLiteral("QStringLiteral\\("));

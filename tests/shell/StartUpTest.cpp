@@ -7,6 +7,7 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
+#include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "shell/StartUp.h"
 #include "shell/DatabaseProblemDialog.h"
@@ -14,6 +15,7 @@
 #include "support/WhenModal.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +27,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -172,6 +178,7 @@ QProcess* startChild(const QString& task, const QString& path, const QString& te
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KORVEL_CHILD_TASK"), task);
     env.insert(QStringLiteral("KORVEL_CHILD_PATH"), path);
+    env.insert(QStringLiteral("KORVEL_CHILD_DATA"), Folders::dataFolder());
     env.insert(QStringLiteral("TMPDIR"), tempFolder);   // what a killed child leaves goes with the test's folder
     child->setProcessEnvironment(env);
     child->setProcessChannelMode(QProcess::MergedChannels);
@@ -193,6 +200,12 @@ TEST(StartUpChild, RunsTheTaskItIsGiven)
         appState().databasePath = path;
         EXPECT_TRUE(StartUp::prepareWorkingDatabase());
         appState().currentDatabase.reset();
+    } else if (task == QLatin1String("killed-while-approving")) {
+        // The program goes as a kill ends it: in the middle of the action, nothing of it finished. It
+        // works in the data folder of the test that started it.
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_DATA"));
+        new UnfinishedAction(QStringLiteral("выполнение документа «Приход № 5 от 01.12.2026»"), QStringLiteral("документ остался черновиком"));
+        ::kill(::getpid(), SIGKILL);
     } else if (task == QLatin1String("open-as-another-user")) {
         // Root may write any file: the check runs as the unprivileged user.
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
@@ -329,6 +342,84 @@ TEST_F(StartUpRun, LeftoversOfKilledCreationsAndSavesAreRemovedAtTheNextStart)
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     for (const QString& file : kept)
         QFile::remove(file);
+}
+
+// The engine's log files of a database whose file is gone go at the next start, with what the scratch
+// folder kept for over an hour; those of a database that is there, and a scratch file in use, stay.
+TEST_F(StartUpRun, OrphanedLogFilesAndStaleScratchAreRemovedAtTheNextStart)
+{
+    const QDir data(Folders::dataFolder());
+    ASSERT_TRUE(data.mkpath(QStringLiteral("Tempp/Корвел 2025")));
+    writeBytes(data.filePath(QStringLiteral("kept.db")), QByteArray());
+    const QStringList orphans = {data.filePath(QStringLiteral("gone.db-wal")), data.filePath(QStringLiteral("gone.db-shm")),
+                                 m_dir.file(QStringLiteral("vanished.db-wal")), m_dir.file(QStringLiteral("vanished.db-journal"))};
+    const QStringList stale = {data.filePath(QStringLiteral("Tempp/Продукты.xml")), data.filePath(QStringLiteral("Tempp/Корвел 2025/СанПиН.xml"))};
+    const QStringList kept = {data.filePath(QStringLiteral("kept.db-wal")), data.filePath(QStringLiteral("Tempp/probe.db"))};
+    for (const QString& file : orphans + stale + kept)
+        writeBytes(file, QByteArray());
+    // Left yesterday: a day older than now.
+    const struct timespec yesterday[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+    for (const QString& file : stale + QStringList{data.filePath(QStringLiteral("Tempp/Корвел 2025"))})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), yesterday, 0), 0) << file.toStdString();
+    ASSERT_NE(start(m_dir.file(QStringLiteral("revoded.db"))), nullptr);
+    for (const QString& file : orphans + stale)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("Tempp/Корвел 2025"))));
+    for (const QString& file : kept)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : kept + QStringList{data.filePath(QStringLiteral("kept.db"))})
+        QFile::remove(file);
+}
+
+// Settings that name a folder instead of the database file get the choices a missing file gets; a new
+// database is made under a free name and the folder is left as it is.
+TEST_F(StartUpRun, AFolderNamedAsTheDatabaseIsAskedAboutLikeAMissingFile)
+{
+    const QString folder = m_dir.file(QStringLiteral("Базы"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/старое")));
+    writeBytes(folder + QStringLiteral("/заметка.txt"), QByteArray("x"));
+    QString said;
+    whenModal<DatabaseProblemDialog>([&said](DatabaseProblemDialog* question) {
+        said = question->Message->text();
+        question->CreateButton->click();
+    });
+    ASSERT_NE(start(folder), nullptr);
+    EXPECT_EQ(said, folder + QStringLiteral(" — это папка, а не файл базы данных. Найдите файл базы данных, восстановите базу данных из "
+                                            "копии или создайте новую базу данных."));
+    EXPECT_TRUE(QFileInfo(appState().databasePath).isFile());
+    EXPECT_EQ(QFileInfo(appState().databasePath).absolutePath(), QFileInfo(Folders::dataFolder()).absoluteFilePath());
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()), appState().databasePath);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{QStringLiteral("заметка.txt"), QStringLiteral("старое")}));
+    delete m_window;
+    m_window = nullptr;
+    ShellTestDatabase::resetState();
+    QFile::remove(GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()));
+}
+
+// An action a kill cut short is told at the next start in one message, a line for it, and only once.
+TEST_F(StartUpRun, TheNextStartTellsWhatAKillLeftUndone)
+{
+    const QString path = m_dir.file(QStringLiteral("revoded.db"));
+    ASSERT_NE(start(path), nullptr);
+    delete m_window;
+    m_window = nullptr;
+    ShellTestDatabase::resetState();
+    std::unique_ptr<QProcess> child(startChild(QStringLiteral("killed-while-approving"), path, m_dir.path()));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Прошлая работа программы прервалась во время действия «выполнение документа «Приход № 5 от "
+                                   "01.12.2026»»: оно не выполнено, документ остался черновиком."));
+        ASSERT_NE(start(path), nullptr);
+        EXPECT_EQ(msgs.shown().size(), 1) << msgs.shown().join('\n').toStdString();
+        EXPECT_FALSE(msgs.shown().value(0).contains(QLatin1Char('\n')));
+    }
+    delete m_window;
+    m_window = nullptr;
+    ShellTestDatabase::resetState();
+    ScriptedMessages none;
+    ASSERT_NE(start(path), nullptr);
+    EXPECT_TRUE(none.shown().isEmpty()) << none.shown().join('\n').toStdString();
 }
 
 TEST_F(StartUpRun, TheDataFolderAndTheStoredFilesAreTheOwnersOnly)

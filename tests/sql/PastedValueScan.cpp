@@ -120,6 +120,40 @@ QString following(const QString& s, qsizetype from)
     return s.mid(i, 200);
 }
 
+// Where each C++ statement of the source ends (a `;`, `{` or `}` outside literals and comments), so
+// that the literals of one statement can be read together.
+std::vector<qsizetype> statementEnds(const QString& s, const std::vector<Literal>& literals)
+{
+    std::vector<qsizetype> ends;
+    size_t next = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (next < literals.size() && i == literals[next].start) {
+            i = literals[next].end - 1;
+            ++next;
+            continue;
+        }
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('/') && i + 1 < s.size() && (s.at(i + 1) == QLatin1Char('/') || s.at(i + 1) == QLatin1Char('*'))) {
+            const qsizetype close = s.at(i + 1) == QLatin1Char('/') ? s.indexOf(QLatin1Char('\n'), i) : s.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? s.size() : close;
+            continue;
+        }
+        if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            ends.push_back(i);
+    }
+    ends.push_back(s.size());
+    return ends;
+}
+
+// The code between two literals of one statement that only closes the first and opens the second
+// (`) + QStringLiteral(`): they are one piece of text.
+bool onlyJoins(const QString& code)
+{
+    static const QRegularExpression join(
+        QStringLiteral("^[\\s)+%(]*(QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8|u|L|u8)?[\\s(]*$"));
+    return join.match(code).hasMatch();
+}
+
 }  // namespace
 
 std::vector<PastedValue> FindPastedValues(const QString& source)
@@ -130,9 +164,42 @@ std::vector<PastedValue> FindPastedValues(const QString& source)
         QStringLiteral("^[+%]\\s*(QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8|u|L|\")\\s*\\(?\\s*\""));
     static const QRegularExpression adjacentLiteral(QStringLiteral("^(u|L|u8)?\""));
     const std::vector<Literal> literals = literalsOf(source);
-    for (const Literal& l : literals) {
-        if (!isSql(l.text))
+    const std::vector<qsizetype> ends = statementEnds(source, literals);
+    // The statement of each literal, and whether any literal of it reads as SQL: the pieces of one
+    // statement are read as one text, so a piece that alone looks like no SQL (`"=\""`, `" >= #01/01/"`)
+    // is still seen where a value is joined onto it through a call.
+    std::vector<size_t> statementOf(literals.size());
+    std::vector<bool> sqlStatement(ends.size(), false);
+    for (size_t i = 0, e = 0; i < literals.size(); ++i) {
+        while (ends[e] < literals[i].start)
+            ++e;
+        statementOf[i] = e;
+        if (isSql(literals[i].text))
+            sqlStatement[e] = true;
+    }
+    QString joined;   // the text of the statement's literals so far, code that is no join written as a name
+    for (size_t i = 0; i < literals.size(); ++i) {
+        const Literal& l = literals[i];
+        if (i == 0 || statementOf[i] != statementOf[i - 1])
+            joined.clear();
+        else
+            joined += onlyJoins(source.mid(literals[i - 1].end, l.start - literals[i - 1].end)) ? QString() : QStringLiteral(" x ");
+        joined += l.text;
+        if (!sqlStatement[statementOf[i]])
             continue;
+        if (!isSql(l.text)) {
+            // a piece of an SQL statement joined on to what comes before it (an argument of a call that
+            // makes a piece of text is a text of its own): a value joined on after it is pasted as well
+            static const QRegularExpression joinedOn(
+                QStringLiteral("[+%]\\s*(QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8)?\\s*\\(?\\s*(u|L|u8)?$"));
+            const qsizetype from = i == 0 || statementOf[i] != statementOf[i - 1] ? std::max<qsizetype>(0, l.start - 200) : literals[i - 1].end;
+            if (joinedOn.match(source.mid(from, l.start - from)).hasMatch() && valueGoesAfter(joined)) {
+                const QString next = following(source, l.end);
+                if (!literalNext.match(next).hasMatch() && !adjacentLiteral.match(next).hasMatch())
+                    found.push_back({lineAt(source, l.start), l.text});
+            }
+            continue;
+        }
         bool pasted = false;
         // .arg() places inside the literal
         for (auto it = placeholder.globalMatch(l.text); it.hasNext() && !pasted;) {

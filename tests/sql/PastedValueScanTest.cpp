@@ -23,6 +23,9 @@ TEST(PastedValueScan, FindsValuesPastedIntoSqlTextAndNothingElse)
         {R"~(q = QStringLiteral("select * from t where id = "); q += QString::number(id);)~", true},
         {R"~(const char* const kDelete = "DELETE t.* From t WHERE t.idm="; db.execute(kDelete + QString::number(id));)~", true},
         {R"~(q = QStringLiteral("select * from t where name=\"") + name + QStringLiteral("\"");)~", true},
+        // values joined through a call onto a piece of a statement that alone reads as no SQL
+        {R"~(v = DbLookupValue(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + numberField + QStringLiteral("=\"") + SqlEscape(candidate) + QStringLiteral("\" and ") + inYear, field);)~", true},
+        {R"~(return dateField + QStringLiteral(" >= #01/01/") + QString::number(y) + QStringLiteral("# and ") + dateField + QStringLiteral(" < #01/01/") + QString::number(y + 1) + QStringLiteral("#");)~", true},
         // names, expressions and bound values
         {R"~(db.execute(QStringLiteral("delete from products where id = ?"), {id});)~", false},
         {R"~(q = QStringLiteral("select * from %1 where id = ?").arg(table);)~", false},
@@ -38,6 +41,9 @@ TEST(PastedValueScan, FindsValuesPastedIntoSqlTextAndNothingElse)
         {R"~(q = QStringLiteral("select * from t where a = ") % QStringLiteral("b");)~", false},
         {R"~(xml += QStringLiteral("</t></si>"); xml += QStringLiteral("<v>") + value;)~", false},
         {R"~(if (word == QLatin1String("BETWEEN")) parseRange();)~", false},
+        {R"~(q = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + numberField + QStringLiteral("=?");)~", false},
+        {R"~(return dateField + QStringLiteral(" >= ? and ") + dateField + QStringLiteral(" < ?");)~", false},
+        {R"~(msg = QStringLiteral("Выдано: ") + QString::number(n); q = QStringLiteral("select * from t where id = ?");)~", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!FindPastedValues(QString::fromUtf8(c.source)).empty(), c.pasted) << c.source;

@@ -8,6 +8,10 @@
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreDocumentState.h"
 #include "support/ScriptedMessages.h"
+#include "platform/core/Folders.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -299,3 +303,36 @@ TEST_F(OkCommandTest, DayMenuDraftResetsItsMenuRequirementsAndExpenses)
 }
 
 }  // namespace
+
+// While a press approves a document its action is marked in the data folder, naming the document and
+// what stays if the program is killed before the press is stored; the mark goes with the press.
+TEST_F(OkCommandTest, AnApprovalUnderWayIsMarkedUntilItIsStored)
+{
+    const auto marked = [] {
+        QStringList texts;
+        const QDir data(Folders::dataFolder());
+        for (const QString& name : data.entryList({QStringLiteral(".action.*.unfinished")}, QDir::Files | QDir::Hidden)) {
+            QFile file(data.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                texts << QString::fromUtf8(file.readAll()).trimmed();
+        }
+        return texts;
+    };
+    const long long draft = w.receipt(QStringLiteral("П-5"), kDay, false);
+    w.batch(draft, milk, 5, 70);
+    QStringList during;
+    storeDocumentHooks().reissueLaterDocuments = [&](int, long long, const QDate&) {
+        during = marked();
+        return ReissueReport{};
+    };
+    StoreDocumentState s = opened(24, draft);
+    FakeHeaderForm f = form(QStringLiteral("П-5"), kDay, 5);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("Не выбран поставщик. Выполнить приход без поставщика?"), MsgAnswer::Yes);
+    ASSERT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::Close);
+    EXPECT_EQ(status(QStringLiteral("receipt"), draft), -1);
+    EXPECT_EQ(during, QStringList{QStringLiteral("выполнение документа «Приход № П-5 от 10.03.2026»\n"
+                                                 "документ остался черновиком, остатки на складе — прежними")});
+    EXPECT_TRUE(marked().isEmpty());
+}

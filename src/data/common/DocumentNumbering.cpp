@@ -1,5 +1,6 @@
 #include "data/common/DocumentNumbering.h"
 
+#include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 
@@ -8,33 +9,39 @@ namespace {
 constexpr int kMaxChecks = 1000;
 
 // The condition "the date lies in the year of `today`": from the first moment of 1 January up to,
-// not including, the first moment of 1 January of the next year, so 31 December counts whole.
-QString yearCondition(const QString& dateField, const QDate& today)
+// not including, the first moment of 1 January of the next year, so 31 December counts whole. Its two
+// bounds are the values yearBounds gives, bound in this order.
+QString yearCondition(const QString& dateField)
 {
-    const int y = today.year();
-    return dateField + QStringLiteral(" >= #01/01/") + QString::number(y) + QStringLiteral("# and ") + dateField
-        + QStringLiteral(" < #01/01/") + QString::number(y + 1) + QStringLiteral("#");
+    return dateField + QStringLiteral(" >= ? and ") + dateField + QStringLiteral(" < ?");
+}
+
+std::vector<QVariant> yearBounds(const QDate& today)
+{
+    return {QDate(today.year(), 1, 1), QDate(today.year() + 1, 1, 1)};
 }
 
 QString nextNumber(const QString& table, const QString& numberField, const QString& dateField, const QDate& today)
 {
-    const QString inYear = yearCondition(dateField, today);
+    const QString inYear = yearCondition(dateField);
     // Only numbers holding a digit count: a word used as a number (the example documents' "Пример")
     // gives no next number.
-    QString latest = DbLookupValue(QStringLiteral("SELECT ") + numberField + QStringLiteral(",id From ") + table
-                                       + QStringLiteral(" where ") + inYear + QStringLiteral(" and ") + numberField
-                                       + QStringLiteral(" like \"*#*\" ORDER BY id DESC;"),
-                                   numberField)
+    QString latest = DbLookupValue(currentDatabase(),
+                                   QStringLiteral("SELECT ") + numberField + QStringLiteral(",id From ") + table + QStringLiteral(" where ")
+                                       + inYear + QStringLiteral(" and ") + numberField + QStringLiteral(" like \"*#*\" ORDER BY id DESC;"),
+                                   numberField, yearBounds(today))
                          .toString()
                          .trimmed();
     if (latest.isEmpty())
         latest = QStringLiteral("0");
     QString candidate = IncrementNumberString(latest);
+    const QString usedSql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + numberField + QStringLiteral("=? and ")
+                            + inYear + QStringLiteral(";");
     for (int i = 0; i < kMaxChecks; ++i) {
-        const QVariant used = DbLookupValue(QStringLiteral("select * from ") + table + QStringLiteral(" where ")
-                                                + numberField + QStringLiteral("=\"") + SqlEscape(candidate)
-                                                + QStringLiteral("\" and ") + inYear + QStringLiteral(";"),
-                                            QStringLiteral("id"));
+        std::vector<QVariant> values{candidate};
+        for (const QVariant& bound : yearBounds(today))
+            values.push_back(bound);
+        const QVariant used = DbLookupValue(currentDatabase(), usedSql, QStringLiteral("id"), values);
         if (!(used.toDouble() > 0))
             break;
         candidate = IncrementNumberString(candidate);

@@ -79,8 +79,14 @@ RestoredCopy g_restoredCopy;
 void showOpeningMessage(const QString& text, MsgIcon icon)
 {
     const QString copy = QDir::toNativeSeparators(g_restoredCopy.shownAs);
-    if (g_restoredCopy.active && !text.contains(copy))
-        Messages::show(QStringLiteral("База данных не восстановлена из копии %1: %2 Рабочая база данных не изменена.").arg(copy, text), icon);
+    if (g_restoredCopy.active && !text.contains(copy)) {
+        // The check's words are written for the working file; of a copy it is only refused, and the
+        // work goes on with the working database.
+        QString reason = text;
+        for (const QString& ending : {QStringLiteral(" Продолжение работы с этим файлом невозможно."), QStringLiteral(" Продолжение работы невозможно.")})
+            reason.remove(ending);
+        Messages::show(QStringLiteral("База данных не восстановлена из копии %1: %2 Рабочая база данных не изменена.").arg(copy, reason), icon);
+    }
     else
         Messages::show(text, icon);
 }

@@ -5,7 +5,9 @@
 #include "platform/core/PartialFile.h"
 #include "platform/db/DatabaseFile.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -43,6 +45,42 @@ int removeEarlierVersionsLeftovers(const QString& data)
     return removed;
 }
 
+// The engine's files ("-wal", "-shm", "-journal") of databases of one folder whose file is gone (deleted
+// or moved while the program worked): they belong to nothing, and a log left under the name could
+// even be read into another file put there later.
+int removeOrphanedEngineFiles(const QString& folder)
+{
+    QSet<QString> databases;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.db-wal"), QStringLiteral("*.db-shm"), QStringLiteral("*.db-journal")},
+                                             QDir::Files | QDir::Hidden | QDir::System))
+        databases.insert(dir.filePath(name.left(name.lastIndexOf(QLatin1Char('-')))));
+    int removed = 0;
+    for (const QString& path : std::as_const(databases))
+        if (!QFileInfo::exists(path))
+            removed += db::removeUnusedDatabaseFile(path) ? 1 : 0;
+    return removed;
+}
+
+// The scratch folder of unpacked packages and probes: each user of it removes what it put there, so
+// what stays older than an hour was left by a killed program or an earlier version.
+int removeStaleScratch(const QString& data)
+{
+    const QDir scratch(QDir(data).filePath(QStringLiteral("Tempp")));
+    if (!scratch.exists())
+        return 0;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-3600);
+    int removed = 0;
+    for (const QFileInfo& entry : scratch.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.lastModified() >= before)
+            continue;
+        const bool gone = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath());
+        removed += gone ? 1 : 0;
+    }
+    QDir(data).rmdir(QStringLiteral("Tempp"));
+    return removed;
+}
+
 }  // namespace
 
 QString NewDatabaseCreationPath(const QString& databasePath)
@@ -68,5 +106,8 @@ int RemoveStartUpLeftovers(const QString& workingDatabasePath)
         if (DatabaseCopies::removePartialCopies(folder))
             DatabaseCopies::forgetCopyFolder(folder);
     }
-    return removed + removeEarlierVersionsLeftovers(data);
+    removed += removeOrphanedEngineFiles(data);
+    if (!workingDatabasePath.isEmpty() && QDir(databaseFolder) != QDir(data))
+        removed += removeOrphanedEngineFiles(databaseFolder);
+    return removed + removeStaleScratch(data) + removeEarlierVersionsLeftovers(data);
 }

@@ -6,6 +6,8 @@
 // the data folder, and the partial files (platform/core/PartialFile.h) of copies, archives and
 // documents being written, in the data folder, its subfolders, the working database's folder and the
 // folders copies of the database were being written to (DatabaseCopies::copyFolders).
+// The engine's log files of a database whose file is gone are removed too, and what the scratch folder
+// "Tempp" kept for over an hour (a killed load, an earlier version).
 // Files another running program holds are left alone. (What a killed restore left beside the working
 // database is DatabaseSwap's.)
 

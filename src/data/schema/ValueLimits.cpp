@@ -48,6 +48,12 @@ const LimitRow kLimits[] = {
     {"card_recipes", "calories", u"Калорий, ккал", 0, false, kEnergy, false},
     {"card_recipes", "cost", u"Плановая стоимость", 0, false, kMoney, false},
     {"vitamin_quantity", "quantity", u"Содержание на 100 г", 0, false, kMicro, false},
+    // A tech card's own vitamin row: the amount per 100 g of the dish, the heat loss in per cent, the
+    // amount in the output and the output it is for.
+    {"CARD_VITAMIN", "kol", u"Содержание на 100 г", 0, false, kMicro, false},
+    {"CARD_VITAMIN", "kolpr", u"Потери при обработке, %", 0, false, 100, false},
+    {"CARD_VITAMIN", "kol_vih", u"Содержание в выходе", 0, false, kMicro * kPortion / 100, false},
+    {"CARD_VITAMIN", "vih", u"Выход, г", 0, false, kPortion, false},
     {"recipes", "brutto", u"Вес-брутто, г", 0, false, kRowWeight, false},
     {"recipes", "netto", u"Вес-нетто, г", 0, false, kRowWeight, false},
     // 0: the dish is not served to that eater type (the collections give such outputs).

@@ -754,6 +754,14 @@ QString impossibleRecipeAmount(const XmlNode& recipe)
         }
     if (const QString why = storedRefusal(cards, at(recipe, QStringLiteral("entities/recipe/stored"))); !why.isEmpty())
         return why;
+    // The card's own vitamin rows go into the file as they stand, so each of their numbers is checked too.
+    if (const XmlNode vitamins = at(recipe, QStringLiteral("entities/recipe/vitamins")); !vitamins.isNull())
+        for (const XmlNode& v : elementChildren(vitamins)) {
+            if (v.baseName() != QLatin1String("vitamin"))
+                continue;
+            if (const QString why = storedRefusal(QStringLiteral("CARD_VITAMIN"), v.firstChildElement(QStringLiteral("stored"))); !why.isEmpty())
+                return QStringLiteral("витамин «%1», ").arg(v.firstChildElement(QStringLiteral("shname")).text()) + why;
+        }
     int row = 0;
     for (const XmlNode& part : elementChildren(recipe)) {
         if (part.baseName() == QLatin1String("weight")) {

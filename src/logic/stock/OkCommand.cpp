@@ -7,6 +7,7 @@
 #include "data/common/WindowRouter.h"
 #include "platform/core/LongWork.h"
 #include "platform/core/Messages.h"
+#include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
@@ -21,6 +22,7 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <optional>
 
 namespace {
 
@@ -343,6 +345,18 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     // issued anew what they changed as they were stored.
     const bool stockUnchanged = state.code == StoreKindReceipt && !redated && receiptApproved(database, id);
     const auto reissue = execute && kind->movesStock() && !stockUnchanged ? storeDocumentHooks().reissueLaterDocuments : nullptr;
+    // A kill before the press is stored leaves the document as it was; the next start says so.
+    std::optional<UnfinishedAction> underWay;
+    if (execute)
+        underWay.emplace(QStringLiteral("выполнение документа «%1 № %2 от %3»")
+                             .arg(kindSingularCaption(state.code),
+                                  lookupText(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable),
+                                             QStringLiteral("№docum"), id),
+                                  date.toString(QStringLiteral("dd.MM.yyyy"))),
+                         stockUnchanged || lookupId(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable),
+                                                    QStringLiteral("status"), id) != 0
+                             ? QStringLiteral("документ и остатки на складе остались прежними")
+                             : QStringLiteral("документ остался черновиком, остатки на складе — прежними"));
     const auto writes = [&] {
         if (execute && shortagesFound && settle)
             missing = settle(state.code, id, date);

@@ -2,11 +2,11 @@
 
 namespace db {
 
-static std::string describe(const QString& message, const QString& statement)
+// What the error says is what the user is shown (callers put it into their messages), so it holds
+// the user's words only; the statement stays with the error for whoever logs it.
+static std::string describe(const QString& message, const QString&)
 {
-    if (statement.isEmpty())
-        return message.toStdString();
-    return (message + QStringLiteral(" [") + statement + QStringLiteral("]")).toStdString();
+    return message.toStdString();
 }
 
 DbError::DbError(const QString& message, const QString& statement, int code)

@@ -240,3 +240,24 @@ TEST_F(DatabaseRestoreTest, TheOpeningsMessagesNameTheChosenCopy)
         EXPECT_FALSE(text.contains(QStringLiteral("restore-incoming"))) << text.toStdString();
     expectUntouched();
 }
+
+// Another program's SQLite file offered as a copy is refused in one message that speaks of the copy: it
+// never says that work with the file cannot go on (the working database goes on as it was).
+TEST_F(DatabaseRestoreTest, AnotherProgramsFileIsRefusedInTheUsersWords)
+{
+    const QString foreign = m_dir.file(QStringLiteral("notes.db"));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes(text) VALUES('купить');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    const QString path = archive({{QStringLiteral("notes.db"), bytesOf(foreign)}});
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("База данных не восстановлена из копии ") + QDir::toNativeSeparators(path));
+    EXPECT_FALSE(DatabaseRestore::Stage(path, true, m_working));
+    ASSERT_EQ(msgs.shown().size(), 1) << msgs.shown().join('\n').toStdString();
+    EXPECT_FALSE(msgs.shown().front().contains(QStringLiteral("Продолжение работы"))) << msgs.shown().front().toStdString();
+    EXPECT_TRUE(msgs.shown().front().endsWith(QStringLiteral("Рабочая база данных не изменена."))) << msgs.shown().front().toStdString();
+    expectUntouched();
+}

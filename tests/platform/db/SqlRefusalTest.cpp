@@ -187,6 +187,8 @@ TEST_F(SqlRefusal, AValueAFieldCannotHoldIsRefusedNamingValueAndFieldAndNothingC
             ADD_FAILURE() << c.statement << " was carried out";
         } catch (const ConversionError& e) {
             EXPECT_EQ(e.fieldName(), QString::fromUtf8(c.field)) << c.statement;
+            // What callers put into the user's message is the user's words, never the statement.
+            EXPECT_EQ(QString::fromUtf8(e.what()), e.message()) << c.statement;
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.value), Qt::CaseInsensitive))
                 << c.statement << ": " << e.message().toStdString();
         } catch (const DbError& e) {

@@ -7,6 +7,7 @@
 #include "nutrition/NutritionState.h"
 #include "nutrition/SeasonalLosses.h"
 #include "platform/core/Messages.h"
+#include "platform/core/UnfinishedAction.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
 #include "nutrition/SqlNumber.h"
@@ -565,6 +566,11 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     readProducts(QStringLiteral("(select id_product from menutr_point1 where idm1=?)"), {workId});
     IssueResult result;
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
+    // A kill before the expense is stored leaves the day's issue as it was; the next start says so.
+    std::optional<UnfinishedAction> underWay;
+    if (!options.silent)
+        underWay.emplace(QStringLiteral("расход продуктов по меню-требованию на %1").arg(menu.date.toString(QStringLiteral("dd.MM.yyyy"))),
+                         QStringLiteral("расход за этот день и остатки на складе остались прежними"));
 
     // The expense document: the one linked to the work copy, else the one of the saved menu-requirement
     // (a work copy computed anew from the day menu after its eater counts changed), with its lines
