@@ -418,7 +418,9 @@ void ProductReplacementDialog::allEatersLeft(bool gross)
 void ProductReplacementDialog::Ok_Click()
 {
     AppState& app = appState();
-    if (!app.menuReqModified || !m_rules) {
+    // OK replaces by the substitute shown, also the one the dialog offered first and the user took as
+    // it stands: only a dialog with nothing to replace by closes without a word.
+    if (!m_rules || (substitute() == 0 && !app.menuReqModified)) {
         accept();
         return;
     }
@@ -446,6 +448,7 @@ void ProductReplacementDialog::Ok_Click()
         reject();
         return;
     }
+    app.menuReqModified = true;
     menuReqProgramState().pendingProductId = c.substituteId;
     accept();
 }

@@ -10,6 +10,13 @@
 // and paper that shows an eater type its dishes shows only the ones served to it.
 bool ServedToEaterType(double output, double largestOutput);
 
+namespace db {
+class Database;
+}
+// The same for dish `cardId` and eater type `eaterTypeId` as the outputs stored: also not when the type
+// has no output row for the dish at all. False when the outputs cannot be read.
+bool DishServedToEaterType(db::Database& database, long long cardId, long long eaterTypeId);
+
 // Drops from `lines` (a dish for an eater type each) the ones whose dish is not served to their type,
 // the dish's largest output taken among `lines`; `cardOf` and `outputOf` read a line's dish and output.
 template <typename Line, typename CardOf, typename OutputOf>

@@ -351,9 +351,11 @@ void StoreDocumentWindow::applyCopyAndOffers()
         m_state.documentChanged = true;
     if (m_state.code == StoreKindDayMenu)
         m_state.copyRecord = false;
-    // The copy's own fields now show what was written.
+    // The copy's own fields now show what was written. A day menu's "Тип меню" keeps its keys (menu
+    // type * plan day) as its tag: that is what is saved, the text only shows them.
     for (int i = 0; i < m_panel->fieldCount(); ++i)
-        m_panel->setTag(i, m_panel->text(i));
+        if (!(m_state.code == StoreKindDayMenu && m_kind->fields[i].kind == 4))
+            m_panel->setTag(i, m_panel->text(i));
 }
 
 void StoreDocumentWindow::setCaption()

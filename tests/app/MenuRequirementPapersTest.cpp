@@ -895,7 +895,7 @@ protected:
         switch (GetParam().parts) {
         case DayParts::School: return ShippedSchoolDatabaseFile();
         case DayParts::BothKindergartenDay:
-        case DayParts::Both: return ShippedBothPartsDatabaseFile();
+        case DayParts::Both: return ShippedBothKindsDatabaseFile();
         case DayParts::Kindergarten: break;
         }
         return ShippedDatabaseFile();

@@ -34,3 +34,9 @@ class OnAShippedSchoolDatabase : public OnAShippedDatabase {
 protected:
     QString shippedFile() const override { return ShippedSchoolDatabaseFile(); }
 };
+
+// The same on a school with kindergarten groups (ShippedBothKindsDatabase): both parts' menus and eater types.
+class OnAShippedBothKindsDatabase : public OnAShippedDatabase {
+protected:
+    QString shippedFile() const override { return ShippedBothKindsDatabaseFile(); }
+};

@@ -30,12 +30,12 @@ public:
 
 namespace {
 
-// The parts of the organisation a shipped file holds.
+// The parts of the organisation a file is made for.
 enum class Parts { Kindergarten, School, Both };
 
-// The file of one institution kind, made once per test program: the user takes the default collection
-// for each part the organisation has and says it has no part of the other, the parameters as offered
-// (with the school's plan-menu filled where it has a school), and asks for the sample documents.
+// The file of one kind of organisation, made once per test program: the user takes the default
+// collection for each part the organisation has and says it has no part of the other, the parameters as
+// offered with the plan-menus of its parts filled, and asks for the sample documents.
 QString madeFile(Parts parts)
 {
     static QTemporaryDir folder;
@@ -43,17 +43,16 @@ QString madeFile(Parts parts)
     QString& file = made[static_cast<int>(parts)];
     if (!file.isEmpty())
         return file;
-    const bool kindergarten = parts != Parts::School;
-    const bool school = parts != Parts::Kindergarten;
     static const char* const names[] = {"shipped.db", "shipped-school.db", "shipped-both.db"};
     const QString path = folder.filePath(QString::fromLatin1(names[static_cast<int>(parts)]));
+    const bool kindergarten = parts != Parts::School, school = parts != Parts::Kindergarten;
     // The store's routines as the program wires them at start (dish costs, batch recalculation).
     RegisterMenuRequirementRoutines();
     NewDatabaseCreation::Hooks hooks;
     hooks.chooseCollection = [kindergarten, school] {
-        currentDatabase()->execute(QStringLiteral("update inf set nazvSbornik=\"%1\", nazvSbornikSCH=\"%2\"")
-                                       .arg(kindergarten ? kDefaultCollectionName : kPartNotHeldCollection,
-                                            school ? kDefaultCollectionName : kPartNotHeldCollection));
+        currentDatabase()->execute(QStringLiteral("update inf set nazvSbornik=?, nazvSbornikSCH=?"),
+                                   {kindergarten ? kDefaultCollectionName : kPartNotHeldCollection,
+                                    school ? kDefaultCollectionName : kPartNotHeldCollection});
         return true;
     };
     hooks.askParameters = [kindergarten, school](NewDatabaseAnswers& answers) {
@@ -85,7 +84,7 @@ QString ShippedSchoolDatabaseFile()
     return madeFile(Parts::School);
 }
 
-QString ShippedBothPartsDatabaseFile()
+QString ShippedBothKindsDatabaseFile()
 {
     return madeFile(Parts::Both);
 }
@@ -103,6 +102,11 @@ ShippedDatabase::ShippedDatabase(const QString& file)
 
 ShippedSchoolDatabase::ShippedSchoolDatabase()
     : ShippedDatabase(ShippedSchoolDatabaseFile())
+{
+}
+
+ShippedBothKindsDatabase::ShippedBothKindsDatabase()
+    : ShippedDatabase(ShippedBothKindsDatabaseFile())
 {
 }
 

@@ -36,9 +36,14 @@ public:
     ShippedSchoolDatabase();
 };
 
-// The template files themselves. The organisation of both parts has the shipped collection loaded for
-// the kindergarten and the school, both ready plan-menus filled, and the sample documents on the
-// kindergarten's first plan day.
+// The same for a school with kindergarten groups: the first start's both parts, each with the shipped
+// collection and its ready plan-menus; the sample documents on the kindergarten's first plan day.
+class ShippedBothKindsDatabase : public ShippedDatabase {
+public:
+    ShippedBothKindsDatabase();
+};
+
+// The template files themselves.
 QString ShippedDatabaseFile();
 QString ShippedSchoolDatabaseFile();
-QString ShippedBothPartsDatabaseFile();
+QString ShippedBothKindsDatabaseFile();

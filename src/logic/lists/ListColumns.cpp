@@ -96,13 +96,15 @@ const std::map<int, FixedSet>& fixedSets()
         {KindProductGroups, {{{u"Наименование", u"pname", 2, 4000, L, T}, {u"id", u"id", 0, 0, L, N}}, {},
                              u"product_group", 2}},
         // "Номер документа" holds numbers: it sorts as one.
+        // "Тип меню" names every menu the day holds (a kindergarten's and a school's side by side): it takes
+        // the room the short columns leave.
         {KindDayMenus,
-         {{{u"Статус", u"stat", 8, 1000, L, T},
-           {u"Тип меню", u"idd_tm", 8, 1000, L, T},
+         {{{u"Статус", u"stat", 10, 1000, L, T},
+           {u"Тип меню", u"idd_tm", 3, 1000, L, T},
            {u"Дата", u"ddate", 12, 1000, C, D},
-           {u"Номер документа", u"nom", 8, 1000, R, N},
-           {u"Сумма, @", u"sum", 8, 1000, R, N},
-           {u"Сформировано по:", u"st", 8, 1000, L, T},
+           {u"Номер документа", u"nom", 12, 1000, R, N},
+           {u"Сумма, @", u"sum", 12, 1000, R, N},
+           {u"Сформировано по:", u"st", 10, 1000, L, T},
            {u"Комментарий", u"comment", 6, 1500, L, T},
            {u"id", u"id", 0, 0, L, N}},
           {}, u"", 4}},

@@ -10,6 +10,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/records/RecordDialog.h"
+#include "nutrition/ServedDishes.h"
 
 #include <cmath>
 
@@ -112,29 +113,42 @@ StepResult copyEaterCount(SaveContext& ctx)
     if (answer == MsgAnswer::Cancel)
         return StepResult::Continue;
     const long long eaterType = ctx.key(EaterTypeField);
-    QString lines = QStringLiteral("select id from day_menu_point where id_day_menu=?");
-    db::SqlParams lineKeys{appState().documentDayMenuId};
+    QString scopeSql = QStringLiteral("select d.id, d.id_card_recipe, (select count(*) from quantity_eating where id_day_menu_point=d.id "
+                                      "and id_type_eating=?) as own from day_menu_point as d where d.id_day_menu=?");
+    db::SqlParams scopeKeys{eaterType, appState().documentDayMenuId};
     if (answer == MsgAnswer::No) {
-        lines += QStringLiteral(" and id_eating=?");
-        lineKeys.push_back(ctx.key(0));
+        scopeSql += QStringLiteral(" and d.id_eating=?");
+        scopeKeys.push_back(ctx.key(0));
     }
+    // The lines that count the eater type take the count. Lines without a count of it get one, so that
+    // the whole day (or meal) is set in one step, but only those of its own menu (counting an eater
+    // type of its menu type, or no eater type yet) whose dish it is served: a day menu may hold the
+    // menus of several parts of the organisation (a kindergarten's and a school's), and a count on
+    // another menu's dish, or on a dish the type gets no output of, would be cooked and issued for nobody.
     db::Database& database = *currentDatabase();
-    db::SqlParams params{count, eaterType};
-    params.insert(params.end(), lineKeys.begin(), lineKeys.end());
-    database.execute(QStringLiteral("UPDATE quantity_eating SET quantity=? WHERE id_type_eating=? AND id_day_menu_point IN (%1);").arg(lines),
-                     params);
-    // Lines without a count of this eater type get one, so that the whole day (or meal) is set in one
-    // step; a dish without an output for the eater type is not served to it and gets none.
-    params = {eaterType, count};
-    params.insert(params.end(), lineKeys.begin(), lineKeys.end());
-    params.push_back(eaterType);
-    params.push_back(eaterType);
-    database.execute(QStringLiteral("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) SELECT d.id, ?, ? "
-                                    "FROM day_menu_point AS d WHERE d.id IN (%1) AND d.id NOT IN (select id_day_menu_point from "
-                                    "quantity_eating where id_type_eating=?) AND d.id_card_recipe IN (select id_card_recipe from "
-                                    "output where id_type_eating=?);")
-                         .arg(lines),
-                     params);
+    const QVariant menuType =
+        DbLookupValue(QStringLiteral("select id_type_menu from type_eating where id=?;"), QStringLiteral("id_type_menu"), {eaterType});
+    auto lines = database.openRecordset(scopeSql + QLatin1Char(';'), db::RecordsetType::Snapshot, scopeKeys);
+    for (; !lines->eof(); lines->moveNext()) {
+        const long long line = lines->value(0).toLongLong();
+        if (lines->value(2).toLongLong() > 0) {
+            database.execute(QStringLiteral("UPDATE quantity_eating SET quantity=? WHERE id_type_eating=? AND id_day_menu_point=?;"),
+                             {count, eaterType, line});
+            continue;
+        }
+        if (!DishServedToEaterType(database, lines->value(1).toLongLong(), eaterType))
+            continue;
+        const long long counted = DbRecordCount(QStringLiteral("select id from quantity_eating where id_day_menu_point=?;"), {line});
+        const bool ownMenu =
+            counted == 0 ||
+            (!menuType.toString().isEmpty() &&
+             DbRecordCount(QStringLiteral("select q.id from quantity_eating as q, type_eating as t where q.id_type_eating=t.id and "
+                                          "q.id_day_menu_point=? and t.id_type_menu=?;"),
+                           {line, menuType}) > 0);
+        if (ownMenu)
+            database.execute(QStringLiteral("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) VALUES (?, ?, ?);"),
+                             {line, eaterType, count});
+    }
     return StepResult::Continue;
 }
 
@@ -146,6 +160,13 @@ StepResult dayMenuLineDish(SaveContext& ctx)
         return ctx.refuse(QStringLiteral("Блюдо не добавлено. На блюдо ") + quoted(ctx.text(1)) +
                               QStringLiteral(" не введены выходы по типам довольствующихся. Необходимо ввести выходы для "
                                              "корректной работы программы."),
+                          1);
+    // An output of 0 (or none) while other types have one: the dish is not served to this type, and a
+    // count on it would be stored and shown for a portion nobody gets.
+    if (!DishServedToEaterType(*currentDatabase(), dish, ctx.key(EaterTypeField)))
+        return ctx.refuse(QStringLiteral("Блюдо не добавлено. Блюдо ") + quoted(ctx.text(1)) +
+                              QStringLiteral(" не подается типу довольствующихся ") + quoted(ctx.text(EaterTypeField)) +
+                              QStringLiteral(": его выход для этого типа равен нулю."),
                           1);
     if (DbRecordCount(QStringLiteral("select * from recipes where id_card_recipes=?;"), {dish}) == 0)
         return ctx.refuse(QStringLiteral("Блюдо не добавлено. На блюдо ") + quoted(ctx.text(1)) +

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
@@ -56,8 +57,16 @@ DayMenuCreationDialog::DayMenuCreationDialog(QWidget* parent)
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);
     buttons->addWidget(cmdApply);
+    // The menus of several parts (a kindergarten's and a school's) may make one day menu; the user is
+    // told where each eater type's count goes before choosing.
+    m_note = new QLabel(QStringLiteral("Отмеченные меню составят одно меню на день. Количество довольствующихся каждого "
+                                       "типа ставится только на блюда его меню, которые ему положены (с выходом для "
+                                       "этого типа), и при копировании количества на весь день тоже."),
+                        this);
+    m_note->setWordWrap(true);
     auto* column = new QVBoxLayout(this);
     column->addWidget(Frame1, 1);
+    column->addWidget(m_note);
     column->addLayout(buttons);
     connect(Cmd1[0], &QPushButton::clicked, this, [this] { Cmd1_Click(0); });
     connect(Cmd1[1], &QPushButton::clicked, this, [this] { Cmd1_Click(1); });

@@ -9,6 +9,7 @@ class ComboBoxControl;
 class QCheckBox;
 class QGridLayout;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 
 // "Создание меню на день": one row per menu type that has plan days, a check box with the menu type's
@@ -39,6 +40,8 @@ public:
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
     QPushButton* cmdApply = nullptr;
+    // Where the eater counts of a day menu of several menus go.
+    QLabel* note() const { return m_note; }
 
 private:
     struct Row {
@@ -53,6 +56,7 @@ private:
     QList<PlanDayChoice> m_choices;
     int m_page = 0;
     QGridLayout* m_rowsGrid = nullptr;
+    QLabel* m_note = nullptr;
 };
 
 // Shows the dialog modally; the chosen pairs, or nullopt when it was cancelled or closed.

@@ -1,0 +1,355 @@
+// A school with kindergarten groups keeps one day menu for its kitchen: both parts' menus made into one
+// day through the journal's own windows on a database made by the first start with both parts, each eater
+// type's count landing only on the dishes of its own menu that it is served.
+#include "OnAShippedDatabase.h"
+#include "support/ScriptedMessages.h"
+#include "support/TypeKeys.h"
+#include "support/WhenModal.h"
+
+#include "RunningProgram.h"
+#include "data/common/DbAccess.h"
+#include "lists/ListWindowWidget.h"
+#include "menus/MenuReqWindow.h"
+#include "menus/ProductReplacementDialog.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/stock/ShortageReport.h"
+#include "platform/db/Recordset.h"
+#include "records/RecordDialogWidget.h"
+#include "store/StoreDocumentWindow.h"
+#include "store/flows/DayMenuCreationDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QMap>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+long long idOf(const QString& sql, const db::SqlParams& params = {})
+{
+    return DbLookupValue(sql, QStringLiteral("id"), params).toLongLong();
+}
+
+// "line/eater type" -> quantity of every count row of day menu `dayMenu`.
+QMap<QString, long long> countsOf(long long dayMenu)
+{
+    QMap<QString, long long> counts;
+    auto rs = currentDatabase()->openRecordset(
+        QStringLiteral("select q.id_day_menu_point, q.id_type_eating, q.quantity from quantity_eating as q, day_menu_point as d "
+                       "where d.id=q.id_day_menu_point and d.id_day_menu=?"),
+        db::RecordsetType::Snapshot, {dayMenu});
+    for (; !rs->eof(); rs->moveNext())
+        counts.insert(QStringLiteral("%1/%2").arg(rs->value(0).toLongLong()).arg(rs->value(1).toLongLong()), rs->value(2).toLongLong());
+    return counts;
+}
+
+// What a day menu of the plan days `planDays` (menu type -> plan day) holds once `typed` (eater type ->
+// count) was given to the whole day: every active eater type of each menu type counts on the lines of its
+// own plan day whose dish it has an output of, the typed count or 0; no other row.
+QMap<QString, long long> ownCounts(long long dayMenu, const QMap<long long, long long>& planDays, const QMap<long long, long long>& typed)
+{
+    QMap<QString, long long> counts;
+    for (auto plan = planDays.begin(); plan != planDays.end(); ++plan) {
+        auto rs = currentDatabase()->openRecordset(
+            QStringLiteral("select distinct d.id as line, t.id as type from day_menu_point as d, plan_menu as p, type_eating as t, "
+                           "[output] as o where d.id_day_menu=? and p.id_day=? and p.id_card_recipes=d.id_card_recipe and "
+                           "p.id_eating=d.id_eating and t.id_type_menu=? and t.status=-1 and o.id_card_recipe=d.id_card_recipe "
+                           "and o.id_type_eating=t.id and o.output1>0"),
+            db::RecordsetType::Snapshot, {dayMenu, plan.value(), plan.key()});
+        for (; !rs->eof(); rs->moveNext())
+            counts.insert(QStringLiteral("%1/%2").arg(rs->value(0).toLongLong()).arg(rs->value(1).toLongLong()),
+                          typed.value(rs->value(1).toLongLong(), 0));
+    }
+    return counts;
+}
+
+// In the open day menu: the first line listed for eater type `shortName` opened, `count` typed and OK
+// pressed (the copy question is the caller's script).
+void typeCountOnFirstLineOf(StoreDocumentWindow& window, const QString& shortName, long long count)
+{
+    ListViewControl& lines = *window.lines();
+    int row = 0;
+    for (int r = 1; r <= lines.rowCount() && row == 0; ++r)
+        if (lines.text(r, 2).trimmed() == shortName)
+            row = r;
+    ASSERT_GT(row, 0) << shortName.toStdString();
+    lines.setCurrentRow(row);
+    lines.setRowSelected(row, true);
+    whenModal<RecordDialogWidget>([count](RecordDialogWidget* dialog) {
+        dialog->setFieldText(3, QString());
+        dialog->FieldControl(3)->setFocus();
+        TypeKeys(dialog->FieldControl(3), QString::number(count));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+    lines.setRowSelected(row, false);
+}
+
+}  // namespace
+
+class SchoolWithKindergartenDay : public OnAShippedBothKindsDatabase {};
+
+// Both autumn-winter menus ticked in «Создание меню на день», «Сад» given 62 and «Мл. школьники» 118 with
+// «Да» (the whole day): the kindergarten's types count only on the kindergarten's dishes they are served,
+// the school's only on the school's, and the journal names both menus.
+TEST_F(SchoolWithKindergartenDay, BothMenusMakeOneDayAndEachTypeCountsOnlyOnItsOwnServedDishes)
+{
+    RunningProgram program;
+    ASSERT_TRUE(program.main);
+    MainWindow& main = *program.main;
+    const QString season = QStringLiteral(" (осенне-зимний)");
+    const long long kindergarten = idOf(QStringLiteral("select id from type_menu where tname=? and sezon=1"), {QStringLiteral("Меню детского сада")});
+    const long long school = idOf(QStringLiteral("select id from type_menu where tname=? and sezon=1"), {QStringLiteral("Меню школы")});
+    const long long garden = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Сад")});
+    const long long pupils = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Мл. школьники")});
+    ASSERT_TRUE(kindergarten > 0 && school > 0 && garden > 0 && pupils > 0);
+    const long long lastBefore = idOf(QStringLiteral("select max(id) as id from day_menu"));
+
+    main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
+    settle();
+    auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(journal);
+    ScriptedMessages boxes;
+    boxes.expect(QStringLiteral("Заполнить меню из плана-меню?"), MsgAnswer::Yes);
+    boxes.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
+    boxes.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
+    boxes.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
+    QString note;
+    whenModal<DayMenuCreationDialog>([&](DayMenuCreationDialog* dialog) {
+        note = dialog->note() && dialog->note()->isVisible() ? dialog->note()->text() : QString();
+        for (int j = 0; j < dialog->rowCount(); ++j)
+            if (dialog->Ch1(j)->text().endsWith(season + QStringLiteral(" по приемам пищи")) && dialog->Ch1(j)->isEnabled())
+                dialog->Ch1(j)->click();
+        dialog->OKButton->click();
+    });
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
+        typeCountOnFirstLineOf(*window, QStringLiteral("Сад"), 62);
+        typeCountOnFirstLineOf(*window, QStringLiteral("Мл. школьники"), 118);
+        window->okButton()->click();
+        if (window->isVisible())
+            window->close();
+    });
+    journal->Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+    settle();
+    EXPECT_TRUE(boxes.allUsed()) << boxes.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("только на блюда его меню"))) << note.toStdString();
+
+    // One new day menu of both menus' first plan days.
+    const long long dayMenu = idOf(QStringLiteral("select max(id) as id from day_menu"));
+    ASSERT_GT(dayMenu, lastBefore);
+    const long long kindergartenDay = idOf(QStringLiteral("select min(id) as id from days where id_type_menu=?"), {kindergarten});
+    const long long schoolDay = idOf(QStringLiteral("select min(id) as id from days where id_type_menu=?"), {school});
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select idd_tm from day_menu where id=?"), QStringLiteral("idd_tm"), {dayMenu}).toString(),
+              QStringLiteral("%1*%2/%3*%4").arg(kindergarten).arg(kindergartenDay).arg(school).arg(schoolDay));
+    // Its counts: each type on its own menu's dishes it is served, nothing on the other part's dishes nor
+    // on a dish it gets no output of.
+    const QMap<QString, long long> expected =
+        ownCounts(dayMenu, {{kindergarten, kindergartenDay}, {school, schoolDay}}, {{garden, 62}, {pupils, 118}});
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(countsOf(dayMenu), expected);
+    EXPECT_EQ(DbRecordCount(QStringLiteral("select q.id from quantity_eating as q, day_menu_point as d, [output] as o where "
+                                           "q.id_day_menu_point=d.id and d.id_day_menu=? and o.id_card_recipe=d.id_card_recipe and "
+                                           "o.id_type_eating=q.id_type_eating and not o.output1>0"),
+                            {dayMenu}),
+              0);
+
+    // The journal's «Тип меню» names both menus with their plan days.
+    journal->ref();
+    settle();
+    ASSERT_TRUE(journal->selectRowById(dayMenu));
+    ListViewControl& list = journal->masterList();
+    const int row = list.currentRow();
+    const QString cell = list.text(row, 3);
+    EXPECT_TRUE(cell.contains(QStringLiteral("Меню детского сада") + season) && cell.contains(QStringLiteral("Меню школы") + season))
+        << cell.toStdString();
+}
+
+// «Копировать» in the journal: the copy keeps the menu types it was made of as their keys («1*1»), its lines
+// and their counts, and the journal names its menu type.
+TEST_F(SchoolWithKindergartenDay, ACopiedDayMenuKeepsItsMenuTypesKeys)
+{
+    RunningProgram program;
+    ASSERT_TRUE(program.main);
+    MainWindow& main = *program.main;
+    const long long source = idOf(QStringLiteral("select min(id) as id from day_menu"));
+    const QString keys = DbLookupValue(QStringLiteral("select idd_tm from day_menu where id=?"), QStringLiteral("idd_tm"), {source}).toString();
+    ASSERT_EQ(keys, QStringLiteral("1*1"));
+    main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
+    settle();
+    auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(journal);
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(QDate::currentDate().addDays(1));
+    settle();
+    ASSERT_TRUE(journal->selectRowById(source));
+    ScriptedMessages boxes;
+    boxes.expect(QStringLiteral("Копируемое меню на день уже составлено. Копировать строки меню?"), MsgAnswer::Yes);
+    boxes.expect(QStringLiteral("Меню на день создано. Вам необходимо ввести количество порций"), MsgAnswer::Yes);
+    boxes.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
+    // The copy made for another day, a word said in its comment.
+    whenModal<StoreDocumentWindow>([](StoreDocumentWindow* window) {
+        window->commentBox()->setFocus();
+        TypeKeys(window->commentBox(), QStringLiteral("На понедельник"));
+        window->okButton()->click();
+        if (window->isVisible())
+            window->close();
+    });
+    journal->Toolbar1_ButtonClick(QStringLiteral("keyCopy"));
+    settle();
+    EXPECT_TRUE(boxes.allUsed()) << boxes.shown().join(QLatin1Char('\n')).toStdString();
+
+    const long long copy = idOf(QStringLiteral("select max(id) as id from day_menu"));
+    ASSERT_GT(copy, source);
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select idd_tm from day_menu where id=?"), QStringLiteral("idd_tm"), {copy}).toString().toStdString(),
+              keys.toStdString());
+    EXPECT_TRUE(DbLookupValue(QStringLiteral("select comment from day_menu where id=?"), QStringLiteral("comment"), {copy})
+                    .toString()
+                    .endsWith(QStringLiteral("На понедельник")));
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select id_type_menu from day_menu where id=?"), QStringLiteral("id_type_menu"), {copy}).toLongLong(),
+              DbLookupValue(QStringLiteral("select id_type_menu from day_menu where id=?"), QStringLiteral("id_type_menu"), {source}).toLongLong());
+    // Its lines and counts are the source's.
+    auto linesOf = [](long long dayMenu) {
+        QStringList rows;
+        auto rs = currentDatabase()->openRecordset(
+            QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from day_menu_point as d, quantity_eating as q "
+                           "where q.id_day_menu_point=d.id and d.id_day_menu=? order by d.id, q.id_type_eating"),
+            db::RecordsetType::Snapshot, {dayMenu});
+        for (; !rs->eof(); rs->moveNext())
+            rows << QStringLiteral("%1/%2/%3/%4").arg(rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
+                                                      rs->value(3).toString());
+        return rows;
+    };
+    EXPECT_FALSE(linesOf(source).isEmpty());
+    EXPECT_EQ(linesOf(copy), linesOf(source));
+    // The journal shows the copy's menu type.
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(QDate::currentDate().addDays(2));
+    settle();
+    ASSERT_TRUE(journal->selectRowById(copy));
+    EXPECT_EQ(journal->masterList().text(journal->masterList().currentRow(), 3).toStdString(),
+              "Меню детского сада (осенне-зимний) (День 1)");
+}
+
+// «Заменить» in the menu-requirement window: «Хлеб пшеничный» in «Котлеты мясные» for «Сад», the
+// substitute the dialog offers first («Крупа манная» from the reference book, 0,24 g) taken with OK as it
+// stands. The product is replaced in that dish of the requirement: in the grid, in the shortage check and,
+// once saved, in `MENUTR_POINT`; the other rows stay as they were.
+TEST_F(SchoolWithKindergartenDay, ReplaceTakesTheOfferedSubstituteIntoTheRequirement)
+{
+    RunningProgram program;
+    ASSERT_TRUE(program.main);
+    MainWindow& main = *program.main;
+    const long long requirement = idOf(QStringLiteral("select min(idm) as id from menutr"));
+    const long long garden = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Сад")});
+    const long long bread = idOf(QStringLiteral("select id from products where pname=?"), {QStringLiteral("Хлеб пшеничный")});
+    const long long semolina = idOf(QStringLiteral("select id from products where pname=?"), {QStringLiteral("Крупа манная")});
+    const long long cutlets = idOf(QStringLiteral("select id from card_recipes where cname=?"), {QStringLiteral("Котлеты мясные")});
+    ASSERT_TRUE(requirement > 0 && garden > 0 && bread > 0 && semolina > 0 && cutlets > 0);
+    main.menuItem(QStringLiteral("mnuM"))->trigger();
+    settle();
+    auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(journal);
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
+    settle();
+    ASSERT_TRUE(journal->selectRowById(requirement));
+    ScriptedMessages boxes;
+    boxes.refuseUnexpected();
+    boxes.answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    boxes.answerBeyondScript(QStringLiteral("не утверждено"), MsgAnswer::No);
+    journal->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+    settle();
+    auto* w = qobject_cast<MenuReqWindow*>(main.mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(w);
+    // The rows of the dish for the type in the work copy and in the saved requirement: product -> kolv.
+    auto rowsOf = [&](const QString& table, const QString& key, long long id) {
+        QMap<long long, double> rows;
+        auto rs = currentDatabase()->openRecordset(
+            QStringLiteral("select id_product, kolv from %1 where %2=? and id_card=? and id_type_eating=?").arg(table, key),
+            db::RecordsetType::Snapshot, {id, cutlets, garden});
+        for (; !rs->eof(); rs->moveNext())
+            rows[rs->value(0).toLongLong()] += rs->value(1).toDouble();
+        return rows;
+    };
+    const QMap<long long, double> before = rowsOf(QStringLiteral("menutr_point1"), QStringLiteral("idm1"), w->workId());
+    ASSERT_TRUE(before.contains(bread));
+    const long long otherRows = DbRecordCount(QStringLiteral("select id from menutr_point1 where idm1=? and not (id_card=? and id_type_eating=?)"),
+                                              {w->workId(), cutlets, garden});
+
+    w->chooseEaterChoice(w->eaterChoice()->findKey(static_cast<int>(garden)));
+    w->selectProduct(bread);
+    int column = -1;
+    for (int c = 0; c < w->gridModel().columns; ++c)
+        if (w->gridModel().text(2, c).startsWith(QStringLiteral("Котлеты мясные")))
+            column = c;
+    ASSERT_GE(column, 0);
+    w->selectCell(3, column);
+    ASSERT_TRUE(w->replaceButton()->isEnabled());
+    QString offered, perEater, forAll;
+    whenModal<ProductReplacementDialog>([&](ProductReplacementDialog* dialog) {
+        offered = dialog->combo()->currentText();
+        perEater = dialog->box(1)->text();
+        forAll = dialog->box(3)->text();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("OK")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QTest::mouseClick(w->replaceButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(offered.toStdString(), "Крупа манная");
+    EXPECT_EQ(perEater.toStdString(), "0,24");
+
+    // The work copy: the dish has semolina for the type instead of bread, the rest as it was.
+    QMap<long long, double> expected = before;
+    expected.remove(bread);
+    expected[semolina] += db::JetValue::textToNumber(forAll).value_or(-1);
+    EXPECT_EQ(rowsOf(QStringLiteral("menutr_point1"), QStringLiteral("idm1"), w->workId()), expected);
+    EXPECT_EQ(DbRecordCount(QStringLiteral("select id from menutr_point1 where idm1=? and not (id_card=? and id_type_eating=?)"),
+                            {w->workId(), cutlets, garden}),
+              otherRows);
+    // The grid follows the substitute in that dish: its grams for one eater.
+    EXPECT_EQ(w->gridModel().text(3, column).toStdString(), perEater.toStdString());
+    // The shortage check counts the need of bread without the dish's part for the type.
+    double breadNeed = 0;
+    for (auto rs = currentDatabase()->openRecordset(QStringLiteral("select kolv from menutr_point1 where idm1=? and id_product=?"),
+                                                    db::RecordsetType::Snapshot, {w->workId(), bread});
+         !rs->eof(); rs->moveNext())
+        breadNeed += rs->value(0).toDouble();
+    for (const ProductShortage& row : w->shortageReport().rows)
+        if (row.productId == bread)
+            EXPECT_NEAR(row.need, breadNeed, 1e-9);
+    // Saved, the requirement keeps it.
+    w->SaveWithShownTotal();
+    settle();
+    EXPECT_EQ(rowsOf(QStringLiteral("menutr_point"), QStringLiteral("idm"), requirement), expected);
+    EXPECT_EQ(DbRecordCount(QStringLiteral("select id from menutr_point where idm=? and not (id_card=? and id_type_eating=?)"),
+                            {requirement, cutlets, garden}),
+              otherRows);
+    w->close();
+    settle();
+}
