@@ -336,6 +336,7 @@ void WireProgram()
     // folder; where no program takes it the user is told what to install.
     printedFileOpener() = [](const QString& path) { DesktopLinks::openFile(path); };
     SavedFileMessage::folderOpener() = [](const QString& folder) { DesktopLinks::openFolder(folder); };
+    SavedFileMessage::folderRefusal() = [](const QString& folder) { return DesktopLinks::folderRefusal(folder); };
 }
 
 void PrepareApplication()

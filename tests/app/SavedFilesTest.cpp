@@ -8,6 +8,7 @@
 #include "data/common/OfficeHelpers.h"
 #include "logic/forms/PrintOutput.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/sheet/Workbook.h"
@@ -204,6 +205,40 @@ TEST(SavedFiles, AFolderNothingOpensIsShownWithItsPathToCopy)
     EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
     EXPECT_TRUE(buttons.contains(QStringLiteral("&Скопировать путь"))) << buttons.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), native);
+}
+
+// Where nothing on the computer opens folders, a saved print is told in one message: the file, why its
+// folder cannot be opened, what to install (never a file manager's own menu) and the folder's path to
+// copy; no «Открыть папку» that could only lead to a second message.
+TEST(SavedFiles, WithoutAFileManagerASavedPrintIsOneMessage)
+{
+    RunningProgram program;
+    BareDesktop bare;
+    // This desktop as the program finds it at work on a screen: no program for folders.
+    const auto wired = SavedFileMessage::folderRefusal();
+    SavedFileMessage::folderRefusal() = [](const QString& folder) {
+        return DesktopLinks::programFor(folder).isEmpty() ? DesktopLinks::unopenedFolderText(folder) : QString();
+    };
+    Messages::setResponder({});
+    QStringList shown, buttons;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        shown << box->text();
+        for (QAbstractButton* button : box->buttons())
+            buttons << QString(button->text()).remove(QLatin1Char('&'));
+        box->button(QMessageBox::Ok)->click();
+    });
+    const QString path = printSample(QStringLiteral("Без файлового менеджера"));
+    ScriptedMessages::installStrict();
+    SavedFileMessage::folderRefusal() = wired;
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Без файлового менеджера")));
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("на компьютере нет программы для папок. Установите программу для папок, например "
+                                                      "командой «sudo apt install pcmanfm», затем откройте папку снова.")))
+        << shown.front().toStdString();
+    EXPECT_FALSE(shown.front().contains(QStringLiteral("файловом менеджере"))) << shown.front().toStdString();
+    EXPECT_TRUE(shown.front().endsWith(QDir::toNativeSeparators(QFileInfo(path).absolutePath()))) << shown.front().toStdString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Открыть папку"))) << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Скопировать путь"))) << buttons.join(QLatin1Char('|')).toStdString();
 }
 
 // A program registered for the kind of file is the one that opens it.

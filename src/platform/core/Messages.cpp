@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -238,6 +239,11 @@ void Messages::setResponder(Responder r)
 
 void SavedFileMessage::show(const QString& text, const QString& path)
 {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const QString refusal = folderRefusal() ? folderRefusal()(folder) : QString(); !refusal.isEmpty()) {
+        showUnopenedFolder(text + QStringLiteral("\n\n") + refusal, QDir::toNativeSeparators(folder));
+        return;
+    }
     if (responder() || !folderOpener()) {
         Messages::show(text, MsgIcon::Information);
         return;
@@ -284,6 +290,12 @@ std::function<void(const QString& folder)>& SavedFileMessage::folderOpener()
 {
     static std::function<void(const QString&)> opener;
     return opener;
+}
+
+std::function<QString(const QString& folder)>& SavedFileMessage::folderRefusal()
+{
+    static std::function<QString(const QString&)> refusal;
+    return refusal;
 }
 
 QString ShownProblems::last()

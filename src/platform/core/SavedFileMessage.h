@@ -18,6 +18,11 @@ void showUnopenedFolder(const QString& text, const QString& folder);
 // offered.
 std::function<void(const QString& folder)>& folderOpener();
 
+// Why nothing can open a folder on this computer ("" when something can); the program sets it at start.
+// Where it gives a reason, the saved-file message offers no «Открыть папку» that could only fail: it is
+// one message with the reason and the folder's path to copy, as showUnopenedFolder shows it.
+std::function<QString(const QString& folder)>& folderRefusal();
+
 }  // namespace SavedFileMessage
 
 // The last error or warning box shown, on one line: what a start that ends reports to whoever started

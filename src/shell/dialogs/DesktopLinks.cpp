@@ -225,6 +225,10 @@ QString DesktopLinks::installAdvice(const QString& path)
         return QStringLiteral("Установите программу, по которой xdg-open узнает вид файла")
                + (programMissing ? QStringLiteral(", и программу для ") + missing.kind : QString())
                + QStringLiteral(", командой «sudo apt install file") + program + QStringLiteral("», затем откройте файл снова.");
+    // Choosing a program in a file manager is no advice where the file manager itself is what is missing.
+    if (info.isDir())
+        return QStringLiteral("Установите программу для ") + missing.kind + QStringLiteral(", например командой «sudo apt install ")
+               + missing.packages + QStringLiteral("», затем откройте папку снова.");
     return QStringLiteral("Установите программу для ") + missing.kind + QStringLiteral(", например командой «sudo apt install ")
            + missing.packages + QStringLiteral("», или выберите программу для таких файлов в файловом менеджере, затем откройте файл снова.");
 }
@@ -250,18 +254,27 @@ bool DesktopLinks::openFile(const QString& path, bool tell)
     return opened;
 }
 
+QString DesktopLinks::unopenedFolderText(const QString& folder)
+{
+    return DesktopLinks::whyNotOpened(folder)
+           + QStringLiteral("\n\nПуть к папке можно выделить или скопировать кнопкой «Скопировать путь» и "
+                            "открыть папку в другой программе:\n")
+           + QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
+}
+
 bool DesktopLinks::openFolder(const QString& folder)
 {
     if (openFile(folder, false))
         return true;
-    // The folder's path stays at hand: the user copies it into whatever program they have.
-    const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
-    const QString text = whyNotOpened(folder)
-                         + QStringLiteral("\n\nПуть к папке можно выделить или скопировать кнопкой «Скопировать путь» и "
-                                          "открыть папку в другой программе:\n")
-                         + native;
-    SavedFileMessage::showUnopenedFolder(text, native);
+    SavedFileMessage::showUnopenedFolder(unopenedFolderText(folder), QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath()));
     return false;
+}
+
+QString DesktopLinks::folderRefusal(const QString& folder)
+{
+    if (opener() || QGuiApplication::platformName() == QLatin1String("offscreen") || inSandbox())
+        return QString();
+    return programFor(folder).isEmpty() ? unopenedFolderText(folder) : QString();
 }
 
 QString DesktopLinks::defaultApplicationExec(const QString& mime)

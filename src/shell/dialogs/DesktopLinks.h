@@ -19,6 +19,13 @@ public:
     // Opens a folder as openFile does; when nothing opens it, the message also shows the folder's path
     // to select or copy with a button, and it gives false.
     static bool openFolder(const QString& folder);
+    // Why nothing on this desktop can open `folder`, as openFolder would say it (with the folder's path
+    // to select or copy); "" when a program takes folders, or when that cannot be known beforehand (a
+    // sandbox's portal, a recorder, no screen).
+    static QString folderRefusal(const QString& folder);
+    // What is said of a folder nothing opens: why, and its path, which stays at hand for the user to copy
+    // into whatever program they have.
+    static QString unopenedFolderText(const QString& folder);
     // The Exec line of the program that opens `path` on this desktop; empty when there is none.
     static QString programFor(const QString& path);
     // The message when nothing opens `path`: its whole path, the kind of file and the Debian package.
