@@ -8,6 +8,9 @@
 #include "data/common/WindowCodes.h"
 #include "logic/lists/editing/RowDeletion.h"
 #include "logic/stock/CarriedPeriod.h"
+#include "logic/stock/LineOperations.h"
+#include "logic/stock/StoreDocumentKinds.h"
+#include "logic/stock/StoreDocumentState.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -70,5 +73,37 @@ TEST(CarriedPeriod, DeletingABalanceBatchOfTheCarriedPeriodAsksFirst)
     EXPECT_TRUE(file.dump() == before);
     const DeletionRun deleted = remove(MsgAnswer::Yes);
     EXPECT_TRUE(deleted.anythingDeleted);
+    EXPECT_EQ(file.count(QStringLiteral("select * from storage where id=%1").arg(batch)), 0);
+}
+
+// A line deleted in the editor of an approved document is written at once, so it asks there: «Нет»
+// leaves the file as it was, «Да» deletes the line.
+TEST(CarriedPeriod, DeletingADocumentsLineInItsEditorAsksFirst)
+{
+    KeptSetting record(QStringLiteral("User"), QStringLiteral("CarriedPeriods"));
+    SampleStore file{QDate(2026, 9, 1)};
+    const long long product = file.product(QStringLiteral("Картофель молодой"), 3);
+    const long long store = file.value(QStringLiteral("select min(IDSS) from STORAGES")).toLongLong();
+    const long long batch = file.balanceBatch(product, 12, 45, QDate(2026, 12, 1), QDate(2026, 9, 10), store);
+    const long long receipt = file.value(QStringLiteral("select id_receipt from storage where id=%1").arg(batch)).toLongLong();
+    RememberCarriedPeriod(file.path(), QDate(2026, 9, 15), QStringLiteral("новый период.db"));
+    StoreDocumentState state;
+    state.code = StoreKindReceipt;
+    state.documentId = receipt;
+    const QString before = file.dump();
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("перенесены в новую базу данных"), MsgAnswer::No);
+        EXPECT_EQ(LineOperations::deleteRows(file.database(), state, {{batch, 0}}), -1);
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages.shown().value(0).contains(QStringLiteral("Картофель молодой, "))) << messages.shown().value(0).toStdString();
+    }
+    EXPECT_TRUE(file.dump() == before);
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("перенесены в новую базу данных"), MsgAnswer::Yes);
+        EXPECT_EQ(LineOperations::deleteRows(file.database(), state, {{batch, 0}}), 1);
+        EXPECT_TRUE(messages.allUsed());
+    }
     EXPECT_EQ(file.count(QStringLiteral("select * from storage where id=%1").arg(batch)), 0);
 }

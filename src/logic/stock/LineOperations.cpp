@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/CarriedPeriod.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/OrderDelivery.h"
 #include "logic/stock/HeaderWriter.h"
@@ -26,11 +27,29 @@ bool refuseIssuedBatches(db::Database& database, const QList<long long>& batchId
     return true;
 }
 
+// The user kept the balances a new period's file was given: the writes roll back without a word more.
+struct CarriedChangeDeclined {};
+
+// Runs the writes of one change of the document's lines in one transaction. A file whose balances went
+// into a new period's file puts a change of them to the user before it is kept, as the document's OK
+// does: lines deleted in the editor of an approved document are written at once, not at OK.
 bool runWrites(db::Database& database, const std::function<void()>& writes)
 {
+    const CarriedPeriod carried = CarriedPeriodOf(database.path());
     try {
-        RunInTransaction(database, writes);
+        RunInTransaction(database, [&] {
+            const CarriedBalances before = carried.date.isValid() ? CarriedBalancesAt(database, carried.date) : CarriedBalances{};
+            writes();
+            if (!carried.date.isValid())
+                return;
+            const QStringList changes = CarriedBalanceChanges(before, CarriedBalancesAt(database, carried.date));
+            if (!changes.isEmpty()
+                && Messages::show(CarriedPeriodQuestion(carried, changes), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+                throw CarriedChangeDeclined();
+        });
         return true;
+    } catch (const CarriedChangeDeclined&) {
+        return false;
     } catch (const std::exception& error) {
         Messages::show(QStringLiteral("Произошла непредвиденная ошибка: %1 Строка не удалена.")
                            .arg(QString::fromUtf8(error.what())));
