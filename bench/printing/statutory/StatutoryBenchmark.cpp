@@ -172,6 +172,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         x.font(4, 12, f8);
     });
     w.setDate(4, 22, kDay);
+    x.font(4, 22, f8);   // in the requisites' type, which their row is as tall as
     // The title, its number and date on one line; the quantities are gross.
     const QString formTitle = QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № ") + number.trimmed() + QStringLiteral(" от ")
                           + kDay.toString(QStringLiteral("dd.MM.yyyy"));
@@ -179,6 +180,9 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     // The eater types with their largest count and planned cost, then their total.
     int r = 7, s = 0;
     std::vector<std::pair<long long, QString>> children;
+    // The key to the eater types' codes at the foot of every page, where every type has its code.
+    QStringList codePairs;
+    bool allCoded = true;
     rows(h, "SELECT t.id, t.shname, max(qe.quantity), t.kod, t.pes, (SELECT coalesce(stoim, 0) FROM plstoim WHERE "
             "id_type_eating=t.id AND pldate<=" + std::to_string(day) + " ORDER BY pldate DESC LIMIT 1), (SELECT sum(m.kolv*p.plpris) FROM "
             "menutr_point m JOIN products p ON p.id=m.id_product WHERE p.plpris>0 AND m.idm=" + idm + " AND m.id_type_eating=t.id) "
@@ -188,6 +192,10 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
          [&](sqlite3_stmt* st) {
              if (sqlite3_column_int(st, 4) == 0 && sqlite3_column_double(st, 2) > 0)
                  children.emplace_back(sqlite3_column_int64(st, 0), text(st, 1));
+             if (text(st, 3).trimmed().isEmpty())
+                 allCoded = false;
+             else
+                 codePairs << text(st, 3).trimmed() + QStringLiteral(" — ") + text(st, 1).trimmed();
              if (r > 10) {
                  w.insertRow(r);
                  ++s;
@@ -337,15 +345,27 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     w.setText(s + 12, c, QStringLiteral("Отпуск продуктов питания со склада (дети)"));
     x.wrap(s + 12, c);
     x.numbered(s + 20, c++, true);
-    const int corrections = c;
-    x.merge(s + 12, c, s + 19, c);
-    x.center(s + 12, c);
+    // A correction column per children's eater type under one heading, then their total.
+    const int firstCorrection = c;
     x.font(s + 12, c, f8);
+    x.center(s + 12, c);
     x.bold(s + 12, c);
     w.setText(s + 12, c, QStringLiteral("Снятие (-) добавление (+)"));
-    x.orient(s + 12, c, 90);
     x.wrap(s + 12, c);
-    x.numbered(s + 20, c++, true);
+    for (const auto& [id, name] : children) {
+        typeCell(c, name, true);
+        x.numbered(s + 20, c++, true);
+    }
+    const int corrections = c;
+    x.merge(s + 17, c, s + 19, c);
+    x.literal(s + 17, c, QStringLiteral("Всего"));
+    x.orient(s + 17, c, 90);
+    x.center(s + 17, c);
+    x.font(s + 17, c, f8);
+    x.bold(s + 17, c);
+    x.numbered(s + 20, c, true);
+    x.merge(s + 12, firstCorrection, s + 16, c);
+    ++c;
     for (const char* heading : {"Фактически выдано продуктов питания на детей с учетом снятия и добавления", "Цена", "Сумма"}) {
         x.merge(s + 12, c, s + 19, c);
         x.center(s + 12, c);
@@ -475,9 +495,19 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     }
     // What was actually given the children, not yet issued: the store's expense with all the corrections,
     // on each product's row for all its eaters.
-    const int actual = L - 8, allCorrections = corrections;
-    const QString given = QStringLiteral("=RC[%1]+RC[%2]").arg(X - actual).arg(allCorrections - actual);
+    const int actual = L - 8;
+    const QString given = QStringLiteral("=RC[%1]+RC[%2]").arg(X - actual).arg(corrections - actual);
+    QString corrected = QStringLiteral("=");
+    for (int col = firstCorrection; col < corrections; ++col)
+        corrected += QStringLiteral("RC[%1] +").arg(col - corrections);
+    corrected.chop(1);
     for (int row = s + 27; row <= Z; row += 2) {
+        if (corrections > firstCorrection) {
+            w.setFormulaLocal(row, corrections, corrected, fixed);
+            w.setNumberFormat(CellRange::cell(row, corrections), QStringLiteral("0.000;-0.000;"));
+            x.font(row, corrections, f8);
+            x.align(row, corrections, HAlign::Right);
+        }
         w.setFormulaLocal(row, actual, given, fixed);
         x.font(row, actual, g_fonts.schrif2);
         x.align(row, actual, HAlign::Right);
@@ -512,6 +542,11 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     w.setColumnWidth(5, 8, 4.5);
     w.setColumnWidth(9, L, 4.5);
     w.setColumnWidth(L - 1, L, 6.5);
+    // The store's expense reads its caption across a few lines; the corrections are as narrow as the
+    // figures, the actual issue wider.
+    w.setColumnWidth(X, X, 8.5);
+    w.setColumnWidth(X + 1, corrections, 4.5);
+    w.setColumnWidth(actual, actual, 14);
     for (int row : {1, 2, 4})
         w.setRowHeight(row, row, 10.5);
     w.setRowHeight(7, 6 + eaterRows, 10.5);
@@ -540,6 +575,12 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
             for (int col = m.col1; col < m.col2 && col <= L; ++col)
                 (m.row1 >= s + 12 && m.row2 <= s + 22 ? heading : whole)[static_cast<size_t>(col)] = 1;
     const auto across = [&](int from, int to) { return w.widthInPoints(to) - w.widthInPoints(from - 1); };
+    // The children's store columns, from the daily output to the sum, stand together where a page holds
+    // them.
+    if (F > 9 && F <= L && across(F, L) <= room)
+        for (int col = F; col < L; ++col)
+            whole[static_cast<size_t>(col)] = 1;
+    std::vector<int> ends;
     for (int start = 9; across(start, L) > room;) {
         int end = 0, within = 0, col = start;
         for (; col <= L && across(start, col) <= room; ++col)
@@ -550,6 +591,21 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
             }
         if (end < start)
             end = within >= start ? within : std::max(start, col - 1);
+        ends.push_back(end);
+        start = end + 1;
+    }
+    // The last page across opens, where a dish ends, as far left as it holds the store columns with the
+    // dishes before them, the page before it keeping a third of a page's width at least.
+    if (!ends.empty()) {
+        const int from = ends.size() > 1 ? ends[ends.size() - 2] + 1 : 9;
+        for (int col = from; col < ends.back(); ++col)
+            if (!whole[static_cast<size_t>(col)] && !heading[static_cast<size_t>(col)] && across(from, col) >= room / 3
+                && across(col + 1, L) <= room) {
+                ends.back() = col;
+                break;
+            }
+    }
+    for (const int end : ends) {
         w.addColumnBreakAfter(end);
         for (int row = s + 12; row <= s + 22; ++row) {
             const std::optional<CellRange> area = w.mergedAreaAt(row, end);
@@ -580,9 +636,17 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
                     w.setColumnWidth(c2, c2, widths[static_cast<size_t>(c2 - end - 1)]);
             }
         }
-        start = end + 1;
     }
-    page.footerText = QStringLiteral("&L") + formTitle + QStringLiteral("&RЛист &P из &N");
+    // The form's title at every page's foot, and under it, in a smaller type, the key to the eater types'
+    // codes where every type has one; a foot of two lines begins lower.
+    const auto escaped = [](QString t) { return t.replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    const bool keyed = allCoded && !codePairs.isEmpty();
+    page.footerText = QStringLiteral("&L") + escaped(formTitle)
+        + (keyed ? QStringLiteral("\n&8") + escaped(QStringLiteral("Коды категорий довольствующихся: ") + codePairs.join(QStringLiteral("; ")))
+                 : QString())
+        + QStringLiteral("&RЛист &P из &N");
+    if (keyed)
+        page.footer = std::min(page.footer, 0.1);
     w.setPageSetup(page);
     w.setActiveCell(3, 24);
     return book;
