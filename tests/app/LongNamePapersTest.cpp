@@ -422,10 +422,15 @@ TEST_F(LongNameSchoolPapers, TheStatutoryFormsKeyTheirCodesOnEverySheet)
     const long long saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=?"), db::RecordsetType::Snapshot, {dayMenu})
                                 ->value(0).toLongLong();
     ASSERT_GT(saved, 0);
+    // The key names the types the day counts, the ones heading the dish columns (a type on allowance whose
+    // menu is not the day's, as the first shift's, heads none).
     QStringList key;
-    for (auto rs = database.openRecordset(QStringLiteral("select kod, shname from type_eating where tip=1 and status=true order by id"));
+    for (auto rs = database.openRecordset(QStringLiteral("select distinct t.id, t.kod, t.shname from type_eating as t, quantity_eating as q, "
+                                                         "day_menu_point as d where q.id_type_eating=t.id and q.id_day_menu_point=d.id and "
+                                                         "d.id_day_menu=? order by t.id"),
+                                          db::RecordsetType::Snapshot, {dayMenu});
          !rs->eof(); rs->moveNext())
-        key << rs->value(0).toString().trimmed() + QStringLiteral(" — ") + rs->value(1).toString().trimmed();
+        key << rs->value(1).toString().trimmed() + QStringLiteral(" — ") + rs->value(2).toString().trimmed();
     ASSERT_GE(key.size(), 6);
     const MenuReqPrintContext context{dayMenu, 0, saved, 0};
     ScriptedMessages msgs;

@@ -903,18 +903,26 @@ protected:
 };
 
 // A day of an organisation of both parts that feeds its kindergarten's and its school's eaters alike:
-// the sample day's dishes counted for every school eater type as well, its menu-requirement computed
-// again and approved.
+// the sample day's dishes counted for every eater type of the school's three-meal menu as well (the
+// first shift's types, on allowance with a menu of their own, are not the day's), its menu-requirement
+// computed again and approved.
 void FeedTheSchoolOnTheSampleDay(db::Database& database, const StoredDay& day)
 {
-    const int schoolTypes = database.openRecordset(QStringLiteral("select count(*) from type_eating where tip=1 and status=true"))->value(0).toInt();
-    ASSERT_GE(schoolTypes, 6);
+    const QString schoolTypes = QStringLiteral("t.tip=1 and t.status=true and t.id_type_menu in (select id from type_menu where tname=?)");
+    const QString schoolMenu = QStringLiteral("Меню школы");
+    ASSERT_GE(database.openRecordset(QStringLiteral("select count(*) from type_eating as t where ") + schoolTypes, db::RecordsetType::Snapshot,
+                                     {schoolMenu})
+                  ->value(0)
+                  .toInt(),
+              6);
     database.execute(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) select p.id, t.id, 15 from "
-                                    "day_menu_point as p, type_eating as t where p.id_day_menu=%1 and t.tip=1 and t.status=true").arg(day.dayMenu));
+                                    "day_menu_point as p, type_eating as t where p.id_day_menu=? and ") + schoolTypes,
+                     {day.dayMenu, schoolMenu});
     // The school's eaters are served what the school's types have outputs for.
     database.execute(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) select distinct p.id_card_recipe, t.id, 200 from "
-                                    "day_menu_point as p, type_eating as t where p.id_day_menu=%1 and t.tip=1 and t.status=true and not exists "
-                                    "(select * from output as o where o.id_card_recipe=p.id_card_recipe and o.id_type_eating=t.id)").arg(day.dayMenu));
+                                    "day_menu_point as p, type_eating as t where p.id_day_menu=? and ") + schoolTypes +
+                         QStringLiteral(" and not exists (select * from output as o where o.id_card_recipe=p.id_card_recipe and o.id_type_eating=t.id)"),
+                     {day.dayMenu, schoolMenu});
     appState().currentDayMenuId = day.dayMenu;
     MenuRequirementWork work(database);
     const long long workId = work.compute(day.dayMenu, true);

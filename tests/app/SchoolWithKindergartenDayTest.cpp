@@ -109,81 +109,115 @@ void typeCountOnFirstLineOf(StoreDocumentWindow& window, const QString& shortNam
 
 }  // namespace
 
-class SchoolWithKindergartenDay : public OnAShippedBothKindsDatabase {};
+class SchoolWithKindergartenDay : public OnAShippedBothKindsDatabase {
+protected:
+    // The autumn-winter menus named `menus` ticked in «Создание меню на день» (and no other), «Сад» given 62
+    // and «Мл. школьники» 118 with «Да» (the whole day): one new day menu of those menus' first plan days,
+    // each active type of a ticked menu counting only on its own menu's dishes it is served, a type of a
+    // menu left unticked (`leftOut`, whose active types the file has) counting nowhere, and the journal
+    // naming every ticked menu.
+    void makeDayOf(const QStringList& menus, const QString& leftOut = QString())
+    {
+        RunningProgram program;
+        ASSERT_TRUE(program.main);
+        MainWindow& main = *program.main;
+        const QString season = QStringLiteral(" (осенне-зимний)");
+        const QString leftOutTypes = QStringLiteral("select t.id from type_eating as t, type_menu as m where t.id_type_menu=m.id and "
+                                                    "t.status=-1 and m.sezon=1 and m.tname=?");
+        if (!leftOut.isEmpty())
+            ASSERT_GT(DbRecordCount(leftOutTypes, {leftOut}), 0) << leftOut.toStdString();
+        const long long garden = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Сад")});
+        const long long pupils = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Мл. школьники")});
+        ASSERT_TRUE(garden > 0 && pupils > 0);
+        QMap<QString, long long> typeOf;      // menu name -> its autumn-winter menu type
+        QMap<long long, long long> planDays;  // menu type -> its first plan day
+        for (const QString& menu : menus) {
+            const long long type = idOf(QStringLiteral("select id from type_menu where tname=? and sezon=1"), {menu});
+            ASSERT_GT(type, 0) << menu.toStdString();
+            typeOf.insert(menu, type);
+            planDays.insert(type, idOf(QStringLiteral("select min(id) as id from days where id_type_menu=?"), {type}));
+        }
+        const long long lastBefore = idOf(QStringLiteral("select max(id) as id from day_menu"));
 
-// Both autumn-winter menus ticked in «Создание меню на день», «Сад» given 62 and «Мл. школьники» 118 with
-// «Да» (the whole day): the kindergarten's types count only on the kindergarten's dishes they are served,
-// the school's only on the school's, and the journal names both menus.
+        main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
+        settle();
+        auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+        ASSERT_TRUE(journal);
+        ScriptedMessages boxes;
+        boxes.expect(QStringLiteral("Заполнить меню из плана-меню?"), MsgAnswer::Yes);
+        boxes.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
+        boxes.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
+        boxes.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
+        QString note;
+        QStringList keys;  // the ticked menus' keys in the order the dialog lists them
+        whenModal<DayMenuCreationDialog>([&](DayMenuCreationDialog* dialog) {
+            note = dialog->note() && dialog->note()->isVisible() ? dialog->note()->text() : QString();
+            for (int j = 0; j < dialog->rowCount(); ++j)
+                for (const QString& menu : menus)
+                    if (dialog->Ch1(j)->toolTip() == menu + season + QStringLiteral(" по приемам пищи") && dialog->Ch1(j)->isEnabled()) {
+                        dialog->Ch1(j)->click();
+                        keys << QStringLiteral("%1*%2").arg(typeOf.value(menu)).arg(planDays.value(typeOf.value(menu)));
+                    }
+            dialog->OKButton->click();
+        });
+        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
+            typeCountOnFirstLineOf(*window, QStringLiteral("Сад"), 62);
+            typeCountOnFirstLineOf(*window, QStringLiteral("Мл. школьники"), 118);
+            window->okButton()->click();
+            if (window->isVisible())
+                window->close();
+        });
+        journal->Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+        settle();
+        EXPECT_TRUE(boxes.allUsed()) << boxes.shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("только на блюда его меню"))) << note.toStdString();
+        ASSERT_EQ(keys.size(), menus.size());
+
+        // One new day menu of the ticked menus' first plan days.
+        const long long dayMenu = idOf(QStringLiteral("select max(id) as id from day_menu"));
+        ASSERT_GT(dayMenu, lastBefore);
+        EXPECT_EQ(DbLookupValue(QStringLiteral("select idd_tm from day_menu where id=?"), QStringLiteral("idd_tm"), {dayMenu}).toString(),
+                  keys.join(QLatin1Char('/')));
+        // Its counts: each type on its own menu's dishes it is served, nothing on another menu's dishes,
+        // on a dish it gets no output of, nor for a type of a menu not ticked.
+        const QMap<QString, long long> expected = ownCounts(dayMenu, planDays, {{garden, 62}, {pupils, 118}});
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(countsOf(dayMenu), expected);
+        EXPECT_EQ(DbRecordCount(QStringLiteral("select q.id from quantity_eating as q, day_menu_point as d, [output] as o where "
+                                               "q.id_day_menu_point=d.id and d.id_day_menu=? and o.id_card_recipe=d.id_card_recipe and "
+                                               "o.id_type_eating=q.id_type_eating and not o.output1>0"),
+                                {dayMenu}),
+                  0);
+        if (!leftOut.isEmpty())
+            EXPECT_EQ(DbRecordCount(QStringLiteral("select q.id from quantity_eating as q, day_menu_point as d where q.id_day_menu_point=d.id "
+                                                   "and d.id_day_menu=? and q.id_type_eating in (") + leftOutTypes + QLatin1Char(')'),
+                                    {dayMenu, leftOut}),
+                      0);
+
+        // The journal's «Тип меню» names every ticked menu with its plan day.
+        journal->ref();
+        settle();
+        ASSERT_TRUE(journal->selectRowById(dayMenu));
+        ListViewControl& list = journal->masterList();
+        const QString cell = list.text(list.currentRow(), 3);
+        for (const QString& menu : menus)
+            EXPECT_TRUE(cell.contains(menu + season)) << cell.toStdString();
+    }
+};
+
+// The kindergarten's and the school's three-meal menus ticked, the school's menu of its first shift left
+// out: the shift's types are on allowance, yet no line of the day counts them.
 TEST_F(SchoolWithKindergartenDay, BothMenusMakeOneDayAndEachTypeCountsOnlyOnItsOwnServedDishes)
 {
-    RunningProgram program;
-    ASSERT_TRUE(program.main);
-    MainWindow& main = *program.main;
-    const QString season = QStringLiteral(" (осенне-зимний)");
-    const long long kindergarten = idOf(QStringLiteral("select id from type_menu where tname=? and sezon=1"), {QStringLiteral("Меню детского сада")});
-    const long long school = idOf(QStringLiteral("select id from type_menu where tname=? and sezon=1"), {QStringLiteral("Меню школы")});
-    const long long garden = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Сад")});
-    const long long pupils = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Мл. школьники")});
-    ASSERT_TRUE(kindergarten > 0 && school > 0 && garden > 0 && pupils > 0);
-    const long long lastBefore = idOf(QStringLiteral("select max(id) as id from day_menu"));
+    makeDayOf({QStringLiteral("Меню детского сада"), QStringLiteral("Меню школы")}, QStringLiteral("Меню школы (завтрак и обед)"));
+}
 
-    main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
-    settle();
-    auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
-    ASSERT_TRUE(journal);
-    ScriptedMessages boxes;
-    boxes.expect(QStringLiteral("Заполнить меню из плана-меню?"), MsgAnswer::Yes);
-    boxes.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
-    boxes.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
-    boxes.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
-    QString note;
-    whenModal<DayMenuCreationDialog>([&](DayMenuCreationDialog* dialog) {
-        note = dialog->note() && dialog->note()->isVisible() ? dialog->note()->text() : QString();
-        for (int j = 0; j < dialog->rowCount(); ++j)
-            if (dialog->Ch1(j)->text().endsWith(season + QStringLiteral(" по приемам пищи")) && dialog->Ch1(j)->isEnabled())
-                dialog->Ch1(j)->click();
-        dialog->OKButton->click();
-    });
-    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
-        typeCountOnFirstLineOf(*window, QStringLiteral("Сад"), 62);
-        typeCountOnFirstLineOf(*window, QStringLiteral("Мл. школьники"), 118);
-        window->okButton()->click();
-        if (window->isVisible())
-            window->close();
-    });
-    journal->Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
-    settle();
-    EXPECT_TRUE(boxes.allUsed()) << boxes.shown().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(note.contains(QStringLiteral("только на блюда его меню"))) << note.toStdString();
-
-    // One new day menu of both menus' first plan days.
-    const long long dayMenu = idOf(QStringLiteral("select max(id) as id from day_menu"));
-    ASSERT_GT(dayMenu, lastBefore);
-    const long long kindergartenDay = idOf(QStringLiteral("select min(id) as id from days where id_type_menu=?"), {kindergarten});
-    const long long schoolDay = idOf(QStringLiteral("select min(id) as id from days where id_type_menu=?"), {school});
-    EXPECT_EQ(DbLookupValue(QStringLiteral("select idd_tm from day_menu where id=?"), QStringLiteral("idd_tm"), {dayMenu}).toString(),
-              QStringLiteral("%1*%2/%3*%4").arg(kindergarten).arg(kindergartenDay).arg(school).arg(schoolDay));
-    // Its counts: each type on its own menu's dishes it is served, nothing on the other part's dishes nor
-    // on a dish it gets no output of.
-    const QMap<QString, long long> expected =
-        ownCounts(dayMenu, {{kindergarten, kindergartenDay}, {school, schoolDay}}, {{garden, 62}, {pupils, 118}});
-    ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(countsOf(dayMenu), expected);
-    EXPECT_EQ(DbRecordCount(QStringLiteral("select q.id from quantity_eating as q, day_menu_point as d, [output] as o where "
-                                           "q.id_day_menu_point=d.id and d.id_day_menu=? and o.id_card_recipe=d.id_card_recipe and "
-                                           "o.id_type_eating=q.id_type_eating and not o.output1>0"),
-                            {dayMenu}),
-              0);
-
-    // The journal's «Тип меню» names both menus with their plan days.
-    journal->ref();
-    settle();
-    ASSERT_TRUE(journal->selectRowById(dayMenu));
-    ListViewControl& list = journal->masterList();
-    const int row = list.currentRow();
-    const QString cell = list.text(row, 3);
-    EXPECT_TRUE(cell.contains(QStringLiteral("Меню детского сада") + season) && cell.contains(QStringLiteral("Меню школы") + season))
-        << cell.toStdString();
+// The first shift's menu ticked as well: its types count 0 on its own plan day's dishes they are served,
+// the lines it shares with the school's three-meal menu counting both menus' types, «Мл. школьники» only
+// on the lines of its own menu.
+TEST_F(SchoolWithKindergartenDay, TheFirstShiftsMenuTickedAsWellCountsItsTypesOnItsOwnDishesOnly)
+{
+    makeDayOf({QStringLiteral("Меню детского сада"), QStringLiteral("Меню школы (завтрак и обед)"), QStringLiteral("Меню школы")});
 }
 
 // «Копировать» in the journal: the copy keeps the menu types it was made of as their keys («1*1»), its lines

@@ -12,6 +12,7 @@
 #include "printing/lists/ListPrintSnapshot.h"
 #include "platform/sheet/Worksheet.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -229,7 +230,11 @@ TEST(VitaminisationJournalPaper, TheTotalIsWhatWasIssuedTheDoseInMilligramsAndTh
         EXPECT_NEAR(adding, mealTime, 1e-6);
         EXPECT_NEAR(serving, mealTime, 1e-6);
         ASSERT_GT(eaters, 0);
-        EXPECT_NEAR(dose * eaters, total, 1e-6);
+        // The dose is the total shared among the eaters, kept to the thousandth of a milligram as the paper
+        // prints it: the eaters times it give back the total within that rounding.
+        EXPECT_NEAR(dose * 1e6, std::round(dose * 1e6), 1e-6);
+        EXPECT_NEAR(dose, total / eaters, 0.5e-6 + 1e-12);
+        EXPECT_NEAR(dose * eaters, total, eaters * 0.5e-6 + 1e-9);
     }
 
     ListPrintSnapshot list;
