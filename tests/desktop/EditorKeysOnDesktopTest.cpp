@@ -54,41 +54,7 @@ void type(const QString& text)
     QApplication::processEvents();
 }
 
-class EditorKeysOnDesktop : public OnAShippedDatabase {
-protected:
-    template <class T>
-    T* activeChild()
-    {
-        QMdiSubWindow* sub = m_program->main->findChild<QMdiArea*>()->activeSubWindow();
-        return sub ? qobject_cast<T*>(sub->widget()) : nullptr;
-    }
-    template <class T>
-    T* open(const char* item)
-    {
-        m_program->main->menuItem(QString::fromLatin1(item))->trigger();
-        settle(400);
-        T* window = activeChild<T>();
-        if (window)
-            onScreen(window);
-        return window;
-    }
-
-    void SetUp() override
-    {
-        OnAShippedDatabase::SetUp();
-        m_program.emplace();
-        ASSERT_NE(m_program->main.data(), nullptr);
-        m_program->main->show();
-        onScreen(m_program->main);
-    }
-    void TearDown() override
-    {
-        m_program.reset();
-        OnAShippedDatabase::TearDown();
-    }
-
-    std::optional<RunningProgram> m_program;
-};
+class EditorKeysOnDesktop : public ProgramOnDesktop {};
 
 }  // namespace
 

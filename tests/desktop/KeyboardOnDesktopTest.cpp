@@ -44,41 +44,10 @@ namespace {
 
 using namespace desktopkeys;
 
-class KeyboardOnDesktop : public OnAShippedDatabase {
+class KeyboardOnDesktop : public ProgramOnDesktop {
 protected:
-    template <class T>
-    T* activeChild()
-    {
-        QMdiSubWindow* sub = m_program->main->findChild<QMdiArea*>()->activeSubWindow();
-        return sub ? qobject_cast<T*>(sub->widget()) : nullptr;
-    }
     int childCount() { return static_cast<int>(m_program->main->findChild<QMdiArea*>()->subWindowList().size()); }
-
-    ListWindowWidget* openList(const char* item)
-    {
-        m_program->main->menuItem(QString::fromLatin1(item))->trigger();
-        settle(400);
-        ListWindowWidget* list = activeChild<ListWindowWidget>();
-        if (list)
-            onScreen(list);
-        return list;
-    }
-
-    void SetUp() override
-    {
-        OnAShippedDatabase::SetUp();
-        m_program.emplace();
-        ASSERT_NE(m_program->main.data(), nullptr);
-        m_program->main->show();
-        onScreen(m_program->main);
-    }
-    void TearDown() override
-    {
-        m_program.reset();
-        OnAShippedDatabase::TearDown();
-    }
-
-    std::optional<RunningProgram> m_program;
+    ListWindowWidget* openList(const char* item) { return open<ListWindowWidget>(item); }
 };
 
 }  // namespace

@@ -1,13 +1,20 @@
 #pragma once
 // Driving a window on the virtual desktop by keys, as a user at the keyboard does: waiting until a
 // window is on the screen and active, pressing keys to the widget with the focus, and naming that widget.
+#include "app/OnAShippedDatabase.h"
+#include "app/RunningProgram.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace desktopkeys {
 
@@ -49,5 +56,45 @@ inline QString focusName()
     QWidget* w = QApplication::focusWidget();
     return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName() : QStringLiteral("(none)");
 }
+
+// The program started on a shipped database and shown on the virtual desktop, with its child windows
+// opened from the menu as a user opens them.
+class ProgramOnDesktop : public OnAShippedDatabase {
+protected:
+    template <class T>
+    T* activeChild()
+    {
+        QMdiSubWindow* sub = m_program->main->findChild<QMdiArea*>()->activeSubWindow();
+        return sub ? qobject_cast<T*>(sub->widget()) : nullptr;
+    }
+    // Opens the window of menu item `item` and waits until it is on the screen; nullptr when the active
+    // child is no T.
+    template <class T>
+    T* open(const char* item)
+    {
+        m_program->main->menuItem(QString::fromLatin1(item))->trigger();
+        settle(400);
+        T* window = activeChild<T>();
+        if (window)
+            onScreen(window);
+        return window;
+    }
+
+    void SetUp() override
+    {
+        OnAShippedDatabase::SetUp();
+        m_program.emplace();
+        ASSERT_NE(m_program->main.data(), nullptr);
+        m_program->main->show();
+        onScreen(m_program->main);
+    }
+    void TearDown() override
+    {
+        m_program.reset();
+        OnAShippedDatabase::TearDown();
+    }
+
+    std::optional<RunningProgram> m_program;
+};
 
 }  // namespace desktopkeys
