@@ -124,6 +124,14 @@ TEST(DayNeedShared, TheFirstStartsSampleDaysIssueEachEaterTypeItsShareOfTheRound
         EXPECT_NEAR(totalOf(file.database(), totals, QStringLiteral("Дрожжи хлебопекарные прессованные")), 0.13, 1e-9);
         EXPECT_NEAR(totalOf(file.database(), totals, QStringLiteral("Сахар ванильный")), 0.02, 1e-9);
     }
+    {
+        // A school with kindergarten groups: its sample day is the kindergarten's, its types the same.
+        SCOPED_TRACE("both kinds");
+        ShippedBothKindsDatabase file;
+        const std::map<long long, double> totals = expectSharedAndIssued(file.database(), file.sampleMenuRequirement(), file.sampleExpense());
+        EXPECT_NEAR(totalOf(file.database(), totals, QStringLiteral("Дрожжи хлебопекарные прессованные")), 0.01, 1e-9);
+        EXPECT_NEAR(totalOf(file.database(), totals, QStringLiteral("Кислота лимонная")), 0.01, 1e-9);
+    }
 }
 
 // The kindergarten day computed anew in the menu-requirement window and saved («Сохранить
