@@ -35,16 +35,11 @@ struct CarriedChangeDeclined {};
 // does: lines deleted in the editor of an approved document are written at once, not at OK.
 bool runWrites(db::Database& database, const std::function<void()>& writes)
 {
-    const CarriedPeriod carried = CarriedPeriodOf(database.path());
     try {
         RunInTransaction(database, [&] {
-            const CarriedBalances before = carried.date.isValid() ? CarriedBalancesAt(database, carried.date) : CarriedBalances{};
+            CarriedBalancesCheck carried(database);
             writes();
-            if (!carried.date.isValid())
-                return;
-            const QStringList changes = CarriedBalanceChanges(before, CarriedBalancesAt(database, carried.date));
-            if (!changes.isEmpty()
-                && Messages::show(CarriedPeriodQuestion(carried, changes), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+            if (!carried.keep())
                 throw CarriedChangeDeclined();
         });
         return true;

@@ -624,20 +624,14 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
         appState().pendingCopy = pendingCopy;
     };
     OkResult r;
-    // A file whose balances went into a new period's file: what the press changes in them is put to the
-    // user before it is kept, since the new file keeps the balances it was given.
-    const CarriedPeriod carried = CarriedPeriodOf(database.path());
     database.beginTrans();
     try {
-        const CarriedBalances carriedBefore = carried.date.isValid() ? CarriedBalancesAt(database, carried.date) : CarriedBalances{};
+        // A file whose balances went into a new period's file: what the press changes in them is put to
+        // the user before it is kept, since the new file keeps the balances it was given.
+        CarriedBalancesCheck carried(database);
         r = press(database, state, form);
-        if (r.kind != OkResult::StayOpen && carried.date.isValid()) {
-            const QStringList changes = CarriedBalanceChanges(carriedBefore, CarriedBalancesAt(database, carried.date));
-            if (!changes.isEmpty()
-                && Messages::show(CarriedPeriodQuestion(carried, changes), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No)
-                       != MsgAnswer::Yes)
-                r = OkResult{};
-        }
+        if (r.kind != OkResult::StayOpen && !carried.keep())
+            r = OkResult{};
         if (r.kind == OkResult::StayOpen) {
             database.rollback();
             restore();

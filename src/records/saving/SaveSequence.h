@@ -75,8 +75,7 @@ struct SaveContext {
     std::optional<QString> oldBatchFacts;   // and what the store's allocation depends on (BatchStockFacts)
     std::vector<std::function<void()>> afterCommit;   // windows to open once the press is stored
     // A file whose balances went into a new period's file: those balances before the press.
-    CarriedPeriod carried;
-    CarriedBalances carriedBefore;
+    std::optional<CarriedBalancesCheck> carried;
 
     // The refusal convention: the warning, the focus on its field; the press ends.
     StepResult refuse(const SaveRefusal& refusal);

@@ -635,23 +635,14 @@ R correctedBatch(SaveContext& ctx)
 // The balances a new period's file was given, before a store line's press changes them.
 R carriedBalancesBefore(SaveContext& ctx)
 {
-    db::Database& database = *currentDatabase();
-    ctx.carried = CarriedPeriodOf(database.path());
-    if (ctx.carried.date.isValid())
-        ctx.carriedBefore = CarriedBalancesAt(database, ctx.carried.date);
+    ctx.carried.emplace(*currentDatabase());
     return go;
 }
 
 // A line that changes those balances is put to the user before it is kept: "Нет" keeps nothing of it.
 R carriedBalancesAfter(SaveContext& ctx)
 {
-    if (!ctx.carried.date.isValid())
-        return go;
-    const QStringList changes = CarriedBalanceChanges(ctx.carriedBefore, CarriedBalancesAt(*currentDatabase(), ctx.carried.date));
-    if (changes.isEmpty()
-        || Messages::show(CarriedPeriodQuestion(ctx.carried, changes), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes)
-        return go;
-    return StepResult::Refused;
+    return !ctx.carried || ctx.carried->keep() ? go : StepResult::Refused;
 }
 
 // ---- Menu-requirement lines ----

@@ -677,11 +677,10 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
     // than one per row. When a row of the run fails, the run is rolled back and done again a row at a
     // time, each in its own savepoint, the questions already answered given their answers again.
     constexpr qsizetype kRun = 64;
+    database.beginTrans();
     // A file whose balances went into a new period's file: a deletion that changes them is put to the
     // user before it is kept.
-    const CarriedPeriod carried = CarriedPeriodOf(database.path());
-    database.beginTrans();
-    const CarriedBalances carriedBefore = carried.date.isValid() ? CarriedBalancesAt(database, carried.date) : CarriedBalances{};
+    CarriedBalancesCheck carried(database);
     bool stopped = false;
     for (qsizetype first = 0; first < rows.size() && !stopped;) {
         const qsizetype end = std::min(rows.size(), first + kRun);
@@ -715,16 +714,12 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
         }
         first = next;
     }
-    if (carried.date.isValid() && run.anythingDeleted) {
-        const QStringList changes = CarriedBalanceChanges(carriedBefore, CarriedBalancesAt(database, carried.date));
-        if (!changes.isEmpty()
-            && Messages::show(CarriedPeriodQuestion(carried, changes), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
-            database.rollback();
-            run.deleted = deletedBefore;
-            run.anythingDeleted = false;
-            run.endedAtOnce = true;
-            return true;
-        }
+    if (run.anythingDeleted && !carried.keep()) {
+        database.rollback();
+        run.deleted = deletedBefore;
+        run.anythingDeleted = false;
+        run.endedAtOnce = true;
+        return true;
     }
     try {
         database.commitTrans();
