@@ -310,6 +310,73 @@ QString indicatorNutrient(int column)
 
 }  // namespace
 
+// Each stay's menu is composed for the stay (menus/stay_menus.tsv) from the full day's dishes: a dish its meals
+// take is one the full day serves at that meal (a meal merged into it counting as it), one of a meal the stay does
+// not serve (the supper's fish or curd dish at 8-10 hours), or one menus/stay_dishes.tsv gives the stay; every day of
+// the cycle serves each of the stay's meals; and no dish but the daily ones stands twice within three days.
+TEST(ShippedMenus, EachStaysMenuTakesTheFullDaysDishesItsMealsMayServe)
+{
+    QHash<QString, QString> kinds;   // card: its dish class
+    for (const auto& row : ReferenceTableRows(QStringLiteral("collection/cards.tsv")))
+        kinds.insert(row.value(QStringLiteral("number")), row.value(QStringLiteral("portion")));
+    QSet<QString> daily;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("menus/daily_dishes.tsv")))
+        daily.insert(row.value(QStringLiteral("card")));
+    const auto fullDay = ReferenceTableRows(QStringLiteral("menus/menus.tsv"));
+    const auto chosen = ReferenceTableRows(QStringLiteral("menus/stay_menus.tsv"));
+    const auto added = ReferenceTableRows(QStringLiteral("menus/stay_dishes.tsv"));
+    int changed = 0;
+    for (const auto& stay : ReferenceTableRows(QStringLiteral("menus/stays.tsv"))) {
+        const QString key = stay.value(QStringLiteral("key")), part = stay.value(QStringLiteral("part"));
+        SCOPED_TRACE(key.toStdString());
+        const QStringList meals = stay.value(QStringLiteral("meals")).split(QLatin1Char(','));
+        QHash<QString, QString> merged;
+        for (const QString& m : stay.value(QStringLiteral("merged")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            merged.insert(m.section(QLatin1Char('>'), 0, 0), m.section(QLatin1Char('>'), 1));
+        QSet<QString> mayServe;           // meal|card
+        QSet<QString> fullDayLines;       // season|day|meal|card the full day serves at the stay's meals
+        for (const auto& row : fullDay) {
+            if (row.value(QStringLiteral("part")) != part)
+                continue;
+            const QString meal = merged.value(row.value(QStringLiteral("meal")), row.value(QStringLiteral("meal")));
+            for (const QString& m : meals.contains(meal) ? QStringList{meal} : meals)
+                mayServe.insert(m + QLatin1Char('|') + row.value(QStringLiteral("card")));
+            if (meals.contains(meal))
+                fullDayLines.insert(QStringList{row.value(QStringLiteral("season")), row.value(QStringLiteral("day")), meal, row.value(QStringLiteral("card"))}
+                                        .join(QLatin1Char('|')));
+        }
+        for (const auto& row : added)
+            if (row.value(QStringLiteral("stay")) == key)
+                mayServe.insert(row.value(QStringLiteral("meal")) + QLatin1Char('|') + row.value(QStringLiteral("card")));
+        QSet<QString> served;                        // season|day|meal
+        QHash<QString, QList<int>> days;             // season|card: its days
+        int lines = 0;
+        for (const auto& row : chosen) {
+            if (row.value(QStringLiteral("stay")) != key)
+                continue;
+            ++lines;
+            const QString meal = row.value(QStringLiteral("meal")), card = row.value(QStringLiteral("card")), season = row.value(QStringLiteral("season"));
+            EXPECT_TRUE(meals.contains(meal)) << meal.toStdString();
+            EXPECT_TRUE(mayServe.contains(meal + QLatin1Char('|') + card)) << meal.toStdString() << " " << card.toStdString();
+            EXPECT_TRUE(kinds.contains(card)) << card.toStdString();
+            served.insert(QStringList{season, row.value(QStringLiteral("day")), meal}.join(QLatin1Char('|')));
+            if (!fullDayLines.contains(QStringList{season, row.value(QStringLiteral("day")), meal, card}.join(QLatin1Char('|'))))
+                ++changed;
+            if (!daily.contains(card))
+                days[season + QLatin1Char('|') + card].append(row.value(QStringLiteral("day")).section(QLatin1Char(' '), -1).toInt());
+        }
+        EXPECT_GT(lines, 0) << "the stay has a menu of its own";
+        EXPECT_EQ(served.size(), 2 * 10 * meals.size()) << "every day serves each of the stay's meals in both seasons";
+        for (auto d = days.cbegin(); d != days.cend(); ++d)
+            for (int i = 0; i < d.value().size(); ++i)
+                for (int j = i + 1; j < d.value().size(); ++j) {
+                    const int apart = std::abs(d.value()[i] - d.value()[j]);
+                    EXPECT_GT(std::min(apart, 10 - apart), 2) << d.key().toStdString();
+                }
+    }
+    EXPECT_GT(changed, 0) << "the stays' menus are composed for them, not the full day's dishes of their meals alone";
+}
+
 TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
 {
     QHash<QString, QString> ages, diets;   // eater type: its age, its diet

@@ -1049,14 +1049,14 @@ public:
                                                 "наибольших порциях дают не более %2 % нормы (%3, %4 лет): основная часть группы "
                                                 "подается в другие приемы пищи")
                                      .arg(meals)
-                                     .arg(std::floor(most / norm * 100))
+                                     .arg(std::ceil(most / norm * 100))
                                      .arg(unbracketed(season), kAgeNames[age]);
                     else if (least > norm * 1.05)
                         reason = QStringLiteral("блюда, которые могут подаваться в приемы пищи этого режима (%1), при любом их выборе и "
                                                 "наименьших порциях дают не менее %2 % нормы (%3, %4 лет): группа приходится на эти "
                                                 "приемы пищи больше, чем на другие")
                                      .arg(meals)
-                                     .arg(std::ceil(least / norm * 100))
+                                     .arg(std::floor(least / norm * 100))
                                      .arg(unbracketed(season), kAgeNames[age]);
                 }
             if (!reason.isEmpty()) {
