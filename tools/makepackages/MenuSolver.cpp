@@ -1099,6 +1099,15 @@ public:
                 }
                 lp.constrain(one, p.optional ? -INFINITY : 1, 1);
             }
+            // No dish twice at a meal, the daily ones neither.
+            std::map<std::tuple<int, QString, QString>, Linear> atMeal;   // day, meal, card: its columns
+            for (const Place& p : places)
+                if (p.season == season)
+                    for (const auto& [card, column] : p.columns)
+                        atMeal[{p.day, p.meal, card}].terms[column] = 1;
+            for (const auto& [key, columns] : atMeal)
+                if (columns.terms.size() > 1)
+                    lp.constrain(columns, -INFINITY, 1);
             // No dish but the daily ones twice within three days running, the cycle round.
             std::map<QString, std::map<int, Linear>> byDay;   // card: day: its columns
             for (const Place& p : places)
