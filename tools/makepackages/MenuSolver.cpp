@@ -904,6 +904,25 @@ public:
         }
         return list;
     }
+    // The named groups and figures the portions solved last bring within their rule after all leave the list.
+    QList<StayGroupOutside> stillNamed(const QList<StayGroupOutside>& named)
+    {
+        QList<StayGroupOutside> kept;
+        for (const StayGroupOutside& g : named) {
+            m_groupsOutside.remove({m_stay->part, g.group});
+            const QList<Measure> all = measures();
+            const bool outside = std::any_of(all.cbegin(), all.cend(), [&](const Measure& m) {
+                return m.what.section(QStringLiteral(": "), 1) == g.group && (m.value < m.low - 1e-9 || m.value > m.high + 1e-9);
+            });
+            if (outside) {
+                kept.append(g);
+                m_groupsOutside.insert({m_stay->part, g.group});
+            } else {
+                std::fprintf(stderr, "%s: в пределах %s\n", qPrintable(m_stay->key), qPrintable(g.group));
+            }
+        }
+        return kept;
+    }
     void nameOutside(const QList<StayGroupOutside>& groups)
     {
         for (const StayGroupOutside& g : groups)
@@ -985,14 +1004,14 @@ public:
             const auto& [season, day, meal] = key;
             QSet<QString> present;
             for (const QString& card : cards) {
-                places.push_back({season, meal, family(card), card, day, optionalFamilies.contains(family(card)), {}});
+                places.push_back({season, meal, family(card), card, day, optionalFamilies.contains(family(card)), {}, {}});
                 present.insert(family(card));
             }
             QStringList kinds = QStringList(kindsAt[meal].cbegin(), kindsAt[meal].cend());
             kinds.sort();
             for (const QString& kind : kinds)
                 if (optionalFamilies.contains(kind) && !present.contains(kind))
-                    places.push_back({season, meal, kind, QString(), day, true, {}});
+                    places.push_back({season, meal, kind, QString(), day, true, {}, {}});
         }
 
         // What a serving of each dish brings: a food group's grams, a nutrient's amount, at the portion it stands at.
@@ -1099,12 +1118,17 @@ public:
                 }
                 lp.constrain(one, p.optional ? -INFINITY : 1, 1);
             }
-            // No dish twice at a meal, the daily ones neither.
+            // No dish twice at a meal, the daily ones neither; and no meal of a day left without a dish.
             std::map<std::tuple<int, QString, QString>, Linear> atMeal;   // day, meal, card: its columns
+            std::map<std::pair<int, QString>, Linear> dayMeal;            // day, meal: its columns
             for (const Place& p : places)
                 if (p.season == season)
-                    for (const auto& [card, column] : p.columns)
+                    for (const auto& [card, column] : p.columns) {
                         atMeal[{p.day, p.meal, card}].terms[column] = 1;
+                        dayMeal[{p.day, p.meal}].terms[column] = 1;
+                    }
+            for (const auto& [key, columns] : dayMeal)
+                lp.constrain(columns, 1, INFINITY);
             for (const auto& [key, columns] : atMeal)
                 if (columns.terms.size() > 1)
                     lp.constrain(columns, -INFINITY, 1);
@@ -2180,7 +2204,7 @@ QStringList SolveStayMenus(const QString& dataFolder)
         for (const StayGroupOutside& g : named)
             std::fprintf(stderr, "%s: недостижима %s — %s\n", qPrintable(stay.key), qPrintable(g.group), qPrintable(g.reason));
         model.nameOutside(named);
-        for (int round = 0; round < 12; ++round) {
+        for (int round = 0; round < 40; ++round) {
             for (int turn = 0; turn < 30 && !model.faults(stay.part).isEmpty(); ++turn) {
                 QString why;
                 model.m_close = turn >= 15;
@@ -2199,7 +2223,7 @@ QStringList SolveStayMenus(const QString& dataFolder)
             named += left;
             model.nameOutside(left);
         }
-        Solved solved{named, model.stayOutputLines(), {}};
+        Solved solved{model.stillNamed(named), model.stayOutputLines(), {}};
         for (const QString& line : model.faults(stay.part) + model.implausibilities())
             solved.faults << QStringLiteral("режим «%1»: %2").arg(stay.key, line);
         return solved;
