@@ -313,7 +313,8 @@ QString indicatorNutrient(int column)
 // Each stay's menu is composed for the stay (menus/stay_menus.tsv) from the full day's dishes: a dish its meals
 // take is one the full day serves at that meal (a meal merged into it counting as it), one of a meal the stay does
 // not serve (the supper's fish or curd dish at 8-10 hours), or one menus/stay_dishes.tsv gives the stay; every day of
-// the cycle serves each of the stay's meals; and no dish but the daily ones stands twice within three days.
+// the cycle serves each of the stay's meals; no dish stands twice at a meal, nor, but the daily ones, twice within
+// three days.
 TEST(ShippedMenus, EachStaysMenuTakesTheFullDaysDishesItsMealsMayServe)
 {
     QHash<QString, QString> kinds;   // card: its dish class
@@ -350,6 +351,7 @@ TEST(ShippedMenus, EachStaysMenuTakesTheFullDaysDishesItsMealsMayServe)
                 mayServe.insert(row.value(QStringLiteral("meal")) + QLatin1Char('|') + row.value(QStringLiteral("card")));
         QSet<QString> served;                        // season|day|meal
         QHash<QString, QList<int>> days;             // season|card: its days
+        QSet<QString> lineSet;                       // season|day|meal|card
         int lines = 0;
         for (const auto& row : chosen) {
             if (row.value(QStringLiteral("stay")) != key)
@@ -360,6 +362,9 @@ TEST(ShippedMenus, EachStaysMenuTakesTheFullDaysDishesItsMealsMayServe)
             EXPECT_TRUE(mayServe.contains(meal + QLatin1Char('|') + card)) << meal.toStdString() << " " << card.toStdString();
             EXPECT_TRUE(kinds.contains(card)) << card.toStdString();
             served.insert(QStringList{season, row.value(QStringLiteral("day")), meal}.join(QLatin1Char('|')));
+            const QString line = QStringList{season, row.value(QStringLiteral("day")), meal, card}.join(QLatin1Char('|'));
+            EXPECT_FALSE(lineSet.contains(line)) << "a dish twice at one meal: " << line.toStdString();
+            lineSet.insert(line);
             if (!fullDayLines.contains(QStringList{season, row.value(QStringLiteral("day")), meal, card}.join(QLatin1Char('|'))))
                 ++changed;
             if (!daily.contains(card))
