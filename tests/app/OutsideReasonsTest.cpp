@@ -1,0 +1,177 @@
+// The reasons a shipped stay's menu gives for what it cannot bring within its band travel with the menu into
+// the user's file at the first start and are shown by the analyses beside the values still outside.
+#include "OnAShippedDatabase.h"
+#include "RunningProgram.h"
+#include "support/MenuWindows.h"
+#include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
+
+#include "data/common/AppState.h"
+#include "dialogs/ReportParameterDialog.h"
+#include "logic/planning/PlanMenuNotes.h"
+#include "menus/AnalysisWindow.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+class OutsideReasons : public OnAShippedEightToTenHoursDatabase {};
+
+// The groups and figures the 8-10 hours' menu is shipped with as out of its reach, with their reasons.
+QHash<QString, QString> shippedReasons()
+{
+    QHash<QString, QString> reasons;
+    QFile file(QStringLiteral(KORVEL_REFERENCE_DATA "/menus/stay_groups_outside.tsv"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList header = lines.value(0).split(QLatin1Char('\t'));
+    const qsizetype stay = header.indexOf(QStringLiteral("stay")), group = header.indexOf(QStringLiteral("group")),
+                    reason = header.indexOf(QStringLiteral("reason"));
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        if (cells.value(stay) == QStringLiteral("8-10 часов"))
+            reasons.insert(cells.value(group), cells.value(reason));
+    }
+    return reasons;
+}
+
+QStringList rowsOf(const QString& sql)
+{
+    QStringList rows;
+    for (auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            cells << rs->value(i).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// A group line of the norms' upper list as the window shows it.
+struct GroupLine {
+    int row = 0;
+    QString eaterType, group, percent;
+    bool red = false;
+};
+QList<GroupLine> groupLines(const ListViewControl& list)
+{
+    QList<GroupLine> lines;
+    QString eaterType;
+    for (int r = 1; r <= list.rowCount(); ++r) {
+        const QString first = list.text(r, 2).trimmed();
+        if (list.isBold(r, 2) && list.text(r, 3).trimmed().isEmpty() && list.text(r, 4).trimmed().isEmpty()) {
+            eaterType = first;   // an eater type's heading
+            continue;
+        }
+        if (!list.isBold(r, 2) || list.text(r, 4).trimmed().isEmpty() || list.text(r, 4).trimmed() == QStringLiteral("-"))
+            continue;
+        lines.append({r, eaterType, first, list.text(r, 6).trimmed(), list.textColor(r, 2) == QColor(255, 0, 0)});
+    }
+    return lines;
+}
+
+AnalysisWindow* openNormsAnalysis(MainWindow& main)
+{
+    whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    main.menuItem(QStringLiteral("mnuPM"))->trigger();
+    QApplication::processEvents();
+    return ActiveChildWindow<AnalysisWindow>(main);
+}
+
+}  // namespace
+
+// The first start at «8-10 часов» fills the stay's own ready menu and stores with both seasons' menu types what
+// that menu cannot bring within its band, each with its reason; the norms analysis names the reason of a group
+// still outside (on the line and in the note under the list) and none for a group within. Once the dietitian
+// changes the portions so that such a group comes within, its reason is no longer shown.
+TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhileItDoes)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const QHash<QString, QString> shipped = shippedReasons();
+    ASSERT_FALSE(shipped.isEmpty());
+
+    // The stored rows: each menu type of the stay, both seasons, with every reason of the stay once, and nothing else.
+    QStringList expected;
+    const QStringList menus = rowsOf(QStringLiteral("select id from type_menu where id in (select id_type_menu from days) order by id"));
+    ASSERT_EQ(menus.size(), 2);
+    for (const QString& menu : menus)
+        for (auto it = shipped.cbegin(); it != shipped.cend(); ++it)
+            expected << menu + QLatin1Char('|') + it.key() + QLatin1Char('|') + it.value();
+    expected.sort();
+    QStringList stored = rowsOf(QStringLiteral("select id_type_menu, gname, reason from plan_menu_notes"));
+    stored.sort();
+    EXPECT_EQ(stored, expected);
+
+    AnalysisWindow* window = openNormsAnalysis(*program.main);
+    ASSERT_NE(window, nullptr);
+    const long long menu = appState().currentTypeMenuId;
+    const QStringList notes = window->outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(window->outsideReasons->isVisibleTo(window));
+    const auto noteOf = [&notes](const GroupLine& g) {
+        for (const QString& n : notes)
+            if (n.startsWith(g.eaterType + QStringLiteral(": ") + g.group + QStringLiteral(" — ")))
+                return n;
+        return QString();
+    };
+    GroupLine outside, within;
+    int reasoned = 0;
+    for (const GroupLine& g : groupLines(*window->Спр)) {
+        SCOPED_TRACE((g.eaterType + QStringLiteral(": ") + g.group).toStdString());
+        const QString tip = window->Спр->toolTip(g.row, 2);
+        if (g.red && shipped.contains(g.group)) {
+            ++reasoned;
+            EXPECT_TRUE(tip.contains(shipped.value(g.group))) << tip.toStdString();
+            EXPECT_EQ(noteOf(g), g.eaterType + QStringLiteral(": ") + g.group + QStringLiteral(" — ") + g.percent +
+                                     QStringLiteral(" % нормы; причина: ") + shipped.value(g.group));
+            if (outside.group.isEmpty())
+                outside = g;
+        } else {
+            EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
+            EXPECT_TRUE(noteOf(g).isEmpty()) << noteOf(g).toStdString();
+            if (!g.red && within.group.isEmpty())
+                within = g;
+        }
+    }
+    EXPECT_GT(reasoned, 0) << "a group the stay's menu cannot reach is shown with its reason";
+    EXPECT_FALSE(within.group.isEmpty()) << "a group within its band shows none";
+    EXPECT_EQ(notes.size(), reasoned + 1) << "the heading and a line for each";
+    ASSERT_FALSE(outside.group.isEmpty());
+
+    // The dietitian sets the portions of that eater type so that the group meets its norm.
+    const double percent = QString(outside.percent).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    ASSERT_GT(percent, 0);
+    const long long eaterType =
+        database.lookupValue(QStringLiteral("select id from type_eating where (shname = ? or ename = ?) and id_type_menu = ?"), QStringLiteral("id"), {outside.eaterType, outside.eaterType, menu})
+            .value_or(QVariant())
+            .toLongLong();
+    ASSERT_GT(eaterType, 0);
+    database.execute(QStringLiteral("update output set output1 = round(output1 * ?, 0) where id_type_eating = ?"), {100.0 / percent, eaterType});
+    window->ref();
+    bool seen = false;
+    for (const GroupLine& g : groupLines(*window->Спр))
+        if (g.eaterType == outside.eaterType && g.group == outside.group) {
+            seen = true;
+            EXPECT_FALSE(g.red) << g.percent.toStdString();
+            EXPECT_TRUE(window->Спр->toolTip(g.row, 2).isEmpty());
+        }
+    EXPECT_TRUE(seen);
+    for (const QString& n : window->outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_FALSE(n.startsWith(outside.eaterType + QStringLiteral(": ") + outside.group + QStringLiteral(" — "))) << n.toStdString();
+    // The reasons stay stored with the menu: a group that leaves its band again is explained again.
+    EXPECT_EQ(rowsOf(QStringLiteral("select count(*) from plan_menu_notes")), QStringList{QString::number(expected.size())});
+    window->close();
+    QApplication::processEvents();
+}
