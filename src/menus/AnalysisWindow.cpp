@@ -389,8 +389,11 @@ bool AnalysisWindow::ref()
     if (m_mode == KindDistributionAnalysis) {
         const int index = Cm1->currentIndex();
         const long long typeMenuId = appState().currentTypeMenuId;
-        DistributionResult result = DistributionRows(typeMenuId, index >= 0 ? Cm1->itemKey(index) : 0);
-        const QStringList reasons = AttachDistributionReasons(result.allDays, PlanMenuNotes(typeMenuId));
+        const int factor = index >= 0 ? Cm1->itemKey(index) : 0;
+        DistributionResult result = DistributionRows(typeMenuId, factor);
+        const QHash<QString, QString> notes = PlanMenuNotes(typeMenuId);
+        const QStringList reasons =
+            AttachFigureReasons(result.allDays, typeMenuId, factor, notes) + AttachDistributionReasons(result.allDays, notes);
         paint(Спр, result.allDays);
         showOutsideReasons(reasons);
         paint(Спр2, result.byDay);

@@ -10,11 +10,17 @@
 #include "dialogs/ReportParameterDialog.h"
 #include "logic/planning/PlanMenuNotes.h"
 #include "menus/AnalysisWindow.h"
+#include "nutrition/PlanMenuIndicators.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "data/common/OfficeHelpers.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -79,14 +85,46 @@ QList<GroupLine> groupLines(const ListViewControl& list)
     return lines;
 }
 
-AnalysisWindow* openNormsAnalysis(MainWindow& main)
+// Opens an analysis of the plan-menu the chooser offers by its menu item.
+AnalysisWindow* openAnalysis(MainWindow& main, const char* item)
 {
     whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
-    main.menuItem(QStringLiteral("mnuPM"))->trigger();
+    main.menuItem(QString::fromLatin1(item))->trigger();
     QApplication::processEvents();
     return ActiveChildWindow<AnalysisWindow>(main);
+}
+
+// Prints the active analysis; the texts of every cell of the saved paper.
+QStringList printedTexts(MainWindow& main, bool asks)
+{
+    const QStringList before = QDir(DocumentsFolder()).entryList(QDir::Files);
+    {
+        ScriptedMessages msgs;
+        if (asks)
+            msgs.expect(QStringLiteral("Печатать Анализ \"План-меню\"?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Печатная форма анализа выполнена и сохранена в файле"));
+        main.menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+        QApplication::processEvents();
+    }
+    QStringList made = QDir(DocumentsFolder()).entryList(QDir::Files);
+    for (const QString& f : before)
+        made.removeAll(f);
+    EXPECT_EQ(made.size(), 1);
+    QStringList texts;
+    if (made.isEmpty())
+        return texts;
+    auto book = Workbook::open(DocumentsFolder() + QLatin1Char('/') + made.first());
+    EXPECT_TRUE(book);
+    if (!book)
+        return texts;
+    const Worksheet& sheet = *book->activeSheet();
+    for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+        for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+            if (!sheet.text(r, c).trimmed().isEmpty())
+                texts << sheet.text(r, c).trimmed();
+    return texts;
 }
 
 }  // namespace
@@ -115,7 +153,7 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     stored.sort();
     EXPECT_EQ(stored, expected);
 
-    AnalysisWindow* window = openNormsAnalysis(*program.main);
+    AnalysisWindow* window = openAnalysis(*program.main, "mnuPM");
     ASSERT_NE(window, nullptr);
     const long long menu = appState().currentTypeMenuId;
     const QStringList notes = window->outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -149,6 +187,10 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     EXPECT_FALSE(within.group.isEmpty()) << "a group within its band shows none";
     EXPECT_EQ(notes.size(), reasoned + 1) << "the heading and a line for each";
     ASSERT_FALSE(outside.group.isEmpty());
+    // The paper says it under its tables as the window does.
+    const QStringList printed = printedTexts(*program.main, true);
+    for (const QString& n : notes)
+        EXPECT_TRUE(printed.contains(n)) << n.toStdString();
 
     // The dietitian sets the portions of that eater type so that the group meets its norm.
     const double percent = QString(outside.percent).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
@@ -172,6 +214,51 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
         EXPECT_FALSE(n.startsWith(outside.eaterType + QStringLiteral(": ") + outside.group + QStringLiteral(" — "))) << n.toStdString();
     // The reasons stay stored with the menu: a group that leaves its band again is explained again.
     EXPECT_EQ(rowsOf(QStringLiteral("select count(*) from plan_menu_notes")), QStringList{QString::number(expected.size())});
+    window->close();
+    QApplication::processEvents();
+}
+
+// The distribution of the same menu names the reason of a figure of the day (energy, protein, fat,
+// carbohydrates) under its eater type exactly while the plan-menu's indicators mark that figure of the menu's
+// average day, for each figure the factor list offers.
+TEST_F(OutsideReasons, TheDistributionSaysWhyAFigureOfTheDayStaysOutside)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    const QHash<QString, QString> shipped = shippedReasons();
+    AnalysisWindow* window = openAnalysis(*program.main, "mnuAnKall");
+    ASSERT_NE(window, nullptr);
+    const long long menu = appState().currentTypeMenuId;
+    const char* const figures[] = {"энергия", "белки", "жиры", "углеводы"};
+    const int indicatorColumns[] = {8, 2, 4, 6};
+    int explained = 0;
+    for (int factor = 0; factor < 4; ++factor) {
+        const QString figure = QString::fromUtf8(figures[factor]);
+        SCOPED_TRACE(figure.toStdString());
+        window->Cm1->setCurrentIndex(factor);
+        window->ref();
+        const QString shown = window->outsideReasons->toPlainText();
+        for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("select id, shname from type_eating where status = true and id_type_menu = ?"),
+                                                                   db::RecordsetType::Snapshot, {menu});
+             !rs->eof(); rs->moveNext()) {
+            IndicatorRequest request;
+            request.eaterTypeId = rs->value(0).toLongLong();
+            request.menuTypeId = menu;
+            const ListTableModel table = ShowSelectedCellIndicators(request);
+            ASSERT_GE(table.rows.size(), 4);
+            const bool marked = table.rows[3][indicatorColumns[factor]].red;
+            const QString line = rs->value(1).toString() + QStringLiteral(": ") + figure + QStringLiteral(" — ");
+            const bool named = shown.contains(line);
+            EXPECT_EQ(named, marked && shipped.contains(figure)) << rs->value(1).toString().toStdString();
+            if (named) {
+                ++explained;
+                EXPECT_TRUE(shown.contains(QStringLiteral("; причина: ") + shipped.value(figure)));
+                const QStringList printed = printedTexts(*program.main, false);
+                EXPECT_TRUE(std::any_of(printed.cbegin(), printed.cend(), [&](const QString& t) { return t.startsWith(line); }));
+            }
+        }
+    }
+    EXPECT_GT(explained, 0) << "the fat of the 8-10 hours' menu stays below its need, with its reason";
     window->close();
     QApplication::processEvents();
 }

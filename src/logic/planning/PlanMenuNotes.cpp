@@ -2,9 +2,15 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "logic/planning/DistributionAnalysis.h"
+#include "nutrition/NormTolerance.h"
+#include "platform/db/StoredValue.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/TableDef.h"
+
+#include <QLocale>
+#include <cmath>
 
 namespace {
 
@@ -117,6 +123,48 @@ QStringList AttachDistributionReasons(AnalysisRows& rows, const QHash<QString, Q
         lines << noteLine(eaterType, share, row.cells[1].text.trimmed() + QStringLiteral(" % суток при норме ") + row.cells[2].text.trimmed() +
                                                 QStringLiteral(" %"),
                           reason);
+    }
+    return lines;
+}
+
+QStringList AttachFigureReasons(AnalysisRows& rows, long long typeMenuId, int factor, const QHash<QString, QString>& notes)
+{
+    static const char* const kFigures[] = {"энергия", "белки", "жиры", "углеводы"};
+    static const char* const kNeeds[] = {"ncalories", "nprotein", "nfat", "ncarbohyd"};
+    const int f = factor >= 0 && factor < 4 ? factor : 0;
+    const QString figure = QString::fromUtf8(kFigures[f]);
+    QStringList lines;
+    if (!notes.contains(figure))
+        return lines;
+    const double days = db::stored::number(
+        DbLookupValue(QStringLiteral("select count(id) as kol from days where id_type_menu = ?"), QStringLiteral("kol"), {typeMenuId}));
+    if (days <= 0)
+        return lines;
+    const QString reason = notes.value(figure);
+    for (AnalysisRow& row : rows) {
+        if (row.cells.empty() || row.cells[0].colour != AnalysisCell::Colour::Caption)
+            continue;
+        const QString eaterType = row.cells[0].text;
+        const QVariant id = DbLookupValue(QStringLiteral("select id from type_eating where shname = ? and id_type_menu = ?"), QStringLiteral("id"),
+                                          {eaterType, typeMenuId});
+        if (id.isNull() || id.toString().isEmpty())
+            continue;
+        // The average day of the whole plan-menu, as its indicators reckon it, against the need of the
+        // menu's share of the day.
+        const double need = db::stored::number(
+            DbLookupValue(QStringLiteral("select * from fnorms where id_type_eating = ?"), QString::fromLatin1(kNeeds[f]), {id}));
+        const double amount =
+            db::stored::number(DbLookupValue(QStringLiteral("select sum(o.output1 * c.") + DistributionFactorField(f) +
+                                                 QStringLiteral(" / 100) as amount from plan_menu as pl, days as d, card_recipes as c, output as o "
+                                                                "where d.id = pl.id_day and d.id_type_menu = ? and c.id = pl.id_card_recipes and "
+                                                                "o.id_card_recipe = c.id and o.id_type_eating = ?"),
+                                             QStringLiteral("amount"), {typeMenuId, id})) /
+            days;
+        if (need <= 0 || !OutsideNormTolerance(amount, need))
+            continue;
+        const QString percent = QLocale().toString(std::round(amount / need * 100));
+        setToolTip(row, toolTip(QStringLiteral("Показатель «") + figure + QStringLiteral("» меню"), reason));
+        lines << noteLine(eaterType, figure, percent + QStringLiteral(" % потребности"), reason);
     }
     return lines;
 }

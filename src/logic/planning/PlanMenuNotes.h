@@ -36,3 +36,9 @@ QStringList AttachNormsReasons(AnalysisRows& rows, const QHash<QString, QString>
 // The distribution's list of the whole period: each meal marked red whose share ("доля" and the meal)
 // has a reason takes it as its tool tip; returns the note lines, one per such meal.
 QStringList AttachDistributionReasons(AnalysisRows& rows, const QHash<QString, QString>& notes);
+
+// The same list for the figure the distribution is shown for (`factor` as DistributionFactorField takes
+// it: energy, protein, fat or carbohydrates): an eater type whose average day of the menu type misses its
+// need for that figure by more than 5 % either way, and whose figure has a reason, takes it as the tool
+// tip of its heading; returns the note lines, one per such eater type.
+QStringList AttachFigureReasons(AnalysisRows& rows, long long typeMenuId, int factor, const QHash<QString, QString>& notes);
