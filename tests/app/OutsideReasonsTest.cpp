@@ -3,6 +3,7 @@
 #include "OnAShippedDatabase.h"
 #include "RunningProgram.h"
 #include "support/MenuWindows.h"
+#include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -96,8 +97,8 @@ AnalysisWindow* openAnalysis(MainWindow& main, const char* item)
     return ActiveChildWindow<AnalysisWindow>(main);
 }
 
-// Prints the active analysis; the texts of every cell of the saved paper.
-QStringList printedTexts(MainWindow& main, bool asks)
+// Prints the active analysis; the texts of every cell of the saved paper, whose file goes to `file`.
+QStringList printedTexts(MainWindow& main, bool asks, QString* file = nullptr)
 {
     const QStringList before = QDir(DocumentsFolder()).entryList(QDir::Files);
     {
@@ -115,6 +116,8 @@ QStringList printedTexts(MainWindow& main, bool asks)
     QStringList texts;
     if (made.isEmpty())
         return texts;
+    if (file)
+        *file = DocumentsFolder() + QLatin1Char('/') + made.first();
     auto book = Workbook::open(DocumentsFolder() + QLatin1Char('/') + made.first());
     EXPECT_TRUE(book);
     if (!book)
@@ -188,7 +191,8 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     EXPECT_EQ(notes.size(), reasoned + 1) << "the heading and a line for each";
     ASSERT_FALSE(outside.group.isEmpty());
     // The paper says it under its tables as the window does.
-    const QStringList printed = printedTexts(*program.main, true);
+    QString paper;
+    const QStringList printed = printedTexts(*program.main, true, &paper);
     for (const QString& n : notes)
         EXPECT_TRUE(printed.contains(n)) << n.toStdString();
 
@@ -216,6 +220,9 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     EXPECT_EQ(rowsOf(QStringLiteral("select count(*) from plan_menu_notes")), QStringList{QString::number(expected.size())});
     window->close();
     QApplication::processEvents();
+    // On paper the reasons read whole, none cut by its row.
+    CheckPapers({Paper{paper, {notes.front(), notes.back()}, 12, 1, QStringLiteral("Продукт")}},
+                QStringLiteral(KORVEL_TEST_OUTPUT "/outside-reasons"));
 }
 
 // The distribution of the same menu names the reason of a figure of the day (energy, protein, fat,
