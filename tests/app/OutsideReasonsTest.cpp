@@ -31,7 +31,10 @@
 
 namespace {
 
-class OutsideReasons : public OnAShippedEightToTenHoursDatabase {};
+class OutsideReasons : public OnAShippedEightToTenHoursDatabase {
+protected:
+    KeptSetting chosenMenu{QStringLiteral("User"), QStringLiteral("an")};
+};
 
 // The groups and figures the 8-10 hours' menu is shipped with as out of its reach, with their reasons.
 QHash<QString, QString> shippedReasons()
@@ -86,9 +89,13 @@ QList<GroupLine> groupLines(const ListViewControl& list)
     return lines;
 }
 
-// Opens an analysis of the plan-menu the chooser offers by its menu item.
+// Opens an analysis by its menu item, of the plan-menu that serves the eater types (the season of the day the
+// file was made for), chosen in the chooser as the last choice is kept.
 AnalysisWindow* openAnalysis(MainWindow& main, const char* item)
 {
+    const QStringList served = rowsOf(QStringLiteral("select min(id_type_menu) from type_eating where status = true"));
+    EXPECT_EQ(served.size(), 1);
+    SaveSetting(QStringLiteral("User"), QStringLiteral("an"), served.value(0));
     whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
