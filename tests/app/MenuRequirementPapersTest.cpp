@@ -1328,8 +1328,10 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
 INSTANTIATE_TEST_SUITE_P(, DayFormsOnPaper,
                          // A3 is chosen for the school only. A kindergarten's day keeps A4: form No. 299 on nine
                          // sheets (three across: the dishes on two, the children's store columns from the daily
-                         // output to the sum with the signatures on the third; three down), the others on four
-                         // (two across, two down), the general form on two. A school's, with every eater type
+                         // output to the sum with the signatures on the third; three down), the cook's forms on
+                         // four (two across, two down), form OKUD 0504202 on six (three down: the codes' key
+                         // over the table head of every sheet moves the last products with the total and the
+                         // signatures onto a third sheet down), the general form on two. A school's, with every eater type
                          // the first start offers, on A3: No. 299 on eight sheets (four across, two down), the
                          // others on six (three across, two down), the general form on three. The kindergarten's
                          // day of an organisation with a school keeps A4 as a kindergarten's; that day feeding the
