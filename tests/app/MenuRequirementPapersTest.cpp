@@ -401,10 +401,13 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
     QList<FormPaper> statutoryPapers =
         statutoryForms(day, {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")},
-                       {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 4);   // two across, two down
+                       {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 4);
     // Form No. 299 with its correction columns: three across (the children's store columns with the
-    // signatures on the third), three down.
+    // signatures on the third), three down. Form OKUD 0504202: two across, three down (the codes' key
+    // over the table head of every sheet moves the last products with the total and the signatures
+    // onto a third sheet down).
     statutoryPapers[0].maxPages = 9;
+    statutoryPapers[1].maxPages = 6;
     const FormPaper& form299 = statutoryPapers[0];
     forms << statutoryPapers;
 
