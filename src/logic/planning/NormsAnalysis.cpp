@@ -417,30 +417,29 @@ AnalysisRows NormsDayRows(long long typeMenuId, long long dayId, QString* listSq
             // row keeps its own day's name, so the days are only asked whether the menu type has an analysed
             // one; pairing every planned row with every day and removing the copies afterwards grew with the
             // square of the days and the eater types. Only a planned row of a day without a name takes the
-            // names of the days as before.
+            // names of the days as before, in a second part the query has only when there is such a row.
             const QString days = dayFilter.isEmpty() ? QString() : QStringLiteral(" and ") + dayFilter;
-            database->createQueryDef(
-                QStringLiteral("zads"),
-                db::FillJetParameters(
-                    QStringLiteral(
-                        "SELECT t.id_type_menu, sumpm.dname as dd, iif(ISNULL(sumpm.shname),T.SHNAME,sumpm.shname) as ss,"
-                        "iif(isnull(sumpm.pname),products.pname,sumpm.pname) as pp,sumpm.plan as plan,n.norm,iif(norm>0, "
-                        "round(((sumpm.plan/n.norm)*100),2),0) as otkl,iif(norm>0, round(sumpm.plan-n.norm,2),0) as otklRazn,n.gname "
-                        "FROM ((type_eating as t inner join norms as n on t.id=n.id_type_eating) left join products on "
-                        "products.id=n.id_product) inner join sumpm on sumpm.[pid]=n.id_product and sumpm.[tid]=n.id_type_eating "
-                        "Where t.id_type_menu = ? and t.status=-1 And Not norm Is Null and sumpm.plan>0 and not sumpm.dname is null "
-                        "and exists (select * from days as d where d.id_type_menu=t.id_type_menu") +
-                        days +
-                        QStringLiteral(
-                            ") union SELECT t.id_type_menu, d.dname as dd, iif(ISNULL(sumpm.shname),T.SHNAME,sumpm.shname) as ss,"
-                            "iif(isnull(sumpm.pname),products.pname,sumpm.pname) as pp,sumpm.plan as plan,n.norm,iif(norm>0, "
-                            "round(((sumpm.plan/n.norm)*100),2),0) as otkl,iif(norm>0, round(sumpm.plan-n.norm,2),0) as otklRazn,n.gname "
-                            "FROM (((days as d inner join type_eating as t on d.id_type_menu=t.id_type_menu) inner join norms as n on "
-                            "t.id=n.id_type_eating) left join products on products.id=n.id_product) inner join sumpm on "
-                            "sumpm.[pid]=n.id_product and sumpm.[tid]=n.id_type_eating Where t.id_type_menu = ? and t.status=-1 And Not "
-                            "norm Is Null and sumpm.plan>0 and sumpm.dname is null") +
-                        days + QStringLiteral(";"),
-                    {typeMenuId, typeMenuId}));
+            const QString columns = QStringLiteral(
+                "iif(ISNULL(sumpm.shname),T.SHNAME,sumpm.shname) as ss,iif(isnull(sumpm.pname),products.pname,sumpm.pname) as pp,"
+                "sumpm.plan as plan,n.norm,iif(norm>0, round(((sumpm.plan/n.norm)*100),2),0) as otkl,iif(norm>0, "
+                "round(sumpm.plan-n.norm,2),0) as otklRazn,n.gname ");
+            const QString planned = QStringLiteral(
+                "left join products on products.id=n.id_product) inner join sumpm on sumpm.[pid]=n.id_product and "
+                "sumpm.[tid]=n.id_type_eating Where t.id_type_menu = ? and t.status=-1 And Not norm Is Null and sumpm.plan>0 ");
+            QString zads = QStringLiteral("SELECT distinct t.id_type_menu, sumpm.dname as dd, ") + columns +
+                           QStringLiteral("FROM ((type_eating as t inner join norms as n on t.id=n.id_type_eating) ") + planned +
+                           QStringLiteral("and not sumpm.dname is null and exists (select * from days as d where "
+                                          "d.id_type_menu=t.id_type_menu") +
+                           days + QStringLiteral(")");
+            db::SqlParams values{typeMenuId};
+            if (DbRecordCount(QStringLiteral("select * from vremTablAnaliz where dname is null")) > 0) {
+                zads += QStringLiteral(" union SELECT t.id_type_menu, d.dname as dd, ") + columns +
+                        QStringLiteral("FROM (((days as d inner join type_eating as t on d.id_type_menu=t.id_type_menu) inner join "
+                                       "norms as n on t.id=n.id_type_eating) ") +
+                        planned + QStringLiteral("and sumpm.dname is null") + days;
+                values.push_back(typeMenuId);
+            }
+            database->createQueryDef(QStringLiteral("zads"), db::FillJetParameters(zads + QStringLiteral(";"), values));
         } else {
             database->createQueryDef(QStringLiteral("sumpm"),
                                      db::FillJetParameters(QStringLiteral("SELECT [tid],round(sum(plano),2) as plan, pname,shname,[pid],dname,"
