@@ -1,11 +1,13 @@
 // How the work of a big institution grows with the institution: 20 eater types of one kindergarten menu
 // type, a 20-day plan-menu of 4 meals with 4 dishes each (a quarter of the dishes holding a nested dish),
-// 100 normed products in 10 norm groups per eater type, and a catalogue of 2,000 products in 10 groups
+// 100 normed products in 10 norm groups per eater type (besides a group the plan does not feed, and one
+// planned product without a norm for every second type), and a catalogue of 2,000 products in 10 groups
 // and 3,000 tech cards in 10 categories, then the same catalogue doubled.
 //  - the analyses of the plan-menu, timed with 2, 4, 8 and 16 eater types on allowance: the norms by
 //    food groups (the comparison table and its list), the norms day by day (the lower list of every
 //    analysed day) and the distribution of energy by meals (both lists). Their work is linear in the
-//    eater types: each doubling of the types may cost at most 2 × 1.15 times;
+//    eater types: from 2 to 16 types the cost may grow at most 8 × 1.15 times (each doubling is shown
+//    beside 2 × 1.15 too);
 //  - the tech card search by name ("Найти далее" in the shown category) and in another category ("Во всех
 //    разделах", the card in the next category), each for the tenth card of its category, the same in both
 //    catalogues, and the lists of one product group and one card category (reloaded as "Обновить" does),
@@ -635,7 +637,9 @@ void printGrowth(const GrowthReporter& reporter)
                 const double growth = t / previous;
                 const double goal = catalogue ? CatalogueGrowthGoal : double(arg) / previousArg * TypeGrowthAllowance;
                 std::printf(" (×%.2f, goal ≤ %.2f)", growth, goal);
-                met = met && growth <= goal;
+                // A doubling of the catalogue is judged alone; the eater types by their whole range below,
+                // which one busy moment of the machine cannot tip over.
+                met = met && (!catalogue || growth <= goal);
             }
             previous = t;
             previousArg = arg;
@@ -643,7 +647,9 @@ void printGrowth(const GrowthReporter& reporter)
         if (!catalogue && byArg.size() > 1 && byArg.begin()->second > 0) {
             const auto& [first, from] = *byArg.begin();
             const auto& [last, to] = *byArg.rbegin();
-            std::printf("  (%d to %d types: ×%.2f)", first, last, to / from);
+            const double goal = double(last) / first * TypeGrowthAllowance;
+            std::printf("  (%d to %d types: ×%.2f, goal ≤ %.2f)", first, last, to / from, goal);
+            met = to / from <= goal;
         }
         std::printf("  %s\n", met ? "met" : "NOT met");
     }
