@@ -1363,7 +1363,8 @@ class TenCodedTypesOnPaper : public OnAShippedBothKindsDatabase {};
 // A day of ten coded children's types (the both parts' sample day fed to the school's types as well, two
 // more of them added) on A4, the organisation's name at its longest: form No. 299 and form OKUD 0504202,
 // gross and net, key every code whole on every sheet, wider than a page's foot could hold, the codes
-// block of form OKUD 0504202 beside its labels on the first sheet, each page read alone.
+// block of form OKUD 0504202 beside its labels on the first sheet, each page read alone; the general
+// form, gross and net, names the organisation whole and is signed on its last sheet.
 TEST_F(TenCodedTypesOnPaper, TheStatutoryFormsKeyEveryCodeWholeOnEverySheet)
 {
     std::vector<std::unique_ptr<KeptSetting>> kept;
@@ -1386,9 +1387,25 @@ TEST_F(TenCodedTypesOnPaper, TheStatutoryFormsKeyEveryCodeWholeOnEverySheet)
     // Some 130 columns of 8 pt figures run nine sheets across and three down.
     QList<FormPaper> forms = statutoryForms(day, {organisation}, {organisation, QStringLiteral("0504202")}, 27);
     forms << NetFormOkud(day, forms[1]);
+    // The general form, net and gross: the ten types' costs in two rows of blocks, the table in bands one
+    // under another, each as wide as a page, on nine sheets.
+    const QList<FormPaper> generalAndCook = generalAndCookForms(day, {organisation});
+    for (const int i : {0, 2}) {
+        forms << generalAndCook[i];
+        forms.last().maxPages = 9;
+    }
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/statutory-ten-types");
     QDir(out).removeRecursively();
     CheckFormPapers(forms, out);
+    // Each of its sheets is one page down of the table as wide as the page: no page further right holds
+    // the tail of a column, and the signatures stand under the dishes on the last sheet.
+    for (const int general : {3, 4}) {
+        expectTheSignaturesOnceOnTheLastPage(forms[general], out);
+        auto book = Workbook::open(forms[general].file);
+        ASSERT_TRUE(book);
+        const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(forms[general].file).completeBaseName() + QStringLiteral(".pdf"));
+        EXPECT_EQ(pdf.pages.size(), book->activeSheet()->pageBreaks().size() + 1) << forms[general].file.toStdString();
+    }
     ExpectCodesKeyedOnEverySheet(database, day, forms, {0, 1, 2}, out, 10);
     for (const int form : {1, 2})
         ExpectCodesBoxOnTheFirstSheet(forms[form].file, out, okpo, day);
