@@ -938,9 +938,11 @@ void FeedTheSchoolOnTheSampleDay(db::Database& database, const StoredDay& day)
     work.clear(workId);
 }
 
-// Two more children's types of the school's three-meal menu, coded "09" and "10", each a copy of a
-// type the school has: fed by FeedTheSchoolOnTheSampleDay as the others are.
-void AddTwoCodedSchoolTypes(db::Database& database)
+// More children's types of the school's three-meal menu, coded "09" and "10" unless others are given,
+// each a copy of a type the school has: fed by FeedTheSchoolOnTheSampleDay as the others are.
+void AddTwoCodedSchoolTypes(db::Database& database,
+                            const QList<std::pair<QString, QString>>& added = {{QStringLiteral("09"), QStringLiteral("Ст.школьники (ОВЗ)")},
+                                                                               {QStringLiteral("10"), QStringLiteral("Ст.школьники (спорт)")}})
 {
     auto source = database.openRecordset(QStringLiteral("select * from type_eating where tip=1 and status=true and kod='04'"));
     ASSERT_FALSE(source->eof());
@@ -950,8 +952,7 @@ void AddTwoCodedSchoolTypes(db::Database& database)
             names << QLatin1Char('[') + field + QLatin1Char(']');
             marks << QStringLiteral("?");
         }
-    for (const auto& [code, name] : {std::pair{QStringLiteral("09"), QStringLiteral("Ст.школьники (ОВЗ)")},
-                                     std::pair{QStringLiteral("10"), QStringLiteral("Ст.школьники (спорт)")}}) {
+    for (const auto& [code, name] : added) {
         db::SqlParams values;
         for (const QString& field : source->fieldNames()) {
             if (field.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0)
@@ -1409,6 +1410,57 @@ TEST_F(TenCodedTypesOnPaper, TheStatutoryFormsKeyEveryCodeWholeOnEverySheet)
     ExpectCodesKeyedOnEverySheet(database, day, forms, {0, 1, 2}, out, 10);
     for (const int form : {1, 2})
         ExpectCodesBoxOnTheFirstSheet(forms[form].file, out, okpo, day);
+}
+
+// Twelve types: two rows of the costs' blocks, and the dishes, whose two columns a type would run past
+// an A4 page, in two bands of six types one under another. Each sheet is one page down, the name whole
+// on the first, the signatures on the last.
+TEST_F(TenCodedTypesOnPaper, TheGeneralFormOfTwelveTypesStaysOneSheetWide)
+{
+    std::vector<std::unique_ptr<KeptSetting>> kept;
+    for (const char* key : {"ListA3", "ListA3SCH", "ListA3NaA4"}) {
+        kept.push_back(std::make_unique<KeptSetting>(QStringLiteral("User"), QString::fromLatin1(key)));
+        SaveSetting(QStringLiteral("User"), QString::fromLatin1(key), QStringLiteral("0"));
+    }
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const QString organisation = LongestOrganisationName();
+    database.execute(QStringLiteral("update INF set naim=?"), {organisation});
+    StoredDay day = StoredDay::read(database);
+    ASSERT_GT(day.saved, 0);
+    AddTwoCodedSchoolTypes(database, {{QStringLiteral("09"), QStringLiteral("Ст.школьники (ОВЗ)")},
+                                      {QStringLiteral("10"), QStringLiteral("Ст.школьники (спорт)")},
+                                      {QStringLiteral("11"), QStringLiteral("Ст.школьники (кадеты)")},
+                                      {QStringLiteral("12"), QStringLiteral("Ст.школьники (ГПД)")}});
+    FeedTheSchoolOnTheSampleDay(database, day);
+    day = StoredDay::read(database);
+    QList<FormPaper> forms = generalAndCookForms(day, {organisation});
+    forms = {forms[0], forms[2]};
+    for (FormPaper& f : forms)
+        f.maxPages = 12;
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/general-form-twelve-types");
+    QDir(out).removeRecursively();
+    CheckFormPapers(forms, out);
+    for (const FormPaper& f : forms) {
+        expectTheSignaturesOnceOnTheLastPage(f, out);
+        auto book = Workbook::open(f.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(f.file).completeBaseName() + QStringLiteral(".pdf"));
+        EXPECT_EQ(pdf.pages.size(), sheet.pageBreaks().size() + 1) << f.file.toStdString();
+        // The heads of the dishes (a page they run on to opens with a copy) name every type, six across.
+        QSet<QString> named;
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+            if (sheet.text(r, 1) != QStringLiteral("Прием пищи, блюдо"))
+                continue;
+            for (int c = 4; c <= sheet.lastUsedCell().second; ++c)
+                if (const QString t = sheet.text(r, c).simplified(); !t.isEmpty()) {
+                    named.insert(t);
+                    EXPECT_LE(c, 3 + 2 * 6) << t.toStdString() << " at row " << r;
+                }
+        }
+        EXPECT_EQ(named.size(), 12);
+    }
 }
 
 namespace {

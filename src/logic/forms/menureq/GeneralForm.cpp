@@ -282,55 +282,68 @@ std::vector<Group> groupsOf(const std::vector<PrintDishLine>& lines)
 }
 
 // The dishes under the products: per meal (or dish category) each dish with the portions and the output
-// of each eater type. Returns the row after them.
-int writeDishes(Worksheet& ws, int top, const MenuReqPrintData& data, const std::vector<PrintEaterType>& types)
+// of each eater type; with more than `perBand` eater types (0: no limit) in bands of types one under
+// another, a row empty between them, each naming every dish. Returns the head row and the last row of
+// each band.
+std::vector<std::pair<int, int>> writeDishes(Worksheet& ws, int top, const MenuReqPrintData& data, const std::vector<PrintEaterType>& types,
+                                             int perBand = 0)
 {
     const bool categories = data.byCategories();
     const std::vector<PrintDishLine> lines = data.dishLines(MenuReqPrintData::MealOrder::MealDish, true);
-    const int last = kFirstFigure + 2 * static_cast<int>(types.size()) - 1;
-    caption(ws, CellRange{top, kName, top + 1, kCode}, categories ? QStringLiteral("Категория, блюдо") : QStringLiteral("Прием пищи, блюдо"));
-    for (size_t i = 0; i < types.size(); ++i) {
-        const int c = kFirstFigure + 2 * static_cast<int>(i);
-        typeCaption(ws, CellRange{top, c, top, c + 1}, types[i].shortName.trimmed());
-        caption(ws, CellRange::cell(top + 1, c), QStringLiteral("порц."));
-        caption(ws, CellRange::cell(top + 1, c + 1), QStringLiteral("выход"));
+    const int count = static_cast<int>(types.size());
+    const int bands = perBand > 0 && count > perBand ? (count + perBand - 1) / perBand : 1;
+    const int each = (count + bands - 1) / bands;
+    std::vector<std::pair<int, int>> written;
+    for (int first = 0; first == 0 || first < count; first += std::max(each, 1)) {
+        const int size = std::min(each, count - first);
+        const auto inBand = [&](size_t i) { return static_cast<int>(i) >= first && static_cast<int>(i) < first + size; };
+        const int last = kFirstFigure + 2 * size - 1;
+        caption(ws, CellRange{top, kName, top + 1, kCode}, categories ? QStringLiteral("Категория, блюдо") : QStringLiteral("Прием пищи, блюдо"));
+        for (int i = 0; i < size; ++i) {
+            const int c = kFirstFigure + 2 * i;
+            typeCaption(ws, CellRange{top, c, top, c + 1}, types[static_cast<size_t>(first + i)].shortName.trimmed());
+            caption(ws, CellRange::cell(top + 1, c), QStringLiteral("порц."));
+            caption(ws, CellRange::cell(top + 1, c + 1), QStringLiteral("выход"));
+        }
+        int r = top + 2;
+        long long group = -1, card = -1;
+        QSet<long long> filled;   // the eater types the current dish row has
+        for (const PrintDishLine& l : lines) {
+            if (l.groupId != group) {
+                group = l.groupId;
+                card = -1;
+                ws.merge(CellRange{r, kName, r, last});
+                ws.setText(r, kName, l.groupName.trimmed());
+                ws.setBold(CellRange::cell(r, kName), true);
+                ++r;
+            }
+            // A dish has a row; a second output of it for an eater type takes another.
+            if (l.cardId != card || filled.contains(l.typeId)) {
+                card = l.cardId;
+                filled.clear();
+                ws.merge(CellRange{r, kName, r, kCode});
+                ws.setText(r, kName, l.cardName.trimmed());
+                ws.setWrapText(CellRange::cell(r, kName), true);
+                ++r;
+            }
+            filled.insert(l.typeId);
+            const auto t = std::find_if(types.begin(), types.end(), [&](const PrintEaterType& x) { return x.id == l.typeId; });
+            if (t == types.end() || !inBand(static_cast<size_t>(t - types.begin())))
+                continue;
+            const int c = kFirstFigure + 2 * (static_cast<int>(t - types.begin()) - first);
+            const QVariant portions = data.portions(l.cardId, l.typeId, categories ? 0 : l.groupId);
+            if (portions.isValid()) {
+                ws.setNumber(r - 1, c, portions.toDouble());
+                ws.setNumberFormat(CellRange::cell(r - 1, c), paper::kWhole);
+            }
+            ws.setNumber(r - 1, c + 1, l.output);
+            ws.setHorizontalAlignment(CellRange{r - 1, c, r - 1, c + 1}, HAlign::Right);
+        }
+        frame(ws, CellRange{top, kName, r - 1, last});
+        written.emplace_back(top, r - 1);
+        top = r + 1;
     }
-    int r = top + 2;
-    long long group = -1, card = -1;
-    QSet<long long> filled;   // the eater types the current dish row has
-    for (const PrintDishLine& l : lines) {
-        if (l.groupId != group) {
-            group = l.groupId;
-            card = -1;
-            ws.merge(CellRange{r, kName, r, last});
-            ws.setText(r, kName, l.groupName.trimmed());
-            ws.setBold(CellRange::cell(r, kName), true);
-            ++r;
-        }
-        // A dish has a row; a second output of it for an eater type takes another.
-        if (l.cardId != card || filled.contains(l.typeId)) {
-            card = l.cardId;
-            filled.clear();
-            ws.merge(CellRange{r, kName, r, kCode});
-            ws.setText(r, kName, l.cardName.trimmed());
-            ws.setWrapText(CellRange::cell(r, kName), true);
-            ++r;
-        }
-        filled.insert(l.typeId);
-        const auto t = std::find_if(types.begin(), types.end(), [&](const PrintEaterType& x) { return x.id == l.typeId; });
-        if (t == types.end())
-            continue;
-        const int c = kFirstFigure + 2 * static_cast<int>(t - types.begin());
-        const QVariant portions = data.portions(l.cardId, l.typeId, categories ? 0 : l.groupId);
-        if (portions.isValid()) {
-            ws.setNumber(r - 1, c, portions.toDouble());
-            ws.setNumberFormat(CellRange::cell(r - 1, c), paper::kWhole);
-        }
-        ws.setNumber(r - 1, c + 1, l.output);
-        ws.setHorizontalAlignment(CellRange{r - 1, c, r - 1, c + 1}, HAlign::Right);
-    }
-    frame(ws, CellRange{top, kName, r - 1, last});
-    return r;
+    return written;
 }
 
 }  // namespace
@@ -523,6 +536,10 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     // The eater-type block takes as many of its column triples a row as a page's width holds; more eater
     // types go on in another row of blocks under it.
     int blocksPerRow = std::max(1, perBand / kBlockSpan);
+    // The dishes take all eater types across while a page's width holds them, else bands of fewer.
+    int dishTypesPerBand = std::max(1, static_cast<int>(types.size()));
+    std::vector<std::pair<int, int>> dishBands;   // the head row and the last row of each band of dishes
+    int dishLast = kCode;
     for (;;) {
         if (const int used = ws.lastUsedCell().first; used >= 5)
             ws.deleteRows(5, used);
@@ -558,8 +575,13 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             row = ws.lastUsedCell().first + 2;
         }
         dishes = row;
-        row = writeDishes(ws, dishes, data, types);
-        ws.setFontSize(CellRange{dishes, kName, row - 1, std::max(lastCol, kFirstFigure + 2 * static_cast<int>(types.size()))}, size);
+        dishBands = writeDishes(ws, dishes, data, types, dishTypesPerBand);
+        row = dishBands.back().second + 1;
+        const int dishBandTypes = dishBands.size() > 1 ? (static_cast<int>(types.size()) + static_cast<int>(dishBands.size()) - 1) /
+                                                                 static_cast<int>(dishBands.size())
+                                                           : static_cast<int>(types.size());
+        dishLast = kFirstFigure + 2 * dishBandTypes - 1;
+        ws.setFontSize(CellRange{dishes, kName, row - 1, std::max(lastCol, dishLast + 1)}, size);
         // Narrow columns of figures, as many on a page as the type allows; the signature block's too.
         ws.setColumnWidth(kName, kName, kNameWidth);
         ws.setColumnWidth(kUnit, kUnit, kUnitWidth);
@@ -577,12 +599,13 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
         ws.widenForWords();
         if (ws.widthInPoints(ws.lastUsedCell().first > 0 ? ws.lastUsedCell().second : lastCol) <= room)
             break;
-        // Narrower the part that runs wider than the page: the table's bands, else the block; what is
-        // wider still (the dishes of very many eater types) runs on to a page further right.
+        // Narrower the part that runs wider than the page: the table's bands, the block, the dishes.
         if (ws.widthInPoints(lastCol) > room && perBand > width)
             --perBand;
         else if (ws.widthInPoints(blockLast) > room && blocksPerRow > 1)
             --blocksPerRow;
+        else if (ws.widthInPoints(dishLast) > room && dishTypesPerBand > 1)
+            --dishTypesPerBand;
         else
             break;
     }
@@ -622,8 +645,10 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             ws.repeatHead(head, head + 2, last);
         ws.keepTogether(head, std::min(last, head + 5));
     }
-    ws.repeatHead(dishes, dishes + 1, signatures - 2);
-    ws.keepTogether(dishes, std::min(signatures - 2, dishes + 4));
+    for (const auto& [head, last] : dishBands) {
+        ws.repeatHead(head, head + 1, last);
+        ws.keepTogether(head, std::min(last, head + 4));
+    }
     // The dishes and the signatures stay together, on a page with the table's last product, where a page
     // holds them all.
     ws.keepTogether(bandRows.back().second, ws.lastUsedCell().first);
