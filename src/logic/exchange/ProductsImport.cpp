@@ -232,6 +232,16 @@ QString recordRefusal(const SectionDescriptor& d, const FirstElements& record)
     return QString();
 }
 
+// The first element of the document named `name`, in document order (what "//name" selects), found
+// without compiling a query for each section.
+XmlNode firstElementNamed(const XmlDocument& document, const QString& name)
+{
+    const QByteArray wanted = name.toUtf8();
+    return XmlNode(document.documentNode().raw().find_node([&](pugi::xml_node n) {
+        return n.type() == pugi::node_element && std::strcmp(n.name(), wanted.constData()) == 0;
+    }));
+}
+
 QString refusalLine(const SectionDescriptor& d, int position, const QString& name, const QString& why)
 {
     return QStringLiteral("раздел «%1», запись %2 «%3», %4").arg(QString::fromLatin1(d.section)).arg(position).arg(name, why);
@@ -295,6 +305,31 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
 
 double PackageLeadingNumber(const QString& text, bool commaIsPoint)
 {
+    // The usual text of a file, a few digits with one decimal point or comma and nothing else, is read
+    // here: up to 15 digits make a whole number a double holds exactly, and dividing it by an exact
+    // power of ten gives the correctly rounded value the general reading gives.
+    if (text.size() > 0 && text.size() <= 16) {
+        long long digits = 0;
+        int count = 0, decimals = 0;
+        bool point = false, plain = true;
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c >= u'0' && c <= u'9') {
+                digits = digits * 10 + (c - u'0');
+                ++count;
+                decimals += point ? 1 : 0;
+            } else if (!point && (c == u'.' || (commaIsPoint && c == u','))) {
+                point = true;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && count > 0 && count <= 15) {
+            static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            return double(digits) / tens[decimals];
+        }
+    }
     QString t = text;
     if (commaIsPoint)
         t.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -307,7 +342,7 @@ void ImportReferenceSection(db::Database& database, const XmlDocument& document,
     const SectionDescriptor* d = descriptorOf(sectionName);
     if (!d)
         return;
-    const XmlNode section = document.documentNode().selectSingleNode(QStringLiteral("//") + sectionName);
+    const XmlNode section = firstElementNamed(document, sectionName);
     if (section.isNull())
         return;
     auto rs = packageNewRows(database, QString::fromLatin1(d->table));
@@ -336,7 +371,7 @@ QStringList ReferenceFileRefusals(const XmlDocument& document)
     QStringList refusals;
     for (const SectionDescriptor& d : descriptors()) {
         const QString sectionName = QString::fromLatin1(d.section);
-        const XmlNode section = document.documentNode().selectSingleNode(QStringLiteral("//") + sectionName);
+        const XmlNode section = firstElementNamed(document, sectionName);
         if (section.isNull())
             continue;
         int position = 0;

@@ -19,6 +19,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 
 namespace {
@@ -41,20 +42,21 @@ struct CollectionSession {
 
     PackageNameIndex& names(const char* table, const char* column)
     {
-        std::string key = table;
-        key += '.';
-        key += column;
-        auto it = indexes.find(key);
-        if (it == indexes.end())
-            it = indexes.emplace(std::move(key), std::make_unique<PackageNameIndex>(database, QString::fromLatin1(table),
-                                                                                     QString::fromLatin1(column)))
-                     .first;
-        return *it->second;
+        // Looked up for every row of the file: found by the names' texts, without making a key.
+        for (const NamedIndex& n : indexes)
+            if (n.table == table && n.column == column)
+                return *n.index;
+        indexes.push_back({table, column, std::make_unique<PackageNameIndex>(database, QString::fromLatin1(table), QString::fromLatin1(column))});
+        return *indexes.back().index;
     }
 
+    struct NamedIndex {
+        std::string table, column;
+        std::unique_ptr<PackageNameIndex> index;
+    };
     db::Database& database;
     PackageRowWriters writers;
-    std::unordered_map<std::string, std::unique_ptr<PackageNameIndex>> indexes;
+    std::vector<NamedIndex> indexes;   // a handful: products, eater types, categories, collections, ...
     QHash<QPair<QString, QString>, long long> collections;   // (namev, namesh) -> RECEPTUR.id
 };
 
@@ -170,30 +172,31 @@ struct CardHeader {
 CardHeader readHeader(db::Database& database, const XmlNode& recipe)
 {
     CardHeader h;
-    for (const XmlNode& child : elementChildren(recipe)) {
-        const QString n = child.baseName();
-        if (n == QLatin1String("name"))
+    for (pugi::xml_node c = recipe.raw().first_child(); c; c = c.next_sibling()) {
+        const XmlNode child(c);
+        if (child.isNamed("name"))
             h.name = child.text();
-        else if (n == QLatin1String("number"))
+        else if (child.isNamed("number"))
             h.number = child.text();
-        else if (n == QLatin1String("numrec"))
+        else if (child.isNamed("numrec"))
             h.recipeNumber = child.text();
-        else if (n == QLatin1String("type"))
+        else if (child.isNamed("type"))
             h.category = child.text();
-        else if (n == QLatin1String("sub-type"))
+        else if (child.isNamed("sub-type"))
             h.culinary = child.text();
-        else if (n == QLatin1String("author"))
+        else if (child.isNamed("author"))
             h.author = child;
-        else if (n == QLatin1String("weight")) {
+        else if (child.isNamed("weight")) {
             Output o;
-            for (const XmlNode& part : elementChildren(child)) {
-                const QString p = part.baseName();
-                if (p == QLatin1String("type")) {
+            for (pugi::xml_node w = c.first_child(); w; w = w.next_sibling()) {
+                const XmlNode part(w);
+                if (part.isNamed("type")) {
                     o.typeText = part.text();
-                    o.eaterType = g_session->names("type_eating", "shname").id(part.text());
+                    o.eaterType = g_session->names("type_eating", "shname").id(o.typeText);
                 }
+                static const char* const outputs[] = {"output1", "output2", "output3"};
                 for (int i = 0; i < 3; ++i)
-                    if (p == QStringLiteral("output%1").arg(i + 1))
+                    if (part.isNamed(outputs[i]))
                         o.output[i] = decimal(part.text());
             }
             h.outputs.append(o);
@@ -654,14 +657,13 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
     addOutputs(database, card, isNew, h.outputs);
     if (!isNew)
         return;
-    const QList<XmlNode> children = elementChildren(element);
-    for (const XmlNode& child : children)
-        if (child.baseName() == QLatin1String("ingredient"))
-            addMissingProduct(database, child);
+    for (pugi::xml_node c = element.raw().first_child(); c; c = c.next_sibling())
+        if (XmlNode(c).isNamed("ingredient"))
+            addMissingProduct(database, XmlNode(c));
     auto* rs = &newRows(database, QStringLiteral("recipes"));
-    for (const XmlNode& child : children)
-        if (child.baseName() == QLatin1String("ingredient"))
-            addRecipeRow(database, *rs, card, child, recipes);
+    for (pugi::xml_node c = element.raw().first_child(); c; c = c.next_sibling())
+        if (XmlNode(c).isNamed("ingredient"))
+            addRecipeRow(database, *rs, card, XmlNode(c), recipes);
 }
 
 namespace {
@@ -883,18 +885,20 @@ QStringList RecipeRefusals(const QList<CollectionRecipe>& recipes)
 QList<CollectionRecipe> ReadCollectionRecipes(db::Database& database, const XmlDocument& document)
 {
     QList<CollectionRecipe> recipes;
-    for (const XmlNode& child : elementChildren(document.documentElement())) {
-        if (child.baseName() != QLatin1String("recipe"))
+    for (pugi::xml_node c = document.documentElement().raw().first_child(); c; c = c.next_sibling()) {
+        const XmlNode child(c);
+        if (!child.isNamed("recipe"))
             continue;
         CollectionRecipe r;
         r.element = child;
-        for (const XmlNode& part : elementChildren(child)) {
-            if (part.baseName() == QLatin1String("name")) {
+        for (pugi::xml_node q = c.first_child(); q; q = q.next_sibling()) {
+            const XmlNode part(q);
+            if (part.isNamed("name")) {
                 r.name = part.text();
                 r.ready = true;
-            } else if (part.baseName() == QLatin1String("ingredient")) {
-                for (const XmlNode& p : elementChildren(part))
-                    if (p.baseName() == QLatin1String("isCard") && p.text() == QLatin1String("1"))
+            } else if (part.isNamed("ingredient")) {
+                for (pugi::xml_node i = q.first_child(); i; i = i.next_sibling())
+                    if (XmlNode(i).isNamed("isCard") && XmlNode(i).text() == QLatin1String("1"))
                         r.hasNestedDish = true;
             }
         }

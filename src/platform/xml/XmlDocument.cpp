@@ -1,5 +1,7 @@
 #include "platform/xml/XmlDocument.h"
 
+#include <cstring>
+
 #include "platform/xml/XmlEncoding.h"
 
 #include <QFile>
@@ -102,6 +104,16 @@ QString XmlNode::baseName() const
         return name;
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
     return colon < 0 ? name : name.mid(colon + 1);
+}
+
+bool XmlNode::isNamed(const char* localName) const
+{
+    if (m_node.type() != pugi::node_element)
+        return false;
+    const char* name = m_node.name();
+    if (const char* colon = std::strchr(name, ':'))
+        name = colon + 1;
+    return std::strcmp(name, localName) == 0;
 }
 
 QList<XmlNode> XmlNode::childNodes() const
