@@ -232,16 +232,6 @@ QString recordRefusal(const SectionDescriptor& d, const FirstElements& record)
     return QString();
 }
 
-// The first element of the document named `name`, in document order (what "//name" selects), found
-// without compiling a query for each section.
-XmlNode firstElementNamed(const XmlDocument& document, const QString& name)
-{
-    const QByteArray wanted = name.toUtf8();
-    return XmlNode(document.documentNode().raw().find_node([&](pugi::xml_node n) {
-        return n.type() == pugi::node_element && std::strcmp(n.name(), wanted.constData()) == 0;
-    }));
-}
-
 QString refusalLine(const SectionDescriptor& d, int position, const QString& name, const QString& why)
 {
     return QStringLiteral("раздел «%1», запись %2 «%3», %4").arg(QString::fromLatin1(d.section)).arg(position).arg(name, why);
@@ -336,14 +326,40 @@ double PackageLeadingNumber(const QString& text, bool commaIsPoint)
     return db::JetFunctions::val(t);
 }
 
-void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName, QStringList* refusals,
+QList<QPair<QString, XmlNode>> ReferenceSections(const XmlDocument& document)
+{
+    QList<QPair<QString, XmlNode>> sections;
+    std::vector<pugi::xml_node> first(descriptors().size());
+    size_t found = 0;
+    // Every element in document order, the first of each section's name kept, until all are found.
+    const pugi::xml_node top = document.documentNode().raw();
+    for (pugi::xml_node n = top.first_child(); n && found < first.size();) {
+        if (n.type() == pugi::node_element) {
+            for (size_t i = 0; i < first.size(); ++i)
+                if (!first[i] && std::strcmp(n.name(), descriptors()[i].section) == 0) {
+                    first[i] = n;
+                    ++found;
+                    break;
+                }
+            if (const pugi::xml_node child = n.first_child()) {
+                n = child;
+                continue;
+            }
+        }
+        while (n != top && !n.next_sibling())
+            n = n.parent();
+        n = n == top ? pugi::xml_node() : n.next_sibling();
+    }
+    for (size_t i = 0; i < first.size(); ++i)
+        sections.append({QString::fromLatin1(descriptors()[i].section), XmlNode(first[i])});
+    return sections;
+}
+
+void ImportReferenceSection(db::Database& database, const XmlNode& section, const QString& sectionName, QStringList* refusals,
                             bool fileChecked)
 {
     const SectionDescriptor* d = descriptorOf(sectionName);
-    if (!d)
-        return;
-    const XmlNode section = firstElementNamed(document, sectionName);
-    if (section.isNull())
+    if (!d || section.isNull())
         return;
     auto rs = packageNewRows(database, QString::fromLatin1(d->table));
     PackageNameIndex names(database, QString::fromLatin1(d->table), QString::fromLatin1(d->fields.front().column));
@@ -369,9 +385,10 @@ void ImportReferenceSection(db::Database& database, const XmlDocument& document,
 QStringList ReferenceFileRefusals(const XmlDocument& document)
 {
     QStringList refusals;
-    for (const SectionDescriptor& d : descriptors()) {
-        const QString sectionName = QString::fromLatin1(d.section);
-        const XmlNode section = firstElementNamed(document, sectionName);
+    const QList<QPair<QString, XmlNode>> sections = ReferenceSections(document);
+    for (qsizetype s = 0; s < sections.size(); ++s) {
+        const SectionDescriptor& d = descriptors()[size_t(s)];
+        const XmlNode section = sections[s].second;
         if (section.isNull())
             continue;
         int position = 0;

@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QSet>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -120,7 +122,38 @@ long long vitaminId(db::Database& database, const QString& shortName, bool usedI
     return added;
 }
 
-XmlNode at(const XmlNode& from, const QString& path) { return FindXmlElementByPath(from, path); }
+// Whether `node` is the element `names[0]`/`names[1]`/... standing right below the document.
+bool standsAt(pugi::xml_node node, std::initializer_list<const char*> names)
+{
+    for (auto name = std::rbegin(names); name != std::rend(names); ++name, node = node.parent())
+        if (node.type() != pugi::node_element || std::strcmp(node.name(), *name) != 0)
+            return false;
+    return node.type() == pugi::node_document;
+}
+
+XmlNode at(const XmlNode& from, const QString& path)
+{
+    // A card looks up a dozen of its recipe's own elements and its rows' own elements: where `from` is
+    // a recipe (or a row) of the collection, the path names one of its children, read directly.
+    static const QString recipePath = QStringLiteral("entities/recipe/");
+    if (path.startsWith(recipePath) && path.size() - recipePath.size() < 48) {
+        const QStringView rest = QStringView(path).mid(recipePath.size());
+        if (rest == u"ingredient" && standsAt(from.raw(), {"entities", "recipe", "ingredient"}))
+            return from;
+        if (!rest.contains(u'/') && standsAt(from.raw(), {"entities", "recipe"})) {
+            char name[48];
+            qsizetype n = 0;
+            for (const QChar c : rest) {
+                if (c.unicode() >= 0x80)
+                    return FindXmlElementByPath(from, path);
+                name[n++] = char(c.unicode());
+            }
+            name[n] = 0;
+            return XmlNode(from.raw().child(name));
+        }
+    }
+    return FindXmlElementByPath(from, path);
+}
 QString textAt(const XmlNode& from, const QString& path) { return at(from, path).text(); }
 
 // The columns a tech card file carries under "stored" (one element per column, an empty element
