@@ -327,6 +327,8 @@ void LoadPackage_Raw(benchmark::State& state)
         sqlite3* db = nullptr;
         sqlite3_open(g_work.toUtf8().constData(), &db);
         bench::RawAsTheLayer(db);
+        // The schema is read before the timing, as the program's connection reads it when it opens.
+        bench::RawExec(db, "SELECT count(*) FROM sqlite_master");
         state.ResumeTiming();
         loadRaw(db);
         state.PauseTiming();

@@ -123,8 +123,12 @@ struct FoldedHash {
     {
         size_t h = 0;
         for (const QString* part : {&n.table, &n.column}) {
-            for (const QChar c : *part)
-                h = h * 31 + c.toCaseFolded().unicode();
+            for (const QChar c : *part) {
+                // Plain Latin letters fold by themselves (every number of a file is checked: the names are
+                // hashed for each of them).
+                const char16_t u = c.unicode();
+                h = h * 31 + (u < 0x80 ? (u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u) : c.toCaseFolded().unicode());
+            }
             h = h * 31 + u'.';
         }
         return h;

@@ -63,6 +63,7 @@ class FirstElements {
 public:
     explicit FirstElements(const XmlNode& record)
     {
+        m_elements.reserve(32);
         record.raw().find_node([this](pugi::xml_node n) {
             if (n.type() == pugi::node_element)
                 m_elements.push_back(n);
@@ -71,8 +72,9 @@ public:
     }
     XmlNode operator()(const char* name) const
     {
+        // The first letters are compared first: most names differ there.
         for (const pugi::xml_node& n : m_elements)
-            if (std::strcmp(n.name(), name) == 0)
+            if (const char* own = n.name(); own[0] == name[0] && std::strcmp(own, name) == 0)
                 return XmlNode(n);
         return {};
     }
@@ -252,16 +254,29 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
         return 0;
     }
     const bool isNew = names.id(name) == 0;
+    // The columns' names as texts, made once for each section rather than for every record.
+    static const std::vector<QStringList> columnNames = [] {
+        std::vector<QStringList> out;
+        for (const SectionDescriptor& s : descriptors()) {
+            out.emplace_back();
+            for (const SectionField& f : s.fields)
+                out.back() << QString::fromLatin1(f.column);
+        }
+        return out;
+    }();
+    const QStringList& columns = columnNames[size_t(&d - descriptors().data())];
     QList<QPair<QString, QVariant>> values;
-    for (const SectionField& f : d.fields) {
+    values.reserve(qsizetype(d.fields.size()));
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+        const SectionField& f = d.fields[i];
         const XmlNode e = record(f.element);
         if (e.isNull())
             continue;
-        const QString column = QString::fromLatin1(f.column);
+        const QString& column = columns[qsizetype(i)];
         switch (f.kind) {
         case FieldKind::Value:
-            if (!e.text().isEmpty())
-                values.append({column, e.text()});
+            if (QString text = e.text(); !text.isEmpty())
+                values.append({column, std::move(text)});
             break;
         case FieldKind::Unit: {
             const long long id = lookups ? lookups->units.id(e.text())
@@ -335,8 +350,9 @@ QList<QPair<QString, XmlNode>> ReferenceSections(const XmlDocument& document)
     const pugi::xml_node top = document.documentNode().raw();
     for (pugi::xml_node n = top.first_child(); n && found < first.size();) {
         if (n.type() == pugi::node_element) {
+            const char* name = n.name();
             for (size_t i = 0; i < first.size(); ++i)
-                if (!first[i] && std::strcmp(n.name(), descriptors()[i].section) == 0) {
+                if (!first[i] && name[0] == descriptors()[i].section[0] && std::strcmp(name, descriptors()[i].section) == 0) {
                     first[i] = n;
                     ++found;
                     break;

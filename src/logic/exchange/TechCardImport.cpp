@@ -392,8 +392,9 @@ public:
     }
     XmlNode operator()(const char* name) const
     {
+        // The first letters are compared first: most names differ there.
         for (pugi::xml_node n = m_ingredient.first_child(); n; n = n.next_sibling())
-            if (n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0)
+            if (const char* own = n.name(); own[0] == name[0] && n.type() == pugi::node_element && std::strcmp(own, name) == 0)
                 return XmlNode(n);
         return {};
     }
