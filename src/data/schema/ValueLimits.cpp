@@ -264,10 +264,13 @@ QString ValueFieldRefusal(const QString& table, const QString& column, const QSt
 {
     // The limit is looked up once for the check and the field's caption.
     const std::optional<ValueLimit> limit = ValueLimitOf(table, column);
-    if (!limit)
-        return QString();
+    return limit ? ValueFieldRefusal(*limit, text) : QString();
+}
+
+QString ValueFieldRefusal(const ValueLimit& limit, const QString& text)
+{
     const QString why = textRefusalUnder(limit, text);
-    return why.isEmpty() ? why : QStringLiteral("поле «%1»: %2").arg(limit->caption, why);
+    return why.isEmpty() ? why : QStringLiteral("поле «%1»: %2").arg(limit.caption, why);
 }
 
 QString RowWeightsRefusal(double gross, double net)

@@ -179,26 +179,24 @@ struct ProductLookups {
 // periods) outside what its column allows, with the field named; "" when every number can be stored.
 QString recordRefusal(const SectionDescriptor& d, const FirstElements& record)
 {
-    const QString table = QString::fromLatin1(d.table);
     const auto refusal = [](const QString& table, const QString& column, const QString& text) { return ValueFieldRefusal(table, column, text); };
-    // Which fields have a limit, found once for each section rather than for every record.
-    static const std::vector<std::vector<bool>> limited = [] {
-        std::vector<std::vector<bool>> out;
+    // The limit of each field, found once for each section rather than for every record.
+    static const std::vector<std::vector<std::optional<ValueLimit>>> limits = [] {
+        std::vector<std::vector<std::optional<ValueLimit>>> out;
         for (const SectionDescriptor& s : descriptors()) {
             out.emplace_back();
             for (const SectionField& f : s.fields)
-                out.back().push_back(f.kind == FieldKind::Value
-                                     && ValueLimitOf(QString::fromLatin1(s.table), QString::fromLatin1(f.column)).has_value());
+                out.back().push_back(f.kind == FieldKind::Value ? ValueLimitOf(QString::fromLatin1(s.table), QString::fromLatin1(f.column))
+                                                                : std::nullopt);
         }
         return out;
     }();
-    const std::vector<bool>& hasLimit = limited[size_t(&d - descriptors().data())];
+    const std::vector<std::optional<ValueLimit>>& limitOf = limits[size_t(&d - descriptors().data())];
     for (size_t i = 0; i < d.fields.size(); ++i) {
-        const SectionField& f = d.fields[i];
-        if (!hasLimit[i])
+        if (!limitOf[i])
             continue;
-        if (const XmlNode e = record(f.element); !e.isNull())
-            if (const QString why = refusal(table, QString::fromLatin1(f.column), e.text()); !why.isEmpty())
+        if (const XmlNode e = record(d.fields[i].element); !e.isNull())
+            if (const QString why = ValueFieldRefusal(*limitOf[i], e.text()); !why.isEmpty())
                 return why;
     }
     if (std::strcmp(d.table, "products") != 0)
