@@ -3,11 +3,13 @@
 // (the day-menu lookups, the balance check of its batches, the writes made once in one transaction,
 // the scan for later documents to issue again; the batch remainders the
 // program keeps brought up to date inside the timing, as the raw side counts its balances there); and
-// writing off 200 expired batches. Every run starts from the same rows (what the previous run wrote is
-// taken out again outside the timing), and before timing both sides are checked to write the same rows
-// (for the expense: the statuses of the documents and the day menu, the lines issued and what every
-// batch holds after). After the runs the ratio layer/raw is printed for each (target: within 2). Build
-// with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// writing off the expired batches that still hold something (220 of 240, at differing remainders and
+// prices, in the order of the products' names). Every run starts from the same rows (what the previous
+// run wrote is taken out again outside the timing), and before timing both sides are checked to write
+// the same rows (for the expense: the statuses of the documents and the day menu, the lines issued and
+// what every batch holds after; for the write-off: its lines in their order and its total). After the
+// runs the ratio layer/raw is printed for each (target: within 2, the write-off within 1.7). Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -549,6 +551,6 @@ bool prepare(const QString& path)
 // Every question is answered Yes: execute, write off.
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("CopyReceipt", 2), bench::Pair("ExecuteExpense", 2), bench::Pair("WriteOffExpired", 2)},
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("CopyReceipt", 2), bench::Pair("ExecuteExpense", 2), bench::Pair("WriteOffExpired", 1.7)},
                                      [] { appState().currentDatabase.reset(); });
 }
