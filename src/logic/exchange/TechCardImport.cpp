@@ -799,19 +799,20 @@ QString impossibleRecipeAmount(const XmlNode& recipe)
                 return QStringLiteral("витамин «%1», ").arg(v.firstChildElement(QStringLiteral("shname")).text()) + why;
         }
     int row = 0;
-    for (const XmlNode& part : elementChildren(recipe)) {
-        if (part.baseName() == QLatin1String("weight")) {
+    for (pugi::xml_node p = recipe.raw().first_child(); p; p = p.next_sibling()) {
+        const XmlNode part(p);
+        if (part.isNamed("weight")) {
             QString eater;
-            for (const XmlNode& w : elementChildren(part))
-                if (w.baseName() == QLatin1String("type"))
-                    eater = w.text();
+            for (pugi::xml_node w = p.first_child(); w; w = w.next_sibling())
+                if (XmlNode(w).isNamed("type"))
+                    eater = XmlNode(w).text();
             for (const XmlNode& w : elementChildren(part))
                 if (w.baseName().startsWith(QLatin1String("output")))
                     if (const QString why = limitRefusal(QStringLiteral("output"), w.baseName(), w.text()); !why.isEmpty())
                         return QStringLiteral("выход для «%1», ").arg(eater) + why;
             continue;
         }
-        if (part.baseName() != QLatin1String("ingredient"))
+        if (!part.isNamed("ingredient"))
             continue;
         ++row;
         const IngredientFields field(part);
