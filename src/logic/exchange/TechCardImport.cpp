@@ -14,9 +14,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -125,8 +125,8 @@ long long vitaminId(db::Database& database, const QString& shortName, bool usedI
 // Whether `node` is the element `names[0]`/`names[1]`/... standing right below the document.
 bool standsAt(pugi::xml_node node, std::initializer_list<const char*> names)
 {
-    for (auto name = std::rbegin(names); name != std::rend(names); ++name, node = node.parent())
-        if (node.type() != pugi::node_element || std::strcmp(node.name(), *name) != 0)
+    for (auto name = names.end(); name != names.begin(); node = node.parent())
+        if (node.type() != pugi::node_element || std::strcmp(node.name(), *--name) != 0)
             return false;
     return node.type() == pugi::node_document;
 }
@@ -141,15 +141,9 @@ XmlNode at(const XmlNode& from, const QString& path)
         if (rest == u"ingredient" && standsAt(from.raw(), {"entities", "recipe", "ingredient"}))
             return from;
         if (!rest.contains(u'/') && standsAt(from.raw(), {"entities", "recipe"})) {
-            char name[48];
-            qsizetype n = 0;
-            for (const QChar c : rest) {
-                if (c.unicode() >= 0x80)
-                    return FindXmlElementByPath(from, path);
-                name[n++] = char(c.unicode());
-            }
-            name[n] = 0;
-            return XmlNode(from.raw().child(name));
+            const QByteArray name = rest.toLatin1();   // the paths looked up are plain ASCII; others take the long way
+            if (std::all_of(name.begin(), name.end(), [](char c) { return c > 0 && c != '?'; }))
+                return XmlNode(from.raw().child(name.constData()));
         }
     }
     return FindXmlElementByPath(from, path);
