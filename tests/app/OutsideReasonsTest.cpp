@@ -35,9 +35,14 @@ class OutsideReasons : public OnAShippedEightToTenHoursDatabase {
 protected:
     KeptSetting chosenMenu{QStringLiteral("User"), QStringLiteral("an")};
 };
+// The 24-hour stay's menu, whose energy of the day stays above the need with its reason.
+class OutsideReasonsOfTheDay : public OnAShippedTwentyFourHoursDatabase {
+protected:
+    KeptSetting chosenMenu{QStringLiteral("User"), QStringLiteral("an")};
+};
 
-// The groups and figures the 8-10 hours' menu is shipped with as out of its reach, with their reasons.
-QHash<QString, QString> shippedReasons()
+// The groups and figures a stay's menu is shipped with as out of its reach, with their reasons.
+QHash<QString, QString> shippedReasons(const QString& stayKey = QStringLiteral("8-10 часов"))
 {
     QHash<QString, QString> reasons;
     QFile file(QStringLiteral(KORVEL_REFERENCE_DATA "/menus/stay_groups_outside.tsv"));
@@ -48,7 +53,7 @@ QHash<QString, QString> shippedReasons()
                     reason = header.indexOf(QStringLiteral("reason"));
     for (const QString& line : lines.mid(1)) {
         const QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.value(stay) == QStringLiteral("8-10 часов"))
+        if (cells.value(stay) == stayKey)
             reasons.insert(cells.value(group), cells.value(reason));
     }
     return reasons;
@@ -232,14 +237,14 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
                 QStringLiteral(KORVEL_TEST_OUTPUT "/outside-reasons"));
 }
 
-// The distribution of the same menu names the reason of a figure of the day (energy, protein, fat,
-// carbohydrates) under its eater type exactly while the plan-menu's indicators mark that figure of the menu's
-// average day, for each figure the factor list offers.
-TEST_F(OutsideReasons, TheDistributionSaysWhyAFigureOfTheDayStaysOutside)
+// The distribution of a stay's ready menu (the 24-hour stay's) names the reason of a figure of the day (energy,
+// protein, fat, carbohydrates) under its eater type exactly while the plan-menu's indicators mark that figure of
+// the menu's average day, for each figure the factor list offers.
+TEST_F(OutsideReasonsOfTheDay, TheDistributionSaysWhyAFigureOfTheDayStaysOutside)
 {
     RunningProgram program;
     ASSERT_NE(program.main, nullptr);
-    const QHash<QString, QString> shipped = shippedReasons();
+    const QHash<QString, QString> shipped = shippedReasons(QStringLiteral("24 часа"));
     AnalysisWindow* window = openAnalysis(*program.main, "mnuAnKall");
     ASSERT_NE(window, nullptr);
     const long long menu = appState().currentTypeMenuId;
@@ -272,7 +277,7 @@ TEST_F(OutsideReasons, TheDistributionSaysWhyAFigureOfTheDayStaysOutside)
             }
         }
     }
-    EXPECT_GT(explained, 0) << "the fat of the 8-10 hours' menu stays below its need, with its reason";
+    EXPECT_GT(explained, 0) << "the energy of the 24-hour menu stays above its need, with its reason";
     window->close();
     QApplication::processEvents();
 }
