@@ -305,13 +305,13 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
         }
         const MenuLink link = c.kind == kExpense ? menuLinkOf(database, c.id) : MenuLink{};
         const bool fromMenu = link.savedId > 0 && link.dayMenuId > 0;
-        const bool holds = BatchBalance::shortagesOnApproval(database, c.kind, c.id, c.date).empty();
-        if (holds && !fromMenu)
+        // An expense made from a menu-requirement is issued anew whatever its batches hold; any other
+        // document only when they no longer hold.
+        if (!fromMenu && BatchBalance::shortagesOnApproval(database, c.kind, c.id, c.date).empty())
             continue;
         const IssuedLines before = IssuedByDocument(database, c.kind, c.id);
         std::vector<ProductShortage> missing;
         if (fromMenu) {
-            const long long workId = work.load(link.dayMenuId, link.savedId, false);
             MenuRequirementWork::IssueOptions options;
             options.silent = true;
             options.storeId = link.storeId;
@@ -321,10 +321,9 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
             for (size_t j = i + 1; j < later.size(); ++j)
                 if (later[j].kind == kExpense)
                     options.leftOutExpenseIds << later[j].id;
-            MenuRequirementWork::IssueResult issued = work.issue(workId, link.dayMenuId, link.savedId, options);
+            MenuRequirementWork::IssueResult issued = work.reissueSaved(link.dayMenuId, link.savedId, c.id, options);
             missing = std::move(issued.shortages);
             scratch = std::move(issued.scratch);
-            work.clear(workId);
         } else {
             missing = SettleIssueLines(database, c.kind, c.id, c.date);
         }
