@@ -18,6 +18,24 @@
 namespace batchbalance {
 namespace {
 
+// Reads into the pass every approved issue line of table `t` of the batches of `list` (their ids as `?`
+// marks, valued by `params`) that the pass holds.
+void readLinesIntoPass(db::Database& database, PeriodPass& pass, const IssueTable& t, const QString& list, const db::SqlParams& params)
+{
+    auto lines = database.openRecordset(QStringLiteral("select l.id_storage, d.id, d.%1, l.quantity from %2 as l inner join %3 as d on "
+                                                       "l.%4=d.id where d.status=-1 and l.id_storage in %5")
+                                            .arg(QString::fromLatin1(t.dateField), QString::fromLatin1(t.lines),
+                                                 QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey), list),
+                                        db::RecordsetType::Snapshot, params);
+    for (; !lines->eof(); lines->moveNext()) {
+        const auto b = pass.batches.find(whole(lines->value(0)));
+        const std::optional<double> date = db::JetValue::toDateNumber(lines->value(2));
+        if (b == pass.batches.end() || !date)
+            continue;   // a line without a date counts at no date
+        b->lines.push_back({t.kind, whole(lines->value(1)), *date, dayOf(lines->value(2)), number(lines->value(3))});
+    }
+}
+
 // Reads the batches `ids` into the pass: what each received, where and when, its use-by date and every
 // approved issue line of it. A batch no longer counted is left out.
 void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long>& ids)
@@ -51,37 +69,49 @@ void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long
             pass.batches.insert(b.stock.batchId, b);
         }
         rs.reset();
-        for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
-            auto lines = database.openRecordset(
-                QStringLiteral("select l.id_storage, d.id, d.%1, l.quantity from %2 as l inner join %3 as d on l.%4=d.id where "
-                               "d.status=-1 and l.id_storage in %5")
-                    .arg(QString::fromLatin1(t->dateField), QString::fromLatin1(t->lines), QString::fromLatin1(t->header),
-                         QString::fromLatin1(t->documentKey), list),
-                db::RecordsetType::Snapshot, params);
-            for (; !lines->eof(); lines->moveNext()) {
-                const auto b = pass.batches.find(whole(lines->value(0)));
-                const std::optional<double> date = db::JetValue::toDateNumber(lines->value(2));
-                if (b == pass.batches.end() || !date)
-                    continue;   // a line without a date counts at no date
-                b->lines.push_back({t->kind, whole(lines->value(1)), *date, dayOf(lines->value(2)), number(lines->value(3))});
-            }
-        }
+        for (const IssueTable* t : {&kExpenses, &kWriteOffs})
+            readLinesIntoPass(database, pass, *t, list, params);
+    });
+}
+
+// Reads anew the issue lines of table `t` of the batches `ids` the pass holds: what they received stands.
+void readLinesAgain(db::Database& database, PeriodPass& pass, const IssueTable& t, const QSet<long long>& ids)
+{
+    QList<long long> held;
+    for (long long id : ids) {
+        const auto b = pass.batches.find(id);
+        if (b == pass.batches.end())
+            continue;
+        auto& lines = b->lines;
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const PeriodPass::Line& l) { return l.kind == t.kind; }), lines.end());
+        held << id;
+    }
+    inThousands(held, [&](const QList<long long>& part) {
+        db::SqlParams params;
+        const QString list = db::IdParameterList(part, params);
+        readLinesIntoPass(database, pass, t, list, params);
     });
 }
 
 // Brings the pass up to date with the file: the batches the writes since the last question touched (or
-// all of them) are read anew. False when the kept remainders cannot be had.
+// all of them) are read anew, those whose issue lines alone changed only for those lines. False when
+// the kept remainders cannot be had.
 bool bringPassUpToDate(db::Database& database, KeptRemainders& kept, PeriodPass& pass)
 {
-    if (!kept.bringUpToDate(database))
+    // A pass read as a whole starts from the kept figures as they are, nothing deferred.
+    if (!(pass.whole ? kept.bringUpToDate(database) : kept.bringPassUpToDate(database)))
         return false;
     if (pass.whole) {
         pass.batches.clear();
         pass.touched.clear();
+        for (QSet<long long>& ids : pass.touchedLines)
+            ids.clear();
         pass.leftOut.clear();
         readIntoPass(database, pass, kept.activeFrom(pass.products, pass.from));
         pass.whole = false;
-    } else if (!pass.touched.isEmpty()) {
+        return true;
+    }
+    if (!pass.touched.isEmpty()) {
         QSet<long long> again;
         for (long long id : std::as_const(pass.touched)) {
             const long long product = kept.productOf(id);
@@ -91,8 +121,24 @@ bool bringPassUpToDate(db::Database& database, KeptRemainders& kept, PeriodPass&
                 pass.batches.remove(id);
         }
         pass.touched.clear();
+        for (QSet<long long>& ids : pass.touchedLines)
+            ids.subtract(again);
         readIntoPass(database, pass, again);
     }
+    // A batch the pass does not hold yet whose lines changed is read as a whole.
+    QSet<long long> unheld;
+    for (const QSet<long long>& ids : pass.touchedLines)
+        for (long long id : ids)
+            if (!pass.batches.contains(id)) {
+                const long long product = kept.productOf(id);
+                if (product != 0 && (pass.products.isEmpty() || pass.products.contains(product)))
+                    unheld.insert(id);
+            }
+    readIntoPass(database, pass, unheld);
+    readLinesAgain(database, pass, kExpenses, pass.touchedLines[0].subtract(unheld));
+    readLinesAgain(database, pass, kWriteOffs, pass.touchedLines[1].subtract(unheld));
+    for (QSet<long long>& ids : pass.touchedLines)
+        ids.clear();
     return true;
 }
 
