@@ -41,7 +41,7 @@ void readLinesIntoPass(db::Database& database, PeriodPass& pass, const IssueTabl
 void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long>& ids)
 {
     for (long long id : ids)
-        pass.batches.remove(id);
+        pass.drop(id);
     inThousands(ids, [&](const QList<long long>& part) {
         db::SqlParams params;
         const QString list = db::IdParameterList(part, params);
@@ -66,7 +66,7 @@ void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long
             b.stock.receivedOn = dayOf(rs->value(6));
             b.useBy = db::JetValue::toDateNumber(rs->value(7));
             b.useByDay = dayOf(rs->value(7));
-            pass.batches.insert(b.stock.batchId, b);
+            pass.put(b);
         }
         rs.reset();
         for (const IssueTable* t : {&kExpenses, &kWriteOffs})
@@ -102,7 +102,7 @@ bool bringPassUpToDate(db::Database& database, KeptRemainders& kept, PeriodPass&
     if (!(pass.whole ? kept.bringUpToDate(database) : kept.bringPassUpToDate(database)))
         return false;
     if (pass.whole) {
-        pass.batches.clear();
+        pass.clearBatches();
         pass.touched.clear();
         for (QSet<long long>& ids : pass.touchedLines)
             ids.clear();
@@ -118,7 +118,7 @@ bool bringPassUpToDate(db::Database& database, KeptRemainders& kept, PeriodPass&
             if (product != 0 && (pass.products.isEmpty() || pass.products.contains(product)))
                 again.insert(id);
             else
-                pass.batches.remove(id);
+                pass.drop(id);
         }
         pass.touched.clear();
         for (QSet<long long>& ids : pass.touchedLines)
@@ -175,9 +175,22 @@ std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueS
     const double end = db::JetValue::toJetDate(day);
     const QSet<long long> products(scope.productIds.cbegin(), scope.productIds.cend());
     const QSet<long long> leftOut(scope.leftOutExpenseIds.cbegin(), scope.leftOutExpenseIds.cend());
-    for (const PeriodPass::Batch& b : pass.batches) {
-        if ((!products.isEmpty() && !products.contains(b.stock.productId)) || (scope.storeId > 0 && b.stock.storeId != scope.storeId)
-            || b.receivedAt > end || (b.useBy && *b.useBy < end))
+    // The batches of the scope's products, or every batch.
+    std::vector<const PeriodPass::Batch*> ofScope;
+    if (products.isEmpty()) {
+        for (const PeriodPass::Batch& b : pass.batches)
+            ofScope.push_back(&b);
+    } else {
+        for (long long product : products)
+            for (long long id : pass.ofProduct.value(product)) {
+                const auto it = pass.batches.constFind(id);
+                if (it != pass.batches.constEnd())
+                    ofScope.push_back(&*it);
+            }
+    }
+    for (const PeriodPass::Batch* batch : ofScope) {
+        const PeriodPass::Batch& b = *batch;
+        if ((scope.storeId > 0 && b.stock.storeId != scope.storeId) || b.receivedAt > end || (b.useBy && *b.useBy < end))
             continue;
         Issued expensed, writtenOff;
         for (const PeriodPass::Line& line : b.lines) {
@@ -278,4 +291,65 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
     }
     std::sort(result.begin(), result.end(), [](const IssuableBatch& a, const IssuableBatch& b) { return a.stock.batchId < b.stock.batchId; });
     return result;
+}
+
+void BatchBalance::deleteExpenseLines(db::Database& database, long long expenseId)
+{
+    const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+    const std::shared_ptr<PeriodPass> pass = kept->pass();
+    const auto remove = [&] { database.execute(QStringLiteral("delete * from expense where id_expence_docum=?"), {expenseId}); };
+    // Up to date before the delete, the pass takes what the delete touches as its own.
+    if (!pass || pass->whole || !bringPassUpToDate(database, *kept, *pass)) {
+        remove();
+        return;
+    }
+    std::optional<std::pair<double, QDate>> counts;
+    {
+        // Its lines count as the pass reads them: those of an approved expense, at its date.
+        auto rs = database.openRecordset(QStringLiteral("select ddate from expence_docum where id=? and status=-1"),
+                                         db::RecordsetType::Snapshot, {expenseId});
+        if (!rs->eof())
+            if (const std::optional<double> date = db::JetValue::toDateNumber(rs->value(0)))
+                counts = std::pair{*date, dayOf(rs->value(0))};
+    }
+    remove();
+    if (!kept->bringPassUpToDate(database) || !pass->touched.isEmpty() || !pass->touchedLines[1].isEmpty()) {
+        pass->whole = true;
+        return;
+    }
+    for (long long id : std::as_const(pass->touchedLines[0])) {
+        const auto b = pass->batches.find(id);
+        if (b == pass->batches.end())
+            continue;
+        auto& lines = b->lines;
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [&](const PeriodPass::Line& l) { return l.kind == kExpenseKind && l.documentId == expenseId; }),
+                    lines.end());
+    }
+    pass->touchedLines[0].clear();
+    pass->rewritten.insert(expenseId, counts);
+}
+
+void BatchBalance::expenseLinesWritten(db::Database& database, long long expenseId, const std::vector<std::pair<long long, double>>& lines)
+{
+    const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+    const std::shared_ptr<PeriodPass> pass = kept->pass();
+    if (!pass || pass->whole || !pass->rewritten.contains(expenseId))
+        return;
+    const std::optional<std::pair<double, QDate>> counts = pass->rewritten.take(expenseId);
+    // Anything but the expense's own writes is read anew as usual.
+    if (!kept->bringPassUpToDate(database) || !pass->touched.isEmpty() || !pass->touchedLines[1].isEmpty())
+        return;
+    QSet<long long> written;
+    for (const auto& [batchId, quantity] : lines) {
+        if (!pass->batches.contains(batchId))
+            return;
+        written.insert(batchId);
+    }
+    if (written != pass->touchedLines[0])
+        return;
+    if (counts)
+        for (const auto& [batchId, quantity] : lines)
+            pass->batches[batchId].lines.push_back({kExpenseKind, expenseId, counts->first, counts->second, quantity});
+    pass->touchedLines[0].clear();
 }

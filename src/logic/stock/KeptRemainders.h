@@ -47,7 +47,31 @@ struct PeriodPass {
     // stands).
     QSet<long long> touchedLines[2];
     QSet<long long> leftOut;     // expenses left out whose batches the pass holds
+    // The expenses whose lines the run deleted to write them anew, with the date their lines count at
+    // (std::nullopt: they count at no date).
+    QHash<long long, std::optional<std::pair<double, QDate>>> rewritten;
     QHash<long long, Batch> batches;
+    QHash<long long, QSet<long long>> ofProduct;   // the batches, by product
+
+    void put(const Batch& b)
+    {
+        drop(b.stock.batchId);
+        batches.insert(b.stock.batchId, b);
+        ofProduct[b.stock.productId].insert(b.stock.batchId);
+    }
+    void drop(long long batchId)
+    {
+        const auto it = batches.constFind(batchId);
+        if (it == batches.constEnd())
+            return;
+        ofProduct[it->stock.productId].remove(batchId);
+        batches.erase(it);
+    }
+    void clearBatches()
+    {
+        batches.clear();
+        ofProduct.clear();
+    }
 
     bool covers(const IssueScope& scope, const QDate& day) const
     {

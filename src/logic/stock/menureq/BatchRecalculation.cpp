@@ -311,6 +311,7 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
             continue;
         const IssuedLines before = IssuedByDocument(database, c.kind, c.id);
         std::vector<ProductShortage> missing;
+        std::optional<IssuedLines> after;
         if (fromMenu) {
             MenuRequirementWork::IssueOptions options;
             options.silent = true;
@@ -324,10 +325,16 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
             MenuRequirementWork::IssueResult issued = work.reissueSaved(link.dayMenuId, link.savedId, c.id, options);
             missing = std::move(issued.shortages);
             scratch = std::move(issued.scratch);
+            // Its lines now are those the issue wrote: not read back.
+            after.emplace();
+            for (const menureq::FifoLine& line : issued.written) {
+                double& q = (*after)[line.productId][line.batchId];
+                q = JetValue::roundHalfEven(q + line.quantity, 3);
+            }
         } else {
             missing = SettleIssueLines(database, c.kind, c.id, c.date);
         }
-        AddIssueChanges(database, report, c.kind, c.id, before, IssuedByDocument(database, c.kind, c.id), missing);
+        AddIssueChanges(database, report, c.kind, c.id, before, after ? *after : IssuedByDocument(database, c.kind, c.id), missing);
     }
     if (scratch)
         work.writeScratchBalances(*scratch);

@@ -34,6 +34,7 @@ ExpenseIssued IssueIntoExpense(db::Database& database, const ExpenseIssue& issue
         IssueByFifo(std::move(batches), issue.eaterTypes, issue.needs, issue.digits, 3, &result.balancesLeft, &shortfalls);
     AddExpenseLines(database, issue.expenseId, lines);
     result.lines = static_cast<int>(lines.size());
+    result.written = lines;
 
     // A short product's row holds the document's whole need of it, all eater types together, and what
     // the document issues of it.

@@ -630,6 +630,7 @@ std::optional<double> MenuRequirementWork::issueNeeds(const std::map<long long, 
         writeScratchBalances(issued.balancesLeft);
     result.scratch = std::move(issued.balancesLeft);
     result.lines = issued.lines;
+    result.written = std::move(issued.written);
     result.shortages = std::move(issued.shortages);
     result.overdrawn = !result.shortages.empty();
     return issued.total;
@@ -644,8 +645,14 @@ MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long day
     IssueResult result;
     result.expenseId = expenseId;
     result.savedId = savedId;
-    m_db.execute(QStringLiteral("delete * from expense where id_expence_docum=?"), {expenseId});
+    BatchBalance::deleteExpenseLines(m_db, expenseId);
     const std::optional<double> issuedCost = issueNeeds(needs::SavedNeeds(m_db, savedId), expenseId, menu.date, dayMenuId, options, result);
+    {
+        std::vector<std::pair<long long, double>> lines;
+        for (const menureq::FifoLine& line : result.written)
+            lines.emplace_back(line.batchId, line.quantity);
+        BatchBalance::expenseLinesWritten(m_db, expenseId, lines);
+    }
     // What saving a work copy loaded from it would write: its lines stay as they are (their meal kept
     // only on a menu of meals), its cost is what its expense issued, its day the day menu's.
     m_db.execute(QStringLiteral("update menutr set STOIM=?, date_m=? where idm=?"),

@@ -80,6 +80,7 @@ public:
         bool declined = false;     // the user answered No to the shortage question: nothing written
         std::vector<ProductShortage> shortages;
         std::vector<menureq::FifoBatch> scratch;   // the batches' balances left by the issue
+        std::vector<menureq::FifoLine> written;    // the expense's lines, in their order
         // The expense issued anew: per product whose lines changed, what it issued before and after.
         ReissueReport changed;
     };
