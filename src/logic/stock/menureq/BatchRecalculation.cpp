@@ -145,7 +145,7 @@ IssuedLines IssuedByDocument(db::Database& database, int kind, long long documen
 }
 
 void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, long long documentId, const IssuedLines& before,
-                     const IssuedLines& after, const std::vector<ProductShortage>& missing)
+                     const IssuedLines& after, const std::vector<ProductShortage>& missing, IssueNames* names)
 {
     using Issued = IssuedLines;
     QList<long long> changed;
@@ -161,34 +161,36 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
         }
     if (changed.isEmpty())
         return;
-    struct Product {
-        QString name;
-        QString unit;
-        double factor = 1;
-    };
-    std::map<long long, Product> products;
-    {
+    using Product = IssueNames::Product;
+    using Batch = IssueNames::Batch;
+    IssueNames own;
+    IssueNames& known = names ? *names : own;
+    std::map<long long, Product>& products = known.products;
+    QList<long long> unknownProducts, unknownBatches;
+    for (long long id : std::as_const(changed))
+        if (!products.count(id))
+            unknownProducts << id;
+    for (long long id : std::as_const(batches))
+        if (!known.batches.count(id) && !unknownBatches.contains(id))
+            unknownBatches << id;
+    if (!unknownProducts.isEmpty()) {
         db::SqlParams ids;
         auto rs = database.openRecordset(QStringLiteral("select p.id, p.pname, e.ename, e.koef from products as p left join ed_izmer "
                                                         "as e on e.id=p.id_ed_izmer where p.id in %1")
-                                             .arg(IdParameterList(changed, ids)),
+                                             .arg(IdParameterList(unknownProducts, ids)),
                                          db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext()) {
             const double factor = number(rs->value(3));
             products[whole(rs->value(0))] = {JetValue::toText(rs->value(1)), JetValue::toText(rs->value(2)), factor == 0 ? 1.0 : factor};
         }
     }
-    struct Batch {
-        QString text;
-        double factor = 1;
-    };
-    std::map<long long, Batch> batchOf;
-    {
+    std::map<long long, Batch>& batchOf = known.batches;
+    if (!unknownBatches.isEmpty()) {
         db::SqlParams ids;
         auto rs = database.openRecordset(
             QStringLiteral("select s.id, s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), e.koef from (storage as s left "
                            "join receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer where s.id in %1")
-                .arg(IdParameterList(batches, ids)),
+                .arg(IdParameterList(unknownBatches, ids)),
             db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext()) {
             Batch b;
@@ -294,6 +296,8 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
     const BalancePass pass(database, {}, request.date);
     // The batches' balances of the last menu issue go to the scratch table, as one issue leaves them.
     std::optional<std::vector<menureq::FifoBatch>> scratch;
+    // The run writes no product and no batch: their names are read once for all its documents.
+    IssueNames names;
     for (size_t i = 0; i < later.size(); ++i) {
         const Candidate& c = later[i];
         status.setProgressValue(static_cast<int>(i) + 1);
@@ -334,7 +338,7 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
         } else {
             missing = SettleIssueLines(database, c.kind, c.id, c.date);
         }
-        AddIssueChanges(database, report, c.kind, c.id, before, after ? *after : IssuedByDocument(database, c.kind, c.id), missing);
+        AddIssueChanges(database, report, c.kind, c.id, before, after ? *after : IssuedByDocument(database, c.kind, c.id), missing, &names);
     }
     if (scratch)
         work.writeScratchBalances(*scratch);
