@@ -726,7 +726,47 @@ private:
         for (const StayMenu& stay : m_embeddedStays)
             if (stay.part == part)
                 planNotes(notes, stayMenuTypeName(stay), stay);
+        if (!m_stay || m_stay->part != part)
+            actNotes(notes, part);
         return serialise(document);
+    }
+
+    // The groups the part's full-day menu may leave outside their band (act/groups_outside.tsv), for each
+    // season its menu has: a group named without a diet for every eater type of the menu, a diet's for each
+    // eater type of the menu that keeps the diet, by its short name.
+    void actNotes(pugi::xml_node notes, const QString& part) const
+    {
+        QStringList seasons;
+        for (const CycleMenuLine& line : CycleMenuLines(m_folder, part))
+            if (!seasons.contains(line.season))
+                seasons << line.season;
+        const Table outside(m_folder, QStringLiteral("act/groups_outside.tsv"));
+        for (int i = 0; i < outside.size(); ++i) {
+            if (outside.text(i, QStringLiteral("part")) != part)
+                continue;
+            const QString group = outside.text(i, QStringLiteral("group")), reason = outside.text(i, QStringLiteral("reason"));
+            const QString diet = outside.header().contains(QStringLiteral("diet")) ? outside.text(i, QStringLiteral("diet")) : QString();
+            if (reason.isEmpty())
+                fail(QStringLiteral("groups_outside.tsv, строка %1: не названа причина").arg(i + 2));
+            QStringList eaterTypes = {QString()};
+            if (!diet.isEmpty()) {
+                eaterTypes.clear();
+                for (const EaterType& t : eaterTypesOf(part))
+                    if (t.diet == diet && servedByMenu(t) && !ownStay(t))
+                        eaterTypes << t.shortName;
+                if (eaterTypes.isEmpty())
+                    fail(QStringLiteral("groups_outside.tsv, строка %1: меню части %2 не обслуживает ни одного типа с диетой «%3»").arg(i + 2).arg(part, diet));
+            }
+            for (const QString& season : seasons)
+                for (const QString& eaterType : eaterTypes) {
+                    pugi::xml_node note = add(notes, "planNote");
+                    add(note, "type_menu_Name", menuTypeName(part) + QStringLiteral(" Сезон: ") + season);
+                    if (!eaterType.isEmpty())
+                        add(note, "type_eating", eaterType);
+                    add(note, "group", group);
+                    add(note, "reason", reason);
+                }
+        }
     }
 
     // The groups and figures the stay's menu leaves outside their band, for each season its menu has.
