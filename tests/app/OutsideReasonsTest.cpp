@@ -356,6 +356,25 @@ TEST_P(FullDayReasons, TheSchoolsReadyMenuSaysWhyTheActsGroupsStayOutside)
                 expected << QStringList{menu, type, group, reason}.join(QLatin1Char('|'));
         }
     }
+    // The figures of a day the menu holds outside their rule, for the eater types of their age (and diet).
+    const QHash<QString, QString> figureNames = {{QStringLiteral("kcal"), QStringLiteral("энергия")},
+                                                 {QStringLiteral("protein"), QStringLiteral("белки")},
+                                                 {QStringLiteral("fat"), QStringLiteral("жиры")},
+                                                 {QStringLiteral("carbohydrate"), QStringLiteral("углеводы")}};
+    for (const auto& row : referenceRows(QStringLiteral("act/nutrients_held.tsv"))) {
+        if (row.value(QStringLiteral("part")) != QStringLiteral("Школа"))
+            continue;
+        const QString figure = figureNames.value(row.value(QStringLiteral("nutrient"))), reason = row.value(QStringLiteral("reason"));
+        actReasons.insert(reason);
+        for (const auto& type : referenceRows(QStringLiteral("act/eater_types.tsv")))
+            if (type.value(QStringLiteral("part")) == QStringLiteral("Школа") && type.value(QStringLiteral("age")) == row.value(QStringLiteral("age")) &&
+                type.value(QStringLiteral("share")) == QStringLiteral("70") &&
+                (row.value(QStringLiteral("diet")).isEmpty() || type.value(QStringLiteral("diet")) == row.value(QStringLiteral("diet")))) {
+                byEaterType[type.value(QStringLiteral("shname"))].insert(figure, reason);
+                for (const QString& menu : schoolMenus)
+                    expected << QStringList{menu, type.value(QStringLiteral("shname")), figure, reason}.join(QLatin1Char('|'));
+            }
+    }
     ASSERT_TRUE(everyType.contains(QStringLiteral("Дрожжи хлебопекарные")));
     expected.sort();
     QStringList stored;
@@ -414,6 +433,44 @@ TEST_P(FullDayReasons, TheSchoolsReadyMenuSaysWhyTheActsGroupsStayOutside)
     const QStringList printed = printedTexts(*program.main, true);
     for (const QString& n : notes)
         EXPECT_TRUE(printed.contains(n)) << n.toStdString();
+    window->close();
+    QApplication::processEvents();
+
+    // The distribution names a figure of the day under an eater type exactly while the plan-menu's
+    // indicators mark it and the type has its reason: the diabetic types' carbohydrates among them.
+    window = openAnalysis(*program.main, "mnuAnKall", served);
+    ASSERT_NE(window, nullptr);
+    const char* const figures[] = {"энергия", "белки", "жиры", "углеводы"};
+    const int indicatorColumns[] = {8, 2, 4, 6};
+    QStringList explained;
+    for (int factor = 0; factor < 4; ++factor) {
+        const QString figure = QString::fromUtf8(figures[factor]);
+        SCOPED_TRACE(figure.toStdString());
+        window->Cm1->setCurrentIndex(factor);
+        window->ref();
+        const QStringList shown = window->outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("select id, shname from type_eating where id_type_menu = ?"),
+                                                                   db::RecordsetType::Snapshot, {served});
+             !rs->eof(); rs->moveNext()) {
+            IndicatorRequest request;
+            request.eaterTypeId = rs->value(0).toLongLong();
+            request.menuTypeId = served;
+            const ListTableModel table = ShowSelectedCellIndicators(request);
+            ASSERT_GE(table.rows.size(), 4);
+            const QString type = rs->value(1).toString();
+            const QString reason = byEaterType.value(type).value(figure, everyType.value(figure));
+            const bool marked = table.rows[3][indicatorColumns[factor]].red;
+            const QString start = type + QStringLiteral(": ") + figure + QStringLiteral(" — ");
+            const auto line = std::find_if(shown.cbegin(), shown.cend(), [&](const QString& n) { return n.startsWith(start); });
+            EXPECT_EQ(line != shown.cend(), marked && !reason.isEmpty()) << type.toStdString();
+            if (line != shown.cend()) {
+                EXPECT_TRUE(line->endsWith(QStringLiteral("; причина: ") + reason)) << line->toStdString();
+                explained << start;
+            }
+        }
+    }
+    EXPECT_TRUE(std::any_of(explained.cbegin(), explained.cend(), [](const QString& n) { return n.contains(QStringLiteral("(с/д): углеводы")); }))
+        << explained.join(QLatin1Char('\n')).toStdString();
     window->close();
     QApplication::processEvents();
 }
