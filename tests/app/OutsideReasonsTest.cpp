@@ -303,6 +303,7 @@ struct FullDayFile {
     const char* name;
     QString (*file)();
 };
+void PrintTo(const FullDayFile& file, std::ostream* os) { *os << file.name; }
 
 class FullDayReasons : public OnAShippedDatabase, public ::testing::WithParamInterface<FullDayFile> {
 protected:
