@@ -391,7 +391,7 @@ bool AnalysisWindow::ref()
         const long long typeMenuId = appState().currentTypeMenuId;
         const int factor = index >= 0 ? Cm1->itemKey(index) : 0;
         DistributionResult result = DistributionRows(typeMenuId, factor);
-        const QHash<QString, QString> notes = PlanMenuNotes(typeMenuId);
+        const PlanMenuReasons notes = PlanMenuNotes(typeMenuId);
         const QStringList reasons =
             AttachFigureReasons(result.allDays, typeMenuId, factor, notes) + AttachDistributionReasons(result.allDays, notes);
         paint(Спр, result.allDays);
