@@ -96,7 +96,7 @@ AnalysisWindow* openAnalysis(MainWindow& main, const char* item)
     const QStringList served = rowsOf(QStringLiteral("select min(id_type_menu) from type_eating where status = true"));
     EXPECT_EQ(served.size(), 1);
     SaveSetting(QStringLiteral("User"), QStringLiteral("an"), served.value(0));
-    whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
+    whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
     main.menuItem(QString::fromLatin1(item))->trigger();
