@@ -223,7 +223,7 @@ QString ListWindowWidget::actionsMenuName() const
     return m_unloaded ? QString() : QStringLiteral("mnuDeySpr");
 }
 
-void ListWindowWidget::releaseActivation()
+void ListWindowWidget::saveFilterChoices()
 {
     m_filledAtOpen = false;   // coming back reads the rows again
     SaveSetting(QStringLiteral("User"), SavedFirstChoiceKey(m_code), QString::number(m_filters[0]->currentIndex()));

@@ -134,7 +134,7 @@ ListWindowWidget::ListWindowWidget(QWidget* parent)
 ListWindowWidget::~ListWindowWidget()
 {
     if (!m_unloaded)
-        saveOnClose();
+        finishClosing();
 }
 
 void ListWindowWidget::buildControls()
@@ -332,7 +332,7 @@ void ListWindowWidget::updateCommandStates()
             a->setEnabled(bool(listOperations().PrintMenuItem));
 }
 
-void ListWindowWidget::saveOnClose()
+void ListWindowWidget::finishClosing()
 {
     m_unloaded = true;
     if (MainWindowHost* host = MainWindowHost::instance())
@@ -355,7 +355,7 @@ void ListWindowWidget::saveOnClose()
 void ListWindowWidget::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded)
-        saveOnClose();
+        finishClosing();
     QWidget::closeEvent(event);
 }
 
@@ -371,7 +371,7 @@ void ListWindowWidget::showEvent(QShowEvent* event)
                 if (is && !was)
                     refreshOnActivation();
                 else if (was && !is && !m_unloaded)
-                    releaseActivation();
+                    saveFilterChoices();
             });
             // The area activates a new sub-window before its list is shown: that first activation was
             // not heard, and it is the one that loads the rows.
@@ -390,7 +390,7 @@ void ListWindowWidget::changeEvent(QEvent* event)
         if (isActiveWindow())
             refreshOnActivation();
         else
-            releaseActivation();
+            saveFilterChoices();
     }
 }
 

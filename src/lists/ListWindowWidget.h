@@ -41,7 +41,7 @@ public:
     bool refreshOnActivation() override;
     QString actionsMenuName() const override;
     bool showSavedRecord(long long recordId) override;
-    void releaseActivation();
+    void saveFilterChoices();
     void fillDetailOfRow(int row);
     void SetIds();
 
@@ -106,7 +106,7 @@ private:
     void buildControls();
     void buildToolbar();
     void shapeToolbar();
-    void saveOnClose();
+    void finishClosing();
     // Activation and filters.
     void refillFilters();
     void restoreFirstFilter();

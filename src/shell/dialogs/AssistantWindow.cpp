@@ -55,7 +55,7 @@ AssistantWindow::AssistantWindow(QWidget* parent)
 
     connect(pageView, &QTextBrowser::anchorClicked, this, &AssistantWindow::navigate);
     connect(pageView, &QTextBrowser::sourceChanged, this, &AssistantWindow::showDeadLinksAsText);
-    connect(openAtStartCheck, &QCheckBox::clicked, this, &AssistantWindow::explainStartChoice);
+    connect(openAtStartCheck, &QCheckBox::clicked, this, &AssistantWindow::saveStartChoice);
     openAtStartCheck->setChecked(assistantWish() > 0);
 }
 
@@ -187,7 +187,7 @@ void AssistantWindow::showDeadLinksAsText()
     }
 }
 
-void AssistantWindow::explainStartChoice(bool checked)
+void AssistantWindow::saveStartChoice(bool checked)
 {
     if (!checked) {
         Messages::info(QStringLiteral("При снятой галочке окно \"Ваш Помощник\" не будет отображаться при запуске программы. "

@@ -46,6 +46,6 @@ signals:
     void linkActivated(const QString& linkWord, const QString& member);
 
 private:
-    void explainStartChoice(bool checked);
+    void saveStartChoice(bool checked);
     void showDeadLinksAsText();
 };
