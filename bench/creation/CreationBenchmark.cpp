@@ -12,8 +12,10 @@
 #include "logic/exchange/NewDatabasePackages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "logic/stock/menureq/SampleDocuments.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 namespace {
@@ -95,14 +97,24 @@ void Creation_Raw(benchmark::State& state)
     }
 }
 
-// The rows of the tables the packages fill.
-QString packageRows(const QString& path)
+// The rows of the tables the packages fill: how many each table holds, and a digest of every column of
+// every row, so that rows of the same number but other content differ too.
+QString packageRows(const QString& path, QString* digest = nullptr)
 {
     auto d = db::Database::open(path, true);
     QString rows;
-    for (const char* table : {"products", "product_group", "card_recipes", "recipes", "output", "vitamin_quantity", "card_vitamin", "norms"})
-        rows += QString::number(d->openRecordset(QStringLiteral("select count(*) from ") + QLatin1String(table))->value(0).toLongLong())
-                + QLatin1Char(' ');
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const char* table : {"products", "product_group", "card_recipes", "recipes", "output", "vitamin_quantity", "card_vitamin", "norms"}) {
+        long long count = 0;
+        for (auto rs = d->openRecordset(QStringLiteral("select * from ") + QLatin1String(table) + QStringLiteral(" order by 1"),
+                                        db::RecordsetType::Snapshot);
+             !rs->eof(); rs->moveNext(), ++count)
+            for (int c = 0; c < rs->fieldCount(); ++c)
+                hash.addData((rs->value(c).toString() + QLatin1Char('|')).toUtf8());
+        rows += QString::number(count) + QLatin1Char(' ');
+    }
+    if (digest)
+        *digest = QString::fromLatin1(hash.result().toHex().left(12));
     return rows;
 }
 
@@ -115,8 +127,10 @@ bool samePackages()
     prepareRaw(rawPath);
     loadRaw();
     appState().currentDatabase.reset();
-    const QString layer = packageRows(layerPath), raw = packageRows(rawPath);
-    return bench::Agree("Creation", layer == raw, ("rows " + layer + "against " + raw).toStdString());
+    QString layerDigest, rawDigest;
+    const QString layer = packageRows(layerPath, &layerDigest), raw = packageRows(rawPath, &rawDigest);
+    return bench::Agree("Creation", layer == raw && layerDigest == rawDigest,
+                        ("rows " + layer + "against " + raw + ", their content " + layerDigest + " against " + rawDigest).toStdString());
 }
 
 BENCHMARK(Creation_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);

@@ -341,14 +341,16 @@ bool agree()
         insertRaw(h);
         sqlite3_close(h);
         auto raw = db::Database::open(rawPath);
-        ok &= bench::Agree("Insert", storageSum(*layer) == storageSum(*raw) && storageSum(*layer) > 0);
+        const double inserted = storageSum(*layer);
+        ok &= bench::Agree("Insert", inserted == storageSum(*raw) && inserted > 0);
         raw.reset();
         autocommitLayer(*layer);
         h = rawOpen(rawPath);
         autocommitRaw(h);
         sqlite3_close(h);
         raw = db::Database::open(rawPath);
-        ok &= bench::Agree("Autocommit", storageSum(*layer) == storageSum(*raw));
+        // The rows each statement commits on its own are added to what was there.
+        ok &= bench::Agree("Autocommit", storageSum(*layer) == storageSum(*raw) && storageSum(*layer) > inserted);
     }
     auto db = db::Database::open(balanceFile());
     const double balance = balanceLayer(*db), lookup = lookupLayer(*db);

@@ -3,11 +3,13 @@
 // every number they give checked as the program checks it (a number, within its column's range, a
 // recipe row's net weight above 0 and its gross weight not below it, no dish nested in itself; a file
 // with an impossible value loads nothing), and the same rows inserted through the SQLite C API in one
-// transaction, names looked up as they come. Before timing both sides are checked to store the same
-// rows, and to refuse the same files with an impossible value. After the runs the ratio layer/raw is
-// printed (target: within 3). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// transaction per file, as the program loads each file, names looked up as they come, every column the program sets set alike. Before timing both
+// sides are checked to store the same rows, every column of them, and to refuse the same files with an
+// impossible value. After the runs the ratio layer/raw is printed (target: within 2.5). Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -277,11 +279,18 @@ void loadRaw(sqlite3* db, const QString& productsPath, const QString& collection
                                                  .whole(7, g)
                                                  .run();
     }
+    // Each file is loaded in a transaction of its own: a collection that fails leaves the products loaded.
+    exec(db, "COMMIT");
+    exec(db, "BEGIN");
     Insert type(db, "INSERT INTO type_meal (tname) VALUES (?)");
     Insert author(db, "INSERT INTO RECEPTUR (namev, namesh) VALUES (?, ?)");
-    Insert card(db, "INSERT INTO card_recipes (cname, number, id_type_meal, id_receptur, ORGOC) VALUES (?, ?, ?, ?, ' ')");
-    Insert row(db, "INSERT INTO recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment) VALUES (?, ?, ?, ?, ?, ?)");
-    Insert output(db, "INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (?, ?, ?)");
+    // A new card has no processing kind (-1), an empty description and no composition or cost yet; its
+    // rows no second weights, output or variant, as the program stores them.
+    Insert card(db, "INSERT INTO card_recipes (cname, number, id_type_meal, id_receptur, ORGOC, id_type_culinary, description, fat, protein, "
+                    "carbohyd, calories, cost, pr_fat, pr_protein, pr_carbohyd, pr_call) VALUES (?, ?, ?, ?, ' ', -1, ?, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+    Insert row(db, "INSERT INTO recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, id_MainCard, comment, "
+                   "brutto2, netto2, vih_kol) VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?, 0, 0, 0)");
+    Insert output(db, "INSERT INTO output (id_card_recipe, id_type_eating, output1, output2, output3) VALUES (?, ?, ?, 0, 0)");
     for (pugi::xml_node r : collection.child("entities").children("recipe")) {
         const pugi::xml_node a = r.child("author");
         auto found = authors.find(a.child_value("namev"));
@@ -291,6 +300,7 @@ void loadRaw(sqlite3* db, const QString& productsPath, const QString& collection
                                      .text(2, r.child_value("number"))
                                      .whole(3, named(types, r.child_value("type"), type))
                                      .whole(4, found->second)
+                                     .text(5, r.child_value("instructions"))
                                      .run();
         for (pugi::xml_node i : r.children("ingredient"))
             row.whole(1, id)
@@ -299,6 +309,7 @@ void loadRaw(sqlite3* db, const QString& productsPath, const QString& collection
                 .real(4, number(i.child_value("netto")))
                 .whole(5, std::atoi(i.child_value("isCard")) ? -1 : 0)
                 .whole(6, std::atoi(i.child_value("isComment")) ? -1 : 0)
+                .text(7, i.child_value("comment"))
                 .run();
         for (pugi::xml_node w : r.children("weight"))
             output.whole(1, id).whole(2, eaters[w.child_value("type")]).real(3, number(w.child_value("output1"))).run();
@@ -315,6 +326,9 @@ void LoadPackage_Raw(benchmark::State& state)
         freshCopy();
         sqlite3* db = nullptr;
         sqlite3_open(g_work.toUtf8().constData(), &db);
+        bench::RawAsTheLayer(db);
+        // The schema is read before the timing, as the program's connection reads it when it opens.
+        bench::RawExec(db, "SELECT count(*) FROM sqlite_master");
         state.ResumeTiming();
         loadRaw(db);
         state.PauseTiming();
@@ -338,6 +352,11 @@ std::vector<std::string> storedRows()
           "LEFT JOIN products p ON p.id=r.id_product ORDER BY c.cname, p.pname",
           "SELECT c.cname, t.shname, o.output1 FROM output o JOIN card_recipes c ON c.id=o.id_card_recipe LEFT JOIN type_eating t ON "
           "t.id=o.id_type_eating ORDER BY c.cname, t.shname",
+          // Every column of every row, the ids too: what the program leaves unset and what it sets to 0
+          // or an empty text is the same on both sides.
+          "SELECT * FROM products ORDER BY id", "SELECT * FROM card_recipes ORDER BY id", "SELECT * FROM recipes ORDER BY id",
+          "SELECT * FROM output ORDER BY id", "SELECT * FROM product_group ORDER BY id", "SELECT * FROM ed_izmer ORDER BY id",
+          "SELECT * FROM RECEPTUR ORDER BY id", "SELECT * FROM type_meal ORDER BY id",
           "SELECT (SELECT count(*) FROM products), (SELECT count(*) FROM product_group), (SELECT count(*) FROM ed_izmer), "
           "(SELECT count(*) FROM card_recipes), (SELECT count(*) FROM recipes), (SELECT count(*) FROM output)"}) {
         sqlite3_stmt* st = nullptr;
@@ -368,6 +387,7 @@ bool sameRows(const char* name, const QString& products, const QString& collecti
     freshCopy();
     sqlite3* db = nullptr;
     sqlite3_open(g_work.toUtf8().constData(), &db);
+    bench::RawAsTheLayer(db);
     loadRaw(db, products, collection);
     sqlite3_close(db);
     const std::vector<std::string> raw = storedRows();
@@ -446,5 +466,5 @@ bool prepare(const QString& folder)
 int main(int argc, char** argv)
 {
     return bench::RunRatioBenchmarks(
-        argc, argv, [](const QString& path) { return prepare(QFileInfo(path).absolutePath()); }, {bench::Pair("LoadPackage", 3)});
+        argc, argv, [](const QString& path) { return prepare(QFileInfo(path).absolutePath()); }, {bench::Pair("LoadPackage", 2.5)});
 }

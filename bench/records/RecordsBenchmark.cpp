@@ -34,6 +34,9 @@ void makeDatabase(const QString& path)
     OpenAndVerifyDatabase(path, false);
     auto database = db::Database::open(path, true);
     database->beginTrans();
+    // The units the products are counted in, so that the list of units is compared with something in it.
+    for (const char* unit : {"кг", "г", "л", "шт", "упак"})
+        database->execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES (\"%1\", 1000)").arg(QString::fromUtf8(unit)));
     for (int i = 0; i < 10000; ++i)
         database->execute(QStringLiteral("INSERT INTO products (pname, id_ed_izmer) VALUES (\"Продукт %1\", 1)").arg(i, 5, 10, QLatin1Char('0')));
     for (int v = 0; v < 40; ++v)
@@ -192,7 +195,7 @@ bool sameProductLists()
     appState().windowCode = KindProducts;
     appState().currentRecordId = 0;
     appState().presetId2 = 1;
-    bool groups = false, units = rawUnits.isEmpty();
+    bool groups = false, units = false;
     QStringList labels;
     {
         RecordDialogWidget dialog;

@@ -3,11 +3,13 @@
 // (the day-menu lookups, the balance check of its batches, the writes made once in one transaction,
 // the scan for later documents to issue again; the batch remainders the
 // program keeps brought up to date inside the timing, as the raw side counts its balances there); and
-// writing off 200 expired batches. Every run starts from the same rows (what the previous run wrote is
-// taken out again outside the timing), and before timing both sides are checked to write the same rows
-// (for the expense: the statuses of the documents and the day menu, the lines issued and what every
-// batch holds after). After the runs the ratio layer/raw is printed for each (target: within 2). Build
-// with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// writing off the expired batches that still hold something (220 of 240, at differing remainders and
+// prices, in the order of the products' names). Every run starts from the same rows (what the previous
+// run wrote is taken out again outside the timing), and before timing both sides are checked to write
+// the same rows (for the expense: the statuses of the documents and the day menu, the lines issued and
+// what every batch holds after; for the write-off: its lines in their order and its total). After the
+// runs the ratio layer/raw is printed for each (target: within 2, the write-off within 1.7). Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -28,6 +30,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -36,6 +40,7 @@
 namespace {
 
 constexpr int Lines = 200;
+constexpr int ExtraBatches = 40;   // batches of the receipt the expense does not draw on
 QString g_path, g_template;
 long long g_receipt = 0;   // an approved receipt of 200 batches
 long long g_expense = 0;   // a draft expense of 200 lines on them
@@ -313,22 +318,41 @@ bool writeOffLayer()
     return ExpiredWriteOff::offer(database(), s, form) == ExpiredWriteOff::Written;
 }
 
+// The write-off as a hand-written program makes it: the remainder of every approved batch whose use-by
+// date has passed, with its product's name, and a line for each that holds something, in the order of
+// the products' names (the program's lines stand so), then the header's total.
 void writeOffRaw(sqlite3* h)
 {
-    const std::string today = std::to_string(g_today.toJulianDay() - QDate(1899, 12, 30).toJulianDay() + 1);
-    const std::map<long long, double> rest = rawBalance(h, "AND s.date_realization<" + today);
+    // A batch whose use-by date is the day itself may still be issued that day.
+    const std::string today = std::to_string(g_today.toJulianDay() - QDate(1899, 12, 30).toJulianDay());
+    const std::string expired = "AND s.date_realization<" + today;
+    const std::map<long long, double> rest = rawBalance(h, expired);
+    struct Line {
+        std::string product;
+        long long batch;
+        double quantity;
+    };
+    std::vector<Line> lines;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, ("SELECT s.id, p.pname FROM storage s LEFT JOIN products p ON p.id=s.id_product WHERE s.IDSS IN (SELECT IDSS "
+                           "FROM STORAGES) " + expired).c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto left = rest.find(sqlite3_column_int64(st, 0));
+        const double quantity = left == rest.end() ? 0 : std::round(left->second * 1000) / 1000;
+        if (quantity > 0)
+            lines.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), left->first, quantity});
+    }
+    sqlite3_finalize(st);
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return std::tie(a.product, a.batch) < std::tie(b.product, b.batch); });
     bench::RawExec(h, "BEGIN");
     bench::RawExec(h, "INSERT INTO spisanie (\"№docum\", wdate, wtime, status, sum) VALUES ('x', 46000, 0.375, 0, 0)");
     const sqlite3_int64 document = sqlite3_last_insert_rowid(h);
     const std::string id = std::to_string(document);
-    sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "INSERT INTO spisanie_point (id_storage, quantity, id_spisanie, why) VALUES (?, ?, ?, ?)", -1,
                        &st, nullptr);
-    for (const auto& [batch, quantity] : rest) {
-        if (quantity <= 0)
-            continue;
-        sqlite3_bind_int64(st, 1, batch);
-        sqlite3_bind_double(st, 2, quantity);
+    for (const Line& line : lines) {
+        sqlite3_bind_int64(st, 1, line.batch);
+        sqlite3_bind_double(st, 2, line.quantity);
         sqlite3_bind_int64(st, 3, document);
         sqlite3_bind_text(st, 4, "Истек срок реализации", -1, SQLITE_STATIC);
         sqlite3_step(st);
@@ -384,12 +408,35 @@ bool agree(const char* name, bool (*layer)(), void (*raw)(sqlite3*), const std::
     const std::vector<std::string> rawRows = rowsOf(check);
     restoreFile();
     appState().currentDatabase = db::Database::open(g_path, true);
-    for (size_t i = 0; i < std::min(layerRows.size(), rawRows.size()); ++i)
+    for (size_t i = 0, shown = 0; i < std::min(layerRows.size(), rawRows.size()) && shown < 5; ++i)
         if (layerRows[i] != rawRows[i]) {
             std::fprintf(stderr, "%s row %zu: layer %s, raw %s\n", name, i, layerRows[i].c_str(), rawRows[i].c_str());
-            break;
+            ++shown;
         }
     return bench::Agree(name, written && layerRows == rawRows && !rawRows.empty(), std::to_string(rawRows.size()) + " rows");
+}
+
+// The write-off's check compares what can differ: its lines take remainders of several sizes from
+// batches at several prices, in an order other than the batches', and the expired batches with nothing
+// left and those still within their date give none.
+bool writeOffVaries()
+{
+    appState().currentDatabase.reset();
+    restoreFile();
+    sqlite3* h = rawOpen();
+    writeOffRaw(h);
+    sqlite3_close(h);
+    const std::vector<std::string> shape = rowsOf(
+        "SELECT (SELECT count(DISTINCT l.quantity) FROM spisanie_point l WHERE l.why='Истек срок реализации'), (SELECT count(DISTINCT "
+        "s.cost) FROM spisanie_point l JOIN storage s ON s.id=l.id_storage WHERE l.why='Истек срок реализации'), (SELECT count(*) FROM "
+        "spisanie_point a JOIN spisanie_point b ON b.id>a.id AND b.id_storage<a.id_storage WHERE a.why='Истек срок реализации' AND "
+        "b.why=a.why), (SELECT count(*) FROM storage s WHERE NOT EXISTS (SELECT 1 FROM spisanie_point l WHERE l.id_storage=s.id AND "
+        "l.why='Истек срок реализации'))");
+    restoreFile();
+    appState().currentDatabase = db::Database::open(g_path, true);
+    int quantities = 0, prices = 0, reordered = 0, passedOver = 0;
+    return shape.size() == 1 && std::sscanf(shape.front().c_str(), "%d|%d|%d|%d|", &quantities, &prices, &reordered, &passedOver) == 4
+           && quantities > 2 && prices > 2 && reordered > 0 && passedOver > 0;
 }
 
 KORVEL_RATIO_BENCHMARK_PAIR(CopyReceipt);
@@ -425,6 +472,35 @@ bool prepare(const QString& path)
                                  "%2, 0.001, 1)")
                       .arg(g_expense)
                       .arg(i));
+    }
+    // Batches the expense does not draw on, of the same products at other prices: some still within
+    // their use-by date (the day itself too), the others issued in part, in full or written off in part
+    // by documents approved earlier, so that the write-off takes differing remainders of some of them
+    // and passes over the rest.
+    const QString earlier = g_today.addDays(-31).toString(QStringLiteral("#MM/dd/yyyy#"));
+    d.execute(QStringLiteral("insert into expence_docum ([№docum], ddate, status) values (\"0\", %1, -1)").arg(earlier));
+    const long long issued = d.openRecordset(QStringLiteral("select max(id) from expence_docum"))->value(0).toLongLong();
+    d.execute(QStringLiteral("insert into spisanie ([№docum], wdate, status, [sum]) values (\"0\", %1, -1, 0)").arg(earlier));
+    const long long writtenOff = d.openRecordset(QStringLiteral("select max(id) from spisanie"))->value(0).toLongLong();
+    for (int i = 1; i <= ExtraBatches; ++i) {
+        const QString useBy = i % 4 == 0 ? g_today.addDays(i % 8 == 0 ? 0 : 3).toString(QStringLiteral("#MM/dd/yyyy#")) : expired;
+        d.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer) "
+                                 "values (%1, %2, 1000, %3, %4, 1, 0, 1)")
+                      .arg(g_receipt)
+                      .arg((i * 7) % Lines + 1)
+                      .arg(10 + (i % 9) * 1.25)
+                      .arg(useBy));
+        const long long batch = d.openRecordset(QStringLiteral("select max(id) from storage"))->value(0).toLongLong();
+        if (i % 3 != 1)
+            d.execute(QStringLiteral("insert into expense (id_expence_docum, id_storage, quantity, id_type_eating) values (%1, %2, %3, 1)")
+                          .arg(issued)
+                          .arg(batch)
+                          .arg(i % 3 == 0 ? 1000.0 : i * 17.5));
+        if (i % 5 == 1)
+            d.execute(QStringLiteral("insert into spisanie_point (id_spisanie, id_storage, quantity, why) values (%1, %2, %3, \"Порча\")")
+                          .arg(writtenOff)
+                          .arg(batch)
+                          .arg(i * 3.5));
     }
     // The expense was made from a menu-requirement of a day menu that has another one, whose approved
     // expense the approval takes back to a draft.
@@ -464,8 +540,10 @@ bool prepare(const QString& path)
                    "sum(l.quantity) FROM expense l JOIN expence_docum d ON d.id=l.id_expence_docum WHERE d.status=-1 AND "
                    "l.id_storage=s.id), 0) FROM storage s")
            & agree("WriteOffExpired", writeOffLayer, writeOffRaw,
-                   "SELECT d.sum, l.id_storage, l.quantity, l.why FROM spisanie_point l JOIN spisanie d ON d.id=l.id_spisanie "
-                   "ORDER BY l.id_storage");
+                   "SELECT l.id_storage, l.quantity, l.why, d.sum FROM spisanie_point l JOIN spisanie d ON d.id=l.id_spisanie "
+                   "WHERE l.why='Истек срок реализации' ORDER BY l.id")
+           // Of what was there before, the write-off takes some batches in part and passes over others.
+           & bench::Agree("WriteOffData", writeOffVaries(), "remainders and prices differ");
 }
 
 }  // namespace
@@ -473,6 +551,6 @@ bool prepare(const QString& path)
 // Every question is answered Yes: execute, write off.
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("CopyReceipt", 2), bench::Pair("ExecuteExpense", 2), bench::Pair("WriteOffExpired", 2)},
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("CopyReceipt", 2), bench::Pair("ExecuteExpense", 2), bench::Pair("WriteOffExpired", 1.7)},
                                      [] { appState().currentDatabase.reset(); });
 }

@@ -1,5 +1,10 @@
 #include "logic/exchange/ProductsImport.h"
 #include "logic/exchange/XmlPath.h"
+#include "platform/db/JetFunctions.h"
+
+#include <QStringList>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,38 @@ TEST(PackageNumbers, LeadingNumbersOfPackageTexts)
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(PackageLeadingNumber(QString::fromUtf8(c.text), c.commaIsPoint), c.expected) << c.text;
+}
+
+// The plain texts a file gives (digits with one decimal point or comma) are read as the general reading
+// of a number reads them, to the last bit: a rounding of one's own would store other weights and prices.
+TEST(PackageNumbers, PlainTextsReadToTheLastBitAsAnyNumberText)
+{
+    QStringList texts = {QStringLiteral("0,1"), QStringLiteral("0.3"), QStringLiteral(".5"), QStringLiteral("5."), QStringLiteral("00012,340"),
+                         QStringLiteral("123456789012345"), QStringLiteral("12345678901234,5"), QStringLiteral("1234567890123456"),
+                         QStringLiteral("9007199254740993"), QStringLiteral("0,000000000000001"), QStringLiteral("1,2,3"),
+                         QStringLiteral("1.2.3"), QStringLiteral(","), QStringLiteral("."), QStringLiteral("-1,5"), QStringLiteral("+2")};
+    quint32 seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 3000; ++i) {
+        QString t;
+        const int digits = 1 + int(next() % 17);
+        const int point = int(next() % (digits + 2));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                t += next() % 2 ? QLatin1Char(',') : QLatin1Char('.');
+            t += QChar(u'0' + next() % 10);
+        }
+        texts << t;
+    }
+    for (const QString& t : texts)
+        for (const bool commaIsPoint : {true, false}) {
+            QString general = t;
+            if (commaIsPoint)
+                general.replace(QLatin1Char(','), QLatin1Char('.'));
+            const double expected = db::JetFunctions::val(general);
+            const double read = PackageLeadingNumber(t, commaIsPoint);
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << t.toStdString() << " " << commaIsPoint << ": " << read << " against " << expected;
+        }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Activating a menu-requirement window on a full day (5 eater types × 40 dishes of 8 products each,
-// 1,600 work-copy lines, two batches of each of 60 products with approved issues): the balance of every
+// 1,600 work-copy lines, two batches of each of 60 products of differing sizes with approved issues of
+// differing amounts, and a draft expense that takes nothing yet): the balance of every
 // line at the menu date written back, the lines read, the shortage list and the all-eaters grid built
 // with its merged cells, no widgets. Against the raw SQLite C API reading the same batches, issues and
 // lines and writing the same balances in one transaction, in one run; before timing both are checked
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -165,15 +167,23 @@ bool prepare(const QString& path)
     const long long receipt = lastId(QStringLiteral("receipt"));
     d.execute(QStringLiteral("insert into expence_docum ([№docum], ddate, status) values (\"1\", %1, -1)").arg(before));
     const long long expense = lastId(QStringLiteral("expence_docum"));
+    // A draft expense, which takes nothing from the balance yet.
+    d.execute(QStringLiteral("insert into expence_docum ([№docum], ddate, status) values (\"2\", %1, 0)").arg(before));
+    const long long draft = lastId(QStringLiteral("expence_docum"));
+    // The products hold differing stock: batches of several sizes, issued in differing amounts.
     for (int p = 1; p <= Products; ++p) {
         d.execute(QStringLiteral("insert into products (pname, id_ed_izmer, rule_okr) values (\"Продукт %1\", %2, 4)").arg(p).arg(kg));
         const long long product = lastId(QStringLiteral("products"));
         for (int b = 0; b < 2; ++b) {
             d.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, "
-                                     "id_ed_izmer) values (%1, %2, 10, 50, #01/01/2030#, 1, 0, %3)")
-                          .arg(receipt).arg(product).arg(kg));
-            d.execute(QStringLiteral("insert into expense (id_expence_docum, id_storage, quantity, id_type_eating) values (%1, %2, 1.5, 1)")
-                          .arg(expense).arg(lastId(QStringLiteral("storage"))));
+                                     "id_ed_izmer) values (%1, %2, %3, 50, #01/01/2030#, 1, 0, %4)")
+                          .arg(receipt).arg(product).arg(10 + p % 7 + b * 2.5).arg(kg));
+            const long long batch = lastId(QStringLiteral("storage"));
+            d.execute(QStringLiteral("insert into expense (id_expence_docum, id_storage, quantity, id_type_eating) values (%1, %2, %3, 1)")
+                          .arg(expense).arg(batch).arg(1.5 + (p % 5) * 0.25));
+            if (p % 4 == 0)
+                d.execute(QStringLiteral("insert into expense (id_expence_docum, id_storage, quantity, id_type_eating) values (%1, %2, 3, 1)")
+                              .arg(draft).arg(batch));
         }
     }
     std::vector<long long> types, meals;
@@ -232,7 +242,11 @@ bool prepare(const QString& path)
     bool same = layer.size() == raw.size() && raw.size() == size_t(EaterTypes * Dishes * ProductsPerDish);
     for (auto l = layer.begin(), r = raw.begin(); same && l != layer.end(); ++l, ++r)
         same = l->first == r->first && std::fabs(l->second - r->second) < 1e-9 && r->second > 0;
-    return bench::Agree("Activation", same, std::to_string(raw.size()) + " line balances");
+    std::set<double> distinct;
+    for (const auto& [line, balance] : raw)
+        distinct.insert(balance);
+    // The balances differ from product to product, so that a line given another product's balance shows.
+    return bench::Agree("Activation", same && distinct.size() > 10, std::to_string(raw.size()) + " line balances, " + std::to_string(distinct.size()) + " different");
 }
 
 } // namespace

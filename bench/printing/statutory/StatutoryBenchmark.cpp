@@ -1,11 +1,15 @@
 // Printing form No. 299 of a full day: 6 eater types (5 children's, 1 staff), 30 dishes of 4 products each
-// over 60 products, 720 saved lines, batch prices through the stored price queries, every block written
-// into a workbook made from a template (nothing saved). Against the raw SQLite C API running the same
-// queries and laying out the same form through the sheet's plain setters (values, formulas, merged
-// areas, fonts, borders, the work rows deleted, the narrow columns and the page breaks between products
-// at the widths the paper gives), in one run; the two sheets must agree cell for cell and area for area
-// before anything is timed. Target: layer/raw within 3, under 300 ms. Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// over 60 products, 720 saved lines, batch prices from a store history of several receipts (an earlier
+// one, the day's last one with second batches at higher prices or bought by the gram, balances entered
+// later, and a receipt after the day and a draft one that do not count), every block written into a
+// workbook made from a template (nothing saved). Against the raw SQLite C API running the same queries
+// and laying out the same form through the sheet's plain setters (values, formulas, merged areas, fonts,
+// borders, row heights, the work rows deleted, the narrow columns, the products' lines kept together and
+// the page breaks between products at the widths the paper gives), in one run; the two sheets must
+// agree cell for cell, area for area, format for format and size for size, and, laid out for paper as
+// a saved form is, break into the same pages down and across (several of each), before anything is
+// timed. Target: layer/raw within 3, under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful
+// figures.
 
 #include "support/RatioBenchmark.h"
 #include "support/SameSheets.h"
@@ -123,6 +127,24 @@ struct RawColumn {
     QHash<long long, std::pair<double, double>> quantities;   // per product: for one eater, for all eaters
 };
 
+// Each product's price for the day: the highest, per the product's unit, of the batches received on
+// the latest day up to the day (a receipt approved, or a balance entered).
+QHash<long long, double> rawPrices(sqlite3* h)
+{
+    const std::string idm = std::to_string(g_req);
+    const double day = kDay.toJulianDay() - QDate(1899, 12, 30).toJulianDay();
+    QHash<long long, double> prices;
+    rows(h, "SELECT s.id_product, max(e2.koef*s.cost/e.koef) FROM storage s LEFT JOIN receipt r ON r.id=s.id_receipt "
+            "JOIN ed_izmer e ON e.id=s.id_ed_izmer JOIN products p ON p.id=s.id_product JOIN ed_izmer e2 ON e2.id=p.id_ed_izmer "
+            "WHERE s.id_product IN (SELECT id_product FROM menutr_point WHERE idm=" + idm + ") AND (s.status=-1 OR r.status=-1) "
+            "AND (CASE WHEN s.status=-1 THEN coalesce(s.rddate, 32874) ELSE r.rdate END) = (SELECT max(CASE WHEN s2.status=-1 "
+            "THEN coalesce(s2.rddate, 32874) ELSE r2.rdate END) FROM storage s2 LEFT JOIN receipt r2 ON r2.id=s2.id_receipt "
+            "WHERE s2.id_product=s.id_product AND (s2.status=-1 OR r2.status=-1) AND (CASE WHEN s2.status=-1 THEN "
+            "coalesce(s2.rddate, 32874) ELSE r2.rdate END)<=" + std::to_string(day) + ") GROUP BY s.id_product",
+         [&](sqlite3_stmt* st) { prices.insert(sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1)); });
+    return prices;
+}
+
 std::unique_ptr<Workbook> rawForm299(sqlite3* h)
 {
     const std::string dm = std::to_string(g_menu), idm = std::to_string(g_req);
@@ -218,13 +240,14 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
              // A fixed planned cost, else the day's quantities at the planned prices per eater, else none.
              const double fixedCost = isNull(st, 5) ? 0 : sqlite3_column_double(st, 5);
              const double count = sqlite3_column_double(st, 2);
-             if (fixedCost != 0)
-                 w.setNumber(r, 20, std::round(fixedCost * 100) / 100);
-             else if (!isNull(st, 6) && sqlite3_column_double(st, 6) > 0 && count > 0)
-                 w.setNumber(r, 20, std::round(sqlite3_column_double(st, 6) / count * 100) / 100);
-             else
+             // A cost in money; none, said in the middle of the cell.
+             if (fixedCost != 0 || (!isNull(st, 6) && sqlite3_column_double(st, 6) > 0 && count > 0)) {
+                 w.setNumber(r, 20, std::round((fixedCost != 0 ? fixedCost : sqlite3_column_double(st, 6) / count) * 100) / 100);
+                 w.setNumberFormat(CellRange::cell(r, 20), kMoney);
+             } else {
                  w.setText(r, 20, QStringLiteral("не задана"));
-             w.setNumberFormat(CellRange::cell(r, 20), kMoney);
+                 x.center(r, 20);
+             }
              x.merge(r, 24, r, 27);
              x.font(r, 24, f8);
              w.setNumber(r, 24, 0);
@@ -408,15 +431,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     x.frame(s + 12, F, s + 20, L);
     x.frame(s + 20, F, s + 20, L);
     // The product rows: number, name, unit, price and the sum formula, each product on two rows.
-    QHash<long long, double> prices;
-    rows(h, "SELECT s.id_product, max(e2.koef*s.cost/e.koef) FROM storage s LEFT JOIN receipt r ON r.id=s.id_receipt "
-            "JOIN ed_izmer e ON e.id=s.id_ed_izmer JOIN products p ON p.id=s.id_product JOIN ed_izmer e2 ON e2.id=p.id_ed_izmer "
-            "WHERE s.id_product IN (SELECT id_product FROM menutr_point WHERE idm=" + idm + ") AND (s.status=-1 OR r.status=-1) "
-            "AND (CASE WHEN s.status=-1 THEN coalesce(s.rddate, 32874) ELSE r.rdate END) = (SELECT max(CASE WHEN s2.status=-1 "
-            "THEN coalesce(s2.rddate, 32874) ELSE r2.rdate END) FROM storage s2 LEFT JOIN receipt r2 ON r2.id=s2.id_receipt "
-            "WHERE s2.id_product=s.id_product AND (s2.status=-1 OR r2.status=-1) AND (CASE WHEN s2.status=-1 THEN "
-            "coalesce(s2.rddate, 32874) ELSE r2.rdate END)<=" + std::to_string(day) + ") GROUP BY s.id_product",
-         [&](sqlite3_stmt* st) { prices.insert(sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1)); });
+    const QHash<long long, double> prices = rawPrices(h);
     const int P = L - 7, Q = L - 6;
     w.setColumnWidth(L - 8, L - 6, 10);
     // Formulas as the fastest way the sheet offers: one relative text per column, read once.
@@ -550,18 +565,26 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     w.setColumnWidth(X, X, 8.5);
     w.setColumnWidth(X + 1, corrections, 4.5);
     w.setColumnWidth(actual, actual, 14);
+    // The requisites and the eater types' lines as tall as a line of their type, as the products' are.
+    const auto lineOf = [](const QString& size) { return std::ceil(size.toDouble() * 1.15 * 4 + 0.2) / 4; };
     for (int row : {1, 2, 4})
-        w.setRowHeight(row, row, 10.5);
-    w.setRowHeight(7, 6 + eaterRows, 10.5);
+        w.setRowHeight(row, row, lineOf(f8));
+    w.setRowHeight(7, 6 + eaterRows, lineOf(f8));
     if (7 + eaterRows <= s + 11)
         w.setRowHeight(7 + eaterRows, s + 11, 3);
-    const auto lineOf = [](const QString& size) { return std::ceil(size.toDouble() * 1.15 * 4 + 0.2) / 4; };
     const double line = lineOf(f8), allLine = std::max({line, lineOf(g_fonts.schrif1), lineOf(g_fonts.schrif2)});
     w.setRowHeight(s + 12, T, line);
     for (int row = s + 23; row < T; row += 2)
         w.setRowHeight(row + 1, row + 1, allLine);
     book->setPrintTitleRows(0, s + 12, s + 22);
     book->setPrintTitleColumns(0, 1, 8);
+    // A product's two lines on one page, and the last three products with the total.
+    const int lastProduct = Z - 3;
+    const int tail = std::max(s + 23, lastProduct - 5);
+    for (int row = s + 23; row < tail; row += 2)
+        w.keepTogether(row, row + 1);
+    if (lastProduct > s + 23)
+        w.keepTogether(tail, T);
     // Pages across end where a dish's columns end, as far right as the paper holds at the office suite's
     // widths; a heading of the meals a page ends inside is named again on the next page.
     // The widths and heights the paper gives; the pages down are laid out when the book is saved, as the
@@ -704,10 +727,41 @@ bool sameCells()
     const Worksheet &l = *layer.book->activeSheet(), &r = *raw->activeSheet();
     if (!bench::SameSheets("Form299", l, r))
         return false;
-    // The pages end at the same rows and columns.
-    return bench::Agree("Form299 pages", l.pageBreaks() == r.pageBreaks() && l.columnBreaks() == r.columnBreaks(),
-                        std::to_string(l.pageBreaks().size()) + " breaks down and " + std::to_string(l.columnBreaks().size())
-                            + " across compared");
+    // The pages end at the same rows and columns, the pages down laid out as they are when the form is
+    // saved; the day's products run on to several pages down and the dishes to several across.
+    layer.book->layOutPagesDown();
+    raw->layOutPagesDown();
+    if (!bench::SameSheets("Form299 laid out", l, r))
+        return false;
+    if (!bench::SameLayout("Form299 look", *layer.book, *raw))
+        return false;
+    const bool pages = l.pageBreaks() == r.pageBreaks() && l.columnBreaks() == r.columnBreaks();
+    if (!pages) {
+        const auto list = [](const QList<int>& breaks) {
+            std::string out;
+            for (int b : breaks)
+                out += std::to_string(b) + " ";
+            return out;
+        };
+        std::fprintf(stderr, "layer: down %s across %s\nraw:   down %s across %s\n", list(l.pageBreaks()).c_str(), list(l.columnBreaks()).c_str(),
+                     list(r.pageBreaks()).c_str(), list(r.columnBreaks()).c_str());
+    }
+    if (!bench::Agree("Form299 pages", pages && l.pageBreaks().size() > 1 && !l.columnBreaks().isEmpty(),
+                      std::to_string(l.pageBreaks().size()) + " breaks down and " + std::to_string(l.columnBreaks().size())
+                          + " across compared"))
+        return false;
+    // The prices compared are found among batches of several prices: of the products, how many take
+    // another price than that of their first batch in the day's last receipt.
+    h = nullptr;
+    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    const QHash<long long, double> found = rawPrices(h);
+    int other = 0;
+    rows(h, "SELECT s.id_product, s.cost FROM storage s WHERE s.id IN (SELECT min(id) FROM storage WHERE id_receipt=(SELECT min(id) FROM "
+            "receipt) GROUP BY id_product)",
+         [&](sqlite3_stmt* st) { other += found.value(sqlite3_column_int64(st, 0)) != sqlite3_column_double(st, 1) ? 1 : 0; });
+    sqlite3_close(h);
+    return bench::Agree("Form299 prices", found.size() == Products && other >= Products / 3,
+                        std::to_string(found.size()) + " prices compared, " + std::to_string(other) + " of them not the last receipt's first");
 }
 
 bool prepare(const QString& path)
@@ -731,6 +785,38 @@ bool prepare(const QString& path)
         products.push_back(lastId(QStringLiteral("products")));
         d.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer) values "
                                  "(%1, %2, 10, %3, 1, 0, %4)").arg(receipt).arg(products.back()).arg(40 + p).arg(kg));
+    }
+    // The store's history before and after the day, so that each product's price is found among batches
+    // of several prices: an earlier receipt; in the day's last receipt a second batch at another price, or
+    // one bought by the gram; a receipt after the day and a draft one, neither of which counts; and
+    // batches entered as balances on a later day than the last receipt.
+    d.execute(QStringLiteral("insert into ed_izmer (ename, koef) values (\"г\", 1)"));
+    const long long gram = lastId(QStringLiteral("ed_izmer"));
+    const auto receiptOn = [&](const QDate& on, int status) {
+        d.execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values (\"%1\", #%2#, %3)")
+                      .arg(on.toString(QStringLiteral("ddMM")), on.toString(QStringLiteral("MM/dd/yyyy")))
+                      .arg(status));
+        return lastId(QStringLiteral("receipt"));
+    };
+    const long long earlier = receiptOn(kDay.addDays(-10), -1), later = receiptOn(kDay.addDays(3), -1), draft = receiptOn(kDay.addDays(-1), 0);
+    const auto batch = [&](long long into, long long product, double cost, long long unit) {
+        d.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer) values "
+                                 "(%1, %2, 10, %3, 1, 0, %4)").arg(into).arg(product).arg(cost).arg(unit));
+    };
+    for (int p = 1; p <= Products; ++p) {
+        const long long product = products[static_cast<size_t>(p - 1)];
+        batch(earlier, product, 30 + p, kg);
+        if (p % 3 == 0)
+            batch(receipt, product, 47.5 + p, kg);
+        if (p % 4 == 0)
+            batch(receipt, product, 0.045 + p / 1000.0, gram);
+        if (p % 2 == 0)
+            batch(later, product, 99, kg);
+        if (p % 5 == 0)
+            batch(draft, product, 77, kg);
+        if (p % 7 == 0)
+            d.execute(QStringLiteral("insert into storage (id_product, quantity, cost, IDSS, status, id_ed_izmer, rddate) values "
+                                     "(%1, 5, 55.25, 1, -1, %2, #%3#)").arg(product).arg(kg).arg(kDay.addDays(-2).toString(QStringLiteral("MM/dd/yyyy"))));
     }
     for (int t = 1; t <= EaterTypes; ++t) {
         d.execute(QStringLiteral("insert into type_eating (ename, shname, kod, status, pes) values (\"Тип %1\", \"Т%1\", \"%3\", -1, %2)")

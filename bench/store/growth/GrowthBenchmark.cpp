@@ -15,7 +15,7 @@
 //    product and per price (the figures of the statutory form OKUD 0504035). Goal: at ten years at most
 //    1.5 times what they cost at 2.5 years (a new database has no month behind it).
 //  - YearBackReceipt: a draft receipt dated a year back approved through the OK command, what it changes
-//    tried, put to the user (answered "Да") and kept, the year's expenses issued anew. Goal: 2 s in all.
+//    tried, put to the user (answered "Да") and kept, the year's expenses issued anew. Goal: 1 s in all.
 //  - Memory: the resident memory of the process after that approval against before it, the file still
 //    open as the program keeps it. Goal: back within 16 MB of where it was.
 //  - Form299Draft and Form299Issued: form No. 299 of the last day of the history, printed from its
@@ -591,7 +591,7 @@ void print(const Figures& f)
         double ratio;   // the growth to stay within (0: none)
         double ms;      // the time to stay within at every size (0: none)
     } steps[] = {{"DayApproval", newDb, 1.5, 0}, {"DayApprovalAgain", newDb, 1.5, 0}, {"Turnover", middle, 1.5, 0}, {"Turnover0504035", middle, 1.5, 0},
-                 {"YearBackReceipt", newDb, 0, 2000}};
+                 {"YearBackReceipt", newDb, 0, 1000}};
     std::printf("\n%-16s %26s %26s %26s\n", "", "new", "2.5 years", "10 years");
     for (const auto& step : steps) {
         const std::map<int, Time>& t = f.times.at(step.name);

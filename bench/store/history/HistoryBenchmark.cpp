@@ -15,15 +15,18 @@
 //    that counts every batch's remainder at the period's start from its documents, reads the period's
 //    movements and closes with the opening plus the movements;
 //  - Reissue: a receipt dated 5 days, 5 weeks and a year back approved, with the re-issue of the
-//    approved expenses after it (the program's one balance pass over the period), against a raw
-//    re-issue doing the same in one pass (each timed on a fresh copy of the file);
+//    approved expenses and write-offs after it (the program's one balance pass over the period),
+//    against a raw re-issue doing the same in one pass: the same documents, lines, totals, costs and
+//    scratch balances, each timed on a fresh copy of the file (goals: 1 s five weeks and a year back,
+//    and a year back at most twice the raw re-issue);
 //  - FirstBalance: the file opened and the remainder of every batch counted, which the batch-balance
 //    service keeps for the connection from then on (the program counts them when it opens the file,
 //    so the steps above start from them), against the raw SQLite opening and counting the same
 //    remainders.
 //
 // Both sides are checked to agree before anything is timed (the same balances, lines, pages, documents
-// and rows). After the runs the median times of three are printed per size with the ratio to the raw
+// and rows; for the re-issue every stored line of the expenses and write-offs from its date on, with
+// their batches, eater types and quantities, the documents' totals and the menu-requirements' costs). After the runs the median times of three are printed per size with the ratio to the raw
 // side, the growth from the new database and the goal. Build with CMAKE_BUILD_TYPE=Release for
 // meaningful figures.
 
@@ -523,21 +526,58 @@ Remainders firstBalanceRaw(const QString& path)
 
 // ---- the re-issue --------------------------------------------------------------------------------------
 
-// What each approved expense from `from` on issued, per product.
-using Issued = std::map<std::pair<long long, long long>, double>;   // (expense, product)
+// What the re-issue stored from `from` on: every line of the approved expenses (expense, batch, eater
+// type, quantity), the total of each expense and the cost of the menu-requirement it was made from,
+// and the batches' balances the last issue left in the scratch table.
+struct Issued {
+    std::multiset<std::tuple<long long, long long, long long, double>> lines;
+    std::map<long long, double> totals;      // by expense
+    std::map<long long, double> costs;       // by menu-requirement
+    std::multiset<std::tuple<long long, long long, double>> scratch;   // product, batch, balance
+    std::multiset<std::tuple<long long, long long, double>> writtenOff;   // write-off, batch, quantity
+    std::map<long long, double> writeOffTotals;
+    bool operator==(const Issued& o) const
+    {
+        return lines == o.lines && totals == o.totals && costs == o.costs && scratch == o.scratch && writtenOff == o.writtenOff &&
+               writeOffTotals == o.writeOffTotals;
+    }
+    bool empty() const { return lines.empty(); }
+};
 
 Issued issuedFrom(sqlite3* h, const QDate& from)
 {
     Issued issued;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "SELECT x.id_expence_docum, s.id_product, sum(x.quantity) FROM expense x JOIN expence_docum d ON "
-                       "d.id=x.id_expence_docum JOIN storage s ON s.id=x.id_storage WHERE d.status=-1 AND d.ddate>=? GROUP BY 1, 2",
-                       -1, &st, nullptr);
-    sqlite3_bind_double(st, 1, jetDay(from));
-    while (sqlite3_step(st) == SQLITE_ROW)
-        issued[{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)}] = thousandths(sqlite3_column_double(st, 2));
-    sqlite3_finalize(st);
+    const auto each = [&](const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+        if (sqlite3_bind_parameter_count(st) > 0)
+            sqlite3_bind_double(st, 1, jetDay(from));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            row(st);
+        sqlite3_finalize(st);
+    };
+    each("SELECT x.id_expence_docum, x.id_storage, x.id_type_eating, x.quantity FROM expense x JOIN expence_docum d ON "
+         "d.id=x.id_expence_docum WHERE d.status=-1 AND d.ddate>=?",
+         [&](sqlite3_stmt* st) {
+             issued.lines.insert({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2),
+                                  thousandths(sqlite3_column_double(st, 3))});
+         });
+    // Totals to the hundredth of a kopeck: a kopeck apart would be another total.
+    const auto exact = [](double v) { return std::nearbyint(v * 10000) / 10000; };
+    each("SELECT id, \"SUM\" FROM expence_docum WHERE status=-1 AND ddate>=?",
+         [&](sqlite3_stmt* st) { issued.totals[sqlite3_column_int64(st, 0)] = exact(sqlite3_column_double(st, 1)); });
+    each("SELECT m.idm, m.STOIM FROM menutr m JOIN expence_docum d ON d.id=m.id_ex WHERE d.status=-1 AND d.ddate>=?",
+         [&](sqlite3_stmt* st) { issued.costs[sqlite3_column_int64(st, 0)] = exact(sqlite3_column_double(st, 1)); });
+    each("SELECT w.id_spisanie, w.id_storage, w.quantity FROM spisanie_point w JOIN spisanie v ON v.id=w.id_spisanie WHERE "
+         "v.status=-1 AND v.wdate>=?",
+         [&](sqlite3_stmt* st) {
+             issued.writtenOff.insert({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), thousandths(sqlite3_column_double(st, 2))});
+         });
+    each("SELECT id, \"SUM\" FROM spisanie WHERE status=-1 AND wdate>=?",
+         [&](sqlite3_stmt* st) { issued.writeOffTotals[sqlite3_column_int64(st, 0)] = exact(sqlite3_column_double(st, 1)); });
+    each("SELECT pid, eid, kol FROM VREM_TAB_KOL", [&](sqlite3_stmt* st) {
+        issued.scratch.insert({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), thousandths(sqlite3_column_double(st, 2))});
+    });
     return issued;
 }
 
@@ -554,71 +594,209 @@ void reissueLayer(const QString& path, int back, long long receipt)
     appState().currentDatabase.reset();
 }
 
-// The raw re-issue: the receipt approved, then in one transaction every approved expense made from a
-// menu-requirement from its date on issued anew in date order, each from what its day's batches hold
-// (received by its date, in date at it) after the issues before it, oldest batch first.
+// The raw re-issue, as a hand-written program does it in one transaction: the receipt approved; the
+// approved expenses from its date on that draw on (or whose menu-requirement needs) one of its products,
+// with the lines they had, and the approved write-offs from its date on that draw on one of them; the
+// expenses' lines deleted; every batch of the products involved with what the other issues left it,
+// and the write-offs' lines, read once. Then in date order (on one day the expenses first) each expense
+// is issued anew from its menu-requirement's need per product and eater type, from the batches received
+// by its day and in date there, oldest use-by date first, never beyond what a batch holds at its day;
+// its lines, its total and its menu-requirement's cost written; and each write-off that no longer holds
+// keeps of each line what its batch still gives, its total written. Then what changed is named (the
+// products and batches of the changed documents), and the batches' balances of the last issue go to the
+// scratch table.
 void reissueRaw(const QString& path, int back, long long receipt)
 {
     sqlite3* h = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     bench::RawAsTheLayer(h);
     const double from = jetDay(kDay.addDays(-back));
-    bench::RawExec(h, "UPDATE receipt SET status=-1 WHERE id=" + std::to_string(receipt));
+    const std::string rid = std::to_string(receipt);
     bench::RawExec(h, "BEGIN");
-    struct Expense {
-        long long id, saved;
-        double date;
-    };
-    std::vector<Expense> expenses;
+    bench::RawExec(h, "UPDATE receipt SET status=-1 WHERE id=" + rid);
+    const std::string ofReceipt = "(SELECT DISTINCT id_product FROM storage WHERE id_receipt=" + rid + ")";
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "SELECT e.id, m.idm, e.ddate FROM menutr m JOIN expence_docum e ON e.id=m.id_ex WHERE e.ddate>=? AND "
-                       "e.status=-1 AND m.status=-1 ORDER BY e.ddate, m.idm",
-                       -1, &st, nullptr);
-    sqlite3_bind_double(st, 1, from);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        expenses.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_double(st, 2)});
-    sqlite3_finalize(st);
-    std::string ids;
-    for (const Expense& e : expenses)
-        ids += (ids.empty() ? "" : ",") + std::to_string(e.id);
-    if (!ids.empty())
-        bench::RawExec(h, "DELETE FROM expense WHERE id_expence_docum IN (" + ids + ")");
-    // One balance pass: every batch of the menu products with what the other issues left.
+    const auto each = [&](const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) {
+        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+        for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+            sqlite3_bind_double(st, i, from);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            row(st);
+        sqlite3_finalize(st);
+    };
+    // The documents, in the order they are issued anew: by date, on one day expenses first, then by id.
+    struct Document {
+        double date;
+        int kind;   // 22 expense, 25 write-off
+        long long id, saved;
+    };
+    std::vector<Document> documents;
+    each("SELECT e.id, m.idm, e.ddate FROM menutr m JOIN expence_docum e ON e.id=m.id_ex WHERE e.ddate>=? AND e.status=-1 AND "
+         "m.status=-1 AND (EXISTS (SELECT 1 FROM expense l JOIN storage s ON s.id=l.id_storage WHERE l.id_expence_docum=e.id AND "
+         "s.id_product IN " + ofReceipt + ") OR EXISTS (SELECT 1 FROM menutr_point p WHERE p.IDM=m.idm AND p.id_product IN " +
+             ofReceipt + "))",
+         [&](sqlite3_stmt* r) { documents.push_back({sqlite3_column_double(r, 2), 22, sqlite3_column_int64(r, 0), sqlite3_column_int64(r, 1)}); });
+    each("SELECT v.id, v.wdate FROM spisanie v WHERE v.wdate>=? AND v.status=-1 AND EXISTS (SELECT 1 FROM spisanie_point w JOIN "
+         "storage s ON s.id=w.id_storage WHERE w.id_spisanie=v.id AND s.id_product IN " + ofReceipt + ")",
+         [&](sqlite3_stmt* r) { documents.push_back({sqlite3_column_double(r, 1), 25, sqlite3_column_int64(r, 0), 0}); });
+    std::sort(documents.begin(), documents.end(), [](const Document& a, const Document& b) {
+        return std::tie(a.date, a.kind, a.id) < std::tie(b.date, b.kind, b.id);
+    });
+    std::string expenses = "0", saved = "0", writeOffs = "0";
+    for (const Document& d : documents) {
+        (d.kind == 22 ? expenses : writeOffs) += "," + std::to_string(d.id);
+        if (d.kind == 22)
+            saved += "," + std::to_string(d.saved);
+    }
+    // What each document issued before, per product and batch.
+    using PerProduct = std::map<long long, std::map<long long, double>>;
+    std::map<std::pair<int, long long>, PerProduct> before, after;
+    each("SELECT x.id_expence_docum, s.id_product, x.id_storage, x.quantity FROM expense x JOIN storage s ON s.id=x.id_storage WHERE "
+         "x.id_expence_docum IN (" + expenses + ")",
+         [&](sqlite3_stmt* r) {
+             double& q = before[{22, sqlite3_column_int64(r, 0)}][sqlite3_column_int64(r, 1)][sqlite3_column_int64(r, 2)];
+             q = thousandths(q + sqlite3_column_double(r, 3));
+         });
+    bench::RawExec(h, "DELETE FROM expense WHERE id_expence_docum IN (" + expenses + ")");
+    // The write-offs' lines, in their order.
+    struct WriteOffLine {
+        long long id, writeOff, batch, product;
+        double quantity;
+    };
+    std::map<long long, std::vector<WriteOffLine>> writeOffLines;
+    each("SELECT w.id, w.id_spisanie, w.id_storage, s.id_product, w.quantity FROM spisanie_point w JOIN storage s ON s.id=w.id_storage "
+         "WHERE w.id_spisanie IN (" + writeOffs + ") ORDER BY w.id",
+         [&](sqlite3_stmt* r) {
+             const WriteOffLine l{sqlite3_column_int64(r, 0), sqlite3_column_int64(r, 1), sqlite3_column_int64(r, 2),
+                                  sqlite3_column_int64(r, 3), sqlite3_column_double(r, 4)};
+             writeOffLines[l.writeOff].push_back(l);
+             double& q = before[{25, l.writeOff}][l.product][l.batch];
+             q = thousandths(q + l.quantity);
+         });
+    // One balance pass: every batch of the products involved with what the issues not issued anew left
+    // it, in the order an issue takes them.
     struct Batch {
         long long id, product;
-        double date, useBy, left;
+        double date, useBy, left, cost, factor;
     };
-    std::vector<Batch> batches;
-    sqlite3_prepare_v2(h,
-                       "SELECT s.id, s.id_product, r.rdate, s.date_realization, s.quantity - coalesce((SELECT sum(x.quantity) FROM "
-                       "expense x JOIN expence_docum d ON d.id=x.id_expence_docum WHERE d.status=-1 AND x.id_storage=s.id),0) - "
-                       "coalesce((SELECT sum(w.quantity) FROM spisanie_point w JOIN spisanie v ON v.id=w.id_spisanie WHERE "
-                       "v.status=-1 AND w.id_storage=s.id),0) AS left FROM storage s JOIN receipt r ON r.id=s.id_receipt WHERE "
-                       "r.status=-1 AND s.id_product<=32 AND left>0 ORDER BY r.rdate, s.id",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        batches.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_double(st, 2),
-                           sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
-    sqlite3_finalize(st);
+    std::map<long long, std::vector<Batch>> ofProduct;
+    each("SELECT s.id, s.id_product, r.rdate, s.date_realization, s.quantity - coalesce((SELECT sum(x.quantity) FROM expense x JOIN "
+         "expence_docum d ON d.id=x.id_expence_docum WHERE d.status=-1 AND x.id_storage=s.id),0) - coalesce((SELECT sum(w.quantity) "
+         "FROM spisanie_point w JOIN spisanie v ON v.id=w.id_spisanie WHERE v.status=-1 AND w.id_storage=s.id AND v.id NOT IN (" +
+             writeOffs + ")),0) AS left, s.cost, u.koef FROM storage s JOIN receipt r ON r.id=s.id_receipt LEFT JOIN ed_izmer u ON "
+         "u.id=s.id_ed_izmer WHERE r.status=-1 AND s.id_product IN (SELECT id_product FROM menutr_point WHERE IDM IN (" + saved +
+             ") UNION SELECT s.id_product FROM spisanie_point w JOIN storage s ON s.id=w.id_storage WHERE w.id_spisanie IN (" +
+             writeOffs + ")) ORDER BY s.id_product, s.date_realization IS NOT NULL, s.date_realization, r.rdate, s.id",
+         [&](sqlite3_stmt* r) {
+             // A batch the other issues emptied gives nothing on any day.
+             if (thousandths(sqlite3_column_double(r, 4)) <= 0)
+                 return;
+             ofProduct[sqlite3_column_int64(r, 1)].push_back(
+                 {sqlite3_column_int64(r, 0), sqlite3_column_int64(r, 1), sqlite3_column_double(r, 2),
+                  sqlite3_column_type(r, 3) == SQLITE_NULL ? 1e18 : sqlite3_column_double(r, 3), thousandths(sqlite3_column_double(r, 4)),
+                  sqlite3_column_double(r, 5), sqlite3_column_type(r, 6) == SQLITE_NULL ? 1 : sqlite3_column_double(r, 6)});
+         });
+    std::map<long long, Batch*> batchOf;
+    for (auto& [product, list] : ofProduct)
+        for (Batch& b : list)
+            batchOf[b.id] = &b;
+    // The write-offs of one day count on that day for the expenses before them.
+    std::map<long long, double> sameDay;
+    const auto writtenOffToday = [&](long long batch) {
+        const auto it = sameDay.find(batch);
+        return it == sameDay.end() ? 0.0 : it->second;
+    };
+    double day = -1;
     sqlite3_stmt* need = nullptr;
-    sqlite3_prepare_v2(h, "SELECT id_product, id_type_eating, sum(kolv) FROM menutr_point WHERE IDM=? GROUP BY 1, 2", -1, &need, nullptr);
+    sqlite3_prepare_v2(h, "SELECT id_product, id_type_eating, sum(kolv) FROM menutr_point WHERE IDM=? GROUP BY 2, 1", -1, &need, nullptr);
     sqlite3_stmt* line = nullptr;
     sqlite3_prepare_v2(h, "INSERT INTO expense (id_expence_docum, id_storage, quantity, id_type_eating) VALUES (?,?,?,?)", -1, &line, nullptr);
-    for (const Expense& e : expenses) {
-        sqlite3_bind_int64(need, 1, e.saved);
+    sqlite3_stmt* total = nullptr;
+    sqlite3_prepare_v2(h, "UPDATE expence_docum SET \"SUM\"=? WHERE id=?", -1, &total, nullptr);
+    sqlite3_stmt* cost = nullptr;
+    sqlite3_prepare_v2(h, "UPDATE menutr SET STOIM=? WHERE id_ex=?", -1, &cost, nullptr);
+    sqlite3_stmt* writeOffTotal = nullptr;
+    sqlite3_prepare_v2(h, "UPDATE spisanie SET \"SUM\"=(SELECT round(sum(s.cost*w.quantity), ?) FROM spisanie_point w JOIN storage s ON "
+                          "s.id=w.id_storage WHERE w.id_spisanie=?) WHERE id=?", -1, &writeOffTotal, nullptr);
+    sqlite3_stmt* keepLine = nullptr;
+    sqlite3_prepare_v2(h, "UPDATE spisanie_point SET quantity=? WHERE id=?", -1, &keepLine, nullptr);
+    sqlite3_stmt* dropLine = nullptr;
+    sqlite3_prepare_v2(h, "DELETE FROM spisanie_point WHERE id=?", -1, &dropLine, nullptr);
+    const double totalScale = std::pow(10.0, appState().roundingDigits);
+    std::vector<const Batch*> lastBalances;
+    for (const Document& d : documents) {
+        if (d.date != day) {
+            day = d.date;
+            sameDay.clear();
+            for (const Document& o : documents)
+                if (o.kind == 25 && o.date == day)
+                    for (const WriteOffLine& l : writeOffLines[o.id])
+                        sameDay[l.batch] += l.quantity;
+        }
+        if (d.kind == 25) {
+            std::vector<WriteOffLine>& lines = writeOffLines[d.id];
+            for (const WriteOffLine& l : lines)
+                sameDay[l.batch] -= l.quantity;
+            std::map<long long, double> own;
+            for (const WriteOffLine& l : lines)
+                own[l.batch] += l.quantity;
+            bool holds = true;
+            for (const auto& [batch, q] : own)
+                holds = holds && batchOf.count(batch) && batchOf[batch]->date <= d.date && thousandths(batchOf[batch]->left - q) >= 0;
+            for (WriteOffLine& l : lines) {
+                Batch* b = batchOf.count(l.batch) ? batchOf[l.batch] : nullptr;
+                const double available = b && b->date <= d.date ? std::max(0.0, b->left) : 0;
+                const double keep = holds ? l.quantity : std::max(0.0, std::min(l.quantity, available));
+                if (keep < l.quantity) {
+                    sqlite3_stmt* write = keep > 0 ? keepLine : dropLine;
+                    int i = 1;
+                    if (keep > 0)
+                        sqlite3_bind_double(write, i++, keep);
+                    sqlite3_bind_int64(write, i, l.id);
+                    sqlite3_step(write);
+                    sqlite3_reset(write);
+                }
+                l.quantity = keep;
+                if (b)
+                    b->left = thousandths(b->left - keep);
+                if (keep > 0) {
+                    double& q = after[{25, d.id}][l.product][l.batch];
+                    q = thousandths(q + keep);
+                }
+            }
+            if (!holds) {
+                sqlite3_bind_int(writeOffTotal, 1, appState().roundingDigits);
+                sqlite3_bind_int64(writeOffTotal, 2, d.id);
+                sqlite3_bind_int64(writeOffTotal, 3, d.id);
+                sqlite3_step(writeOffTotal);
+                sqlite3_reset(writeOffTotal);
+            }
+            continue;
+        }
+        double sum = 0;
+        std::set<long long> products;
+        std::vector<const Batch*> offered;
+        sqlite3_bind_int64(need, 1, d.saved);
         while (sqlite3_step(need) == SQLITE_ROW) {
             const long long product = sqlite3_column_int64(need, 0), type = sqlite3_column_int64(need, 1);
+            if (products.insert(product).second)
+                for (const Batch& b : ofProduct[product])
+                    if (b.date <= d.date && b.useBy >= d.date && thousandths(b.left - writtenOffToday(b.id)) > 0)
+                        offered.push_back(&b);
             double left = thousandths(sqlite3_column_double(need, 2));
-            for (Batch& b : batches) {
+            for (Batch& b : ofProduct[product]) {
                 if (left <= 0)
                     break;
-                if (b.product != product || b.date > e.date || b.useBy < e.date || b.left <= 0)
+                const double holding = thousandths(b.left - writtenOffToday(b.id));
+                if (b.date > d.date || b.useBy < d.date || holding <= 0)
                     continue;
-                const double part = thousandths(std::min(left, b.left));
+                const double part = thousandths(std::min(left, holding));
                 b.left = thousandths(b.left - part);
                 left = thousandths(left - part);
-                sqlite3_bind_int64(line, 1, e.id);
+                sum += part * b.cost;
+                double& q = after[{22, d.id}][product][b.id];
+                q = thousandths(q + part);
+                sqlite3_bind_int64(line, 1, d.id);
                 sqlite3_bind_int64(line, 2, b.id);
                 sqlite3_bind_double(line, 3, part);
                 sqlite3_bind_int64(line, 4, type);
@@ -627,9 +805,61 @@ void reissueRaw(const QString& path, int back, long long receipt)
             }
         }
         sqlite3_reset(need);
+        sum = std::nearbyint(sum * totalScale) / totalScale;
+        for (sqlite3_stmt* write : {total, cost}) {
+            sqlite3_bind_double(write, 1, sum);
+            sqlite3_bind_int64(write, 2, d.id);
+            sqlite3_step(write);
+            sqlite3_reset(write);
+        }
+        lastBalances = offered;
     }
-    sqlite3_finalize(need);
-    sqlite3_finalize(line);
+    for (sqlite3_stmt* done : {need, line, total, cost, writeOffTotal, keepLine, dropLine})
+        sqlite3_finalize(done);
+    // What changed, named as the question names it: the products and the batches of the changed ones.
+    std::set<long long> changedProducts, changedBatches;
+    for (const Document& d : documents) {
+        const PerProduct& was = before[{d.kind, d.id}];
+        const PerProduct& is = after[{d.kind, d.id}];
+        for (const PerProduct* side : {&was, &is})
+            for (const auto& [product, perBatch] : *side) {
+                const PerProduct& other = side == &was ? is : was;
+                if (other.count(product) && other.at(product) == perBatch)
+                    continue;
+                changedProducts.insert(product);
+                for (const auto& [batch, q] : perBatch)
+                    changedBatches.insert(batch);
+            }
+    }
+    std::string productList = "0", batchList = "0";
+    for (long long p : changedProducts)
+        productList += "," + std::to_string(p);
+    for (long long b : changedBatches)
+        batchList += "," + std::to_string(b);
+    std::map<long long, std::string> names;
+    const auto name = [&](sqlite3_stmt* r) {
+        const unsigned char* text = sqlite3_column_text(r, 1);
+        names[sqlite3_column_int64(r, 0)] = text ? reinterpret_cast<const char*>(text) : "";
+    };
+    each("SELECT p.id, p.pname || ' ' || coalesce(u.ename, '') FROM products p LEFT JOIN ed_izmer u ON u.id=p.id_ed_izmer WHERE p.id "
+         "IN (" + productList + ")",
+         name);
+    each("SELECT s.id, coalesce(r.\"№docum\", '') || ' ' || coalesce(r.rdate, '') FROM storage s LEFT JOIN receipt r ON "
+         "r.id=s.id_receipt WHERE s.id IN (" + batchList + ")",
+         name);
+    bench::RawExec(h, "DELETE FROM VREM_TAB_KOL");
+    sqlite3_prepare_v2(h, "INSERT INTO VREM_TAB_KOL (pid, pname, kol, koef, eid) VALUES (?, (SELECT pname FROM products WHERE id=?), ?, ?, ?)",
+                       -1, &st, nullptr);
+    for (const Batch* b : lastBalances) {
+        sqlite3_bind_int64(st, 1, b->product);
+        sqlite3_bind_int64(st, 2, b->product);
+        sqlite3_bind_double(st, 3, b->left);
+        sqlite3_bind_int64(st, 4, std::llround(b->factor));
+        sqlite3_bind_int64(st, 5, b->id);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
     bench::RawExec(h, "COMMIT");
     sqlite3_close(h);
 }
@@ -742,9 +972,12 @@ bool prepare()
                 *issued = issuedFrom(h, kDay.addDays(-back));
                 sqlite3_close(h);
             }
-            same = bench::Agree("Reissue", a == b && !a.empty(),
-                                std::to_string(size) + " days, " + std::to_string(back) + " back: " + std::to_string(a.size()) +
-                                    " expense products against " + std::to_string(b.size())) && same;
+            same = bench::Agree("Reissue", a == b && !a.empty() && !a.scratch.empty(),
+                                std::to_string(size) + " days, " + std::to_string(back) + " back: " + std::to_string(a.lines.size()) +
+                                    " lines of " + std::to_string(a.totals.size()) + " expenses, " + std::to_string(a.writtenOff.size()) +
+                                    " written off, " + std::to_string(a.scratch.size()) +
+                                    " scratch balances, against " + std::to_string(b.lines.size()) + " lines of " +
+                                    std::to_string(b.totals.size()) + ", " + std::to_string(b.scratch.size())) && same;
         }
     }
     return same;
@@ -975,9 +1208,12 @@ void printCurves(const HistoryReporter& history)
             }
             double goal = step.goal;
             if (std::string(step.name) == "Reissue")
-                goal = args.find("/365") != std::string::npos ? 5000 : args.find("/35") != std::string::npos ? 1000 : 0;
+                goal = args.find("/365") != std::string::npos ? 1000 : args.find("/35") != std::string::npos ? 1000 : 0;
             if (goal > 0)
                 std::printf("  goal %.0f ms %s", goal, t <= goal ? "met" : "NOT met");
+            // A receipt entered a year late re-issues a year of expenses: at most twice the raw re-issue.
+            if (name == "Reissue" && args.find("/365") != std::string::npos && raw != reporter.times.end() && raw->second.count(args))
+                std::printf("  (goal layer/raw 2 %s)", t <= 2 * raw->second.at(args) ? "met" : "NOT met");
             // The menu-requirement, the balances list and the period reports ask the remainders the opening
             // counted, where the raw side counts them again in each lookup: the opening's cost is shown
             // beside them, with the lookup and the opening together against the raw lookup alone, which

@@ -123,8 +123,12 @@ struct FoldedHash {
     {
         size_t h = 0;
         for (const QString* part : {&n.table, &n.column}) {
-            for (const QChar c : *part)
-                h = h * 31 + c.toCaseFolded().unicode();
+            for (const QChar c : *part) {
+                // Plain Latin letters fold by themselves (every number of a file is checked: the names are
+                // hashed for each of them).
+                const char16_t u = c.unicode();
+                h = h * 31 + (u < 0x80 ? (u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u) : c.toCaseFolded().unicode());
+            }
             h = h * 31 + u'.';
         }
         return h;
@@ -260,10 +264,13 @@ QString ValueFieldRefusal(const QString& table, const QString& column, const QSt
 {
     // The limit is looked up once for the check and the field's caption.
     const std::optional<ValueLimit> limit = ValueLimitOf(table, column);
-    if (!limit)
-        return QString();
+    return limit ? ValueFieldRefusal(*limit, text) : QString();
+}
+
+QString ValueFieldRefusal(const ValueLimit& limit, const QString& text)
+{
     const QString why = textRefusalUnder(limit, text);
-    return why.isEmpty() ? why : QStringLiteral("поле «%1»: %2").arg(limit->caption, why);
+    return why.isEmpty() ? why : QStringLiteral("поле «%1»: %2").arg(limit.caption, why);
 }
 
 QString RowWeightsRefusal(double gross, double net)

@@ -45,6 +45,8 @@ QString ValueTextRefusal(const QString& table, const QString& column, const QStr
 // limit. Text that is no number ("abc") is refused like a number out of range: it is never stored as 0
 // or left empty in silence.
 QString ValueFieldRefusal(const QString& table, const QString& column, const QString& text);
+// The same for a column whose limit the caller has looked up once (ValueLimitOf) for many texts.
+QString ValueFieldRefusal(const ValueLimit& limit, const QString& text);
 
 // The weights of one recipe row as the card editor keeps them: the net weight lies above 0 and the gross
 // weight is not below it (a row weighing nothing at all, 0 and 0, stands for an ingredient the card

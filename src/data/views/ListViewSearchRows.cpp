@@ -11,6 +11,8 @@ bool ListViewSearchRows::isRowMarked(int row) const
     return m_lv.columnCount() >= 2 && m_lv.textColor(row, 2) == QColor(Qt::red);
 }
 
+bool ListViewSearchRows::mayHaveMarkedRows() const { return m_lv.mayHaveTextColours(); }
+
 void ListViewSearchRows::setRowMarked(int row, bool marked)
 {
     for (int c = 2; c <= m_lv.columnCount(); ++c) {

@@ -10,6 +10,7 @@ public:
     int rowCount() const override;
     QString subItemText(int row, int subItem) const override;
     bool isRowMarked(int row) const override;
+    bool mayHaveMarkedRows() const override;
     void setRowMarked(int row, bool marked) override;
     void unselectAll() override;
     void selectRow(int row) override;

@@ -87,6 +87,8 @@ ReferenceSearch::Result ReferenceSearch::step(SearchRows& rows, SearchSections* 
 bool ReferenceSearch::clearMarks(SearchRows& rows)
 {
     rows.unselectAll();
+    if (!rows.mayHaveMarkedRows())
+        return false;
     bool cleared = false;
     for (int r = 1; r <= rows.rowCount(); ++r) {
         if (rows.isRowMarked(r)) {

@@ -10,6 +10,9 @@ public:
     virtual int rowCount() const = 0;
     virtual QString subItemText(int row, int subItem) const = 0;
     virtual bool isRowMarked(int row) const = 0;
+    // False when no row can be marked (nothing in the list is painted), so that the search need not look
+    // at every row of a long list for marks to take off.
+    virtual bool mayHaveMarkedRows() const { return true; }
     virtual void setRowMarked(int row, bool marked) = 0;
     virtual void unselectAll() = 0;
     // Selects the row, scrolls it into view and repaints the list.

@@ -224,8 +224,8 @@ bool ImportProductsFile(PackageLoadContext& context, const QString& path)
         return false;
     return importInTransaction(context, path, [&] {
         // Every record was checked above: the file is loaded only when all of them are sound.
-        for (const char* section : {"vitamins", "ed_izmers", "eatings", "type_culinarys", "products"}) {
-            ImportReferenceSection(*context.database, document, QString::fromLatin1(section), nullptr, true);
+        for (const auto& [name, section] : ReferenceSections(document)) {
+            ImportReferenceSection(*context.database, section, name, nullptr, true);
             context.progressStep();
         }
     });

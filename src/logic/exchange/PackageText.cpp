@@ -51,16 +51,28 @@ void PackageNameIndex::added(const QString& name, long long id) { m_ids.emplace(
 
 std::u32string PackageNameIndex::key(const QString& name)
 {
+    // Read straight from the text's UTF-16 units (a name is looked up for every record and row of a
+    // file); a lone surrogate counts as "?", as in the text's UTF-8 form.
     std::u32string k;
-    const QByteArray utf8 = name.toUtf8();
-    for (char32_t c : db::JetCollation::folded(utf8.constData(), static_cast<int>(utf8.size())))
-        k.push_back(static_cast<char32_t>(db::JetCollation::weight(c)));
+    k.reserve(size_t(name.size()));
+    const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
+    const char16_t* const end = p + name.size();
+    while (p < end) {
+        char32_t c = *p++;
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+            else
+                c = '?';
+        }
+        k.push_back(static_cast<char32_t>(db::JetCollation::weight(db::JetCollation::fold(c))));
+    }
     return k;
 }
 
 db::Recordset& PackageRowWriters::operator()(const QString& table)
 {
-    std::unique_ptr<db::Recordset>& rs = m_writers[table.toStdU16String()];
+    std::unique_ptr<db::Recordset>& rs = m_writers[table];
     if (!rs)
         rs = packageNewRows(m_database, table);
     return *rs;

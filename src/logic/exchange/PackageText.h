@@ -47,5 +47,5 @@ public:
 
 private:
     db::Database& m_database;
-    std::unordered_map<std::u16string, std::unique_ptr<db::Recordset>> m_writers;
+    std::unordered_map<QString, std::unique_ptr<db::Recordset>> m_writers;
 };

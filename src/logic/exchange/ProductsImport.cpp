@@ -63,6 +63,7 @@ class FirstElements {
 public:
     explicit FirstElements(const XmlNode& record)
     {
+        m_elements.reserve(32);
         record.raw().find_node([this](pugi::xml_node n) {
             if (n.type() == pugi::node_element)
                 m_elements.push_back(n);
@@ -71,8 +72,9 @@ public:
     }
     XmlNode operator()(const char* name) const
     {
+        // The first letters are compared first: most names differ there.
         for (const pugi::xml_node& n : m_elements)
-            if (std::strcmp(n.name(), name) == 0)
+            if (const char* own = n.name(); own[0] == name[0] && std::strcmp(own, name) == 0)
                 return XmlNode(n);
         return {};
     }
@@ -177,26 +179,24 @@ struct ProductLookups {
 // periods) outside what its column allows, with the field named; "" when every number can be stored.
 QString recordRefusal(const SectionDescriptor& d, const FirstElements& record)
 {
-    const QString table = QString::fromLatin1(d.table);
     const auto refusal = [](const QString& table, const QString& column, const QString& text) { return ValueFieldRefusal(table, column, text); };
-    // Which fields have a limit, found once for each section rather than for every record.
-    static const std::vector<std::vector<bool>> limited = [] {
-        std::vector<std::vector<bool>> out;
+    // The limit of each field, found once for each section rather than for every record.
+    static const std::vector<std::vector<std::optional<ValueLimit>>> limits = [] {
+        std::vector<std::vector<std::optional<ValueLimit>>> out;
         for (const SectionDescriptor& s : descriptors()) {
             out.emplace_back();
             for (const SectionField& f : s.fields)
-                out.back().push_back(f.kind == FieldKind::Value
-                                     && ValueLimitOf(QString::fromLatin1(s.table), QString::fromLatin1(f.column)).has_value());
+                out.back().push_back(f.kind == FieldKind::Value ? ValueLimitOf(QString::fromLatin1(s.table), QString::fromLatin1(f.column))
+                                                                : std::nullopt);
         }
         return out;
     }();
-    const std::vector<bool>& hasLimit = limited[size_t(&d - descriptors().data())];
+    const std::vector<std::optional<ValueLimit>>& limitOf = limits[size_t(&d - descriptors().data())];
     for (size_t i = 0; i < d.fields.size(); ++i) {
-        const SectionField& f = d.fields[i];
-        if (!hasLimit[i])
+        if (!limitOf[i])
             continue;
-        if (const XmlNode e = record(f.element); !e.isNull())
-            if (const QString why = refusal(table, QString::fromLatin1(f.column), e.text()); !why.isEmpty())
+        if (const XmlNode e = record(d.fields[i].element); !e.isNull())
+            if (const QString why = ValueFieldRefusal(*limitOf[i], e.text()); !why.isEmpty())
                 return why;
     }
     if (std::strcmp(d.table, "products") != 0)
@@ -252,16 +252,29 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
         return 0;
     }
     const bool isNew = names.id(name) == 0;
+    // The columns' names as texts, made once for each section rather than for every record.
+    static const std::vector<QStringList> columnNames = [] {
+        std::vector<QStringList> out;
+        for (const SectionDescriptor& s : descriptors()) {
+            out.emplace_back();
+            for (const SectionField& f : s.fields)
+                out.back() << QString::fromLatin1(f.column);
+        }
+        return out;
+    }();
+    const QStringList& columns = columnNames[size_t(&d - descriptors().data())];
     QList<QPair<QString, QVariant>> values;
-    for (const SectionField& f : d.fields) {
+    values.reserve(qsizetype(d.fields.size()));
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+        const SectionField& f = d.fields[i];
         const XmlNode e = record(f.element);
         if (e.isNull())
             continue;
-        const QString column = QString::fromLatin1(f.column);
+        const QString& column = columns[qsizetype(i)];
         switch (f.kind) {
         case FieldKind::Value:
-            if (!e.text().isEmpty())
-                values.append({column, e.text()});
+            if (QString text = e.text(); !text.isEmpty())
+                values.append({column, std::move(text)});
             break;
         case FieldKind::Unit: {
             const long long id = lookups ? lookups->units.id(e.text())
@@ -295,20 +308,72 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
 
 double PackageLeadingNumber(const QString& text, bool commaIsPoint)
 {
+    // The usual text of a file, a few digits with one decimal point or comma and nothing else, is read
+    // here: up to 15 digits make a whole number a double holds exactly, and dividing it by an exact
+    // power of ten gives the correctly rounded value the general reading gives.
+    if (text.size() > 0 && text.size() <= 16) {
+        long long digits = 0;
+        int count = 0, decimals = 0;
+        bool point = false, plain = true;
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c >= u'0' && c <= u'9') {
+                digits = digits * 10 + (c - u'0');
+                ++count;
+                decimals += point ? 1 : 0;
+            } else if (!point && (c == u'.' || (commaIsPoint && c == u','))) {
+                point = true;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && count > 0 && count <= 15) {
+            static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            return double(digits) / tens[decimals];
+        }
+    }
     QString t = text;
     if (commaIsPoint)
         t.replace(QLatin1Char(','), QLatin1Char('.'));
     return db::JetFunctions::val(t);
 }
 
-void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName, QStringList* refusals,
+QList<QPair<QString, XmlNode>> ReferenceSections(const XmlDocument& document)
+{
+    QList<QPair<QString, XmlNode>> sections;
+    std::vector<pugi::xml_node> first(descriptors().size());
+    size_t found = 0;
+    // Every element in document order, the first of each section's name kept, until all are found.
+    const pugi::xml_node top = document.documentNode().raw();
+    for (pugi::xml_node n = top.first_child(); n && found < first.size();) {
+        if (n.type() == pugi::node_element) {
+            const char* name = n.name();
+            for (size_t i = 0; i < first.size(); ++i)
+                if (!first[i] && name[0] == descriptors()[i].section[0] && std::strcmp(name, descriptors()[i].section) == 0) {
+                    first[i] = n;
+                    ++found;
+                    break;
+                }
+            if (const pugi::xml_node child = n.first_child()) {
+                n = child;
+                continue;
+            }
+        }
+        while (n != top && !n.next_sibling())
+            n = n.parent();
+        n = n == top ? pugi::xml_node() : n.next_sibling();
+    }
+    for (size_t i = 0; i < first.size(); ++i)
+        sections.append({QString::fromLatin1(descriptors()[i].section), XmlNode(first[i])});
+    return sections;
+}
+
+void ImportReferenceSection(db::Database& database, const XmlNode& section, const QString& sectionName, QStringList* refusals,
                             bool fileChecked)
 {
     const SectionDescriptor* d = descriptorOf(sectionName);
-    if (!d)
-        return;
-    const XmlNode section = document.documentNode().selectSingleNode(QStringLiteral("//") + sectionName);
-    if (section.isNull())
+    if (!d || section.isNull())
         return;
     auto rs = packageNewRows(database, QString::fromLatin1(d->table));
     PackageNameIndex names(database, QString::fromLatin1(d->table), QString::fromLatin1(d->fields.front().column));
@@ -334,9 +399,10 @@ void ImportReferenceSection(db::Database& database, const XmlDocument& document,
 QStringList ReferenceFileRefusals(const XmlDocument& document)
 {
     QStringList refusals;
-    for (const SectionDescriptor& d : descriptors()) {
-        const QString sectionName = QString::fromLatin1(d.section);
-        const XmlNode section = document.documentNode().selectSingleNode(QStringLiteral("//") + sectionName);
+    const QList<QPair<QString, XmlNode>> sections = ReferenceSections(document);
+    for (qsizetype s = 0; s < sections.size(); ++s) {
+        const SectionDescriptor& d = descriptors()[size_t(s)];
+        const XmlNode section = sections[s].second;
         if (section.isNull())
             continue;
         int position = 0;

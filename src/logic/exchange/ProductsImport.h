@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/xml/XmlDocument.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +14,13 @@ class Database;
 // products with their vitamin contents and seasonal-loss periods. The import only adds: a record whose
 // name is already in its table is skipped and the stored row stays exactly as it was.
 
-// Imports one section ("vitamins", "ed_izmers", "eatings", "type_culinarys" or "products") of the
-// products file `document` into `database`. An absent section imports nothing. A text the database
+// The sections of the products file `document` in the order they import ("vitamins", "ed_izmers",
+// "eatings", "type_culinarys", "products"), each the first element of its name in document order (null
+// when the file has none), found in one walk of the file.
+QList<QPair<QString, XmlNode>> ReferenceSections(const XmlDocument& document);
+
+// Imports one section of the products file (one of ReferenceSections, named `sectionName`) into
+// `database`. A null section imports nothing. A text the database
 // cannot convert to a column without a range leaves that column unset; a record without a name is skipped. Database
 // failures other than conversions are thrown (db::DbError) so that the caller can undo the file.
 // A record holding a number outside what its column allows (data/schema/ValueLimits.h: a unit's factor,
@@ -21,7 +28,7 @@ class Database;
 // nor anything of it: its place, the field and the reason go to `refusals`.
 // With `fileChecked` the caller has found every record of the file sound with ReferenceFileRefusals (a
 // file with any refusal is not loaded at all), so the records are not checked a second time.
-void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName,
+void ImportReferenceSection(db::Database& database, const XmlNode& section, const QString& sectionName,
                             QStringList* refusals = nullptr, bool fileChecked = false);
 
 // The records of the products file holding a number outside what its column allows, or a text that is

@@ -14,11 +14,14 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 
 namespace {
@@ -41,20 +44,21 @@ struct CollectionSession {
 
     PackageNameIndex& names(const char* table, const char* column)
     {
-        std::string key = table;
-        key += '.';
-        key += column;
-        auto it = indexes.find(key);
-        if (it == indexes.end())
-            it = indexes.emplace(std::move(key), std::make_unique<PackageNameIndex>(database, QString::fromLatin1(table),
-                                                                                     QString::fromLatin1(column)))
-                     .first;
-        return *it->second;
+        // Looked up for every row of the file: found by the names' texts, without making a key.
+        for (const NamedIndex& n : indexes)
+            if (n.table == table && n.column == column)
+                return *n.index;
+        indexes.push_back({table, column, std::make_unique<PackageNameIndex>(database, QString::fromLatin1(table), QString::fromLatin1(column))});
+        return *indexes.back().index;
     }
 
+    struct NamedIndex {
+        std::string table, column;
+        std::unique_ptr<PackageNameIndex> index;
+    };
     db::Database& database;
     PackageRowWriters writers;
-    std::unordered_map<std::string, std::unique_ptr<PackageNameIndex>> indexes;
+    std::vector<NamedIndex> indexes;   // a handful: products, eater types, categories, collections, ...
     QHash<QPair<QString, QString>, long long> collections;   // (namev, namesh) -> RECEPTUR.id
 };
 
@@ -118,7 +122,32 @@ long long vitaminId(db::Database& database, const QString& shortName, bool usedI
     return added;
 }
 
-XmlNode at(const XmlNode& from, const QString& path) { return FindXmlElementByPath(from, path); }
+// Whether `node` is the element `names[0]`/`names[1]`/... standing right below the document.
+bool standsAt(pugi::xml_node node, std::initializer_list<const char*> names)
+{
+    for (auto name = names.end(); name != names.begin(); node = node.parent())
+        if (node.type() != pugi::node_element || std::strcmp(node.name(), *--name) != 0)
+            return false;
+    return node.type() == pugi::node_document;
+}
+
+XmlNode at(const XmlNode& from, const QString& path)
+{
+    // A card looks up a dozen of its recipe's own elements and its rows' own elements: where `from` is
+    // a recipe (or a row) of the collection, the path names one of its children, read directly.
+    static const QString recipePath = QStringLiteral("entities/recipe/");
+    if (path.startsWith(recipePath) && path.size() - recipePath.size() < 48) {
+        const QStringView rest = QStringView(path).mid(recipePath.size());
+        if (rest == u"ingredient" && standsAt(from.raw(), {"entities", "recipe", "ingredient"}))
+            return from;
+        if (!rest.contains(u'/') && standsAt(from.raw(), {"entities", "recipe"})) {
+            const QByteArray name = rest.toLatin1();   // the paths looked up are plain ASCII; others take the long way
+            if (std::all_of(name.begin(), name.end(), [](char c) { return c > 0 && c != '?'; }))
+                return XmlNode(from.raw().child(name.constData()));
+        }
+    }
+    return FindXmlElementByPath(from, path);
+}
 QString textAt(const XmlNode& from, const QString& path) { return at(from, path).text(); }
 
 // The columns a tech card file carries under "stored" (one element per column, an empty element
@@ -170,30 +199,31 @@ struct CardHeader {
 CardHeader readHeader(db::Database& database, const XmlNode& recipe)
 {
     CardHeader h;
-    for (const XmlNode& child : elementChildren(recipe)) {
-        const QString n = child.baseName();
-        if (n == QLatin1String("name"))
+    for (pugi::xml_node c = recipe.raw().first_child(); c; c = c.next_sibling()) {
+        const XmlNode child(c);
+        if (child.isNamed("name"))
             h.name = child.text();
-        else if (n == QLatin1String("number"))
+        else if (child.isNamed("number"))
             h.number = child.text();
-        else if (n == QLatin1String("numrec"))
+        else if (child.isNamed("numrec"))
             h.recipeNumber = child.text();
-        else if (n == QLatin1String("type"))
+        else if (child.isNamed("type"))
             h.category = child.text();
-        else if (n == QLatin1String("sub-type"))
+        else if (child.isNamed("sub-type"))
             h.culinary = child.text();
-        else if (n == QLatin1String("author"))
+        else if (child.isNamed("author"))
             h.author = child;
-        else if (n == QLatin1String("weight")) {
+        else if (child.isNamed("weight")) {
             Output o;
-            for (const XmlNode& part : elementChildren(child)) {
-                const QString p = part.baseName();
-                if (p == QLatin1String("type")) {
+            for (pugi::xml_node w = c.first_child(); w; w = w.next_sibling()) {
+                const XmlNode part(w);
+                if (part.isNamed("type")) {
                     o.typeText = part.text();
-                    o.eaterType = g_session->names("type_eating", "shname").id(part.text());
+                    o.eaterType = g_session->names("type_eating", "shname").id(o.typeText);
                 }
+                static const char* const outputs[] = {"output1", "output2", "output3"};
                 for (int i = 0; i < 3; ++i)
-                    if (p == QStringLiteral("output%1").arg(i + 1))
+                    if (part.isNamed(outputs[i]))
                         o.output[i] = decimal(part.text());
             }
             h.outputs.append(o);
@@ -356,8 +386,9 @@ public:
     }
     XmlNode operator()(const char* name) const
     {
+        // The first letters are compared first: most names differ there.
         for (pugi::xml_node n = m_ingredient.first_child(); n; n = n.next_sibling())
-            if (n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0)
+            if (const char* own = n.name(); own[0] == name[0] && n.type() == pugi::node_element && std::strcmp(own, name) == 0)
                 return XmlNode(n);
         return {};
     }
@@ -654,14 +685,13 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
     addOutputs(database, card, isNew, h.outputs);
     if (!isNew)
         return;
-    const QList<XmlNode> children = elementChildren(element);
-    for (const XmlNode& child : children)
-        if (child.baseName() == QLatin1String("ingredient"))
-            addMissingProduct(database, child);
+    for (pugi::xml_node c = element.raw().first_child(); c; c = c.next_sibling())
+        if (XmlNode(c).isNamed("ingredient"))
+            addMissingProduct(database, XmlNode(c));
     auto* rs = &newRows(database, QStringLiteral("recipes"));
-    for (const XmlNode& child : children)
-        if (child.baseName() == QLatin1String("ingredient"))
-            addRecipeRow(database, *rs, card, child, recipes);
+    for (pugi::xml_node c = element.raw().first_child(); c; c = c.next_sibling())
+        if (XmlNode(c).isNamed("ingredient"))
+            addRecipeRow(database, *rs, card, XmlNode(c), recipes);
 }
 
 namespace {
@@ -763,19 +793,20 @@ QString impossibleRecipeAmount(const XmlNode& recipe)
                 return QStringLiteral("витамин «%1», ").arg(v.firstChildElement(QStringLiteral("shname")).text()) + why;
         }
     int row = 0;
-    for (const XmlNode& part : elementChildren(recipe)) {
-        if (part.baseName() == QLatin1String("weight")) {
+    for (pugi::xml_node p = recipe.raw().first_child(); p; p = p.next_sibling()) {
+        const XmlNode part(p);
+        if (part.isNamed("weight")) {
             QString eater;
-            for (const XmlNode& w : elementChildren(part))
-                if (w.baseName() == QLatin1String("type"))
-                    eater = w.text();
+            for (pugi::xml_node w = p.first_child(); w; w = w.next_sibling())
+                if (XmlNode(w).isNamed("type"))
+                    eater = XmlNode(w).text();
             for (const XmlNode& w : elementChildren(part))
                 if (w.baseName().startsWith(QLatin1String("output")))
                     if (const QString why = limitRefusal(QStringLiteral("output"), w.baseName(), w.text()); !why.isEmpty())
                         return QStringLiteral("выход для «%1», ").arg(eater) + why;
             continue;
         }
-        if (part.baseName() != QLatin1String("ingredient"))
+        if (!part.isNamed("ingredient"))
             continue;
         ++row;
         const IngredientFields field(part);
@@ -883,18 +914,20 @@ QStringList RecipeRefusals(const QList<CollectionRecipe>& recipes)
 QList<CollectionRecipe> ReadCollectionRecipes(db::Database& database, const XmlDocument& document)
 {
     QList<CollectionRecipe> recipes;
-    for (const XmlNode& child : elementChildren(document.documentElement())) {
-        if (child.baseName() != QLatin1String("recipe"))
+    for (pugi::xml_node c = document.documentElement().raw().first_child(); c; c = c.next_sibling()) {
+        const XmlNode child(c);
+        if (!child.isNamed("recipe"))
             continue;
         CollectionRecipe r;
         r.element = child;
-        for (const XmlNode& part : elementChildren(child)) {
-            if (part.baseName() == QLatin1String("name")) {
+        for (pugi::xml_node q = c.first_child(); q; q = q.next_sibling()) {
+            const XmlNode part(q);
+            if (part.isNamed("name")) {
                 r.name = part.text();
                 r.ready = true;
-            } else if (part.baseName() == QLatin1String("ingredient")) {
-                for (const XmlNode& p : elementChildren(part))
-                    if (p.baseName() == QLatin1String("isCard") && p.text() == QLatin1String("1"))
+            } else if (part.isNamed("ingredient")) {
+                for (pugi::xml_node i = q.first_child(); i; i = i.next_sibling())
+                    if (XmlNode(i).isNamed("isCard") && XmlNode(i).text() == QLatin1String("1"))
                         r.hasNestedDish = true;
             }
         }

@@ -262,8 +262,9 @@ bool BuildNormsComparison()
         if (!FillPlannedQuantities(dayFilter))
             throw std::runtime_error("planned quantities");
         deleteQueries(*database, [](const QString& n) { return n == QStringLiteral("cc") || n == QStringLiteral("zads1"); });
+        // The numbers lead the grouping, so that the rows are told apart by them before any name is compared.
         database->createQueryDef(QStringLiteral("cc"), QStringLiteral("select pname, round(sum(plano) ,2) as p,tid,pid,shname  from "
-                                                                      "vremTablAnaliz group by shname,pname,tid,pid"));
+                                                                      "vremTablAnaliz group by tid,pid,shname,pname"));
         // A plan-menu without days spreads its sums over one day rather than dividing by zero.
         long long divisor = NormsDayDivisor(typeMenuId, dayFilter);
         if (divisor <= 0)
@@ -276,7 +277,7 @@ bool BuildNormsComparison()
                                "tt,iif(isnull(cc.pname),p.pname,cc.pname) as pp,round(sum(iif(cc.p is null,0,cc.p))/?,2) as plan,n.norm,"
                                "iif(norm>0, round(((sum(iif(cc.p is null,0,cc.p))/n.norm/?)*100),2),0) as otkl,iif(norm>0, "
                                "round(sum(iif(cc.p is null,0,cc.p))/?-n.norm,2),0) as otklRazn,n.gname  FROM ((norms as n left join "
-                               "type_eating as t on n.id_type_eating=t.id)  left join cc  on cc.[pid]=n.id_product and clng(cc.[tid]) "
+                               "type_eating as t on n.id_type_eating=t.id)  left join cc  on cc.[pid]=n.id_product and cc.[tid] "
                                "=n.id_type_eating) left join products as p on n.id_product=p.id  where  not norm is null and  "
                                "t.id_type_menu=? and t.status=-1 group by t.shname,t.id,cc.shname,cc.pname,p.pname,n.norm,n.gname,"
                                "n.id_product,t.id_type_menu order by 3,n.gname,4"),
@@ -326,8 +327,9 @@ AnalysisRows NormsRows(long long typeMenuId, QString* listSql)
         // Per eater type: a product whose planned rows have no norm of that very eater type is listed
         // here, whatever the norms of the other eater types hold, so no product leaves the analysis unseen.
         auto rs = database->openRecordset(
-            QStringLiteral("select distinct v.pname, v.shname from vremtablanaliz as v where not exists (select * from norms as n "
-                           "where n.id_product=v.pid and n.id_type_eating=v.tid and not n.norm is null) order by v.shname, v.pname"),
+            QStringLiteral("select distinct v.pname, v.shname from vremtablanaliz as v left join (select distinct id_product, "
+                           "id_type_eating from norms where not norm is null) as n on n.id_product=v.pid and n.id_type_eating=v.tid "
+                           "where n.id_product is null order by v.shname, v.pname"),
             db::RecordsetType::Snapshot);
         if (!rs->eof())
             header(QStringLiteral("Продукты, которые есть в ПМ, но нет в нормах"), AnalysisCell::Colour::Normal);
@@ -348,12 +350,16 @@ AnalysisRows NormsRows(long long typeMenuId, QString* listSql)
     } catch (const std::exception&) {
     }
 
+    // A group none of whose products is planned shows its first product of each norm. The groups' largest
+    // plan and first products are read once each, grouped, rather than looked up again for every row:
+    // per row, the lookups would grow with the square of the eater types.
     const QString sql =
         QStringLiteral("select tt, gname, pp, plan, norm from jjj where id_type_menu=? and plan>0 union all select j.tt, j.gname, j.pp, "
-                       "j.plan, j.norm from jjj as j where j.id_type_menu=? and not exists (select * from jjj as k where k.id_type_menu=j.id_type_menu and k.tt=j.tt and "
-                       "k.gname=j.gname and k.plan>0) and j.id_product=(select min(q.id_product) from jjj as q where "
-                       "q.id_type_menu=j.id_type_menu and q.tt=j.tt and q.gname=j.gname and q.norm=j.norm) order by 1, 2, 3");
-    const db::SqlParams values{typeMenuId, typeMenuId};
+                       "j.plan, j.norm from jjj as j, (select tt, gname, max(plan) as most from jjj where id_type_menu=? group by tt, "
+                       "gname) as g, (select tt, gname, norm, min(id_product) as first from jjj where id_type_menu=? group by tt, gname, "
+                       "norm) as f where j.id_type_menu=? and g.tt=j.tt and g.gname=j.gname and not g.most>0 and f.tt=j.tt and "
+                       "f.gname=j.gname and f.norm=j.norm and j.id_product=f.first order by 1, 2, 3");
+    const db::SqlParams values{typeMenuId, typeMenuId, typeMenuId, typeMenuId};
     // The window keeps the list's statement whole, its values written in.
     if (listSql)
         *listSql = db::FillJetParameters(sql, values);
@@ -406,22 +412,34 @@ AnalysisRows NormsDayRows(long long typeMenuId, long long dayId, QString* listSq
         if (allDays) {
             database->createQueryDef(QStringLiteral("sumpm"),
                                      QStringLiteral("SELECT [tid],round(sum(plano),2) as plan, pname,shname,[pid],dname,[did] from "
-                                                    "vremTablAnaliz group by dname,shname,pname,[pid],[did],[tid] order by [did];"));
-            // The stored queries hold their values in their text: the database layer writes them in.
-            database->createQueryDef(
-                QStringLiteral("zads"),
-                db::FillJetParameters(QStringLiteral("SELECT distinct  t.id_type_menu, iif(isnull(sumpm.dname ),d.dname,sumpm.dname) as dd, "
-                               "iif(ISNULL(sumpm.shname),T.SHNAME,sumpm.shname) as ss,iif(isnull(sumpm.pname),products.pname,"
-                               "sumpm.pname) as pp,iif((sumpm.plan) is null,0,sumpm.plan) as plan,n.norm,iif(isnull(sumpm.plan),0,"
-                               "iif(norm>0, round(((sumpm.plan/n.norm)*100),2),0)) as otkl,iif(isnull(sumpm.plan),-n.norm, "
-                               "iif(norm>0, round(sumpm.plan-n.norm,2),0) )as otklRazn,n.gname "
-                               "FROM ((( days as d  left join type_eating as t   on d.id_type_menu =t.id_type_menu )  left join  "
-                               "norms   as n on t.id=n.id_type_eating) left join products on products.id=n.id_product) left join "
-                               "sumpm on sumpm.[pid]=n.id_product and clng(sumpm.[tid]) =n.id_type_eating  Where t.id_type_menu = ? "
-                               "and t.status=-1 And Not norm Is Null and plan>0 "),
-                                      {typeMenuId}) +
-                    (dayFilter.isEmpty() ? QString() : QStringLiteral(" and ") + dayFilter) +
-                    QStringLiteral(" order by 1, 2,n.gname,3  ;"));
+                                                    "vremTablAnaliz group by [did],[tid],[pid],dname,shname,pname order by [did];"));
+            // The stored queries hold their values in their text: the database layer writes them in. A planned
+            // row keeps its own day's name, so the days are only asked whether the menu type has an analysed
+            // one; pairing every planned row with every day and removing the copies afterwards grew with the
+            // square of the days and the eater types. Only a planned row of a day without a name takes the
+            // names of the days as before, in a second part the query has only when there is such a row.
+            const QString days = dayFilter.isEmpty() ? QString() : QStringLiteral(" and ") + dayFilter;
+            const QString columns = QStringLiteral(
+                "iif(ISNULL(sumpm.shname),T.SHNAME,sumpm.shname) as ss,iif(isnull(sumpm.pname),products.pname,sumpm.pname) as pp,"
+                "sumpm.plan as plan,n.norm,iif(norm>0, round(((sumpm.plan/n.norm)*100),2),0) as otkl,iif(norm>0, "
+                "round(sumpm.plan-n.norm,2),0) as otklRazn,n.gname ");
+            const QString planned = QStringLiteral(
+                "left join products on products.id=n.id_product) inner join sumpm on sumpm.[pid]=n.id_product and "
+                "sumpm.[tid]=n.id_type_eating Where t.id_type_menu = ? and t.status=-1 And Not norm Is Null and sumpm.plan>0 ");
+            QString zads = QStringLiteral("SELECT distinct t.id_type_menu, sumpm.dname as dd, ") + columns +
+                           QStringLiteral("FROM ((type_eating as t inner join norms as n on t.id=n.id_type_eating) ") + planned +
+                           QStringLiteral("and not sumpm.dname is null and exists (select * from days as d where "
+                                          "d.id_type_menu=t.id_type_menu") +
+                           days + QStringLiteral(")");
+            db::SqlParams values{typeMenuId};
+            if (DbRecordCount(QStringLiteral("select * from vremTablAnaliz where dname is null")) > 0) {
+                zads += QStringLiteral(" union SELECT t.id_type_menu, d.dname as dd, ") + columns +
+                        QStringLiteral("FROM (((days as d inner join type_eating as t on d.id_type_menu=t.id_type_menu) inner join "
+                                       "norms as n on t.id=n.id_type_eating) ") +
+                        planned + QStringLiteral("and sumpm.dname is null") + days;
+                values.push_back(typeMenuId);
+            }
+            database->createQueryDef(QStringLiteral("zads"), db::FillJetParameters(zads + QStringLiteral(";"), values));
         } else {
             database->createQueryDef(QStringLiteral("sumpm"),
                                      db::FillJetParameters(QStringLiteral("SELECT [tid],round(sum(plano),2) as plan, pname,shname,[pid],dname,"

@@ -178,6 +178,14 @@ public:
     // The batches an issue dated `scope.date` may take from, in no particular order.
     static std::vector<IssuableBatch> issuable(db::Database& database, const IssueScope& scope);
 
+    // Deletes the lines of expense `expenseId` that a run of issues (BalancePass) issues anew; the
+    // run's period pass drops them without reading their batches again. Throws db::DbError.
+    static void deleteExpenseLines(db::Database& database, long long expenseId);
+    // Tells the run's period pass, if one is on, the lines (batch, quantity) that expense `expenseId`
+    // now has, written since deleteExpenseLines together with its header and nothing else: the pass
+    // takes them as they are instead of reading their batches again.
+    static void expenseLinesWritten(db::Database& database, long long expenseId, const std::vector<std::pair<long long, double>>& lines);
+
     // The batches an expense (22) or a write-off (25) would take below zero when it is approved as it
     // stands: each batch of its lines must be received by `documentDate`, and the approved issues dated
     // up to that day together with this document's lines must stay within the received quantity (the

@@ -54,8 +54,9 @@ QHash<long long, Issued> issuedPerBatch(db::Database& database, const IssueTable
     }
     sql += QStringLiteral(" group by l.id_storage");
 
+    // Read as it comes: a count of the whole history is tens of thousands of rows, never kept.
     QHash<long long, Issued> sums;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
+    auto rs = database.openRecordset(sql, db::RecordsetType::ForwardOnly, params);
     for (; !rs->eof(); rs->moveNext())
         sums.insert(whole(rs->value(0)), {number(rs->value(1)), number(rs->value(3)), dayOf(rs->value(2))});
     return sums;
@@ -94,7 +95,7 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
         }
     }
     sql += QStringLiteral(" order by s.id");
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
+    auto rs = database.openRecordset(sql, db::RecordsetType::ForwardOnly, params);
     for (; !rs->eof(); rs->moveNext()) {
         if (named && ((scope.storeId > 0 && whole(rs->value(2)) != scope.storeId)
                       || (!products.isEmpty() && !products.contains(whole(rs->value(1))))))

@@ -18,12 +18,30 @@
 namespace batchbalance {
 namespace {
 
+// Reads into the pass every approved issue line of table `t` of the batches of `list` (their ids as `?`
+// marks, valued by `params`) that the pass holds.
+void readLinesIntoPass(db::Database& database, PeriodPass& pass, const IssueTable& t, const QString& list, const db::SqlParams& params)
+{
+    auto lines = database.openRecordset(QStringLiteral("select l.id_storage, d.id, d.%1, l.quantity from %2 as l inner join %3 as d on "
+                                                       "l.%4=d.id where d.status=-1 and l.id_storage in %5")
+                                            .arg(QString::fromLatin1(t.dateField), QString::fromLatin1(t.lines),
+                                                 QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey), list),
+                                        db::RecordsetType::Snapshot, params);
+    for (; !lines->eof(); lines->moveNext()) {
+        const auto b = pass.batches.find(whole(lines->value(0)));
+        const std::optional<double> date = db::JetValue::toDateNumber(lines->value(2));
+        if (b == pass.batches.end() || !date)
+            continue;   // a line without a date counts at no date
+        b->lines.push_back({t.kind, whole(lines->value(1)), *date, dayOf(lines->value(2)), number(lines->value(3))});
+    }
+}
+
 // Reads the batches `ids` into the pass: what each received, where and when, its use-by date and every
 // approved issue line of it. A batch no longer counted is left out.
 void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long>& ids)
 {
     for (long long id : ids)
-        pass.batches.remove(id);
+        pass.drop(id);
     inThousands(ids, [&](const QList<long long>& part) {
         db::SqlParams params;
         const QString list = db::IdParameterList(part, params);
@@ -48,51 +66,79 @@ void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long
             b.stock.receivedOn = dayOf(rs->value(6));
             b.useBy = db::JetValue::toDateNumber(rs->value(7));
             b.useByDay = dayOf(rs->value(7));
-            pass.batches.insert(b.stock.batchId, b);
+            pass.put(b);
         }
         rs.reset();
-        for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
-            auto lines = database.openRecordset(
-                QStringLiteral("select l.id_storage, d.id, d.%1, l.quantity from %2 as l inner join %3 as d on l.%4=d.id where "
-                               "d.status=-1 and l.id_storage in %5")
-                    .arg(QString::fromLatin1(t->dateField), QString::fromLatin1(t->lines), QString::fromLatin1(t->header),
-                         QString::fromLatin1(t->documentKey), list),
-                db::RecordsetType::Snapshot, params);
-            for (; !lines->eof(); lines->moveNext()) {
-                const auto b = pass.batches.find(whole(lines->value(0)));
-                const std::optional<double> date = db::JetValue::toDateNumber(lines->value(2));
-                if (b == pass.batches.end() || !date)
-                    continue;   // a line without a date counts at no date
-                b->lines.push_back({t->kind, whole(lines->value(1)), *date, dayOf(lines->value(2)), number(lines->value(3))});
-            }
-        }
+        for (const IssueTable* t : {&kExpenses, &kWriteOffs})
+            readLinesIntoPass(database, pass, *t, list, params);
+    });
+}
+
+// Reads anew the issue lines of table `t` of the batches `ids` the pass holds: what they received stands.
+void readLinesAgain(db::Database& database, PeriodPass& pass, const IssueTable& t, const QSet<long long>& ids)
+{
+    QList<long long> held;
+    for (long long id : ids) {
+        const auto b = pass.batches.find(id);
+        if (b == pass.batches.end())
+            continue;
+        auto& lines = b->lines;
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const PeriodPass::Line& l) { return l.kind == t.kind; }), lines.end());
+        held << id;
+    }
+    inThousands(held, [&](const QList<long long>& part) {
+        db::SqlParams params;
+        const QString list = db::IdParameterList(part, params);
+        readLinesIntoPass(database, pass, t, list, params);
     });
 }
 
 // Brings the pass up to date with the file: the batches the writes since the last question touched (or
-// all of them) are read anew. False when the kept remainders cannot be had.
+// all of them) are read anew, those whose issue lines alone changed only for those lines. False when
+// the kept remainders cannot be had.
 bool bringPassUpToDate(db::Database& database, KeptRemainders& kept, PeriodPass& pass)
 {
-    if (!kept.bringUpToDate(database))
+    // A pass read as a whole starts from the kept figures as they are, nothing deferred.
+    if (!(pass.whole ? kept.bringUpToDate(database) : kept.bringPassUpToDate(database)))
         return false;
     if (pass.whole) {
-        pass.batches.clear();
+        pass.clearBatches();
         pass.touched.clear();
+        for (QSet<long long>& ids : pass.touchedLines)
+            ids.clear();
         pass.leftOut.clear();
         readIntoPass(database, pass, kept.activeFrom(pass.products, pass.from));
         pass.whole = false;
-    } else if (!pass.touched.isEmpty()) {
+        return true;
+    }
+    if (!pass.touched.isEmpty()) {
         QSet<long long> again;
         for (long long id : std::as_const(pass.touched)) {
             const long long product = kept.productOf(id);
             if (product != 0 && (pass.products.isEmpty() || pass.products.contains(product)))
                 again.insert(id);
             else
-                pass.batches.remove(id);
+                pass.drop(id);
         }
         pass.touched.clear();
+        for (QSet<long long>& ids : pass.touchedLines)
+            ids.subtract(again);
         readIntoPass(database, pass, again);
     }
+    // A batch the pass does not hold yet whose lines changed is read as a whole.
+    QSet<long long> unheld;
+    for (const QSet<long long>& ids : pass.touchedLines)
+        for (long long id : ids)
+            if (!pass.batches.contains(id)) {
+                const long long product = kept.productOf(id);
+                if (product != 0 && (pass.products.isEmpty() || pass.products.contains(product)))
+                    unheld.insert(id);
+            }
+    readIntoPass(database, pass, unheld);
+    readLinesAgain(database, pass, kExpenses, pass.touchedLines[0].subtract(unheld));
+    readLinesAgain(database, pass, kWriteOffs, pass.touchedLines[1].subtract(unheld));
+    for (QSet<long long>& ids : pass.touchedLines)
+        ids.clear();
     return true;
 }
 
@@ -129,9 +175,22 @@ std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueS
     const double end = db::JetValue::toJetDate(day);
     const QSet<long long> products(scope.productIds.cbegin(), scope.productIds.cend());
     const QSet<long long> leftOut(scope.leftOutExpenseIds.cbegin(), scope.leftOutExpenseIds.cend());
-    for (const PeriodPass::Batch& b : pass.batches) {
-        if ((!products.isEmpty() && !products.contains(b.stock.productId)) || (scope.storeId > 0 && b.stock.storeId != scope.storeId)
-            || b.receivedAt > end || (b.useBy && *b.useBy < end))
+    // The batches of the scope's products, or every batch.
+    std::vector<const PeriodPass::Batch*> ofScope;
+    if (products.isEmpty()) {
+        for (const PeriodPass::Batch& b : pass.batches)
+            ofScope.push_back(&b);
+    } else {
+        for (long long product : products)
+            for (long long id : pass.ofProduct.value(product)) {
+                const auto it = pass.batches.constFind(id);
+                if (it != pass.batches.constEnd())
+                    ofScope.push_back(&*it);
+            }
+    }
+    for (const PeriodPass::Batch* batch : ofScope) {
+        const PeriodPass::Batch& b = *batch;
+        if ((scope.storeId > 0 && b.stock.storeId != scope.storeId) || b.receivedAt > end || (b.useBy && *b.useBy < end))
             continue;
         Issued expensed, writtenOff;
         for (const PeriodPass::Line& line : b.lines) {
@@ -232,4 +291,65 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
     }
     std::sort(result.begin(), result.end(), [](const IssuableBatch& a, const IssuableBatch& b) { return a.stock.batchId < b.stock.batchId; });
     return result;
+}
+
+void BatchBalance::deleteExpenseLines(db::Database& database, long long expenseId)
+{
+    const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+    const std::shared_ptr<PeriodPass> pass = kept->pass();
+    const auto remove = [&] { database.execute(QStringLiteral("delete * from expense where id_expence_docum=?"), {expenseId}); };
+    // Up to date before the delete, the pass takes what the delete touches as its own.
+    if (!pass || pass->whole || !bringPassUpToDate(database, *kept, *pass)) {
+        remove();
+        return;
+    }
+    std::optional<std::pair<double, QDate>> counts;
+    {
+        // Its lines count as the pass reads them: those of an approved expense, at its date.
+        auto rs = database.openRecordset(QStringLiteral("select ddate from expence_docum where id=? and status=-1"),
+                                         db::RecordsetType::Snapshot, {expenseId});
+        if (!rs->eof())
+            if (const std::optional<double> date = db::JetValue::toDateNumber(rs->value(0)))
+                counts = std::pair{*date, dayOf(rs->value(0))};
+    }
+    remove();
+    if (!kept->bringPassUpToDate(database) || !pass->touched.isEmpty() || !pass->touchedLines[1].isEmpty()) {
+        pass->whole = true;
+        return;
+    }
+    for (long long id : std::as_const(pass->touchedLines[0])) {
+        const auto b = pass->batches.find(id);
+        if (b == pass->batches.end())
+            continue;
+        auto& lines = b->lines;
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [&](const PeriodPass::Line& l) { return l.kind == kExpenseKind && l.documentId == expenseId; }),
+                    lines.end());
+    }
+    pass->touchedLines[0].clear();
+    pass->rewritten.insert(expenseId, counts);
+}
+
+void BatchBalance::expenseLinesWritten(db::Database& database, long long expenseId, const std::vector<std::pair<long long, double>>& lines)
+{
+    const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+    const std::shared_ptr<PeriodPass> pass = kept->pass();
+    if (!pass || pass->whole || !pass->rewritten.contains(expenseId))
+        return;
+    const std::optional<std::pair<double, QDate>> counts = pass->rewritten.take(expenseId);
+    // Anything but the expense's own writes is read anew as usual.
+    if (!kept->bringPassUpToDate(database) || !pass->touched.isEmpty() || !pass->touchedLines[1].isEmpty())
+        return;
+    QSet<long long> written;
+    for (const auto& [batchId, quantity] : lines) {
+        if (!pass->batches.contains(batchId))
+            return;
+        written.insert(batchId);
+    }
+    if (written != pass->touchedLines[0])
+        return;
+    if (counts)
+        for (const auto& [batchId, quantity] : lines)
+            pass->batches[batchId].lines.push_back({kExpenseKind, expenseId, counts->first, counts->second, quantity});
+    pass->touchedLines[0].clear();
 }

@@ -43,8 +43,35 @@ struct PeriodPass {
     QDate from;
     bool whole = true;           // to be read anew as a whole
     QSet<long long> touched;     // batches to be read anew
+    // Batches whose expense lines, or write-off lines, alone are to be read anew (what they received
+    // stands).
+    QSet<long long> touchedLines[2];
     QSet<long long> leftOut;     // expenses left out whose batches the pass holds
+    // The expenses whose lines the run deleted to write them anew, with the date their lines count at
+    // (std::nullopt: they count at no date).
+    QHash<long long, std::optional<std::pair<double, QDate>>> rewritten;
     QHash<long long, Batch> batches;
+    QHash<long long, QSet<long long>> ofProduct;   // the batches, by product
+
+    void put(const Batch& b)
+    {
+        drop(b.stock.batchId);
+        batches.insert(b.stock.batchId, b);
+        ofProduct[b.stock.productId].insert(b.stock.batchId);
+    }
+    void drop(long long batchId)
+    {
+        const auto it = batches.constFind(batchId);
+        if (it == batches.constEnd())
+            return;
+        ofProduct[it->stock.productId].remove(batchId);
+        batches.erase(it);
+    }
+    void clearBatches()
+    {
+        batches.clear();
+        ofProduct.clear();
+    }
 
     bool covers(const IssueScope& scope, const QDate& day) const
     {
@@ -134,9 +161,17 @@ public:
     }
 
     // Brings the figures up to date with the file; false when it could not (a query failed).
-    bool bringUpToDate(db::Database& database)
+    bool bringUpToDate(db::Database& database) { return settle(database, update(database, false)); }
+
+    // Brings the period pass up to date with the file, for a question the pass answers: the batches the
+    // writes touched go to the pass, and while only issue lines changed the kept figures of those
+    // batches are counted anew later, together, at the next question that asks for them (a run of
+    // issues then counts them once, not once per document).
+    bool bringPassUpToDate(db::Database& database) { return settle(database, update(database, true)); }
+
+private:
+    bool settle(db::Database& database, bool brought)
     {
-        const bool brought = update(database);
         // Outside a transaction every row written so far stands for good.
         if (brought && database.transactionLevel() == 0) {
             for (QSet<long long>& ids : m_unsettled)
@@ -148,8 +183,7 @@ public:
         return brought;
     }
 
-private:
-    bool update(db::Database& database)
+    bool update(db::Database& database, bool deferIssues)
     {
         try {
             const long long version = database.dataVersion();
@@ -163,6 +197,8 @@ private:
                 m_batches.clear();
                 m_ofProduct.clear();
                 m_receivedOfUnit.clear();
+                for (QSet<long long>& ids : m_deferred)
+                    ids.clear();
                 BalanceScope all;
                 all.date = kEveryDate;
                 all.issuesOfAnyDate = true;
@@ -172,8 +208,26 @@ private:
                 m_whole = false;
                 return true;
             }
-            if (m_changes == 0)
-                return true;
+            if (m_changes != 0)
+                takeChanges(database);
+            if (!deferIssues) {
+                recountIssues(database, kExpenses, m_deferred[0]);
+                recountIssues(database, kWriteOffs, m_deferred[1]);
+                for (QSet<long long>& ids : m_deferred)
+                    ids.clear();
+            }
+            return true;
+        } catch (const std::exception&) {
+            lost();
+            return false;
+        }
+    }
+
+    // Takes the rows written since the last question: the batches they touch are handed to the pass, if
+    // one is on, and counted anew (those whose issue lines alone changed later, with the deferred).
+    void takeChanges(db::Database& database)
+    {
+        {
             QSet<long long> expensed = m_changed[ExpenseLines];
             expensed.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from expense where id_expence_docum in %1"),
                                      m_changed[Expenses]));
@@ -185,14 +239,16 @@ private:
             if (m_changed[Batches].isEmpty() && m_changed[Receipts].isEmpty() && m_changed[Stores].isEmpty()) {
                 // Only issues changed: what the batches received stands, and only the sums of the
                 // lines of the kind changed are counted anew.
-                if (m_pass)
-                    m_pass->touched.unite(expensed).unite(writtenOff);
-                recountIssues(database, kExpenses, expensed);
-                recountIssues(database, kWriteOffs, writtenOff);
+                if (m_pass) {
+                    m_pass->touchedLines[0].unite(expensed);
+                    m_pass->touchedLines[1].unite(writtenOff);
+                }
+                m_deferred[0].unite(expensed);
+                m_deferred[1].unite(writtenOff);
                 m_changes = 0;
                 for (QSet<long long>& ids : m_changed)
                     ids.clear();
-                return true;
+                return;
             }
             QSet<long long> batches = expensed;
             batches.unite(writtenOff).unite(m_changed[Batches]);
@@ -201,6 +257,9 @@ private:
             batches.remove(0);
             if (m_pass)
                 m_pass->touched.unite(batches);
+            // Counted here as a whole, issues and all.
+            for (QSet<long long>& ids : m_deferred)
+                ids.subtract(batches);
             inThousands(batches, [&](const QList<long long>& part) {
                 BalanceScope scope;
                 scope.date = kEveryDate;
@@ -215,10 +274,6 @@ private:
             m_changes = 0;
             for (QSet<long long>& ids : m_changed)
                 ids.clear();
-            return true;
-        } catch (const std::exception&) {
-            lost();
-            return false;
         }
     }
 
@@ -510,6 +565,9 @@ private:
     long long m_version = -1;
     long long m_changes = 0;
     QSet<long long> m_changed[WatchedCount];
+    // Batches whose expense lines, or write-off lines, changed during a run of issues, to be counted
+    // anew at the next question outside the run.
+    QSet<long long> m_deferred[2];
     QHash<long long, Kept> m_batches;
     QHash<long long, OfProduct> m_ofProduct;   // every batch, by product
     // The days every batch was received, by product, unit and store.

@@ -92,19 +92,38 @@ std::map<long long, ProductNeed> DayNeeds(const std::vector<NeedLine>& lines, co
     return result;
 }
 
-std::map<long long, ProductNeed> WorkCopyNeeds(db::Database& database, long long workId)
+namespace {
+
+// The needs of the menu-requirement lines `sql` gives for `id` (product, eater type, quantity, rule).
+std::map<long long, ProductNeed> NeedsOfLines(db::Database& database, const QString& sql, long long id)
 {
     std::vector<NeedLine> lines;
     QHash<long long, int> digits;
-    auto rs = database.openRecordset(QStringLiteral("select m.id_product, m.id_type_eating, m.kolv, p.rule_okr from menutr_point1 as m "
-                                                    "left join products as p on p.id=m.id_product where m.idm1=?"),
-                                     db::RecordsetType::Snapshot, {workId});
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, {id});
     for (; !rs->eof(); rs->moveNext()) {
         const long long productId = db::stored::whole(rs->value(0));
         lines.push_back({productId, db::stored::whole(rs->value(1)), db::stored::number(rs->value(2))});
         digits.insert(productId, ProductQuantityDigits(rs->value(3)));
     }
     return DayNeeds(lines, digits, ReadRoundingDigits());
+}
+
+} // namespace
+
+std::map<long long, ProductNeed> WorkCopyNeeds(db::Database& database, long long workId)
+{
+    return NeedsOfLines(database,
+                        QStringLiteral("select m.id_product, m.id_type_eating, m.kolv, p.rule_okr from menutr_point1 as m left join "
+                                       "products as p on p.id=m.id_product where m.idm1=?"),
+                        workId);
+}
+
+std::map<long long, ProductNeed> SavedNeeds(db::Database& database, long long savedId)
+{
+    return NeedsOfLines(database,
+                        QStringLiteral("select m.id_product, m.id_type_eating, m.kolv, p.rule_okr from menutr_point as m left join "
+                                       "products as p on p.id=m.id_product where m.idm=?"),
+                        savedId);
 }
 
 } // namespace needs

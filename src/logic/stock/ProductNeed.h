@@ -55,5 +55,7 @@ std::map<long long, ProductNeed> DayNeeds(const std::vector<NeedLine>& lines, co
 // The needs of a menu-requirement work copy (`menutr_point1` of `workId`), each product's decimals read
 // from its rounding rule.
 std::map<long long, ProductNeed> WorkCopyNeeds(db::Database& database, long long workId);
+// The same of a saved menu-requirement (`menutr_point` of `savedId`).
+std::map<long long, ProductNeed> SavedNeeds(db::Database& database, long long savedId);
 
 } // namespace needs

@@ -61,6 +61,14 @@ ListViewControl::ListViewControl(QWidget* parent)
         if (newSize > 0)
             m_columns[logical].widthTwips = Twips::fromPixelsX(newSize);
     });
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+        if (roles.isEmpty() || roles.contains(Qt::ForegroundRole))
+            m_coloured = true;
+    });
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_ownInsertion)
+            m_coloured = true;
+    });
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* it, int) {
         const int index = indexOfTopLevelItem(it);
         if (index >= 0)
@@ -197,6 +205,7 @@ QTreeWidgetItem* ListViewControl::item(int row) const
 void ListViewControl::clearRows()
 {
     clear();
+    m_coloured = false;
 }
 
 int ListViewControl::addRow(const QString& key, const QString& text)
@@ -206,7 +215,9 @@ int ListViewControl::addRow(const QString& key, const QString& text)
     for (int c = 1; c <= static_cast<int>(m_columns.size()); ++c)
         it->setTextAlignment(c - 1, qtAlignment(c));
     it->setText(0, text);
+    m_ownInsertion = true;
     addTopLevelItem(it);
+    m_ownInsertion = false;
     return topLevelItemCount();
 }
 
@@ -229,12 +240,16 @@ void ListViewControl::appendRows(const std::vector<RowData>& rows)
                 it->setText(c - 1, cell.text);
             if (cell.bold)
                 it->setFont(c - 1, boldFont);
-            if (cell.color.isValid())
+            if (cell.color.isValid()) {
                 it->setForeground(c - 1, QBrush(cell.color));
+                m_coloured = true;
+            }
         }
         items.append(it);
     }
+    m_ownInsertion = true;
     addTopLevelItems(items);
+    m_ownInsertion = false;
 }
 
 void ListViewControl::removeRow(int row)
@@ -293,6 +308,7 @@ void ListViewControl::setTextColor(int row, int column, const QColor& color)
     if (!it || !validColumn(column))
         return;
     it->setForeground(column - 1, QBrush(color));
+    m_coloured = true;
 }
 
 bool ListViewControl::isBold(int row, int column) const
@@ -349,11 +365,13 @@ void ListViewControl::setRowSelected(int row, bool selected)
 
 QList<int> ListViewControl::selectedRows() const
 {
+    // Read from the selection, not from every row: a long list with one row selected answers at once.
     QList<int> rows;
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        if (topLevelItem(i)->isSelected())
-            rows << i + 1;
-    }
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        if (index.column() == 0 && !index.parent().isValid())
+            rows << index.row() + 1;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -444,7 +462,10 @@ void ListViewControl::sortRows(const KeyLess& less, bool descending)
     rows.clear();
     for (const auto& k : keyed)
         rows.append(k.second);
+    // The rows come back with the colours they had.
+    m_ownInsertion = true;
     addTopLevelItems(rows);
+    m_ownInsertion = false;
     if (current)
         setCurrentItem(current);
     for (QTreeWidgetItem* it : selected)

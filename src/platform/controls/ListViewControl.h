@@ -68,6 +68,10 @@ public:
     void setText(int row, int column, const QString& text);
     // Text colour and bold flag of a cell; cells start black and not bold.
     QColor textColor(int row, int column) const;
+    // False when no cell has been given a text colour since the rows were last cleared, so that a caller
+    // looking for coloured rows (the search's marks) need not read every row of a long list. A colour set
+    // by any means, and rows put in by any other way than this control's own, count as colours.
+    bool mayHaveTextColours() const { return m_coloured; }
     void setTextColor(int row, int column, const QColor& color);
     bool isBold(int row, int column) const;
     void setBold(int row, int column, bool bold);
@@ -127,4 +131,6 @@ private:
     int m_lastSortColumn = 0;
     bool m_lastSortDescending = false;
     bool m_settingWidth = false;
+    bool m_coloured = false;
+    bool m_ownInsertion = false;   // rows this control puts in itself, whose colours it knows
 };

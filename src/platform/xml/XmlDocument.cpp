@@ -1,5 +1,7 @@
 #include "platform/xml/XmlDocument.h"
 
+#include <cstring>
+
 #include "platform/xml/XmlEncoding.h"
 
 #include <QFile>
@@ -104,6 +106,16 @@ QString XmlNode::baseName() const
     return colon < 0 ? name : name.mid(colon + 1);
 }
 
+bool XmlNode::isNamed(const char* localName) const
+{
+    if (m_node.type() != pugi::node_element)
+        return false;
+    const char* name = m_node.name();
+    if (const char* colon = std::strchr(name, ':'))
+        name = colon + 1;
+    return std::strcmp(name, localName) == 0;
+}
+
 QList<XmlNode> XmlNode::childNodes() const
 {
     QList<XmlNode> out;
@@ -138,8 +150,22 @@ QString XmlNode::text() const
         const pugi::xml_node only = m_node.first_child();
         if (!only)
             return QString();
-        if ((only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata) && !only.next_sibling())
-            return *only.value() ? QString::fromUtf8(only.value()).trimmed() : QString();
+        if ((only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata) && !only.next_sibling()) {
+            const char* value = only.value();
+            if (!*value)
+                return QString();
+            // A text that begins and ends with a letter, a digit or a sign (or a Cyrillic letter) has
+            // nothing to trim: it is converted without looking for spaces a second time.
+            const size_t length = std::strlen(value);
+            const auto plainEnd = [](unsigned char c) { return c > 0x20 && c < 0x80; };
+            const auto cyrillicLead = [](unsigned char c) { return c == 0xD0 || c == 0xD1; };
+            const auto* bytes = reinterpret_cast<const unsigned char*>(value);
+            const bool plainStart = plainEnd(bytes[0]) || cyrillicLead(bytes[0]);
+            const bool plainFinish = plainEnd(bytes[length - 1]) || (length >= 2 && cyrillicLead(bytes[length - 2]) && bytes[length - 1] >= 0x80);
+            if (plainStart && plainFinish)
+                return QString::fromUtf8(value, qsizetype(length));
+            return QString::fromUtf8(value, qsizetype(length)).trimmed();
+        }
     }
     QByteArray out;
     if (m_node.type() == pugi::node_pcdata || m_node.type() == pugi::node_cdata)

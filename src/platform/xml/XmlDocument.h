@@ -24,6 +24,9 @@ public:
     QString nodeName() const;
     // The name without its namespace prefix.
     QString baseName() const;
+    // Whether this is an element whose name without its namespace prefix is `localName` (what
+    // baseName() == localName tells, without making a text of the name).
+    bool isNamed(const char* localName) const;
     XmlNode parent() const { return XmlNode(m_node.parent()); }
     // Every child node in document order: elements, texts, comments, processing instructions.
     QList<XmlNode> childNodes() const;

@@ -1,5 +1,7 @@
 #include "platform/xml/XmlEncoding.h"
 
+#include <cstring>
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -24,6 +26,16 @@ qsizetype firstInvalidUtf8(const QByteArray& bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // Eight plain ASCII bytes at a time: most of a file's markup is.
+        while (i + 8 <= n) {
+            quint64 eight;
+            std::memcpy(&eight, p + i, 8);
+            if (eight & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const unsigned char c = p[i];
         int more = 0;
         char32_t cp = 0;

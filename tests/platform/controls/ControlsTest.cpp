@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class ControlsTest : public ::testing::Test {
@@ -94,6 +96,48 @@ TEST_F(ControlsTest, ListViewSelectionSingleAndMultiple)
     EXPECT_EQ(lv.selectedRows(), QList<int>({2, 4}));
     lv.setRowSelected(4, false);
     EXPECT_EQ(lv.selectedRows(), QList<int>({2}));
+}
+
+// A search skips looking for painted rows only while nothing can be painted: every way a colour reaches a
+// row counts, and only clearing the rows forgets it; sorting keeps it.
+TEST_F(ControlsTest, ListViewKnowsWhetherAnyTextIsColoured)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ListViewControl&)> act;
+        bool coloured;
+    };
+    const Case cases[] = {
+        {"rows without colours", [](ListViewControl&) {}, false},
+        {"a colour set on a cell", [](ListViewControl& lv) { lv.setTextColor(2, 2, QColor(Qt::red)); }, true},
+        {"rows added with a colour", [](ListViewControl& lv) { lv.appendRows({{QStringLiteral("k"), {{QStringLiteral("x"), false, QColor(Qt::red)}}, {}}}); }, true},
+        {"an item painted directly", [](ListViewControl& lv) { lv.topLevelItem(0)->setForeground(1, QBrush(Qt::red)); }, true},
+        {"an item put in directly", [](ListViewControl& lv) { lv.addTopLevelItem(new QTreeWidgetItem); }, true},
+        {"a colour, then the rows cleared", [](ListViewControl& lv) {
+             lv.setTextColor(1, 2, QColor(Qt::red));
+             lv.clearRows();
+         }, false},
+        {"a colour, then the rows sorted", [](ListViewControl& lv) {
+             lv.setTextColor(1, 2, QColor(Qt::red));
+             lv.setSortKey(1, 3);
+             lv.setSortKey(2, 1);
+             lv.setSortKey(3, 2);
+             lv.sortRows([](const QVariant& a, const QVariant& b) { return a.toInt() < b.toInt(); }, false);
+         }, true},
+        {"rows sorted without colours", [](ListViewControl& lv) {
+             lv.setSortKey(1, 3);
+             lv.sortRows([](const QVariant& a, const QVariant& b) { return a.toInt() < b.toInt(); }, false);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        ListViewControl lv;
+        fillThreeColumns(lv);
+        lv.appendRows({{QStringLiteral("1"), {{}, {QStringLiteral("a")}}, {}},
+                       {QStringLiteral("2"), {{}, {QStringLiteral("b")}}, {}},
+                       {QStringLiteral("3"), {{}, {QStringLiteral("c")}}, {}}});
+        c.act(lv);
+        EXPECT_EQ(lv.mayHaveTextColours(), c.coloured) << c.what;
+    }
 }
 
 TEST_F(ControlsTest, ListViewShiftClickSelectsARangeInMultiSelect)

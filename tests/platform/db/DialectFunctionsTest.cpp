@@ -92,6 +92,24 @@ TEST(DialectFunctionsTest, PlainNumbersReadAsTheGeneralReaderReadsThem)
         EXPECT_EQ(db::JetValue::textToNumber(QString::fromUtf8(t)), std::nullopt) << t;
     for (const auto& [t, v] : {std::pair{"+.5", 0.5}, {"-5.", -5.0}, {"1,25e2", 125.0}, {" 7 ", 7.0}, {"1 650,5", 1650.5}})
         EXPECT_EQ(db::JetValue::textToNumber(QString::fromUtf8(t)), std::optional<double>(v)) << t;
+    // Plain digits with one decimal comma or point, as files and fields give them, read to the last bit
+    // as the general reader reads them, whatever their length.
+    quint32 seed = 2024;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        const int digits = 1 + int(next() % 18);
+        const int point = 1 + int(next() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            text += QChar(u'0' + next() % 10);
+            if (d + 1 == point && d + 1 < digits)
+                text += next() % 2 ? QLatin1Char(',') : QLatin1Char('.');
+        }
+        const std::optional<double> read = db::JetValue::textToNumber(text);
+        const double general = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        ASSERT_TRUE(read.has_value()) << text.toStdString();
+        EXPECT_EQ(std::memcmp(&*read, &general, sizeof general), 0) << text.toStdString() << ": " << *read << " against " << general;
+    }
 }
 
 TEST(DialectFunctionsTest, ValAndStr)

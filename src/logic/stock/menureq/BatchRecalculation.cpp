@@ -145,7 +145,7 @@ IssuedLines IssuedByDocument(db::Database& database, int kind, long long documen
 }
 
 void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, long long documentId, const IssuedLines& before,
-                     const IssuedLines& after, const std::vector<ProductShortage>& missing)
+                     const IssuedLines& after, const std::vector<ProductShortage>& missing, IssueNames* names)
 {
     using Issued = IssuedLines;
     QList<long long> changed;
@@ -161,34 +161,36 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
         }
     if (changed.isEmpty())
         return;
-    struct Product {
-        QString name;
-        QString unit;
-        double factor = 1;
-    };
-    std::map<long long, Product> products;
-    {
+    using Product = IssueNames::Product;
+    using Batch = IssueNames::Batch;
+    IssueNames own;
+    IssueNames& known = names ? *names : own;
+    std::map<long long, Product>& products = known.products;
+    QList<long long> unknownProducts, unknownBatches;
+    for (long long id : std::as_const(changed))
+        if (!products.count(id))
+            unknownProducts << id;
+    for (long long id : std::as_const(batches))
+        if (!known.batches.count(id) && !unknownBatches.contains(id))
+            unknownBatches << id;
+    if (!unknownProducts.isEmpty()) {
         db::SqlParams ids;
         auto rs = database.openRecordset(QStringLiteral("select p.id, p.pname, e.ename, e.koef from products as p left join ed_izmer "
                                                         "as e on e.id=p.id_ed_izmer where p.id in %1")
-                                             .arg(IdParameterList(changed, ids)),
+                                             .arg(IdParameterList(unknownProducts, ids)),
                                          db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext()) {
             const double factor = number(rs->value(3));
             products[whole(rs->value(0))] = {JetValue::toText(rs->value(1)), JetValue::toText(rs->value(2)), factor == 0 ? 1.0 : factor};
         }
     }
-    struct Batch {
-        QString text;
-        double factor = 1;
-    };
-    std::map<long long, Batch> batchOf;
-    {
+    std::map<long long, Batch>& batchOf = known.batches;
+    if (!unknownBatches.isEmpty()) {
         db::SqlParams ids;
         auto rs = database.openRecordset(
             QStringLiteral("select s.id, s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), e.koef from (storage as s left "
                            "join receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer where s.id in %1")
-                .arg(IdParameterList(batches, ids)),
+                .arg(IdParameterList(unknownBatches, ids)),
             db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext()) {
             Batch b;
@@ -294,6 +296,8 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
     const BalancePass pass(database, {}, request.date);
     // The batches' balances of the last menu issue go to the scratch table, as one issue leaves them.
     std::optional<std::vector<menureq::FifoBatch>> scratch;
+    // The run writes no product and no batch: their names are read once for all its documents.
+    IssueNames names;
     for (size_t i = 0; i < later.size(); ++i) {
         const Candidate& c = later[i];
         status.setProgressValue(static_cast<int>(i) + 1);
@@ -305,13 +309,14 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
         }
         const MenuLink link = c.kind == kExpense ? menuLinkOf(database, c.id) : MenuLink{};
         const bool fromMenu = link.savedId > 0 && link.dayMenuId > 0;
-        const bool holds = BatchBalance::shortagesOnApproval(database, c.kind, c.id, c.date).empty();
-        if (holds && !fromMenu)
+        // An expense made from a menu-requirement is issued anew whatever its batches hold; any other
+        // document only when they no longer hold.
+        if (!fromMenu && BatchBalance::shortagesOnApproval(database, c.kind, c.id, c.date).empty())
             continue;
         const IssuedLines before = IssuedByDocument(database, c.kind, c.id);
         std::vector<ProductShortage> missing;
+        std::optional<IssuedLines> after;
         if (fromMenu) {
-            const long long workId = work.load(link.dayMenuId, link.savedId, false);
             MenuRequirementWork::IssueOptions options;
             options.silent = true;
             options.storeId = link.storeId;
@@ -321,14 +326,19 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
             for (size_t j = i + 1; j < later.size(); ++j)
                 if (later[j].kind == kExpense)
                     options.leftOutExpenseIds << later[j].id;
-            MenuRequirementWork::IssueResult issued = work.issue(workId, link.dayMenuId, link.savedId, options);
+            MenuRequirementWork::IssueResult issued = work.reissueSaved(link.dayMenuId, link.savedId, c.id, options);
             missing = std::move(issued.shortages);
             scratch = std::move(issued.scratch);
-            work.clear(workId);
+            // Its lines now are those the issue wrote: not read back.
+            after.emplace();
+            for (const menureq::FifoLine& line : issued.written) {
+                double& q = (*after)[line.productId][line.batchId];
+                q = JetValue::roundHalfEven(q + line.quantity, 3);
+            }
         } else {
             missing = SettleIssueLines(database, c.kind, c.id, c.date);
         }
-        AddIssueChanges(database, report, c.kind, c.id, before, IssuedByDocument(database, c.kind, c.id), missing);
+        AddIssueChanges(database, report, c.kind, c.id, before, after ? *after : IssuedByDocument(database, c.kind, c.id), missing, &names);
     }
     if (scratch)
         work.writeScratchBalances(*scratch);

@@ -53,8 +53,23 @@ IssuedLines IssuedByDocument(db::Database& database, int kind, long long documen
 // Adds to `report` the document and, per product whose batches or quantities differ between `before`
 // and `after`, the row of what it issued before and after (in the product's unit), what is still
 // missing of it (`missing`) and the batches it now comes from. Nothing when no product changed.
+// `names`, when given, keeps the names of the products and batches read for one document for the next
+// ones of the same run.
+struct IssueNames {
+    struct Product {
+        QString name;
+        QString unit;
+        double factor = 1;
+    };
+    struct Batch {
+        QString text;
+        double factor = 1;
+    };
+    std::map<long long, Product> products;
+    std::map<long long, Batch> batches;
+};
 void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, long long documentId, const IssuedLines& before,
-                     const IssuedLines& after, const std::vector<ProductShortage>& missing);
+                     const IssuedLines& after, const std::vector<ProductShortage>& missing, IssueNames* names = nullptr);
 
 // After a batch dated `changeDate` changed outside a document (the store balances list): finds what
 // issuing the later documents anew would change (tried and rolled back); when something would, asks

@@ -34,6 +34,7 @@ ExpenseIssued IssueIntoExpense(db::Database& database, const ExpenseIssue& issue
         IssueByFifo(std::move(batches), issue.eaterTypes, issue.needs, issue.digits, 3, &result.balancesLeft, &shortfalls);
     AddExpenseLines(database, issue.expenseId, lines);
     result.lines = static_cast<int>(lines.size());
+    result.written = lines;
 
     // A short product's row holds the document's whole need of it, all eater types together, and what
     // the document issues of it.
@@ -47,7 +48,9 @@ ExpenseIssued IssueIntoExpense(db::Database& database, const ExpenseIssue& issue
     std::map<long long, std::pair<double, double>> shortGrams;
     for (const auto& [productId, missing] : missingGrams)
         shortGrams[productId] = {needGrams[productId], std::max(0.0, needGrams[productId] - missing)};
-    result.shortages = ShortagesFromGrams(database, shortGrams, StoreDocumentName(database, 22, issue.expenseId));
+    // The document is named only in the rows of what it lacks.
+    if (!shortGrams.empty())
+        result.shortages = ShortagesFromGrams(database, shortGrams, StoreDocumentName(database, 22, issue.expenseId));
     result.total = WriteDocumentTotal(database, 22, issue.expenseId);
     return result;
 }

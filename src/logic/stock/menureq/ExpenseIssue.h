@@ -29,6 +29,7 @@ struct ExpenseIssue {
 
 struct ExpenseIssued {
     int lines = 0;
+    std::vector<FifoLine> written;           // the lines added, in their order
     // Per short product: the document's whole need of it (every eater type), what it issues and what
     // is missing, in the product's unit, each row naming the document.
     std::vector<ProductShortage> shortages;

@@ -600,6 +600,70 @@ QList<long long> MenuRequirementWork::shortProducts(long long workId)
     return shortOnes;
 }
 
+std::optional<double> MenuRequirementWork::issueNeeds(const std::map<long long, needs::ProductNeed>& needs, long long expenseId,
+                                                     const QDate& date, long long dayMenuId, const IssueOptions& options,
+                                                     IssueResult& result)
+{
+    // The needs in grams per eater type with eaters on the day menu.
+    std::vector<long long> eaterTypes;
+    {
+        auto rs = rows(m_db, QStringLiteral("select distinct q.id_type_eating from quantity_eating as q, day_menu_point as d "
+                                            "where d.id=q.id_day_menu_point and d.id_day_menu=? and q.quantity>0 order by "
+                                            "q.id_type_eating"),
+                       {dayMenuId});
+        for (; !rs->eof(); rs->moveNext())
+            eaterTypes.push_back(whole(rs->value(0)));
+    }
+    menureq::ExpenseIssue request;
+    request.expenseId = expenseId;
+    request.date = date;
+    request.storeId = options.storeId > 0 ? options.storeId : 0;
+    request.leftOutExpenseIds = options.leftOutExpenseIds;
+    request.eaterTypes = eaterTypes;
+    for (const auto& [productId, need] : needs) {
+        request.digits.insert(productId, need.digits);
+        for (const auto& [eaterType, quantity] : need.perEaterType)
+            request.needs.push_back({productId, eaterType, quantity * product(productId).factor});
+    }
+    menureq::ExpenseIssued issued = menureq::IssueIntoExpense(m_db, request);
+    if (options.writeScratch)
+        writeScratchBalances(issued.balancesLeft);
+    result.scratch = std::move(issued.balancesLeft);
+    result.lines = issued.lines;
+    result.written = std::move(issued.written);
+    result.shortages = std::move(issued.shortages);
+    result.overdrawn = !result.shortages.empty();
+    return issued.total;
+}
+
+MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long dayMenuId, long long savedId, long long expenseId,
+                                                                   const IssueOptions& options)
+{
+    CalculationTransaction transaction(&m_db);
+    readProducts(QStringLiteral("(select id_product from menutr_point where idm=?)"), {savedId});
+    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+    IssueResult result;
+    result.expenseId = expenseId;
+    result.savedId = savedId;
+    BatchBalance::deleteExpenseLines(m_db, expenseId);
+    const std::optional<double> issuedCost = issueNeeds(needs::SavedNeeds(m_db, savedId), expenseId, menu.date, dayMenuId, options, result);
+    {
+        std::vector<std::pair<long long, double>> lines;
+        for (const menureq::FifoLine& line : result.written)
+            lines.emplace_back(line.batchId, line.quantity);
+        BatchBalance::expenseLinesWritten(m_db, expenseId, lines);
+    }
+    // What saving a work copy loaded from it would write: its lines stay as they are (their meal kept
+    // only on a menu of meals), its cost is what its expense issued, its day the day menu's.
+    m_db.execute(QStringLiteral("update menutr set STOIM=?, date_m=? where idm=?"),
+                 {issuedCost.value_or(options.totalCost), dateValue(menu.date), savedId});
+    m_db.execute(QStringLiteral("update menutm set IDSkl=? where idm=?"), {options.storeId < 0 ? 0 : options.storeId, savedId});
+    if (menu.menuTypeStatus != 2)
+        m_db.execute(QStringLiteral("update menutr_point set id_eating=Null where idm=?"), {savedId});
+    commit(transaction);
+    return result;
+}
+
 MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, long long dayMenuId, long long savedId,
                                                             const IssueOptions& options)
 {
@@ -640,35 +704,8 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
                      {result.expenseId, workId});
     }
 
-    // The needs in grams per eater type with eaters on the day menu.
-    std::vector<long long> eaterTypes;
-    {
-        auto rs = rows(m_db, QStringLiteral("select distinct q.id_type_eating from quantity_eating as q, day_menu_point as d "
-                                            "where d.id=q.id_day_menu_point and d.id_day_menu=? and q.quantity>0 order by "
-                                            "q.id_type_eating"),
-                       {dayMenuId});
-        for (; !rs->eof(); rs->moveNext())
-            eaterTypes.push_back(whole(rs->value(0)));
-    }
-    menureq::ExpenseIssue request;
-    request.expenseId = result.expenseId;
-    request.date = menu.date;
-    request.storeId = options.storeId > 0 ? options.storeId : 0;
-    request.leftOutExpenseIds = options.leftOutExpenseIds;
-    request.eaterTypes = eaterTypes;
-    for (const auto& [productId, need] : needs::WorkCopyNeeds(m_db, workId)) {
-        request.digits.insert(productId, need.digits);
-        for (const auto& [eaterType, quantity] : need.perEaterType)
-            request.needs.push_back({productId, eaterType, quantity * product(productId).factor});
-    }
-    menureq::ExpenseIssued issued = menureq::IssueIntoExpense(m_db, request);
-    if (options.writeScratch)
-        writeScratchBalances(issued.balancesLeft);
-    result.scratch = std::move(issued.balancesLeft);
-    result.lines = issued.lines;
-    result.shortages = std::move(issued.shortages);
-    result.overdrawn = !result.shortages.empty();
-    const std::optional<double> issuedCost = issued.total;
+    const std::optional<double> issuedCost = issueNeeds(needs::WorkCopyNeeds(m_db, workId), result.expenseId, menu.date, dayMenuId,
+                                                        options, result);
 
     SaveOptions save;
     // Issued, the menu-requirement costs what its expense took from the batches.

@@ -1,4 +1,5 @@
 #pragma once
+#include "logic/stock/ProductNeed.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/menureq/FifoIssue.h"
 #include "platform/db/JetParameters.h"
@@ -8,6 +9,8 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -77,6 +80,7 @@ public:
         bool declined = false;     // the user answered No to the shortage question: nothing written
         std::vector<ProductShortage> shortages;
         std::vector<menureq::FifoBatch> scratch;   // the batches' balances left by the issue
+        std::vector<menureq::FifoLine> written;    // the expense's lines, in their order
         // The expense issued anew: per product whose lines changed, what it issued before and after.
         ReissueReport changed;
     };
@@ -90,6 +94,12 @@ public:
     // issues what there is and shows, after the write, what could not be issued. The batches'
     // balances left by the issue stay in the scratch table VREM_TAB_KOL until the next issue.
     IssueResult issue(long long workId, long long dayMenuId, long long savedId, const IssueOptions& options);
+
+    // Issues the saved menu-requirement `savedId` of the day menu anew into its expense `expenseId`, as
+    // `issue` does for a work copy loaded from it (a run of issues in date order, silent): the expense's
+    // lines replaced and totalled, the menu-requirement's lines kept, its cost the expense's new total.
+    // The shortages and the batches' balances come back as from `issue`.
+    IssueResult reissueSaved(long long dayMenuId, long long savedId, long long expenseId, const IssueOptions& options);
 
     // Products of the work copy whose balance is below their need (in the product's unit).
     QList<long long> shortProducts(long long workId);
@@ -123,6 +133,10 @@ private:
         QHash<QPair<long long, long long>, double> outputs;                   // (dish, eater type)
     };
     DishProducts readDishProducts(long long dayMenuId);
+    // Issues `needs` into expense `expenseId` dated `date` (its old lines removed) and fills the issue's
+    // part of `result`; returns the expense's new total.
+    std::optional<double> issueNeeds(const std::map<long long, needs::ProductNeed>& needs, long long expenseId, const QDate& date,
+                                     long long dayMenuId, const IssueOptions& options, IssueResult& result);
     QHash<long long, double> productBalances(long long dayMenuId, const QDate& date, const QList<long long>& productIds);
     ProductInfo product(long long productId) const;
     long long approvedExpenseOf(long long dayMenuId, long long besidesSavedId = 0);

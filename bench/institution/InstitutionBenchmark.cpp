@@ -1,0 +1,679 @@
+// How the work of a big institution grows with the institution: 20 eater types of one kindergarten menu
+// type, a 20-day plan-menu of 4 meals with 4 dishes each (a quarter of the dishes holding a nested dish),
+// 100 normed products in 10 norm groups per eater type (besides a group the plan does not feed, and one
+// planned product without a norm for every second type), and a catalogue of 2,000 products in 10 groups
+// and 3,000 tech cards in 10 categories, then the same catalogue doubled.
+//  - the analyses of the plan-menu, timed with 2, 4, 8 and 16 eater types on allowance: the norms by
+//    food groups (the comparison table and its list), the norms day by day (the lower list of every
+//    analysed day) and the distribution of energy by meals (both lists). Their work is linear in the
+//    eater types: from 2 to 16 types the cost may grow at most 8 × 1.15 times (each doubling is shown
+//    beside 2 × 1.15 too);
+//  - the tech card search by name ("Найти далее" in the shown category) and in another category ("Во всех
+//    разделах", the card in the next category), each for the tenth card of its category, the same in both
+//    catalogues, and the lists of one product group and one card category (reloaded as "Обновить" does),
+//    with the catalogue and then with it doubled: at most 1.3 times.
+// The database is written through the SQLite C API after the program has made its file, then opened as
+// the program opens it. Before timing (and alone with --check, on 2 and 4 eater types) each timed side is
+// checked against a recount of the same figures straight from the tables. Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
+
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "data/views/ReferenceSearch.h"
+#include "data/views/SearchRows.h"
+#include "data/views/SearchState.h"
+#include "lists/ListWindowWidget.h"
+#include "logic/planning/DistributionAnalysis.h"
+#include "logic/planning/NormsAnalysis.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "support/QuietProgram.h"
+#include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
+#include "support/StoreHistory.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Types = 20, Days = 20, Meals = 4, DishesPerMeal = 4, MenuCards = 200, NormedProducts = 100, Groups = 10,
+              Categories = 10;
+constexpr int CatalogueProducts = 2000, CatalogueCards = 3000;
+constexpr int UnplannedFrom = 1500;   // products no dish of the menu holds
+constexpr int TypeCounts[] = {2, 4, 8, 16};
+constexpr double TypeGrowthAllowance = 1.15;   // a doubling of the eater types may cost 2 × this
+constexpr double CatalogueGrowthGoal = 1.3;    // a doubling of the catalogue may cost this
+
+using bench::history::Raw;
+
+QString g_files[2];   // the catalogue, and the catalogue doubled
+int g_nameField = 0;   // the search field of a tech card's name
+
+// The products and nested dish of a menu card: products from the normed ones, every fourth card a nested
+// dish of its own (a card beyond the menu's).
+int menuProduct(int card, int k) { return 1 + (card * 7 + k * 13) % NormedProducts; }
+int nestedOf(int card) { return card % 4 == 0 ? MenuCards + card : 0; }
+int portionOf(int type) { return 100 + 50 * (type % 3); }
+// Every second eater type has no norm for one planned product: the analysis lists it apart.
+constexpr int ProductWithoutNorm = 7;
+bool hasNorm(int type, int product) { return product != ProductWithoutNorm || type % 2 == 1; }
+int cardCategory(int card) { return 1 + card % Categories; }
+int productGroup(int product) { return 1 + product % Groups; }
+double caloriesOf(int card) { return 80 + card % 40; }
+
+QString cardName(int card) { return QStringLiteral("Блюдо %1").arg(card, 5, 10, QLatin1Char('0')); }
+QString productName(int product) { return QStringLiteral("Продукт %1").arg(product, 5, 10, QLatin1Char('0')); }
+
+void addCatalogue(Raw& raw, int fromProduct, int toProduct, int fromCard, int toCard)
+{
+    for (int p = fromProduct; p <= toProduct; ++p)
+        raw.run(("INSERT INTO products (id, pname, id_product_group, id_ed_izmer, rule_okr, protein, fat, carbohyd, calories) "
+                 "VALUES (?, '" + productName(p).toStdString() + "', ?, 1, 4, 1.5, 2.25, 10, 120)").c_str(),
+                {double(p), double(productGroup(p))});
+    for (int c = fromCard; c <= toCard; ++c) {
+        raw.run(("INSERT INTO card_recipes (id, cname, number, id_type_meal, id_type_culinary, id_receptur, calories, protein, fat, "
+                 "carbohyd) VALUES (?, '" + cardName(c).toStdString() + "', ?, ?, 1, 1, ?, 3.5, 4, 12)").c_str(),
+                {double(c), double(c), double(cardCategory(c)), caloriesOf(c)});
+        const bool menu = c <= 2 * MenuCards;   // the menu's cards and their nested dishes
+        for (int k = 0; k < 4; ++k)
+            raw.run("INSERT INTO recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, id_MainCard) "
+                    "VALUES (?, ?, ?, ?, 0, 0, 0, 0)",
+                    {double(c), double(menu ? menuProduct(c, k) : 1 + (c * 5 + k) % toProduct), 12.0 + 10 * k, 10.0 + 10 * k});
+        if (c <= MenuCards && nestedOf(c))
+            raw.run("INSERT INTO recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, id_MainCard) "
+                    "VALUES (?, ?, 50, 50, -1, 0, 0, 0)",
+                    {double(c), double(nestedOf(c))});
+    }
+}
+
+// The institution with the catalogue; false when the file could not be made.
+bool build(const QString& path)
+{
+    if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
+        return false;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawExec(h, "BEGIN");
+    {
+        Raw raw(h);
+        bench::RawExec(h, "DELETE FROM ed_izmer; DELETE FROM products; DELETE FROM product_group; DELETE FROM type_meal; "
+                          "DELETE FROM card_recipes; DELETE FROM recipes; DELETE FROM output; DELETE FROM type_eating; "
+                          "DELETE FROM type_menu; DELETE FROM days; DELETE FROM plan_menu; DELETE FROM norms; DELETE FROM fnorms; "
+                          "DELETE FROM eating; DELETE FROM rasps_call");
+        raw.run("INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'кг', 1000)", {});
+        for (int g = 1; g <= Groups; ++g)
+            raw.run(("INSERT INTO product_group (id, pname) VALUES (?, 'Группа " + std::to_string(g) + "')").c_str(), {double(g)});
+        for (int c = 1; c <= Categories; ++c)
+            raw.run(("INSERT INTO type_meal (id, tname) VALUES (?, 'Категория " + std::to_string(c) + "')").c_str(), {double(c)});
+        addCatalogue(raw, 1, CatalogueProducts, 1, CatalogueCards);
+        raw.run("INSERT INTO type_menu (id, tname, status) VALUES (1, 'Сад', 2)", {});
+        const char* meals[Meals] = {"Завтрак", "Обед", "Полдник", "Ужин"};
+        for (int m = 1; m <= Meals; ++m) {
+            raw.run(("INSERT INTO eating (id, ename) VALUES (?, '" + std::string(meals[m - 1]) + "')").c_str(), {double(m)});
+            raw.run("INSERT INTO rasps_call (id_eating, status, proz1, proz2, vidTipDovl) VALUES (?, -1, 20, 30, 0)", {double(m)});
+        }
+        for (int t = 1; t <= Types; ++t) {
+            raw.run(("INSERT INTO type_eating (id, ename, shname, status, id_type_menu, tip) VALUES (?, 'Группа " + std::to_string(t) +
+                     "', 'Т" + (t < 10 ? "0" : "") + std::to_string(t) + "', -1, 1, 0)").c_str(),
+                    {double(t)});
+            for (int c = 1; c <= MenuCards; ++c)
+                raw.run("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (?, ?, ?)",
+                        {double(c), double(t), double(portionOf(t))});
+            for (int p = 1; p <= NormedProducts; ++p)
+                if (hasNorm(t, p))
+                    raw.run(("INSERT INTO norms (id_type_eating, id_product, norm, gname) VALUES (?, ?, ?, 'Нормы " +
+                             std::to_string(p % Groups) + "')").c_str(),
+                            {double(t), double(p), 40.0 + p % 7});
+            // A group nothing in the plan feeds: the list shows it with its first product.
+            for (int p = UnplannedFrom; p < UnplannedFrom + 3; ++p)
+                raw.run("INSERT INTO norms (id_type_eating, id_product, norm, gname) VALUES (?, ?, 15, 'Без плана')", {double(t), double(p)});
+        }
+        for (int d = 1; d <= Days; ++d) {
+            raw.run(("INSERT INTO days (id, dname, id_type_menu) VALUES (?, 'День " + std::string(d < 10 ? "0" : "") + std::to_string(d) +
+                     "', 1)").c_str(),
+                    {double(d)});
+            for (int m = 1; m <= Meals; ++m)
+                for (int j = 0; j < DishesPerMeal; ++j)
+                    raw.run("INSERT INTO plan_menu (id_day, id_card_recipes, id_eating, id_type_meal) VALUES (?, ?, ?, 0)",
+                            {double(d), double(1 + (d * 16 + m * 4 + j * 3) % MenuCards), double(m)});
+        }
+    }
+    bench::RawExec(h, "COMMIT");
+    sqlite3_close(h);
+    return true;
+}
+
+// The catalogue doubled: as many products and cards again, in the same groups and categories.
+void doubleCatalogue(const QString& path)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawExec(h, "BEGIN");
+    {
+        Raw raw(h);
+        addCatalogue(raw, CatalogueProducts + 1, 2 * CatalogueProducts, CatalogueCards + 1, 2 * CatalogueCards);
+    }
+    bench::RawExec(h, "COMMIT");
+    sqlite3_close(h);
+}
+
+void openAsTheProgram(int file)
+{
+    appState().currentDatabase.reset();
+    appState().currentDatabase = db::Database::open(g_files[file], true);
+}
+
+void setTypesOnAllowance(int count)
+{
+    appState().currentDatabase->execute(QStringLiteral("update type_eating set status=iif(id<=?, -1, 0)"), {count});
+    appState().currentTypeMenuId = 1;
+}
+
+// The raw recount: straight from the tables, per eater type and product, the planned grams of the 20
+// days (the products of the dishes and of their nested dishes), every value exact in thousandths.
+std::map<std::pair<int, int>, double> rawPlanned(sqlite3* h, int types)
+{
+    std::map<std::pair<int, int>, double> planned;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT o.id_type_eating, r.id_product, r.iscard, r.netto, o.output1 FROM plan_menu pm "
+                       "JOIN output o ON o.id_card_recipe=pm.id_card_recipes JOIN recipes r ON r.id_card_recipes=pm.id_card_recipes "
+                       "WHERE o.id_type_eating<=?",
+                       -1, &st, nullptr);
+    sqlite3_stmt* nested = nullptr;
+    sqlite3_prepare_v2(h, "SELECT id_product, netto FROM recipes WHERE id_card_recipes=? AND iscard=0", -1, &nested, nullptr);
+    sqlite3_bind_int(st, 1, types);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int type = sqlite3_column_int(st, 0), item = sqlite3_column_int(st, 1);
+        const double netto = sqlite3_column_double(st, 3), portion = sqlite3_column_double(st, 4);
+        if (sqlite3_column_int(st, 2) == 0) {
+            planned[{type, item}] += netto * portion / 100;
+            continue;
+        }
+        sqlite3_bind_int(nested, 1, item);
+        while (sqlite3_step(nested) == SQLITE_ROW)
+            planned[{type, sqlite3_column_int(nested, 0)}] += sqlite3_column_double(nested, 1) / 100 * (netto * portion / 100);
+        sqlite3_reset(nested);
+    }
+    sqlite3_finalize(nested);
+    sqlite3_finalize(st);
+    return planned;
+}
+
+double cell(const AnalysisRow& row, std::size_t c)
+{
+    if (row.cells.size() < c)
+        return 0;
+    QString t = row.cells[c - 1].text;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t.toDouble();
+}
+
+bool near(double a, double b) { return std::fabs(a - b) < 0.015; }
+
+// The group lines of a norms list: (eater type, group) -> planned total, in the list's order.
+std::map<std::pair<QString, QString>, double> groupTotals(const AnalysisRows& rows, bool days)
+{
+    std::map<std::pair<QString, QString>, double> totals;
+    QString type, day;
+    for (const AnalysisRow& r : rows) {
+        if (r.cells.empty() || r.cells[0].text.isEmpty())
+            continue;
+        const AnalysisCell& first = r.cells[0];
+        if (first.bold && first.colour == AnalysisCell::Colour::Caption)
+            type = first.text;
+        else if (first.bold && r.cells.size() >= 3 && !r.cells[2].text.isEmpty() && r.cells[2].text != QStringLiteral("-"))
+            totals[{(days ? day + QLatin1Char('/') : QString()) + type, first.text}] += cell(r, 2);
+        else if (days && first.bold && r.cells.size() >= 2 && r.cells[1].text.isEmpty())
+            day = first.text;
+    }
+    return totals;
+}
+
+QString shortName(int type) { return QStringLiteral("Т%1").arg(type, 2, 10, QLatin1Char('0')); }
+QString groupName(int product) { return QStringLiteral("Нормы %1").arg(product % Groups); }
+
+// Each analysis against the recount, with `types` eater types on allowance.
+bool analysesAgree(int types)
+{
+    // The recounts read the file before the program opens it, as the program holds it for itself.
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_files[0].toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    const auto planned = rawPlanned(h, types);
+    std::vector<std::pair<QString, int>> dayLines;
+    std::vector<std::pair<int, int>> mealLines;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT d.dname, pm.id_card_recipes, pm.id_eating FROM plan_menu pm JOIN days d ON d.id=pm.id_day", -1, &st,
+                           nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            dayLines.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), sqlite3_column_int(st, 1));
+            mealLines.emplace_back(sqlite3_column_int(st, 2), sqlite3_column_int(st, 1));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    openAsTheProgram(0);
+    setTypesOnAllowance(types);
+
+    bool same = BuildNormsComparison();
+    // By food groups: per eater type and group, the average day of the planned grams.
+    std::map<std::pair<QString, QString>, double> expected;
+    for (int t = 1; t <= types; ++t)
+        for (int p = 1; p <= NormedProducts; ++p) {
+            if (!hasNorm(t, p))
+                continue;
+            const auto it = planned.find({t, p});
+            expected[{shortName(t), groupName(p)}] += it == planned.end() ? 0 : db::JetValue::roundHalfEven(db::JetValue::roundHalfEven(it->second, 2) / Days, 2);
+        }
+    for (int t = 1; t <= types; ++t)
+        expected[{shortName(t), QStringLiteral("Без плана")}] = 0;
+    const AnalysisRows normsRows = NormsRows(1);
+    const auto groups = groupTotals(normsRows, false);
+    // The unplanned group shows one product, its first, under each eater type.
+    int unplannedRows = 0, withoutNorm = 0;
+    for (const AnalysisRow& r : normsRows) {
+        unplannedRows += !r.cells.empty() && r.cells[0].text == productName(UnplannedFrom);
+        withoutNorm += r.cells.size() >= 3 && r.cells[0].text == productName(ProductWithoutNorm) && r.cells[2].text == QStringLiteral("-");
+    }
+    int missed = 0;
+    for (const auto& [key, total] : expected) {
+        const auto it = groups.find(key);
+        missed += it == groups.end() || !near(it->second, total);
+    }
+    same = bench::Agree("Norms", same && missed == 0 && groups.size() == expected.size() && unplannedRows == types &&
+                           withoutNorm == types / 2,
+                       QStringLiteral("%1 eater types × %2 groups (one unplanned), planned average day of each group as recounted, a product without "
+                                          "norm under every second type")
+                           .arg(types)
+                           .arg(Groups + 1)
+                           .toStdString()) &&
+           same;
+
+    // Day by day: the same grams summed per day, eater type and group.
+    std::map<std::pair<QString, QString>, double> dayExpected;
+    {
+        std::map<std::tuple<QString, int, int>, double> byDay;
+        for (const auto& [day, card] : dayLines)
+            for (int t = 1; t <= types; ++t) {
+                for (int k = 0; k < 4; ++k)
+                    if (hasNorm(t, menuProduct(card, k)))
+                        byDay[{day, t, menuProduct(card, k)}] += (10.0 + 10 * k) * portionOf(t) / 100;
+                if (const int n = nestedOf(card))
+                    for (int k = 0; k < 4; ++k)
+                        if (hasNorm(t, menuProduct(n, k)))
+                            byDay[{day, t, menuProduct(n, k)}] += (10.0 + 10 * k) / 100 * (50.0 * portionOf(t) / 100);
+            }
+        for (const auto& [key, grams] : byDay)
+            dayExpected[{std::get<0>(key) + QLatin1Char('/') + shortName(std::get<1>(key)), groupName(std::get<2>(key))}] +=
+                std::round(grams * 100) / 100;
+    }
+    const auto dayGroups = groupTotals(NormsDayRows(1, -1), true);
+    missed = 0;
+    for (const auto& [key, total] : dayExpected) {
+        const auto it = dayGroups.find(key);
+        missed += it == dayGroups.end() || !near(it->second, total);
+    }
+    same = bench::Agree("NormsDays", missed == 0 && dayGroups.size() == dayExpected.size(),
+                        QStringLiteral("%1 day, eater type and group totals as recounted").arg(dayExpected.size()).toStdString()) &&
+           same;
+
+    // The energy by meals: per eater type, each meal's share of the day's calories.
+    const DistributionResult distribution = DistributionRows(1, 0);
+    std::map<int, double> mealCalories;
+    double dayCalories = 0;
+    {
+        for (const auto& [meal, card] : mealLines)
+            mealCalories[meal] += caloriesOf(card);
+        for (const auto& [meal, c] : mealCalories)
+            dayCalories += c;
+    }
+    // Each eater type's portion scales its meals alike: the shares are the same for every type.
+    std::vector<double> shares;
+    for (const AnalysisRow& r : distribution.allDays)
+        if (!r.cells.empty() && !r.cells[0].bold)
+            shares.push_back(cell(r, 2));
+    bool sharesAgree = shares.size() == size_t(types * Meals);
+    for (size_t i = 0; sharesAgree && i < shares.size(); ++i) {
+        const double c = std::round(mealCalories[int(i % Meals) + 1] * portionOf(int(i / Meals) + 1) / 100 * 10) / 10;
+        const double all = std::round(dayCalories * portionOf(int(i / Meals) + 1) / 100 * 10) / 10;
+        sharesAgree = near(shares[i], std::round(c / all * 100 * 10) / 10);
+    }
+    size_t dayRows = 0;
+    for (const AnalysisRow& r : distribution.byDay)
+        dayRows += !r.cells.empty() && !r.cells[0].bold;
+    same = bench::Agree("Distribution", sharesAgree && dayRows == size_t(types * Meals * Days),
+                        QStringLiteral("%1 meal shares of the period as recounted, %2 day rows").arg(shares.size()).arg(dayRows).toStdString()) &&
+           same;
+    appState().currentDatabase.reset();
+    return same;
+}
+
+// Lists and searches.
+std::unique_ptr<ListWindowWidget> openList(int code)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("DG") + QString::number(code), QStringLiteral("0"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("DG_TIP") + QString::number(code), QStringLiteral("0"));
+    appState().windowCode = code;
+    auto list = std::make_unique<ListWindowWidget>();
+    list->Form_Activate();
+    return list;
+}
+
+// The card the searches look for: the tenth card of category `category` (cards named by their number, so
+// tenth by name too), the same card in the catalogue and in the doubled one, so that the search's own work
+// (the rows it passes before the card) stays the same and only the catalogue around it grows.
+int searchedCard(int category)
+{
+    int seen = 0;
+    for (int c = 1;; ++c)
+        if (cardCategory(c) == category && ++seen == 10)
+            return c;
+}
+
+// One search step for `sample` from row 1 of the shown category; the found row's name, empty when none.
+QString searchOnce(ListWindowWidget& list, const QString& sample, bool allSections)
+{
+    SearchState& s = searchState();
+    s.searchForm = &list;
+    s.searchFormCaption = list.windowTitle();
+    s.searchText = sample;
+    s.searchFieldId = g_nameField;
+    s.searchDirection = 0;
+    s.searchAllSections = allSections ? 1 : 0;
+    s.searchWholeWord = 0;
+    s.resetAfterFinish();
+    s.searchPosition = 1;
+    s.searchStartPosition = 1;
+    s.searchParamsChanged = true;
+    appState().searchWindowCode = KindTechCards;
+    const auto result = FindInReferenceList(list.searchRows(), list.searchSections(), sample, g_nameField, 0, allSections ? 1 : 0, 0);
+    if (result != ReferenceSearch::Result::Found)
+        return {};
+    const QList<long long> ids = list.selectedIds(ListWindow::Which::Master);
+    return ids.isEmpty() ? QString() : cardName(int(ids.front()));
+}
+
+// The list of one section, read whole: the count and the names of the first and last rows.
+struct ListFigure {
+    int rows = 0;
+    QString first, last;
+    bool operator==(const ListFigure&) const = default;
+};
+
+ListFigure listFigure(ListWindowWidget& list, int nameColumn)
+{
+    ListViewControl& lv = list.masterList();
+    return {lv.rowCount(), lv.rowCount() ? lv.text(1, nameColumn) : QString(), lv.rowCount() ? lv.text(lv.rowCount(), nameColumn) : QString()};
+}
+
+ListFigure rawListFigure(int file, const char* sql, int section)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_files[file].toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    sqlite3_bind_int(st, 1, section);
+    ListFigure f;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (f.rows++ == 0)
+            f.first = name;
+        f.last = name;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return f;
+}
+
+int nameColumnOf(ListWindowWidget& list, const QString& caption)
+{
+    ListViewControl& lv = list.masterList();
+    for (int c = 1; c <= lv.columnCount(); ++c)
+        if (lv.columnCaption(c) == caption)
+            return c;
+    return 0;
+}
+
+bool catalogueAgrees(int file)
+{
+    const ListFigure rawCards = rawListFigure(file, "SELECT cname FROM card_recipes WHERE id_type_meal=? ORDER BY cname", 1);
+    const ListFigure rawProducts = rawListFigure(file, "SELECT pname FROM products WHERE id_product_group=? ORDER BY pname", 1);
+    openAsTheProgram(file);
+    bool same = true;
+    {
+        auto cards = openList(KindTechCards);
+        cards->chooseFilterKey(0, 1);
+        const int column = nameColumnOf(*cards, QStringLiteral("Наименование"));
+        const ListFigure layer = listFigure(*cards, column);
+        const ListFigure& raw = rawCards;
+        same = bench::Agree("CardList", column > 0 && layer == raw,
+                            QStringLiteral("%1 cards of category 1, %2 … %3").arg(raw.rows).arg(raw.first, raw.last).toStdString()) &&
+               same;
+        const int target = searchedCard(1), other = searchedCard(2);
+        const QString here = searchOnce(*cards, cardName(target).mid(6), false);
+        cards->chooseFilterKey(0, 1);
+        const QString there = searchOnce(*cards, cardName(other).mid(6), true);
+        same = bench::Agree("CardSearch", here == cardName(target) && there == cardName(other),
+                            (here + QStringLiteral(" in its category, ") + there + QStringLiteral(" in the next")).toStdString()) &&
+               same;
+    }
+    {
+        auto products = openList(KindProducts);
+        products->chooseFilterKey(0, 1);
+        const int column = nameColumnOf(*products, QStringLiteral("Наименование"));
+        const ListFigure layer = listFigure(*products, column);
+        const ListFigure& raw = rawProducts;
+        same = bench::Agree("ProductList", column > 0 && layer == raw,
+                            QStringLiteral("%1 products of group 1, %2 … %3").arg(raw.rows).arg(raw.first, raw.last).toStdString()) &&
+               same;
+    }
+    appState().currentDatabase.reset();
+    return same;
+}
+
+bool prepare(const QString& path)
+{
+    g_files[0] = path;
+    g_files[1] = path + QStringLiteral(".double");
+    if (!build(g_files[0]))
+        return false;
+    QFile::remove(g_files[1]);
+    QFile::copy(g_files[0], g_files[1]);
+    doubleCatalogue(g_files[1]);
+    {
+        auto d = db::Database::open(g_files[0], true);
+        auto rs = d->openRecordset(QStringLiteral("select idnt from nametable where nomTable=? and namePole=?"), db::RecordsetType::Snapshot,
+                                   {KindTechCards, QStringLiteral("Наименование")});
+        g_nameField = rs->eof() ? 0 : int(rs->value(0).toLongLong());
+    }
+    bool same = true;
+    for (int types : TypeCounts) {
+        if (bench::CheckOnly() && types > 4)
+            break;
+        same = analysesAgree(types) && same;
+    }
+    for (int file : {0, 1})
+        same = catalogueAgrees(file) && same;
+    return same;
+}
+
+// The analyses, with state.range(0) eater types on allowance.
+void Norms(benchmark::State& state)
+{
+    openAsTheProgram(0);
+    setTypesOnAllowance(int(state.range(0)));
+    for (auto _ : state) {
+        BuildNormsComparison();
+        benchmark::DoNotOptimize(NormsRows(1).size());
+    }
+    appState().currentDatabase.reset();
+}
+
+void NormsDays(benchmark::State& state)
+{
+    openAsTheProgram(0);
+    setTypesOnAllowance(int(state.range(0)));
+    BuildNormsComparison();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NormsDayRows(1, -1).size());
+    appState().currentDatabase.reset();
+}
+
+void Distribution(benchmark::State& state)
+{
+    openAsTheProgram(0);
+    setTypesOnAllowance(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DistributionRows(1, 0).byDay.size());
+    appState().currentDatabase.reset();
+}
+
+// The catalogue, state.range(0) 0 as made and 1 doubled.
+void CardSearchByName(benchmark::State& state)
+{
+    const int file = int(state.range(0));
+    openAsTheProgram(file);
+    auto cards = openList(KindTechCards);
+    cards->chooseFilterKey(0, 1);
+    const QString sample = cardName(searchedCard(1)).mid(6);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(searchOnce(*cards, sample, false));
+    cards.reset();
+    appState().currentDatabase.reset();
+}
+
+void CardSearchOtherCategory(benchmark::State& state)
+{
+    const int file = int(state.range(0));
+    openAsTheProgram(file);
+    auto cards = openList(KindTechCards);
+    const QString sample = cardName(searchedCard(2)).mid(6);
+    for (auto _ : state) {
+        state.PauseTiming();
+        cards->chooseFilterKey(0, 1);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(searchOnce(*cards, sample, true));
+    }
+    cards.reset();
+    appState().currentDatabase.reset();
+}
+
+void CardList(benchmark::State& state)
+{
+    openAsTheProgram(int(state.range(0)));
+    auto cards = openList(KindTechCards);
+    cards->chooseFilterKey(0, 1);
+    for (auto _ : state)
+        cards->ref();
+    cards.reset();
+    appState().currentDatabase.reset();
+}
+
+void ProductList(benchmark::State& state)
+{
+    openAsTheProgram(int(state.range(0)));
+    auto products = openList(KindProducts);
+    products->chooseFilterKey(0, 1);
+    for (auto _ : state)
+        products->ref();
+    products.reset();
+    appState().currentDatabase.reset();
+}
+
+#define KORVEL_BY_TYPES(name) BENCHMARK(name)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Repetitions(3)
+#define KORVEL_BY_CATALOGUE(name) BENCHMARK(name)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)
+KORVEL_BY_TYPES(Norms);
+KORVEL_BY_TYPES(NormsDays);
+KORVEL_BY_TYPES(Distribution);
+KORVEL_BY_CATALOGUE(CardSearchByName);
+KORVEL_BY_CATALOGUE(CardSearchOtherCategory);
+KORVEL_BY_CATALOGUE(CardList);
+KORVEL_BY_CATALOGUE(ProductList);
+
+// The fastest CPU time of each benchmark and argument.
+class GrowthReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0) {
+                double& t = times[r.run_name.function_name][std::stoi(r.run_name.args)];
+                t = t == 0 ? r.GetAdjustedCPUTime() : std::min(t, r.GetAdjustedCPUTime());
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::map<int, double>> times;
+};
+
+void printGrowth(const GrowthReporter& reporter)
+{
+    for (const auto& [name, byArg] : reporter.times) {
+        const bool catalogue = byArg.count(0) > 0;
+        std::printf("%-24s", name.c_str());
+        double previous = 0;
+        int previousArg = 0;
+        bool met = true;
+        for (const auto& [arg, t] : byArg) {
+            if (catalogue)
+                std::printf("  %s: %.2f ms", arg == 0 ? "catalogue" : "doubled", t);
+            else
+                std::printf("  %d types: %.2f ms", arg, t);
+            if (previous > 0) {
+                const double growth = t / previous;
+                const double goal = catalogue ? CatalogueGrowthGoal : double(arg) / previousArg * TypeGrowthAllowance;
+                std::printf(" (×%.2f, goal ≤ %.2f)", growth, goal);
+                // A doubling of the catalogue is judged alone; the eater types by their whole range below,
+                // which one busy moment of the machine cannot tip over.
+                met = met && (!catalogue || growth <= goal);
+            }
+            previous = t;
+            previousArg = arg;
+        }
+        if (!catalogue && byArg.size() > 1 && byArg.begin()->second > 0) {
+            const auto& [first, from] = *byArg.begin();
+            const auto& [last, to] = *byArg.rbegin();
+            const double goal = double(last) / first * TypeGrowthAllowance;
+            std::printf("  (%d to %d types: ×%.2f, goal ≤ %.2f)", first, last, to / from, goal);
+            met = to / from <= goal;
+        }
+        std::printf("  %s\n", met ? "met" : "NOT met");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bench::TakeCheckFlag(argc, argv);
+    QTemporaryDir home;
+    bench::QuietSurroundings(home);
+    QApplication app(argc, argv);
+    bench::AnswerEveryQuestionYes();
+    if (!prepare(home.filePath(QStringLiteral("institution.db")))) {
+        std::fprintf(stderr, "could not make the institution, or a side differs from its recount\n");
+        return 1;
+    }
+    if (bench::CheckOnly())
+        return 0;
+    benchmark::Initialize(&argc, argv);
+    GrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printGrowth(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
