@@ -385,7 +385,7 @@ std::unique_ptr<ListWindowWidget> openList(int code)
     SaveSetting(QStringLiteral("User"), QStringLiteral("DG_TIP") + QString::number(code), QStringLiteral("0"));
     appState().windowCode = code;
     auto list = std::make_unique<ListWindowWidget>();
-    list->Form_Activate();
+    list->refreshOnActivation();
     return list;
 }
 

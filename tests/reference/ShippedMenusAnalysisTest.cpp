@@ -57,56 +57,56 @@ QList<FilledOffer> filledOffers()
     NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr,
                     [](bool school, const QString& stay) { return StayPackageMenuShare(ShippedPackageDatabase::packagePath(school), stay); });
     for (const ShippedEdition& edition : ShippedEditions()) {
-        dialog.CmPrAct->selectKey(edition.edition);
-        for (int stay = 0; stay < dialog.Cm1->count(); ++stay) {
-            dialog.Cm1->setCurrentIndex(stay);
-            const int pairs = dialog.Cm2->isEnabled() ? dialog.Cm2->count() : 1;
+        dialog.kindergartenActCombo->selectKey(edition.edition);
+        for (int stay = 0; stay < dialog.stayCombo->count(); ++stay) {
+            dialog.stayCombo->setCurrentIndex(stay);
+            const int pairs = dialog.mealPairCombo->isEnabled() ? dialog.mealPairCombo->count() : 1;
             for (int pair = 0; pair < pairs; ++pair) {
-                if (dialog.Cm2->isEnabled())
-                    dialog.Cm2->setCurrentIndex(pair);
+                if (dialog.mealPairCombo->isEnabled())
+                    dialog.mealPairCombo->setCurrentIndex(pair);
                 for (bool compact : {false, true}) {
-                    if (compact && !dialog.ChP->isEnabled())
+                    if (compact && !dialog.compactSnackCheck->isEnabled())
                         continue;
-                    dialog.ChP->setChecked(compact);
+                    dialog.compactSnackCheck->setChecked(compact);
                     // No stay offered is left without a ready menu.
-                    EXPECT_TRUE(dialog.Check2->isEnabled() && dialog.Check2->isChecked())
-                        << dialog.CmPrAct->currentText().toStdString() << ", " << dialog.Cm1->currentText().toStdString() << ", "
-                        << dialog.Cm2->currentText().toStdString() << (compact ? ", уплотненный полдник: " : ": ")
-                        << dialog.LbDsMenu->text().toStdString();
-                    if (!dialog.Check2->isEnabled() || !dialog.Check2->isChecked())
+                    EXPECT_TRUE(dialog.kindergartenPlanMenuCheck->isEnabled() && dialog.kindergartenPlanMenuCheck->isChecked())
+                        << dialog.kindergartenActCombo->currentText().toStdString() << ", " << dialog.stayCombo->currentText().toStdString() << ", "
+                        << dialog.mealPairCombo->currentText().toStdString() << (compact ? ", уплотненный полдник: " : ": ")
+                        << dialog.kindergartenMenuNote->text().toStdString();
+                    if (!dialog.kindergartenPlanMenuCheck->isEnabled() || !dialog.kindergartenPlanMenuCheck->isChecked())
                         continue;
                     FilledOffer offer{false, edition, {}};
-                    offer.regime.regimeVariant = RegimeCode(dialog.Cm1->selectedKey(0), dialog.Cm2->selectedKey(0), dialog.ChP->isChecked());
-                    offer.regime.stayMenu = StayMenuKey(dialog.Cm1->selectedKey(0), dialog.Cm2->selectedKey(0), dialog.ChP->isChecked());
-                    offer.regime.what = dialog.CmPrAct->currentText() + QStringLiteral(", ") + dialog.Cm1->currentText() +
-                                        (dialog.Cm2->isEnabled() ? QStringLiteral(", ") + dialog.Cm2->currentText() : QString()) +
+                    offer.regime.regimeVariant = RegimeCode(dialog.stayCombo->selectedKey(0), dialog.mealPairCombo->selectedKey(0), dialog.compactSnackCheck->isChecked());
+                    offer.regime.stayMenu = StayMenuKey(dialog.stayCombo->selectedKey(0), dialog.mealPairCombo->selectedKey(0), dialog.compactSnackCheck->isChecked());
+                    offer.regime.what = dialog.kindergartenActCombo->currentText() + QStringLiteral(", ") + dialog.stayCombo->currentText() +
+                                        (dialog.mealPairCombo->isEnabled() ? QStringLiteral(", ") + dialog.mealPairCombo->currentText() : QString()) +
                                         (compact ? QStringLiteral(", уплотненный полдник") : QString());
                     offers << offer;
                 }
             }
-            dialog.ChP->setChecked(false);
+            dialog.compactSnackCheck->setChecked(false);
         }
-        dialog.CmPrActSch->selectKey(edition.edition);
-        for (int regime = 0; regime < dialog.CmSm->count(); ++regime) {
-            dialog.CmSm->setCurrentIndex(regime);
-            const bool groups = !dialog.ChPr->isHidden();
-            for (int hours = groups ? -1 : 0; hours < (groups ? dialog.CmCh->count() : 1); ++hours) {
+        dialog.schoolActCombo->selectKey(edition.edition);
+        for (int regime = 0; regime < dialog.shiftCombo->count(); ++regime) {
+            dialog.shiftCombo->setCurrentIndex(regime);
+            const bool groups = !dialog.extendedDayCheck->isHidden();
+            for (int hours = groups ? -1 : 0; hours < (groups ? dialog.extendedDayCombo->count() : 1); ++hours) {
                 if (groups) {
-                    dialog.ChPr->setChecked(hours >= 0);
+                    dialog.extendedDayCheck->setChecked(hours >= 0);
                     if (hours >= 0)
-                        dialog.CmCh->setCurrentIndex(hours);
+                        dialog.extendedDayCombo->setCurrentIndex(hours);
                 }
-                if (!dialog.Check1->isEnabled() || !dialog.Check1->isChecked())
+                if (!dialog.schoolPlanMenuCheck->isEnabled() || !dialog.schoolPlanMenuCheck->isChecked())
                     continue;
                 FilledOffer offer{true, edition, {}};
-                offer.regime.schoolShiftMode = dialog.CmSm->selectedKey(1);
+                offer.regime.schoolShiftMode = dialog.shiftCombo->selectedKey(1);
                 offer.regime.afterSchoolGroup = groups && hours >= 0 ? 1 : 0;
-                offer.regime.schoolHoursMode = groups && hours >= 0 ? dialog.CmCh->selectedKey(1) : 1;
-                offer.regime.what = dialog.CmPrActSch->currentText() + QStringLiteral(", ") + dialog.CmSm->currentText() +
-                                    (offer.regime.afterSchoolGroup ? QStringLiteral(", ГПД ") + dialog.CmCh->currentText() : QString());
+                offer.regime.schoolHoursMode = groups && hours >= 0 ? dialog.extendedDayCombo->selectedKey(1) : 1;
+                offer.regime.what = dialog.schoolActCombo->currentText() + QStringLiteral(", ") + dialog.shiftCombo->currentText() +
+                                    (offer.regime.afterSchoolGroup ? QStringLiteral(", ГПД ") + dialog.extendedDayCombo->currentText() : QString());
                 offers << offer;
             }
-            dialog.ChPr->setChecked(false);
+            dialog.extendedDayCheck->setChecked(false);
         }
     }
     return offers;
