@@ -340,12 +340,12 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
     ++w.row;
     QStringList lines{QStringLiteral("Тип меню: ") + AnalysisWindow::menuTypeDisplayName(menuType) +
                       (school ? QStringLiteral(" (школьное)") : QStringLiteral(" (дошкольное)"))};
-    const QString range = window.Label1 ? window.Label1->text().trimmed() : QString();
+    const QString range = window.rangeLabel ? window.rangeLabel->text().trimmed() : QString();
     if (!range.isEmpty())
         lines << range;
     lines << QStringLiteral("Типы довольствующихся: ") + eaterTypesOf(menuType);
-    if (window.analysisMode() == KindDistributionAnalysis && window.Cm1 && !window.Cm1->currentText().isEmpty())
-        lines << QStringLiteral("Распределение показателя: ") + window.Cm1->currentText();
+    if (window.analysisMode() == KindDistributionAnalysis && window.selectorCombo && !window.selectorCombo->currentText().isEmpty())
+        lines << QStringLiteral("Распределение показателя: ") + window.selectorCombo->currentText();
     for (const QString& l : lines) {
         w.paragraph(l, lastCol, total * 0.9);
         ++w.row;
@@ -377,8 +377,8 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
         // The norms' second list is of the one day chosen in the window: it says which, so that it is not
         // read as a second figure of the whole period.
         // Every page the list runs on to opens with that line again, so that a page read alone says so too.
-        if (mode == KindNormsAnalysis && window.Cm1 && !window.Cm1->currentText().trimmed().isEmpty()) {
-            w.paragraph(QStringLiteral("Выполнение норм за один день плана-меню: ") + window.Cm1->currentText().trimmed(), lastCol, total * 0.9);
+        if (mode == KindNormsAnalysis && window.selectorCombo && !window.selectorCombo->currentText().trimmed().isEmpty()) {
+            w.paragraph(QStringLiteral("Выполнение норм за один день плана-меню: ") + window.selectorCombo->currentText().trimmed(), lastCol, total * 0.9);
             sheet.setBold(CellRange::cell(w.row, 1), true);
             w.headRow(w.row);
             ++w.row;

@@ -59,15 +59,15 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
     Спр->setObjectName(QStringLiteral("Спр"));
     Спр2 = new ListViewControl(this);
     Спр2->setObjectName(QStringLiteral("Спр2"));
-    Рамка4 = new QFrame(this);
-    Cm1 = new ComboBoxControl(Рамка4);
-    Cm1->setObjectName(QStringLiteral("Cm1"));
-    auto* selectorLayout = new QHBoxLayout(Рамка4);
+    selectorFrame = new QFrame(this);
+    selectorCombo = new ComboBoxControl(selectorFrame);
+    selectorCombo->setObjectName(QStringLiteral("Cm1"));
+    auto* selectorLayout = new QHBoxLayout(selectorFrame);
     selectorLayout->setContentsMargins(0, 0, 0, 0);
-    selectorLayout->addWidget(Cm1);
+    selectorLayout->addWidget(selectorCombo);
     // The distribution says by which rule a meal's share is marked, the rule the plan-menu grid keeps.
     if (m_mode == KindDistributionAnalysis) {
-        auto* rule = new QLabel(MealShareRuleText(), Рамка4);
+        auto* rule = new QLabel(MealShareRuleText(), selectorFrame);
         rule->setObjectName(QStringLiteral("shareRule"));
         rule->setWordWrap(true);
         selectorLayout->addWidget(rule, 1);
@@ -75,39 +75,39 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
         selectorLayout->addStretch();
     }
 
-    auto* frame1 = new QFrame(this);
-    Command1 = new QPushButton(QStringLiteral("Параметры"), frame1);
-    Ok = new QPushButton(QStringLiteral("OK"), frame1);
-    bCancel = new QPushButton(QStringLiteral("Отмена"), frame1);
-    auto* buttons = new QHBoxLayout(frame1);
+    auto* buttonFrame = new QFrame(this);
+    parametersButton = new QPushButton(QStringLiteral("Параметры"), buttonFrame);
+    Ok = new QPushButton(QStringLiteral("OK"), buttonFrame);
+    bCancel = new QPushButton(QStringLiteral("Отмена"), buttonFrame);
+    auto* buttons = new QHBoxLayout(buttonFrame);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addWidget(Command1);
+    buttons->addWidget(parametersButton);
     buttons->addWidget(Ok);
     buttons->addWidget(bCancel);
-    m_frame2 = new QFrame(this);
-    Label1 = new QLabel(m_frame2);
-    auto* labelLayout = new QHBoxLayout(m_frame2);
+    m_rangeFrame = new QFrame(this);
+    rangeLabel = new QLabel(m_rangeFrame);
+    auto* labelLayout = new QHBoxLayout(m_rangeFrame);
     labelLayout->setContentsMargins(0, 0, 0, 0);
-    labelLayout->addWidget(Label1);
+    labelLayout->addWidget(rangeLabel);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_frame2, 1);
+    bottom->addWidget(m_rangeFrame, 1);
     bottom->addStretch();
-    bottom->addWidget(frame1);
+    bottom->addWidget(buttonFrame);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     if (m_mode == KindDistributionAnalysis)
-        layout->addWidget(Рамка4);
+        layout->addWidget(selectorFrame);
     layout->addWidget(Спр, 4);
     if (m_mode == KindNormsAnalysis)
-        layout->addWidget(Рамка4);
+        layout->addWidget(selectorFrame);
     layout->addWidget(Спр2, 6);
     layout->addLayout(bottom);
 
     const bool ranged = m_mode == KindNormsAnalysis || m_mode == KindDistributionAnalysis;
-    Command1->setVisible(ranged);
-    Рамка4->setVisible(ranged);
-    m_frame2->setVisible(ranged);
+    parametersButton->setVisible(ranged);
+    selectorFrame->setVisible(ranged);
+    m_rangeFrame->setVisible(ranged);
     Спр2->setVisible(m_mode != KindProductCalculation);
 
     const QString name = QStringLiteral("\"") + menuTypeDisplayName(state.currentTypeMenuId) + QStringLiteral("\"");
@@ -140,10 +140,10 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
         m_fillingCombo = true;
         const QStringList factors{QStringLiteral("Калорийность"), QStringLiteral("Белки"), QStringLiteral("Жиры"), QStringLiteral("Углеводы")};
         for (int i = 0; i < factors.size(); ++i) {
-            Cm1->addItem(factors[i]);
-            Cm1->setItemKey(i, i);
+            selectorCombo->addItem(factors[i]);
+            selectorCombo->setItemKey(i, i);
         }
-        Cm1->setCurrentIndex(0);
+        selectorCombo->setCurrentIndex(0);
         m_fillingCombo = false;
         break;
     }
@@ -177,8 +177,8 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
         showRangeStatus();
     if (m_mode == KindNormsAnalysis)
         fillDayCombo();
-    Cm1->setToolTip(m_mode == KindNormsAnalysis ? QString() : QStringLiteral("Выберите по какому фактору выполнить расчет"));
-    connect(Cm1, qOverload<int>(&QComboBox::activated), this, [this](int) {
+    selectorCombo->setToolTip(m_mode == KindNormsAnalysis ? QString() : QStringLiteral("Выберите по какому фактору выполнить расчет"));
+    connect(selectorCombo, qOverload<int>(&QComboBox::activated), this, [this](int) {
         if (m_fillingCombo)
             return;
         if (m_mode == KindNormsAnalysis)
@@ -186,12 +186,12 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
         else if (m_mode == KindDistributionAnalysis)
             ref();
     });
-    connect(Command1, &QPushButton::clicked, this, &AnalysisWindow::Command1_Click);
+    connect(parametersButton, &QPushButton::clicked, this, &AnalysisWindow::changeParameters);
 
     connect(bCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(Ok, &QPushButton::clicked, this, &AnalysisWindow::Ok_Click);
+    connect(Ok, &QPushButton::clicked, this, &AnalysisWindow::finish);
     connect(Спр, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        Спр_ItemClick(Спр->indexOfTopLevelItem(item) + 1);
+        showRowDetails(Спр->indexOfTopLevelItem(item) + 1);
         updateListStatus(Спр);
     });
     connect(Спр, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
@@ -281,7 +281,7 @@ bool AnalysisWindow::Form_Activate()
     if (m_lastActiveTime.isValid() && second == m_lastActiveTime)
         return true;
     if (m_mode == KindNormsAnalysis || m_mode == KindDistributionAnalysis) {
-        Command1->setVisible(true);
+        parametersButton->setVisible(true);
         showRangeStatus();
     }
     const long long typeMenuId = appState().currentTypeMenuId;
@@ -290,7 +290,7 @@ bool AnalysisWindow::Form_Activate()
         paint(Спр, rows);
         if (!rows.empty()) {
             Спр->setCurrentRow(1);
-            Спр_ItemClick(1);
+            showRowDetails(1);
         }
     } else {
         ref();
@@ -306,18 +306,18 @@ void AnalysisWindow::showRangeStatus()
 {
     const QString text = AnalysisRangeStatusText();
     if (!text.isNull())
-        Label1->setText(text);
+        rangeLabel->setText(text);
 }
 
 void AnalysisWindow::fillDayCombo()
 {
     m_fillingCombo = true;
-    Cm1->clear();
+    selectorCombo->clear();
     for (const AnalysisDayItem& item : AnalysisDayItems()) {
-        Cm1->addItem(item.text);
-        Cm1->setItemKey(Cm1->count() - 1, static_cast<int>(item.id));
+        selectorCombo->addItem(item.text);
+        selectorCombo->setItemKey(selectorCombo->count() - 1, static_cast<int>(item.id));
     }
-    Cm1->setCurrentIndex(0);
+    selectorCombo->setCurrentIndex(0);
     m_fillingCombo = false;
 }
 
@@ -340,12 +340,12 @@ void AnalysisWindow::refreshDetailList()
     }
     if (m_mode != KindNormsAnalysis)
         return;
-    const int index = Cm1->currentIndex();
-    const long long dayId = index >= 0 ? Cm1->itemKey(index) : -1;
+    const int index = selectorCombo->currentIndex();
+    const long long dayId = index >= 0 ? selectorCombo->itemKey(index) : -1;
     paint(Спр2, NormsDayRows(appState().currentTypeMenuId, dayId, &m_listSql));
 }
 
-void AnalysisWindow::Command1_Click()
+void AnalysisWindow::changeParameters()
 {
     AppState& state = appState();
     state.dialogResult = 0;
@@ -373,8 +373,8 @@ bool AnalysisWindow::ref()
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
     }
     if (m_mode == KindDistributionAnalysis) {
-        const int index = Cm1->currentIndex();
-        const DistributionResult result = DistributionRows(appState().currentTypeMenuId, index >= 0 ? Cm1->itemKey(index) : 0);
+        const int index = selectorCombo->currentIndex();
+        const DistributionResult result = DistributionRows(appState().currentTypeMenuId, index >= 0 ? selectorCombo->itemKey(index) : 0);
         paint(Спр, result.allDays);
         paint(Спр2, result.byDay);
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
@@ -408,7 +408,7 @@ void AnalysisWindow::commonEnd()
     }
 }
 
-void AnalysisWindow::Спр_ItemClick(int row)
+void AnalysisWindow::showRowDetails(int row)
 {
     if (row < 1 || row > Спр->rowCount())
         return;
@@ -446,7 +446,7 @@ bool AnalysisWindow::bPrint_Click()
     return print->printAnalysis(*this, school);
 }
 
-void AnalysisWindow::Form_Unload()
+void AnalysisWindow::unload()
 {
     if (m_unloaded)
         return;
@@ -471,11 +471,11 @@ void AnalysisWindow::Form_Unload()
 
 void AnalysisWindow::closeEvent(QCloseEvent* event)
 {
-    Form_Unload();
+    unload();
     QWidget::closeEvent(event);
 }
 
-void AnalysisWindow::Ok_Click()
+void AnalysisWindow::finish()
 {
     if (m_mode != KindProductCalculation) {
         close();

@@ -39,20 +39,20 @@ public:
     const QString& listSql() const { return m_listSql; }
     ListViewControl* Спр = nullptr;
     ListViewControl* Спр2 = nullptr;
-    ComboBoxControl* Cm1 = nullptr;
-    QFrame* Рамка4 = nullptr;
-    QPushButton* Command1 = nullptr;
+    ComboBoxControl* selectorCombo = nullptr;
+    QFrame* selectorFrame = nullptr;
+    QPushButton* parametersButton = nullptr;
     QPushButton* Ok = nullptr;
     QPushButton* bCancel = nullptr;
-    QLabel* Label1 = nullptr;
+    QLabel* rangeLabel = nullptr;
 
     bool ref() override;
     bool bPrint_Click() override;
     bool Form_Activate() override;
     // A click on row `row` (from 1) of the upper list.
-    void Спр_ItemClick(int row);
+    void showRowDetails(int row);
     // OK: closes the window; in the product calculation it first issues the need as an expense.
-    void Ok_Click();
+    void finish();
 
     // The menu type's name as the caption shows it: its name with the season, "*" removed.
     static QString menuTypeDisplayName(long long typeMenuId);
@@ -68,11 +68,11 @@ private:
     static void paint(ListViewControl* list, const AnalysisRows& rows);
     void commonEnd();
     void updateListStatus(ListViewControl* list);
-    void Form_Unload();
+    void unload();
     void showRangeStatus();
     void fillDayCombo();
     void refreshDetailList();
-    void Command1_Click();
+    void changeParameters();
 
     int m_mode = 0;
     std::vector<AnalysisColumn> m_mainColumns;
@@ -85,5 +85,5 @@ private:
     long long m_calcDocumentId = 0;
     long long m_calcDayMenuId = 0;   // the day menu the opener handed over
     QDate m_calcDate;
-    QFrame* m_frame2 = nullptr;
+    QFrame* m_rangeFrame = nullptr;
 };

@@ -1183,7 +1183,7 @@ TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWi
                             QStringLiteral("ШХ-0,7"), QStringLiteral("инв. № 102")};
 
     whenModal<HaccpDocumentsWindow>([](HaccpDocumentsWindow* dialog) {
-        dialog->Command1[HaccpAllDocuments]->click();
+        dialog->documentButtons[HaccpAllDocuments]->click();
         dialog->close();
     });
     {
@@ -1196,7 +1196,7 @@ TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWi
     ASSERT_FALSE(afterDocuments.isEmpty());
     papers << Paper{afterDocuments, shows, 1};
 
-    whenModal<HaccpDocumentsWindow>([](HaccpDocumentsWindow* dialog) { dialog->Command1[HaccpEquipmentList]->click(); });
+    whenModal<HaccpDocumentsWindow>([](HaccpDocumentsWindow* dialog) { dialog->documentButtons[HaccpEquipmentList]->click(); });
     main->menuItem(QStringLiteral("keyHass"))->trigger();
     QApplication::processEvents();
     ASSERT_NE(ActiveChildWindow<ListWindowWidget>(*main), nullptr);

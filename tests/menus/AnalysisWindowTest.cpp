@@ -82,11 +82,11 @@ TEST(AnalysisWindow, RepeatsModeShowsDishesAndTheDaysOfTheClickedOne)
     // The first dish's days are shown after the run; a click on the second shows its days.
     ASSERT_EQ(window.Спр2->rowCount(), 2);
     EXPECT_EQ(window.Спр2->text(2, 2), QStringLiteral("День 4"));
-    window.Спр_ItemClick(2);
+    window.showRowDetails(2);
     ASSERT_EQ(window.Спр2->rowCount(), 2);
     EXPECT_EQ(window.Спр2->text(2, 2), QStringLiteral("День 5"));
     EXPECT_FALSE(window.Спр2->isBold(2, 2));
-    EXPECT_FALSE(window.Command1->isVisible());
+    EXPECT_FALSE(window.parametersButton->isVisible());
     // Printing a repeats analysis does nothing.
     EXPECT_FALSE(window.bPrint_Click());
 }

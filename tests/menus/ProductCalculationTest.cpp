@@ -118,7 +118,7 @@ TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
                                "то, что есть на складе:\nДокумент\tПродукт\tЕд. изм.\tТребуется\tВыдано\tНе хватает\n"
                                "Расход № 1 от 01.12.2026\tМолоко\tкг\t0,200\t0,150\t0,050\n"
                                "Расход № 1 от 01.12.2026\tСоль\tкг\t0,005\t0,000\t0,005"));
-    window.Ok_Click();
+    window.finish();
     EXPECT_EQ(f.data.count(QStringLiteral("select * from expense")), 1);
 }
 
@@ -184,7 +184,7 @@ TEST(ProductCalculation, TheNeedListTheExpenseAndTheShortageTableRoundANeedAlike
                 ++shown;
         EXPECT_EQ(shown, 2) << "the eater type's need and the day's";
         ScriptedMessages msgs;
-        window.Ok_Click();
+        window.finish();
         EXPECT_TRUE(msgs.allUsed());
 
         // The expense: milk 200 g and salt 5 g at their rules' decimals, the eggs whole.

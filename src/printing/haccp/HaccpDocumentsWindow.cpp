@@ -34,14 +34,14 @@ HaccpDocumentsWindow::HaccpDocumentsWindow(QWidget* parent) : QDialog(parent)
         button->setMinimumHeight(Twips::toPixelsY(555));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         grid->addWidget(button, kRow[i], kColumn[i]);
-        connect(button, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
-        Command1.append(button);
+        connect(button, &QPushButton::clicked, this, [this, i] { makeDocument(i); });
+        documentButtons.append(button);
     }
     for (int c = 0; c < 3; ++c)
         grid->setColumnStretch(c, 1);
 }
 
-void HaccpDocumentsWindow::Command1_Click(int index)
+void HaccpDocumentsWindow::makeDocument(int index)
 {
     if (index == HaccpEquipmentList) {
         appState().windowCode = KindRoomEquipment;

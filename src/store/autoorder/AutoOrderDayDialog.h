@@ -20,12 +20,12 @@ public:
     // The chosen day after OK; 0 before.
     long long chosenDayId() const { return m_chosenDayId; }
 
-    void Ok_Click();
-    void Cancel_Click();
+    void takeChosenDay();
+    void cancel();
 
-    QGroupBox* Frame1 = nullptr;
-    QLabel* Label1 = nullptr;
-    ComboBoxControl* Combo1 = nullptr;
+    QGroupBox* dayFrame = nullptr;
+    QLabel* dayLabel = nullptr;
+    ComboBoxControl* dayCombo = nullptr;
     QLabel* Prim = nullptr;
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;

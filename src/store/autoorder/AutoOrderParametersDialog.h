@@ -30,17 +30,17 @@ public:
     // The caption shows "*" once something changed.
     bool changed() const { return m_changed; }
 
-    void Ok_Click();
-    void Cancel_Click();
+    void saveSettings();
+    void cancel();
     // A double-click on a row of the list (numbered from 1): asks its number of eaters.
-    void Спр_DblClick(int row);
+    void askEaterCount(int row);
 
-    QCheckBox* Check1 = nullptr;
+    QCheckBox* useCheck = nullptr;
     QTabBar* TS = nullptr;
-    QCheckBox* Check2 = nullptr;
-    ComboBoxControl* Combo1 = nullptr;
+    QCheckBox* includeCheck = nullptr;
+    ComboBoxControl* storeCombo = nullptr;
     ListViewControl* Спр = nullptr;
-    QLabel* Label1 = nullptr;
+    QLabel* daysLabel = nullptr;
     QSpinBox* Txt = nullptr;
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
