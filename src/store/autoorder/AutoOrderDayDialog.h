@@ -7,7 +7,7 @@ class QLabel;
 class QPushButton;
 
 // The plan-day chooser of the automatic order: the day of a menu type's plan-menu from which the order
-// counts its days. The caller captions it, fills `Combo1` (item data: the day id), selects a day and
+// counts its days. The caller captions it, fills `dayCombo` (item data: the day id), selects a day and
 // chooses the layout; OK without a day is refused with a message.
 class AutoOrderDayDialog : public QDialog {
     Q_OBJECT
