@@ -1,5 +1,6 @@
 #include "menus/AnalysisWindow.h"
 
+#include "data/common/StoredControlNames.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
@@ -61,7 +62,7 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
     Спр2->setObjectName(QStringLiteral("Спр2"));
     selectorFrame = new QFrame(this);
     selectorCombo = new ComboBoxControl(selectorFrame);
-    selectorCombo->setObjectName(QStringLiteral("Cm1"));
+    selectorCombo->setObjectName(StoredControlNames::of(staticMetaObject.className(), "selectorCombo"));
     auto* selectorLayout = new QHBoxLayout(selectorFrame);
     selectorLayout->setContentsMargins(0, 0, 0, 0);
     selectorLayout->addWidget(selectorCombo);

@@ -1,4 +1,5 @@
 #include "printing/haccp/HaccpDocumentsWindow.h"
+#include "data/common/StoredControlNames.h"
 #include "data/common/ManualChapters.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
@@ -29,7 +30,7 @@ HaccpDocumentsWindow::HaccpDocumentsWindow(QWidget* parent) : QDialog(parent)
             if (k.index == i)
                 caption = QString::fromUtf16(k.caption);
         auto* button = new QPushButton(caption, this);
-        button->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        button->setObjectName(StoredControlNames::of(staticMetaObject.className(), "documentButtons").arg(i));
         button->setAutoDefault(false);
         button->setMinimumHeight(Twips::toPixelsY(555));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -1,4 +1,5 @@
 #include "printing/menureq/MenuReqPrintParametersDialog.h"
+#include "data/common/StoredControlNames.h"
 #include "data/common/ManualChapters.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
@@ -79,7 +80,7 @@ MenuReqPrintParametersDialog::MenuReqPrintParametersDialog(QWidget* parent) : QD
                                           QStringLiteral("Минимизировать графы"), QStringLiteral("Сортировать продукты по шифру")};
     for (int i = 0; i < 5; ++i) {
         optionChecks[i] = new QCheckBox(captions[i], settingsFrame);
-        optionChecks[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+        optionChecks[i]->setObjectName(StoredControlNames::of(staticMetaObject.className(), "optionChecks").arg(i));
         connect(optionChecks[i], &QCheckBox::toggled, this, [this, i] { applyOptionRules(i); });
     }
     optionChecks[4]->setVisible(false);
@@ -89,13 +90,13 @@ MenuReqPrintParametersDialog::MenuReqPrintParametersDialog(QWidget* parent) : QD
     for (int i = 0; i < 3; ++i) {
         fontSizeLabels[i] = new QLabel(labels[i], settingsFrame);
         fontSizeEdits[i] = new QLineEdit(settingsFrame);
-        fontSizeEdits[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        fontSizeEdits[i]->setObjectName(StoredControlNames::of(staticMetaObject.className(), "fontSizeEdits").arg(i));
         fontUpButtons[i] = new QToolButton(settingsFrame);
         fontUpButtons[i]->setArrowType(Qt::UpArrow);
-        fontUpButtons[i]->setObjectName(QStringLiteral("UpDn1Up_%1").arg(i));
+        fontUpButtons[i]->setObjectName(StoredControlNames::of(staticMetaObject.className(), "fontUpButtons").arg(i));
         fontDownButtons[i] = new QToolButton(settingsFrame);
         fontDownButtons[i]->setArrowType(Qt::DownArrow);
-        fontDownButtons[i]->setObjectName(QStringLiteral("UpDn1Down_%1").arg(i));
+        fontDownButtons[i]->setObjectName(StoredControlNames::of(staticMetaObject.className(), "fontDownButtons").arg(i));
         connect(fontUpButtons[i], &QToolButton::clicked, this, [this, i] { fontSizeEdits[i]->setText(StepFontSize(fontSizeEdits[i]->text(), true)); });
         connect(fontDownButtons[i], &QToolButton::clicked, this, [this, i] { fontSizeEdits[i]->setText(StepFontSize(fontSizeEdits[i]->text(), false)); });
     }
