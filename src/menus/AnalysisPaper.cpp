@@ -299,7 +299,7 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
         for (const auto& [id, name] : types)
             own.push_back({name + QStringLiteral(", г брутто"), 9});
     }
-    const QList<int> columns = own.empty() ? shownColumns(*window.Спр) : QList<int>();
+    const QList<int> columns = own.empty() ? shownColumns(*window.resultList) : QList<int>();
     const int lastCol = own.empty() ? std::max(1, static_cast<int>(columns.size())) : static_cast<int>(own.size());
     // Column widths as the window gives them: about 110 twips a width unit.
     double total = 0;
@@ -311,9 +311,9 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
     for (int i = 0; i < columns.size(); ++i) {
         // No narrower than the longest word of its caption, set in bold.
         qsizetype word = 0;
-        for (const QString& w : window.Спр->columnCaption(columns[i]).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (const QString& w : window.resultList->columnCaption(columns[i]).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             word = std::max(word, w.size());
-        double width = std::clamp(std::max(window.Спр->columnWidthTwips(columns[i]) / 110.0, 1.15 * static_cast<double>(word) + 1), 6.0, 45.0);
+        double width = std::clamp(std::max(window.resultList->columnWidthTwips(columns[i]) / 110.0, 1.15 * static_cast<double>(word) + 1), 6.0, 45.0);
         // The distribution's shares and their norms, a range with its mark ("30 - 35 (!)") among them, each
         // with room to stand apart from its neighbour.
         if (mode == KindDistributionAnalysis && i > 0)
@@ -352,7 +352,7 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
     }
     ++w.row;
     if (mode == KindDishRepetitionAnalysis) {
-        writeRepetition(w, book, *window.Спр, own, result);
+        writeRepetition(w, book, *window.resultList, own, result);
         ++w.row;
         w.paragraph(QStringLiteral("Повтор — блюдо подается снова в пределах 3 дней (дни плана-меню считаются по кругу); знаком «(!)» "
                                    "отмечены дни, около которых блюдо повторяется."),
@@ -361,7 +361,7 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
         return result;
     }
     if (mode == KindProductsByDishAnalysis) {
-        writeProductsByDish(w, book, *window.Спр, own, types, result);
+        writeProductsByDish(w, book, *window.resultList, own, types, result);
         ++w.row;
         w.paragraph(QStringLiteral("Количество — масса брутто продукта в порции блюда для типа довольствующихся (во вложенном блюде — по "
                                    "его массе нетто в блюде плана-меню)."),
@@ -370,8 +370,8 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
         return result;
     }
     const bool centredFigures = mode == KindDistributionAnalysis;
-    writeList(w, book, *window.Спр, true, result, centredFigures);
-    if (window.Спр2 && window.Спр2->isVisible() && window.Спр2->rowCount() > 0 && !shownColumns(*window.Спр2).isEmpty()) {
+    writeList(w, book, *window.resultList, true, result, centredFigures);
+    if (window.detailList && window.detailList->isVisible() && window.detailList->rowCount() > 0 && !shownColumns(*window.detailList).isEmpty()) {
         const int between = w.row;
         w.row += 1;
         // The norms' second list is of the one day chosen in the window: it says which, so that it is not
@@ -383,7 +383,7 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
             w.headRow(w.row);
             ++w.row;
         }
-        writeList(w, book, *window.Спр2, false, result, centredFigures, between);
+        writeList(w, book, *window.detailList, false, result, centredFigures, between);
         w.headRow(0);
     }
     if (result.marked > 0) {

@@ -29,7 +29,7 @@ AnalysisParametersDialog::AnalysisParametersDialog(QWidget* parent)
     auto* dayLabel = new QLabel(QStringLiteral("День:"), this);
     startDayCombo = new ComboBoxControl(this, true);
     auto* countLabel = new QLabel(QStringLiteral("Количество:"), this);
-    Txt = new QLineEdit(this);
+    dayCountEdit = new QLineEdit(this);
     up = new QToolButton(this);
     up->setArrowType(Qt::UpArrow);
     down = new QToolButton(this);
@@ -41,7 +41,7 @@ AnalysisParametersDialog::AnalysisParametersDialog(QWidget* parent)
     grid->addWidget(dayLabel, 0, 0);
     grid->addWidget(startDayCombo, 0, 1, 1, 3);
     grid->addWidget(countLabel, 1, 0);
-    grid->addWidget(Txt, 1, 1);
+    grid->addWidget(dayCountEdit, 1, 1);
     grid->addWidget(up, 1, 2);
     grid->addWidget(down, 1, 3);
     auto* buttons = new QHBoxLayout;
@@ -53,7 +53,7 @@ AnalysisParametersDialog::AnalysisParametersDialog(QWidget* parent)
     layout->addWidget(rangeLabel);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    m_rangeControls = {Txt, up, down, startDayCombo, countLabel, rangeLabel, dayLabel};
+    m_rangeControls = {dayCountEdit, up, down, startDayCombo, countLabel, rangeLabel, dayLabel};
 
     connect(allDaysCheck, &QCheckBox::toggled, this, [this] { enableRangeControls(); });
     connect(startDayCombo, &QComboBox::currentIndexChanged, this, [this] { limitCountToStartDay(); });
@@ -88,7 +88,7 @@ AnalysisParametersDialog::AnalysisParametersDialog(QWidget* parent)
     if (range.startDayId <= 0 || !startDayCombo->selectKey(static_cast<int>(range.startDayId)))
         startDayCombo->setCurrentIndex(startDayCombo->count() > 0 ? 0 : -1);
     limitCountToStartDay();
-    Txt->setText(range.dayCount > 0 && range.dayCount <= m_dayCount ? QString::number(range.dayCount) : QStringLiteral("1"));
+    dayCountEdit->setText(range.dayCount > 0 && range.dayCount <= m_dayCount ? QString::number(range.dayCount) : QStringLiteral("1"));
 }
 
 void AnalysisParametersDialog::enableRangeControls()
@@ -99,7 +99,7 @@ void AnalysisParametersDialog::enableRangeControls()
 
 long long AnalysisParametersDialog::typedCount() const
 {
-    const std::optional<double> n = db::JetValue::textToNumber(QStringLiteral("0") + Txt->text().trimmed());
+    const std::optional<double> n = db::JetValue::textToNumber(QStringLiteral("0") + dayCountEdit->text().trimmed());
     return n && std::isfinite(*n) ? static_cast<long long>(db::JetValue::roundHalfEven(*n)) : 0;
 }
 
@@ -107,19 +107,19 @@ void AnalysisParametersDialog::limitCountToStartDay()
 {
     m_daysFromStart = std::max<long long>(1, m_dayCount - std::max(0, startDayCombo->currentIndex()));
     if (typedCount() > m_daysFromStart)
-        Txt->setText(QStringLiteral("1"));
+        dayCountEdit->setText(QStringLiteral("1"));
 }
 
 void AnalysisParametersDialog::upClick()
 {
-    const long long n = Txt->text().trimmed().isEmpty() ? 0 : typedCount();
-    Txt->setText(QString::number(std::clamp<long long>(n + 1, 1, m_daysFromStart)));
+    const long long n = dayCountEdit->text().trimmed().isEmpty() ? 0 : typedCount();
+    dayCountEdit->setText(QString::number(std::clamp<long long>(n + 1, 1, m_daysFromStart)));
 }
 
 void AnalysisParametersDialog::downClick()
 {
     const long long n = typedCount();
-    Txt->setText(QString::number(std::clamp<long long>(n - 1, 1, m_daysFromStart)));
+    dayCountEdit->setText(QString::number(std::clamp<long long>(n - 1, 1, m_daysFromStart)));
 }
 
 void AnalysisParametersDialog::saveRange()

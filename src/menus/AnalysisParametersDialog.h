@@ -20,7 +20,7 @@ public:
 
     QCheckBox* allDaysCheck = nullptr;
     ComboBoxControl* startDayCombo = nullptr;
-    QLineEdit* Txt = nullptr;
+    QLineEdit* dayCountEdit = nullptr;
     QToolButton* up = nullptr;
     QToolButton* down = nullptr;
 

@@ -56,10 +56,10 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
     m_mode = state.windowCode;
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Спр = new ListViewControl(this);
-    Спр->setObjectName(QStringLiteral("Спр"));
-    Спр2 = new ListViewControl(this);
-    Спр2->setObjectName(QStringLiteral("Спр2"));
+    resultList = new ListViewControl(this);
+    resultList->setObjectName(StoredControlNames::of(staticMetaObject.className(), "resultList"));
+    detailList = new ListViewControl(this);
+    detailList->setObjectName(StoredControlNames::of(staticMetaObject.className(), "detailList"));
     selectorFrame = new QFrame(this);
     selectorCombo = new ComboBoxControl(selectorFrame);
     selectorCombo->setObjectName(StoredControlNames::of(staticMetaObject.className(), "selectorCombo"));
@@ -99,17 +99,17 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
     layout->setContentsMargins(3, 3, 3, 3);
     if (m_mode == KindDistributionAnalysis)
         layout->addWidget(selectorFrame);
-    layout->addWidget(Спр, 4);
+    layout->addWidget(resultList, 4);
     if (m_mode == KindNormsAnalysis)
         layout->addWidget(selectorFrame);
-    layout->addWidget(Спр2, 6);
+    layout->addWidget(detailList, 6);
     layout->addLayout(bottom);
 
     const bool ranged = m_mode == KindNormsAnalysis || m_mode == KindDistributionAnalysis;
     parametersButton->setVisible(ranged);
     selectorFrame->setVisible(ranged);
     m_rangeFrame->setVisible(ranged);
-    Спр2->setVisible(m_mode != KindProductCalculation);
+    detailList->setVisible(m_mode != KindProductCalculation);
 
     const QString name = QStringLiteral("\"") + menuTypeDisplayName(state.currentTypeMenuId) + QStringLiteral("\"");
     switch (m_mode) {
@@ -172,8 +172,8 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
                                      {QStringLiteral("id"), 0, 0, 1, QStringLiteral("id")}});
         break;
     }
-    setColumns(Спр, m_mainColumns);
-    setColumns(Спр2, m_detailColumns);
+    setColumns(resultList, m_mainColumns);
+    setColumns(detailList, m_detailColumns);
     if (ranged)
         showRangeStatus();
     if (m_mode == KindNormsAnalysis)
@@ -191,13 +191,13 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
 
     connect(bCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(Ok, &QPushButton::clicked, this, &AnalysisWindow::finish);
-    connect(Спр, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        showRowDetails(Спр->indexOfTopLevelItem(item) + 1);
-        updateListStatus(Спр);
+    connect(resultList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        showRowDetails(resultList->indexOfTopLevelItem(item) + 1);
+        updateListStatus(resultList);
     });
-    connect(Спр, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    connect(resultList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item)
-            updateListStatus(Спр);
+            updateListStatus(resultList);
     });
 
     resize(Twips::toPixelsX(11000), Twips::toPixelsY(8500));
@@ -231,8 +231,8 @@ void AnalysisWindow::applyColumnWidths(ListViewControl* list, const std::vector<
 void AnalysisWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    applyColumnWidths(Спр, m_mainColumns);
-    applyColumnWidths(Спр2, m_detailColumns);
+    applyColumnWidths(resultList, m_mainColumns);
+    applyColumnWidths(detailList, m_detailColumns);
 }
 
 void AnalysisWindow::showEvent(QShowEvent* event)
@@ -247,8 +247,8 @@ void AnalysisWindow::showEvent(QShowEvent* event)
             });
         }
     }
-    applyColumnWidths(Спр, m_mainColumns);
-    applyColumnWidths(Спр2, m_detailColumns);
+    applyColumnWidths(resultList, m_mainColumns);
+    applyColumnWidths(detailList, m_detailColumns);
 }
 
 void AnalysisWindow::paint(ListViewControl* list, const AnalysisRows& rows)
@@ -288,16 +288,16 @@ bool AnalysisWindow::Form_Activate()
     const long long typeMenuId = appState().currentTypeMenuId;
     if (m_mode == KindDishRepetitionAnalysis) {
         const AnalysisRows rows = DishRepeatRows(typeMenuId);
-        paint(Спр, rows);
+        paint(resultList, rows);
         if (!rows.empty()) {
-            Спр->setCurrentRow(1);
+            resultList->setCurrentRow(1);
             showRowDetails(1);
         }
     } else {
         ref();
     }
     if (m_mode == KindProductsByDishAnalysis)
-        Спр->setFocus();
+        resultList->setFocus();
     const QTime after = QTime::currentTime();
     m_lastActiveTime = QTime(after.hour(), after.minute(), after.second());
     return true;
@@ -327,23 +327,23 @@ void AnalysisWindow::refreshDetailList()
     if (m_mode == KindProductsByDishAnalysis) {
         // The chosen product's row is marked; the others lose their mark.
         if (m_selectedProductId > 0) {
-            const int last = Спр->columnCount();
-            for (int r = 1; r <= Спр->rowCount(); ++r) {
-                const bool chosen = QStringLiteral("0%1").arg(Спр->text(r, last)).toLongLong() == m_selectedProductId;
+            const int last = resultList->columnCount();
+            for (int r = 1; r <= resultList->rowCount(); ++r) {
+                const bool chosen = QStringLiteral("0%1").arg(resultList->text(r, last)).toLongLong() == m_selectedProductId;
                 for (int c = 2; c <= last; ++c) {
-                    Спр->setTextColor(r, c, chosen ? QColor(255, 0, 0) : QColor(0, 0, 0));
-                    Спр->setBold(r, c, chosen);
+                    resultList->setTextColor(r, c, chosen ? QColor(255, 0, 0) : QColor(0, 0, 0));
+                    resultList->setBold(r, c, chosen);
                 }
             }
         }
-        paint(Спр2, ProductDishRows(m_selectedProductId, &m_listSql));
+        paint(detailList, ProductDishRows(m_selectedProductId, &m_listSql));
         return;
     }
     if (m_mode != KindNormsAnalysis)
         return;
     const int index = selectorCombo->currentIndex();
     const long long dayId = index >= 0 ? selectorCombo->itemKey(index) : -1;
-    paint(Спр2, NormsDayRows(appState().currentTypeMenuId, dayId, &m_listSql));
+    paint(detailList, NormsDayRows(appState().currentTypeMenuId, dayId, &m_listSql));
 }
 
 void AnalysisWindow::changeParameters()
@@ -369,30 +369,30 @@ bool AnalysisWindow::ref()
     if (m_mode == KindNormsAnalysis) {
         if (!BuildNormsComparison())
             return true;
-        paint(Спр, NormsRows(appState().currentTypeMenuId, &m_listSql));
+        paint(resultList, NormsRows(appState().currentTypeMenuId, &m_listSql));
         refreshDetailList();
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
     }
     if (m_mode == KindDistributionAnalysis) {
         const int index = selectorCombo->currentIndex();
         const DistributionResult result = DistributionRows(appState().currentTypeMenuId, index >= 0 ? selectorCombo->itemKey(index) : 0);
-        paint(Спр, result.allDays);
-        paint(Спр2, result.byDay);
+        paint(resultList, result.allDays);
+        paint(detailList, result.byDay);
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
     }
     appState().stockShortageFound = false;
     if (m_mode == KindProductCalculation) {
         const ProductCalculationResult result = ProductCalculationRows(m_calcDayMenuId, m_calcDate);
         m_calcDate = result.date;
-        paint(Спр, result.rows);
+        paint(resultList, result.rows);
         appState().stockShortageFound = result.stockShortage;
     }
     if (m_mode == KindProductsByDishAnalysis) {
-        paint(Спр, ProductsByDishRows(appState().currentTypeMenuId));
+        paint(resultList, ProductsByDishRows(appState().currentTypeMenuId));
         m_selectedProductId = 0;
-        if (Спр->rowCount() > 0) {
-            Спр->setCurrentRow(1);
-            m_selectedProductId = QStringLiteral("0%1").arg(Спр->text(1, Спр->columnCount())).toLongLong();
+        if (resultList->rowCount() > 0) {
+            resultList->setCurrentRow(1);
+            m_selectedProductId = QStringLiteral("0%1").arg(resultList->text(1, resultList->columnCount())).toLongLong();
         }
         refreshDetailList();
     }
@@ -403,22 +403,22 @@ bool AnalysisWindow::ref()
 void AnalysisWindow::commonEnd()
 {
     // The rows keep the order in which the analysis added them; the first row is selected.
-    if (Спр->rowCount() > 0) {
-        Спр->setCurrentRow(1);
-        Спр->ensureRowVisible(1);
+    if (resultList->rowCount() > 0) {
+        resultList->setCurrentRow(1);
+        resultList->ensureRowVisible(1);
     }
 }
 
 void AnalysisWindow::showRowDetails(int row)
 {
-    if (row < 1 || row > Спр->rowCount())
+    if (row < 1 || row > resultList->rowCount())
         return;
     if (m_mode == KindDishRepetitionAnalysis) {
-        const QString idText = Спр->text(row, Спр->columnCount());
+        const QString idText = resultList->text(row, resultList->columnCount());
         const long long dishId = QStringLiteral("0%1").arg(idText).toLongLong();
-        paint(Спр2, DishDayRows(appState().currentTypeMenuId, dishId));
+        paint(detailList, DishDayRows(appState().currentTypeMenuId, dishId));
     } else if (m_mode == KindProductsByDishAnalysis) {
-        m_selectedProductId = QStringLiteral("0%1").arg(Спр->text(row, Спр->columnCount())).toLongLong();
+        m_selectedProductId = QStringLiteral("0%1").arg(resultList->text(row, resultList->columnCount())).toLongLong();
         refreshDetailList();
     }
 }
@@ -483,7 +483,7 @@ void AnalysisWindow::finish()
         return;
     }
     AppState& state = appState();
-    if (Спр->rowCount() == 0) {
+    if (resultList->rowCount() == 0) {
         Messages::warning(QStringLiteral("Нет данных для расчета расхода продуктов!"));
         close();
         return;

@@ -37,8 +37,8 @@ public:
     int analysisMode() const { return m_mode; }
     // The SQL text of the list filled last (what a print of the analysis reads).
     const QString& listSql() const { return m_listSql; }
-    ListViewControl* Спр = nullptr;
-    ListViewControl* Спр2 = nullptr;
+    ListViewControl* resultList = nullptr;
+    ListViewControl* detailList = nullptr;
     ComboBoxControl* selectorCombo = nullptr;
     QFrame* selectorFrame = nullptr;
     QPushButton* parametersButton = nullptr;

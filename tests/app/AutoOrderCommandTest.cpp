@@ -245,10 +245,10 @@ TEST(AutoOrderCommand, WithEveryStoreEachProductIsOrderedForTheStoreItIsKeptIn)
         long long order = 0;
         whenModal<AutoOrderParametersDialog>([&](AutoOrderParametersDialog* dialog) {
             // The tab of the menu type the order is for.
-            for (int tab = 0; tab < dialog->TS->count(); ++tab)
-                if (dialog->TS->tabData(tab).toLongLong() == menu)
-                    dialog->TS->setCurrentIndex(tab);
-            ASSERT_EQ(dialog->TS->tabData(dialog->TS->currentIndex()).toLongLong(), menu);
+            for (int tab = 0; tab < dialog->menuTypeTabs->count(); ++tab)
+                if (dialog->menuTypeTabs->tabData(tab).toLongLong() == menu)
+                    dialog->menuTypeTabs->setCurrentIndex(tab);
+            ASSERT_EQ(dialog->menuTypeTabs->tabData(dialog->menuTypeTabs->currentIndex()).toLongLong(), menu);
             const int index = dialog->storeCombo->findKey(static_cast<int>(c.chosenStore));
             ASSERT_GE(index, 0);
             dialog->storeCombo->setCurrentIndex(index);

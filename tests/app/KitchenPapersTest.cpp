@@ -1011,7 +1011,7 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
         }
         AnalysisWindow* window = ActiveChildWindow<AnalysisWindow>(*main);
         ASSERT_NE(window, nullptr);
-        ASSERT_GE(window->Спр->rowCount(), 1);
+        ASSERT_GE(window->resultList->rowCount(), 1);
         const QStringList before = QDir(DocumentsFolder()).entryList(QDir::Files);
         {
             ScriptedMessages msgs;
@@ -1047,7 +1047,7 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
                     return true;
             return false;
         };
-        ListViewControl& list = *window->Спр;
+        ListViewControl& list = *window->resultList;
         int markedHere = 0;
         const QByteArray key(item);
         // The rows of the paper whose column `c` shows `text`.

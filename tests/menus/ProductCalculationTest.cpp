@@ -109,7 +109,7 @@ TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
     appState().currentDocumentId = f.dayMenu;
     AnalysisWindow window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Расход продуктов питания"));
-    EXPECT_EQ(window.Спр->rowCount(), 2);
+    EXPECT_EQ(window.resultList->rowCount(), 2);
     EXPECT_FALSE(window.bPrint_Click());
     appState().documentTypeMenuId = f.data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
     ScriptedMessages msgs;
@@ -173,14 +173,14 @@ TEST(ProductCalculation, TheNeedListTheExpenseAndTheShortageTableRoundANeedAlike
         AnalysisWindow window;
         // The need list: the eggs of the eater type and of the day, in whole pieces.
         int eggRow = 0;
-        for (int row = 1; row <= window.Спр->rowCount(); ++row)
-            for (int column = 1; column <= window.Спр->columnCount(); ++column)
-                if (window.Спр->text(row, column) == QStringLiteral("Яйцо"))
+        for (int row = 1; row <= window.resultList->rowCount(); ++row)
+            for (int column = 1; column <= window.resultList->columnCount(); ++column)
+                if (window.resultList->text(row, column) == QStringLiteral("Яйцо"))
                     eggRow = row;
         ASSERT_GT(eggRow, 0);
         int shown = 0;
-        for (int column = 1; column <= window.Спр->columnCount(); ++column)
-            if (window.Спр->text(eggRow, column).endsWith(QString::fromUtf8(c.needText)))
+        for (int column = 1; column <= window.resultList->columnCount(); ++column)
+            if (window.resultList->text(eggRow, column).endsWith(QString::fromUtf8(c.needText)))
                 ++shown;
         EXPECT_EQ(shown, 2) << "the eater type's need and the day's";
         ScriptedMessages msgs;

@@ -29,8 +29,8 @@ AutoOrderDayDialog::AutoOrderDayDialog(QWidget* parent)
     dayFrame = new QGroupBox(QStringLiteral("Выберите день из плана - меню:"), this);
     dayLabel = new QLabel(QStringLiteral("День:"), dayFrame);
     dayCombo = new ComboBoxControl(dayFrame, true);
-    Prim = new QLabel(dayFrame);
-    Prim->setWordWrap(true);
+    noteLabel = new QLabel(dayFrame);
+    noteLabel->setWordWrap(true);
     Ok = new QPushButton(QStringLiteral("OK"), this);
     Cancel = new QPushButton(QStringLiteral("Отмена"), this);
     Ok->setDefault(true);
@@ -39,7 +39,7 @@ AutoOrderDayDialog::AutoOrderDayDialog(QWidget* parent)
     dayFrame->move(x(120), 0);
     dayLabel->setGeometry(x(120), y(330), x(600), y(300));
     dayCombo->setGeometry(x(780), y(285), x(3855), y(315));
-    Prim->setGeometry(x(120), y(780), x(4515), y(kHintHeight));
+    noteLabel->setGeometry(x(120), y(780), x(4515), y(kHintHeight));
     connect(Ok, &QPushButton::clicked, this, &AutoOrderDayDialog::takeChosenDay);
     connect(Cancel, &QPushButton::clicked, this, &AutoOrderDayDialog::cancel);
     setHint(QString());
@@ -48,8 +48,8 @@ AutoOrderDayDialog::AutoOrderDayDialog(QWidget* parent)
 void AutoOrderDayDialog::setHint(const QString& hint)
 {
     const DayChooserLayout& layout = hint.isEmpty() ? kWithoutHint : kWithHint;
-    Prim->setText(hint);
-    Prim->setVisible(!hint.isEmpty());
+    noteLabel->setText(hint);
+    noteLabel->setVisible(!hint.isEmpty());
     auto x = [](int twips) { return Twips::toPixelsX(twips); };
     auto y = [](int twips) { return Twips::toPixelsY(twips); };
     dayFrame->resize(x(kFormWidth - 360), y(layout.frameHeight));

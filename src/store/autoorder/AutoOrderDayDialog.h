@@ -26,7 +26,7 @@ public:
     QGroupBox* dayFrame = nullptr;
     QLabel* dayLabel = nullptr;
     ComboBoxControl* dayCombo = nullptr;
-    QLabel* Prim = nullptr;
+    QLabel* noteLabel = nullptr;
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
 

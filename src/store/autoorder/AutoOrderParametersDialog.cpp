@@ -35,16 +35,16 @@ AutoOrderParametersDialog::AutoOrderParametersDialog(db::Database& database, QWi
     setWindowTitle(kTitle);
     ManualHelp::setChapter(this, ManualChapters::Store);
     useCheck = new QCheckBox(QStringLiteral("Использовать автоматический заказ"), this);
-    TS = new QTabBar(this);
-    TS->setExpanding(false);
+    menuTypeTabs = new QTabBar(this);
+    menuTypeTabs->setExpanding(false);
     includeCheck = new QCheckBox(QStringLiteral("Учитывать в расчетах"), this);
     storeCombo = new ComboBoxControl(this, true);
-    Спр = new ListViewControl(this);
+    eaterList = new ListViewControl(this);
     daysLabel = new QLabel(QStringLiteral("Создавать автоматический заказ на:"), this);
     // The days box with its up-down arrows: 1 to 5 days.
-    Txt = new QSpinBox(this);
-    Txt->setRange(1, 5);
-    Txt->setValue(3);
+    daysAheadSpin = new QSpinBox(this);
+    daysAheadSpin->setRange(1, 5);
+    daysAheadSpin->setValue(3);
     Ok = new QPushButton(QStringLiteral("OK"), this);
     Cancel = new QPushButton(QStringLiteral("Отмена"), this);
     Ok->setAutoDefault(false);
@@ -55,7 +55,7 @@ AutoOrderParametersDialog::AutoOrderParametersDialog(db::Database& database, QWi
     store->addWidget(storeCombo, 1);
     auto* days = new QHBoxLayout;
     days->addWidget(daysLabel);
-    days->addWidget(Txt);
+    days->addWidget(daysAheadSpin);
     days->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -63,27 +63,27 @@ AutoOrderParametersDialog::AutoOrderParametersDialog(db::Database& database, QWi
     buttons->addWidget(Cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(useCheck);
-    layout->addWidget(TS);
+    layout->addWidget(menuTypeTabs);
     layout->addLayout(store);
-    layout->addWidget(Спр, 1);
+    layout->addWidget(eaterList, 1);
     layout->addLayout(days);
     layout->addLayout(buttons);
     resize(Twips::toPixelsX(6600), Twips::toPixelsY(5400));
 
     connect(useCheck, &QCheckBox::toggled, this, &AutoOrderParametersDialog::useToggled);
     connect(includeCheck, &QCheckBox::toggled, this, &AutoOrderParametersDialog::includeToggled);
-    connect(TS, &QTabBar::currentChanged, this, &AutoOrderParametersDialog::showTab);
+    connect(menuTypeTabs, &QTabBar::currentChanged, this, &AutoOrderParametersDialog::showTab);
     connect(storeCombo, &ComboBoxControl::focusLost, this, &AutoOrderParametersDialog::storeChosen);
     connect(storeCombo, qOverload<int>(&QComboBox::activated), this, &AutoOrderParametersDialog::storeChosen);
     connect(storeCombo, &QComboBox::editTextChanged, this, [this] {
         if (!m_loading)
             markChanged();
     });
-    connect(Txt, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
+    connect(daysAheadSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
         if (!m_loading)
             markChanged();
     });
-    connect(Спр, &ListViewControl::rowActivated, this, &AutoOrderParametersDialog::askEaterCount);
+    connect(eaterList, &ListViewControl::rowActivated, this, &AutoOrderParametersDialog::askEaterCount);
     connect(Ok, &QPushButton::clicked, this, &AutoOrderParametersDialog::saveSettings);
     connect(Cancel, &QPushButton::clicked, this, &AutoOrderParametersDialog::cancel);
 }
@@ -100,28 +100,28 @@ bool AutoOrderParametersDialog::load()
     }
     {
         // Adding the tabs shows none yet: the first is shown once the rest is ready.
-        const QSignalBlocker blockTabs(TS);
+        const QSignalBlocker blockTabs(menuTypeTabs);
         for (const AutoOrderMenuType& type : types)
-            TS->setTabData(TS->addTab(type.name), type.id);
+            menuTypeTabs->setTabData(menuTypeTabs->addTab(type.name), type.id);
     }
     TidySavedSettings(m_db);
     const long long savedDays = CopySettingsToWork(m_db);
     if (savedDays > 0) {
         m_skipTabReload = true;
         useCheck->setChecked(true);   // its handler enables the controls
-        Txt->setValue(static_cast<int>(savedDays));
+        daysAheadSpin->setValue(static_cast<int>(savedDays));
         m_skipTabReload = false;
     } else {
         useCheck->setChecked(false);
         useToggled();
     }
 
-    Спр->clearColumns();
-    Спр->addColumn(QString(), ListViewControl::AlignLeft, 0);
+    eaterList->clearColumns();
+    eaterList->addColumn(QString(), ListViewControl::AlignLeft, 0);
     const int listWidth = 6300;
-    Спр->addColumn(QStringLiteral("Тип довольствующихся"), ListViewControl::AlignLeft, std::max(listWidth / 2, 100));
-    Спр->addColumn(QStringLiteral("Количество"), ListViewControl::AlignLeft, std::max(listWidth / 3, 100));
-    Спр->addColumn(QStringLiteral("IDAv"), ListViewControl::AlignLeft, 0);
+    eaterList->addColumn(QStringLiteral("Тип довольствующихся"), ListViewControl::AlignLeft, std::max(listWidth / 2, 100));
+    eaterList->addColumn(QStringLiteral("Количество"), ListViewControl::AlignLeft, std::max(listWidth / 3, 100));
+    eaterList->addColumn(QStringLiteral("IDAv"), ListViewControl::AlignLeft, 0);
 
     AppState& app = appState();
     app.fillListAllStores = true;
@@ -151,11 +151,11 @@ long long AutoOrderParametersDialog::selectedStore() const
 
 void AutoOrderParametersDialog::showTab()
 {
-    const int index = TS->currentIndex();
+    const int index = menuTypeTabs->currentIndex();
     if (index < 0)
         return;
-    m_shownTypeMenuId = TS->tabData(index).toLongLong();
-    const AutoOrderTab tab = LoadTab(m_db, m_shownTypeMenuId, Txt->value());
+    m_shownTypeMenuId = menuTypeTabs->tabData(index).toLongLong();
+    const AutoOrderTab tab = LoadTab(m_db, m_shownTypeMenuId, daysAheadSpin->value());
     // The include box's own handler runs: a state that differs from the tab shown before marks a change.
     includeCheck->setChecked(tab.included);
     if (tab.firstShown) {
@@ -165,13 +165,13 @@ void AutoOrderParametersDialog::showTab()
         if (store >= 0)
             storeCombo->setCurrentIndex(store);
     }
-    Спр->clearRows();
+    eaterList->clearRows();
     for (const AutoOrderWorkRow& row : tab.rows) {
         // The row's key is its eater type, so a number always reaches the eater type it was typed for.
-        const int r = Спр->addRow(QString::number(row.eaterTypeId));
-        Спр->setText(r, ColumnName, row.shortName);
-        Спр->setText(r, ColumnEaters, QString::number(row.eaters));
-        Спр->setText(r, ColumnWorkId, tab.firstShown ? QString() : QString::number(row.workId));
+        const int r = eaterList->addRow(QString::number(row.eaterTypeId));
+        eaterList->setText(r, ColumnName, row.shortName);
+        eaterList->setText(r, ColumnEaters, QString::number(row.eaters));
+        eaterList->setText(r, ColumnWorkId, tab.firstShown ? QString() : QString::number(row.workId));
     }
 }
 
@@ -179,8 +179,8 @@ void AutoOrderParametersDialog::useToggled()
 {
     markChanged();
     const bool use = useCheck->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(TS), static_cast<QWidget*>(includeCheck), static_cast<QWidget*>(storeCombo),
-                       static_cast<QWidget*>(Спр), static_cast<QWidget*>(Txt)})
+    for (QWidget* w : {static_cast<QWidget*>(menuTypeTabs), static_cast<QWidget*>(includeCheck), static_cast<QWidget*>(storeCombo),
+                       static_cast<QWidget*>(eaterList), static_cast<QWidget*>(daysAheadSpin)})
         w->setEnabled(use);
     if (use && !m_skipTabReload && !m_loading)
         showTab();
@@ -207,17 +207,17 @@ void AutoOrderParametersDialog::storeChosen()
 
 void AutoOrderParametersDialog::askEaterCount(int row)
 {
-    if (!includeCheck->isChecked() || row < 1 || row > Спр->rowCount())
+    if (!includeCheck->isChecked() || row < 1 || row > eaterList->rowCount())
         return;
-    const long long eaterTypeId = Спр->rowKey(row).toLongLong();
-    EaterCountDialog prompt(Спр->text(row, ColumnName), Спр->text(row, ColumnEaters).toInt(), this);
+    const long long eaterTypeId = eaterList->rowKey(row).toLongLong();
+    EaterCountDialog prompt(eaterList->text(row, ColumnName), eaterList->text(row, ColumnEaters).toInt(), this);
     if (prompt.exec() != QDialog::Accepted)
         return;
     storeChosen();
     const long long workId =
-        SetEaters(m_db, m_shownTypeMenuId, eaterTypeId, prompt.value(), selectedStore(), Txt->value(), includeCheck->isChecked());
-    Спр->setText(row, ColumnWorkId, QString::number(workId));
-    Спр->setText(row, ColumnEaters, QString::number(prompt.value()));
+        SetEaters(m_db, m_shownTypeMenuId, eaterTypeId, prompt.value(), selectedStore(), daysAheadSpin->value(), includeCheck->isChecked());
+    eaterList->setText(row, ColumnWorkId, QString::number(workId));
+    eaterList->setText(row, ColumnEaters, QString::number(prompt.value()));
     markChanged();
 }
 
@@ -226,7 +226,7 @@ void AutoOrderParametersDialog::saveSettings()
     // A store typed or picked last counts even when the list kept the focus.
     storeChosen();
     try {
-        SaveSettings(m_db, useCheck->isChecked(), Txt->value());
+        SaveSettings(m_db, useCheck->isChecked(), daysAheadSpin->value());
     } catch (const std::exception&) {
         Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа."));
         return;

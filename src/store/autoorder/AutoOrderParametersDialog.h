@@ -36,12 +36,12 @@ public:
     void askEaterCount(int row);
 
     QCheckBox* useCheck = nullptr;
-    QTabBar* TS = nullptr;
+    QTabBar* menuTypeTabs = nullptr;
     QCheckBox* includeCheck = nullptr;
     ComboBoxControl* storeCombo = nullptr;
-    ListViewControl* Спр = nullptr;
+    ListViewControl* eaterList = nullptr;
     QLabel* daysLabel = nullptr;
-    QSpinBox* Txt = nullptr;
+    QSpinBox* daysAheadSpin = nullptr;
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
 

@@ -47,8 +47,8 @@ protected:
     QStringList listed(AutoOrderParametersDialog& dialog)
     {
         QStringList out;
-        for (int r = 1; r <= dialog.Спр->rowCount(); ++r)
-            out << dialog.Спр->text(r, AutoOrderParametersDialog::ColumnName) + QLatin1Char('=') + dialog.Спр->text(r, AutoOrderParametersDialog::ColumnEaters);
+        for (int r = 1; r <= dialog.eaterList->rowCount(); ++r)
+            out << dialog.eaterList->text(r, AutoOrderParametersDialog::ColumnName) + QLatin1Char('=') + dialog.eaterList->text(r, AutoOrderParametersDialog::ColumnEaters);
         return out;
     }
 };
@@ -63,15 +63,15 @@ TEST_F(AutoOrderDialogTest, AFirstOpeningShowsEveryMenuTypeWithNothingInUse)
     EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK")), 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK_POINT")), 0);
     EXPECT_FALSE(dialog.useCheck->isChecked());
-    for (QWidget* control : {static_cast<QWidget*>(dialog.TS), static_cast<QWidget*>(dialog.includeCheck),
-                             static_cast<QWidget*>(dialog.storeCombo), static_cast<QWidget*>(dialog.Спр),
-                             static_cast<QWidget*>(dialog.Txt)})
+    for (QWidget* control : {static_cast<QWidget*>(dialog.menuTypeTabs), static_cast<QWidget*>(dialog.includeCheck),
+                             static_cast<QWidget*>(dialog.storeCombo), static_cast<QWidget*>(dialog.eaterList),
+                             static_cast<QWidget*>(dialog.daysAheadSpin)})
         EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
     EXPECT_TRUE(dialog.Ok->isEnabled());
-    EXPECT_EQ(dialog.Txt->value(), 3);
-    ASSERT_EQ(dialog.TS->count(), 2);
-    EXPECT_EQ(dialog.TS->tabText(1), QStringLiteral("Школа"));
-    EXPECT_EQ(dialog.TS->tabData(1).toLongLong(), school);
+    EXPECT_EQ(dialog.daysAheadSpin->value(), 3);
+    ASSERT_EQ(dialog.menuTypeTabs->count(), 2);
+    EXPECT_EQ(dialog.menuTypeTabs->tabText(1), QStringLiteral("Школа"));
+    EXPECT_EQ(dialog.menuTypeTabs->tabData(1).toLongLong(), school);
     EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Ясли=0"), QStringLiteral("Сад=0")}));
     EXPECT_EQ(dialog.storeCombo->currentText(), QStringLiteral("Все склады"));
     EXPECT_EQ(w.rows(QStringLiteral("select id_type_menu, id_storge, day, kol, status from AVTZAK1 order by IDAv")),
@@ -92,12 +92,12 @@ TEST_F(AutoOrderDialogTest, TheIncludeBoxTheStoreAndTheEatersAreSavedOneSettingP
     // The saved setting, with the eater type it did not list yet added with 0 eaters.
     EXPECT_TRUE(dialog.useCheck->isChecked());
     EXPECT_TRUE(dialog.includeCheck->isChecked());
-    EXPECT_EQ(dialog.Txt->value(), 4);
+    EXPECT_EQ(dialog.daysAheadSpin->value(), 4);
     EXPECT_EQ(dialog.storeCombo->currentText(), QStringLiteral("Основной"));
     EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Ясли=10"), QStringLiteral("Сад=0")}));
 
     // The school's tab, shown for the first time: not taking part, all stores, a changed caption.
-    dialog.TS->setCurrentIndex(1);
+    dialog.menuTypeTabs->setCurrentIndex(1);
     EXPECT_FALSE(dialog.includeCheck->isChecked());
     EXPECT_FALSE(dialog.storeCombo->isEnabled());
     EXPECT_TRUE(dialog.windowTitle().endsWith(QLatin1Char('*')));
@@ -114,10 +114,10 @@ TEST_F(AutoOrderDialogTest, TheIncludeBoxTheStoreAndTheEatersAreSavedOneSettingP
     });
     dialog.askEaterCount(1);
     EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("1-4 кл=25")});
-    EXPECT_FALSE(dialog.Спр->text(1, AutoOrderParametersDialog::ColumnWorkId).isEmpty());
+    EXPECT_FALSE(dialog.eaterList->text(1, AutoOrderParametersDialog::ColumnWorkId).isEmpty());
 
     // Back on the nursery: its state comes back from the work rows.
-    dialog.TS->setCurrentIndex(0);
+    dialog.menuTypeTabs->setCurrentIndex(0);
     EXPECT_TRUE(dialog.includeCheck->isChecked());
     EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Ясли=10"), QStringLiteral("Сад=0")}));
 
@@ -229,10 +229,10 @@ TEST(AutoOrderDayDialog, TheTwoLayoutsTakeTheirSizesInTwips)
         EXPECT_EQ(chooser.dayFrame->height(), Twips::toPixelsY(c.frameHeight));
         EXPECT_EQ(chooser.Ok->y(), Twips::toPixelsY(c.buttonTop));
         EXPECT_EQ(chooser.Cancel->y(), Twips::toPixelsY(c.buttonTop));
-        EXPECT_EQ(chooser.Prim->isVisible(), !c.hint.isEmpty());
-        EXPECT_EQ(chooser.Prim->text(), c.hint);
+        EXPECT_EQ(chooser.noteLabel->isVisible(), !c.hint.isEmpty());
+        EXPECT_EQ(chooser.noteLabel->text(), c.hint);
         if (!c.hint.isEmpty())
-            EXPECT_EQ(chooser.Prim->height(), Twips::toPixelsY(550));
+            EXPECT_EQ(chooser.noteLabel->height(), Twips::toPixelsY(550));
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(AutoOrderDialogTest, SavingTheParametersRunsTheDueOrderThroughTheChooserT
             EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Ясли"));
             EXPECT_EQ(chooser->dayCombo->count(), 5);
             EXPECT_EQ(chooser->dayCombo->currentIndex(), 0);
-            EXPECT_FALSE(chooser->Prim->isVisible());
+            EXPECT_FALSE(chooser->noteLabel->isVisible());
             chooser->dayCombo->setCurrentIndex(3);
             QTest::mouseClick(chooser->Ok, Qt::LeftButton);
         });
