@@ -78,13 +78,13 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
 
     auto* buttonFrame = new QFrame(this);
     parametersButton = new QPushButton(QStringLiteral("Параметры"), buttonFrame);
-    Ok = new QPushButton(QStringLiteral("OK"), buttonFrame);
-    bCancel = new QPushButton(QStringLiteral("Отмена"), buttonFrame);
+    okButton = new QPushButton(QStringLiteral("OK"), buttonFrame);
+    cancelButton = new QPushButton(QStringLiteral("Отмена"), buttonFrame);
     auto* buttons = new QHBoxLayout(buttonFrame);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(parametersButton);
-    buttons->addWidget(Ok);
-    buttons->addWidget(bCancel);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     m_rangeFrame = new QFrame(this);
     rangeLabel = new QLabel(m_rangeFrame);
     auto* labelLayout = new QHBoxLayout(m_rangeFrame);
@@ -189,8 +189,8 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
     });
     connect(parametersButton, &QPushButton::clicked, this, &AnalysisWindow::changeParameters);
 
-    connect(bCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(Ok, &QPushButton::clicked, this, &AnalysisWindow::finish);
+    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(okButton, &QPushButton::clicked, this, &AnalysisWindow::finish);
     connect(resultList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         showRowDetails(resultList->indexOfTopLevelItem(item) + 1);
         updateListStatus(resultList);

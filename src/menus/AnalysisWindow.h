@@ -42,8 +42,8 @@ public:
     ComboBoxControl* selectorCombo = nullptr;
     QFrame* selectorFrame = nullptr;
     QPushButton* parametersButton = nullptr;
-    QPushButton* Ok = nullptr;
-    QPushButton* bCancel = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
     QLabel* rangeLabel = nullptr;
 
     bool ref() override;

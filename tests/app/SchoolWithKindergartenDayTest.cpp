@@ -158,7 +158,7 @@ protected:
                         dialog->menuCheck(j)->click();
                         keys << QStringLiteral("%1*%2").arg(typeOf.value(menu)).arg(planDays.value(typeOf.value(menu)));
                     }
-            dialog->OKButton->click();
+            dialog->okButton->click();
         });
         whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
             typeCountOnFirstLineOf(*window, QStringLiteral("Сад"), 62);

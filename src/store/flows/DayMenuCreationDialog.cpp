@@ -48,15 +48,15 @@ DayMenuCreationDialog::DayMenuCreationDialog(QWidget* parent)
     frameColumn->addLayout(m_rowsGrid);
     frameColumn->addStretch(1);
     frameColumn->addLayout(pages);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    cmdApply = new QPushButton(QStringLiteral("Помощь"), this);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    helpButton = new QPushButton(QStringLiteral("Помощь"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(cmdApply);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(helpButton);
     // The menus of several parts (a kindergarten's and a school's) may make one day menu; the user is
     // told where each eater type's count goes before choosing.
     m_note = new QLabel(QStringLiteral("Отмеченные меню составят одно меню на день. Количество довольствующихся каждого "
@@ -70,11 +70,11 @@ DayMenuCreationDialog::DayMenuCreationDialog(QWidget* parent)
     column->addLayout(buttons);
     connect(pageButtons[0], &QPushButton::clicked, this, [this] { turnPage(0); });
     connect(pageButtons[1], &QPushButton::clicked, this, [this] { turnPage(1); });
-    connect(OKButton, &QPushButton::clicked, this, &DayMenuCreationDialog::takeChosenDays);
-    connect(CancelButton, &QPushButton::clicked, this, &DayMenuCreationDialog::cancel);
-    ManualHelp::connectButton(cmdApply, ManualChapters::DayMenus);
+    connect(okButton, &QPushButton::clicked, this, &DayMenuCreationDialog::takeChosenDays);
+    connect(cancelButton, &QPushButton::clicked, this, &DayMenuCreationDialog::cancel);
+    ManualHelp::connectButton(helpButton, ManualChapters::DayMenus);
     // Enter is OK; no other button is pressed by a key typed elsewhere.
-    for (QPushButton* b : {pageButtons[0], pageButtons[1], CancelButton, cmdApply})
+    for (QPushButton* b : {pageButtons[0], pageButtons[1], cancelButton, helpButton})
         b->setAutoDefault(false);
     buildRows();
     // The first plan-menu to tick has the focus, not a button a Space would press.

@@ -37,9 +37,9 @@ public:
 
     QGroupBox* menusFrame = nullptr;
     QPushButton* pageButtons[2] = {nullptr, nullptr};
-    QPushButton* OKButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* cmdApply = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* helpButton = nullptr;
     // Where the eater counts of a day menu of several menus go.
     QLabel* note() const { return m_note; }
 

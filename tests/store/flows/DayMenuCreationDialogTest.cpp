@@ -57,7 +57,7 @@ TEST_F(DayMenuDialog, TickingPagingAndOkReturnTheChoiceInRowOrder)
     QTest::mouseClick(dialog.pageButtons[0], Qt::LeftButton);
     EXPECT_TRUE(dialog.menuCheck(1)->isVisible());
 
-    QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.okButton, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     // Row 2 is "Меню Ч" with its second day, row 9 "Меню Я" with its first.
     EXPECT_EQ(dialog.choices(), (QList<PlanDayChoice>{{types[8], secondDays[8]}, {types[0], secondDays[0] - 1}}));
@@ -68,12 +68,12 @@ TEST_F(DayMenuDialog, CancelAndNoRows)
     DayMenuCreationDialog dialog;
     dialog.show();
     EXPECT_EQ(dialog.rowCount(), 0);
-    QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.okButton, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.choices().isEmpty());
     DayMenuCreationDialog other;
     other.show();
-    QTest::mouseClick(other.CancelButton, Qt::LeftButton);
+    QTest::mouseClick(other.cancelButton, Qt::LeftButton);
     EXPECT_EQ(other.result(), QDialog::Rejected);
 }
 
