@@ -401,10 +401,13 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
     QList<FormPaper> statutoryPapers =
         statutoryForms(day, {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")},
-                       {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 4);   // two across, two down
+                       {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 4);
     // Form No. 299 with its correction columns: three across (the children's store columns with the
-    // signatures on the third), three down.
+    // signatures on the third), three down. Form OKUD 0504202: two across, three down (the codes' key
+    // over the table head of every sheet moves the last products with the total and the signatures
+    // onto a third sheet down).
     statutoryPapers[0].maxPages = 9;
+    statutoryPapers[1].maxPages = 6;
     const FormPaper& form299 = statutoryPapers[0];
     forms << statutoryPapers;
 
@@ -886,6 +889,8 @@ struct DayFormsCase {
     int sheets299 = 4;     // the sheets of each form
     int maxSheets = 4;     // form OKUD 0504202 and the cook's forms
     int generalSheets = 4;
+    int okudSheets = 0;     // form OKUD 0504202, gross and net; 0: maxSheets
+    bool okpo = false;      // the organisation card holds an OKPO code
 };
 
 class DayFormsOnPaper : public OnAShippedDatabase, public ::testing::WithParamInterface<DayFormsCase> {
@@ -931,6 +936,161 @@ void FeedTheSchoolOnTheSampleDay(db::Database& database, const StoredDay& day)
     options.approved = true;
     work.save(workId, day.dayMenu, day.saved, options);
     work.clear(workId);
+}
+
+// Two more children's types of the school's three-meal menu, coded "09" and "10", each a copy of a
+// type the school has: fed by FeedTheSchoolOnTheSampleDay as the others are.
+void AddTwoCodedSchoolTypes(db::Database& database)
+{
+    auto source = database.openRecordset(QStringLiteral("select * from type_eating where tip=1 and status=true and kod='04'"));
+    ASSERT_FALSE(source->eof());
+    QStringList names, marks;
+    for (const QString& field : source->fieldNames())
+        if (field.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0) {
+            names << QLatin1Char('[') + field + QLatin1Char(']');
+            marks << QStringLiteral("?");
+        }
+    for (const auto& [code, name] : {std::pair{QStringLiteral("09"), QStringLiteral("Ст.школьники (ОВЗ)")},
+                                     std::pair{QStringLiteral("10"), QStringLiteral("Ст.школьники (спорт)")}}) {
+        db::SqlParams values;
+        for (const QString& field : source->fieldNames()) {
+            if (field.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0)
+                continue;
+            if (field.compare(QStringLiteral("kod"), Qt::CaseInsensitive) == 0)
+                values.push_back(code);
+            else if (field.compare(QStringLiteral("ename"), Qt::CaseInsensitive) == 0 || field.compare(QStringLiteral("shname"), Qt::CaseInsensitive) == 0)
+                values.push_back(name);
+            else
+                values.push_back(source->value(field));
+        }
+        database.execute(QStringLiteral("insert into type_eating (%1) values (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))), values);
+    }
+}
+
+// The key to the eater types' codes a statutory form's sheet holds (the text of a cell that opens with
+// «Коды категорий довольствующихся:»), empty when it holds none.
+QString CodesKey(const Worksheet& sheet)
+{
+    const auto [rows, cols] = sheet.lastUsedCell();
+    for (int r = 1; r <= std::min(rows, 60); ++r)
+        for (int c = 1; c <= cols; ++c)
+            if (sheet.text(r, c).startsWith(QStringLiteral("Коды категорий довольствующихся:")))
+                return sheet.text(r, c);
+    return {};
+}
+
+// Form OKUD 0504202 of the day's net quantities, with what its gross form's pages must show but the
+// total (the net quantities at the store's prices are not what it issued).
+FormPaper NetFormOkud(const StoredDay& day, const FormPaper& gross)
+{
+    const MenuReqPrintContext context{day.dayMenu, 0, day.saved, day.store};
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
+    FormPaper net = gross;
+    net.file = statutory::PrintFormOkud0504202(context, true, false);
+    EXPECT_TRUE(QFileInfo::exists(net.file));
+    net.title = menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), false, day.number, day.date);
+    net.weights = QStringLiteral("нетто");
+    net.totalSum.reset();
+    return net;
+}
+
+// No page's foot of the forms holds more than the 255 characters a spreadsheet allows there. Where the
+// day's children's types have codes, which name them over the dish columns, the statutory forms among
+// them (`statutory`) key them, every type with its code, whole on every sheet, a sheet further right or
+// down too; where they have none, those forms name the types by their names and hold no key. `types`,
+// when not 0, is how many children's types the day has.
+void ExpectCodesKeyedOnEverySheet(db::Database& database, const StoredDay& day, const QList<FormPaper>& forms, const QList<int>& statutory,
+                                  const QString& out, int types)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QStringList pairs;
+    bool coded = true;
+    for (auto rs = database.openRecordset(QStringLiteral("select distinct t.id, t.shname, t.kod from type_eating as t, quantity_eating as q, day_menu_point as d "
+                                                         "where q.id_type_eating=t.id and q.id_day_menu_point=d.id and d.id_day_menu=? and "
+                                                         "q.quantity>0 and t.pes=0 order by t.id"),
+                                          db::RecordsetType::Snapshot, {day.dayMenu});
+         !rs->eof(); rs->moveNext()) {
+        coded = coded && !rs->value(2).toString().trimmed().isEmpty();
+        pairs << rs->value(2).toString().trimmed() + QStringLiteral(" — ") + rs->value(1).toString().trimmed();
+    }
+    if (types > 0)
+        EXPECT_EQ(pairs.size(), types);
+    for (const FormPaper& f : forms) {
+        auto book = Workbook::open(f.file);
+        ASSERT_TRUE(book);
+        EXPECT_LE(book->activeSheet()->pageSetup().value_or(SheetPageSetup{}).footerText.size(), 255) << QFileInfo(f.file).fileName().toStdString();
+    }
+    for (const int form : statutory) {
+        SCOPED_TRACE(QFileInfo(forms[form].file).fileName().toStdString());
+        auto book = Workbook::open(forms[form].file);
+        ASSERT_TRUE(book);
+        const QString key = CodesKey(*book->activeSheet());
+        if (!coded) {
+            EXPECT_TRUE(key.isEmpty()) << key.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(key.isEmpty()) << "no key to the eater types' codes";
+        for (const QString& pair : pairs)
+            EXPECT_TRUE(key.contains(pair)) << pair.toStdString();
+        const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(forms[form].file).completeBaseName() + QStringLiteral(".pdf"));
+        ASSERT_TRUE(pdf.read);
+        for (int i = 0; i < pdf.pages.size(); ++i)
+            EXPECT_TRUE(QString(pdf.pages[i]).remove(space).contains(QString(key).remove(space))) << "sheet " << i + 1 << " of " << pdf.pages.size();
+    }
+}
+
+// The codes block of a form OKUD 0504202 stands on its first sheet: each value (the form's code, the
+// date, the OKPO code, the number) in the block's column right beside its label, none of them beyond the
+// sheet's first page across or down; the first sheet shows them, and no other sheet shows the block.
+void ExpectCodesBoxOnTheFirstSheet(const QString& file, const QString& out, const QString& okpo, const StoredDay& day)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
+    auto book = Workbook::open(file);
+    ASSERT_TRUE(book);
+    const Worksheet& sheet = *book->activeSheet();
+    const int cols = sheet.lastUsedCell().second;
+    const auto labelAt = [&](const QString& label) {
+        for (int r = 1; r <= 10; ++r)
+            for (int c = 1; c <= cols; ++c)
+                if (sheet.text(r, c).simplified() == label)
+                    return std::pair{r, sheet.mergedAreaAt(r, c).value_or(CellRange::cell(r, c)).col2};
+        return std::pair{0, 0};
+    };
+    const auto [formRow, formLabelEnd] = labelAt(QStringLiteral("Форма по ОКУД"));
+    ASSERT_GT(formRow, 0);
+    int box = 0;
+    for (int c = formLabelEnd + 1; c <= cols && box == 0; ++c)
+        if (sheet.text(formRow, c) == QStringLiteral("0504202"))
+            box = c;
+    ASSERT_GT(box, 0) << "no form code beside its label";
+    const CellRange boxArea = sheet.mergedAreaAt(formRow, box).value_or(CellRange::cell(formRow, box));
+    if (!sheet.columnBreaks().isEmpty())
+        EXPECT_LE(boxArea.col2, sheet.columnBreaks().front()) << "the codes block runs beyond the first page across";
+    for (const auto& [label, value] : {std::pair{QStringLiteral("Дата"), day.date.toString(QStringLiteral("dd.MM.yyyy"))},
+                                       {QStringLiteral("по ОКПО"), okpo}, {QStringLiteral("Номер"), day.number}}) {
+        const auto [row, labelEnd] = labelAt(label);
+        ASSERT_GT(row, 0) << label.toStdString();
+        EXPECT_LT(labelEnd, box) << label.toStdString();
+        if (!sheet.pageBreaks().isEmpty())
+            EXPECT_LE(row, sheet.pageBreaks().front()) << label.toStdString();
+        for (int c = labelEnd + 1; c < box; ++c)
+            EXPECT_TRUE(sheet.value(row, c).isEmpty()) << label.toStdString() << " column " << c;
+        EXPECT_EQ(sheet.value(row, box).toText().toStdString(), value.toStdString()) << label.toStdString();
+    }
+    const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+    ASSERT_TRUE(pdf.read);
+    const QString first = QString(pdf.pages.first()).remove(space);
+    for (const QString& shown : {QStringLiteral("ФормапоОКУД"), QStringLiteral("0504202"), QStringLiteral("Дата"), QStringLiteral("поОКПО"), QStringLiteral("Номер")})
+        EXPECT_TRUE(first.contains(shown)) << shown.toStdString();
+    if (!okpo.isEmpty())
+        EXPECT_TRUE(first.contains(okpo));
+    for (int i = 1; i < pdf.pages.size(); ++i) {
+        const QString page = QString(pdf.pages[i]).remove(space);
+        EXPECT_FALSE(page.contains(QStringLiteral("поОКПО")) || page.contains(QStringLiteral("ФормапоОКУД"))) << "sheet " << i + 1;
+        if (!okpo.isEmpty())
+            EXPECT_FALSE(page.contains(okpo)) << "sheet " << i + 1;
+    }
 }
 
 // The columns of form No. 299's children's corrections: the texts under «Снятие (-) добавление (+)»
@@ -985,6 +1145,8 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
     const QStringList signers{QStringLiteral("Бухгалтерова Е.В."), QStringLiteral("Кладовщикова О.П."), QStringLiteral("Поварова Н.И.")};
     database.execute(QStringLiteral("delete from plstoim"));   // no fixed planned cost
     database.execute(QStringLiteral("update INF set Sezonnost=-1"));   // the organisation reckons seasonal losses
+    const QString okpo = param.okpo ? QStringLiteral("57301234") : QString();
+    database.execute(QStringLiteral("update INF set okpo=?"), {param.okpo ? QVariant(okpo) : QVariant()});
     StoredDay day = StoredDay::read(database);
     ASSERT_GT(day.saved, 0);
     if (param.parts == DayParts::Both) {
@@ -1007,6 +1169,10 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
         forms.last().maxPages = param.generalSheets;
     }
     const int generalForm = static_cast<int>(forms.size()) - 1;
+    forms << NetFormOkud(day, forms[1]);
+    if (param.okudSheets > 0)
+        forms[1].maxPages = forms.last().maxPages = param.okudSheets;
+    const int okudNet = static_cast<int>(forms.size()) - 1;
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/day-forms-") + QString::fromLatin1(param.name);
     QDir(out).removeRecursively();
     CheckFormPapers(forms, out);
@@ -1091,6 +1257,9 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
         }
         EXPECT_EQ(products, day.products.size());
     }
+    ExpectCodesKeyedOnEverySheet(database, day, forms, {0, 1, okudNet}, out, 0);
+    for (const int form : {1, okudNet})
+        ExpectCodesBoxOnTheFirstSheet(forms[form].file, out, okpo, day);
     // Form OKUD 0504202: the dishes' eaters and outputs are named on every sheet.
     {
         const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(forms[1].file).completeBaseName() + QStringLiteral(".pdf"));
@@ -1162,19 +1331,21 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
 INSTANTIATE_TEST_SUITE_P(, DayFormsOnPaper,
                          // A3 is chosen for the school only. A kindergarten's day keeps A4: form No. 299 on nine
                          // sheets (three across: the dishes on two, the children's store columns from the daily
-                         // output to the sum with the signatures on the third; three down), the others on four
-                         // (two across, two down), the general form on two. A school's, with every eater type
+                         // output to the sum with the signatures on the third; three down), the cook's forms on
+                         // four (two across, two down), form OKUD 0504202 on six (three down: the codes' key
+                         // over the table head of every sheet moves the last products with the total and the
+                         // signatures onto a third sheet down), the general form on two. A school's, with every eater type
                          // the first start offers, on A3: No. 299 on eight sheets (four across, two down), the
                          // others on six (three across, two down), the general form on three. The kindergarten's
                          // day of an organisation with a school keeps A4 as a kindergarten's; that day feeding the
                          // school's eaters as well is the school's too, on A3: No. 299 on ten sheets (five across,
                          // two down), the others on eight, the general form on four. On A4 the school's 13 dishes for six types (some 90 columns of 8 pt figures) run
                          // five sheets across and three down, the general form on five.
-                         ::testing::Values(DayFormsCase{"kindergarten", DayParts::Kindergarten, false, true, false, 9, 4, 2},
+                         ::testing::Values(DayFormsCase{"kindergarten", DayParts::Kindergarten, false, true, false, 9, 4, 2, 6},
                                            DayFormsCase{"school-a4", DayParts::School, false, false, false, 15, 15, 5},
-                                           DayFormsCase{"school-a3", DayParts::School, false, true, true, 8, 6, 3},
-                                           DayFormsCase{"both-kindergarten", DayParts::BothKindergartenDay, false, true, false, 9, 4, 2},
-                                           DayFormsCase{"both", DayParts::Both, false, true, true, 10, 8, 4}),
+                                           DayFormsCase{"school-a3", DayParts::School, false, true, true, 8, 6, 3, 0, true},
+                                           DayFormsCase{"both-kindergarten", DayParts::BothKindergartenDay, false, true, false, 9, 4, 2, 6},
+                                           DayFormsCase{"both", DayParts::Both, false, true, true, 10, 8, 4, 0, true}),
                          [](const ::testing::TestParamInfo<DayFormsCase>& info) {
                              std::string name;
                              for (const char ch : std::string(info.param.name))
@@ -1182,6 +1353,46 @@ INSTANTIATE_TEST_SUITE_P(, DayFormsOnPaper,
                                      name += ch;
                              return name;
                          });
+
+namespace {
+
+class TenCodedTypesOnPaper : public OnAShippedBothKindsDatabase {};
+
+}  // namespace
+
+// A day of ten coded children's types (the both parts' sample day fed to the school's types as well, two
+// more of them added) on A4, the organisation's name at its longest: form No. 299 and form OKUD 0504202,
+// gross and net, key every code whole on every sheet, wider than a page's foot could hold, the codes
+// block of form OKUD 0504202 beside its labels on the first sheet, each page read alone.
+TEST_F(TenCodedTypesOnPaper, TheStatutoryFormsKeyEveryCodeWholeOnEverySheet)
+{
+    std::vector<std::unique_ptr<KeptSetting>> kept;
+    for (const char* key : {"ListA3", "ListA3SCH", "ListA3NaA4"}) {
+        kept.push_back(std::make_unique<KeptSetting>(QStringLiteral("User"), QString::fromLatin1(key)));
+        SaveSetting(QStringLiteral("User"), QString::fromLatin1(key), QStringLiteral("0"));
+    }
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const QString organisation = LongestOrganisationName();
+    const QString okpo = QStringLiteral("57301234");
+    database.execute(QStringLiteral("update INF set naim=?, okpo=?"), {organisation, okpo});
+    StoredDay day = StoredDay::read(database);
+    ASSERT_GT(day.saved, 0);
+    AddTwoCodedSchoolTypes(database);
+    FeedTheSchoolOnTheSampleDay(database, day);
+    day = StoredDay::read(database);
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
+    // Some 130 columns of 8 pt figures run nine sheets across and three down.
+    QList<FormPaper> forms = statutoryForms(day, {organisation}, {organisation, QStringLiteral("0504202")}, 27);
+    forms << NetFormOkud(day, forms[1]);
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/statutory-ten-types");
+    QDir(out).removeRecursively();
+    CheckFormPapers(forms, out);
+    ExpectCodesKeyedOnEverySheet(database, day, forms, {0, 1, 2}, out, 10);
+    for (const int form : {1, 2})
+        ExpectCodesBoxOnTheFirstSheet(forms[form].file, out, okpo, day);
+}
 
 namespace {
 

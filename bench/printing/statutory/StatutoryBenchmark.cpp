@@ -180,8 +180,10 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     // The eater types with their largest count and planned cost, then their total.
     int r = 7, s = 0;
     std::vector<std::pair<long long, QString>> children;
-    // The key to the eater types' codes at the foot of every page, where every type has its code.
+    // Where every type has its code, the codes name the types over the table's columns, and a key to
+    // them stands over the table head on every page.
     QStringList codePairs;
+    QHash<long long, QString> codeOf;
     bool allCoded = true;
     rows(h, "SELECT t.id, t.shname, max(qe.quantity), t.kod, t.pes, (SELECT coalesce(stoim, 0) FROM plstoim WHERE "
             "id_type_eating=t.id AND pldate<=" + std::to_string(day) + " ORDER BY pldate DESC LIMIT 1), (SELECT sum(m.kolv*p.plpris) FROM "
@@ -196,6 +198,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
                  allCoded = false;
              else
                  codePairs << text(st, 3).trimmed() + QStringLiteral(" — ") + text(st, 1).trimmed();
+             codeOf.insert(sqlite3_column_int64(st, 0), text(st, 3).trimmed());
              if (r > 10) {
                  w.insertRow(r);
                  ++s;
@@ -269,10 +272,10 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         const RawColumn& d = cols[static_cast<size_t>(i)];
         const int c = 9 + i;
         x.merge(s + 17, c, s + 19, c);
-        x.literal(s + 17, c, d.typeName);
+        x.literal(s + 17, c, allCoded ? codeOf.value(d.type) : d.typeName);
         x.bold(s + 17, c, false);
         x.font(s + 17, c, f8);
-        x.orient(s + 17, c, 90);
+        x.orient(s + 17, c, allCoded ? 0 : 90);
         x.center(s + 17, c);
         x.numbered(s + 20, c, false);
         w.setNumber(s + 21, c, d.output);
@@ -319,11 +322,11 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     x.frame(s + 20, 3, s + 20, 8 + n);
     // The children's totals per type, what the store issues, the corrections and the prices.
     const int F = 9 + n;
-    auto typeCell = [&](int c, const QString& name, bool heavy) {
+    auto typeCell = [&](int c, long long id, const QString& name, bool heavy) {
         x.merge(s + 17, c, s + 19, c);
-        x.literal(s + 17, c, name);
+        x.literal(s + 17, c, allCoded ? codeOf.value(id) : name);
         x.center(s + 17, c);
-        x.orient(s + 17, c, 90);
+        x.orient(s + 17, c, allCoded ? 0 : 90);
         x.bold(s + 17, c, heavy);
         x.font(s + 17, c, f8);
     };
@@ -333,7 +336,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     x.wrap(s + 12, F);
     int c = F;
     for (const auto& [id, name] : children) {
-        typeCell(c, name, false);
+        typeCell(c, id, name, false);
         x.numbered(s + 20, c++, true);
     }
     x.merge(s + 12, F, s + 16, c - 1);
@@ -353,7 +356,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     w.setText(s + 12, c, QStringLiteral("Снятие (-) добавление (+)"));
     x.wrap(s + 12, c);
     for (const auto& [id, name] : children) {
-        typeCell(c, name, true);
+        typeCell(c, id, name, true);
         x.numbered(s + 20, c++, true);
     }
     const int corrections = c;
@@ -637,16 +640,37 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
             }
         }
     }
-    // The form's title at every page's foot, and under it, in a smaller type, the key to the eater types'
-    // codes where every type has one; a foot of two lines begins lower.
-    const auto escaped = [](QString t) { return t.replace(QLatin1Char('&'), QStringLiteral("&&")); };
-    const bool keyed = allCoded && !codePairs.isEmpty();
-    page.footerText = QStringLiteral("&L") + escaped(formTitle)
-        + (keyed ? QStringLiteral("\n&8") + escaped(QStringLiteral("Коды категорий довольствующихся: ") + codePairs.join(QStringLiteral("; ")))
-                 : QString())
-        + QStringLiteral("&RЛист &P из &N");
-    if (keyed)
-        page.footer = std::min(page.footer, 0.1);
+    // The key to the codes in a row of its own over the table head, printed on every page: on each page
+    // across, over its columns right of the product columns, wrapped on the lines its width needs.
+    if (allCoded && !codePairs.isEmpty()) {
+        const int k = s + 12;
+        w.insertRow(k);
+        std::vector<std::pair<int, int>> pages;
+        int from = 9;
+        for (const int end : w.columnBreaks())
+            if (end >= from && end < L) {
+                pages.emplace_back(from, end);
+                from = end + 1;
+            }
+        pages.emplace_back(from, L);
+        const QString key = QStringLiteral("Коды категорий довольствующихся: ") + codePairs.join(QStringLiteral("; "));
+        for (const auto& [c1, c2] : pages) {
+            const CellRange area{k, c1, k, c2};
+            if (c2 > c1)
+                w.merge(area);
+            w.setText(k, c1, key);
+            w.setFontSize(area, f8);
+            w.setBold(area, false);
+            w.setOrientation(area, 0);
+            w.setWrapText(area, true);
+            w.setHorizontalAlignment(area, HAlign::Left);
+            w.setVerticalAlignment(area, VAlign::Top);
+        }
+        w.setRowHeight(k, k, lineOf(f8));
+        book->setPrintTitleRows(0, k, s + 23);
+    }
+    // The form's title at every page's foot.
+    page.footerText = QStringLiteral("&L") + QString(formTitle).replace(QLatin1Char('&'), QStringLiteral("&&")) + QStringLiteral("&RЛист &P из &N");
     w.setPageSetup(page);
     w.setActiveCell(3, 24);
     return book;
@@ -709,8 +733,8 @@ bool prepare(const QString& path)
                                  "(%1, %2, 10, %3, 1, 0, %4)").arg(receipt).arg(products.back()).arg(40 + p).arg(kg));
     }
     for (int t = 1; t <= EaterTypes; ++t) {
-        d.execute(QStringLiteral("insert into type_eating (ename, shname, status, pes) values (\"Тип %1\", \"Т%1\", -1, %2)")
-                      .arg(t).arg(t == EaterTypes ? -1 : 0));
+        d.execute(QStringLiteral("insert into type_eating (ename, shname, kod, status, pes) values (\"Тип %1\", \"Т%1\", \"%3\", -1, %2)")
+                      .arg(t).arg(t == EaterTypes ? -1 : 0).arg(t, 2, 10, QLatin1Char('0')));
         types.push_back(lastId(QStringLiteral("type_eating")));
     }
     for (int m = 1; m <= Meals; ++m) {

@@ -256,42 +256,42 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     // A page further right repeats the product columns with the table head, and nothing above the head:
     // the header and the eater types stand right of those columns.
     EXPECT_EQ(book->printTitleColumns(0), (std::pair{1, 8}));
-    EXPECT_EQ(book->printTitleRows(0), (std::pair{12, 22}));
+    EXPECT_EQ(book->printTitleRows(0), (std::pair{12, 23}));
     for (int r = 1; r < 12; ++r)
         for (int c = 1; c <= 8; ++c)
             EXPECT_TRUE(w.value(r, c).isEmpty()) << r << ' ' << c;
     // Dish columns by meals in saved-line order: porridge 1-3, porridge 3-7, tea 1-3, tea 3-7, soup 1-3.
-    EXPECT_EQ(w.text(12, 9), QStringLiteral("Завтрак"));
-    EXPECT_EQ(w.mergedAreaAt(12, 9), (CellRange{12, 9, 12, 12}));
-    EXPECT_EQ(w.text(12, 13), QStringLiteral("Обед"));
-    EXPECT_EQ(w.text(13, 11), QStringLiteral("Чай"));
-    EXPECT_EQ(w.value(22, 13).number, 150 * 9);
-    // Work rows gone: products start at row 23; columns F=14, X=16, the corrections 17 and 18 with their
-    // total 19, the actual issue 20, P=21, Q=22, L=28.
-    EXPECT_EQ(w.text(23, 4), QStringLiteral("Крупа"));
-    EXPECT_EQ(w.text(25, 4), QStringLiteral("Молоко"));
-    EXPECT_EQ(w.text(27, 4), QStringLiteral("Сахар"));
+    EXPECT_EQ(w.text(13, 9), QStringLiteral("Завтрак"));
+    EXPECT_EQ(w.mergedAreaAt(13, 9), (CellRange{13, 9, 13, 12}));
+    EXPECT_EQ(w.text(13, 13), QStringLiteral("Обед"));
+    EXPECT_EQ(w.text(14, 11), QStringLiteral("Чай"));
+    EXPECT_EQ(w.value(23, 13).number, 150 * 9);
+    // Work rows gone, the codes' key over the head: products start at row 24; columns F=14, X=16, the
+    // corrections 17 and 18 with their total 19, the actual issue 20, P=21, Q=22, L=28.
+    EXPECT_EQ(w.text(24, 4), QStringLiteral("Крупа"));
+    EXPECT_EQ(w.text(26, 4), QStringLiteral("Молоко"));
+    EXPECT_EQ(w.text(28, 4), QStringLiteral("Сахар"));
     for (int r = 20; r <= 30; ++r)
         EXPECT_TRUE(w.value(r, 1).isEmpty()) << r;
-    EXPECT_EQ(w.value(23, 9).number, 30);        // gross per eater
-    EXPECT_EQ(w.value(24, 9).number, 0.3);       // gross for all eaters
-    EXPECT_EQ(w.formulaLocal(23, 14), QStringLiteral("=R23C9+R23C11+R23C13"));
-    EXPECT_EQ(w.formulaLocal(24, 15), QStringLiteral("=R24C10+R24C12"));
-    EXPECT_EQ(w.formulaLocal(24, 16), QStringLiteral("=R24C14+R24C15"));
-    EXPECT_NEAR(w.value(24, 16).number, 0.3 + 0.09 + 0.48, 1e-9);
-    EXPECT_EQ(w.formulaLocal(24, 19), QStringLiteral("=R24C17+R24C18"));
-    EXPECT_EQ(w.formulaLocal(24, 20), QStringLiteral("=R24C16+R24C19"));
-    EXPECT_EQ(w.value(23, 21).number, 40);
-    EXPECT_EQ(w.formulaLocal(24, 22), QStringLiteral("=R23C21*R24C16"));
+    EXPECT_EQ(w.value(24, 9).number, 30);        // gross per eater
+    EXPECT_EQ(w.value(25, 9).number, 0.3);       // gross for all eaters
+    EXPECT_EQ(w.formulaLocal(24, 14), QStringLiteral("=R24C9+R24C11+R24C13"));
+    EXPECT_EQ(w.formulaLocal(25, 15), QStringLiteral("=R25C10+R25C12"));
+    EXPECT_EQ(w.formulaLocal(25, 16), QStringLiteral("=R25C14+R25C15"));
+    EXPECT_NEAR(w.value(25, 16).number, 0.3 + 0.09 + 0.48, 1e-9);
+    EXPECT_EQ(w.formulaLocal(25, 19), QStringLiteral("=R25C17+R25C18"));
+    EXPECT_EQ(w.formulaLocal(25, 20), QStringLiteral("=R25C16+R25C19"));
+    EXPECT_EQ(w.value(24, 21).number, 40);
+    EXPECT_EQ(w.formulaLocal(25, 22), QStringLiteral("=R24C21*R25C16"));
     // A product's sum stands only on its line for all eaters: one eater's line has none.
-    EXPECT_TRUE(w.value(23, 22).isEmpty());
+    EXPECT_TRUE(w.value(24, 22).isEmpty());
     // Prices and sums are money; the total sum of the products for all their eaters stands under them.
-    EXPECT_EQ(w.format(24, 22).numberFormat, QStringLiteral("#,##0.00"));
-    EXPECT_EQ(w.format(23, 21).numberFormat, QStringLiteral("#,##0.00"));
-    EXPECT_EQ(w.value(25, 21).number, 0);        // no batch: price 0
-    EXPECT_EQ(w.text(29, 4), QStringLiteral("Итого"));
-    EXPECT_EQ(w.formulaLocal(29, 22), QStringLiteral("=R24C22+R26C22+R28C22"));
-    EXPECT_EQ(w.format(29, 22).numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(w.format(25, 22).numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(w.format(24, 21).numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(w.value(26, 21).number, 0);        // no batch: price 0
+    EXPECT_EQ(w.text(30, 4), QStringLiteral("Итого"));
+    EXPECT_EQ(w.formulaLocal(30, 22), QStringLiteral("=R25C22+R27C22+R29C22"));
+    EXPECT_EQ(w.format(30, 22).numberFormat, QStringLiteral("#,##0.00"));
     // The title is one line with the number and the date, and says the weights.
     EXPECT_EQ(w.text(3, 10), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
     // Under the total the form's sum stands again, and the signatures under it, on the last page across,
@@ -303,13 +303,13 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
                 return c;
         return 0;
     };
-    const int again = columnOf(30, QStringLiteral("Итого по меню-требованию на сумму, руб."));
+    const int again = columnOf(31, QStringLiteral("Итого по меню-требованию на сумму, руб."));
     EXPECT_GE(again, lastPage);
-    EXPECT_EQ(signatureRow, 31);
-    EXPECT_GE(columnOf(31, QStringLiteral("Бухгалтер")), lastPage);
+    EXPECT_EQ(signatureRow, 31);   // written before the key's row went in above the head
+    EXPECT_GE(columnOf(32, QStringLiteral("Бухгалтер")), lastPage);
     bool totalAgain = false;
     for (int c = again + 1; c <= w.lastUsedCell().second; ++c)
-        totalAgain = totalAgain || w.formulaLocal(30, c) == QStringLiteral("=R29C22");
+        totalAgain = totalAgain || w.formulaLocal(31, c) == QStringLiteral("=R30C22");
     EXPECT_TRUE(totalAgain);
 }
 
@@ -321,19 +321,19 @@ TEST_F(Form299Print, ByCategoriesTotalsOnlyGross)
     ASSERT_TRUE(book);
     Worksheet& w = *book->activeSheet();
     // Categories: porridges (porridge 1-3, 3-7; tea 1-3, 3-7), soups (soup 1-3): F = 14.
-    EXPECT_EQ(w.text(12, 9), QStringLiteral("Каши"));
-    EXPECT_EQ(w.text(12, 13), QStringLiteral("Супы"));
-    EXPECT_EQ(w.mergedAreaAt(23, 9), (CellRange{23, 9, 24, 9}));
-    EXPECT_EQ(w.value(23, 9).number, 0.3);       // gross for all eaters
-    EXPECT_EQ(w.mergedAreaAt(23, 16), (CellRange{23, 16, 24, 16}));
-    EXPECT_EQ(w.formulaLocal(23, 16), QStringLiteral("=R23C14+R23C15"));
-    EXPECT_EQ(w.mergedAreaAt(23, 22), (CellRange{23, 22, 24, 22}));
-    EXPECT_EQ(w.formulaLocal(23, 22), QStringLiteral("=(R23C21*R23C16)"));
-    EXPECT_EQ(w.value(23, 21).number, 50.5);     // planned price
-    EXPECT_TRUE(w.value(27, 21).isEmpty());      // sugar has no planned price
-    EXPECT_EQ(w.mergedAreaAt(23, 17), (CellRange{23, 17, 24, 17}));   // a type's correction, one for both lines
-    EXPECT_EQ(w.mergedAreaAt(23, 25), (CellRange{23, 25, 24, 25}));
-    EXPECT_EQ(w.formulaLocal(29, 22), QStringLiteral("=R23C22+R25C22+R27C22"));
+    EXPECT_EQ(w.text(13, 9), QStringLiteral("Каши"));
+    EXPECT_EQ(w.text(13, 13), QStringLiteral("Супы"));
+    EXPECT_EQ(w.mergedAreaAt(24, 9), (CellRange{24, 9, 25, 9}));
+    EXPECT_EQ(w.value(24, 9).number, 0.3);       // gross for all eaters
+    EXPECT_EQ(w.mergedAreaAt(24, 16), (CellRange{24, 16, 25, 16}));
+    EXPECT_EQ(w.formulaLocal(24, 16), QStringLiteral("=R24C14+R24C15"));
+    EXPECT_EQ(w.mergedAreaAt(24, 22), (CellRange{24, 22, 25, 22}));
+    EXPECT_EQ(w.formulaLocal(24, 22), QStringLiteral("=(R24C21*R24C16)"));
+    EXPECT_EQ(w.value(24, 21).number, 50.5);     // planned price
+    EXPECT_TRUE(w.value(28, 21).isEmpty());      // sugar has no planned price
+    EXPECT_EQ(w.mergedAreaAt(24, 17), (CellRange{24, 17, 25, 17}));   // a type's correction, one for both lines
+    EXPECT_EQ(w.mergedAreaAt(24, 25), (CellRange{24, 25, 25, 25}));
+    EXPECT_EQ(w.formulaLocal(30, 22), QStringLiteral("=R24C22+R26C22+R28C22"));
 }
 
 TEST_F(Form299Print, RefusalsShowTheirMessage)
@@ -361,7 +361,7 @@ TEST_F(Form299Print, TechCardPricingIsAnnouncedAndPlannedPricesUsed)
     msgs.expect(QStringLiteral("Расчет цен будет выполнен по плановым ценам продуктов."));
     auto book = printAndReadBack(2);
     ASSERT_TRUE(book);
-    EXPECT_EQ(book->activeSheet()->value(23, 21).number, 50.5);
+    EXPECT_EQ(book->activeSheet()->value(24, 21).number, 50.5);
 }
 
 TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)
@@ -401,7 +401,7 @@ TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)
         auto book = Workbook::open(saved);
         ASSERT_TRUE(book);
         const Worksheet& sheet = *book->activeSheet();
-        EXPECT_EQ(sheet.text(23, 4), QStringLiteral("Крупа"));
+        EXPECT_EQ(sheet.text(24, 4), QStringLiteral("Крупа"));
         EXPECT_EQ(holds(sheet, 0.48), gross);
         EXPECT_EQ(holds(sheet, 0.456), !gross);
         bool titled = false;

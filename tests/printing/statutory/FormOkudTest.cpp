@@ -174,52 +174,54 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     for (int r = 1; r <= 12; ++r)
         for (int c = 1; c <= 7; ++c)
             EXPECT_TRUE(w.value(r, c).isEmpty()) << r << ' ' << c;
-    // R = 12, work rows 20 and 21 gone. Children's columns 8..12 (porridge, porridge, tea, tea, soup),
+    // R = 12, the codes' key in row 13 over the head, work rows 21 and 22 gone. Children's columns 8..12 (porridge, porridge, tea, tea, soup),
     // staff column 13, pairs 14/15, 16/17 and the staff pair 18/19.
-    EXPECT_EQ(w.text(14, 8), QStringLiteral("Завтрак"));
-    EXPECT_EQ(w.text(15, 8), QStringLiteral("01"));   // the type's code, which the eater-type block lists
-    EXPECT_EQ(w.text(16, 8), QStringLiteral("Каша"));
-    EXPECT_EQ(w.text(14, 13), QStringLiteral("Для обслуживающего персонала"));
-    EXPECT_EQ(w.text(16, 14), QStringLiteral("01"));
-    EXPECT_EQ(w.text(16, 18), QStringLiteral("на персонал"));
-    EXPECT_EQ(w.value(18, 12).number, 9);        // soup eaters 1-3
-    // Products from row 20 (R + 10 - 2): Крупа, Молоко, Сахар.
-    EXPECT_EQ(w.text(20, 2), QStringLiteral("Крупа"));
+    EXPECT_EQ(w.text(15, 8), QStringLiteral("Завтрак"));
+    EXPECT_EQ(w.text(16, 8), QStringLiteral("01"));   // the type's code, which the eater-type block lists
+    EXPECT_EQ(w.text(17, 8), QStringLiteral("Каша"));
+    EXPECT_EQ(w.text(15, 13), QStringLiteral("Для обслуживающего персонала"));
+    EXPECT_EQ(w.text(17, 14), QStringLiteral("01"));
+    EXPECT_EQ(w.text(17, 18), QStringLiteral("на персонал"));
+    EXPECT_EQ(w.value(19, 12).number, 9);        // soup eaters 1-3
+    // Products from row 21 (R + 10 - 2, and the key's row): Крупа, Молоко, Сахар.
+    EXPECT_EQ(w.text(21, 2), QStringLiteral("Крупа"));
     // Gross, as the store issues them.
-    EXPECT_EQ(w.value(20, 8).number, 30);
-    EXPECT_EQ(w.value(21, 8).number, 0.3);
-    EXPECT_EQ(w.value(20, 13).number, 15);       // staff soup
-    EXPECT_EQ(w.formulaLocal(20, 14), QStringLiteral("=R20C8+R20C12"));
+    EXPECT_EQ(w.value(21, 8).number, 30);
+    EXPECT_EQ(w.value(22, 8).number, 0.3);
+    EXPECT_EQ(w.value(21, 13).number, 15);       // staff soup
     EXPECT_EQ(w.formulaLocal(21, 14), QStringLiteral("=R21C8+R21C12"));
-    EXPECT_NEAR(w.value(21, 14).number, 0.3 + 0.09, 1e-9);
-    EXPECT_EQ(w.formulaLocal(20, 18), QStringLiteral("=R20C13"));
+    EXPECT_EQ(w.formulaLocal(22, 14), QStringLiteral("=R22C8+R22C12"));
+    EXPECT_NEAR(w.value(22, 14).number, 0.3 + 0.09, 1e-9);
+    EXPECT_EQ(w.formulaLocal(21, 18), QStringLiteral("=R21C13"));
     // Right of the pairs: the quantity issued in all (the pairs' quantities for all eaters), price, sum.
-    EXPECT_EQ(w.text(13, 20), QStringLiteral("Всего выдано (количество)"));
-    EXPECT_EQ(w.text(13, 21), QStringLiteral("Цена, руб."));
-    EXPECT_EQ(w.text(13, 22), QStringLiteral("Сумма, руб."));
-    EXPECT_EQ(w.formulaLocal(20, 20), QStringLiteral("=R21C14+R21C16+R21C18"));
-    EXPECT_EQ(w.formulaLocal(20, 22), QStringLiteral("=R20C20*R20C21"));
+    EXPECT_EQ(w.text(14, 20), QStringLiteral("Всего выдано (количество)"));
+    EXPECT_EQ(w.text(14, 21), QStringLiteral("Цена, руб."));
+    EXPECT_EQ(w.text(14, 22), QStringLiteral("Сумма, руб."));
+    EXPECT_EQ(w.formulaLocal(21, 20), QStringLiteral("=R22C14+R22C16+R22C18"));
+    EXPECT_EQ(w.formulaLocal(21, 22), QStringLiteral("=R21C20*R21C21"));
     double sum = 0;
-    for (int r : {20, 22, 24}) {
+    for (int r : {21, 23, 25}) {
         EXPECT_FALSE(w.value(r, 21).isEmpty()) << r;
         EXPECT_NEAR(w.value(r, 22).number, w.value(r, 20).number * w.value(r, 21).number, 1e-9) << r;
         sum += w.value(r, 22).number;
     }
     // The total sum under the sums, money with two decimals, then the signatures a row below.
-    EXPECT_EQ(w.text(26, 2), QStringLiteral("Итого"));
-    EXPECT_EQ(w.formulaLocal(26, 22), QStringLiteral("=R20C22+R22C22+R24C22"));
-    EXPECT_NEAR(w.value(26, 22).number, sum, 1e-9);
-    EXPECT_EQ(w.format(26, 22).numberFormat, QStringLiteral("#,##0.00"));
-    EXPECT_EQ(signatureRow, 28);
-    EXPECT_EQ(w.text(28, 2), QStringLiteral("Бухгалтер"));
+    EXPECT_EQ(w.text(27, 2), QStringLiteral("Итого"));
+    EXPECT_EQ(w.formulaLocal(27, 22), QStringLiteral("=R21C22+R23C22+R25C22"));
+    EXPECT_NEAR(w.value(27, 22).number, sum, 1e-9);
+    EXPECT_EQ(w.format(27, 22).numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(signatureRow, 28);   // written before the key's row went in above the head
+    EXPECT_EQ(w.text(29, 2), QStringLiteral("Бухгалтер"));
     EXPECT_TRUE(w.pageBreaks().isEmpty());
-    // The template's paper layout stays with the form, which says its title and sheet at every page's foot,
-    // under the title the key to the children's eater types' codes that head the dish columns (the foot
-    // begins lower for its second line).
+    // The template's paper layout stays with the form, which says its title and sheet at every page's foot.
     SheetPageSetup withFoot = layout;
-    withFoot.footerText = QStringLiteral("&LМЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026\n&8Коды категорий довольствующихся: "
-                                         "01 — 1-3; 02 — 3-7&RЛист &P из &N");
-    withFoot.footer = 0.1;
+    withFoot.footerText = QStringLiteral("&LМЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026&RЛист &P из &N");
+    // The key to the children's eater types' codes that head the dish columns stands in a row of its own
+    // right above the table head, over the columns right of the product columns, and is printed on every
+    // page though the head itself is not repeated.
+    EXPECT_EQ(w.text(13, 8), QStringLiteral("Коды категорий довольствующихся: 01 — 1-3; 02 — 3-7"));
+    EXPECT_TRUE(w.format(13, 8).wrap);
+    EXPECT_EQ(book->printTitleRows(0), (std::pair{13, 13}));
     EXPECT_EQ(w.pageSetup(), withFoot);
 }
 
@@ -232,18 +234,18 @@ TEST_F(FormOkudPrint, ByCategoriesTotalsOnlyWithoutStaffRepeatingTheHead)
     auto book = print(1, QStringLiteral("okud-cat.xlsx"));
     ASSERT_TRUE(book);
     Worksheet& w = *book->activeSheet();
-    // R = 12, allowance 7: all three products on the first page, no page end.
-    EXPECT_EQ(w.text(14, 8), QStringLiteral("Каши"));
-    EXPECT_EQ(w.mergedAreaAt(20, 8), (CellRange{20, 8, 21, 8}));
-    EXPECT_EQ(w.value(20, 8).number, 0.3);       // gross for all eaters
+    // R = 12, the key in row 13, allowance 7: all three products on the first page, no page end.
+    EXPECT_EQ(w.text(15, 8), QStringLiteral("Каши"));
+    EXPECT_EQ(w.mergedAreaAt(21, 8), (CellRange{21, 8, 22, 8}));
+    EXPECT_EQ(w.value(21, 8).number, 0.3);       // gross for all eaters
     // No staff columns: pairs 13/14, 15/16, the staff pair 17/18 holds 0 once per product; nothing beyond.
-    EXPECT_EQ(w.mergedAreaAt(20, 17), (CellRange{20, 17, 21, 18}));
-    EXPECT_EQ(w.formulaLocal(20, 17), QStringLiteral("0"));
-    EXPECT_EQ(w.formulaLocal(20, 13), QStringLiteral("=R20C8+R20C12"));
-    EXPECT_EQ(w.formulaLocal(20, 19), QStringLiteral("=R20C13+R20C15+R20C17"));
-    EXPECT_TRUE(w.value(20, 22).isEmpty());
+    EXPECT_EQ(w.mergedAreaAt(21, 17), (CellRange{21, 17, 22, 18}));
+    EXPECT_EQ(w.formulaLocal(21, 17), QStringLiteral("0"));
+    EXPECT_EQ(w.formulaLocal(21, 13), QStringLiteral("=R21C8+R21C12"));
+    EXPECT_EQ(w.formulaLocal(21, 19), QStringLiteral("=R21C13+R21C15+R21C17"));
+    EXPECT_TRUE(w.value(21, 22).isEmpty());
     // The head repeats on every printed page as the sheet's title rows.
-    EXPECT_EQ(book->printTitleRows(0), (std::pair{13, 19}));
+    EXPECT_EQ(book->printTitleRows(0), (std::pair{13, 20}));
 }
 
 TEST_F(FormOkudPrint, CancelledParametersPrintNothing)
@@ -281,9 +283,9 @@ TEST_F(FormOkudPrint, LibreOfficeOpensBothForms)
     ASSERT_TRUE(OfficeCheck::convert({dir.path() + QStringLiteral("/okud.xlsx"), f299}, OfficeCheck::csvEverySheet(), out, &log))
         << log.toStdString();
     const auto okud = OfficeCheck::readCsv(out + QStringLiteral("/okud-Лист1.csv"));
-    ASSERT_GT(okud.size(), 21);
-    EXPECT_EQ(okud[19][13], QStringLiteral("40"));      // =R20C8+R20C12 computed by the office suite
-    EXPECT_EQ(okud[20][13], QStringLiteral("0.39"));
+    ASSERT_GT(okud.size(), 22);
+    EXPECT_EQ(okud[20][13], QStringLiteral("40"));      // =R21C8+R21C12 computed by the office suite
+    EXPECT_EQ(okud[21][13], QStringLiteral("0.39"));
     const auto form299 = OfficeCheck::readCsv(out + QStringLiteral("/f299-Лист1.csv"));
     ASSERT_GT(form299.size(), 23);
     // The eater-count total 10 + 12 + 3, in the head closed up within the first page.

@@ -43,3 +43,38 @@ TEST(SheetSteps, PagesAcrossEndWhereADishEndsAndNameAgainTheMealTheyCross)
         }
     }
 }
+
+// The key to the codes goes in a row of its own before the table head: each page across holds it once,
+// over its columns right of the repeated ones, the last page up to the table's last column; the print
+// title rows become that row with the head moved down, or the row alone where the head is not repeated.
+// An empty key leaves the sheet and its title rows as they are.
+TEST(SheetSteps, TheCodesKeyStandsOverEveryPageAcrossAboveTheTableHead)
+{
+    const QString key = QStringLiteral("Коды категорий довольствующихся: 01 — Ясли; 02 — Сад");
+    for (const bool headRepeated : {true, false}) {
+        SCOPED_TRACE(headRepeated);
+        Workbook book;
+        Worksheet& sheet = *book.activeSheet();
+        sheet.setText(5, 3, QStringLiteral("Наименование"));
+        sheet.setText(12, 3, QStringLiteral("Крупа"));
+        sheet.addColumnBreakAfter(20);
+        sheet.addColumnBreakAfter(35);
+        book.setPrintTitleRows(0, 5, 10);
+        EXPECT_EQ(KeyOverEveryPage(book, sheet, QString(), 5, 10, 8, 40, QStringLiteral("8")), 0);
+        EXPECT_EQ(sheet.text(5, 3), QStringLiteral("Наименование"));
+        EXPECT_EQ(book.printTitleRows(0), (std::pair{5, 10}));
+
+        EXPECT_EQ(KeyOverEveryPage(book, sheet, key, 5, headRepeated ? 10 : 4, 8, 40, QStringLiteral("8")), 1);
+        EXPECT_EQ(sheet.text(6, 3), QStringLiteral("Наименование"));
+        EXPECT_EQ(sheet.text(13, 3), QStringLiteral("Крупа"));
+        EXPECT_EQ(book.printTitleRows(0), (std::pair{5, headRepeated ? 11 : 5}));
+        for (int c = 1; c <= 8; ++c)
+            EXPECT_TRUE(sheet.value(5, c).isEmpty()) << c;
+        for (const CellRange& page : {CellRange{5, 9, 5, 20}, CellRange{5, 21, 5, 35}, CellRange{5, 36, 5, 40}}) {
+            EXPECT_EQ(sheet.mergedAreaAt(5, page.col1), page);
+            EXPECT_EQ(sheet.text(5, page.col1), key);
+            EXPECT_TRUE(sheet.format(5, page.col1).wrap);
+            EXPECT_EQ(sheet.format(5, page.col1).fontSize, 8);
+        }
+    }
+}

@@ -665,8 +665,10 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     FitToPaperKeepingLayout(book, sheet);
     BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22, signatureBlock ? Z - 1 : 0, F);
     status(QStringLiteral("100%"));
-    // The codes over the dish columns are keyed on every sheet, a sheet further right or down too.
-    TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299), EaterTypeCodesKey(snap.eaterTypes));
+    // The codes over the dish columns are keyed right above the table head on every sheet, a sheet
+    // further right or down too.
+    KeyOverEveryPage(book, sheet, EaterTypeCodesKey(snap.eaterTypes), s + 12, s + 22, 8, snap.staffTypeCount == 0 ? L - 6 : L, fonts.schrif);
+    TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299));
     sheet.setActiveCell(3, 24);
 }
 

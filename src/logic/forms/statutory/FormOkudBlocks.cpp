@@ -680,8 +680,11 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         FitToPaperKeepingLayout(book, sheet);
         BreakAcrossBetweenHeadings(sheet, 7, cols.tableEnd() - 1, R + 1, R + 3, R + 7, signatureBlock ? Z + 1 : 0);
     }
-    // The codes over the dish columns are keyed on every sheet, a sheet further right or down too.
-    TitleAtTheFoot(sheet, sheet.text(3, kTitleColumnOkud), EaterTypeCodesKey(snap.childTypesCounted));
+    // The codes over the dish columns are keyed right above the table head on every sheet, a sheet
+    // further right or down too, whether the head itself repeats or not.
+    KeyOverEveryPage(book, sheet, EaterTypeCodesKey(snap.childTypesCounted), R + 1, fonts.dub == 1 ? R + 7 : R, 7, cols.tableEnd() - 1,
+                     fonts.schrif);
+    TitleAtTheFoot(sheet, sheet.text(3, kTitleColumnOkud));
     sheet.setActiveCell(4, 19);
 }
 

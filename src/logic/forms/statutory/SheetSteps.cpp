@@ -17,17 +17,44 @@ double LineHeight(const QString& size)
     return std::ceil(((ok && points > 0) ? points : 10.0) * 1.15 * 4 + 0.2) / 4;
 }
 
-void TitleAtTheFoot(Worksheet& sheet, const QString& title, const QString& key)
+void TitleAtTheFoot(Worksheet& sheet, const QString& title)
 {
     SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
-    page.footerText = QStringLiteral("&L") + QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")) +
-                      // The key in a smaller type, so that it takes one line within the page's foot.
-                      (key.isEmpty() ? QString() : QStringLiteral("\n&8") + QString(key).replace(QLatin1Char('&'), QStringLiteral("&&"))) +
-                      QStringLiteral("&RЛист &P из &N");
-    // A foot of two lines begins lower, so that its second line stays on the paper.
-    if (!key.isEmpty())
-        page.footer = std::min(page.footer, 0.1);
+    page.footerText = QStringLiteral("&L") + QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")) + QStringLiteral("&RЛист &P из &N");
     sheet.setPageSetup(page);
+}
+
+int KeyOverEveryPage(Workbook& book, Worksheet& sheet, const QString& key, int headFirst, int headLast, int titleColumns, int lastColumn,
+                     const QString& size)
+{
+    if (key.isEmpty() || !sheet.insertRow(headFirst))
+        return 0;
+    const int row = headFirst;
+    const int first = std::min(titleColumns + 1, lastColumn);
+    std::vector<std::pair<int, int>> pages;
+    int from = first;
+    for (const int end : sheet.columnBreaks())
+        if (end >= from && end < lastColumn) {
+            pages.emplace_back(from, end);
+            from = end + 1;
+        }
+    pages.emplace_back(from, lastColumn);
+    for (const auto& [c1, c2] : pages) {
+        const CellRange area{row, c1, row, c2};
+        if (c2 > c1)
+            sheet.merge(area);
+        sheet.setText(row, c1, key);
+        sheet.setFontSize(area, size);
+        sheet.setBold(area, false);
+        sheet.setOrientation(area, 0);
+        sheet.setWrapText(area, true);
+        sheet.setHorizontalAlignment(area, HAlign::Left);
+        sheet.setVerticalAlignment(area, VAlign::Top);
+    }
+    sheet.setRowHeight(row, row, LineHeight(size));
+    const int sheetIndex = book.sheetNames().indexOf(sheet.name());
+    book.setPrintTitleRows(sheetIndex, row, headLast >= headFirst ? headLast + 1 : row);
+    return 1;
 }
 
 QString EaterTypeCodesKey(const std::vector<StatEaterType>& types)

@@ -63,9 +63,20 @@ private:
 double LineHeight(const QString& size);
 
 // The form's title line, with its number and date, at the foot of every page beside "Лист N из M":
-// a page further right or down is read alone. `key`, when given, stands under the title on every page
-// (what the codes over the table's columns stand for).
-void TitleAtTheFoot(Worksheet& sheet, const QString& title, const QString& key = QString());
+// a page further right or down is read alone.
+void TitleAtTheFoot(Worksheet& sheet, const QString& title);
+
+// The key to the codes the table's columns are named by (EaterTypeCodesKey), in a row of its own put
+// before the table head's first row `headFirst` and printed on every page: the print title rows become
+// that row with the head (headFirst..headLast, moved one row down), or that row alone where the head is
+// not repeated (headLast < headFirst). On each page across, the columns right of the repeated columns
+// 1..titleColumns up to its column break (to lastColumn on the last page) hold the key once, wrapped
+// on as many lines as that page's width needs (the row grows to them when the paper is laid out). A
+// page's foot holds no more than a spreadsheet allows there and is as wide as the page, which a key of
+// many types is not. Returns the rows the key took (1, the rows from headFirst on moved down by it), 0 for
+// an empty key, which leaves the sheet and its print title rows as they are.
+int KeyOverEveryPage(Workbook& book, Worksheet& sheet, const QString& key, int headFirst, int headLast, int titleColumns, int lastColumn,
+                     const QString& size);
 
 // "Коды категорий довольствующихся: 03 — Мл. школьники; 04 — …": the key to the eater types' codes the
 // form names its columns by; empty where it names them by their names.
