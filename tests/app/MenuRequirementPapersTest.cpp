@@ -984,7 +984,7 @@ QString CodesKey(const Worksheet& sheet)
 FormPaper NetFormOkud(const StoredDay& day, const FormPaper& gross)
 {
     const MenuReqPrintContext context{day.dayMenu, 0, day.saved, day.store};
-    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->saveSettings(); });
     FormPaper net = gross;
     net.file = statutory::PrintFormOkud0504202(context, true, false);
     EXPECT_TRUE(QFileInfo::exists(net.file));
