@@ -19,6 +19,7 @@
 #include "logic/forms/SheetCellValue.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 
@@ -396,6 +397,14 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
         ++w.row;
         w.paragraph(MealShareRuleText(QStringLiteral("знаком «(!)»")), lastCol, total * 0.9);
         ++w.row;
+    }
+    // Why the shipped menu leaves a marked value where it stands, as the window says it under its list.
+    if (window.outsideReasons && !window.outsideReasons->isHidden() && !window.outsideReasons->toPlainText().trimmed().isEmpty()) {
+        ++w.row;
+        for (const QString& line : window.outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            w.paragraph(line, lastCol, total * 0.9);
+            ++w.row;
+        }
     }
     return result;
 }

@@ -12,6 +12,7 @@
 #include "logic/planning/EaterTypeSeasons.h"
 #include "menus/AnalysisParametersDialog.h"
 #include "logic/planning/NormsAnalysis.h"
+#include "logic/planning/PlanMenuNotes.h"
 #include "logic/planning/PlanMenuPrintRules.h"
 #include "logic/planning/ProductCalculation.h"
 #include "logic/planning/ProductsByDishAnalysis.h"
@@ -29,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -100,6 +102,12 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
     if (m_mode == KindDistributionAnalysis)
         layout->addWidget(selectorFrame);
     layout->addWidget(resultList, 4);
+    outsideReasons = new QPlainTextEdit(this);
+    outsideReasons->setObjectName(QStringLiteral("outsideReasons"));
+    outsideReasons->setReadOnly(true);
+    outsideReasons->setMaximumHeight(outsideReasons->fontMetrics().lineSpacing() * 5 + 12);
+    outsideReasons->setVisible(false);
+    layout->addWidget(outsideReasons);
     if (m_mode == KindNormsAnalysis)
         layout->addWidget(selectorFrame);
     layout->addWidget(detailList, 6);
@@ -265,6 +273,8 @@ void AnalysisWindow::paint(ListViewControl* list, const AnalysisRows& rows)
             list->setText(r, column, cell.text);
             if (cell.bold)
                 list->setBold(r, column, true);
+            if (!cell.toolTip.isEmpty())
+                list->setToolTip(r, column, cell.toolTip);
             if (cell.colour == AnalysisCell::Colour::Red)
                 list->setTextColor(r, column, red);
             else if (cell.colour == AnalysisCell::Colour::Caption)
@@ -369,14 +379,24 @@ bool AnalysisWindow::ref()
     if (m_mode == KindNormsAnalysis) {
         if (!BuildNormsComparison())
             return true;
-        paint(resultList, NormsRows(appState().currentTypeMenuId, &m_listSql));
+        const long long typeMenuId = appState().currentTypeMenuId;
+        AnalysisRows rows = NormsRows(typeMenuId, &m_listSql);
+        const QStringList reasons = AttachNormsReasons(rows, PlanMenuNotes(typeMenuId));
+        paint(resultList, rows);
+        showOutsideReasons(reasons);
         refreshDetailList();
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
     }
     if (m_mode == KindDistributionAnalysis) {
         const int index = selectorCombo->currentIndex();
-        const DistributionResult result = DistributionRows(appState().currentTypeMenuId, index >= 0 ? selectorCombo->itemKey(index) : 0);
+        const long long typeMenuId = appState().currentTypeMenuId;
+        const int factor = index >= 0 ? selectorCombo->itemKey(index) : 0;
+        DistributionResult result = DistributionRows(typeMenuId, factor);
+        const QHash<QString, QString> notes = PlanMenuNotes(typeMenuId);
+        const QStringList reasons =
+            AttachFigureReasons(result.allDays, typeMenuId, factor, notes) + AttachDistributionReasons(result.allDays, notes);
         paint(resultList, result.allDays);
+        showOutsideReasons(reasons);
         paint(detailList, result.byDay);
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
     }
@@ -398,6 +418,17 @@ bool AnalysisWindow::ref()
     }
     commonEnd();
     return true;
+}
+
+void AnalysisWindow::showOutsideReasons(const QStringList& lines)
+{
+    if (lines.isEmpty()) {
+        outsideReasons->clear();
+        outsideReasons->setVisible(false);
+        return;
+    }
+    outsideReasons->setPlainText(kOutsideReasonsHeading + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    outsideReasons->setVisible(true);
 }
 
 void AnalysisWindow::commonEnd()

@@ -11,6 +11,7 @@ class ComboBoxControl;
 class ListViewControl;
 class QFrame;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 
 // One column of an analysis list: header, share of the list's width (width / divisor, 0 for none),
@@ -45,6 +46,10 @@ public:
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
     QLabel* rangeLabel = nullptr;
+    // Under the upper list of the norms and the distribution: why a value a shipped menu leaves outside its
+    // band stays there, one line each, as the menu's package gave the reasons; hidden when no marked value
+    // has one.
+    QPlainTextEdit* outsideReasons = nullptr;
 
     bool ref() override;
     bool bPrint_Click() override;
@@ -73,6 +78,7 @@ private:
     void fillDayCombo();
     void refreshDetailList();
     void changeParameters();
+    void showOutsideReasons(const QStringList& lines);
 
     int m_mode = 0;
     std::vector<AnalysisColumn> m_mainColumns;

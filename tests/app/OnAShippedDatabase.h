@@ -40,3 +40,9 @@ class OnAShippedBothKindsDatabase : public OnAShippedDatabase {
 protected:
     QString shippedFile() const override { return ShippedBothKindsDatabaseFile(); }
 };
+
+// The same on a kindergarten of 8-10 hours (ShippedEightToTenHoursDatabaseFile): the stay's own ready menu.
+class OnAShippedEightToTenHoursDatabase : public OnAShippedDatabase {
+protected:
+    QString shippedFile() const override { return ShippedEightToTenHoursDatabaseFile(); }
+};

@@ -5,6 +5,7 @@
 #include "data/common/InstitutionParts.h"
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/NewDatabaseCreation.h"
+#include "data/maintenance/OrganisationParameters.h"
 #include "logic/exchange/CollectionCatalogue.h"
 #include "logic/exchange/NewDatabasePackages.h"
 #include "logic/planning/EaterTypeSeasons.h"
@@ -30,8 +31,8 @@ public:
 
 namespace {
 
-// The parts of the organisation a file is made for.
-enum class Parts { Kindergarten, School, Both };
+// The parts of the organisation a file is made for; the last a kindergarten whose children stay 8-10 hours.
+enum class Parts { Kindergarten, School, Both, KindergartenEightToTenHours };
 
 // The file of one kind of organisation, made once per test program: the user takes the default
 // collection for each part the organisation has and says it has no part of the other, the parameters as
@@ -39,13 +40,14 @@ enum class Parts { Kindergarten, School, Both };
 QString madeFile(Parts parts)
 {
     static QTemporaryDir folder;
-    static QString made[3];
+    static QString made[4];
     QString& file = made[static_cast<int>(parts)];
     if (!file.isEmpty())
         return file;
-    static const char* const names[] = {"shipped.db", "shipped-school.db", "shipped-both.db"};
+    static const char* const names[] = {"shipped.db", "shipped-school.db", "shipped-both.db", "shipped-8-10.db"};
     const QString path = folder.filePath(QString::fromLatin1(names[static_cast<int>(parts)]));
-    const bool kindergarten = parts != Parts::School, school = parts != Parts::Kindergarten;
+    const bool stay = parts == Parts::KindergartenEightToTenHours;
+    const bool kindergarten = parts != Parts::School, school = parts == Parts::School || parts == Parts::Both;
     // The store's routines as the program wires them at start (dish costs, batch recalculation).
     RegisterMenuRequirementRoutines();
     NewDatabaseCreation::Hooks hooks;
@@ -55,10 +57,16 @@ QString madeFile(Parts parts)
                                     school ? kDefaultCollectionName : kPartNotHeldCollection});
         return true;
     };
-    hooks.askParameters = [kindergarten, school](NewDatabaseAnswers& answers) {
-        answers.sampleDocuments = true;
+    hooks.askParameters = [kindergarten, school, stay](NewDatabaseAnswers& answers) {
+        answers.sampleDocuments = !stay;
         answers.fillPlanMenuDs = kindergarten;
         answers.fillPlanMenuSch = school;
+        if (stay) {
+            // The choice of "8-10 часов" in the parameters dialog: the stay's share and its own ready menu.
+            answers.regimeVariant = RegimeCode(1, 0, false);
+            answers.stayMenu = StayMenuKey(1, 0, false);
+            answers.stayText = QStringLiteral("8-10 часов");
+        }
         return true;
     };
     SetNewDatabasePackageHooks(hooks);
@@ -87,6 +95,11 @@ QString ShippedSchoolDatabaseFile()
 QString ShippedBothKindsDatabaseFile()
 {
     return madeFile(Parts::Both);
+}
+
+QString ShippedEightToTenHoursDatabaseFile()
+{
+    return madeFile(Parts::KindergartenEightToTenHours);
 }
 
 ShippedDatabase::ShippedDatabase()

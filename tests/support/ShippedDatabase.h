@@ -47,3 +47,6 @@ public:
 QString ShippedDatabaseFile();
 QString ShippedSchoolDatabaseFile();
 QString ShippedBothKindsDatabaseFile();
+// A kindergarten whose children stay 8-10 hours, made by the same creation call: the stay's own ready
+// plan-menu (its package beside the kindergarten's) filled, no sample documents.
+QString ShippedEightToTenHoursDatabaseFile();

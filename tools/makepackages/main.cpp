@@ -718,7 +718,33 @@ private:
             if (stay.part == part)
                 for (const CycleMenuLine& line : CycleMenuLines(m_folder, part, &stay))
                     planLine(plans, stayMenuTypeName(stay), line, line.card);
+        // What a stay's menu cannot bring within its band travels with the menu, each with its reason, so that
+        // the analyses of the user's file can say why a group stays outside.
+        pugi::xml_node notes = add(root, "planNotes");
+        if (m_stay && m_stay->part == part)
+            planNotes(notes, menuTypeName(part), *m_stay);
+        for (const StayMenu& stay : m_embeddedStays)
+            if (stay.part == part)
+                planNotes(notes, stayMenuTypeName(stay), stay);
         return serialise(document);
+    }
+
+    // The groups and figures the stay's menu leaves outside their band, for each season its menu has.
+    void planNotes(pugi::xml_node notes, const QString& menuType, const StayMenu& stay) const
+    {
+        QStringList seasons;
+        for (const CycleMenuLine& line : CycleMenuLines(m_folder, stay.part, &stay))
+            if (!seasons.contains(line.season))
+                seasons << line.season;
+        for (const QString& season : seasons)
+            for (const StayGroupOutside& g : StayGroupsOutside(m_folder)) {
+                if (g.stay != stay.key)
+                    continue;
+                pugi::xml_node note = add(notes, "planNote");
+                add(note, "type_menu_Name", menuType + QStringLiteral(" Сезон: ") + season);
+                add(note, "group", g.group);
+                add(note, "reason", g.reason);
+            }
     }
 
     // One line of a cycle menu: the dish on the day and meal of a line of the menus.

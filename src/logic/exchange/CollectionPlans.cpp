@@ -3,6 +3,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/MenuTypeSeasons.h"
 #include "logic/exchange/PackageText.h"
+#include "logic/planning/PlanMenuNotes.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
@@ -125,6 +126,34 @@ PlanLine readLine(db::Database& database, const XmlNode& line)
     return p;
 }
 
+// The reasons the collection gives for what its ready menus cannot bring within their band: each
+// "planNote" names its menu type as a plan line does, the group or figure and the reason. A note is
+// kept only with a menu type of the file that holds plan days, so it stays with the menu it explains.
+void importPlanNotes(db::Database& database, const XmlDocument& document)
+{
+    for (const XmlNode& notes : elementChildren(document.documentElement())) {
+        if (notes.baseName() != QLatin1String("planNotes"))
+            continue;
+        for (const XmlNode& note : elementChildren(notes)) {
+            QString menuType, group, reason;
+            for (const XmlNode& child : elementChildren(note)) {
+                if (child.baseName() == QLatin1String("type_menu_Name"))
+                    menuType = child.text();
+                else if (child.baseName() == QLatin1String("group"))
+                    group = child.text().trimmed();
+                else if (child.baseName() == QLatin1String("reason"))
+                    reason = child.text().trimmed();
+            }
+            if (menuType.isEmpty() || group.isEmpty() || reason.isEmpty())
+                continue;
+            const long long typeMenuId = menuTypeOf(database, menuType);
+            if (typeMenuId <= 0 || DbRecordCount(&database, QStringLiteral("SELECT * FROM days WHERE id_type_menu = ?"), {typeMenuId}) == 0)
+                continue;
+            StorePlanMenuNote(database, typeMenuId, group, reason);
+        }
+    }
+}
+
 }  // namespace
 
 int PlanSeasonCode(const QString& seasonText)
@@ -161,4 +190,5 @@ void ImportCollectionPlans(db::Database& database, const XmlDocument& document)
         rs->setValue(QStringLiteral("id_type_meal"), p.typeMealId);
         rs->update();
     }
+    importPlanNotes(database, document);
 }

@@ -12,6 +12,7 @@ struct AnalysisCell {
     QString text;
     bool bold = false;
     Colour colour = Colour::Normal;
+    QString toolTip;   // what the window shows when the pointer rests on the row
 };
 
 struct AnalysisRow {

@@ -304,6 +304,18 @@ bool ListViewControl::isBold(int row, int column) const
     return v.isValid() && v.value<QFont>().bold();
 }
 
+QString ListViewControl::toolTip(int row, int column) const
+{
+    const QTreeWidgetItem* it = item(row);
+    return it && validColumn(column) ? it->toolTip(column - 1) : QString();
+}
+
+void ListViewControl::setToolTip(int row, int column, const QString& text)
+{
+    if (QTreeWidgetItem* it = item(row); it && validColumn(column))
+        it->setToolTip(column - 1, text);
+}
+
 void ListViewControl::setBold(int row, int column, bool bold)
 {
     QTreeWidgetItem* it = item(row);

@@ -71,6 +71,9 @@ public:
     void setTextColor(int row, int column, const QColor& color);
     bool isBold(int row, int column) const;
     void setBold(int row, int column, bool bold);
+    // The text shown when the pointer rests on a cell; cells start without one.
+    QString toolTip(int row, int column) const;
+    void setToolTip(int row, int column, const QString& text);
 
     // Selection and position.
     void setMultiSelect(bool multi);

@@ -1,0 +1,99 @@
+#include "MenuDatabase.h"
+#include "data/common/AppState.h"
+#include "logic/planning/PlanMenuNotes.h"
+#include "platform/db/Database.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+AnalysisRow line(const QString& name, const QString& plan, const QString& norm, const QString& percent, bool red, bool bold = true)
+{
+    AnalysisRow row;
+    row.cell(1) = {name, bold, AnalysisCell::Colour::Normal};
+    row.cell(2).text = plan;
+    row.cell(3).text = norm;
+    row.cell(4).text = QStringLiteral(" ");
+    row.cell(5).text = percent;
+    if (red)
+        row.markRed(5);
+    return row;
+}
+
+AnalysisRow heading(const QString& text)
+{
+    AnalysisRow row;
+    row.cell(1) = {text, true, AnalysisCell::Colour::Caption};
+    return row;
+}
+
+}  // namespace
+
+// A note is stored once per menu type and group, in a table the first note makes; a file without notes
+// gives none, and a menu type without notes none either.
+TEST(PlanMenuNotes, AreStoredOncePerMenuTypeAndGroup)
+{
+    MenuDatabase data;
+    db::Database& database = *appState().currentDatabase;
+    ASSERT_FALSE(database.hasTable(kPlanMenuNotesTable));
+    EXPECT_TRUE(PlanMenuNotes(1).isEmpty());
+    StorePlanMenuNote(database, 7, QStringLiteral("Сыр"), QStringLiteral("дает 137 % нормы"));
+    StorePlanMenuNote(database, 7, QStringLiteral("Сыр"), QStringLiteral("другая причина"));
+    StorePlanMenuNote(database, 8, QStringLiteral("Сыр"), QStringLiteral("дает 120 % нормы"));
+    StorePlanMenuNote(database, 7, QStringLiteral("доля Полдник"), QStringLiteral("подает блюда ужина"));
+    EXPECT_EQ(data.rows(QStringLiteral("select id_type_menu, gname, reason from plan_menu_notes order by id")),
+              (QStringList{QStringLiteral("7|Сыр|дает 137 % нормы"), QStringLiteral("8|Сыр|дает 120 % нормы"),
+                           QStringLiteral("7|доля Полдник|подает блюда ужина")}));
+    EXPECT_EQ(PlanMenuNotes(7).size(), 2);
+    EXPECT_EQ(PlanMenuNotes(7).value(QStringLiteral("Сыр")), QStringLiteral("дает 137 % нормы"));
+    EXPECT_TRUE(PlanMenuNotes(9).isEmpty()) << "a menu the user made has no notes";
+}
+
+// Only a group line marked red whose group has a reason is explained: not a group within its band, not a
+// product line of the same name, not a group without a reason.
+TEST(PlanMenuNotes, NameTheReasonOfARedGroupLineOnly)
+{
+    const QHash<QString, QString> notes{{QStringLiteral("Сыр"), QStringLiteral("причина сыра")},
+                                        {QStringLiteral("Сахар"), QStringLiteral("причина сахара")},
+                                        {QStringLiteral("Масло"), QStringLiteral("причина масла")}};
+    AnalysisRows rows{heading(QStringLiteral("Ясли")),
+                      line(QStringLiteral("Сыр"), QStringLiteral("6,85"), QStringLiteral("5"), QStringLiteral("137"), true),
+                      line(QStringLiteral("Сахар"), QStringLiteral("25"), QStringLiteral("25"), QStringLiteral("100"), false),
+                      line(QStringLiteral("Рыба"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("50"), true),
+                      heading(QStringLiteral("Сад")),
+                      line(QStringLiteral("Масло"), QStringLiteral("1"), QString(), QStringLiteral(" "), true, false),
+                      line(QStringLiteral("Сахар"), QStringLiteral("30"), QStringLiteral("25"), QStringLiteral("120"), true)};
+    const QStringList lines = AttachNormsReasons(rows, notes);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Ясли: Сыр — 137 % нормы; причина: причина сыра"),
+                                  QStringLiteral("Сад: Сахар — 120 % нормы; причина: причина сахара")}));
+    const bool tipped[] = {false, true, false, false, false, false, true};
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (const AnalysisCell& cell : rows[r].cells)
+            EXPECT_EQ(!cell.toolTip.isEmpty(), tipped[r]) << "row " << r;
+    EXPECT_TRUE(rows[1].cells[0].toolTip.contains(QStringLiteral("причина сыра")));
+    AnalysisRows none = rows;
+    EXPECT_TRUE(AttachNormsReasons(none, {}).isEmpty());
+}
+
+// A meal's share is explained under its "доля" name while it is marked.
+TEST(PlanMenuNotes, NameTheReasonOfAMarkedMealShare)
+{
+    const QHash<QString, QString> notes{{QStringLiteral("доля Полдник"), QStringLiteral("подает блюда ужина")}};
+    auto meal = [](const QString& name, const QString& share, const QString& band, bool red) {
+        AnalysisRow row;
+        row.cell(1).text = name;
+        row.cell(2).text = share;
+        row.cell(3).text = band;
+        if (red)
+            row.markRed(3);
+        return row;
+    };
+    AnalysisRows rows{heading(QStringLiteral("Сад")), meal(QStringLiteral("Обед"), QStringLiteral("40"), QStringLiteral("30 - 35"), true),
+                      meal(QStringLiteral("Полдник"), QStringLiteral("30,4"), QStringLiteral("10 - 15"), true), heading(QStringLiteral("Ясли")),
+                      meal(QStringLiteral("Полдник"), QStringLiteral("14"), QStringLiteral("10 - 15"), false)};
+    EXPECT_EQ(AttachDistributionReasons(rows, notes),
+              QStringList{QStringLiteral("Сад: доля Полдник — 30,4 % суток при норме 10 - 15 %; причина: подает блюда ужина")});
+    EXPECT_TRUE(rows[1].cells[0].toolTip.isEmpty());
+    EXPECT_FALSE(rows[2].cells[0].toolTip.isEmpty());
+    EXPECT_TRUE(rows[4].cells[0].toolTip.isEmpty());
+}
