@@ -176,9 +176,9 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     };
     GroupLine outside, within;
     int reasoned = 0;
-    for (const GroupLine& g : groupLines(*window->Спр)) {
+    for (const GroupLine& g : groupLines(*window->resultList)) {
         SCOPED_TRACE((g.eaterType + QStringLiteral(": ") + g.group).toStdString());
-        const QString tip = window->Спр->toolTip(g.row, 2);
+        const QString tip = window->resultList->toolTip(g.row, 2);
         if (g.red && shipped.contains(g.group)) {
             ++reasoned;
             EXPECT_TRUE(tip.contains(shipped.value(g.group))) << tip.toStdString();
@@ -214,11 +214,11 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     database.execute(QStringLiteral("update output set output1 = round(output1 * ?, 0) where id_type_eating = ?"), {100.0 / percent, eaterType});
     window->ref();
     bool seen = false;
-    for (const GroupLine& g : groupLines(*window->Спр))
+    for (const GroupLine& g : groupLines(*window->resultList))
         if (g.eaterType == outside.eaterType && g.group == outside.group) {
             seen = true;
             EXPECT_FALSE(g.red) << g.percent.toStdString();
-            EXPECT_TRUE(window->Спр->toolTip(g.row, 2).isEmpty());
+            EXPECT_TRUE(window->resultList->toolTip(g.row, 2).isEmpty());
         }
     EXPECT_TRUE(seen);
     for (const QString& n : window->outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -249,7 +249,7 @@ TEST_F(OutsideReasons, TheDistributionSaysWhyAFigureOfTheDayStaysOutside)
     for (int factor = 0; factor < 4; ++factor) {
         const QString figure = QString::fromUtf8(figures[factor]);
         SCOPED_TRACE(figure.toStdString());
-        window->Cm1->setCurrentIndex(factor);
+        window->selectorCombo->setCurrentIndex(factor);
         window->ref();
         const QString shown = window->outsideReasons->toPlainText();
         for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("select id, shname from type_eating where status = true and id_type_menu = ?"),
