@@ -938,9 +938,11 @@ void FeedTheSchoolOnTheSampleDay(db::Database& database, const StoredDay& day)
     work.clear(workId);
 }
 
-// Two more children's types of the school's three-meal menu, coded "09" and "10", each a copy of a
-// type the school has: fed by FeedTheSchoolOnTheSampleDay as the others are.
-void AddTwoCodedSchoolTypes(db::Database& database)
+// More children's types of the school's three-meal menu, coded "09" and "10" unless others are given,
+// each a copy of a type the school has: fed by FeedTheSchoolOnTheSampleDay as the others are.
+void AddTwoCodedSchoolTypes(db::Database& database,
+                            const QList<std::pair<QString, QString>>& added = {{QStringLiteral("09"), QStringLiteral("Ст.школьники (ОВЗ)")},
+                                                                               {QStringLiteral("10"), QStringLiteral("Ст.школьники (спорт)")}})
 {
     auto source = database.openRecordset(QStringLiteral("select * from type_eating where tip=1 and status=true and kod='04'"));
     ASSERT_FALSE(source->eof());
@@ -950,8 +952,7 @@ void AddTwoCodedSchoolTypes(db::Database& database)
             names << QLatin1Char('[') + field + QLatin1Char(']');
             marks << QStringLiteral("?");
         }
-    for (const auto& [code, name] : {std::pair{QStringLiteral("09"), QStringLiteral("Ст.школьники (ОВЗ)")},
-                                     std::pair{QStringLiteral("10"), QStringLiteral("Ст.школьники (спорт)")}}) {
+    for (const auto& [code, name] : added) {
         db::SqlParams values;
         for (const QString& field : source->fieldNames()) {
             if (field.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0)
@@ -1363,7 +1364,8 @@ class TenCodedTypesOnPaper : public OnAShippedBothKindsDatabase {};
 // A day of ten coded children's types (the both parts' sample day fed to the school's types as well, two
 // more of them added) on A4, the organisation's name at its longest: form No. 299 and form OKUD 0504202,
 // gross and net, key every code whole on every sheet, wider than a page's foot could hold, the codes
-// block of form OKUD 0504202 beside its labels on the first sheet, each page read alone.
+// block of form OKUD 0504202 beside its labels on the first sheet, each page read alone; the general
+// form, gross and net, names the organisation whole and is signed on its last sheet.
 TEST_F(TenCodedTypesOnPaper, TheStatutoryFormsKeyEveryCodeWholeOnEverySheet)
 {
     std::vector<std::unique_ptr<KeptSetting>> kept;
@@ -1386,12 +1388,79 @@ TEST_F(TenCodedTypesOnPaper, TheStatutoryFormsKeyEveryCodeWholeOnEverySheet)
     // Some 130 columns of 8 pt figures run nine sheets across and three down.
     QList<FormPaper> forms = statutoryForms(day, {organisation}, {organisation, QStringLiteral("0504202")}, 27);
     forms << NetFormOkud(day, forms[1]);
+    // The general form, net and gross: the ten types' costs in two rows of blocks, the table in bands one
+    // under another, each as wide as a page, on nine sheets.
+    const QList<FormPaper> generalAndCook = generalAndCookForms(day, {organisation});
+    for (const int i : {0, 2}) {
+        forms << generalAndCook[i];
+        forms.last().maxPages = 9;
+    }
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/statutory-ten-types");
     QDir(out).removeRecursively();
     CheckFormPapers(forms, out);
+    // Each of its sheets is one page down of the table as wide as the page: no page further right holds
+    // the tail of a column, and the signatures stand under the dishes on the last sheet.
+    for (const int general : {3, 4}) {
+        expectTheSignaturesOnceOnTheLastPage(forms[general], out);
+        auto book = Workbook::open(forms[general].file);
+        ASSERT_TRUE(book);
+        const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(forms[general].file).completeBaseName() + QStringLiteral(".pdf"));
+        EXPECT_EQ(pdf.pages.size(), book->activeSheet()->pageBreaks().size() + 1) << forms[general].file.toStdString();
+    }
     ExpectCodesKeyedOnEverySheet(database, day, forms, {0, 1, 2}, out, 10);
     for (const int form : {1, 2})
         ExpectCodesBoxOnTheFirstSheet(forms[form].file, out, okpo, day);
+}
+
+// Twelve types: two rows of the costs' blocks, and the dishes, whose two columns a type would run past
+// an A4 page, in two bands of six types one under another. Each sheet is one page down, the name whole
+// on the first, the signatures on the last.
+TEST_F(TenCodedTypesOnPaper, TheGeneralFormOfTwelveTypesStaysOneSheetWide)
+{
+    std::vector<std::unique_ptr<KeptSetting>> kept;
+    for (const char* key : {"ListA3", "ListA3SCH", "ListA3NaA4"}) {
+        kept.push_back(std::make_unique<KeptSetting>(QStringLiteral("User"), QString::fromLatin1(key)));
+        SaveSetting(QStringLiteral("User"), QString::fromLatin1(key), QStringLiteral("0"));
+    }
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const QString organisation = LongestOrganisationName();
+    database.execute(QStringLiteral("update INF set naim=?"), {organisation});
+    StoredDay day = StoredDay::read(database);
+    ASSERT_GT(day.saved, 0);
+    AddTwoCodedSchoolTypes(database, {{QStringLiteral("09"), QStringLiteral("Ст.школьники (ОВЗ)")},
+                                      {QStringLiteral("10"), QStringLiteral("Ст.школьники (спорт)")},
+                                      {QStringLiteral("11"), QStringLiteral("Ст.школьники (кадеты)")},
+                                      {QStringLiteral("12"), QStringLiteral("Ст.школьники (ГПД)")}});
+    FeedTheSchoolOnTheSampleDay(database, day);
+    day = StoredDay::read(database);
+    QList<FormPaper> forms = generalAndCookForms(day, {organisation});
+    forms = {forms[0], forms[2]};
+    for (FormPaper& f : forms)
+        f.maxPages = 12;
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/general-form-twelve-types");
+    QDir(out).removeRecursively();
+    CheckFormPapers(forms, out);
+    for (const FormPaper& f : forms) {
+        expectTheSignaturesOnceOnTheLastPage(f, out);
+        auto book = Workbook::open(f.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(f.file).completeBaseName() + QStringLiteral(".pdf"));
+        EXPECT_EQ(pdf.pages.size(), sheet.pageBreaks().size() + 1) << f.file.toStdString();
+        // The heads of the dishes (a page they run on to opens with a copy) name every type, six across.
+        QSet<QString> named;
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+            if (sheet.text(r, 1) != QStringLiteral("Прием пищи, блюдо"))
+                continue;
+            for (int c = 4; c <= sheet.lastUsedCell().second; ++c)
+                if (const QString t = sheet.text(r, c).simplified(); !t.isEmpty()) {
+                    named.insert(t);
+                    EXPECT_LE(c, 3 + 2 * 6) << t.toStdString() << " at row " << r;
+                }
+        }
+        EXPECT_EQ(named.size(), 12);
+    }
 }
 
 namespace {

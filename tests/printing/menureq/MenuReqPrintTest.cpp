@@ -230,6 +230,36 @@ TEST(MenuReqPrintForms, EaterTypeBlockForOneThreeAndFiveTypes)
     }
 }
 
+// Ten eater types and "Всего" at no more than nine a row: two rows of blocks, six and five, one row
+// empty between them, each with its labels; the total stands last in the second.
+TEST(MenuReqPrintForms, EaterTypeBlockOfManyTypesTakesRowsOfBlocksAsWideAsAPageHolds)
+{
+    Workbook book;
+    Worksheet& ws = *book.activeSheet();
+    std::vector<EaterBlockEntry> entries;
+    for (int i = 0; i < 10; ++i)
+        entries.push_back({QStringLiteral("Т%1").arg(i), 15, 100.0, 50.0});
+    EXPECT_EQ(WriteEaterTypeBlock(ws, 5, entries, 2, QStringLiteral("8"), 9), 18);
+    EXPECT_EQ(ws.lastUsedCell().second, 3 + 3 * 6);
+    for (const int top : {5, 12}) {
+        EXPECT_EQ(text(ws, top, 1), QStringLiteral("Показатели"));
+        EXPECT_EQ(text(ws, top + 5, 1), QStringLiteral("Фактическая стоимость всего"));
+        EXPECT_EQ(ws.format(top + 1, 4).fontSize, 8);
+    }
+    EXPECT_TRUE(text(ws, 11, 1).isEmpty());
+    EXPECT_EQ(text(ws, 5, 4), QStringLiteral("Т0"));
+    EXPECT_EQ(text(ws, 5, 19), QStringLiteral("Т5"));
+    EXPECT_EQ(text(ws, 12, 4), QStringLiteral("Т6"));
+    EXPECT_EQ(text(ws, 12, 16), QStringLiteral("Всего"));
+    EXPECT_TRUE(text(ws, 12, 19).isEmpty());
+    EXPECT_DOUBLE_EQ(number(ws, 13, 16), 150);
+    EXPECT_DOUBLE_EQ(number(ws, 17, 16), 7500);
+    // Without a limit the block stays one row.
+    Workbook one;
+    EXPECT_EQ(WriteEaterTypeBlock(*one.activeSheet(), 5, entries, 2, QStringLiteral("8")), 11);
+    EXPECT_EQ(text(*one.activeSheet(), 5, 34), QStringLiteral("Всего"));
+}
+
 namespace {
 
 // Fills, saves and reads back a form.

@@ -150,40 +150,55 @@ struct BlockColumn {
     std::optional<double> actualTotal;
 };
 
-int writeBlock(Worksheet& ws, int top, const std::vector<BlockColumn>& columns)
+// The block's rows of figures from row `top`, the labels over columns 1 to 3 and each column pair from
+// column 4; with more than `perRow` columns (0: no limit) written in rows of blocks one under another, a
+// row empty between them, each as wide as the others give and with the labels of its own, so that a page
+// across holds every block. Returns the row after the last.
+int writeBlock(Worksheet& ws, int top, const std::vector<BlockColumn>& columns, const QString& size, int perRow = 0)
 {
     const QStringList labels{QStringLiteral("Показатели"), QStringLiteral("Количество довольствующихся"),
                              QStringLiteral("Плановая стоимость на 1 чел."), QStringLiteral("Фактическая стоимость на 1 чел."),
                              QStringLiteral("Плановая стоимость всего"), QStringLiteral("Фактическая стоимость всего")};
-    for (int i = 0; i < labels.size(); ++i) {
-        ws.merge(CellRange{top + i, kName, top + i, kCode});
-        ws.setText(top + i, kName, labels[i]);
-    }
-    ws.setBold(CellRange::cell(top, kName), true);
-    int c = kFirstFigure;
-    for (const BlockColumn& b : columns) {
-        for (int i = 0; i < labels.size(); ++i)
-            ws.merge(CellRange{top + i, c, top + i, c + kBlockSpan - 1});
-        typeCaption(ws, CellRange{top, c, top, c + kBlockSpan - 1}, b.name);
-        ws.setNumber(top + 1, c, b.count);
-        ws.setNumberFormat(CellRange::cell(top + 1, c), paper::kWhole);
-        const std::optional<double> money[] = {b.plannedPerEater, b.actualPerEater, b.plannedTotal, b.actualTotal};
-        for (int i = 0; i < 4; ++i) {
-            if (!money[i])
-                continue;
-            ws.setNumber(top + 2 + i, c, *money[i]);
-            ws.setNumberFormat(CellRange::cell(top + 2 + i, c), paper::kMoney);
+    const int count = static_cast<int>(columns.size());
+    const int blocks = perRow > 0 && count > perRow ? (count + perRow - 1) / perRow : 1;
+    const int each = (count + blocks - 1) / blocks;
+    for (int first = 0; first < count; first += each) {
+        if (first > 0)
+            top += static_cast<int>(labels.size()) + 1;
+        for (int i = 0; i < labels.size(); ++i) {
+            ws.merge(CellRange{top + i, kName, top + i, kCode});
+            ws.setText(top + i, kName, labels[i]);
         }
-        ws.setHorizontalAlignment(CellRange{top + 1, c, top + 5, c + kBlockSpan - 1}, HAlign::Right);
-        c += kBlockSpan;
+        ws.setBold(CellRange::cell(top, kName), true);
+        int c = kFirstFigure;
+        for (int k = first; k < std::min(count, first + each); ++k) {
+            const BlockColumn& b = columns[static_cast<size_t>(k)];
+            for (int i = 0; i < labels.size(); ++i)
+                ws.merge(CellRange{top + i, c, top + i, c + kBlockSpan - 1});
+            typeCaption(ws, CellRange{top, c, top, c + kBlockSpan - 1}, b.name);
+            ws.setNumber(top + 1, c, b.count);
+            ws.setNumberFormat(CellRange::cell(top + 1, c), paper::kWhole);
+            const std::optional<double> money[] = {b.plannedPerEater, b.actualPerEater, b.plannedTotal, b.actualTotal};
+            for (int i = 0; i < 4; ++i) {
+                if (!money[i])
+                    continue;
+                ws.setNumber(top + 2 + i, c, *money[i]);
+                ws.setNumberFormat(CellRange::cell(top + 2 + i, c), paper::kMoney);
+            }
+            ws.setHorizontalAlignment(CellRange{top + 1, c, top + 5, c + kBlockSpan - 1}, HAlign::Right);
+            c += kBlockSpan;
+        }
+        frame(ws, CellRange{top, kName, top + 5, c - 1});
+        if (!size.isEmpty())
+            ws.setFontSize(CellRange{top, kName, top + 5, c - 1}, size);
     }
-    frame(ws, CellRange{top, kName, top + 5, c - 1});
     return top + 6;
 }
 
-}  // namespace
-
-int WriteEaterTypeBlock(Worksheet& ws, int top, const std::vector<EaterBlockEntry>& entries, int digits, const QString& size)
+// The block's columns: a pair per eater type and "Всего". The costs are rounded to `digits` (halves to
+// even), the totals add the rounded figures, and the costs per eater of "Всего" are those of one of
+// all the eaters.
+std::vector<BlockColumn> blockColumns(const std::vector<EaterBlockEntry>& entries, int digits)
 {
     progress(QStringLiteral("1%"));
     std::vector<BlockColumn> columns;
@@ -216,9 +231,14 @@ int WriteEaterTypeBlock(Worksheet& ws, int top, const std::vector<EaterBlockEntr
         all.plannedTotal = plannedAll;
     all.actualTotal = actualAll;
     columns.push_back(all);
-    const int next = writeBlock(ws, top, columns);
-    ws.setFontSize(CellRange{top, kName, next - 1, kFirstFigure + kBlockSpan * static_cast<int>(columns.size()) - 1}, size);
-    return next;
+    return columns;
+}
+
+}  // namespace
+
+int WriteEaterTypeBlock(Worksheet& ws, int top, const std::vector<EaterBlockEntry>& entries, int digits, const QString& size, int perRow)
+{
+    return writeBlock(ws, top, blockColumns(entries, digits), size, perRow);
 }
 
 namespace {
@@ -262,55 +282,68 @@ std::vector<Group> groupsOf(const std::vector<PrintDishLine>& lines)
 }
 
 // The dishes under the products: per meal (or dish category) each dish with the portions and the output
-// of each eater type. Returns the row after them.
-int writeDishes(Worksheet& ws, int top, const MenuReqPrintData& data, const std::vector<PrintEaterType>& types)
+// of each eater type; with more than `perBand` eater types (0: no limit) in bands of types one under
+// another, a row empty between them, each naming every dish. Returns the head row and the last row of
+// each band.
+std::vector<std::pair<int, int>> writeDishes(Worksheet& ws, int top, const MenuReqPrintData& data, const std::vector<PrintEaterType>& types,
+                                             int perBand = 0)
 {
     const bool categories = data.byCategories();
     const std::vector<PrintDishLine> lines = data.dishLines(MenuReqPrintData::MealOrder::MealDish, true);
-    const int last = kFirstFigure + 2 * static_cast<int>(types.size()) - 1;
-    caption(ws, CellRange{top, kName, top + 1, kCode}, categories ? QStringLiteral("Категория, блюдо") : QStringLiteral("Прием пищи, блюдо"));
-    for (size_t i = 0; i < types.size(); ++i) {
-        const int c = kFirstFigure + 2 * static_cast<int>(i);
-        typeCaption(ws, CellRange{top, c, top, c + 1}, types[i].shortName.trimmed());
-        caption(ws, CellRange::cell(top + 1, c), QStringLiteral("порц."));
-        caption(ws, CellRange::cell(top + 1, c + 1), QStringLiteral("выход"));
+    const int count = static_cast<int>(types.size());
+    const int bands = perBand > 0 && count > perBand ? (count + perBand - 1) / perBand : 1;
+    const int each = (count + bands - 1) / bands;
+    std::vector<std::pair<int, int>> written;
+    for (int first = 0; first == 0 || first < count; first += std::max(each, 1)) {
+        const int size = std::min(each, count - first);
+        const auto inBand = [&](size_t i) { return static_cast<int>(i) >= first && static_cast<int>(i) < first + size; };
+        const int last = kFirstFigure + 2 * size - 1;
+        caption(ws, CellRange{top, kName, top + 1, kCode}, categories ? QStringLiteral("Категория, блюдо") : QStringLiteral("Прием пищи, блюдо"));
+        for (int i = 0; i < size; ++i) {
+            const int c = kFirstFigure + 2 * i;
+            typeCaption(ws, CellRange{top, c, top, c + 1}, types[static_cast<size_t>(first + i)].shortName.trimmed());
+            caption(ws, CellRange::cell(top + 1, c), QStringLiteral("порц."));
+            caption(ws, CellRange::cell(top + 1, c + 1), QStringLiteral("выход"));
+        }
+        int r = top + 2;
+        long long group = -1, card = -1;
+        QSet<long long> filled;   // the eater types the current dish row has
+        for (const PrintDishLine& l : lines) {
+            if (l.groupId != group) {
+                group = l.groupId;
+                card = -1;
+                ws.merge(CellRange{r, kName, r, last});
+                ws.setText(r, kName, l.groupName.trimmed());
+                ws.setBold(CellRange::cell(r, kName), true);
+                ++r;
+            }
+            // A dish has a row; a second output of it for an eater type takes another.
+            if (l.cardId != card || filled.contains(l.typeId)) {
+                card = l.cardId;
+                filled.clear();
+                ws.merge(CellRange{r, kName, r, kCode});
+                ws.setText(r, kName, l.cardName.trimmed());
+                ws.setWrapText(CellRange::cell(r, kName), true);
+                ++r;
+            }
+            filled.insert(l.typeId);
+            const auto t = std::find_if(types.begin(), types.end(), [&](const PrintEaterType& x) { return x.id == l.typeId; });
+            if (t == types.end() || !inBand(static_cast<size_t>(t - types.begin())))
+                continue;
+            const int c = kFirstFigure + 2 * (static_cast<int>(t - types.begin()) - first);
+            const QVariant portions = data.portions(l.cardId, l.typeId, categories ? 0 : l.groupId);
+            if (portions.isValid()) {
+                ws.setNumber(r - 1, c, portions.toDouble());
+                ws.setNumberFormat(CellRange::cell(r - 1, c), paper::kWhole);
+            }
+            ws.setNumber(r - 1, c + 1, l.output);
+            ws.setHorizontalAlignment(CellRange{r - 1, c, r - 1, c + 1}, HAlign::Right);
+        }
+        frame(ws, CellRange{top, kName, r - 1, last});
+        written.emplace_back(top, r - 1);
+        top = r + 1;
     }
-    int r = top + 2;
-    long long group = -1, card = -1;
-    QSet<long long> filled;   // the eater types the current dish row has
-    for (const PrintDishLine& l : lines) {
-        if (l.groupId != group) {
-            group = l.groupId;
-            card = -1;
-            ws.merge(CellRange{r, kName, r, last});
-            ws.setText(r, kName, l.groupName.trimmed());
-            ws.setBold(CellRange::cell(r, kName), true);
-            ++r;
-        }
-        // A dish has a row; a second output of it for an eater type takes another.
-        if (l.cardId != card || filled.contains(l.typeId)) {
-            card = l.cardId;
-            filled.clear();
-            ws.merge(CellRange{r, kName, r, kCode});
-            ws.setText(r, kName, l.cardName.trimmed());
-            ws.setWrapText(CellRange::cell(r, kName), true);
-            ++r;
-        }
-        filled.insert(l.typeId);
-        const auto t = std::find_if(types.begin(), types.end(), [&](const PrintEaterType& x) { return x.id == l.typeId; });
-        if (t == types.end())
-            continue;
-        const int c = kFirstFigure + 2 * static_cast<int>(t - types.begin());
-        const QVariant portions = data.portions(l.cardId, l.typeId, categories ? 0 : l.groupId);
-        if (portions.isValid()) {
-            ws.setNumber(r - 1, c, portions.toDouble());
-            ws.setNumberFormat(CellRange::cell(r - 1, c), paper::kWhole);
-        }
-        ws.setNumber(r - 1, c + 1, l.output);
-        ws.setHorizontalAlignment(CellRange{r - 1, c, r - 1, c + 1}, HAlign::Right);
-    }
-    frame(ws, CellRange{top, kName, r - 1, last});
-    return r;
+    return written;
 }
 
 }  // namespace
@@ -331,8 +364,9 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     const MenuReqPrintDocument& doc = data.document();
     writeHeader(ws, data, menu, printBrut);
 
-    // The eater-type block.
-    int row = 5;
+    // The eater-type block's figures, reckoned once: the block is written with the table below, in as
+    // many rows of blocks as a page's width asks.
+    std::vector<BlockColumn> blockOf;
     if (doc.typeMenuStatus == 2) {
         std::vector<EaterBlockEntry> entries;
         for (const PrintEaterType& t : data.eaterTypesWithCounts()) {
@@ -347,7 +381,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             entries.push_back({t.shortName.trimmed(), t.count, PlannedCostPerEater(data.database(), doc.savedId, t.id, t.count, menu.date),
                                MenuRequirementCostForPrint(data.database(), cost), IssuedCostForPrint(data.database(), cost)});
         }
-        row = WriteEaterTypeBlock(ws, row, entries, doc.roundingDigits, size);
+        blockOf = blockColumns(entries, doc.roundingDigits);
     } else {
         // Menus formed by dish categories: one total of the menu-requirement.
         progress(QStringLiteral("1%"));
@@ -363,10 +397,9 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
         all.actualTotal = actual;
         if (all.count != 0)
             all.actualPerEater = round(actual / all.count, doc.roundingDigits);
-        row = writeBlock(ws, row, std::vector<BlockColumn>{all});
-        ws.setFontSize(CellRange{5, kName, row - 1, kFirstFigure + kBlockSpan - 1}, size);
+        blockOf.push_back(all);
     }
-    ++row;
+    int row = 5;
 
     // The product table: a column (two with one portion) per group and eater type, then all eaters of
     // each type and of every type. A table wider than a page is written in bands one under another, each
@@ -496,14 +529,26 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     paper::nameEachPage(ws, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), printBrut, menu.number, menu.date));
     const SheetPageSetup page = ws.pageSetup().value_or(SheetPageSetup{});
     const double room = page.printableWidth() * 0.94;
-    const int top = row;
     const int totalColumns = static_cast<int>(types.size()) + 1;
     std::vector<std::pair<int, int>> bandRows;   // the head row and the last row of each band
     int lastCol = 0, dishes = 0, signatures = 0;
-    for (int perBand = figureColumnsPerPage(ws);; --perBand) {
-        if (const int used = ws.lastUsedCell().first; used >= top)
-            ws.deleteRows(top, used);
-        row = top;
+    int perBand = figureColumnsPerPage(ws);
+    // The eater-type block takes as many of its column triples a row as a page's width holds; more eater
+    // types go on in another row of blocks under it.
+    int blocksPerRow = std::max(1, perBand / kBlockSpan);
+    // The dishes take all eater types across while a page's width holds them, else bands of fewer.
+    int dishTypesPerBand = std::max(1, static_cast<int>(types.size()));
+    std::vector<std::pair<int, int>> dishBands;   // the head row and the last row of each band of dishes
+    int dishLast = kCode;
+    for (;;) {
+        if (const int used = ws.lastUsedCell().first; used >= 5)
+            ws.deleteRows(5, used);
+        const int blockEnd = writeBlock(ws, 5, blockOf, size, blocksPerRow);
+        int blockLast = kCode;
+        for (const CellRange& area : ws.mergedAreas())
+            if (area.row1 >= 5 && area.row2 < blockEnd)
+                blockLast = std::max(blockLast, area.col2);
+        row = blockEnd + 1;
         std::vector<std::vector<GroupPart>> bands(1);
         int filled = 0;
         for (size_t g = 0; g < groups.size(); ++g) {
@@ -530,8 +575,13 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             row = ws.lastUsedCell().first + 2;
         }
         dishes = row;
-        row = writeDishes(ws, dishes, data, types);
-        ws.setFontSize(CellRange{dishes, kName, row - 1, std::max(lastCol, kFirstFigure + 2 * static_cast<int>(types.size()))}, size);
+        dishBands = writeDishes(ws, dishes, data, types, dishTypesPerBand);
+        row = dishBands.back().second + 1;
+        const int dishBandTypes = dishBands.size() > 1 ? (static_cast<int>(types.size()) + static_cast<int>(dishBands.size()) - 1) /
+                                                                 static_cast<int>(dishBands.size())
+                                                           : static_cast<int>(types.size());
+        dishLast = kFirstFigure + 2 * dishBandTypes - 1;
+        ws.setFontSize(CellRange{dishes, kName, row - 1, std::max(lastCol, dishLast + 1)}, size);
         // Narrow columns of figures, as many on a page as the type allows; the signature block's too.
         ws.setColumnWidth(kName, kName, kNameWidth);
         ws.setColumnWidth(kUnit, kUnit, kUnitWidth);
@@ -547,13 +597,25 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
         PrintSignatureBlock(book, data.database(), signatures, place);
         ws.widenForFigures();
         ws.widenForWords();
-        if (perBand <= width || ws.widthInPoints(ws.lastUsedCell().first > 0 ? ws.lastUsedCell().second : lastCol) <= room)
+        if (ws.widthInPoints(ws.lastUsedCell().first > 0 ? ws.lastUsedCell().second : lastCol) <= room)
+            break;
+        // Narrower the part that runs wider than the page: the table's bands, the block, the dishes.
+        if (ws.widthInPoints(lastCol) > room && perBand > width)
+            --perBand;
+        else if (ws.widthInPoints(blockLast) > room && blocksPerRow > 1)
+            --blocksPerRow;
+        else if (ws.widthInPoints(dishLast) > room && dishTypesPerBand > 1)
+            --dishTypesPerBand;
+        else
             break;
     }
     // The organisation, the requisites and, for gross quantities, the month whose seasonal loss they
     // carry, each wrapped within the table's width: a long name takes a second line, never a page of its
     // own to the right.
-    const int tableWidth = std::max(lastCol, ws.lastUsedCell().second);
+    // They stand within the first page across, where a wider table runs on to pages further right.
+    int tableWidth = std::max(lastCol, ws.lastUsedCell().second);
+    while (tableWidth > kFirstFigure && ws.widthInPoints(tableWidth) > room)
+        --tableWidth;
     const QString season = printBrut ? SeasonalGrossStatement(menu.date) : QString();
     if (!season.isEmpty())
         ws.setText(4, kName, season);
@@ -583,8 +645,10 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             ws.repeatHead(head, head + 2, last);
         ws.keepTogether(head, std::min(last, head + 5));
     }
-    ws.repeatHead(dishes, dishes + 1, signatures - 2);
-    ws.keepTogether(dishes, std::min(signatures - 2, dishes + 4));
+    for (const auto& [head, last] : dishBands) {
+        ws.repeatHead(head, head + 1, last);
+        ws.keepTogether(head, std::min(last, head + 4));
+    }
     // The dishes and the signatures stay together, on a page with the table's last product, where a page
     // holds them all.
     ws.keepTogether(bandRows.back().second, ws.lastUsedCell().first);

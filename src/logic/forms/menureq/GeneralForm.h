@@ -28,8 +28,10 @@ struct EaterBlockEntry {
 // and the actual cost of one eater and of all), the labels over columns 1 to 3, three columns per eater
 // type from column 4 and "Всего" in the three after them. The costs are rounded to `roundingDigits`
 // (halves to even), the totals add the rounded figures, and the costs per eater of "Всего" are those of
-// one of all the eaters. Returns the row after the block.
-int WriteEaterTypeBlock(Worksheet& ws, int top, const std::vector<EaterBlockEntry>& entries, int roundingDigits, const QString& fontSize);
+// one of all the eaters. More than `perRow` columns (0: no limit) are written in rows of blocks one under
+// another, each with its labels, so that a page across holds them. Returns the row after the block.
+int WriteEaterTypeBlock(Worksheet& ws, int top, const std::vector<EaterBlockEntry>& entries, int roundingDigits, const QString& fontSize,
+                        int perRow = 0);
 
 // The general form of a menu-requirement on the active sheet: the title, the requisites, the eater-type
 // block; a row per product (name, unit, code) with a column per meal (or dish category) and eater type,
