@@ -4,9 +4,8 @@
 // table of stored names, and are not looked at. The few names left are listed below, each with its
 // reason.
 #include "naming/OldStyleNameScan.h"
+#include "support/SourceFiles.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -78,20 +77,14 @@ TEST(OldStyleNames, NoHandlerOrControlInSourcesIsNamedForTheOldFormsOutsideTheRe
 {
     const QString root = QStringLiteral(KORVEL_SOURCE_DIR);
     QSet<int> used;
-    int files = 0;
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString file = path.mid(root.size() + 1);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        ++files;
-        for (const OldStyleName& n : FindOldStyleNames(QString::fromUtf8(f.readAll())))
+    const int files = ForEachSourceFile(root, [&](const QString& file, const QString& text, bool readable) {
+        EXPECT_TRUE(readable) << file.toStdString();
+        for (const OldStyleName& n : FindOldStyleNames(text))
             if (!allowed(file, n, used))
                 ADD_FAILURE() << file.toStdString() << ":" << n.line << ": a " << KindName(n.kind) << " named for the old forms, "
                               << "name it for what it " << (n.kind == OldStyleName::Handler ? "does" : "holds or does")
                               << ": " << n.name.toStdString();
-    }
+    });
     EXPECT_GT(files, 100);
     // an entry that no longer matches is taken off the list, so that the list says what is left
     for (int i = 0; i < kReviewedCount; ++i)

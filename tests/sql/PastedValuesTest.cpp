@@ -2,9 +2,8 @@
 // text: values reach SQL as parameters through the database layer. The few places that must write a
 // value into the text are listed below, each with its reason.
 #include "sql/PastedValueScan.h"
+#include "support/SourceFiles.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -42,19 +41,13 @@ TEST(PastedValues, NoStatementPastesAValueOutsideTheReviewedList)
 {
     const QString root = QStringLiteral(KORVEL_SOURCE_DIR);
     QSet<int> used;
-    int files = 0;
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString file = path.mid(root.size() + 1);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        ++files;
-        for (const PastedValue& p : FindPastedValues(QString::fromUtf8(f.readAll())))
+    const int files = ForEachSourceFile(root, [&](const QString& file, const QString& text, bool readable) {
+        EXPECT_TRUE(readable) << file.toStdString();
+        for (const PastedValue& p : FindPastedValues(text))
             if (!allowed(file, p, used))
                 ADD_FAILURE() << file.toStdString() << ":" << p.line << ": a value pasted into SQL text, give it as a parameter: \""
                               << p.literal.toStdString() << "\"";
-    }
+    });
     EXPECT_GT(files, 100);
     // an entry that no longer matches is taken off the list, so that the list says what is left
     for (int i = 0; i < int(std::size(kReviewed)); ++i)

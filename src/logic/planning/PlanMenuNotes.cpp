@@ -115,30 +115,43 @@ PlanMenuReasons PlanMenuNotes(long long typeMenuId)
     return notes;
 }
 
-QStringList AttachNormsReasons(AnalysisRows& rows, const PlanMenuReasons& notes)
+namespace {
+
+// Calls `line` for every red line of the analysis with the eater type whose caption heads it.
+template <typename Line>
+void ForEachRedLine(AnalysisRows& rows, Line line)
 {
-    QStringList lines;
-    if (notes.isEmpty())
-        return lines;
     QString eaterType;
     for (AnalysisRow& row : rows) {
         if (row.cells.empty())
             continue;
         const AnalysisCell& first = row.cells[0];
-        if (first.colour == AnalysisCell::Colour::Caption) {
+        if (first.colour == AnalysisCell::Colour::Caption)
             eaterType = first.text;
-            continue;
-        }
+        else if (first.colour == AnalysisCell::Colour::Red)
+            line(eaterType, row);
+    }
+}
+
+}  // namespace
+
+QStringList AttachNormsReasons(AnalysisRows& rows, const PlanMenuReasons& notes)
+{
+    QStringList lines;
+    if (notes.isEmpty())
+        return lines;
+    ForEachRedLine(rows, [&](const QString& eaterType, AnalysisRow& row) {
+        const AnalysisCell& first = row.cells[0];
         // A group's line: its name and total in bold, with a norm; the lines of its products carry none.
         const bool groupLine = first.bold && row.cells.size() >= 5 && !row.cells[2].text.isEmpty() && row.cells[2].text != QStringLiteral("-");
-        if (!groupLine || first.colour != AnalysisCell::Colour::Red)
-            continue;
+        if (!groupLine)
+            return;
         const QString reason = notes.reason(eaterType, first.text);
         if (reason.isEmpty())
-            continue;
+            return;
         setToolTip(row, toolTip(first.text, reason));
         lines << noteLine(eaterType, first.text, row.cells[4].text.trimmed() + QStringLiteral(" % нормы"), reason);
-    }
+    });
     return lines;
 }
 
@@ -147,26 +160,19 @@ QStringList AttachDistributionReasons(AnalysisRows& rows, const PlanMenuReasons&
     QStringList lines;
     if (notes.isEmpty())
         return lines;
-    QString eaterType;
-    for (AnalysisRow& row : rows) {
-        if (row.cells.empty())
-            continue;
+    ForEachRedLine(rows, [&](const QString& eaterType, AnalysisRow& row) {
         const AnalysisCell& first = row.cells[0];
-        if (first.colour == AnalysisCell::Colour::Caption) {
-            eaterType = first.text;
-            continue;
-        }
+        if (row.cells.size() < 3)
+            return;
         const QString share = QStringLiteral("доля ") + first.text.trimmed();
-        if (first.colour != AnalysisCell::Colour::Red || row.cells.size() < 3)
-            continue;
         const QString reason = notes.reason(eaterType, share);
         if (reason.isEmpty())
-            continue;
+            return;
         setToolTip(row, toolTip(QStringLiteral("Доля приема пищи «") + first.text.trimmed() + QStringLiteral("»"), reason));
         lines << noteLine(eaterType, share, row.cells[1].text.trimmed() + QStringLiteral(" % суток при норме ") + row.cells[2].text.trimmed() +
                                                 QStringLiteral(" %"),
                           reason);
-    }
+    });
     return lines;
 }
 
