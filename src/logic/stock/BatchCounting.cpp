@@ -135,6 +135,39 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
     return result;
 }
 
+void countedWhole(db::Database& database, const std::function<void(const BatchStock&, const IssuedOfKinds&)>& each)
+{
+    // The sums of one kind's approved lines per batch, as issuedPerBatch counts them for every date.
+    const auto sums = [](const IssueTable& t) {
+        return QStringLiteral("(select l.id_storage, sum(l.quantity) as q, max(iif(d.%4 is null,#12/31/9999#,d.%4)) as dl, "
+                              "sum(iif(l.quantity>0,l.quantity,0)) as qp from %1 as l inner join %2 as d on l.%3=d.id "
+                              "where (d.status=-1) group by l.id_storage)")
+            .arg(QString::fromLatin1(t.lines), QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey),
+                 QString::fromLatin1(t.dateField));
+    };
+    const QString sql =
+        QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, %2, x.q, x.qp, x.dl, w.q, w.qp, w.dl from "
+                       "((storage as s left join receipt as r on s.id_receipt=r.id) left join %3 as x on x.id_storage=s.id) "
+                       "left join %4 as w on w.id_storage=s.id where iif(s.status=-1,s.status,r.status)=-1 and %2<=? and %1")
+            .arg(kStoreExists, kReceivedOn, sums(kExpenses), sums(kWriteOffs));
+    database.eachRow(sql, {QDate(9999, 12, 31)}, [&](const db::RowValues& row) {
+        BatchStock stock;
+        stock.batchId = row.whole(0);
+        stock.productId = row.whole(1);
+        stock.storeId = row.whole(2);
+        stock.received = row.number(3);
+        stock.unitId = row.whole(4);
+        stock.receivedOn = row.day(5);
+        const Issued e{row.number(6), row.number(7), row.day(8)};
+        const Issued w{row.number(9), row.number(10), row.day(11)};
+        // A negative sum (a correcting line) never adds stock, as the stock lists count it.
+        stock.expensed = std::max(0.0, e.quantity);
+        stock.writtenOff = std::max(0.0, w.quantity);
+        stock.lastIssuedOn = std::max(e.latest, w.latest);
+        each(stock, {e, w});
+    });
+}
+
 QSet<long long> idsOf(db::Database& database, const QString& sql, const db::SqlParams& params)
 {
     QSet<long long> ids;
