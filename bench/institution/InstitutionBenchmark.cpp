@@ -2,19 +2,24 @@
 // type, a 20-day plan-menu of 4 meals with 4 dishes each (a quarter of the dishes holding a nested dish),
 // 100 normed products in 10 norm groups per eater type (besides a group the plan does not feed, and one
 // planned product without a norm for every second type), and a catalogue of 2,000 products in 10 groups
-// and 3,000 tech cards in 10 categories, then the same catalogue doubled.
+// and 3,000 tech cards in 10 categories, then the catalogue doubled in the two ways it grows:
+//  - with more sections of the same size (20 groups and 20 categories): what a user opens or looks for
+//    (the shown section, the searched card, the section before it) is the same, only the rest of the
+//    catalogue grows, so the cost may grow at most 1.3 times;
+//  - with every section doubled: the shown section itself holds twice the rows, and the list shows every
+//    row of it, so the cost may grow with what is shown, at most 2 × 1.15 times.
+// What is timed:
 //  - the analyses of the plan-menu, timed with 2, 4, 8 and 16 eater types on allowance: the norms by
 //    food groups (the comparison table and its list), the norms day by day (the lower list of every
 //    analysed day) and the distribution of energy by meals (both lists). Their work is linear in the
 //    eater types: from 2 to 16 types the cost may grow at most 8 × 1.15 times (each doubling is shown
 //    beside 2 × 1.15 too);
 //  - the tech card search by name ("Найти далее" in the shown category) and in another category ("Во всех
-//    разделах", the card in the next category), each for the tenth card of its category, the same in both
-//    catalogues, and the lists of one product group and one card category (reloaded as "Обновить" does),
-//    with the catalogue and then with it doubled: at most 1.3 times.
+//    разделах", the card in the next category), each for the tenth card of its category, the same in every
+//    catalogue, and the lists of one product group and one card category (reloaded as "Обновить" does).
 // The database is written through the SQLite C API after the program has made its file, then opened as
 // the program opens it. Before timing (and alone with --check, on 2 and 4 eater types) each timed side is
-// checked against a recount of the same figures straight from the tables. Build with
+// checked against a recount of the same figures straight from the tables, in every catalogue. Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
@@ -46,21 +51,25 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-constexpr int Types = 20, Days = 20, Meals = 4, DishesPerMeal = 4, MenuCards = 200, NormedProducts = 100, Groups = 10,
-              Categories = 10;
+constexpr int Types = 20, Days = 20, Meals = 4, DishesPerMeal = 4, MenuCards = 200, NormedProducts = 100, Groups = 10;
+constexpr int Sections = 10;   // the product groups and the card categories of the catalogue as made
 constexpr int CatalogueProducts = 2000, CatalogueCards = 3000;
 constexpr int UnplannedFrom = 1500;   // products no dish of the menu holds
 constexpr int TypeCounts[] = {2, 4, 8, 16};
 constexpr double TypeGrowthAllowance = 1.15;   // a doubling of the eater types may cost 2 × this
-constexpr double CatalogueGrowthGoal = 1.3;    // a doubling of the catalogue may cost this
+constexpr double CatalogueGrowthGoal = 1.3;    // a doubling of the catalogue by more sections may cost this
+constexpr double ShownGrowthAllowance = 1.15;  // a doubling of the shown section may cost 2 × this
 
 using bench::history::Raw;
 
-QString g_files[2];   // the catalogue, and the catalogue doubled
+// The catalogues, each in a file of its own.
+enum Catalogue { AsMade, MoreSections, SectionsDoubled, CatalogueCount };
+QString g_files[CatalogueCount];
 int g_nameField = 0;   // the search field of a tech card's name
 
 // The products and nested dish of a menu card: products from the normed ones, every fourth card a nested
@@ -71,23 +80,32 @@ int portionOf(int type) { return 100 + 50 * (type % 3); }
 // Every second eater type has no norm for one planned product: the analysis lists it apart.
 constexpr int ProductWithoutNorm = 7;
 bool hasNorm(int type, int product) { return product != ProductWithoutNorm || type % 2 == 1; }
-int cardCategory(int card) { return 1 + card % Categories; }
-int productGroup(int product) { return 1 + product % Groups; }
+// The section of a card or product among `Sections` sections from `first` on.
+int sectionOf(int item, int first) { return first + item % Sections; }
+int cardCategory(int card) { return sectionOf(card, 1); }
 double caloriesOf(int card) { return 80 + card % 40; }
 
 QString cardName(int card) { return QStringLiteral("Блюдо %1").arg(card, 5, 10, QLatin1Char('0')); }
 QString productName(int product) { return QStringLiteral("Продукт %1").arg(product, 5, 10, QLatin1Char('0')); }
 
-void addCatalogue(Raw& raw, int fromProduct, int toProduct, int fromCard, int toCard)
+// Products and cards in `Sections` groups and categories from `firstSection` on, the sections made when
+// they are new.
+void addCatalogue(Raw& raw, int fromProduct, int toProduct, int fromCard, int toCard, int firstSection)
 {
+    // Named so that the sections stand in the order of their numbers, the added ones after.
+    for (int s = firstSection; s < firstSection + Sections; ++s) {
+        const std::string number = (s < 10 ? "0" : "") + std::to_string(s);
+        raw.run(("INSERT OR IGNORE INTO product_group (id, pname) VALUES (?, 'Группа " + number + "')").c_str(), {double(s)});
+        raw.run(("INSERT OR IGNORE INTO type_meal (id, tname) VALUES (?, 'Категория " + number + "')").c_str(), {double(s)});
+    }
     for (int p = fromProduct; p <= toProduct; ++p)
         raw.run(("INSERT INTO products (id, pname, id_product_group, id_ed_izmer, rule_okr, protein, fat, carbohyd, calories) "
                  "VALUES (?, '" + productName(p).toStdString() + "', ?, 1, 4, 1.5, 2.25, 10, 120)").c_str(),
-                {double(p), double(productGroup(p))});
+                {double(p), double(sectionOf(p, firstSection))});
     for (int c = fromCard; c <= toCard; ++c) {
         raw.run(("INSERT INTO card_recipes (id, cname, number, id_type_meal, id_type_culinary, id_receptur, calories, protein, fat, "
                  "carbohyd) VALUES (?, '" + cardName(c).toStdString() + "', ?, ?, 1, 1, ?, 3.5, 4, 12)").c_str(),
-                {double(c), double(c), double(cardCategory(c)), caloriesOf(c)});
+                {double(c), double(c), double(sectionOf(c, firstSection)), caloriesOf(c)});
         const bool menu = c <= 2 * MenuCards;   // the menu's cards and their nested dishes
         for (int k = 0; k < 4; ++k)
             raw.run("INSERT INTO recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, id_MainCard) "
@@ -115,11 +133,7 @@ bool build(const QString& path)
                           "DELETE FROM type_menu; DELETE FROM days; DELETE FROM plan_menu; DELETE FROM norms; DELETE FROM fnorms; "
                           "DELETE FROM eating; DELETE FROM rasps_call");
         raw.run("INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'кг', 1000)", {});
-        for (int g = 1; g <= Groups; ++g)
-            raw.run(("INSERT INTO product_group (id, pname) VALUES (?, 'Группа " + std::to_string(g) + "')").c_str(), {double(g)});
-        for (int c = 1; c <= Categories; ++c)
-            raw.run(("INSERT INTO type_meal (id, tname) VALUES (?, 'Категория " + std::to_string(c) + "')").c_str(), {double(c)});
-        addCatalogue(raw, 1, CatalogueProducts, 1, CatalogueCards);
+        addCatalogue(raw, 1, CatalogueProducts, 1, CatalogueCards, 1);
         raw.run("INSERT INTO type_menu (id, tname, status) VALUES (1, 'Сад', 2)", {});
         const char* meals[Meals] = {"Завтрак", "Обед", "Полдник", "Ужин"};
         for (int m = 1; m <= Meals; ++m) {
@@ -157,15 +171,16 @@ bool build(const QString& path)
     return true;
 }
 
-// The catalogue doubled: as many products and cards again, in the same groups and categories.
-void doubleCatalogue(const QString& path)
+// The catalogue doubled: as many products and cards again, in as many new groups and categories
+// (`firstSection` past the made ones) or in the same ones (`firstSection` 1).
+void doubleCatalogue(const QString& path, int firstSection)
 {
     sqlite3* h = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     bench::RawExec(h, "BEGIN");
     {
         Raw raw(h);
-        addCatalogue(raw, CatalogueProducts + 1, 2 * CatalogueProducts, CatalogueCards + 1, 2 * CatalogueCards);
+        addCatalogue(raw, CatalogueProducts + 1, 2 * CatalogueProducts, CatalogueCards + 1, 2 * CatalogueCards, firstSection);
     }
     bench::RawExec(h, "COMMIT");
     sqlite3_close(h);
@@ -370,7 +385,7 @@ std::unique_ptr<ListWindowWidget> openList(int code)
     SaveSetting(QStringLiteral("User"), QStringLiteral("DG_TIP") + QString::number(code), QStringLiteral("0"));
     appState().windowCode = code;
     auto list = std::make_unique<ListWindowWidget>();
-    list->Form_Activate();
+    list->refreshOnActivation();
     return list;
 }
 
@@ -451,6 +466,8 @@ int nameColumnOf(ListWindowWidget& list, const QString& caption)
 
 bool catalogueAgrees(int file)
 {
+    static const char* const names[CatalogueCount] = {"as made", "with more sections", "with its sections doubled"};
+    const std::string in = std::string(", in the catalogue ") + names[file];
     const ListFigure rawCards = rawListFigure(file, "SELECT cname FROM card_recipes WHERE id_type_meal=? ORDER BY cname", 1);
     const ListFigure rawProducts = rawListFigure(file, "SELECT pname FROM products WHERE id_product_group=? ORDER BY pname", 1);
     openAsTheProgram(file);
@@ -462,14 +479,14 @@ bool catalogueAgrees(int file)
         const ListFigure layer = listFigure(*cards, column);
         const ListFigure& raw = rawCards;
         same = bench::Agree("CardList", column > 0 && layer == raw,
-                            QStringLiteral("%1 cards of category 1, %2 … %3").arg(raw.rows).arg(raw.first, raw.last).toStdString()) &&
+                            QStringLiteral("%1 cards of category 1, %2 … %3").arg(raw.rows).arg(raw.first, raw.last).toStdString() + in) &&
                same;
         const int target = searchedCard(1), other = searchedCard(2);
         const QString here = searchOnce(*cards, cardName(target).mid(6), false);
         cards->chooseFilterKey(0, 1);
         const QString there = searchOnce(*cards, cardName(other).mid(6), true);
         same = bench::Agree("CardSearch", here == cardName(target) && there == cardName(other),
-                            (here + QStringLiteral(" in its category, ") + there + QStringLiteral(" in the next")).toStdString()) &&
+                            (here + QStringLiteral(" in its category, ") + there + QStringLiteral(" in the next")).toStdString() + in) &&
                same;
     }
     {
@@ -479,7 +496,7 @@ bool catalogueAgrees(int file)
         const ListFigure layer = listFigure(*products, column);
         const ListFigure& raw = rawProducts;
         same = bench::Agree("ProductList", column > 0 && layer == raw,
-                            QStringLiteral("%1 products of group 1, %2 … %3").arg(raw.rows).arg(raw.first, raw.last).toStdString()) &&
+                            QStringLiteral("%1 products of group 1, %2 … %3").arg(raw.rows).arg(raw.first, raw.last).toStdString() + in) &&
                same;
     }
     appState().currentDatabase.reset();
@@ -488,13 +505,16 @@ bool catalogueAgrees(int file)
 
 bool prepare(const QString& path)
 {
-    g_files[0] = path;
-    g_files[1] = path + QStringLiteral(".double");
-    if (!build(g_files[0]))
+    g_files[AsMade] = path;
+    g_files[MoreSections] = path + QStringLiteral(".sections");
+    g_files[SectionsDoubled] = path + QStringLiteral(".doubled");
+    if (!build(g_files[AsMade]))
         return false;
-    QFile::remove(g_files[1]);
-    QFile::copy(g_files[0], g_files[1]);
-    doubleCatalogue(g_files[1]);
+    for (const Catalogue c : {MoreSections, SectionsDoubled}) {
+        QFile::remove(g_files[c]);
+        QFile::copy(g_files[AsMade], g_files[c]);
+        doubleCatalogue(g_files[c], c == MoreSections ? Sections + 1 : 1);
+    }
     {
         auto d = db::Database::open(g_files[0], true);
         auto rs = d->openRecordset(QStringLiteral("select idnt from nametable where nomTable=? and namePole=?"), db::RecordsetType::Snapshot,
@@ -507,7 +527,7 @@ bool prepare(const QString& path)
             break;
         same = analysesAgree(types) && same;
     }
-    for (int file : {0, 1})
+    for (int file = 0; file < CatalogueCount; ++file)
         same = catalogueAgrees(file) && same;
     return same;
 }
@@ -543,7 +563,7 @@ void Distribution(benchmark::State& state)
     appState().currentDatabase.reset();
 }
 
-// The catalogue, state.range(0) 0 as made and 1 doubled.
+// The catalogue, state.range(0) one of Catalogue.
 void CardSearchByName(benchmark::State& state)
 {
     const int file = int(state.range(0));
@@ -596,7 +616,9 @@ void ProductList(benchmark::State& state)
 }
 
 #define KORVEL_BY_TYPES(name) BENCHMARK(name)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Repetitions(3)
-#define KORVEL_BY_CATALOGUE(name) BENCHMARK(name)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)
+// The searches take some microseconds, which a busy machine sways by a fifth: the fastest of five runs.
+#define KORVEL_BY_CATALOGUE(name) \
+    BENCHMARK(name)->Arg(AsMade)->Arg(MoreSections)->Arg(SectionsDoubled)->Unit(benchmark::kMillisecond)->Repetitions(5)
 KORVEL_BY_TYPES(Norms);
 KORVEL_BY_TYPES(NormsDays);
 KORVEL_BY_TYPES(Distribution);
@@ -620,31 +642,49 @@ public:
     std::map<std::string, std::map<int, double>> times;
 };
 
+// A catalogue benchmark: each doubling beside the catalogue as made, with its goal.
+bool printCatalogueGrowth(const std::map<int, double>& byCatalogue)
+{
+    const auto at = [&byCatalogue](int c) {
+        const auto it = byCatalogue.find(c);
+        return it == byCatalogue.end() ? 0.0 : it->second;
+    };
+    const double made = at(AsMade);
+    std::printf("  catalogue: %.3f ms", made);
+    bool met = true;
+    for (const auto& [c, label, goal] : {std::tuple{MoreSections, "more sections", CatalogueGrowthGoal},
+                                        std::tuple{SectionsDoubled, "shown section doubled", 2 * ShownGrowthAllowance}}) {
+        const double t = at(c);
+        if (made <= 0 || t <= 0)
+            continue;
+        std::printf("  %s: %.3f ms (×%.2f, goal ≤ %.2f)", label, t, t / made, goal);
+        met = met && t / made <= goal;
+    }
+    return met;
+}
+
 void printGrowth(const GrowthReporter& reporter)
 {
     for (const auto& [name, byArg] : reporter.times) {
         const bool catalogue = byArg.count(0) > 0;
         std::printf("%-24s", name.c_str());
+        if (catalogue) {
+            std::printf("  %s\n", printCatalogueGrowth(byArg) ? "met" : "NOT met");
+            continue;
+        }
         double previous = 0;
         int previousArg = 0;
-        bool met = true;
         for (const auto& [arg, t] : byArg) {
-            if (catalogue)
-                std::printf("  %s: %.2f ms", arg == 0 ? "catalogue" : "doubled", t);
-            else
-                std::printf("  %d types: %.2f ms", arg, t);
-            if (previous > 0) {
-                const double growth = t / previous;
-                const double goal = catalogue ? CatalogueGrowthGoal : double(arg) / previousArg * TypeGrowthAllowance;
-                std::printf(" (×%.2f, goal ≤ %.2f)", growth, goal);
-                // A doubling of the catalogue is judged alone; the eater types by their whole range below,
-                // which one busy moment of the machine cannot tip over.
-                met = met && (!catalogue || growth <= goal);
-            }
+            std::printf("  %d types: %.2f ms", arg, t);
+            if (previous > 0)
+                std::printf(" (×%.2f, goal ≤ %.2f)", t / previous, double(arg) / previousArg * TypeGrowthAllowance);
             previous = t;
             previousArg = arg;
         }
-        if (!catalogue && byArg.size() > 1 && byArg.begin()->second > 0) {
+        // The eater types are judged by their whole range, which one busy moment of the machine cannot tip
+        // over; each doubling is shown beside its own goal.
+        bool met = true;
+        if (byArg.size() > 1 && byArg.begin()->second > 0) {
             const auto& [first, from] = *byArg.begin();
             const auto& [last, to] = *byArg.rbegin();
             const double goal = double(last) / first * TypeGrowthAllowance;

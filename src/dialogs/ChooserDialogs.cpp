@@ -19,12 +19,12 @@ std::optional<long long> ChooseFromListDialog(const QString& caption, const QStr
     s.windowCode = InputChoosePlanMenu;
     ReportParameterDialog dialog;
     for (int i = 0; i < items.size(); ++i) {
-        dialog.Cm1->addListItem(items[i].first);
-        dialog.Cm1->setListItemData(i, static_cast<int>(items[i].second));
+        dialog.listCombo->addListItem(items[i].first);
+        dialog.listCombo->setListItemData(i, static_cast<int>(items[i].second));
     }
     if (!items.isEmpty()) {
-        const int found = dialog.Cm1->findKey(static_cast<int>(preselect));
-        dialog.Cm1->setCurrentIndex(found >= 0 ? found : 0);
+        const int found = dialog.listCombo->findKey(static_cast<int>(preselect));
+        dialog.listCombo->setCurrentIndex(found >= 0 ? found : 0);
     }
     dialog.prepareChooser(caption, listCaption);
     if (!detail.isEmpty())
@@ -45,20 +45,20 @@ std::optional<long long> ChooseCopyTargetDialog(long long category, long long ex
     // The categories are filled and the given one chosen without the change handler; the dishes are then
     // filled once for the category that is shown, whichever place it has in the list.
     s.fillingInputCombos = true;
-    FillList(*dialog.Combo1, 0);
-    if (dialog.Combo1->count() > 0) {
-        const int found = dialog.Combo1->findKey(static_cast<int>(category));
-        dialog.Combo1->setCurrentIndex(found >= 0 ? found : 0);
-        s.inputCategoryId = dialog.Combo1->selectedKey(0);
+    FillList(*dialog.categoryCombo, 0);
+    if (dialog.categoryCombo->count() > 0) {
+        const int found = dialog.categoryCombo->findKey(static_cast<int>(category));
+        dialog.categoryCombo->setCurrentIndex(found >= 0 ? found : 0);
+        s.inputCategoryId = dialog.categoryCombo->selectedKey(0);
     }
     s.fillingInputCombos = false;
     s.inputExcludedCardId = excludedCard;
-    FillList(*dialog.Combo2, 45);
-    if (dialog.Combo2->count() > 0)
-        dialog.Combo2->setCurrentIndex(0);
+    FillList(*dialog.dishCombo, 45);
+    if (dialog.dishCombo->count() > 0)
+        dialog.dishCombo->setCurrentIndex(0);
     dialog.setWindowTitle(QStringLiteral("Копирование рецептуры"));
-    dialog.Frame2->hide();
-    dialog.Frame5->show();
+    dialog.listFrame->hide();
+    dialog.recipeCopyFrame->show();
     s.dialogResult = 0;
     dialog.exec();
     if (!s.dialogResult)

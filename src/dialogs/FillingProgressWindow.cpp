@@ -12,13 +12,13 @@ FillingProgressWindow::FillingProgressWindow(QWidget* parent) : QDialog(parent, 
     setWindowTitle(QStringLiteral("Заполнение БД"));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
-    Label1 = new QLabel(QStringLiteral("Пожалуйста, подождите! Идет заполнение базы данных. Это может занять несколько минут..."), this);
-    Label1->setWordWrap(true);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(1, 12);
-    ProgressBar1->setValue(1);
-    layout->addWidget(Label1);
-    layout->addWidget(ProgressBar1);
+    stepLabel = new QLabel(QStringLiteral("Пожалуйста, подождите! Идет заполнение базы данных. Это может занять несколько минут..."), this);
+    stepLabel->setWordWrap(true);
+    progressBar = new QProgressBar(this);
+    progressBar->setRange(1, 12);
+    progressBar->setValue(1);
+    layout->addWidget(stepLabel);
+    layout->addWidget(progressBar);
     setFixedWidth(Twips::toPixelsX(6000));
     m_previous = &StatusReporter::current();
     StatusReporter::install(this);
@@ -31,20 +31,20 @@ FillingProgressWindow::~FillingProgressWindow()
 
 void FillingProgressWindow::setStatusText(const QString& text)
 {
-    Label1->setText(text);
+    stepLabel->setText(text);
     repaintNow();
 }
 
 void FillingProgressWindow::setProgressRange(int max)
 {
     if (max > 0)
-        ProgressBar1->setRange(1, max);
+        progressBar->setRange(1, max);
     repaintNow();
 }
 
 void FillingProgressWindow::setProgressValue(int value)
 {
-    ProgressBar1->setValue(std::clamp(value, ProgressBar1->minimum(), ProgressBar1->maximum()));
+    progressBar->setValue(std::clamp(value, progressBar->minimum(), progressBar->maximum()));
     repaintNow();
 }
 

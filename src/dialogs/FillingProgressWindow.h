@@ -20,8 +20,8 @@ public:
     void setProgressRange(int max) override;
     void setProgressValue(int value) override;
 
-    QLabel* Label1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* stepLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
 
 private:
     void repaintNow();

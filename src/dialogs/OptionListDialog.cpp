@@ -49,51 +49,51 @@ OptionListDialog::OptionListDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Печатная форма"));
     // The entries of a page stand in a grid in each frame; the frames, their page buttons and the dialog's
     // buttons in the dialog's grid, so that every caption gets its room at the user's font.
-    Frame1 = new QGroupBox(QStringLiteral("Выберите графы для печати"), this);
-    new QGridLayout(Frame1);
-    Frame2 = new QGroupBox(QStringLiteral("Выберите графы для печати"), this);
-    new QGridLayout(Frame2);
-    Frame2->hide();
+    firstFrame = new QGroupBox(QStringLiteral("Выберите графы для печати"), this);
+    new QGridLayout(firstFrame);
+    secondFrame = new QGroupBox(QStringLiteral("Выберите графы для печати"), this);
+    new QGridLayout(secondFrame);
+    secondFrame->hide();
     // An organisation of one part declines the other's collection: its file then holds that part only.
-    PartNotHeld[0] = new QRadioButton(QStringLiteral("В организации нет детского сада"), Frame1);
-    PartNotHeld[1] = new QRadioButton(QStringLiteral("В организации нет школы"), Frame2);
+    PartNotHeld[0] = new QRadioButton(QStringLiteral("В организации нет детского сада"), firstFrame);
+    PartNotHeld[1] = new QRadioButton(QStringLiteral("В организации нет школы"), secondFrame);
     for (QRadioButton* option : PartNotHeld)
         option->hide();
-    Ch1.append(new QCheckBox(QStringLiteral("Дата"), Frame1));
+    columnChecks.append(new QCheckBox(QStringLiteral("Дата"), firstFrame));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Frame1, 0, 0);
-    grid->addWidget(Frame2, 0, 1);
+    grid->addWidget(firstFrame, 0, 0);
+    grid->addWidget(secondFrame, 0, 1);
     for (int i = 0; i < 2; ++i) {
-        Cmd1[i] = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
-        Cmd2[i] = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
-        for (QPushButton* b : {Cmd1[i], Cmd2[i]}) {
+        firstPageButtons[i] = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
+        secondPageButtons[i] = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
+        for (QPushButton* b : {firstPageButtons[i], secondPageButtons[i]}) {
             b->setAutoDefault(false);
             b->setFixedWidth(Twips::toPixelsX(375));
         }
-        connect(Cmd1[i], &QPushButton::clicked, this, [this, i] { Cmd1_Click(i); });
-        connect(Cmd2[i], &QPushButton::clicked, this, [this, i] { Cmd2_Click(i); });
+        connect(firstPageButtons[i], &QPushButton::clicked, this, [this, i] { turnFirstPage(i); });
+        connect(secondPageButtons[i], &QPushButton::clicked, this, [this, i] { turnSecondPage(i); });
     }
     for (int frame = 0; frame < 2; ++frame) {
         auto* pages = new QHBoxLayout;
-        pages->addWidget(frame == 0 ? Cmd1[0] : Cmd2[0]);
+        pages->addWidget(frame == 0 ? firstPageButtons[0] : secondPageButtons[0]);
         pages->addStretch(1);
-        pages->addWidget(frame == 0 ? Cmd1[1] : Cmd2[1]);
+        pages->addWidget(frame == 0 ? firstPageButtons[1] : secondPageButtons[1]);
         grid->addLayout(pages, 1, frame);
     }
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    cmdApply = new QPushButton(QStringLiteral("Помощь"), this);
+    helpButton = new QPushButton(QStringLiteral("Помощь"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);
-    buttons->addWidget(cmdApply);
+    buttons->addWidget(helpButton);
     buttons->addStretch(1);
     grid->addLayout(buttons, 2, 0, 1, 2);
     grid->setRowStretch(0, 1);
-    connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
-    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
+    connect(OKButton, &QPushButton::clicked, this, [this] { keepChoice(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(helpButton, &QPushButton::clicked, this, [this] { openHelp(); });
 }
 
 OptionListDialog::~OptionListDialog() = default;
@@ -137,8 +137,8 @@ void OptionListDialog::showEvent(QShowEvent* event)
 {
     if (!m_loaded) {
         m_loaded = true;
-        Form_Load();
-        Form_Resize();
+        loadOptions();
+        fitToMode();
     }
     QDialog::showEvent(event);
 }
@@ -152,16 +152,16 @@ void OptionListDialog::done(int result)
 
 void OptionListDialog::clearControls()
 {
-    for (int i = 1; i < Ch1.size(); ++i)
-        delete Ch1[i];
-    Ch1 = Ch1.mid(0, 1);
-    qDeleteAll(Option1);
-    qDeleteAll(Option2);
-    Option1.clear();
-    Option2.clear();
+    for (int i = 1; i < columnChecks.size(); ++i)
+        delete columnChecks[i];
+    columnChecks = columnChecks.mid(0, 1);
+    qDeleteAll(firstOptions);
+    qDeleteAll(secondOptions);
+    firstOptions.clear();
+    secondOptions.clear();
 }
 
-void OptionListDialog::Form_Load()
+void OptionListDialog::loadOptions()
 {
     AppState& state = appState();
     state.dialogResult = 0;
@@ -172,17 +172,17 @@ void OptionListDialog::Form_Load()
     if (m_mode == DialogModeSampleData || m_mode == DialogModeRecipeCollection)
         setWindowTitle(QStringLiteral("Создание файла"));
     if (m_mode == DialogModeSampleData)
-        Frame1->setTitle(QStringLiteral("Заполнить справочники демо-данными:"));
+        firstFrame->setTitle(QStringLiteral("Заполнить справочники демо-данными:"));
     if (m_mode == DialogModeRecipeCollection) {
-        Frame1->setTitle(QStringLiteral("Выберите сборник рецептур для ДС:"));
-        Frame2->setTitle(QStringLiteral("Выберите сборник рецептур для ШК:"));
+        firstFrame->setTitle(QStringLiteral("Выберите сборник рецептур для ДС:"));
+        secondFrame->setTitle(QStringLiteral("Выберите сборник рецептур для ШК:"));
         // The designed box "Дата" belongs to the column chooser only.
-        Ch1[0]->hide();
-        loadOptions(Option1, Frame1, m_entryCaptions, storedPick("vidsbornik", 5));
-        loadOptions(Option2, Frame2, m_secondEntryCaptions, storedPick("vidsbornikSCH", 1));
+        columnChecks[0]->hide();
+        loadOptions(firstOptions, firstFrame, m_entryCaptions, storedPick("vidsbornik", 5));
+        loadOptions(secondOptions, secondFrame, m_secondEntryCaptions, storedPick("vidsbornikSCH", 1));
         for (int part = 0; part < 2; ++part) {
-            QList<QRadioButton*>& options = part == 0 ? Option1 : Option2;
-            QGroupBox* frame = part == 0 ? Frame1 : Frame2;
+            QList<QRadioButton*>& options = part == 0 ? firstOptions : secondOptions;
+            QGroupBox* frame = part == 0 ? firstFrame : secondFrame;
             // Below every page of the list; the only choice of a part with no collection to offer.
             static_cast<QGridLayout*>(frame->layout())->addWidget(PartNotHeld[part], static_cast<int>(options.size()) + 1, 0);
             PartNotHeld[part]->show();
@@ -200,14 +200,14 @@ void OptionListDialog::Form_Load()
     if (m_mode == DialogModeRecipeCollection) {
         const bool firstPages = m_entryCount >= kOptionsPerPage;
         const bool secondPages = m_secondEntryCount >= kOptionsPerPage;
-        for (QPushButton* b : Cmd1)
+        for (QPushButton* b : firstPageButtons)
             b->setVisible(firstPages);
-        for (QPushButton* b : Cmd2)
+        for (QPushButton* b : secondPageButtons)
             b->setVisible(secondPages);
     } else {
-        for (QPushButton* b : Cmd1)
+        for (QPushButton* b : firstPageButtons)
             b->show();
-        for (QPushButton* b : Cmd2)
+        for (QPushButton* b : secondPageButtons)
             b->hide();
     }
 }
@@ -232,9 +232,9 @@ void OptionListDialog::loadCheckBoxes()
     if (choice.size() < n)
         choice = QString(n, QLatin1Char('1'));
     for (int i = 0; i < n; ++i) {
-        QCheckBox* box = i == 0 ? Ch1[0] : new QCheckBox(Frame1);
+        QCheckBox* box = i == 0 ? columnChecks[0] : new QCheckBox(firstFrame);
         if (i > 0)
-            Ch1.append(box);
+            columnChecks.append(box);
         box->setText(m_entryCaptions[i]);
         const Qt::CheckState state = stateOf(choice.at(i));
         box->setTristate(state == Qt::PartiallyChecked);
@@ -242,31 +242,31 @@ void OptionListDialog::loadCheckBoxes()
         box->show();
     }
     if (n == 0)
-        Ch1[0]->hide();
+        columnChecks[0]->hide();
     placeCheckBoxes(0);
 }
 
 void OptionListDialog::placeCheckBoxes(int first)
 {
     // Two columns of boxes from `first` on; the others wait hidden for their page.
-    auto* grid = static_cast<QGridLayout*>(Frame1->layout());
-    for (QCheckBox* box : Ch1)
+    auto* grid = static_cast<QGridLayout*>(firstFrame->layout());
+    for (QCheckBox* box : columnChecks)
         grid->removeWidget(box);
-    for (int j = 0; j < Ch1.size(); ++j) {
+    for (int j = 0; j < columnChecks.size(); ++j) {
         const int p = j - first;
         const bool shown = j < m_entryCaptions.size() && p >= 0 && p < 2 * kBoxesPerColumn;
         if (shown) {
             const int column = p < kBoxesPerColumn ? 0 : 1;
-            grid->addWidget(Ch1[j], p - column * kBoxesPerColumn, column);
+            grid->addWidget(columnChecks[j], p - column * kBoxesPerColumn, column);
         }
-        Ch1[j]->setVisible(shown);
+        columnChecks[j]->setVisible(shown);
     }
     grid->activate();
 }
 
-void OptionListDialog::Form_Resize()
+void OptionListDialog::fitToMode()
 {
-    Frame2->setVisible(m_mode == DialogModeRecipeCollection);
+    secondFrame->setVisible(m_mode == DialogModeRecipeCollection);
     layout()->activate();
     adjustSize();
 }
@@ -277,7 +277,7 @@ void OptionListDialog::showOptionPage(QList<QRadioButton*>& buttons, int count)
         buttons[j]->setVisible(j < count && j >= kOptionsPerPage * m_pageIndex && j < kOptionsPerPage * (m_pageIndex + 1));
 }
 
-void OptionListDialog::Cmd1_Click(int index)
+void OptionListDialog::turnFirstPage(int index)
 {
     const bool options = m_mode == DialogModeRecipeCollection;
     const int lastPage = options ? (m_entryCount - 1) / kOptionsPerPage : (m_entryCount - 1) / kBoxesPerColumn - 1;
@@ -285,26 +285,26 @@ void OptionListDialog::Cmd1_Click(int index)
     if (m_pageIndex < 0)
         return;
     if (options) {
-        showOptionPage(Option1, m_entryCount);
+        showOptionPage(firstOptions, m_entryCount);
         return;
     }
     placeCheckBoxes(kBoxesPerColumn * m_pageIndex);
 }
 
-void OptionListDialog::Cmd2_Click(int index)
+void OptionListDialog::turnSecondPage(int index)
 {
     if (m_mode != DialogModeRecipeCollection)
         return;
     const int lastPage = (m_secondEntryCount - 1) / kOptionsPerPage;
     m_pageIndex = index == 0 ? std::max(m_pageIndex - 1, 0) : std::min(m_pageIndex + 1, lastPage);
-    showOptionPage(Option2, m_secondEntryCount);
+    showOptionPage(secondOptions, m_secondEntryCount);
 }
 
 QString OptionListDialog::choiceString() const
 {
     QString choice;
-    for (int i = 0; i < m_entryCaptions.size() && i < Ch1.size(); ++i)
-        choice += QString::number(static_cast<int>(Ch1[i]->checkState() == Qt::Checked ? 1 : Ch1[i]->checkState() == Qt::PartiallyChecked ? 2 : 0));
+    for (int i = 0; i < m_entryCaptions.size() && i < columnChecks.size(); ++i)
+        choice += QString::number(static_cast<int>(columnChecks[i]->checkState() == Qt::Checked ? 1 : columnChecks[i]->checkState() == Qt::PartiallyChecked ? 2 : 0));
     return choice;
 }
 
@@ -330,7 +330,7 @@ void OptionListDialog::writeCollectionChoice(const QList<QRadioButton*>& buttons
     CloseRecordset(rs);
 }
 
-void OptionListDialog::OKButton_Click()
+void OptionListDialog::keepChoice()
 {
     try {
         if (m_mode == DialogModeRecipeCollection) {
@@ -339,13 +339,13 @@ void OptionListDialog::OKButton_Click()
                                                  "быть хотя бы один из них."));
                 return;
             }
-            writeCollectionChoice(Option1, !PartNotHeld[0]->isChecked(), "vidsbornik", "nazvSbornik");
-            writeCollectionChoice(Option2, !PartNotHeld[1]->isChecked(), "vidsbornikSCH", "nazvSbornikSCH");
+            writeCollectionChoice(firstOptions, !PartNotHeld[0]->isChecked(), "vidsbornik", "nazvSbornik");
+            writeCollectionChoice(secondOptions, !PartNotHeld[1]->isChecked(), "vidsbornikSCH", "nazvSbornikSCH");
         } else {
             if (m_mode == DialogModeSampleData && currentDatabase()) {
                 int lastTicked = -1;
-                for (int i = 0; i < m_entryCaptions.size() && i < Ch1.size(); ++i)
-                    if (Ch1[i]->checkState() != Qt::Unchecked)
+                for (int i = 0; i < m_entryCaptions.size() && i < columnChecks.size(); ++i)
+                    if (columnChecks[i]->checkState() != Qt::Unchecked)
                         lastTicked = i;
                 if (lastTicked >= 0)
                     currentDatabase()->execute(QStringLiteral("UPDATE inf SET vidsbornik = ?"), {lastTicked});
@@ -360,13 +360,13 @@ void OptionListDialog::OKButton_Click()
     accept();
 }
 
-void OptionListDialog::CancelButton_Click()
+void OptionListDialog::cancel()
 {
     appState().dialogResult = 0;
     reject();
 }
 
-void OptionListDialog::cmdApply_Click()
+void OptionListDialog::openHelp()
 {
     ManualHelp::open(ManualHelp::chapterOf(this));
 }

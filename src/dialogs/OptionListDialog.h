@@ -40,24 +40,24 @@ public:
     void universDSSCH(const QStringList& kindergarten, const QStringList& school, const QString& settingKey);
 
     // The handlers, callable as clicks.
-    void Cmd1_Click(int index);
-    void Cmd2_Click(int index);
-    void OKButton_Click();
-    void CancelButton_Click();
-    void cmdApply_Click();
+    void turnFirstPage(int index);
+    void turnSecondPage(int index);
+    void keepChoice();
+    void cancel();
+    void openHelp();
 
-    QGroupBox* Frame1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QList<QCheckBox*> Ch1;
-    QList<QRadioButton*> Option1;
-    QList<QRadioButton*> Option2;
+    QGroupBox* firstFrame = nullptr;
+    QGroupBox* secondFrame = nullptr;
+    QList<QCheckBox*> columnChecks;
+    QList<QRadioButton*> firstOptions;
+    QList<QRadioButton*> secondOptions;
     // Mode 55: "the organisation has no kindergarten" and "... no school", below each list.
     QRadioButton* PartNotHeld[2] = {nullptr, nullptr};
-    QPushButton* Cmd1[2] = {nullptr, nullptr};
-    QPushButton* Cmd2[2] = {nullptr, nullptr};
+    QPushButton* firstPageButtons[2] = {nullptr, nullptr};
+    QPushButton* secondPageButtons[2] = {nullptr, nullptr};
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
-    QPushButton* cmdApply = nullptr;
+    QPushButton* helpButton = nullptr;
 
     int pageIndex() const { return m_pageIndex; }
     // The choice string of modes 3 and 4 as it stands in the boxes.
@@ -68,8 +68,8 @@ protected:
     void done(int result) override;
 
 private:
-    void Form_Load();
-    void Form_Resize();
+    void loadOptions();
+    void fitToMode();
     void loadOptions(QList<QRadioButton*>& buttons, QGroupBox* frame, const QStringList& captions, int pick);
     void loadCheckBoxes();
     void showOptionPage(QList<QRadioButton*>& buttons, int count);

@@ -87,93 +87,93 @@ ReportParameterDialog::~ReportParameterDialog() = default;
 
 void ReportParameterDialog::buildControls()
 {
-    Frame1 = frame(this, QStringLiteral("Выберите период:"), 0, 0, 4575, 1215, true);
-    Label1 = label(Frame1, QStringLiteral("С:"), 120, 240, 1335, 255);
-    Label2 = label(Frame1, QStringLiteral("По:"), 2280, 240, 1335, 255);
-    DT1 = datePicker(Frame1, 120, 480, 1935, 315);
-    DT2 = datePicker(Frame1, 2280, 480, 2055, 315);
-    Check3 = Twips::place(new QCheckBox(QStringLiteral("С учетом цены"), Frame1), 120, 840, 4095, 255);
-    Check3->setVisible(false);
+    periodFrame = frame(this, QStringLiteral("Выберите период:"), 0, 0, 4575, 1215, true);
+    periodFromLabel = label(periodFrame, QStringLiteral("С:"), 120, 240, 1335, 255);
+    periodToLabel = label(periodFrame, QStringLiteral("По:"), 2280, 240, 1335, 255);
+    periodFromDate = datePicker(periodFrame, 120, 480, 1935, 315);
+    periodToDate = datePicker(periodFrame, 2280, 480, 2055, 315);
+    withPricesCheck = Twips::place(new QCheckBox(QStringLiteral("С учетом цены"), periodFrame), 120, 840, 4095, 255);
+    withPricesCheck->setVisible(false);
 
-    Frm3 = frame(this, QStringLiteral("Выберите год:"), 0, 120, 4575, 975, false);
-    Txt1 = Twips::place(new QLineEdit(QStringLiteral("2009"), Frm3), 1440, 360, 1185, 375);
-    Txt1->setToolTip(QStringLiteral("год"));
+    yearFrame = frame(this, QStringLiteral("Выберите год:"), 0, 120, 4575, 975, false);
+    yearEdit = Twips::place(new QLineEdit(QStringLiteral("2009"), yearFrame), 1440, 360, 1185, 375);
+    yearEdit->setToolTip(QStringLiteral("год"));
     // The up-down arrows: the upper one raises the year.
-    UpDown1 = Twips::place(new QScrollBar(Qt::Vertical, Frm3), 2626, 360, 255, 375);
-    UpDown1->setRange(1999, 2050);
-    UpDown1->setSingleStep(1);
-    UpDown1->setPageStep(1);
-    UpDown1->setInvertedAppearance(true);
-    UpDown1->setInvertedControls(true);
-    UpDown1->setValue(1999);
-    UpDown1->setToolTip(QStringLiteral("Выберите год"));
-    UpDown1->installEventFilter(this);
+    yearScroll = Twips::place(new QScrollBar(Qt::Vertical, yearFrame), 2626, 360, 255, 375);
+    yearScroll->setRange(1999, 2050);
+    yearScroll->setSingleStep(1);
+    yearScroll->setPageStep(1);
+    yearScroll->setInvertedAppearance(true);
+    yearScroll->setInvertedControls(true);
+    yearScroll->setValue(1999);
+    yearScroll->setToolTip(QStringLiteral("Выберите год"));
+    yearScroll->installEventFilter(this);
 
-    Frame2 = frame(this, QStringLiteral("Выберите плановый день:"), 0, 120, 4575, 975, false);
-    Cm1 = combo(Frame2, 120, 360, 4335, 315);
+    listFrame = frame(this, QStringLiteral("Выберите плановый день:"), 0, 120, 4575, 975, false);
+    listCombo = combo(listFrame, 120, 360, 4335, 315);
 
-    Frame3 = frame(this, QStringLiteral("Выберите день:"), 0, 120, 4575, 975, false);
-    DTPicker2 = datePicker(Frame3, 1440, 360, 1935, 315);
+    dayFrame = frame(this, QStringLiteral("Выберите день:"), 0, 120, 4575, 975, false);
+    dayDate = datePicker(dayFrame, 1440, 360, 1935, 315);
 
-    Frame4 = frame(this, QStringLiteral("Параметры печати:"), 0, 0, 4575, 2655, false);
-    Label5 = label(Frame4, QStringLiteral("Период:"), 120, 240, 1815, 255);
-    Label4 = label(Frame4, QStringLiteral("С:"), 120, 480, 1335, 255);
-    Label3 = label(Frame4, QStringLiteral("По:"), 2280, 480, 1335, 255);
-    DTP3 = datePicker(Frame4, 120, 720, 1935, 315);
-    DTP1 = datePicker(Frame4, 2280, 720, 2055, 315);
-    Label6 = label(Frame4, QStringLiteral("Склад:"), 120, 1200, 735, 255);
-    Cmb1 = combo(Frame4, 840, 1200, 3495, 315);
-    Label7 = label(Frame4, QStringLiteral("Включать в ведомость:"), 120, 1560, 3615, 255);
-    Check1 = Twips::place(new QCheckBox(QStringLiteral("Сумму"), Frame4), 120, 1920, 1695, 255);
-    Check2 = Twips::place(new QCheckBox(QStringLiteral("Количество"), Frame4), 120, 2280, 1815, 255);
-    Label10 = label(Frame4, QStringLiteral("Склад:"), 120, 1920, 735, 255);
-    Label10->setVisible(false);
-    Combo3 = combo(Frame4, 960, 1920, 3495, 315);
-    Combo3->setVisible(false);
+    stockReportFrame = frame(this, QStringLiteral("Параметры печати:"), 0, 0, 4575, 2655, false);
+    stockPeriodLabel = label(stockReportFrame, QStringLiteral("Период:"), 120, 240, 1815, 255);
+    stockFromLabel = label(stockReportFrame, QStringLiteral("С:"), 120, 480, 1335, 255);
+    stockToLabel = label(stockReportFrame, QStringLiteral("По:"), 2280, 480, 1335, 255);
+    stockFromDate = datePicker(stockReportFrame, 120, 720, 1935, 315);
+    stockToDate = datePicker(stockReportFrame, 2280, 720, 2055, 315);
+    storeLabel = label(stockReportFrame, QStringLiteral("Склад:"), 120, 1200, 735, 255);
+    storeCombo = combo(stockReportFrame, 840, 1200, 3495, 315);
+    includeLabel = label(stockReportFrame, QStringLiteral("Включать в ведомость:"), 120, 1560, 3615, 255);
+    includeSumsCheck = Twips::place(new QCheckBox(QStringLiteral("Сумму"), stockReportFrame), 120, 1920, 1695, 255);
+    includeQuantitiesCheck = Twips::place(new QCheckBox(QStringLiteral("Количество"), stockReportFrame), 120, 2280, 1815, 255);
+    productLabel = label(stockReportFrame, QStringLiteral("Склад:"), 120, 1920, 735, 255);
+    productLabel->setVisible(false);
+    productCombo = combo(stockReportFrame, 960, 1920, 3495, 315);
+    productCombo->setVisible(false);
 
-    Frame5 = frame(this, QStringLiteral("Параметры копирования:"), 0, 0, 4575, 1215, false);
-    Label8 = new QLabel(QStringLiteral("Выберите категорию блюда:"), Frame5);
-    Combo1 = combo(Frame5, 2040, 240, 2295, 315);
-    Label9 = new QLabel(QStringLiteral("Выберите блюдо:"), Frame5);
-    Combo2 = combo(Frame5, 2040, 720, 2295, 315);
+    recipeCopyFrame = frame(this, QStringLiteral("Параметры копирования:"), 0, 0, 4575, 1215, false);
+    categoryLabel = new QLabel(QStringLiteral("Выберите категорию блюда:"), recipeCopyFrame);
+    categoryCombo = combo(recipeCopyFrame, 2040, 240, 2295, 315);
+    dishLabel = new QLabel(QStringLiteral("Выберите блюдо:"), recipeCopyFrame);
+    dishCombo = combo(recipeCopyFrame, 2040, 720, 2295, 315);
     // Captions beside their lists at the user's font; the dialog widens for them when it copies.
-    auto* copyGrid = new QGridLayout(Frame5);
-    copyGrid->addWidget(Label8, 0, 0);
-    copyGrid->addWidget(Combo1, 0, 1);
-    copyGrid->addWidget(Label9, 1, 0);
-    copyGrid->addWidget(Combo2, 1, 1);
+    auto* copyGrid = new QGridLayout(recipeCopyFrame);
+    copyGrid->addWidget(categoryLabel, 0, 0);
+    copyGrid->addWidget(categoryCombo, 0, 1);
+    copyGrid->addWidget(dishLabel, 1, 0);
+    copyGrid->addWidget(dishCombo, 1, 1);
     copyGrid->setColumnStretch(1, 1);
     copyGrid->setContentsMargins(6, 2, 6, 2);
     copyGrid->setVerticalSpacing(4);
-    for (QComboBox* list : {static_cast<QComboBox*>(Combo1), static_cast<QComboBox*>(Combo2)})
+    for (QComboBox* list : {static_cast<QComboBox*>(categoryCombo), static_cast<QComboBox*>(dishCombo)})
         list->setMinimumWidth(Twips::toPixelsX(2295));
 
-    Frame6 = frame(this, QStringLiteral("Параметры печати:"), 0, 0, 4575, 1695, false);
-    Label14 = label(Frame6, QStringLiteral("Выберите дату:"), 120, 360, 1815, 255);
-    DTPicker3 = datePicker(Frame6, 1680, 240, 1935, 315);
-    Label11 = label(Frame6, QStringLiteral("Цена:"), 120, 720, 735, 255);
-    Combo4 = combo(Frame6, 840, 660, 3495, 315);
-    Label13 = label(Frame6, QStringLiteral("Склад:"), 120, 1200, 735, 255);
-    Combo5 = combo(Frame6, 840, 1080, 3495, 315);
+    costingCardFrame = frame(this, QStringLiteral("Параметры печати:"), 0, 0, 4575, 1695, false);
+    costingDateLabel = label(costingCardFrame, QStringLiteral("Выберите дату:"), 120, 360, 1815, 255);
+    costingDate = datePicker(costingCardFrame, 1680, 240, 1935, 315);
+    priceBasisLabel = label(costingCardFrame, QStringLiteral("Цена:"), 120, 720, 735, 255);
+    priceBasisCombo = combo(costingCardFrame, 840, 660, 3495, 315);
+    costingStoreLabel = label(costingCardFrame, QStringLiteral("Склад:"), 120, 1200, 735, 255);
+    costingStoreCombo = combo(costingCardFrame, 840, 1080, 3495, 315);
 
-    bPrint = Twips::place(new QPushButton(QStringLiteral("Печать"), this), 0, 1320, 1215, 315);
-    bPrint->setDefault(true);
-    bPrint->setAutoDefault(true);
-    bCancel = Twips::place(new QPushButton(QStringLiteral("Отмена"), this), 1320, 1320, 1215, 315);
-    bCancel->setAutoDefault(false);
-    Комманда2 = Twips::place(new QPushButton(QStringLiteral("Помощь"), this), 3360, 1320, 1215, 315);
-    Комманда2->setAutoDefault(false);
+    printButton = Twips::place(new QPushButton(QStringLiteral("Печать"), this), 0, 1320, 1215, 315);
+    printButton->setDefault(true);
+    printButton->setAutoDefault(true);
+    cancelButton = Twips::place(new QPushButton(QStringLiteral("Отмена"), this), 1320, 1320, 1215, 315);
+    cancelButton->setAutoDefault(false);
+    helpButton = Twips::place(new QPushButton(QStringLiteral("Помощь"), this), 3360, 1320, 1215, 315);
+    helpButton->setAutoDefault(false);
 
-    connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
-    connect(bCancel, &QPushButton::clicked, this, [this] { bCancel_Click(); });
-    connect(Комманда2, &QPushButton::clicked, this, [this] { Комманда2_Click(); });
+    connect(printButton, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(helpButton, &QPushButton::clicked, this, [this] { openHelp(); });
     // Prints ask through this dialog unless the caller names another chapter on it.
     ManualHelp::setChapter(this, ManualChapters::Printing);
-    connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int) { Combo1_Change(); });
-    connect(DT1, &QDateEdit::dateChanged, this, [this](const QDate&) { DT1_Change(); });
-    connect(UpDown1, &QScrollBar::valueChanged, this, [this](int) { UpDown1_Change(); });
-    connect(Combo4, &QComboBox::currentIndexChanged, this, [this](int) { Combo4_Click(); });
-    connect(Cmb1, &QComboBox::activated, this, [this](int) { Cmb1_Click(); });
+    connect(categoryCombo, &QComboBox::currentIndexChanged, this, [this](int) { fillDishesOfCategory(); });
+    connect(periodFromDate, &QDateEdit::dateChanged, this, [this](const QDate&) { followPeriodStart(); });
+    connect(yearScroll, &QScrollBar::valueChanged, this, [this](int) { showChosenYear(); });
+    connect(priceBasisCombo, &QComboBox::currentIndexChanged, this, [this](int) { applyPriceBasis(); });
+    connect(storeCombo, &QComboBox::activated, this, [this](int) { fillProductsOfStore(); });
 }
 
 void ReportParameterDialog::loadForCode(int code)
@@ -181,10 +181,10 @@ void ReportParameterDialog::loadForCode(int code)
     // The frames not named for a code keep their designed state: only the period frame shows.
     switch (code) {
     case InputChooseFromList:
-        Frame2->setVisible(true);
-        Frame2->setTitle(QStringLiteral("Выберите день из плана-меню:"));
-        Frm3->setVisible(false);
-        Frame1->setVisible(false);
+        listFrame->setVisible(true);
+        listFrame->setTitle(QStringLiteral("Выберите день из плана-меню:"));
+        yearFrame->setVisible(false);
+        periodFrame->setVisible(false);
         break;
     case InputChooseOpenOrder:
     case InputChoosePlanMenuAlt:
@@ -192,37 +192,37 @@ void ReportParameterDialog::loadForCode(int code)
     case InputChooseEaterType:
     case InputChooseStore:
         // The caller shows the frame once it has filled the list.
-        Frame2->setTitle(code == InputChooseOpenOrder    ? QStringLiteral("Выберите невыполненный заказ:")
+        listFrame->setTitle(code == InputChooseOpenOrder    ? QStringLiteral("Выберите невыполненный заказ:")
                          : code == InputChooseEaterType ? QStringLiteral("Выберите тип довольствующегося:")
                          : code == InputChooseStore     ? QStringLiteral("Выберите склад:")
                                                         : QStringLiteral("Выберите план-меню:"));
-        Frm3->setVisible(false);
-        Frame1->setVisible(false);
+        yearFrame->setVisible(false);
+        periodFrame->setVisible(false);
         break;
     case InputCostingCard:
         loadCostingCard();
         break;
     case InputPeriodFromWorkingWeek:
-        Frm3->setVisible(false);
+        yearFrame->setVisible(false);
         break;
     case InputMenuRequirementDay:
-        Frame3->setVisible(true);
+        dayFrame->setVisible(true);
         setWindowTitle(QStringLiteral("Меню-требование"));
-        Frm3->setVisible(false);
-        Frame1->setVisible(false);
-        Frame2->setVisible(false);
+        yearFrame->setVisible(false);
+        periodFrame->setVisible(false);
+        listFrame->setVisible(false);
         break;
     case InputChooseYear: {
-        Frm3->setVisible(true);
-        Frame1->setVisible(false);
+        yearFrame->setVisible(true);
+        periodFrame->setVisible(false);
         // Setting the arrows' value here is no change by the user: the year text stays without the
         // sign blank the arrows write.
         const int year = QDate::currentDate().year();
-        const QSignalBlocker block(UpDown1);
-        Txt1->setText(QString::number(year));
-        UpDown1->setValue(year);
-        Twips::place(UpDown1, 2700, 400, 255, 375);
-        Twips::place(Txt1, 1500, 400, 1185, 375);
+        const QSignalBlocker block(yearScroll);
+        yearEdit->setText(QString::number(year));
+        yearScroll->setValue(year);
+        Twips::place(yearScroll, 2700, 400, 255, 375);
+        Twips::place(yearEdit, 1500, 400, 1185, 375);
         break;
     }
     case InputStockReportOptions:
@@ -230,19 +230,19 @@ void ReportParameterDialog::loadForCode(int code)
         loadStockReport(code);
         break;
     case InputCopyOptions:
-        Frame5->setVisible(true);
-        Frame5->resize(Frame5->size().expandedTo(QSize(Frame5->sizeHint().width(), 0)));
-        setFixedSize(std::max(width(), Frame5->width()), height());
-        Frm3->setVisible(false);
-        Frame1->setVisible(false);
-        Frame4->setVisible(false);
-        Frame2->setVisible(false);
+        recipeCopyFrame->setVisible(true);
+        recipeCopyFrame->resize(recipeCopyFrame->size().expandedTo(QSize(recipeCopyFrame->sizeHint().width(), 0)));
+        setFixedSize(std::max(width(), recipeCopyFrame->width()), height());
+        yearFrame->setVisible(false);
+        periodFrame->setVisible(false);
+        stockReportFrame->setVisible(false);
+        listFrame->setVisible(false);
         break;
     case InputChoosePeriod:
-        Frame1->setVisible(true);
-        Frm3->setVisible(false);
-        Frame4->setVisible(false);
-        Frame2->setVisible(false);
+        periodFrame->setVisible(true);
+        yearFrame->setVisible(false);
+        stockReportFrame->setVisible(false);
+        listFrame->setVisible(false);
         break;
     default:
         break;
@@ -252,10 +252,10 @@ void ReportParameterDialog::loadForCode(int code)
 void ReportParameterDialog::prepareChooser(const QString& caption, const QString& frameCaption)
 {
     setWindowTitle(caption);
-    Frame2->setTitle(frameCaption);
-    Frame2->setVisible(true);
-    Frame1->setVisible(false);
-    bPrint->setText(QStringLiteral("OK"));
+    listFrame->setTitle(frameCaption);
+    listFrame->setVisible(true);
+    periodFrame->setVisible(false);
+    printButton->setText(QStringLiteral("OK"));
 }
 
 void ReportParameterDialog::setChooserDetail(const QString& text)
@@ -268,8 +268,8 @@ void ReportParameterDialog::setChooserDetail(const QString& text)
         chooserDetail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         chooserDetail->setGeometry(Twips::toPixelsX(0), Twips::toPixelsY(120), Twips::toPixelsX(4575), Twips::toPixelsY(1500));
         // The list below the text, the buttons below the list.
-        Frame2->move(Frame2->x(), chooserDetail->geometry().bottom() + Twips::toPixelsY(60));
-        placeButtons(Twips::fromPixelsY(Frame2->geometry().bottom()) + 120, 3500);
+        listFrame->move(listFrame->x(), chooserDetail->geometry().bottom() + Twips::toPixelsY(60));
+        placeButtons(Twips::fromPixelsY(listFrame->geometry().bottom()) + 120, 3500);
     }
     chooserDetail->setPlainText(text);
     chooserDetail->setVisible(true);
@@ -287,16 +287,16 @@ bool ReportParameterDialog::chosenKey(const ComboBoxControl* combo, long long& k
     return true;
 }
 
-void ReportParameterDialog::bPrint_Click()
+void ReportParameterDialog::confirm()
 {
     AppState& state = appState();
     const int code = state.windowCode;
     if (code == InputPeriodWithPrices)
-        state.inputWithPrices = Check3->isChecked() ? -1 : 0;
+        state.inputWithPrices = withPricesCheck->isChecked() ? -1 : 0;
     if (code == InputPeriodWithPrices || code == InputCostingCard || code == InputPeriodFromWorkingWeek ||
         code == InputChoosePeriod) {
-        state.periodStart = DT1->date();
-        state.periodEnd = DT2->date();
+        state.periodStart = periodFromDate->date();
+        state.periodEnd = periodToDate->date();
         if (state.periodStart > state.periodEnd)
             std::swap(state.periodStart, state.periodEnd);
     }
@@ -306,18 +306,18 @@ void ReportParameterDialog::bPrint_Click()
         return;
     if (isChooserInputCode(code)) {
         long long key = 0;
-        if (chosenKey(Cm1, key))
+        if (chosenKey(listCombo, key))
             state.selectedId = key;
     }
     if (code == InputMenuRequirementDay)
-        state.periodStart = DTPicker2->date();
+        state.periodStart = dayDate->date();
     if (code == InputChooseYear)
-        state.inputYearText = Txt1->text();
+        state.inputYearText = yearEdit->text();
     if (code == InputCopyOptions) {
         long long key = 0;
-        if (chosenKey(Combo1, key))
+        if (chosenKey(categoryCombo, key))
             state.inputCategoryId = key;
-        if (chosenKey(Combo2, key))
+        if (chosenKey(dishCombo, key))
             state.inputCardId = key;
     }
     state.inputChosenDate = state.periodStart;
@@ -325,45 +325,45 @@ void ReportParameterDialog::bPrint_Click()
     accept();
 }
 
-void ReportParameterDialog::bCancel_Click()
+void ReportParameterDialog::cancel()
 {
     reject();
 }
 
-void ReportParameterDialog::Комманда2_Click()
+void ReportParameterDialog::openHelp()
 {
     // The dialog asks for the parameters of a print, an analysis or a copy: the caller names the chapter.
     ManualHelp::open(ManualHelp::chapterOf(this));
 }
 
-void ReportParameterDialog::Combo1_Change()
+void ReportParameterDialog::fillDishesOfCategory()
 {
     AppState& state = appState();
     if (state.fillingInputCombos)
         return;
     long long key = 0;
-    if (!chosenKey(Combo1, key))
+    if (!chosenKey(categoryCombo, key))
         return;
     state.inputCategoryId = key;
-    FillList(*Combo2, ListDishesOfCategory);
-    if (Combo2->count() > 0)
-        Combo2->setCurrentIndex(0);
+    FillList(*dishCombo, ListDishesOfCategory);
+    if (dishCombo->count() > 0)
+        dishCombo->setCurrentIndex(0);
 }
 
-void ReportParameterDialog::DT1_Change()
+void ReportParameterDialog::followPeriodStart()
 {
     AppState& state = appState();
     if (state.windowCode != InputPeriodFromWorkingWeek && state.windowCode != InputWorkingDaysPeriod)
         return;
-    state.periodStart = DT1->date();
+    state.periodStart = periodFromDate->date();
     state.periodEnd = workingDaysPeriodEnd(state.periodStart, workingWeek());
-    DT2->setDate(state.periodEnd);
+    periodToDate->setDate(state.periodEnd);
 }
 
-void ReportParameterDialog::UpDown1_Change()
+void ReportParameterDialog::showChosenYear()
 {
     // The year as a number written to text: a blank stands in the place of the sign.
-    Txt1->setText(QLatin1Char(' ') + QString::number(UpDown1->value()));
+    yearEdit->setText(QLatin1Char(' ') + QString::number(yearScroll->value()));
 }
 
 void ReportParameterDialog::showEvent(QShowEvent* event)
@@ -374,8 +374,8 @@ void ReportParameterDialog::showEvent(QShowEvent* event)
 
 bool ReportParameterDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == UpDown1 && event->type() == QEvent::MouseButtonRelease)
-        UpDown1_Change();
+    if (watched == yearScroll && event->type() == QEvent::MouseButtonRelease)
+        showChosenYear();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -400,7 +400,7 @@ void selectBySetting(ComboBoxControl* combo, const QString& setting)
 
 void ReportParameterDialog::placeButtons(int topTwips, int outerHeightTwips)
 {
-    for (QPushButton* b : {bPrint, bCancel, Комманда2})
+    for (QPushButton* b : {printButton, cancelButton, helpButton})
         b->move(b->x(), Twips::toPixelsY(topTwips));
     const int frameHeight = frameGeometry().height() - geometry().height();
     setFixedHeight(Twips::toPixelsY(outerHeightTwips) - frameHeight);
@@ -408,65 +408,65 @@ void ReportParameterDialog::placeButtons(int topTwips, int outerHeightTwips)
 
 void ReportParameterDialog::loadCostingCard()
 {
-    for (QWidget* w : {static_cast<QWidget*>(Frm3), static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
-                       static_cast<QWidget*>(Frame3)})
+    for (QWidget* w : {static_cast<QWidget*>(yearFrame), static_cast<QWidget*>(periodFrame), static_cast<QWidget*>(listFrame),
+                       static_cast<QWidget*>(dayFrame)})
         w->setVisible(false);
-    Frame6->setVisible(true);
+    costingCardFrame->setVisible(true);
     setWindowTitle(QStringLiteral("Калькуляционная карточка"));
     const QDate stored = QDate::fromString(GetSetting(QStringLiteral("user"), QStringLiteral("dat")), QStringLiteral("dd.MM.yyyy"));
-    DTPicker3->setDate(stored.isValid() ? stored : QDate::currentDate());
-    FillList(*Combo5, ListStores);
-    Combo5->addItem(QStringLiteral("Все"));
-    Combo5->setItemKey(Combo5->count() - 1, 0);
-    selectBySetting(Combo5, GetSetting(QStringLiteral("user"), QStringLiteral("calcStore")));
+    costingDate->setDate(stored.isValid() ? stored : QDate::currentDate());
+    FillList(*costingStoreCombo, ListStores);
+    costingStoreCombo->addItem(QStringLiteral("Все"));
+    costingStoreCombo->setItemKey(costingStoreCombo->count() - 1, 0);
+    selectBySetting(costingStoreCombo, GetSetting(QStringLiteral("user"), QStringLiteral("calcStore")));
     {
-        const QSignalBlocker block(Combo4);
-        FillList(*Combo4, ListPriceBasis);
-        selectBySetting(Combo4, GetSetting(QStringLiteral("user"), QStringLiteral("calcPrice")));
+        const QSignalBlocker block(priceBasisCombo);
+        FillList(*priceBasisCombo, ListPriceBasis);
+        selectBySetting(priceBasisCombo, GetSetting(QStringLiteral("user"), QStringLiteral("calcPrice")));
     }
-    Combo4_Click();
-    placeButtons(Twips::fromPixelsY(Frame6->y() + Frame6->height()) + 50, 2500);
+    applyPriceBasis();
+    placeButtons(Twips::fromPixelsY(costingCardFrame->y() + costingCardFrame->height()) + 50, 2500);
 }
 
 void ReportParameterDialog::loadStockReport(int code)
 {
-    Frame4->setVisible(true);
-    for (QWidget* w : {static_cast<QWidget*>(Frm3), static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
-                       static_cast<QWidget*>(Frame3)})
+    stockReportFrame->setVisible(true);
+    for (QWidget* w : {static_cast<QWidget*>(yearFrame), static_cast<QWidget*>(periodFrame), static_cast<QWidget*>(listFrame),
+                       static_cast<QWidget*>(dayFrame)})
         w->setVisible(false);
     placeButtons(2700, 3500);
     const AppState& state = appState();
     if (code == InputStockReportOptions && state.turnoverReportCount != 1) {
-        Check1->setChecked(state.stockReportWithSums != 0);
-        Check2->setChecked(state.stockReportWithQuantities != 0);
+        includeSumsCheck->setChecked(state.stockReportWithSums != 0);
+        includeQuantitiesCheck->setChecked(state.stockReportWithQuantities != 0);
     }
     if (code == InputProductReportOptions) {
-        Check1->setVisible(false);
-        Check2->setVisible(false);
-        Combo3->setVisible(true);
-        Label10->setVisible(false);
+        includeSumsCheck->setVisible(false);
+        includeQuantitiesCheck->setVisible(false);
+        productCombo->setVisible(true);
+        productLabel->setVisible(false);
     }
 }
 
-void ReportParameterDialog::Combo4_Click()
+void ReportParameterDialog::applyPriceBasis()
 {
     if (appState().windowCode != InputCostingCard)
         return;
     long long key = -1;
     const bool storeAccounting = StoreAccountingOn();
-    const bool open = storeAccounting && chosenKey(Combo4, key) && key == 0;
-    Combo5->setEnabled(open);
-    Label13->setEnabled(open);
+    const bool open = storeAccounting && chosenKey(priceBasisCombo, key) && key == 0;
+    costingStoreCombo->setEnabled(open);
+    costingStoreLabel->setEnabled(open);
 }
 
-void ReportParameterDialog::Cmb1_Click()
+void ReportParameterDialog::fillProductsOfStore()
 {
     if (appState().windowCode != InputProductReportOptions)
         return;
-    Combo3->clear();
+    productCombo->clear();
     long long store = 0;
     db::Database* database = currentDatabase();
-    if (!database || !chosenKey(Cmb1, store))
+    if (!database || !chosenKey(storeCombo, store))
         return;
     try {
         // "Все склады" (key 0): the products of every store.
@@ -479,34 +479,34 @@ void ReportParameterDialog::Cmb1_Click()
 
         if (rs->eof())
             return;
-        Combo3->addItem(QStringLiteral("Все"));
-        Combo3->setItemKey(0, 0);
+        productCombo->addItem(QStringLiteral("Все"));
+        productCombo->setItemKey(0, 0);
         for (; !rs->eof(); rs->moveNext()) {
-            Combo3->addItem(rs->value(QStringLiteral("pname")).toString());
-            Combo3->setItemKey(Combo3->count() - 1, rs->value(QStringLiteral("ID")).toInt());
+            productCombo->addItem(rs->value(QStringLiteral("pname")).toString());
+            productCombo->setItemKey(productCombo->count() - 1, rs->value(QStringLiteral("ID")).toInt());
         }
-        Combo3->setCurrentIndex(0);
+        productCombo->setCurrentIndex(0);
     } catch (...) {
     }
 }
 
 bool ReportParameterDialog::acceptCostingCard()
 {
-    SaveSetting(QStringLiteral("user"), QStringLiteral("dat"), DTPicker3->date().toString(QStringLiteral("dd.MM.yyyy")));
+    SaveSetting(QStringLiteral("user"), QStringLiteral("dat"), costingDate->date().toString(QStringLiteral("dd.MM.yyyy")));
     long long store = 0;
     // A closed store list (planned prices) asks for no store: the cost is taken over all of them.
-    if (!Combo5->isEnabled()) {
+    if (!costingStoreCombo->isEnabled()) {
         store = 0;
-    } else if (!chosenKey(Combo5, store)) {
+    } else if (!chosenKey(costingStoreCombo, store)) {
         Messages::warning(QStringLiteral("Выберите склад, по которому выполнять расчет стоимости."));
-        Combo5->setFocus();
+        costingStoreCombo->setFocus();
         return false;
     }
     SaveSetting(QStringLiteral("user"), QStringLiteral("calcStore"), QString::number(store));
     long long price = 0;
-    if (!chosenKey(Combo4, price)) {
+    if (!chosenKey(priceBasisCombo, price)) {
         Messages::warning(QStringLiteral("Выберите по какой цене выполнять расчет стоимости."));
-        Combo4->setFocus();
+        priceBasisCombo->setFocus();
         return false;
     }
     SaveSetting(QStringLiteral("user"), QStringLiteral("calcPrice"), QString::number(price));
@@ -516,23 +516,23 @@ bool ReportParameterDialog::acceptCostingCard()
 bool ReportParameterDialog::acceptStockReport(int code)
 {
     AppState& state = appState();
-    state.periodStart = DTP3->date();
-    state.periodEnd = DTP1->date();
+    state.periodStart = stockFromDate->date();
+    state.periodEnd = stockToDate->date();
     if (state.periodStart > state.periodEnd)
         std::swap(state.periodStart, state.periodEnd);
     long long store = 0;
-    const bool storeChosen = chosenKey(Cmb1, store);
+    const bool storeChosen = chosenKey(storeCombo, store);
     if (code == InputProductReportOptions) {
         if (!storeChosen) {
             Messages::warning(QStringLiteral("Не был выбран склад. Необходимо обязательно выбрать из списка."));
-            Cmb1->setFocus();
+            storeCombo->setFocus();
             return false;
         }
         state.selectedId = store;
         long long product = 0;
-        if (!chosenKey(Combo3, product)) {
+        if (!chosenKey(productCombo, product)) {
             Messages::warning(QStringLiteral("Не был выбран продукт. Необходимо обязательно выбрать из списка."));
-            Combo3->setFocus();
+            productCombo->setFocus();
             return false;
         }
         state.inputProductId = product;
@@ -540,17 +540,17 @@ bool ReportParameterDialog::acceptStockReport(int code)
     }
     if (storeChosen)
         state.selectedId = store;
-    SaveSetting(QStringLiteral("User"), QStringLiteral("ps"), Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    SaveSetting(QStringLiteral("User"), QStringLiteral("pk"), Check2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    if (!Check1->isChecked() && !Check2->isChecked()) {
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ps"), includeSumsCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("pk"), includeQuantitiesCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!includeSumsCheck->isChecked() && !includeQuantitiesCheck->isChecked()) {
         Messages::warning(QStringLiteral("Выберите по какому принципу формировать ведомость."));
         return false;
     }
     state.stockReportPeriodStart = state.periodStart;
     state.stockReportPeriodEnd = state.periodEnd;
-    state.stockReportStoreIndex = storeChosen ? Cmb1->currentIndex() : -1;
-    state.stockReportWithSums = Check1->isChecked() ? -1 : 0;
-    state.stockReportWithQuantities = Check2->isChecked() ? -1 : 0;
+    state.stockReportStoreIndex = storeChosen ? storeCombo->currentIndex() : -1;
+    state.stockReportWithSums = includeSumsCheck->isChecked() ? -1 : 0;
+    state.stockReportWithQuantities = includeQuantitiesCheck->isChecked() ? -1 : 0;
     return true;
 }
 
@@ -578,8 +578,8 @@ bool AskReportPeriod(const QString& title, QDate& from, QDate& to, const QString
     if (!AskReportParameters(InputChoosePeriod, title, [&today, &chapter](ReportParameterDialog& dialog) {
             if (!chapter.isEmpty())
                 ManualHelp::setChapter(&dialog, chapter);
-            dialog.DT1->setDate(QDate(today.year(), today.month(), 1));
-            dialog.DT2->setDate(today);
+            dialog.periodFromDate->setDate(QDate(today.year(), today.month(), 1));
+            dialog.periodToDate->setDate(today);
         }))
         return false;
     from = appState().periodStart;

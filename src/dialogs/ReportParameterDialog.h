@@ -42,59 +42,59 @@ public:
     QPlainTextEdit* chooserDetail = nullptr;
 
     // The OK button, the cancel button and the help button, as if clicked.
-    void bPrint_Click();
-    void bCancel_Click();
-    void Комманда2_Click();
+    void confirm();
+    void cancel();
+    void openHelp();
 
     // Period of two dates.
-    QGroupBox* Frame1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QDateEdit* DT1 = nullptr;
-    QDateEdit* DT2 = nullptr;
-    QCheckBox* Check3 = nullptr;
+    QGroupBox* periodFrame = nullptr;
+    QLabel* periodFromLabel = nullptr;
+    QLabel* periodToLabel = nullptr;
+    QDateEdit* periodFromDate = nullptr;
+    QDateEdit* periodToDate = nullptr;
+    QCheckBox* withPricesCheck = nullptr;
     // Year.
-    QGroupBox* Frm3 = nullptr;
-    QLineEdit* Txt1 = nullptr;
-    QScrollBar* UpDown1 = nullptr;
+    QGroupBox* yearFrame = nullptr;
+    QLineEdit* yearEdit = nullptr;
+    QScrollBar* yearScroll = nullptr;
     // The list the caller fills.
-    QGroupBox* Frame2 = nullptr;
-    ComboBoxControl* Cm1 = nullptr;
+    QGroupBox* listFrame = nullptr;
+    ComboBoxControl* listCombo = nullptr;
     // One date.
-    QGroupBox* Frame3 = nullptr;
-    QDateEdit* DTPicker2 = nullptr;
+    QGroupBox* dayFrame = nullptr;
+    QDateEdit* dayDate = nullptr;
     // Store statement parameters.
-    QGroupBox* Frame4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label3 = nullptr;
-    QDateEdit* DTP3 = nullptr;
-    QDateEdit* DTP1 = nullptr;
-    QLabel* Label6 = nullptr;
-    ComboBoxControl* Cmb1 = nullptr;
-    QLabel* Label7 = nullptr;
-    QCheckBox* Check1 = nullptr;
-    QCheckBox* Check2 = nullptr;
-    QLabel* Label10 = nullptr;
-    ComboBoxControl* Combo3 = nullptr;
+    QGroupBox* stockReportFrame = nullptr;
+    QLabel* stockPeriodLabel = nullptr;
+    QLabel* stockFromLabel = nullptr;
+    QLabel* stockToLabel = nullptr;
+    QDateEdit* stockFromDate = nullptr;
+    QDateEdit* stockToDate = nullptr;
+    QLabel* storeLabel = nullptr;
+    ComboBoxControl* storeCombo = nullptr;
+    QLabel* includeLabel = nullptr;
+    QCheckBox* includeSumsCheck = nullptr;
+    QCheckBox* includeQuantitiesCheck = nullptr;
+    QLabel* productLabel = nullptr;
+    ComboBoxControl* productCombo = nullptr;
     // Target of a recipe copy.
-    QGroupBox* Frame5 = nullptr;
-    QLabel* Label8 = nullptr;
-    ComboBoxControl* Combo1 = nullptr;
-    QLabel* Label9 = nullptr;
-    ComboBoxControl* Combo2 = nullptr;
+    QGroupBox* recipeCopyFrame = nullptr;
+    QLabel* categoryLabel = nullptr;
+    ComboBoxControl* categoryCombo = nullptr;
+    QLabel* dishLabel = nullptr;
+    ComboBoxControl* dishCombo = nullptr;
     // Calculation card parameters.
-    QGroupBox* Frame6 = nullptr;
-    QLabel* Label14 = nullptr;
-    QDateEdit* DTPicker3 = nullptr;
-    QLabel* Label11 = nullptr;
-    ComboBoxControl* Combo4 = nullptr;
-    QLabel* Label13 = nullptr;
-    ComboBoxControl* Combo5 = nullptr;
+    QGroupBox* costingCardFrame = nullptr;
+    QLabel* costingDateLabel = nullptr;
+    QDateEdit* costingDate = nullptr;
+    QLabel* priceBasisLabel = nullptr;
+    ComboBoxControl* priceBasisCombo = nullptr;
+    QLabel* costingStoreLabel = nullptr;
+    ComboBoxControl* costingStoreCombo = nullptr;
     // Buttons.
-    QPushButton* bPrint = nullptr;
-    QPushButton* bCancel = nullptr;
-    QPushButton* Комманда2 = nullptr;
+    QPushButton* printButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* helpButton = nullptr;
 
     // The key of the item chosen in `combo`: false when no item is chosen (nothing selected, or the
     // user typed a text that is not the selected item's).
@@ -108,9 +108,9 @@ protected:
 private:
     void buildControls();
     void loadForCode(int code);
-    void Combo1_Change();
-    void DT1_Change();
-    void UpDown1_Change();
+    void fillDishesOfCategory();
+    void followPeriodStart();
+    void showChosenYear();
     // Calculation card and store statement parameters.
     void loadCostingCard();
     void loadStockReport(int code);
@@ -121,9 +121,9 @@ private:
 public:
     // The price basis chosen (code 3): the store list is open only for the last receipt with store
     // accounting on.
-    void Combo4_Click();
+    void applyPriceBasis();
     // The store chosen (code 15): the products that have a batch in it.
-    void Cmb1_Click();
+    void fillProductsOfStore();
 };
 
 // Shows the report parameter dialog under window code `code` with `title` over the active window, after

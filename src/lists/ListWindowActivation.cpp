@@ -36,7 +36,7 @@ void ListWindowWidget::setMainMenuItems()
         setMenuItem(QString::fromLatin1(pair[0]), std::nullopt, available(QString::fromLatin1(pair[1])));
 }
 
-bool ListWindowWidget::Form_Activate()
+bool ListWindowWidget::refreshOnActivation()
 {
     AppState& s = appState();
     const ListFilterSpec spec = ListFilters(m_code);
@@ -223,7 +223,7 @@ QString ListWindowWidget::actionsMenuName() const
     return m_unloaded ? QString() : QStringLiteral("mnuDeySpr");
 }
 
-void ListWindowWidget::Form_Deactivate()
+void ListWindowWidget::saveFilterChoices()
 {
     m_filledAtOpen = false;   // coming back reads the rows again
     SaveSetting(QStringLiteral("User"), SavedFirstChoiceKey(m_code), QString::number(m_filters[0]->currentIndex()));
@@ -267,7 +267,7 @@ void ListWindowWidget::restoreSecondFilter()
         m_filters[1]->setCurrentIndex(n);
 }
 
-void ListWindowWidget::Cm1_Click(int index)
+void ListWindowWidget::applyFilterChoice(int index)
 {
     SaveSetting(QStringLiteral("User"), index == 0 ? SavedFirstChoiceKey(m_code) : SavedSecondChoiceKey(m_code),
                 QString::number(m_filters[index]->currentIndex()));
@@ -292,7 +292,7 @@ void ListWindowWidget::Cm1_Click(int index)
     }
 }
 
-void ListWindowWidget::Cm1_Change(int index)
+void ListWindowWidget::applyTypedFilter(int index)
 {
     // Completion selects a matching item, which runs the choice handling.
     if (m_filters[index]->currentIndex() < 0 || m_filters[index]->currentText() != m_filters[index]->itemText(m_filters[index]->currentIndex())) {

@@ -21,15 +21,15 @@
 
 using namespace list_window;
 
-bool ListWindowWidget::bPrint_Click()
+bool ListWindowWidget::printWindow()
 {
-    if (!listOperations().bPrint_Click)
+    if (!listOperations().printList)
         return false;
-    listOperations().bPrint_Click(*this);
+    listOperations().printList(*this);
     return true;
 }
 
-bool ListWindowWidget::Toolbar1_ButtonClick(const QString& key)
+bool ListWindowWidget::runToolbarCommand(const QString& key)
 {
     AppState& s = appState();
     const ListOperations& op = listOperations();
@@ -108,7 +108,7 @@ bool ListWindowWidget::Toolbar1_ButtonClick(const QString& key)
             op.ImportDishes(*this);
         else
             op.Import(*this);
-        Form_Activate();
+        refreshOnActivation();
         ref();
         break;
     case A::ExportCards: op.ЭкспортXML(*this); break;
@@ -158,7 +158,7 @@ void ListWindowWidget::runPrint(bool firstVariant)
         else if (m_code == KindFoodNorms)
             op.PrintFoodNorms(*this);
         else
-            op.bPrint_Click(*this);
+            op.printList(*this);
         return;
     }
     if (m_code == KindDayMenus) {
@@ -173,7 +173,7 @@ void ListWindowWidget::runPrint(bool firstVariant)
     } else if ((m_code == KindVitaminContents || m_code == KindReplacements) && m_detail->rowCount() == 0) {
         Messages::warning(QStringLiteral("У выбранного продукта нет данных. Печать невозможна."));
     } else {
-        op.bPrint_Click(*this);
+        op.printList(*this);
     }
 }
 

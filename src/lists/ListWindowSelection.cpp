@@ -76,7 +76,7 @@ void ListWindowWidget::detailKeyUp(int key)
         UpdateDetailRowCommands();
 }
 
-void ListWindowWidget::Спр_ItemClick(int row)
+void ListWindowWidget::fillDetailOfRow(int row)
 {
     if (row < 1 || !isDetailCode(m_code))
         return;

@@ -128,13 +128,13 @@ ListWindowWidget::ListWindowWidget(QWidget* parent)
     const QSize size(Twips::toPixelsX(13000), Twips::toPixelsY(height));
     new ArrangedLayout(this, size, QSize(Twips::toPixelsX(7200), Twips::toPixelsY(4500)));
     resize(size);
-    Form_Activate();
+    refreshOnActivation();
 }
 
 ListWindowWidget::~ListWindowWidget()
 {
     if (!m_unloaded)
-        Form_Unload();
+        finishClosing();
 }
 
 void ListWindowWidget::buildControls()
@@ -157,9 +157,9 @@ void ListWindowWidget::buildControls()
             m_filters[i]->lineEdit()->installEventFilter(this);
         connect(m_filters[i], &QComboBox::currentIndexChanged, this, [this, i](int) {
             if (!m_filling)
-                Cm1_Click(i);
+                applyFilterChoice(i);
         });
-        connect(m_filters[i], &ComboBoxControl::textTyped, this, [this, i] { Cm1_Change(i); });
+        connect(m_filters[i], &ComboBoxControl::textTyped, this, [this, i] { applyTypedFilter(i); });
         strip->addWidget(m_filters[i]);
     }
     const QString tips[2] = {QStringLiteral("Начало периода"), QStringLiteral("Конец периода")};
@@ -192,7 +192,7 @@ void ListWindowWidget::buildControls()
     }
     connect(m_master, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         masterClick();
-        Спр_ItemClick(m_master->indexOfTopLevelItem(item) + 1);
+        fillDetailOfRow(m_master->indexOfTopLevelItem(item) + 1);
     });
     connect(m_master, &QTreeWidget::itemDoubleClicked, this, [this] { masterDoubleClick(); });
     connect(m_master, &ListViewControl::columnClicked, this, [this](int c) { masterColumnClick(c); });
@@ -240,7 +240,7 @@ void ListWindowWidget::buildToolbar()
         } else {
             action = m_toolbar->addAction(buttonIcon(b.picture), QString());
             action->setToolTip(QString::fromUtf16(b.tooltip));
-            connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+            connect(action, &QAction::triggered, this, [this, key] { runToolbarCommand(key); });
         }
         action->setObjectName(key);
         if (b.kind == ListToolButton::DropDown) {
@@ -332,7 +332,7 @@ void ListWindowWidget::updateCommandStates()
             a->setEnabled(bool(listOperations().PrintMenuItem));
 }
 
-void ListWindowWidget::Form_Unload()
+void ListWindowWidget::finishClosing()
 {
     m_unloaded = true;
     if (MainWindowHost* host = MainWindowHost::instance())
@@ -355,7 +355,7 @@ void ListWindowWidget::Form_Unload()
 void ListWindowWidget::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded)
-        Form_Unload();
+        finishClosing();
     QWidget::closeEvent(event);
 }
 
@@ -369,17 +369,17 @@ void ListWindowWidget::showEvent(QShowEvent* event)
                 const bool was = before.testFlag(Qt::WindowActive);
                 const bool is = now.testFlag(Qt::WindowActive);
                 if (is && !was)
-                    Form_Activate();
+                    refreshOnActivation();
                 else if (was && !is && !m_unloaded)
-                    Form_Deactivate();
+                    saveFilterChoices();
             });
             // The area activates a new sub-window before its list is shown: that first activation was
             // not heard, and it is the one that loads the rows.
             if (sub->windowState().testFlag(Qt::WindowActive))
-                Form_Activate();
+                refreshOnActivation();
         }
     }
-    Form_Resize();
+    layOutControls();
 }
 
 void ListWindowWidget::changeEvent(QEvent* event)
@@ -388,9 +388,9 @@ void ListWindowWidget::changeEvent(QEvent* event)
     // A list shown on its own (modally, while products are short) activates as a top-level window.
     if (event->type() == QEvent::ActivationChange && isWindow() && !m_unloaded) {
         if (isActiveWindow())
-            Form_Activate();
+            refreshOnActivation();
         else
-            Form_Deactivate();
+            saveFilterChoices();
     }
 }
 
@@ -399,7 +399,7 @@ void ListWindowWidget::changeEvent(QEvent* event)
 void ListWindowWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    Form_Resize();
+    layOutControls();
 }
 
 void ListWindowWidget::sizeColumns(ListViewControl& lv, const ColumnSet& columns)
@@ -416,7 +416,7 @@ void ListWindowWidget::widenToTexts(ListViewControl& lv)
     lv.widenColumnsToTexts(std::max(lv.viewport()->width() / 3, lv.fontMetrics().averageCharWidth() * 12));
 }
 
-void ListWindowWidget::Form_Resize()
+void ListWindowWidget::layOutControls()
 {
     if (!m_master)
         return;

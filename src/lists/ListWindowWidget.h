@@ -36,13 +36,13 @@ public:
 
     // Members the main window and other windows call by name.
     bool ref() override;
-    bool bPrint_Click() override;
-    bool Toolbar1_ButtonClick(const QString& key) override;
-    bool Form_Activate() override;
+    bool printWindow() override;
+    bool runToolbarCommand(const QString& key) override;
+    bool refreshOnActivation() override;
     QString actionsMenuName() const override;
     bool showSavedRecord(long long recordId) override;
-    void Form_Deactivate();
-    void Спр_ItemClick(int row);
+    void saveFilterChoices();
+    void fillDetailOfRow(int row);
     void SetIds();
 
     // ListWindow.
@@ -106,13 +106,13 @@ private:
     void buildControls();
     void buildToolbar();
     void shapeToolbar();
-    void Form_Unload();
+    void finishClosing();
     // Activation and filters.
     void refillFilters();
     void restoreFirstFilter();
     void restoreSecondFilter();
-    void Cm1_Click(int index);
-    void Cm1_Change(int index);
+    void applyFilterChoice(int index);
+    void applyTypedFilter(int index);
     void resetSearchToList();
     void positionOnProduct();
     void reselectSaved();
@@ -127,7 +127,7 @@ private:
     int masterSortKind() const;
     void sortMaster();
     // Layout.
-    void Form_Resize();
+    void layOutControls();
     void sizeColumns(ListViewControl& lv, const ColumnSet& columns);
     void widenToTexts(ListViewControl& lv);
     // Selection, keys, sorting.

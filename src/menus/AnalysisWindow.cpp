@@ -208,7 +208,7 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
     });
 
     resize(Twips::toPixelsX(11000), Twips::toPixelsY(8500));
-    Form_Activate();
+    refreshOnActivation();
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
@@ -250,7 +250,7 @@ void AnalysisWindow::showEvent(QShowEvent* event)
             sub->setProperty("korvelAnalysisActivation", true);
             connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
                 if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive) && !m_unloaded)
-                    Form_Activate();
+                    refreshOnActivation();
             });
         }
     }
@@ -283,7 +283,7 @@ void AnalysisWindow::paint(ListViewControl* list, const AnalysisRows& rows)
     list->setUpdatesEnabled(true);
 }
 
-bool AnalysisWindow::Form_Activate()
+bool AnalysisWindow::refreshOnActivation()
 {
     // The window system's activation right after the load's own call falls within the same second.
     const QTime now = QTime::currentTime();
@@ -391,7 +391,7 @@ bool AnalysisWindow::ref()
         const long long typeMenuId = appState().currentTypeMenuId;
         const int factor = index >= 0 ? Cm1->itemKey(index) : 0;
         DistributionResult result = DistributionRows(typeMenuId, factor);
-        const QHash<QString, QString> notes = PlanMenuNotes(typeMenuId);
+        const PlanMenuReasons notes = PlanMenuNotes(typeMenuId);
         const QStringList reasons =
             AttachFigureReasons(result.allDays, typeMenuId, factor, notes) + AttachDistributionReasons(result.allDays, notes);
         paint(Спр, result.allDays);
@@ -463,7 +463,7 @@ void AnalysisWindow::updateListStatus(ListViewControl* list)
     StatusReporter::current().setStatusText(text);
 }
 
-bool AnalysisWindow::bPrint_Click()
+bool AnalysisWindow::printWindow()
 {
     // Every analysis prints its lists once a print of them is there.
     AnalysisPrint* print = analysisPrint();

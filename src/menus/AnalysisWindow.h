@@ -52,8 +52,8 @@ public:
     QPlainTextEdit* outsideReasons = nullptr;
 
     bool ref() override;
-    bool bPrint_Click() override;
-    bool Form_Activate() override;
+    bool printWindow() override;
+    bool refreshOnActivation() override;
     // A click on row `row` (from 1) of the upper list.
     void Спр_ItemClick(int row);
     // OK: closes the window; in the product calculation it first issues the need as an expense.

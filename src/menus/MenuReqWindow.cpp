@@ -189,13 +189,13 @@ void MenuReqWindow::showEvent(QShowEvent* event)
             if (now == sub && !m_unloaded)
                 QTimer::singleShot(0, this, [this] {
                     if (!m_unloaded)
-                        Form_Activate();
+                        refreshOnActivation();
                 });
         });
     }
 }
 
-bool MenuReqWindow::Form_Activate()
+bool MenuReqWindow::refreshOnActivation()
 {
     if (m_activating)
         return true;

@@ -52,9 +52,9 @@ public:
     ~MenuReqWindow() override;
 
     bool ref() override;
-    bool Form_Activate() override;
-    bool Toolbar1_ButtonClick(const QString& key) override;
-    bool bPrint_Click() override;
+    bool refreshOnActivation() override;
+    bool runToolbarCommand(const QString& key) override;
+    bool printWindow() override;
     void Cm1_Click();
     void Cm2_Click();
     void Command1_Click();

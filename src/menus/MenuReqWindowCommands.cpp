@@ -317,7 +317,7 @@ void MenuReqWindow::recompute()
     updateCaption();
 }
 
-bool MenuReqWindow::Toolbar1_ButtonClick(const QString& key)
+bool MenuReqWindow::runToolbarCommand(const QString& key)
 {
     QString text = key;
     if (key == QStringLiteral("keySav"))
@@ -345,7 +345,7 @@ bool MenuReqWindow::Toolbar1_ButtonClick(const QString& key)
         if (storeOn && answer == MsgAnswer::Yes && went)
             afterExpense(true);
     } else if (key == QStringLiteral("Den")) {
-        bPrint_Click();
+        printWindow();
     } else if (key == QStringLiteral("keyShort")) {
         showShortages();
     } else {
@@ -379,7 +379,7 @@ bool MenuReqWindow::savedForPrint()
     return m_savedId > 0;
 }
 
-bool MenuReqWindow::bPrint_Click()
+bool MenuReqWindow::printWindow()
 {
     if (!menuReqPrintEntries().bPrint)
         return false;

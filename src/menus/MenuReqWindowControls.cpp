@@ -70,10 +70,10 @@ void MenuReqWindow::buildControls()
     m_toolbar->setGeometry(0, 0, Twips::toPixelsX(12810), Twips::toPixelsY(360));
     QAction* save = m_toolbar->addAction(QStringLiteral("Сохранить меню-требование"));
     save->setObjectName(QStringLiteral("keySav"));
-    connect(save, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("keySav")); });
+    connect(save, &QAction::triggered, this, [this] { runToolbarCommand(QStringLiteral("keySav")); });
     QAction* again = m_toolbar->addAction(QStringLiteral("Обновить МТ"));
     again->setObjectName(QStringLiteral("keyOtm"));
-    connect(again, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("keyOtm")); });
+    connect(again, &QAction::triggered, this, [this] { runToolbarCommand(QStringLiteral("keyOtm")); });
     m_den = new QToolButton(m_toolbar);
     m_den->setObjectName(QStringLiteral("Den"));
     m_den->setText(QStringLiteral("Печать"));
@@ -89,12 +89,12 @@ void MenuReqWindow::buildControls()
     }
     m_den->setMenu(m_printMenu);
     m_den->setEnabled(static_cast<bool>(menuReqPrintEntries().bPrint));
-    connect(m_den, &QToolButton::clicked, this, [this] { Toolbar1_ButtonClick(QStringLiteral("Den")); });
+    connect(m_den, &QToolButton::clicked, this, [this] { runToolbarCommand(QStringLiteral("Den")); });
     m_toolbar->addWidget(m_den);
     QAction* shortages = m_toolbar->addAction(QStringLiteral("Нехватка продуктов"));
     shortages->setObjectName(QStringLiteral("keyShort"));
     shortages->setToolTip(QStringLiteral("Потребность, остаток на складе и нехватка по каждому продукту"));
-    connect(shortages, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("keyShort")); });
+    connect(shortages, &QAction::triggered, this, [this] { runToolbarCommand(QStringLiteral("keyShort")); });
 
     // The frame with the eater-type choice, the display mode, the total and the button, on a row of its
     // own under the commands, so that neither hides the other.

@@ -60,7 +60,7 @@ PlanMenuWindow::PlanMenuWindow(QWidget* parent)
     SetListViewColumns(*m_days, {QString(), QStringLiteral("День"), QStringLiteral("id")}, {0, 0, 0});
     m_days->setColumnWidthTwips(1, 10);
     m_days->setColumnWidthTwips(3, 0);
-    Form_Activate();
+    refreshOnActivation();
     EnableGridMouseWheel(this);
     resize(900, 560);
 }
@@ -110,14 +110,14 @@ void PlanMenuWindow::showEvent(QShowEvent* event)
             if (m_unloaded)
                 return;
             if (now == sub && !wasOurs)
-                QTimer::singleShot(0, this, [this] { if (!m_unloaded) Form_Activate(); });
+                QTimer::singleShot(0, this, [this] { if (!m_unloaded) refreshOnActivation(); });
             else if (now && now != sub && wasOurs)
                 Form_Deactivate();
         });
     }
 }
 
-bool PlanMenuWindow::Form_Activate()
+bool PlanMenuWindow::refreshOnActivation()
 {
     if (m_activating)
         return true;

@@ -32,11 +32,11 @@ public:
     ~PlanMenuWindow() override;
 
     bool ref() override;
-    bool Toolbar1_ButtonClick(const QString& key) override;
-    bool Form_Activate() override;
+    bool runToolbarCommand(const QString& key) override;
+    bool refreshOnActivation() override;
     QString actionsMenuName() const override;
     // The print command: the print question for the selected plan day; false while no printer is installed.
-    bool bPrint_Click() override;
+    bool printWindow() override;
     void Спр_ItemClick(int row);
     void SetIds();
     // The grid's commands: the click on the current cell, the double-click, cut or copy of the current

@@ -90,7 +90,7 @@ void PlanMenuWindow::buildControls()
         action->setObjectName(QString::fromLatin1(b.key));
         action->setToolTip(QString::fromUtf8(b.tip));
         const QString key = QString::fromLatin1(b.key);
-        connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+        connect(action, &QAction::triggered, this, [this, key] { runToolbarCommand(key); });
     }
     // The menus of three buttons: the analyses, finding or opening the dish, and the prints (offered once
     // the printing subsystem has installed itself). A tip of "-" puts a separator after the item.

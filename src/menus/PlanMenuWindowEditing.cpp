@@ -543,7 +543,7 @@ void PlanMenuWindow::CopyPlanDay()
 
 // ---- printing ------------------------------------------------------------------------------------------
 
-bool PlanMenuWindow::bPrint_Click()
+bool PlanMenuWindow::printWindow()
 {
     if (!planMenuPrinter())
         return false;

@@ -148,7 +148,7 @@ void PlanMenuWindow::Спр2_DblClick()
         EditDish();
 }
 
-bool PlanMenuWindow::Toolbar1_ButtonClick(const QString& key)
+bool PlanMenuWindow::runToolbarCommand(const QString& key)
 {
     WriteLog(QStringLiteral("Кнопка тулбара ") + key + QStringLiteral(" (") + windowTitle() + QStringLiteral(")"));
     const bool editing = key == QLatin1String("keyAdd") || key == QLatin1String("keyEdit")
@@ -180,13 +180,13 @@ bool PlanMenuWindow::Toolbar1_ButtonClick(const QString& key)
     else if (key == QLatin1String("keyAn"))
         startAnalysis(QStringLiteral("keyAnn"));
     else if (key == QLatin1String("PrintV"))
-        bPrint_Click();
+        printWindow();
     else if (key == QLatin1String("keyDel") && m_gridViewMode)
         DeleteGridSelection();
     else if (key == QLatin1String("keyTable") || key == QLatin1String("keyMap")) {
         m_gridViewMode = key == QLatin1String("keyMap") && MenuTypeStatus(menuTypeId(), m_typeMenuStatus) == 2;
         rememberMenuType();
-        Form_Activate();
+        refreshOnActivation();
         focusWorkArea();
     } else if (key == QLatin1String("keyDel")) {
         if (m_days->hasFocus())

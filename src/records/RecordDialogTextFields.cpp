@@ -76,7 +76,7 @@ void RecordDialogWidget::onFieldEntered(int i)
     if (type == FieldText || type == FieldPassword) {
         if (QLineEdit* e = m_panel->lineEdit(i))
             QTimer::singleShot(0, e, [e] { e->selectAll(); });
-        recordSavingRules().Text1_GotFocus(*this, i);
+        recordSavingRules().reactToTextEntry(*this, i);
     } else if (type == FieldNote) {
         if (QPlainTextEdit* n = m_panel->note(i))
             n->selectAll();
@@ -106,7 +106,7 @@ void RecordDialogWidget::onFieldLeft(int i)
             holdFocusAfterRefusal(i, true);
             break;
         }
-        recordSavingRules().DT1_LostFocus(*this, i);
+        recordSavingRules().reactToDateLeft(*this, i);
         break;
     default:
         break;

@@ -73,10 +73,10 @@ RecordDialogWidget::RecordDialogWidget(QWidget* parent)
     connect(m_panel, &FieldPanel::fieldLeft, this, &RecordDialogWidget::onFieldLeft);
     connect(m_panel, &FieldPanel::comboClicked, this, &RecordDialogWidget::onComboClicked);
     connect(m_panel, &FieldPanel::comboTyped, this, &RecordDialogWidget::onComboTyped);
-    connect(m_panel, &FieldPanel::checkClicked, this, [this](int i) { recordSavingRules().Ch1_Click(*this, i); });
+    connect(m_panel, &FieldPanel::checkClicked, this, [this](int i) { recordSavingRules().reactToCheck(*this, i); });
     connect(m_panel, &FieldPanel::optionClicked, this, [this](int i) {
         if (!m_loading)
-            recordSavingRules().Option1_Click(*this, i);
+            recordSavingRules().reactToOption(*this, i);
     });
     connect(m_panel, &FieldPanel::dateChanged, this, &RecordDialogWidget::onDateChanged);
     // Ctrl+Enter is OK wherever the focus stands. The field keeps the focus, so it gets the checks of
@@ -169,7 +169,7 @@ void RecordDialogWidget::runOk()
         return;
     if (!m_ok->isEnabled())
         return;
-    const OkOutcome outcome = recordSavingRules().Ok_Click(*this);
+    const OkOutcome outcome = recordSavingRules().saveRecord(*this);
     switch (outcome) {
     case OkOutcome::Saved:
         appState().dialogResult = -1;

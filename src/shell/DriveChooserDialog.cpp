@@ -1,5 +1,6 @@
 #include "shell/DriveChooserDialog.h"
 
+#include "data/common/StoredControlNames.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/Messages.h"
 
@@ -66,11 +67,11 @@ DriveChooserDialog::DriveChooserDialog(QWidget* parent, const DriveList& driveLi
     setObjectName(StoredWindowNames::of(staticMetaObject.className()));
     setWindowTitle(QStringLiteral("Выбор диска"));
     setModal(true);
-    Frame1 = new QGroupBox(QStringLiteral("Выберите диск:"), this);
-    Drive1 = new QListWidget(Frame1);
-    Drive1->setObjectName(QStringLiteral("Drive1"));
-    auto* frameLayout = new QVBoxLayout(Frame1);
-    frameLayout->addWidget(Drive1);
+    driveFrame = new QGroupBox(QStringLiteral("Выберите диск:"), this);
+    driveChoices = new QListWidget(driveFrame);
+    driveChoices->setObjectName(StoredControlNames::of(staticMetaObject.className(), "driveChoices"));
+    auto* frameLayout = new QVBoxLayout(driveFrame);
+    frameLayout->addWidget(driveChoices);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
@@ -81,23 +82,23 @@ DriveChooserDialog::DriveChooserDialog(QWidget* parent, const DriveList& driveLi
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame1);
+    layout->addWidget(driveFrame);
     layout->addLayout(buttons);
-    connect(OKButton, &QPushButton::clicked, this, &DriveChooserDialog::OKButton_Click);
-    connect(CancelButton, &QPushButton::clicked, this, &DriveChooserDialog::CancelButton_Click);
-    Form_Load();
+    connect(OKButton, &QPushButton::clicked, this, &DriveChooserDialog::chooseDrive);
+    connect(CancelButton, &QPushButton::clicked, this, &DriveChooserDialog::cancel);
+    listDrives();
 }
 
-void DriveChooserDialog::Form_Load()
+void DriveChooserDialog::listDrives()
 {
-    Drive1->addItems(m_drives.drives());
+    driveChoices->addItems(m_drives.drives());
     // The current drive (the one of the current folder) is shown first selected.
     const QString current = m_drives.currentDrive();
     auto select = [this](const QString& drive) {
-        const QList<QListWidgetItem*> found = Drive1->findItems(drive, Qt::MatchExactly);
+        const QList<QListWidgetItem*> found = driveChoices->findItems(drive, Qt::MatchExactly);
         if (found.isEmpty())
             return false;
-        Drive1->setCurrentItem(found.first());
+        driveChoices->setCurrentItem(found.first());
         return true;
     };
     if (chosenDrive.isEmpty() || !select(chosenDrive))
@@ -105,9 +106,9 @@ void DriveChooserDialog::Form_Load()
     dialogResult = false;
 }
 
-void DriveChooserDialog::OKButton_Click()
+void DriveChooserDialog::chooseDrive()
 {
-    const QString drive = Drive1->currentItem() ? Drive1->currentItem()->text() : QString();
+    const QString drive = driveChoices->currentItem() ? driveChoices->currentItem()->text() : QString();
     if (!m_drives.isReady(drive)) {
         Messages::warning(QStringLiteral("Выбранный диск не существует, либо не готов носитель. Выберите другой диск "
                                          "или нажмите Отмена."));
@@ -118,7 +119,7 @@ void DriveChooserDialog::OKButton_Click()
     accept();
 }
 
-void DriveChooserDialog::CancelButton_Click()
+void DriveChooserDialog::cancel()
 {
     dialogResult = false;
     chosenDrive.clear();

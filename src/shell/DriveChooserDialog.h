@@ -36,15 +36,15 @@ public:
     static QString chosenDrive;
     static bool dialogResult;
 
-    QGroupBox* Frame1 = nullptr;
-    QListWidget* Drive1 = nullptr;
+    QGroupBox* driveFrame = nullptr;
+    QListWidget* driveChoices = nullptr;
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
 private:
-    void Form_Load();
-    void OKButton_Click();
-    void CancelButton_Click();
+    void listDrives();
+    void chooseDrive();
+    void cancel();
 
     const DriveList& m_drives;
 };

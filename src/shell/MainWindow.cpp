@@ -46,7 +46,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildWindow();
     registerCommands();
     applyAvailability();
-    Form_Load();
+    startWork();
 }
 
 MainWindow::~MainWindow()
@@ -84,13 +84,13 @@ void MainWindow::buildWindow()
 
     ToolbarBuilder::Result main = ToolbarBuilder::build(
         this, QStringLiteral("tbToolBar"), QStringLiteral("Панель инструментов"), ToolbarTree::mainButtons(),
-        ToolbarTree::mainMenuItems(), [this](const QString& key) { tbToolBar_ButtonClick(key); },
-        [this](const QString& key, const QString& text) { tbToolBar_ButtonMenuClick(key, text); });
+        ToolbarTree::mainMenuItems(), [this](const QString& key) { runMainToolbarCommand(key); },
+        [this](const QString& key, const QString& text) { runMainToolbarMenuItem(key, text); });
     addToolBarBreak();
     ToolbarBuilder::Result operations = ToolbarBuilder::build(
         this, QStringLiteral("Toolbar11"), QStringLiteral("Панель операций"), ToolbarTree::operationButtons(),
-        ToolbarTree::operationMenuItems(), [this](const QString& key) { Toolbar11_ButtonClick(key); },
-        [this](const QString& key, const QString&) { Toolbar11_ButtonMenuClick(key); });
+        ToolbarTree::operationMenuItems(), [this](const QString& key) { runOperationCommand(key); },
+        [this](const QString& key, const QString&) { runOperationMenuItem(key); });
     m_mainBar = main.bar;
     m_operationsBar = operations.bar;
     for (const auto* r : {&main, &operations}) {
@@ -184,7 +184,7 @@ void MainWindow::setControlEnabled(const QString& name, bool enabled)
 
 // ---- load and unload ------------------------------------------------------------------------------
 
-void MainWindow::Form_Load()
+void MainWindow::startWork()
 {
     AppState& state = appState();
     state.searchDialogWindowCode = -1;
@@ -273,13 +273,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    Form_Unload();
+    finishWork();
     m_unloaded = true;
     uninstall();
     event->accept();
 }
 
-void MainWindow::Form_Unload()
+void MainWindow::finishWork()
 {
     ignoringErrors([this] {
         SaveMainWindowPlacement(this);

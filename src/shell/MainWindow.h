@@ -42,9 +42,9 @@ public:
     bool isControlVisible(const QString& name) const;
     bool isControlEnabled(const QString& name) const;
     QToolBar* tbToolBar() const { return m_mainBar; }
-    QToolBar* Toolbar11() const { return m_operationsBar; }
+    QToolBar* operationsBar() const { return m_operationsBar; }
     QString panelText(int panel) const;                // 1 status text, 2 date, 3 time
-    QProgressBar* ProgressBar1() const { return m_progress; }
+    QProgressBar* progressBar() const { return m_progress; }
 
     // MainWindowHost
     QWidget* mainWidget() override { return this; }
@@ -69,10 +69,10 @@ public:
     void setNormsCommandsEnabled(bool enabled);
 
     // Toolbar events.
-    void tbToolBar_ButtonClick(const QString& key);
-    void tbToolBar_ButtonMenuClick(const QString& key, const QString& text);
-    void Toolbar11_ButtonClick(const QString& key);
-    void Toolbar11_ButtonMenuClick(const QString& key);
+    void runMainToolbarCommand(const QString& key);
+    void runMainToolbarMenuItem(const QString& key, const QString& text);
+    void runOperationCommand(const QString& key);
+    void runOperationMenuItem(const QString& key);
 
     // The active child window's commands, or nullptr.
     ChildWindowCommands* activeChildCommands() const;
@@ -88,13 +88,13 @@ private:
     void buildWindow();
     void registerCommands();
     void applyAvailability();
-    void Form_Load();
+    void startWork();
     void applyNormSwitch();
     void readLegalActCode();
     // The title bar: the program and the file of the working database ("Korvel - revoded.db"), the
     // program alone while no database is open.
     void showTitle();
-    void Form_Unload();
+    void finishWork();
     void uninstall();
     void command(const QString& name, std::function<void()> run);
     // A command that works only while `ready` holds (a window to act on is open).

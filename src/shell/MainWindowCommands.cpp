@@ -82,7 +82,7 @@ void MainWindow::registerCommands()
     });
     commandWhile(QStringLiteral("mnuFilePrint"), hasChildCommands, [this] {
         if (ChildWindowCommands* child = activeChildCommands())
-            child->bPrint_Click();
+            child->printWindow();
     });
     if (hooks.createNewDatabase)
         command(QStringLiteral("mnuFileCr"), [] { NewDatabaseCommand::run(); });

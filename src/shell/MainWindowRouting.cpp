@@ -63,7 +63,7 @@ ChildWindowCommands* MainWindow::activeChildCommands() const
 void MainWindow::forwardToChild(const QString& childKey)
 {
     if (ChildWindowCommands* child = activeChildCommands())
-        child->Toolbar1_ButtonClick(childKey);
+        child->runToolbarCommand(childKey);
 }
 
 QString MainWindow::toolCommand(const QString& key) const
@@ -84,7 +84,7 @@ QString MainWindow::toolMenuCommand(const QString& key) const
     return QString();
 }
 
-void MainWindow::tbToolBar_ButtonClick(const QString& key)
+void MainWindow::runMainToolbarCommand(const QString& key)
 {
     // The buttons carry no caption, so the entry is the prefix alone.
     WriteLog(QStringLiteral("Кнопка тулбара "));
@@ -93,7 +93,7 @@ void MainWindow::tbToolBar_ButtonClick(const QString& key)
         runCommand(cmd);
 }
 
-void MainWindow::tbToolBar_ButtonMenuClick(const QString& key, const QString& text)
+void MainWindow::runMainToolbarMenuItem(const QString& key, const QString& text)
 {
     WriteLog(QStringLiteral("Кнопка тулбара ") + text);
     const QString cmd = toolMenuCommand(key);
@@ -101,14 +101,14 @@ void MainWindow::tbToolBar_ButtonMenuClick(const QString& key, const QString& te
         runCommand(cmd);
 }
 
-void MainWindow::Toolbar11_ButtonClick(const QString& key)
+void MainWindow::runOperationCommand(const QString& key)
 {
     const QString cmd = toolCommand(key);
     if (!cmd.isEmpty())
         runCommand(cmd);
 }
 
-void MainWindow::Toolbar11_ButtonMenuClick(const QString& key)
+void MainWindow::runOperationMenuItem(const QString& key)
 {
     const QString cmd = toolMenuCommand(key);
     if (!cmd.isEmpty())

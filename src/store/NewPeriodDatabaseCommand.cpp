@@ -73,12 +73,12 @@ void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& sw
     if (!AskReportParameters(
             InputMenuRequirementDay, QStringLiteral("Переход на новую базу данных"),
             [&date](ReportParameterDialog& dialog) {
-                dialog.Frame3->setTitle(QStringLiteral("Остатки склада на конец дня:"));
+                dialog.dayFrame->setTitle(QStringLiteral("Остатки склада на конец дня:"));
                 // The dialog prints nothing: its button makes the new database.
-                dialog.bPrint->setText(QStringLiteral("Создать"));
-                dialog.DTPicker2->setDate(date);
+                dialog.printButton->setText(QStringLiteral("Создать"));
+                dialog.dayDate->setDate(date);
             },
-            [&date](ReportParameterDialog& dialog) { date = dialog.DTPicker2->date(); }))
+            [&date](ReportParameterDialog& dialog) { date = dialog.dayDate->date(); }))
         return;
 
     const QFileInfo current(source->path());

@@ -158,23 +158,23 @@ void askPeriodAndEaterType(const QString& title, const std::function<void(long l
         // What the month's ration reports show and what to do about them is told in the dietitian's chapter.
         ManualHelp::setChapter(&dialog, ManualChapters::DietitianWeek);
         const QDate today = QDate::currentDate();
-        dialog.DTP3->setDate(QDate(today.year(), today.month(), 1));
-        dialog.DTP1->setDate(today);
+        dialog.stockFromDate->setDate(QDate(today.year(), today.month(), 1));
+        dialog.stockToDate->setDate(today);
         // Quantities per eater, no sums: the boxes of the statements stay out of sight, ticked for the OK.
-        for (QCheckBox* box : {dialog.Check1, dialog.Check2}) {
+        for (QCheckBox* box : {dialog.includeSumsCheck, dialog.includeQuantitiesCheck}) {
             box->setChecked(true);
             box->setVisible(false);
         }
-        dialog.Label7->setVisible(false);
-        dialog.Label6->setText(QStringLiteral("Питающиеся:"));
-        dialog.Label6->adjustSize();
-        const int left = dialog.Label6->x() + dialog.Label6->width() + 6;
-        const int right = dialog.Frame4->width() - 8;
-        dialog.Cmb1->setGeometry(left, dialog.Cmb1->y(), right - left, dialog.Cmb1->height());
-        dialog.Cmb1->addItem(QStringLiteral("Все"));
-        dialog.Cmb1->setItemKey(0, 0);
-        FillList(*dialog.Cmb1, ListEaterTypes, true);
-        dialog.Cmb1->setCurrentIndex(0);
+        dialog.includeLabel->setVisible(false);
+        dialog.storeLabel->setText(QStringLiteral("Питающиеся:"));
+        dialog.storeLabel->adjustSize();
+        const int left = dialog.storeLabel->x() + dialog.storeLabel->width() + 6;
+        const int right = dialog.stockReportFrame->width() - 8;
+        dialog.storeCombo->setGeometry(left, dialog.storeCombo->y(), right - left, dialog.storeCombo->height());
+        dialog.storeCombo->addItem(QStringLiteral("Все"));
+        dialog.storeCombo->setItemKey(0, 0);
+        FillList(*dialog.storeCombo, ListEaterTypes, true);
+        dialog.storeCombo->setCurrentIndex(0);
     };
     if (AskReportParameters(InputStockReportOptions, title, prepare))
         print(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd);

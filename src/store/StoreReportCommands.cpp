@@ -41,16 +41,16 @@ bool askStoreReport(int code, const QString& title, const std::function<void(Rep
 // The stores of the report parameter dialog, the store of the balances list chosen when there is one.
 void fillStores(ReportParameterDialog& dialog, bool withAll)
 {
-    FillList(*dialog.Cmb1, ListStores);
+    FillList(*dialog.storeCombo, ListStores);
     if (withAll) {
-        dialog.Cmb1->addItem(QStringLiteral("Все склады"));
-        dialog.Cmb1->setItemKey(dialog.Cmb1->count() - 1, 0);
+        dialog.storeCombo->addItem(QStringLiteral("Все склады"));
+        dialog.storeCombo->setItemKey(dialog.storeCombo->count() - 1, 0);
     }
-    int chosen = dialog.Cmb1->count() > 0 ? 0 : -1;
-    for (int i = 0; i < dialog.Cmb1->count(); ++i)
-        if (dialog.Cmb1->itemKey(i) == appState().currentStoreId && appState().currentStoreId > 0)
+    int chosen = dialog.storeCombo->count() > 0 ? 0 : -1;
+    for (int i = 0; i < dialog.storeCombo->count(); ++i)
+        if (dialog.storeCombo->itemKey(i) == appState().currentStoreId && appState().currentStoreId > 0)
             chosen = i;
-    dialog.Cmb1->setCurrentIndex(chosen);
+    dialog.storeCombo->setCurrentIndex(chosen);
 }
 
 }  // namespace
@@ -61,20 +61,20 @@ namespace {
 // offers "Все склады" too.
 void prepareOneDate(ReportParameterDialog& dialog, bool withAll = false)
 {
-    dialog.Label5->setText(QStringLiteral("Дата:"));
-    dialog.Label4->setVisible(false);
-    dialog.DTP3->setVisible(false);
-    dialog.Label3->setText(QStringLiteral("На:"));
-    dialog.DTP3->setDate(QDate::currentDate());
-    dialog.DTP1->setDate(QDate::currentDate());
+    dialog.stockPeriodLabel->setText(QStringLiteral("Дата:"));
+    dialog.stockFromLabel->setVisible(false);
+    dialog.stockFromDate->setVisible(false);
+    dialog.stockToLabel->setText(QStringLiteral("На:"));
+    dialog.stockFromDate->setDate(QDate::currentDate());
+    dialog.stockToDate->setDate(QDate::currentDate());
     fillStores(dialog, withAll);
-    dialog.Cmb1_Click();
+    dialog.fillProductsOfStore();
 }
 
 // A paper that always has both quantities and sums: the two ticks are set and cannot be taken off.
 void keepQuantitiesAndSums(ReportParameterDialog& dialog)
 {
-    for (QCheckBox* box : {dialog.Check1, dialog.Check2}) {
+    for (QCheckBox* box : {dialog.includeSumsCheck, dialog.includeQuantitiesCheck}) {
         box->setChecked(true);
         box->setEnabled(false);
     }
@@ -89,8 +89,8 @@ QDate monthStart()
 // The period the report parameter dialog offers first: this month up to today.
 void offerThisMonth(ReportParameterDialog& dialog)
 {
-    dialog.DTP3->setDate(monthStart());
-    dialog.DTP1->setDate(QDate::currentDate());
+    dialog.stockFromDate->setDate(monthStart());
+    dialog.stockToDate->setDate(QDate::currentDate());
 }
 
 QList<long long> chosenProducts()
@@ -108,7 +108,7 @@ void StoreBalancesCommand()
         [](ReportParameterDialog& dialog) {
             prepareOneDate(dialog, true);
         },
-        [](ReportParameterDialog& dialog) { PrintStoreBalances(appState().selectedId, dialog.DTP1->date(), chosenProducts()); });
+        [](ReportParameterDialog& dialog) { PrintStoreBalances(appState().selectedId, dialog.stockToDate->date(), chosenProducts()); });
 }
 
 void StoreMovementJournalCommand()
@@ -118,7 +118,7 @@ void StoreMovementJournalCommand()
         [](ReportParameterDialog& dialog) {
             offerThisMonth(dialog);
             fillStores(dialog, false);
-            dialog.Cmb1_Click();
+            dialog.fillProductsOfStore();
         },
         [](ReportParameterDialog&) {
             const AppState& app = appState();
@@ -181,7 +181,7 @@ void StoreStockStatementCommand()
         [](ReportParameterDialog& dialog) {
             prepareOneDate(dialog);
         },
-        [](ReportParameterDialog& dialog) { PrintStoreStockStatement(appState().selectedId, dialog.DTP1->date()); });
+        [](ReportParameterDialog& dialog) { PrintStoreStockStatement(appState().selectedId, dialog.stockToDate->date()); });
 }
 
 namespace {
@@ -202,11 +202,11 @@ void askOtherReport(const QString& title, const std::function<void(ReportParamet
 
 void hideChoices(ReportParameterDialog& dialog)
 {
-    dialog.Check1->setChecked(true);
-    dialog.Check2->setChecked(true);
-    dialog.Label7->setVisible(false);
-    dialog.Check1->setVisible(false);
-    dialog.Check2->setVisible(false);
+    dialog.includeSumsCheck->setChecked(true);
+    dialog.includeQuantitiesCheck->setChecked(true);
+    dialog.includeLabel->setVisible(false);
+    dialog.includeSumsCheck->setVisible(false);
+    dialog.includeQuantitiesCheck->setVisible(false);
 }
 
 void preparePeriodAndStore(ReportParameterDialog& dialog, bool withAll)
@@ -219,12 +219,12 @@ void preparePeriodAndStore(ReportParameterDialog& dialog, bool withAll)
 // One day and one store: the period's start is not asked.
 void prepareDayAndStore(ReportParameterDialog& dialog)
 {
-    dialog.Label5->setText(QStringLiteral("Дата:"));
-    dialog.Label4->setVisible(false);
-    dialog.DTP3->setVisible(false);
-    dialog.Label3->setText(QStringLiteral("На:"));
-    dialog.DTP3->setDate(QDate(2000, 1, 1));
-    dialog.DTP1->setDate(QDate::currentDate());
+    dialog.stockPeriodLabel->setText(QStringLiteral("Дата:"));
+    dialog.stockFromLabel->setVisible(false);
+    dialog.stockFromDate->setVisible(false);
+    dialog.stockToLabel->setText(QStringLiteral("На:"));
+    dialog.stockFromDate->setDate(QDate(2000, 1, 1));
+    dialog.stockToDate->setDate(QDate::currentDate());
     hideChoices(dialog);
     fillStores(dialog, false);
 }
@@ -257,20 +257,20 @@ void StoreAccumulationCommand(bool receipts, bool runningTotal)
         title,
         [](ReportParameterDialog& dialog) {
             offerThisMonth(dialog);
-            dialog.Label7->setText(QStringLiteral("Количество в колонках:"));
-            dialog.Check1->setText(QStringLiteral("по дням"));
-            dialog.Check2->setText(QStringLiteral("по поставщикам"));
-            for (QCheckBox* box : {dialog.Check1, dialog.Check2})
+            dialog.includeLabel->setText(QStringLiteral("Количество в колонках:"));
+            dialog.includeSumsCheck->setText(QStringLiteral("по дням"));
+            dialog.includeQuantitiesCheck->setText(QStringLiteral("по поставщикам"));
+            for (QCheckBox* box : {dialog.includeSumsCheck, dialog.includeQuantitiesCheck})
                 box->resize(box->sizeHint().expandedTo(box->size()));
-            dialog.Check1->setChecked(true);
-            dialog.Check2->setChecked(false);
+            dialog.includeSumsCheck->setChecked(true);
+            dialog.includeQuantitiesCheck->setChecked(false);
             fillStores(dialog, true);
         },
         [receipts](ReportParameterDialog& dialog) {
             const AppState& app = appState();
-            if (dialog.Check1->isChecked())
+            if (dialog.includeSumsCheck->isChecked())
                 PrintStoreAccumulation(app.selectedId, app.periodStart, app.periodEnd, receipts, false);
-            if (dialog.Check2->isChecked())
+            if (dialog.includeQuantitiesCheck->isChecked())
                 PrintStoreAccumulationBySupplier(app.selectedId, app.periodStart, app.periodEnd, receipts);
         });
 }
@@ -307,13 +307,13 @@ void StoreSupplierCardCommand()
         [](ReportParameterDialog& dialog) {
             offerThisMonth(dialog);
             hideChoices(dialog);
-            dialog.Label6->setText(QStringLiteral("Поставщик:"));
-            dialog.Label6->resize(dialog.Label6->sizeHint().expandedTo(dialog.Label6->size()));
-            const QRect combo = dialog.Cmb1->geometry();
-            const int left = dialog.Label6->geometry().right() + 8;
-            dialog.Cmb1->setGeometry(left, combo.top(), std::max(combo.right() - left, 120), combo.height());
-            FillList(*dialog.Cmb1, ListSuppliers);
-            dialog.Cmb1->setCurrentIndex(dialog.Cmb1->count() > 0 ? 0 : -1);
+            dialog.storeLabel->setText(QStringLiteral("Поставщик:"));
+            dialog.storeLabel->resize(dialog.storeLabel->sizeHint().expandedTo(dialog.storeLabel->size()));
+            const QRect combo = dialog.storeCombo->geometry();
+            const int left = dialog.storeLabel->geometry().right() + 8;
+            dialog.storeCombo->setGeometry(left, combo.top(), std::max(combo.right() - left, 120), combo.height());
+            FillList(*dialog.storeCombo, ListSuppliers);
+            dialog.storeCombo->setCurrentIndex(dialog.storeCombo->count() > 0 ? 0 : -1);
         },
         [](ReportParameterDialog&) {
             const AppState& app = appState();
@@ -332,7 +332,7 @@ void StoreInventoryCommand()
         [](ReportParameterDialog& dialog) {
             const long long store = chosenStore();
             if (store > 0)
-                InventoryCountDialog::run(store, storeName(store), dialog.DTP1->date(), DialogParent::current());
+                InventoryCountDialog::run(store, storeName(store), dialog.stockToDate->date(), DialogParent::current());
         });
 }
 
@@ -343,7 +343,7 @@ void StoreComparisonCommand()
         [](ReportParameterDialog& dialog) {
             const long long store = chosenStore();
             if (store > 0)
-                PrintStoreComparison(store, dialog.DTP1->date());
+                PrintStoreComparison(store, dialog.stockToDate->date());
         });
 }
 
@@ -352,8 +352,8 @@ void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& p
     askStoreReport(
         InputChoosePeriod, QStringLiteral("Журнал учета движения товаров на складе"),
         [](ReportParameterDialog& dialog) {
-            dialog.DT1->setDate(monthStart());
-            dialog.DT2->setDate(QDate::currentDate());
+            dialog.periodFromDate->setDate(monthStart());
+            dialog.periodToDate->setDate(QDate::currentDate());
         },
         [storeId, productIds](ReportParameterDialog&) {
             PrintStoreMovementJournal(storeId, productIds, appState().periodStart, appState().periodEnd);
@@ -367,7 +367,7 @@ void StoreTransferNoteCommand()
         [](ReportParameterDialog& dialog) {
             preparePeriodAndStore(dialog, false);
             // Notes are printed for a day as a rule.
-            dialog.DTP3->setDate(QDate::currentDate());
+            dialog.stockFromDate->setDate(QDate::currentDate());
         },
         [](ReportParameterDialog&) {
             const long long store = chosenStore();

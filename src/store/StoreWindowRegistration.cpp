@@ -32,9 +32,9 @@ void RegisterStoreDocumentEditor()
         app.dialogResult = false;
         app.windowCode = InputChooseFromList;
         ReportParameterDialog dialog;
-        FillList(*dialog.Cm1, ListDayMenuRequirements);
-        if (dialog.Cm1->count() > 0)
-            dialog.Cm1->setCurrentIndex(0);
+        FillList(*dialog.listCombo, ListDayMenuRequirements);
+        if (dialog.listCombo->count() > 0)
+            dialog.listCombo->setCurrentIndex(0);
         dialog.prepareChooser(QStringLiteral("Выберите меню-требование"), QStringLiteral("Меню-требования"));
         dialog.exec();
         chosen = app.selectedId;

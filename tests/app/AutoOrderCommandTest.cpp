@@ -258,8 +258,8 @@ TEST(AutoOrderCommand, WithEveryStoreEachProductIsOrderedForTheStoreItIsKeptIn)
                 if (c.namedForSalt != 0)
                     whenModal<ReportParameterDialog>([&](ReportParameterDialog* question) {
                         asked = true;
-                        question->Cm1->setCurrentIndex(question->Cm1->findKey(static_cast<int>(c.namedForSalt)));
-                        QTest::mouseClick(question->bPrint, Qt::LeftButton);
+                        question->listCombo->setCurrentIndex(question->listCombo->findKey(static_cast<int>(c.namedForSalt)));
+                        QTest::mouseClick(question->printButton, Qt::LeftButton);
                     });
                 whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
                     order = editor->state().documentId;

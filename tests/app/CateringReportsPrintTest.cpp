@@ -49,7 +49,7 @@ protected:
         EXPECT_TRUE(action->isEnabled()) << saved.toStdString();
         whenModal<ReportParameterDialog>([answer](ReportParameterDialog* dialog) {
             answer(dialog);
-            dialog->bPrint_Click();
+            dialog->confirm();
         });
         action->trigger();
         QApplication::processEvents();
@@ -72,9 +72,9 @@ protected:
 // Chooses the eater type in the dialog's list (the store list of the store statements).
 void chooseEaterType(ReportParameterDialog* dialog, long long type)
 {
-    for (int i = 0; i < dialog->Cmb1->count(); ++i)
-        if (dialog->Cmb1->itemKey(i) == type)
-            dialog->Cmb1->setCurrentIndex(i);
+    for (int i = 0; i < dialog->storeCombo->count(); ++i)
+        if (dialog->storeCombo->itemKey(i) == type)
+            dialog->storeCombo->setCurrentIndex(i);
 }
 
 }  // namespace
@@ -103,12 +103,12 @@ TEST_F(CateringReportsPrint, TheRationControlStatementsPrintTheGramsPerEaterBesi
         ASSERT_NE(action, nullptr);
         const QString file = print(action, title + QStringLiteral(" с %1 по %1").arg(dayText(kDay)), [&](ReportParameterDialog* d) {
             EXPECT_EQ(d->windowTitle(), title);
-            EXPECT_GE(d->Label6->width(), d->Label6->sizeHint().width());
-            EXPECT_LE(d->Cmb1->geometry().right(), d->Frame4->width());
-            EXPECT_EQ(d->Cmb1->itemText(0), QStringLiteral("Все"));
-            EXPECT_FALSE(d->Check1->isVisible());
-            d->DTP3->setDate(kDay);
-            d->DTP1->setDate(kDay);
+            EXPECT_GE(d->storeLabel->width(), d->storeLabel->sizeHint().width());
+            EXPECT_LE(d->storeCombo->geometry().right(), d->stockReportFrame->width());
+            EXPECT_EQ(d->storeCombo->itemText(0), QStringLiteral("Все"));
+            EXPECT_FALSE(d->includeSumsCheck->isVisible());
+            d->stockFromDate->setDate(kDay);
+            d->stockToDate->setDate(kDay);
             chooseEaterType(d, type.id);
         });
         auto book = Workbook::open(file);
@@ -148,9 +148,9 @@ TEST_F(CateringReportsPrint, TheRationControlStatementsPrintTheGramsPerEaterBesi
         msgs.expect(QStringLiteral("С 01.01.2025 по 31.01.2025 нет ни меню на день с количеством питающихся, ни расхода продуктов на "
                                    "питающихся."));
         whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
-            d->DTP3->setDate(QDate(2025, 1, 31));   // typed the wrong way round
-            d->DTP1->setDate(QDate(2025, 1, 1));
-            d->bPrint_Click();
+            d->stockFromDate->setDate(QDate(2025, 1, 31));   // typed the wrong way round
+            d->stockToDate->setDate(QDate(2025, 1, 1));
+            d->confirm();
         });
         main->menuItem(QStringLiteral("mnuVedKon1"))->trigger();
         QApplication::processEvents();
@@ -175,8 +175,8 @@ TEST_F(CateringReportsPrint, TheChemicalCompositionReportsPrintEachIndicatorBesi
         QAction* action = gross ? main->menuItem(QStringLiteral("mnuSostav1")) : main->toolMenuItem(QStringLiteral("keyNet"));
         ASSERT_NE(action, nullptr);
         const QString file = print(action, title + QStringLiteral(" с %1 по %1").arg(dayText(kDay)), [](ReportParameterDialog* d) {
-            d->DTP3->setDate(kDay);
-            d->DTP1->setDate(kDay);
+            d->stockFromDate->setDate(kDay);
+            d->stockToDate->setDate(kDay);
         });
         auto book = Workbook::open(file);
         ASSERT_TRUE(book);
@@ -224,8 +224,8 @@ TEST_F(CateringReportsPrint, TheBookOfMaterialValuesKeepsALinePerProductAndPrice
     ASSERT_FALSE(pages.empty());
     const QString name = QStringLiteral("Книга учета материальных ценностей с %1 по %2").arg(dayText(from), dayText(kDay));
     const QString file = print(main->menuItem(QStringLiteral("MnuBookUschOtch")), name, [&](ReportParameterDialog* d) {
-        d->DTP3->setDate(from);
-        d->DTP1->setDate(kDay);
+        d->stockFromDate->setDate(from);
+        d->stockToDate->setDate(kDay);
     });
     EXPECT_TRUE(main->menuItem(QStringLiteral("MnuBookUsch"))->isEnabled());
     auto book = Workbook::open(file);

@@ -51,9 +51,9 @@ TEST_F(ChildDaysReportPrint, TheMenuItemPrintsTheEatersOfEachDayAndTheChildDays)
     ASSERT_TRUE(item->isEnabled());
     const auto run = [&](const QDate& a, const QDate& b) {
         whenModal<ReportParameterDialog>([a, b](ReportParameterDialog* dialog) {
-            dialog->DT1->setDate(a);
-            dialog->DT2->setDate(b);
-            dialog->bPrint_Click();
+            dialog->periodFromDate->setDate(a);
+            dialog->periodToDate->setDate(b);
+            dialog->confirm();
         });
         item->trigger();
         QApplication::processEvents();
@@ -131,9 +131,9 @@ TEST_F(ChildDaysReportPrint, TheCostOfAChildDayIsPrintedAsTheCalculationGivesIt)
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + name);
         whenModal<ReportParameterDialog>([day](ReportParameterDialog* dialog) {
-            dialog->DT1->setDate(day);
-            dialog->DT2->setDate(day);
-            dialog->bPrint_Click();
+            dialog->periodFromDate->setDate(day);
+            dialog->periodToDate->setDate(day);
+            dialog->confirm();
         });
         item->trigger();
         QApplication::processEvents();

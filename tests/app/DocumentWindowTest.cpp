@@ -70,7 +70,7 @@ TEST_F(DocumentWindow, AMenuRequirementOpenedAgainBringsItsWindowForwardAndCompu
     QPointer<ListWindowWidget> journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
     ASSERT_TRUE(journal);
     select(*journal, document);
-    journal->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+    journal->runToolbarCommand(QStringLiteral("keyEdit"));
     settle();
     ASSERT_EQ(menuRequirementWindows(main).size(), 1);
     QMdiSubWindow* first = menuRequirementWindows(main).first();
@@ -79,7 +79,7 @@ TEST_F(DocumentWindow, AMenuRequirementOpenedAgainBringsItsWindowForwardAndCompu
     // Back to the journal, the same document opened again.
     main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(journal->parentWidget()));
     select(*journal, document);
-    journal->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+    journal->runToolbarCommand(QStringLiteral("keyEdit"));
     settle();
     EXPECT_EQ(menuRequirementWindows(main), QList<QMdiSubWindow*>{first});
     EXPECT_EQ(main.mdiArea()->activeSubWindow(), first);

@@ -56,7 +56,7 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [] {
             if (auto* dialog = qobject_cast<OptionListDialog*>(QApplication::activeModalWidget()))
-                dialog->OKButton_Click();
+                dialog->keepChoice();
         });
         m_timer.start(5);
     }
@@ -193,7 +193,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         appState().windowCode = code;
         ListWindowWidget list;
         list.show();
-        list.Form_Activate();
+        list.refreshOnActivation();
         // Journals of documents show the sample month.
         if (list.picker(0) && list.picker(1) && list.picker(0)->isVisible()) {
             list.picker(0)->setDate(ShippedDatabase::kSampleDay.addDays(-31));
@@ -203,10 +203,10 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         // The costing card asks its price basis first.
         if (code == KindTechCards)
             whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
-                d->Combo4->setCurrentIndex(0);
-                d->bPrint->click();
+                d->priceBasisCombo->setCurrentIndex(0);
+                d->printButton->click();
             });
-        list.bPrint_Click();
+        list.printWindow();
         QApplication::processEvents();
         files << newPrints(seen);
     }
@@ -215,7 +215,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         appState().windowCode = KindDishes;
         ListWindowWidget dishes;
         dishes.show();
-        dishes.Form_Activate();
+        dishes.refreshOnActivation();
         dishes.printMenuItem(QStringLiteral("HimSostav"))->trigger();
         QApplication::processEvents();
         files << newPrints(seen);
@@ -276,11 +276,11 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
                              "mnuVedKon1", "mnuSostav", "mnuSostav1", "mnuVedPOKUD", "mnuVedROKUD", "mnuVedPos", "mnuCardPost", "mnuNaklSkl"}) {
         SCOPED_TRACE(item);
         whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
-            d->DTP3->setDate(ShippedDatabase::kSampleDay.addDays(-30));
-            d->DTP1->setDate(ShippedDatabase::kSampleDay);
-            d->Check1->setChecked(true);
-            d->Check2->setChecked(true);
-            d->bPrint_Click();
+            d->stockFromDate->setDate(ShippedDatabase::kSampleDay.addDays(-30));
+            d->stockToDate->setDate(ShippedDatabase::kSampleDay);
+            d->includeSumsCheck->setChecked(true);
+            d->includeQuantitiesCheck->setChecked(true);
+            d->confirm();
             if (d->isVisible())
                 d->reject();
         });
@@ -303,13 +303,13 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         lines.push_back(counted);
         SaveStoreInventory(database, store, ShippedDatabase::kSampleDay, lines);
         whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
-            d->DTP1->setDate(ShippedDatabase::kSampleDay);
+            d->stockToDate->setDate(ShippedDatabase::kSampleDay);
             whenModal<InventoryCountDialog>([](InventoryCountDialog* w) {
                 w->printButton()->click();
                 w->comparisonButton()->click();
                 w->close();
             });
-            d->bPrint_Click();
+            d->confirm();
         });
         main->menuItem(QStringLiteral("mnuInVed"))->trigger();
         QApplication::processEvents();
@@ -318,17 +318,17 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
 
     // The child-days of the sample month and the cost of a child-day against the plan.
     whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
-        d->DT1->setDate(ShippedDatabase::kSampleDay.addDays(-30));
-        d->DT2->setDate(ShippedDatabase::kSampleDay);
-        d->bPrint_Click();
+        d->periodFromDate->setDate(ShippedDatabase::kSampleDay.addDays(-30));
+        d->periodToDate->setDate(ShippedDatabase::kSampleDay);
+        d->confirm();
     });
     main->menuItem(QStringLiteral("mnuOtchDetodni"))->trigger();
     QApplication::processEvents();
     files << newPrints(seen);
     whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
-        d->DT1->setDate(ShippedDatabase::kSampleDay.addDays(-30));
-        d->DT2->setDate(ShippedDatabase::kSampleDay);
-        d->bPrint_Click();
+        d->periodFromDate->setDate(ShippedDatabase::kSampleDay.addDays(-30));
+        d->periodToDate->setDate(ShippedDatabase::kSampleDay);
+        d->confirm();
     });
     main->menuItem(QStringLiteral("mnuAnDD"))->trigger();
     QApplication::processEvents();

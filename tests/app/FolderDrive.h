@@ -21,7 +21,7 @@ private:
 inline void chooseTheDrive()
 {
     whenModal<DriveChooserDialog>([](DriveChooserDialog* chooser) {
-        chooser->Drive1->setCurrentRow(0);
+        chooser->driveChoices->setCurrentRow(0);
         chooser->OKButton->click();
     });
 }

@@ -217,13 +217,13 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         ASSERT_FALSE(received.empty());
         for (const bool per100 : {true, false}) {
             whenModal<ReportParameterDialog>([per100](ReportParameterDialog* dialog) {
-                for (int i = 0; i < dialog->Combo4->count(); ++i)
-                    if (dialog->Combo4->itemKey(i) == (per100 ? 1 : 0))
-                        dialog->Combo4->setCurrentIndex(i);
-                dialog->Combo4_Click();
-                dialog->DTPicker3->setDate(QDate(2026, 9, 1));
-                dialog->Combo5->setCurrentIndex(dialog->Combo5->count() - 1);
-                dialog->bPrint->click();
+                for (int i = 0; i < dialog->priceBasisCombo->count(); ++i)
+                    if (dialog->priceBasisCombo->itemKey(i) == (per100 ? 1 : 0))
+                        dialog->priceBasisCombo->setCurrentIndex(i);
+                dialog->applyPriceBasis();
+                dialog->costingDate->setDate(QDate(2026, 9, 1));
+                dialog->costingStoreCombo->setCurrentIndex(dialog->costingStoreCombo->count() - 1);
+                dialog->printButton->click();
             });
             {
                 ScriptedMessages msgs;
@@ -487,9 +487,9 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
     for (const auto& j : journals) {
         SCOPED_TRACE(j.item);
         whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
-            dialog->DT1->setDate(from);
-            dialog->DT2->setDate(to);
-            dialog->bPrint->click();
+            dialog->periodFromDate->setDate(from);
+            dialog->periodToDate->setDate(to);
+            dialog->printButton->click();
         });
         {
             ScriptedMessages msgs;
@@ -567,9 +567,9 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
     }
     // A period without documents says so and saves nothing.
     whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
-        dialog->DT1->setDate(QDate(2025, 1, 1));
-        dialog->DT2->setDate(QDate(2025, 1, 31));
-        dialog->bPrint->click();
+        dialog->periodFromDate->setDate(QDate(2025, 1, 1));
+        dialog->periodToDate->setDate(QDate(2025, 1, 31));
+        dialog->printButton->click();
     });
     {
         ScriptedMessages msgs;
@@ -624,9 +624,9 @@ TEST_F(KitchenPapers, TheStaffJournalsPrintTheFormsOfTheSanitaryRules)
         SCOPED_TRACE(j.item);
         if (j.period)
             whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
-                dialog->DT1->setDate(from);
-                dialog->DT2->setDate(to);
-                dialog->bPrint->click();
+                dialog->periodFromDate->setDate(from);
+                dialog->periodToDate->setDate(to);
+                dialog->printButton->click();
             });
         {
             ScriptedMessages msgs;
@@ -725,9 +725,9 @@ TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
     for (const auto& j : journals) {
         SCOPED_TRACE(j.item);
         whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
-            dialog->DT1->setDate(from);
-            dialog->DT2->setDate(to);
-            dialog->bPrint->click();
+            dialog->periodFromDate->setDate(from);
+            dialog->periodToDate->setDate(to);
+            dialog->printButton->click();
         });
         {
             ScriptedMessages msgs;
@@ -1002,7 +1002,7 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
     for (const char* item : {"mnuPM", "mnuAnKall", "mnuPMPovtor", "mnuAnProdCard"}) {
         SCOPED_TRACE(item);
         // The plan-menu to analyse: the one the chooser offers.
-        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
         {
             ScriptedMessages msgs;
             msgs.refuseUnexpected();

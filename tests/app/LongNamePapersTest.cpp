@@ -238,7 +238,7 @@ void expectThePapersShowTheWholeName(bool school)
 
     // The distribution of nutrients and energy over the meals, from its window.
     {
-        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
         main->menuItem(QStringLiteral("mnuAnKall"))->trigger();
         QApplication::processEvents();
         AnalysisWindow* window = ActiveChildWindow<AnalysisWindow>(*main);
@@ -396,7 +396,7 @@ TEST_F(LongNameSchoolPapers, ACostingCardOfADishWithoutOutputsIsNamedForWhatItHo
     };
     const qsizetype before = byOutputs();
     {
-        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("нет выходов ни для одного типа довольствующихся"));
         msgs.expect(QStringLiteral("Печатная форма калькуляционной карточки выполнена и сохранена в файле"));

@@ -175,11 +175,11 @@ TEST_F(NewDatabase, KindergartenOnlyWithItsPlanMenu)
     messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));   // no school folder, named once
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
     ASSERT_TRUE(create([](NewDatabaseParametersDialog& dialog) {
-        EXPECT_TRUE(dialog.Check2->isEnabled()) << "the shipped kindergarten package holds plan-menus";
-        EXPECT_FALSE(dialog.Check1->isEnabled());
-        EXPECT_FALSE(dialog.ChEx->isChecked()) << "examples only when asked for";
-        EXPECT_EQ(dialog.Cm1->selectedKey(-1), 2) << "the stay the ready menu is made for is offered first";
-        dialog.Command1->click();
+        EXPECT_TRUE(dialog.kindergartenPlanMenuCheck->isEnabled()) << "the shipped kindergarten package holds plan-menus";
+        EXPECT_FALSE(dialog.schoolPlanMenuCheck->isEnabled());
+        EXPECT_FALSE(dialog.sampleDocumentsCheck->isChecked()) << "examples only when asked for";
+        EXPECT_EQ(dialog.stayCombo->selectedKey(-1), 2) << "the stay the ready menu is made for is offered first";
+        dialog.okButton->click();
     }));
     EXPECT_EQ(m_seen, (QStringList{QStringLiteral("OptionListDialog"), QStringLiteral("NewDatabaseParametersDialog")}));
     open();
@@ -217,9 +217,9 @@ TEST_F(NewDatabase, ExamplesAskedForAreTheInstitutionsOwnDatedInThePastAndRemova
     messages.expect(QStringLiteral("нет ни одного подходящего файла"));   // no kindergarten collection
     messages.expect(QStringLiteral("Будут добавлены примеры документов"));
     ASSERT_TRUE(create([](NewDatabaseParametersDialog& dialog) {
-        EXPECT_TRUE(dialog.Check1->isEnabled());
-        dialog.ChEx->setChecked(true);
-        dialog.Command1->click();
+        EXPECT_TRUE(dialog.schoolPlanMenuCheck->isEnabled());
+        dialog.sampleDocumentsCheck->setChecked(true);
+        dialog.okButton->click();
     }));
     open();
     // A school's file names a school until the user names the organisation: its papers never say «Детский сад».
@@ -295,14 +295,14 @@ TEST_F(NewDatabase, EveryStayGetsItsOwnReadyMenuAndAStayWithoutOneIsToldWhy)
         ScriptedMessages messages;
         messages.refuseUnexpected();
         ASSERT_TRUE(create([&c](NewDatabaseParametersDialog& dialog) {
-            dialog.CmPrAct->selectKey(c.act);
-            dialog.Cm1->selectKey(c.stay);
-            dialog.ChP->setChecked(c.compactSnack);
-            EXPECT_EQ(dialog.Check2->isEnabled(), c.note == nullptr);
-            EXPECT_EQ(dialog.Check2->isChecked(), c.note == nullptr);
+            dialog.kindergartenActCombo->selectKey(c.act);
+            dialog.stayCombo->selectKey(c.stay);
+            dialog.compactSnackCheck->setChecked(c.compactSnack);
+            EXPECT_EQ(dialog.kindergartenPlanMenuCheck->isEnabled(), c.note == nullptr);
+            EXPECT_EQ(dialog.kindergartenPlanMenuCheck->isChecked(), c.note == nullptr);
             if (c.note)
-                EXPECT_TRUE(dialog.LbDsMenu->text().contains(QString::fromUtf8(c.note))) << dialog.LbDsMenu->text().toStdString();
-            dialog.Command1->click();
+                EXPECT_TRUE(dialog.kindergartenMenuNote->text().contains(QString::fromUtf8(c.note))) << dialog.kindergartenMenuNote->text().toStdString();
+            dialog.okButton->click();
         }));
         QString summary;
         for (const QString& text : messages.shown())
@@ -339,13 +339,13 @@ TEST_F(NewDatabase, KindergartenAndSchoolUnderTheAmendedActWithoutPlanMenus)
     ScriptedMessages messages;
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
     ASSERT_TRUE(create([](NewDatabaseParametersDialog& dialog) {
-        dialog.CmPrAct->selectKey(4);
-        dialog.CmPrActSch->selectKey(3);
-        dialog.Check2->setChecked(false);
-        dialog.Check1->setChecked(false);
-        dialog.ChPr->setChecked(true);
-        dialog.CmCh->selectKey(2);
-        dialog.Command1->click();
+        dialog.kindergartenActCombo->selectKey(4);
+        dialog.schoolActCombo->selectKey(3);
+        dialog.kindergartenPlanMenuCheck->setChecked(false);
+        dialog.schoolPlanMenuCheck->setChecked(false);
+        dialog.extendedDayCheck->setChecked(true);
+        dialog.extendedDayCombo->selectKey(2);
+        dialog.okButton->click();
     }));
     open();
     const QString inf = QStringLiteral("select * from inf");
@@ -368,7 +368,7 @@ TEST_F(NewDatabase, CancelOrAFailingPackageLeavesNoFile)
         // Cancelled at the first start: the user is told that nothing was made and what comes next.
         messages.expect(QStringLiteral("база данных не создана, программа будет закрыта. При следующем запуске программа "
                                        "снова предложит создать базу данных."));
-        EXPECT_FALSE(create([](NewDatabaseParametersDialog& dialog) { dialog.Command2->click(); }));
+        EXPECT_FALSE(create([](NewDatabaseParametersDialog& dialog) { dialog.cancelButton->click(); }));
     }
     EXPECT_FALSE(QFileInfo::exists(m_path));
 
@@ -382,7 +382,7 @@ TEST_F(NewDatabase, CancelOrAFailingPackageLeavesNoFile)
     messages.expect(QStringLiteral("В файле нет данных о технологических картах."));
     messages.expect(QStringLiteral("шаг «справочники детского сада»"));
     m_db.reset();
-    EXPECT_FALSE(create([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); }));
+    EXPECT_FALSE(create([](NewDatabaseParametersDialog& dialog) { dialog.okButton->click(); }));
     EXPECT_FALSE(QFileInfo::exists(m_path));
 }
 
@@ -411,7 +411,7 @@ TEST_F(NewDatabase, EscapeInTheCollectionChoiceAsksAndNoCancelsWithoutAFile)
     messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
     messages.expect(question, MsgAnswer::Yes);
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
-    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); }, escape);
+    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.okButton->click(); }, escape);
     ASSERT_TRUE(commandHooks().createNewDatabase(m_path));
     EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("OptionListDialog"), QStringLiteral("NewDatabaseParametersDialog")}));
     open();
@@ -446,7 +446,7 @@ TEST_F(NewDatabase, FirstStartAsksTheParametersThenListsTheShippedProducts)
     FirstStart first(m_data.path());
     ScriptedMessages messages;
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
-    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); });
+    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.okButton->click(); });
     StartUp::Options options;
     options.showSplash = false;
     QPointer<MainWindow> main = StartUp::Main({}, options);
@@ -484,7 +484,7 @@ TEST_F(NewDatabase, CreateCommandMakesTheNextFreeFileAndSwitchesToIt)
     messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
     messages.expect(QStringLiteral("Перейти к работе с новой базой данных?"), MsgAnswer::Yes);
-    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); });
+    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.okButton->click(); });
     NewDatabaseCommand::run();
     EXPECT_EQ(appState().databasePath, expected);
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("DB")), expected);
@@ -507,7 +507,7 @@ TEST_F(NewDatabase, RefusedFromTheMenuOrInAReadOnlyFolderTheWorkingDatabaseStays
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
         messages.expect(QStringLiteral("новая база данных не создана. Работа продолжается с открытой базой данных."));
-        Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command2->click(); });
+        Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.cancelButton->click(); });
         NewDatabaseCommand::run();
     }
     EXPECT_EQ(appState().databasePath, working);
@@ -522,7 +522,7 @@ TEST_F(NewDatabase, RefusedFromTheMenuOrInAReadOnlyFolderTheWorkingDatabaseStays
     plain.close();
     ScriptedMessages messages;
     messages.expect(QStringLiteral("недоступна для записи"));
-    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); });
+    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.okButton->click(); });
     EXPECT_FALSE(commandHooks().createNewDatabase(locked.file(QStringLiteral("plain/x.db"))));
     EXPECT_TRUE(answers.seen.isEmpty()) << "nothing is asked";
     EXPECT_EQ(appState().currentDatabase->path(), working);
@@ -535,27 +535,27 @@ TEST_F(NewDatabase, TheParametersDialogOpensConsistentWithItsAct)
 {
     auto state = [](const NewDatabaseParametersDialog& dialog) {
         QStringList stays;
-        for (int i = 0; i < dialog.Cm1->count(); ++i)
-            stays << dialog.Cm1->itemText(i);
-        return QStringList{QString::number(dialog.CmPrAct->selectedKey(0)), stays.join(QLatin1Char('|')), dialog.Cm1->currentText(),
-                           dialog.Cm2->isEnabled() ? QStringLiteral("pair on") : QStringLiteral("pair off"),
-                           dialog.ChP->isEnabled() ? QStringLiteral("snack on") : QStringLiteral("snack off"),
-                           dialog.CmSm->currentText(), dialog.ChPr->isHidden() ? QStringLiteral("no group") : QStringLiteral("group")};
+        for (int i = 0; i < dialog.stayCombo->count(); ++i)
+            stays << dialog.stayCombo->itemText(i);
+        return QStringList{QString::number(dialog.kindergartenActCombo->selectedKey(0)), stays.join(QLatin1Char('|')), dialog.stayCombo->currentText(),
+                           dialog.mealPairCombo->isEnabled() ? QStringLiteral("pair on") : QStringLiteral("pair off"),
+                           dialog.compactSnackCheck->isEnabled() ? QStringLiteral("snack on") : QStringLiteral("snack off"),
+                           dialog.shiftCombo->currentText(), dialog.extendedDayCheck->isHidden() ? QStringLiteral("no group") : QStringLiteral("group")};
     };
     NewDatabaseParametersDialog dialog([](bool) { return false; });
     const QStringList opened = state(dialog);
-    ASSERT_GT(dialog.CmPrAct->count(), 1);
-    ASSERT_GT(dialog.Cm1->count(), 0);
+    ASSERT_GT(dialog.kindergartenActCombo->count(), 1);
+    ASSERT_GT(dialog.stayCombo->count(), 0);
     // Away to the other act and back: the same state as at the start.
-    dialog.CmPrAct->setCurrentIndex(1);
+    dialog.kindergartenActCombo->setCurrentIndex(1);
     const QStringList other = state(dialog);
     EXPECT_NE(other[1], opened[1]) << "the acts offer different stays";
-    dialog.CmPrAct->setCurrentIndex(0);
+    dialog.kindergartenActCombo->setCurrentIndex(0);
     EXPECT_EQ(state(dialog), opened);
     // Under the act shown first (the current one) a short stay offers the meal pair.
-    if (dialog.CmPrAct->selectedKey(0) == 3) {
-        dialog.Cm1->setCurrentIndex(dialog.Cm1->findKey(0));
-        EXPECT_TRUE(dialog.Cm2->isEnabled());
+    if (dialog.kindergartenActCombo->selectedKey(0) == 3) {
+        dialog.stayCombo->setCurrentIndex(dialog.stayCombo->findKey(0));
+        EXPECT_TRUE(dialog.mealPairCombo->isEnabled());
     }
 }
 
@@ -634,14 +634,14 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
             messages.expect(QStringLiteral("База данных будет создана с параметрами"));
             Answers answers(
                 [&c](NewDatabaseParametersDialog& dialog) {
-                    EXPECT_EQ(dialog.Frame6->isEnabled(), c.kindergarten);
-                    EXPECT_EQ(dialog.Frame7->isEnabled(), c.school);
-                    EXPECT_EQ(dialog.Check2->isChecked(), c.kindergarten) << "a part held offers its plan-menu";
-                    EXPECT_EQ(dialog.Check1->isChecked(), c.school);
+                    EXPECT_EQ(dialog.kindergartenFrame->isEnabled(), c.kindergarten);
+                    EXPECT_EQ(dialog.schoolFrame->isEnabled(), c.school);
+                    EXPECT_EQ(dialog.kindergartenPlanMenuCheck->isChecked(), c.kindergarten) << "a part held offers its plan-menu";
+                    EXPECT_EQ(dialog.schoolPlanMenuCheck->isChecked(), c.school);
                     if (c.shortStay)
-                        dialog.Cm1->selectKey(1);   // 8-10 hours: 75 % of the day
-                    dialog.ChEx->setChecked(true);
-                    dialog.Command1->click();
+                        dialog.stayCombo->selectKey(1);   // 8-10 hours: 75 % of the day
+                    dialog.sampleDocumentsCheck->setChecked(true);
+                    dialog.okButton->click();
                 },
                 [&c](OptionListDialog& dialog) {
                     ASSERT_NE(dialog.PartNotHeld[0], nullptr);
@@ -751,7 +751,7 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
         std::function<void(TransitionParametersDialog*)> each = [&](TransitionParametersDialog* dialog) {
             shown << appState().dialogMode;
             whenModal<TransitionParametersDialog>(each);
-            dialog->Command1->click();
+            dialog->okButton->click();
         };
         whenModal<TransitionParametersDialog>(each);
         {
@@ -781,7 +781,7 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
     FirstStart first(m_data.path());
     ScriptedMessages messages;
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
-    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.Command1->click(); });
+    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.okButton->click(); });
     StartUp::Options options;
     options.showSplash = false;
     QPointer<MainWindow> main = StartUp::Main({}, options);
@@ -838,8 +838,8 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
             const long long moving = DbRecordCount(&database, onOther);
             moves += moving > 0 ? 1 : 0;
             whenModal<ReportParameterDialog>([menu](ReportParameterDialog* dialog) {
-                dialog->Cm1->selectKey(int(menu));
-                dialog->bPrint->click();
+                dialog->listCombo->selectKey(int(menu));
+                dialog->printButton->click();
             });
             {
                 ScriptedMessages quiet;

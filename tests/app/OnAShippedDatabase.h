@@ -46,3 +46,9 @@ class OnAShippedEightToTenHoursDatabase : public OnAShippedDatabase {
 protected:
     QString shippedFile() const override { return ShippedEightToTenHoursDatabaseFile(); }
 };
+
+// The same on a kindergarten of 24 hours (ShippedTwentyFourHoursDatabaseFile): the stay's own ready menu.
+class OnAShippedTwentyFourHoursDatabase : public OnAShippedDatabase {
+protected:
+    QString shippedFile() const override { return ShippedTwentyFourHoursDatabaseFile(); }
+};

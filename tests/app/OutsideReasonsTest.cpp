@@ -35,9 +35,14 @@ class OutsideReasons : public OnAShippedEightToTenHoursDatabase {
 protected:
     KeptSetting chosenMenu{QStringLiteral("User"), QStringLiteral("an")};
 };
+// The 24-hour stay's menu, whose energy of the day stays above the need with its reason.
+class OutsideReasonsOfTheDay : public OnAShippedTwentyFourHoursDatabase {
+protected:
+    KeptSetting chosenMenu{QStringLiteral("User"), QStringLiteral("an")};
+};
 
-// The groups and figures the 8-10 hours' menu is shipped with as out of its reach, with their reasons.
-QHash<QString, QString> shippedReasons()
+// The groups and figures a stay's menu is shipped with as out of its reach, with their reasons.
+QHash<QString, QString> shippedReasons(const QString& stayKey = QStringLiteral("8-10 часов"))
 {
     QHash<QString, QString> reasons;
     QFile file(QStringLiteral(KORVEL_REFERENCE_DATA "/menus/stay_groups_outside.tsv"));
@@ -48,16 +53,34 @@ QHash<QString, QString> shippedReasons()
                     reason = header.indexOf(QStringLiteral("reason"));
     for (const QString& line : lines.mid(1)) {
         const QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.value(stay) == QStringLiteral("8-10 часов"))
+        if (cells.value(stay) == stayKey)
             reasons.insert(cells.value(group), cells.value(reason));
     }
     return reasons;
 }
 
-QStringList rowsOf(const QString& sql)
+// The rows of a table of the shipped reference data, each by its columns' names.
+QList<QHash<QString, QString>> referenceRows(const QString& table)
+{
+    QList<QHash<QString, QString>> rows;
+    QFile file(QStringLiteral(KORVEL_REFERENCE_DATA "/") + table);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << table.toStdString();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList header = lines.value(0).split(QLatin1Char('\t'));
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        QHash<QString, QString> row;
+        for (qsizetype c = 0; c < header.size(); ++c)
+            row.insert(header[c].trimmed(), cells.value(c).trimmed());
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList rowsOf(const QString& sql, const db::SqlParams& params = {})
 {
     QStringList rows;
-    for (auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext()) {
+    for (auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot, params); !rs->eof(); rs->moveNext()) {
         QStringList cells;
         for (int i = 0; i < rs->fieldCount(); ++i)
             cells << rs->value(i).toString();
@@ -91,11 +114,12 @@ QList<GroupLine> groupLines(const ListViewControl& list)
 
 // Opens an analysis by its menu item, of the plan-menu that serves the eater types (the season of the day the
 // file was made for), chosen in the chooser as the last choice is kept.
-AnalysisWindow* openAnalysis(MainWindow& main, const char* item)
+// With `menu`, of that plan-menu.
+AnalysisWindow* openAnalysis(MainWindow& main, const char* item, long long menu = 0)
 {
     const QStringList served = rowsOf(QStringLiteral("select min(id_type_menu) from type_eating where status = true"));
     EXPECT_EQ(served.size(), 1);
-    SaveSetting(QStringLiteral("User"), QStringLiteral("an"), served.value(0));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("an"), menu > 0 ? QString::number(menu) : served.value(0));
     whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
@@ -232,14 +256,14 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
                 QStringLiteral(KORVEL_TEST_OUTPUT "/outside-reasons"));
 }
 
-// The distribution of the same menu names the reason of a figure of the day (energy, protein, fat,
-// carbohydrates) under its eater type exactly while the plan-menu's indicators mark that figure of the menu's
-// average day, for each figure the factor list offers.
-TEST_F(OutsideReasons, TheDistributionSaysWhyAFigureOfTheDayStaysOutside)
+// The distribution of a stay's ready menu (the 24-hour stay's) names the reason of a figure of the day (energy,
+// protein, fat, carbohydrates) under its eater type exactly while the plan-menu's indicators mark that figure of
+// the menu's average day, for each figure the factor list offers.
+TEST_F(OutsideReasonsOfTheDay, TheDistributionSaysWhyAFigureOfTheDayStaysOutside)
 {
     RunningProgram program;
     ASSERT_NE(program.main, nullptr);
-    const QHash<QString, QString> shipped = shippedReasons();
+    const QHash<QString, QString> shipped = shippedReasons(QStringLiteral("24 часа"));
     AnalysisWindow* window = openAnalysis(*program.main, "mnuAnKall");
     ASSERT_NE(window, nullptr);
     const long long menu = appState().currentTypeMenuId;
@@ -272,7 +296,191 @@ TEST_F(OutsideReasons, TheDistributionSaysWhyAFigureOfTheDayStaysOutside)
             }
         }
     }
-    EXPECT_GT(explained, 0) << "the fat of the 8-10 hours' menu stays below its need, with its reason";
+    EXPECT_GT(explained, 0) << "the energy of the 24-hour menu stays above its need, with its reason";
     window->close();
     QApplication::processEvents();
 }
+
+namespace {
+
+// A file whose first start filled the full-day ready menus of its parts.
+struct FullDayFile {
+    const char* name;
+    QString (*file)();
+};
+void PrintTo(const FullDayFile& file, std::ostream* os) { *os << file.name; }
+
+class FullDayReasons : public OnAShippedDatabase, public ::testing::WithParamInterface<FullDayFile> {
+protected:
+    QString shippedFile() const override { return GetParam().file(); }
+    KeptSetting chosenMenu{QStringLiteral("User"), QStringLiteral("an")};
+};
+
+}  // namespace
+
+// The full-day ready menus carry what the act lets them leave outside (act/groups_outside.tsv) into the
+// file: each group of the school with both seasons' school menu types, a group named without a diet for
+// every eater type of the menu, a diet's for each eater type that keeps the diet, each with its reason,
+// and nothing of it with another menu type. The norms analysis of the school's ready menu names the yeast
+// under each eater type while it stays outside, and the sugar under a diabetic type only.
+TEST_P(FullDayReasons, TheSchoolsReadyMenuSaysWhyTheActsGroupsStayOutside)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    QString schoolMenuName;
+    for (const auto& row : referenceRows(QStringLiteral("collection/collection.tsv")))
+        if (row.value(QStringLiteral("key")) == QStringLiteral("menu_type_school"))
+            schoolMenuName = row.value(QStringLiteral("value"));
+    ASSERT_FALSE(schoolMenuName.isEmpty());
+    QStringList schoolMenus;
+    for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("select id from type_menu where tname = ? order by id"),
+                                                               db::RecordsetType::Snapshot, {schoolMenuName});
+         !rs->eof(); rs->moveNext())
+        schoolMenus << rs->value(0).toString();
+    ASSERT_EQ(schoolMenus.size(), 2) << "both seasons' school menus";
+    QHash<QString, QStringList> typesOfDiet;
+    for (const auto& row : referenceRows(QStringLiteral("act/eater_types.tsv")))
+        if (row.value(QStringLiteral("part")) == QStringLiteral("Школа") && !row.value(QStringLiteral("diet")).isEmpty())
+            typesOfDiet[row.value(QStringLiteral("diet"))] << row.value(QStringLiteral("shname"));
+
+    // The stored rows of the school's menus: exactly the act's rows of the school, per menu type and eater type.
+    QStringList expected;
+    QSet<QString> actReasons;
+    QHash<QString, QString> everyType;                     // group: reason
+    QHash<QString, QHash<QString, QString>> byEaterType;   // eater type: group: reason
+    for (const auto& row : referenceRows(QStringLiteral("act/groups_outside.tsv"))) {
+        if (row.value(QStringLiteral("part")) != QStringLiteral("Школа"))
+            continue;
+        const QString group = row.value(QStringLiteral("group")), reason = row.value(QStringLiteral("reason")),
+                      diet = row.value(QStringLiteral("diet"));
+        actReasons.insert(reason);
+        const QStringList types = diet.isEmpty() ? QStringList{QString()} : typesOfDiet.value(diet);
+        EXPECT_FALSE(types.isEmpty()) << diet.toStdString();
+        for (const QString& type : types) {
+            (type.isEmpty() ? everyType : byEaterType[type]).insert(group, reason);
+            for (const QString& menu : schoolMenus)
+                expected << QStringList{menu, type, group, reason}.join(QLatin1Char('|'));
+        }
+    }
+    // The figures of a day the menu holds outside their rule, for the eater types of their age (and diet).
+    const QHash<QString, QString> figureNames = {{QStringLiteral("kcal"), QStringLiteral("энергия")},
+                                                 {QStringLiteral("protein"), QStringLiteral("белки")},
+                                                 {QStringLiteral("fat"), QStringLiteral("жиры")},
+                                                 {QStringLiteral("carbohydrate"), QStringLiteral("углеводы")}};
+    for (const auto& row : referenceRows(QStringLiteral("act/nutrients_held.tsv"))) {
+        if (row.value(QStringLiteral("part")) != QStringLiteral("Школа"))
+            continue;
+        const QString figure = figureNames.value(row.value(QStringLiteral("nutrient"))), reason = row.value(QStringLiteral("reason"));
+        actReasons.insert(reason);
+        for (const auto& type : referenceRows(QStringLiteral("act/eater_types.tsv")))
+            if (type.value(QStringLiteral("part")) == QStringLiteral("Школа") && type.value(QStringLiteral("age")) == row.value(QStringLiteral("age")) &&
+                type.value(QStringLiteral("share")) == QStringLiteral("70") &&
+                (row.value(QStringLiteral("diet")).isEmpty() || type.value(QStringLiteral("diet")) == row.value(QStringLiteral("diet")))) {
+                byEaterType[type.value(QStringLiteral("shname"))].insert(figure, reason);
+                for (const QString& menu : schoolMenus)
+                    expected << QStringList{menu, type.value(QStringLiteral("shname")), figure, reason}.join(QLatin1Char('|'));
+            }
+    }
+    ASSERT_TRUE(everyType.contains(QStringLiteral("Дрожжи хлебопекарные")));
+    expected.sort();
+    QStringList stored;
+    for (const QString& menu : schoolMenus)
+        stored << rowsOf(QStringLiteral("select n.id_type_menu, t.shname, n.gname, n.reason from plan_menu_notes as n left join type_eating as t on "
+                                        "t.id = n.id_type_eating where n.id_type_menu = ?"),
+                         {menu.toLongLong()});
+    stored.sort();
+    EXPECT_EQ(stored, expected);
+    // The other menu types (the kindergarten's, the school's regimes of another share) have none of them.
+    for (const QString& other : rowsOf(QStringLiteral("select id_type_menu, id_type_eating, reason from plan_menu_notes"))) {
+        if (schoolMenus.contains(other.section(QLatin1Char('|'), 0, 0)))
+            continue;
+        EXPECT_EQ(other.section(QLatin1Char('|'), 1, 1), QStringLiteral("0")) << other.toStdString();
+        EXPECT_FALSE(actReasons.contains(other.section(QLatin1Char('|'), 2))) << other.toStdString();
+    }
+
+    // The norms analysis of the school's menu that serves its eater types.
+    long long served = 0;
+    for (const QString& menu : schoolMenus)
+        if (rowsOf(QStringLiteral("select count(*) from type_eating where status = true and id_type_menu = ?"), {menu.toLongLong()}).value(0).toInt() > 0)
+            served = menu.toLongLong();
+    ASSERT_GT(served, 0);
+    AnalysisWindow* window = openAnalysis(*program.main, "mnuPM", served);
+    ASSERT_NE(window, nullptr);
+    const QStringList notes = window->outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(notes.value(0), kOutsideReasonsHeading);
+    int yeast = 0, sugar = 0, reasoned = 0;
+    QSet<QString> eaterTypes;
+    for (const GroupLine& g : groupLines(*window->Спр)) {
+        SCOPED_TRACE((g.eaterType + QStringLiteral(": ") + g.group).toStdString());
+        eaterTypes.insert(g.eaterType);
+        const QString reason = byEaterType.value(g.eaterType).value(g.group, everyType.value(g.group));
+        const QString line = g.eaterType + QStringLiteral(": ") + g.group + QStringLiteral(" — ") + g.percent + QStringLiteral(" % нормы; причина: ") + reason;
+        const QString tip = window->Спр->toolTip(g.row, 2);
+        if (g.group == QStringLiteral("Дрожжи хлебопекарные"))
+            EXPECT_TRUE(g.red) << "the yeast stays outside";
+        if (g.red && !reason.isEmpty()) {
+            ++reasoned;
+            EXPECT_TRUE(notes.contains(line)) << line.toStdString();
+            EXPECT_TRUE(tip.contains(reason)) << tip.toStdString();
+            yeast += g.group == QStringLiteral("Дрожжи хлебопекарные") ? 1 : 0;
+            sugar += g.group == QStringLiteral("Сахар") ? 1 : 0;
+        } else {
+            EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
+        }
+    }
+    EXPECT_EQ(notes.size(), reasoned + 1) << "the heading and a line for each group outside with a reason";
+    EXPECT_EQ(yeast, eaterTypes.size()) << "the yeast under each eater type";
+    int diabetic = 0;
+    for (const QString& type : typesOfDiet.value(QStringLiteral("сахарный диабет")))
+        diabetic += eaterTypes.contains(type) ? 1 : 0;
+    EXPECT_GT(diabetic, 0) << "the menu serves a diabetic type";
+    EXPECT_EQ(sugar, diabetic) << "the sugar under each diabetic type, under no other";
+    // The paper says it under its tables as the window does.
+    const QStringList printed = printedTexts(*program.main, true);
+    for (const QString& n : notes)
+        EXPECT_TRUE(printed.contains(n)) << n.toStdString();
+    window->close();
+    QApplication::processEvents();
+
+    // The distribution names a figure of the day under an eater type exactly while the plan-menu's
+    // indicators mark it and the type has its reason: the diabetic types' carbohydrates among them.
+    window = openAnalysis(*program.main, "mnuAnKall", served);
+    ASSERT_NE(window, nullptr);
+    const char* const figures[] = {"энергия", "белки", "жиры", "углеводы"};
+    const int indicatorColumns[] = {8, 2, 4, 6};
+    QStringList explained;
+    for (int factor = 0; factor < 4; ++factor) {
+        const QString figure = QString::fromUtf8(figures[factor]);
+        SCOPED_TRACE(figure.toStdString());
+        window->Cm1->setCurrentIndex(factor);
+        window->ref();
+        const QStringList shown = window->outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("select id, shname from type_eating where id_type_menu = ?"),
+                                                                   db::RecordsetType::Snapshot, {served});
+             !rs->eof(); rs->moveNext()) {
+            IndicatorRequest request;
+            request.eaterTypeId = rs->value(0).toLongLong();
+            request.menuTypeId = served;
+            const ListTableModel table = ShowSelectedCellIndicators(request);
+            ASSERT_GE(table.rows.size(), 4);
+            const QString type = rs->value(1).toString();
+            const QString reason = byEaterType.value(type).value(figure, everyType.value(figure));
+            const bool marked = table.rows[3][indicatorColumns[factor]].red;
+            const QString start = type + QStringLiteral(": ") + figure + QStringLiteral(" — ");
+            const auto line = std::find_if(shown.cbegin(), shown.cend(), [&](const QString& n) { return n.startsWith(start); });
+            EXPECT_EQ(line != shown.cend(), marked && !reason.isEmpty()) << type.toStdString();
+            if (line != shown.cend()) {
+                EXPECT_TRUE(line->endsWith(QStringLiteral("; причина: ") + reason)) << line->toStdString();
+                explained << start;
+            }
+        }
+    }
+    EXPECT_TRUE(std::any_of(explained.cbegin(), explained.cend(), [](const QString& n) { return n.contains(QStringLiteral("(с/д): углеводы")); }))
+        << explained.join(QLatin1Char('\n')).toStdString();
+    window->close();
+    QApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(, FullDayReasons,
+                         ::testing::Values(FullDayFile{"School", ShippedSchoolDatabaseFile}, FullDayFile{"BothParts", ShippedBothKindsDatabaseFile}),
+                         [](const ::testing::TestParamInfo<FullDayFile>& info) { return std::string(info.param.name); });

@@ -84,9 +84,9 @@ struct Snapshot {
             s.childGeometry << sub->geometry();
         }
         s.active = main->mdiArea()->activeSubWindow();
-        s.barsShown = {main->tbToolBar()->isVisible(), main->Toolbar11()->isVisible(), main->statusBar()->isVisible()};
+        s.barsShown = {main->tbToolBar()->isVisible(), main->operationsBar()->isVisible(), main->statusBar()->isVisible()};
         if (AssistantWindow* assistant = assistantWindow())
-            s.assistantPage = assistant->WebBrowser1->source();
+            s.assistantPage = assistant->pageView->source();
         s.mainShown = main->isVisible();
         return s;
     }
@@ -210,8 +210,8 @@ protected:
                 sub->setGeometry(baselineAssistantGeometry());
                 m_main->mdiArea()->setActiveSubWindow(sub);
             }
-            if (assistant->WebBrowser1->source() != m_startPage)
-                assistant->WebBrowser1->setSource(m_startPage);
+            if (assistant->pageView->source() != m_startPage)
+                assistant->pageView->setSource(m_startPage);
         }
         settle();
     }
@@ -360,7 +360,7 @@ protected:
             walk(QStringLiteral("assistant link ") + link, [&] { return assistantWindow() != nullptr; },
                  [&] {
                      if (AssistantWindow* assistant = assistantWindow())
-                         emit assistant->WebBrowser1->anchorClicked(QUrl(link));
+                         emit assistant->pageView->anchorClicked(QUrl(link));
                  });
         }
 

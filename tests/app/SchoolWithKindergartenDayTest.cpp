@@ -167,7 +167,7 @@ protected:
             if (window->isVisible())
                 window->close();
         });
-        journal->Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+        journal->runToolbarCommand(QStringLiteral("keyAdd"));
         settle();
         EXPECT_TRUE(boxes.allUsed()) << boxes.shown().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(note.contains(QStringLiteral("только на блюда его меню"))) << note.toStdString();
@@ -250,7 +250,7 @@ TEST_F(SchoolWithKindergartenDay, ACopiedDayMenuKeepsItsMenuTypesKeys)
         if (window->isVisible())
             window->close();
     });
-    journal->Toolbar1_ButtonClick(QStringLiteral("keyCopy"));
+    journal->runToolbarCommand(QStringLiteral("keyCopy"));
     settle();
     EXPECT_TRUE(boxes.allUsed()) << boxes.shown().join(QLatin1Char('\n')).toStdString();
 
@@ -312,7 +312,7 @@ TEST_F(SchoolWithKindergartenDay, ReplaceTakesTheOfferedSubstituteIntoTheRequire
     boxes.refuseUnexpected();
     boxes.answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     boxes.answerBeyondScript(QStringLiteral("не утверждено"), MsgAnswer::No);
-    journal->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+    journal->runToolbarCommand(QStringLiteral("keyEdit"));
     settle();
     auto* w = qobject_cast<MenuReqWindow*>(main.mdiArea()->activeSubWindow()->widget());
     ASSERT_TRUE(w);

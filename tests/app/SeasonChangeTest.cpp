@@ -280,7 +280,7 @@ TEST_F(SeasonChange, TheEaterTypeReferenceMovesAnEaterTypeAndThePastDaysStay)
             if (dialog->isVisible())
                 QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         });
-        list->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+        list->runToolbarCommand(QStringLiteral("keyEdit"));
         QApplication::processEvents();
         EXPECT_TRUE(refusedKeptOpen);
         EXPECT_TRUE(closed);
@@ -369,7 +369,7 @@ void expectEachSeasonPrintsInItsPartsForm(bool school)
                 if (costing) {
                     // Per 100 g, at the prices the card's dialog offers.
                     msgs.expect(QStringLiteral("Печатать Калькуляционную карточку?"), MsgAnswer::Yes);
-                    whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
+                    whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
                 }
                 msgs.expect(p.saved);
                 made = newDocuments([&] {
@@ -454,7 +454,7 @@ QList<int> runTheTransition(RunningProgram& program, const std::function<void(Tr
         modes << appState().dialogMode;
         onDialog(*dialog, appState().dialogMode != 0);
         whenModal<TransitionParametersDialog>(each);
-        dialog->Command1->click();
+        dialog->okButton->click();
     };
     whenModal<TransitionParametersDialog>(each);
     {
@@ -503,7 +503,7 @@ double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::funct
     const QList<int> modes = runTheTransition(
         program,
         [&](TransitionParametersDialog& dialog, bool schoolPart) {
-            for (QLabel* label : dialog.Lb)
+            for (QLabel* label : dialog.eaterTypeLabels)
                 shownRows << label->text();
             answer(dialog, schoolPart);
         },
@@ -550,7 +550,7 @@ double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::funct
 TEST_F(SeasonChange, TheLegalActTransitionGivesEverySeasonOfThePlanMenuItsShare)
 {
     const double share = expectTheTransitionGivesBothSeasonsTheShare(false, [](TransitionParametersDialog& dialog, bool) {
-        EXPECT_TRUE(dialog.Cm1->selectKey(1));   // "8-10 часов"
+        EXPECT_TRUE(dialog.stayCombo->selectKey(1));   // "8-10 часов"
     });
     EXPECT_EQ(share, 75);
 }
@@ -608,11 +608,11 @@ TEST_F(SeasonChangeSchool, TheLegalActTransitionRefusesEaterTypesOfDifferentShar
     runTheTransition(
         program,
         [](TransitionParametersDialog& dialog, bool) {
-            for (int i = 0; i < dialog.Lb.size(); ++i)
-                if (dialog.Lb[i]->text() == QStringLiteral("Мл. школьники (1 смена)")) {
-                    const int item = dialog.CmT[i]->findText(QStringLiteral("Мл. школьники"));
+            for (int i = 0; i < dialog.eaterTypeLabels.size(); ++i)
+                if (dialog.eaterTypeLabels[i]->text() == QStringLiteral("Мл. школьники (1 смена)")) {
+                    const int item = dialog.eaterTypeCombos[i]->findText(QStringLiteral("Мл. школьники"));
                     ASSERT_GE(item, 0);
-                    dialog.CmT[i]->setCurrentIndex(item);
+                    dialog.eaterTypeCombos[i]->setCurrentIndex(item);
                 }
         },
         {}, opened);
@@ -665,11 +665,11 @@ TEST_F(SeasonChange, TheLegalActTransitionMapsOwnEaterTypesByTheirAge)
     runTheTransition(
         program,
         [&](TransitionParametersDialog& dialog, bool) {
-            EXPECT_TRUE(dialog.Cm1->selectKey(1));   // "8-10 часов"
-            for (int i = 0; i < dialog.Lb.size(); ++i) {
-                proposed.insert(dialog.Lb[i]->text(), dialog.CmT[i]->currentText());
-                if (dialog.Lb[i]->text() == QStringLiteral("Сад кратк."))
-                    dialog.CmT[i]->setCurrentIndex(dialog.CmT[i]->findText(QStringLiteral("Ясли")));
+            EXPECT_TRUE(dialog.stayCombo->selectKey(1));   // "8-10 часов"
+            for (int i = 0; i < dialog.eaterTypeLabels.size(); ++i) {
+                proposed.insert(dialog.eaterTypeLabels[i]->text(), dialog.eaterTypeCombos[i]->currentText());
+                if (dialog.eaterTypeLabels[i]->text() == QStringLiteral("Сад кратк."))
+                    dialog.eaterTypeCombos[i]->setCurrentIndex(dialog.eaterTypeCombos[i]->findText(QStringLiteral("Ясли")));
             }
         },
         {}, opened);

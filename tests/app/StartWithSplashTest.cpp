@@ -231,8 +231,8 @@ TEST_F(StartWithSplashTest, ADialogOpenedWhileASplashIsInFrontOutlivesTheSplash)
     RunningProgram program;
     ASSERT_NE(program.main.data(), nullptr);
     QPointer<SplashScreen> splash = SplashScreen::showModelessSplash();
-    splash->Timer1->setInterval(300);
-    splash->Timer1->start();
+    splash->closeTimer->setInterval(300);
+    splash->closeTimer->start();
     splash->activateWindow();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::activeWindow(), splash.data());

@@ -106,9 +106,9 @@ TEST_F(StoreFileCommands, TheQualityControlItemsButtonsAndLinksMakeTheHaccpJourn
         {"toolbar button keyBrakeraj", [&] { main->toolButton(QStringLiteral("keyBrakeraj"))->click(); }, finished},
         {"toolbar button keyBr", [&] { main->toolButton(QStringLiteral("keyBr"))->click(); }, perishable},
         {"assistant link БракеражПродукции",
-         [&] { emit assistant->WebBrowser1->anchorClicked(QUrl(QStringLiteral("БракеражПродукции"))); }, finished},
+         [&] { emit assistant->pageView->anchorClicked(QUrl(QStringLiteral("БракеражПродукции"))); }, finished},
         {"assistant link БракеражПродуктов",
-         [&] { emit assistant->WebBrowser1->anchorClicked(QUrl(QStringLiteral("БракеражПродуктов"))); }, perishable},
+         [&] { emit assistant->pageView->anchorClicked(QUrl(QStringLiteral("БракеражПродуктов"))); }, perishable},
     };
     for (const char* name : {"mnuBrakeragGP", "mnuBrakerajProd", "mnuOtBr"})
         EXPECT_TRUE(main->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
@@ -119,9 +119,9 @@ TEST_F(StoreFileCommands, TheQualityControlItemsButtonsAndLinksMakeTheHaccpJourn
         bool asked = false;
         whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
             asked = true;
-            dialog->DT1->setDate(QDate(2026, 9, 1));
-            dialog->DT2->setDate(QDate(2026, 9, 30));
-            dialog->bPrint->click();
+            dialog->periodFromDate->setDate(QDate(2026, 9, 1));
+            dialog->periodToDate->setDate(QDate(2026, 9, 30));
+            dialog->printButton->click();
         });
         const int before = int(opened.size());
         {
@@ -376,9 +376,9 @@ TEST_F(StoreFileCommands, TheNewPeriodDatabaseStartsWithTheBalancesOfTheChosenDa
     newPeriodFileChooser() = [&](const QString&) { return path; };
     QString confirm;
     whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
-        dialog->DTPicker2->setDate(day);
-        confirm = dialog->bPrint->text();
-        dialog->bPrint->click();
+        dialog->dayDate->setDate(day);
+        confirm = dialog->printButton->text();
+        dialog->printButton->click();
     });
     {
         ScriptedMessages msgs;

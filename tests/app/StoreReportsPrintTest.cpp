@@ -67,10 +67,10 @@ QString shown(double value, int decimals)
 // Chooses the store in the dialog's store list.
 void chooseStore(ReportParameterDialog* dialog, long long store)
 {
-    for (int i = 0; i < dialog->Cmb1->count(); ++i)
-        if (dialog->Cmb1->itemKey(i) == store)
-            dialog->Cmb1->setCurrentIndex(i);
-    dialog->Cmb1_Click();
+    for (int i = 0; i < dialog->storeCombo->count(); ++i)
+        if (dialog->storeCombo->itemKey(i) == store)
+            dialog->storeCombo->setCurrentIndex(i);
+    dialog->fillProductsOfStore();
 }
 
 // The organisation card as an accountant fills it in once.
@@ -148,7 +148,7 @@ protected:
         EXPECT_TRUE(action->isEnabled()) << item;
         whenModal<ReportParameterDialog>([answer](ReportParameterDialog* dialog) {
             answer(dialog);
-            dialog->bPrint_Click();
+            dialog->confirm();
         });
         action->trigger();
         QApplication::processEvents();
@@ -179,7 +179,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
     {
         const QString file = run("mnuStr1", QStringLiteral("Остатки продуктов на складе на 20.02.2026"), [store](ReportParameterDialog* d) {
             chooseStore(d, store);
-            d->DTP1->setDate(QDate(2026, 2, 20));
+            d->stockToDate->setDate(QDate(2026, 2, 20));
         });
         const std::vector<StoreBalanceLine> lines = StoreBalancesAt(database, store, QDate(2026, 2, 20));
         ASSERT_EQ(lines.size(), 3u);
@@ -203,11 +203,11 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
     {
         const QString file = run("mnuOtJ", QStringLiteral("Журнал учета движения товаров на складе"), [store, eggs](ReportParameterDialog* d) {
             chooseStore(d, store);
-            for (int i = 0; i < d->Combo3->count(); ++i)
-                if (d->Combo3->itemKey(i) == eggs)
-                    d->Combo3->setCurrentIndex(i);
-            d->DTP3->setDate(kFrom);
-            d->DTP1->setDate(kTo);
+            for (int i = 0; i < d->productCombo->count(); ++i)
+                if (d->productCombo->itemKey(i) == eggs)
+                    d->productCombo->setCurrentIndex(i);
+            d->stockFromDate->setDate(kFrom);
+            d->stockToDate->setDate(kTo);
         });
         const std::vector<StoreProductJournal> journals = StoreMovementJournal(database, store, {eggs}, kFrom, kTo);
         ASSERT_EQ(journals.size(), 2u);   // pieces and kilograms
@@ -222,10 +222,10 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
     {
         const QString file = run("mnuObr1", QStringLiteral("Оборотно-сальдовая ведомость"), [store](ReportParameterDialog* d) {
             chooseStore(d, store);
-            d->DTP3->setDate(kFrom);
-            d->DTP1->setDate(kTo);
-            d->Check1->setChecked(true);
-            d->Check2->setChecked(true);
+            d->stockFromDate->setDate(kFrom);
+            d->stockToDate->setDate(kTo);
+            d->includeSumsCheck->setChecked(true);
+            d->includeQuantitiesCheck->setChecked(true);
         });
         Paper paper{file, {QStringLiteral("Оборотно-сальдовая ведомость")}};
         for (const StoreTurnoverLine& line : StoreTurnover(database, store, kFrom, kTo))
@@ -239,8 +239,8 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
     {
         const QString file = run("mnuObr2", QStringLiteral("Оборотная ведомость (ОКУД 0504035)"), [store](ReportParameterDialog* d) {
             chooseStore(d, store);
-            d->DTP3->setDate(kFrom);
-            d->DTP1->setDate(kTo);
+            d->stockFromDate->setDate(kFrom);
+            d->stockToDate->setDate(kTo);
         });
         Paper paper{file, {QStringLiteral("ОКУД 0504035"), QStringLiteral("Мука пшеничная"), QStringLiteral("987.65")}};
         for (const StoreTurnoverLine& line : StoreTurnoverAtPrices(database, store, kFrom, kTo))
@@ -252,7 +252,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
     {
         const QString file = run("mnuVedost", QStringLiteral("Ведомость учета остатков продуктов на складе на 20.02.2026"), [store](ReportParameterDialog* d) {
             chooseStore(d, store);
-            d->DTP1->setDate(QDate(2026, 2, 20));
+            d->stockToDate->setDate(QDate(2026, 2, 20));
         });
         const std::vector<StoreStockLine> lines = StoreStockStatement(database, store, QDate(2026, 2, 20));
         ASSERT_EQ(lines.size(), 3u);   // flour; eggs in pieces and in kilograms
@@ -264,8 +264,8 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
         const QString file = run("mnuVed", QStringLiteral("Накопительная ведомость расхода продуктов питания нарастающим итогом"),
                                  [store](ReportParameterDialog* d) {
                                      chooseStore(d, store);
-                                     d->DTP3->setDate(kFrom);
-                                     d->DTP1->setDate(kTo);
+                                     d->stockFromDate->setDate(kFrom);
+                                     d->stockToDate->setDate(kTo);
                                  });
         papers << Paper{file, {QStringLiteral("10.02"), QStringLiteral("1,000.250"), QStringLiteral("120.000")}};
     }
@@ -295,9 +295,9 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
             msgs.expect(QStringLiteral("Печатать журнал учета движения товаров на складе по выделенным продуктам?"), MsgAnswer::Yes);
             msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Журнал учета движения товаров на складе"));
             whenModal<ReportParameterDialog>([](ReportParameterDialog* d) {
-                d->DT1->setDate(kFrom);
-                d->DT2->setDate(kTo);
-                d->bPrint_Click();
+                d->periodFromDate->setDate(kFrom);
+                d->periodToDate->setDate(kTo);
+                d->confirm();
             });
             main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
             QApplication::processEvents();
@@ -335,8 +335,8 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     const long long store = data.store;
     const auto period = [store](ReportParameterDialog* d) {
         chooseStore(d, store);
-        d->DTP3->setDate(kFrom);
-        d->DTP1->setDate(kTo);
+        d->stockFromDate->setDate(kFrom);
+        d->stockToDate->setDate(kTo);
     };
     QList<Paper> papers;
 
@@ -377,11 +377,11 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     {
         const long long supplier = data.supplier;
         const QString file = printFromMenu(main, "mnuCardPost", QStringLiteral("Карточка поставщика ООО Хлебная база"), [supplier](ReportParameterDialog* d) {
-            for (int i = 0; i < d->Cmb1->count(); ++i)
-                if (d->Cmb1->itemKey(i) == supplier)
-                    d->Cmb1->setCurrentIndex(i);
-            d->DTP3->setDate(kFrom);
-            d->DTP1->setDate(kTo);
+            for (int i = 0; i < d->storeCombo->count(); ++i)
+                if (d->storeCombo->itemKey(i) == supplier)
+                    d->storeCombo->setCurrentIndex(i);
+            d->stockFromDate->setDate(kFrom);
+            d->stockToDate->setDate(kTo);
         });
         const StoreSupplierCard card = StoreSupplierCardOf(database, supplier, kFrom, kTo);
         ASSERT_EQ(card.receipts.size(), 1u);
@@ -393,8 +393,8 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
         const QString file = printFromMenu(main, "mnuVed3", QStringLiteral("Накопительная ведомость прихода продуктов питания по поставщикам"),
                                            [period](ReportParameterDialog* d) {
                                                period(d);
-                                               d->Check1->setChecked(false);
-                                               d->Check2->setChecked(true);
+                                               d->includeSumsCheck->setChecked(false);
+                                               d->includeQuantitiesCheck->setChecked(true);
                                            });
         papers << Paper{file, {QStringLiteral("Хлебная база"), QStringLiteral("12,345.500"), QStringLiteral("360.000")}};
     }
@@ -424,7 +424,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
         bool shown = false;
         whenModal<ReportParameterDialog>([&](ReportParameterDialog* d) {
             chooseStore(d, store);
-            d->DTP1->setDate(day);
+            d->stockToDate->setDate(day);
             whenModal<InventoryCountDialog>([&](InventoryCountDialog* w) {
                 shown = true;
                 ListViewControl* list = w->list();
@@ -457,7 +457,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
                 QTest::keyClick(field, Qt::Key_Return);
                 QTest::keyClick(w, Qt::Key_Escape);
             });
-            d->bPrint_Click();
+            d->confirm();
         });
         main->menuItem(QStringLiteral("mnuInVed"))->trigger();
         QApplication::processEvents();
@@ -485,7 +485,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     papers << Paper{printFromMenu(main, "mnuSlVed", QStringLiteral("Сличительная ведомость (ОКУД 0504092) склада Склад отчетов на 20.02.2026"),
                                   [store, day](ReportParameterDialog* d) {
                                       chooseStore(d, store);
-                                      d->DTP1->setDate(day);
+                                      d->stockToDate->setDate(day);
                                   }),
                     {QStringLiteral("345.250")}, 1, 1, {}, {-shortage.sum, surplus.sum}};
     {
@@ -493,8 +493,8 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
         msgs.expect(QStringLiteral("На складе «Склад отчетов» на 21.02.2026 фактическое наличие не введено"));
         whenModal<ReportParameterDialog>([store, day](ReportParameterDialog* d) {
             chooseStore(d, store);
-            d->DTP1->setDate(day.addDays(1));
-            d->bPrint_Click();
+            d->stockToDate->setDate(day.addDays(1));
+            d->confirm();
         });
         const QString before = newestPrint();
         main->menuItem(QStringLiteral("mnuSlVedSkl"))->trigger();
@@ -718,8 +718,8 @@ TEST_F(StoreReportsPrint, AKindergartensMonthOfSixtyProductsPrintsOnFourPagesAtM
     const long long store = month.store;
     const auto period = [store](ReportParameterDialog* d) {
         chooseStore(d, store);
-        d->DTP3->setDate(kMonthFrom);
-        d->DTP1->setDate(kMonthTo);
+        d->stockFromDate->setDate(kMonthFrom);
+        d->stockToDate->setDate(kMonthTo);
     };
 
     // The book: a line per product, unit and price with the balances at both ends and the month's
@@ -872,9 +872,9 @@ TEST_F(StoreReportsPrint, AUnifiedFormNamesTheRequisitesTheCardLacks)
     const long long store = data.store;
     const auto period = [store](ReportParameterDialog* d) {
         chooseStore(d, store);
-        d->DTP3->setDate(kFrom);
-        d->DTP1->setDate(kTo);
-        d->bPrint_Click();
+        d->stockFromDate->setDate(kFrom);
+        d->stockToDate->setDate(kTo);
+        d->confirm();
     };
     const QString question = QStringLiteral("В карточке организации (меню «Организация») не заполнено: ОКПО, бухгалтер. Без этого форма "
                                             "«Оборотная ведомость (ОКУД 0504035)» будет напечатана с пустыми местами. Печатать?");
@@ -979,14 +979,14 @@ TEST_F(StoreReportsPrint, TheBalancesOfferEveryStoreAtOnce)
     QString offered;
     const QString file = printFromMenu(main, "mnuStr1", QStringLiteral("Остатки продуктов на складе на %1").arg(day.toString(QStringLiteral("dd.MM.yyyy"))),
                                        [&](ReportParameterDialog* d) {
-                                           offered = d->Cmb1->itemText(d->Cmb1->count() - 1);
+                                           offered = d->storeCombo->itemText(d->storeCombo->count() - 1);
                                            chooseStore(d, 0);
-                                           EXPECT_EQ(d->Cmb1->currentText(), QStringLiteral("Все склады"));
+                                           EXPECT_EQ(d->storeCombo->currentText(), QStringLiteral("Все склады"));
                                            // The products of every store, "Все" first.
-                                           ASSERT_GT(d->Combo3->count(), 1);
-                                           EXPECT_EQ(d->Combo3->itemKey(0), 0);
-                                           d->Combo3->setCurrentIndex(0);
-                                           d->DTP1->setDate(day);
+                                           ASSERT_GT(d->productCombo->count(), 1);
+                                           EXPECT_EQ(d->productCombo->itemKey(0), 0);
+                                           d->productCombo->setCurrentIndex(0);
+                                           d->stockToDate->setDate(day);
                                        });
     EXPECT_EQ(offered, QStringLiteral("Все склады"));
     auto book = Workbook::open(file);

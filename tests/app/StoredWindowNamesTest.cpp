@@ -1,6 +1,7 @@
 #include "cards/ProductEditor.h"
 #include "cards/TechCardEditor.h"
 #include "cards/TechnologyTextEditor.h"
+#include "data/common/StoredControlNames.h"
 #include "data/common/StoredWindowNames.h"
 #include "lists/ListWindowWidget.h"
 #include "menus/DishSelectionDialog.h"
@@ -26,7 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -120,4 +125,47 @@ TEST(StoredWindowNames, SettingsNamedAfterWindowsKeepTheirKeys)
     EXPECT_EQ(StoredWindowNames::SpreadsheetImportFolderKey, QStringLiteral("frmImpFile"));
     EXPECT_EQ(StoredWindowNames::SpreadsheetImportFilterKey, QStringLiteral("frmImpFltr"));
     EXPECT_EQ(StoredWindowNames::SupportLetterFolderKey, QStringLiteral("frmMAILFile"));
+}
+
+// A control named in the code for what it holds keeps the object name earlier versions found it by.
+TEST(StoredControlNames, ARenamedControlIsFoundByItsEarlierName)
+{
+    struct ControlCase {
+        const char* storedName;
+        std::function<std::unique_ptr<QWidget>()> make;
+        std::function<QObject*(QWidget*)> control;
+    };
+    const auto splash = [] { return std::make_unique<SplashScreen>(); };
+    const auto news = [] { return std::make_unique<WebPageDialog>(QString()); };
+    const ControlCase cases[] = {
+        {"Label2", splash, [](QWidget* w) -> QObject* { return static_cast<SplashScreen*>(w)->noticeLabel; }},
+        {"Timer1", splash, [](QWidget* w) -> QObject* { return static_cast<SplashScreen*>(w)->closeTimer; }},
+        {"Picture1", [] { return std::make_unique<AboutDialog>(); },
+         [](QWidget* w) -> QObject* { return static_cast<AboutDialog*>(w)->pictureLabel; }},
+        {"WebBrowser1", news, [](QWidget* w) -> QObject* { return static_cast<WebPageDialog*>(w)->pageView; }},
+        {"Text2", news, [](QWidget* w) -> QObject* { return static_cast<WebPageDialog*>(w)->newsText; }},
+    };
+    for (const ControlCase& c : cases) {
+        SCOPED_TRACE(c.storedName);
+        const std::unique_ptr<QWidget> window = c.make();
+        QObject* control = c.control(window.get());
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(window->findChild<QObject*>(QString::fromUtf8(c.storedName)), control);
+    }
+}
+
+TEST(StoredControlNames, EveryRowIsOneControlOfOneWindowWithANameOfItsOwn)
+{
+    QSet<QString> controls;
+    QSet<QString> stored;
+    for (const StoredControlNames::Entry* e = StoredControlNames::begin(); e != StoredControlNames::end(); ++e) {
+        const QString window = QString::fromLatin1(e->windowClass) + QLatin1Char(' ');
+        EXPECT_FALSE(controls.contains(window + QString::fromUtf8(e->control))) << "two rows for " << e->windowClass << " " << e->control;
+        EXPECT_FALSE(stored.contains(window + QString::fromUtf8(e->storedName))) << "stored twice: " << e->windowClass << " " << e->storedName;
+        controls.insert(window + QString::fromUtf8(e->control));
+        stored.insert(window + QString::fromUtf8(e->storedName));
+        EXPECT_EQ(StoredControlNames::of(e->windowClass, e->control), QString::fromUtf8(e->storedName));
+    }
+    // a control without a row (a new one) is found by its own name
+    EXPECT_EQ(StoredControlNames::of("SplashScreen", "newControl"), QStringLiteral("newControl"));
 }

@@ -89,8 +89,8 @@ protected:
                 ok = chooser->OKButton;
             else if (auto* parameters = qobject_cast<NewDatabaseParametersDialog*>(modal)) {
                 // The walk opens the example documents' windows too.
-                parameters->ChEx->setChecked(true);
-                ok = parameters->Command1;
+                parameters->sampleDocumentsCheck->setChecked(true);
+                ok = parameters->okButton;
             }
             if (!ok)
                 return;

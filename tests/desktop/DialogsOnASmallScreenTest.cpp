@@ -150,13 +150,13 @@ TEST(FirstStartOnASmallScreen, TheParametersShowTheirTextsAndListsWholeAtEverySt
     NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr, [](bool school, const QString&) { return school ? 0 : 100; });
     dialog.show();
     seen::waitUntilShown(&dialog);
-    dialog.ChPr->setChecked(true);
+    dialog.extendedDayCheck->setChecked(true);
     int seenStays = 0;
-    for (int act = 0; act < dialog.CmPrAct->count(); ++act) {
-        dialog.CmPrAct->setCurrentIndex(act);
-        for (int stay = 0; stay < dialog.Cm1->count(); ++stay) {
-            dialog.Cm1->setCurrentIndex(stay);
-            const QString where = dialog.CmPrAct->currentText() + QStringLiteral(", ") + dialog.Cm1->currentText();
+    for (int act = 0; act < dialog.kindergartenActCombo->count(); ++act) {
+        dialog.kindergartenActCombo->setCurrentIndex(act);
+        for (int stay = 0; stay < dialog.stayCombo->count(); ++stay) {
+            dialog.stayCombo->setCurrentIndex(stay);
+            const QString where = dialog.kindergartenActCombo->currentText() + QStringLiteral(", ") + dialog.stayCombo->currentText();
             SCOPED_TRACE(where.toStdString());
             seen::waitUntilShown(&dialog);
             QStringList faults = fitFaults(&dialog);

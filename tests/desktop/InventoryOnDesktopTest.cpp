@@ -88,10 +88,10 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
     QStringList faults;
     bool shown = false;
     whenModal<ReportParameterDialog>([&](ReportParameterDialog* d) {
-        for (int i = 0; i < d->Cmb1->count(); ++i)
-            if (d->Cmb1->itemKey(i) == store)
-                d->Cmb1->setCurrentIndex(i);
-        d->DTP1->setDate(day);
+        for (int i = 0; i < d->storeCombo->count(); ++i)
+            if (d->storeCombo->itemKey(i) == store)
+                d->storeCombo->setCurrentIndex(i);
+        d->stockToDate->setDate(day);
         // The parameters dialog shows its title whole.
         seen::waitUntilShown(d);
         faults << seen::titleFaults(d) << seen::sizeFaults(d, QSize(200, 100));
@@ -113,7 +113,7 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
             QTest::mouseClick(w->comparisonButton(), Qt::LeftButton);
             QTest::keyClick(w, Qt::Key_Escape);
         });
-        d->bPrint_Click();
+        d->confirm();
     });
     program.main->menuItem(QStringLiteral("mnuInVed"))->trigger();
     QApplication::processEvents();

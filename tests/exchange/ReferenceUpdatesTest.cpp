@@ -103,13 +103,13 @@ TEST_F(ReferenceUpdatesTest, LegalActTransitionThroughItsMenuCommand)
     messages.expect(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::Yes);
     onDialog<TransitionParametersDialog>([](TransitionParametersDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры перехода: ДС"));
-        ASSERT_EQ(dialog.Lb.size(), 1);
-        EXPECT_EQ(dialog.Lb[0]->text(), QStringLiteral("3-7"));
-        EXPECT_EQ(dialog.CmT[0]->count(), 2);
-        dialog.CmT[0]->setCurrentIndex(0);   // "Дети 3-7 лет"
-        dialog.Cm1->selectKey(2);            // 11-12 hours
-        dialog.ChP->setChecked(true);
-        dialog.Command1->click();
+        ASSERT_EQ(dialog.eaterTypeLabels.size(), 1);
+        EXPECT_EQ(dialog.eaterTypeLabels[0]->text(), QStringLiteral("3-7"));
+        EXPECT_EQ(dialog.eaterTypeCombos[0]->count(), 2);
+        dialog.eaterTypeCombos[0]->setCurrentIndex(0);   // "Дети 3-7 лет"
+        dialog.stayCombo->selectKey(2);            // 11-12 hours
+        dialog.compactSnackCheck->setChecked(true);
+        dialog.okButton->click();
     });
 
     LegalActTransition::run(QDate(2024, 1, 10));
@@ -153,8 +153,8 @@ TEST_F(ReferenceUpdatesTest, TransitionDialogOpensWithTheOwnStayAndAPlainOkKeeps
         messages.expect(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::Yes);
         QString offered;
         onDialog<TransitionParametersDialog>([&offered](TransitionParametersDialog& dialog) {
-            offered = dialog.Cm1->currentText();
-            dialog.Command1->click();
+            offered = dialog.stayCombo->currentText();
+            dialog.okButton->click();
         });
         LegalActTransition::run(QDate(2024, 1, 10));
         EXPECT_EQ(offered, stay == QStringLiteral("10,5-12 часов") ? QStringLiteral("11-12 часов") : stay);
@@ -177,7 +177,7 @@ TEST_F(ReferenceUpdatesTest, SchoolTransitionDialogOpensWithTheOwnRegime)
         m_db.exec(QStringLiteral("UPDATE inf SET tupe_dou = \"%1\"").arg(text));
         TransitionParametersDialog dialog;
         dialog.show();
-        dialog.Command1->click();
+        dialog.okButton->click();
         EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("tupe_dou")).toString(), text);
     }
 }
@@ -218,7 +218,7 @@ TEST_F(ReferenceUpdatesTest, LegalActStaysOldUntilTheTransitionIsDone)
     {
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::Yes);
-        onDialog<TransitionParametersDialog>([](TransitionParametersDialog& dialog) { dialog.Command2->click(); });
+        onDialog<TransitionParametersDialog>([](TransitionParametersDialog& dialog) { dialog.cancelButton->click(); });
         LegalActTransition::run(QDate(2024, 1, 10));
     }
     EXPECT_EQ(codes(), QStringLiteral("3/3"));
@@ -256,9 +256,9 @@ TEST_F(ReferenceUpdatesTest, CollectionChoiceWritesTheChosenNamesOrRefuses)
     shipPackage("Детский сад", "b.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Второй")}});
     shipPackage("Школа", "s.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Школьный")}});
     onDialog<OptionListDialog>([](OptionListDialog& dialog) {
-        ASSERT_EQ(dialog.Option1.size(), 2);
-        EXPECT_EQ(dialog.Option1[1]->text(), QStringLiteral("Второй"));
-        dialog.Option1[1]->setChecked(true);
+        ASSERT_EQ(dialog.firstOptions.size(), 2);
+        EXPECT_EQ(dialog.firstOptions[1]->text(), QStringLiteral("Второй"));
+        dialog.firstOptions[1]->setChecked(true);
         dialog.OKButton->click();
     });
     EXPECT_TRUE(ChooseRecipeCollection(false));
@@ -295,24 +295,24 @@ TEST_F(ReferenceUpdatesTest, TransitionDialogPagesItsMappingRowsAndComposesTheSc
     TransitionParametersDialog dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры перехода: ШК"));
-    EXPECT_TRUE(dialog.Lb[7]->isVisible());
-    EXPECT_FALSE(dialog.Lb[8]->isVisible());
-    EXPECT_EQ(dialog.CmT[8]->currentText(), QStringLiteral("9")) << "a new type of the same name is preselected";
-    EXPECT_EQ(dialog.CmT[0]->currentText(), QStringLiteral("А"));
-    dialog.Cmd2[1]->click();
-    dialog.Cmd2[1]->click();
+    EXPECT_TRUE(dialog.eaterTypeLabels[7]->isVisible());
+    EXPECT_FALSE(dialog.eaterTypeLabels[8]->isVisible());
+    EXPECT_EQ(dialog.eaterTypeCombos[8]->currentText(), QStringLiteral("9")) << "a new type of the same name is preselected";
+    EXPECT_EQ(dialog.eaterTypeCombos[0]->currentText(), QStringLiteral("А"));
+    dialog.pageButtons[1]->click();
+    dialog.pageButtons[1]->click();
     EXPECT_EQ(dialog.currentPage(), 1);
-    EXPECT_TRUE(dialog.Lb[8]->isVisible());
-    EXPECT_FALSE(dialog.Lb[0]->isVisible());
-    dialog.Cmd2[0]->click();
-    dialog.Cmd2[0]->click();
+    EXPECT_TRUE(dialog.eaterTypeLabels[8]->isVisible());
+    EXPECT_FALSE(dialog.eaterTypeLabels[0]->isVisible());
+    dialog.pageButtons[0]->click();
+    dialog.pageButtons[0]->click();
     EXPECT_EQ(dialog.currentPage(), 0);
 
-    dialog.Combo1->selectKey(2);
-    dialog.Check1->setChecked(true);
-    dialog.Combo2->selectKey(1);
-    dialog.CmT[1]->setCurrentIndex(1);
-    dialog.Command1->click();
+    dialog.shiftCombo->selectKey(2);
+    dialog.extendedDayCheck->setChecked(true);
+    dialog.extendedDayCombo->selectKey(1);
+    dialog.eaterTypeCombos[1]->setCurrentIndex(1);
+    dialog.okButton->click();
     EXPECT_EQ(state.dialogResult, 1);
     EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("tupe_dou")).toString(),
               QStringLiteral("ДС: 8-10 часов ШК: двухсменный/до 14:00"))

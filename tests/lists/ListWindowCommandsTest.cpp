@@ -121,7 +121,7 @@ TEST_F(ListWindowCommands, SortingBothWaysAndSelectionKeptOnReactivation)
 
     click(lv, 2);
     EXPECT_EQ(m_main->panelText(1), QStringLiteral("Строка: 2. Всего строк: 2. Выделено строк: 1."));
-    list->Form_Activate();
+    list->refreshOnActivation();
     EXPECT_EQ(lv.selectedRows(), QList<int>{2});
 }
 
@@ -377,7 +377,7 @@ TEST_F(ListWindowCommands, ANewTechCardIsFollowedUpInTheRecipes)
                             "VALUES (4, 'Соус томатный', '40', 2, 1, 1)")});
     s.changedCardId = 4;
     s.cardChanged = true;
-    recipes->Form_Activate();
+    recipes->refreshOnActivation();
     EXPECT_FALSE(s.cardChanged);
     EXPECT_EQ(recipes->selectedId(ListWindow::Which::Master), 4);
 }

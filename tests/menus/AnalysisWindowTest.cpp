@@ -88,7 +88,7 @@ TEST(AnalysisWindow, RepeatsModeShowsDishesAndTheDaysOfTheClickedOne)
     EXPECT_FALSE(window.Спр2->isBold(2, 2));
     EXPECT_FALSE(window.Command1->isVisible());
     // Printing a repeats analysis does nothing.
-    EXPECT_FALSE(window.bPrint_Click());
+    EXPECT_FALSE(window.printWindow());
 }
 
 TEST(AnalysisWindow, ClosingDropsOneWorkTableOfTheNormsAnalyses)

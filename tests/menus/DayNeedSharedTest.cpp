@@ -158,7 +158,7 @@ TEST(DayNeedShared, TheDayIssuedAnewFromTheWindowGivesEachEaterTypeItsLines)
     currentMenuReqId() = MenuRequirementWork(file.database()).load(dayMenu, saved);
     QPointer<MenuReqWindow> window = new MenuReqWindow;
     window->show();
-    window->Form_Activate();
+    window->refreshOnActivation();
     {
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Создать заново меню-требование по меню на день?"), MsgAnswer::Yes);

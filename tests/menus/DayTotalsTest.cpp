@@ -87,7 +87,7 @@ TEST_F(DayTotals, TheIssuedMenuRequirementShowsItsExpenseTotal)
     const QString before = file.dump({QStringLiteral("menutr1"), QStringLiteral("menutr_point1"), QStringLiteral("menutm1")});
     auto* window = new MenuReqWindow;
     window->show();
-    window->Form_Activate();
+    window->refreshOnActivation();
     EXPECT_EQ(window->totalCaption()->text(), QStringLiteral("Сумма (расход):"));
     EXPECT_EQ(window->totalText()->text(), db::moneyText(issued));
     ScriptedMessages msgs;

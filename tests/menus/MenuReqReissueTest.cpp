@@ -111,7 +111,7 @@ protected:
         currentMenuReqId() = MenuRequirementWork(file.database()).load(file.dayMenuId, file.savedMenuReqId);
         QPointer<MenuReqWindow> window = new MenuReqWindow;
         window->show();
-        window->Form_Activate();
+        window->refreshOnActivation();
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Создать заново меню-требование по меню на день?"), MsgAnswer::Yes);
         window->toolbar()->findChild<QAction*>(QStringLiteral("keyOtm"))->trigger();
@@ -357,7 +357,7 @@ TEST_F(MenuReqReissue, ASecondMenuRequirementForADayIsRefusedNamingTheApprovedOn
     currentMenuReqId() = MenuRequirementWork(file.database()).compute(file.dayMenuId);
     QPointer<MenuReqWindow> window = new MenuReqWindow;
     window->show();
-    window->Form_Activate();
+    window->refreshOnActivation();
     const QString dump = file.dump();
     const QString linesBefore = expenseLines();
     const long long expensesBefore = file.count(QStringLiteral("select * from expence_docum"));

@@ -58,7 +58,7 @@ TEST(MenuReqShortageTable, TheWindowListsNeedBalanceAndShortagePerProductAsATabl
     ASSERT_GT(need, balance);
     QPointer<MenuReqWindow> window = new MenuReqWindow;
     window->show();
-    window->Form_Activate();
+    window->refreshOnActivation();
 
     const ShortageReport report = window->shortageReport();
     EXPECT_EQ(static_cast<long long>(report.rows.size()), products);

@@ -54,7 +54,7 @@ protected:
     {
         auto* window = new MenuReqWindow;
         window->show();
-        window->Form_Activate();
+        window->refreshOnActivation();
         return window;
     }
     // Closes a window, answering the questions its closing asks.
@@ -129,7 +129,7 @@ TEST_F(MenuReqWindowTest, ActivationRefreshesTheBalancesOfTheChosenStore)
     EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "ost", f.porridge), 1);
     EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.staff, "ost", f.porridge), 1);
     f.batch(f.groats, 500, 1, f.store2, f.gram);   // half a kilogram more, received in grams
-    w->Form_Activate();
+    w->refreshOnActivation();
     EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "ost", f.soup), 1.5);
     EXPECT_DOUBLE_EQ(f.lineValue(id, f.salt, f.children, "ost"), 0);
     ScriptedMessages msgs;
@@ -145,7 +145,7 @@ TEST_F(MenuReqWindowTest, SavingWithoutStoreAccountingApprovesAndClosingThenAsks
     EXPECT_FALSE(w->storeChoice()->isVisibleTo(w));
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::Yes);
-    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    w->runToolbarCommand(QStringLiteral("keySav"));
     ASSERT_GT(w->savedId(), 0);
     EXPECT_EQ(f.w.value(QStringLiteral("select status from menutr where idm=%1").arg(w->savedId())).toInt(), -1);
     EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr_point where idm=%1").arg(w->savedId())), lines(id));
@@ -180,7 +180,7 @@ TEST_F(MenuReqWindowTest, SavingWithTheExpenseIssuesTheStockAndClosesTheWindow)
     msgs.expect(QStringLiteral("В меню-требовании используются продукты"), MsgAnswer::Yes);   // no salt in store
     // What could not be issued, products without any batch included, is listed in one table.
     msgs.expect(QStringLiteral("На складе не хватает продуктов для меню-требования"));
-    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    w->runToolbarCommand(QStringLiteral("keySav"));
     settle();
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(msgs.shown().last().contains(QStringLiteral("Соль\tг\t58,000\t0,000\t58,000")));
@@ -220,7 +220,7 @@ TEST_F(MenuReqWindowTest, ClosingAnUnchangedDraftAsksForTheApproval)
     QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::No);
-    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    w->runToolbarCommand(QStringLiteral("keySav"));
     msgs.expect(QStringLiteral("Данное меню-требование не утверждено. Утвердить меню-требование?"), MsgAnswer::Yes);
     closeWindow(w);
     EXPECT_EQ(f.w.value(QStringLiteral("select status from menutr")).toInt(), -1);
@@ -234,13 +234,13 @@ TEST_F(MenuReqWindowTest, RecomputingMakesANewCopyInTheSameWindow)
     QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::Yes);
-    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    w->runToolbarCommand(QStringLiteral("keySav"));
     ASSERT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
     msgs.expect(QStringLiteral("Создать заново меню-требование по меню на день?"), MsgAnswer::No);
-    w->Toolbar1_ButtonClick(QStringLiteral("keyOtm"));
+    w->runToolbarCommand(QStringLiteral("keyOtm"));
     EXPECT_EQ(w->workId(), id);
     msgs.expect(QStringLiteral("Создать заново меню-требование по меню на день?"), MsgAnswer::Yes);
-    w->Toolbar1_ButtonClick(QStringLiteral("keyOtm"));
+    w->runToolbarCommand(QStringLiteral("keyOtm"));
     EXPECT_NE(w->workId(), id);
     EXPECT_EQ(lines(id), 0);
     EXPECT_EQ(lines(w->workId()), 6);
@@ -256,7 +256,7 @@ TEST_F(MenuReqWindowTest, TheLineDialogGetsTheCellsLineAndMarksTheWindow)
     QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::No);
-    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    w->runToolbarCommand(QStringLiteral("keySav"));
     struct Call {
         int code;
         long long type, card, meal, product, eaters;
@@ -388,7 +388,7 @@ TEST_F(MenuReqWindowTest, ReplaceHandsTheSelectedLineToTheDialogAndFollowsTheSub
     QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::No);
-    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    w->runToolbarCommand(QStringLiteral("keySav"));
     std::vector<ProductReplacementLine> handed;
     menuReqDialogHooks().replacementDialog = [&](const ProductReplacementLine& line) {
         handed.push_back(line);

@@ -26,7 +26,7 @@ TEST(NewMenuRequirement, ACopyLeftWithCancelLeavesTheFileAsItWasAndNoKeepsItAsAD
         currentMenuReqId() = MenuRequirementWork(file.database()).compute(dayMenu);
         auto* window = new MenuReqWindow;
         window->show();
-        window->Form_Activate();
+        window->refreshOnActivation();
         return window;
     };
     const QString before = file.dump();

@@ -90,8 +90,8 @@ TEST_F(PlanMenuDaysTest, FillFromChosenPlanMenu)
         auto* dialog = qobject_cast<ReportParameterDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Выбор плана-меню"));
-        ASSERT_EQ(dialog->Cm1->count(), 1);   // only the other plan-menu of the same grouping
-        dialog->bPrint_Click();
+        ASSERT_EQ(dialog->listCombo->count(), 1);   // only the other plan-menu of the same grouping
+        dialog->confirm();
     });
     bool openEaterTypes = true;
     EXPECT_TRUE(AddDaysFromChosenPlanMenu(openEaterTypes));

@@ -383,7 +383,7 @@ TEST_F(PlanMenuEditingTest, TheRouterBringsBackTheLockedPlanMenuWindow)
     for (QWidget* w : WindowRouter::loadedWindows())
         if (auto* pm = qobject_cast<PlanMenuWindow*>(w))
             window = pm;
-    window->Form_Activate();
+    window->refreshOnActivation();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("План-меню - Закрыт доступ для редактирования"));
     // Asked again, the router finds the window by its class, not by the caption the lock changed.
     appState().windowCode = KindPlanMenu;
@@ -560,7 +560,7 @@ TEST_F(PlanMenuWindowTest, EveryToolbarButtonDoesWhatItsKeyDoes)
     const auto restart = [this] {
         m_db.exec(QStringLiteral("delete from plan_menu where id > 3"));
         m_db.exec(QStringLiteral("update plan_menu set id_day=1, id_eating=2 where id=1"));
-        m_window->Form_Activate();
+        m_window->refreshOnActivation();
         QApplication::processEvents();
     };
     QList<QStringList> byKeys, byButtons;
@@ -825,10 +825,10 @@ TEST_F(PlanMenuWindowTest, ADayIsCopiedIntoAnotherPlanMenu)
         chosen = asked.size() == 2 ? 3 : 5;
         return true;
     };
-    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    m_window->runToolbarCommand(QStringLiteral("keyTable"));
     ASSERT_FALSE(m_window->gridViewMode());
     m_window->dayList()->setCurrentRow(1);
-    m_window->Toolbar1_ButtonClick(QStringLiteral("keyCopy1"));
+    m_window->runToolbarCommand(QStringLiteral("keyCopy1"));
     analysisMenuTypeChooser() = saved;
     ASSERT_EQ(asked.size(), 4);
     EXPECT_EQ(asked[0], QStringLiteral("Выберите план-меню куда копировать"));
@@ -844,7 +844,7 @@ TEST_F(PlanMenuWindowTest, ADayIsCopiedIntoAnotherPlanMenu)
     m_window->Спр_ItemClick(1);
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("На выбранный день нет данных. Копирование невозможно."));
-    m_window->Toolbar1_ButtonClick(QStringLiteral("keyCopy1"));
+    m_window->runToolbarCommand(QStringLiteral("keyCopy1"));
 }
 
 TEST_F(PlanMenuWindowTest, TheEditLockRefusesTheGridsChanges)
@@ -859,11 +859,11 @@ TEST_F(PlanMenuWindowTest, TheEditLockRefusesTheGridsChanges)
     key(7, 1, Qt::Key_Delete);
     EXPECT_EQ(lines(), kStart);
     // Coming to the front again, the window shows the lock in its caption and its editing buttons.
-    m_window->Form_Activate();
+    m_window->refreshOnActivation();
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("План-меню - Закрыт доступ для редактирования"));
     EXPECT_FALSE(m_window->toolAction(QStringLiteral("keyAdd"))->isEnabled());
     SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("0"));
-    m_window->Form_Activate();
+    m_window->refreshOnActivation();
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("План-меню"));
     EXPECT_TRUE(m_window->toolAction(QStringLiteral("keyAdd"))->isEnabled());
 }
@@ -872,7 +872,7 @@ TEST_F(PlanMenuWindowTest, ThePrintsAreHandedTheSelectedDayAndLayout)
 {
     // Without a printer installed nothing is offered.
     EXPECT_FALSE(m_window->toolAction(QStringLiteral("PrintV"))->isEnabled());
-    EXPECT_FALSE(m_window->bPrint_Click());
+    EXPECT_FALSE(m_window->printWindow());
     std::vector<PlanMenuPrintJob> jobs;
     planMenuPrinter() = [&](const PlanMenuPrintJob& job) { jobs.push_back(job); };
     // The print question: "Нет" prints by products, "Отмена" nothing.
@@ -882,8 +882,8 @@ TEST_F(PlanMenuWindowTest, ThePrintsAreHandedTheSelectedDayAndLayout)
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатать план-меню?"), MsgAnswer::No);
         msgs.expect(QStringLiteral("Печатать план-меню?"), MsgAnswer::Cancel);
-        m_window->Toolbar1_ButtonClick(QStringLiteral("PrintV"));
-        m_window->Toolbar1_ButtonClick(QStringLiteral("PrintV"));
+        m_window->runToolbarCommand(QStringLiteral("PrintV"));
+        m_window->runToolbarCommand(QStringLiteral("PrintV"));
     }
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].kind, PlanMenuPrintKind::Products);
@@ -924,7 +924,7 @@ TEST_F(PlanMenuWindowTest, ThePrintsAreHandedTheSelectedDayAndLayout)
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(jobs[0].per100Grams);
     // The grid print is not made from the lists.
-    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    m_window->runToolbarCommand(QStringLiteral("keyTable"));
     jobs.clear();
     m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyPrintPMP"));
     EXPECT_TRUE(jobs.empty());
@@ -938,7 +938,7 @@ TEST_F(PlanMenuWindowTest, TotalsAndIndicatorsFollowTheSelection)
     ListViewControl& indicators = *m_window->indicatorList();
     EXPECT_EQ(indicators.rowCount(), 5);
     // The list view's totals, for the whole plan-menu and for the selected day.
-    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    m_window->runToolbarCommand(QStringLiteral("keyTable"));
     ListViewControl& totals = *m_window->totalsList();
     EXPECT_GT(totals.rowCount(), 0);
     EXPECT_EQ(m_window->totalsTabs()->tabText(1), QStringLiteral("День 1"));
@@ -973,7 +973,7 @@ TEST_F(PlanMenuWindowTest, FindingADishOpensTheDishesOnItsCategory)
 
 TEST_F(PlanMenuWindowTest, TheListsComeBackAsTheyWereLeft)
 {
-    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    m_window->runToolbarCommand(QStringLiteral("keyTable"));
     EXPECT_FALSE(m_window->toolAction(QStringLiteral("keyCut"))->isVisible());
     EXPECT_TRUE(m_window->toolAction(QStringLiteral("keyUp"))->isVisible());
     EXPECT_EQ(m_window->toolAction(QStringLiteral("keyUp"))->toolTip(), QStringLiteral("Переместить блюдо вверх в приеме пищи"));
@@ -990,7 +990,7 @@ TEST_F(PlanMenuWindowTest, TheListsComeBackAsTheyWereLeft)
     m_window->Спр_ItemClick(1);
     QTest::mouseClick(m_window->dishList()->viewport(), Qt::LeftButton, {},
                       m_window->dishList()->visualItemRect(m_window->dishList()->topLevelItem(2)).center());
-    m_window->Form_Activate();
+    m_window->refreshOnActivation();
     EXPECT_EQ(days.currentRow(), 1);
     EXPECT_EQ(m_window->dishList()->rowCount(), 3);
     EXPECT_EQ(m_window->dishList()->currentRow(), 3);
@@ -1032,7 +1032,7 @@ TEST_F(PlanMenuWindowTest, ARightClickOffersTheActionsOfTheView)
 {
     ActionsHost host;
     MainWindowHost::install(&host);
-    m_window->Form_Activate();
+    m_window->refreshOnActivation();
     EXPECT_TRUE(host.gridMenu.menuAction()->isVisible());
     EXPECT_FALSE(host.listMenu.menuAction()->isVisible());
     const QPoint at = grid()->visualItemRect(grid()->item(9, 1)).center();
@@ -1042,7 +1042,7 @@ TEST_F(PlanMenuWindowTest, ARightClickOffersTheActionsOfTheView)
     EXPECT_EQ(appState().planMenuCellId, 3);
     EXPECT_TRUE(host.gridMenu.isVisible());
     host.gridMenu.hide();
-    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    m_window->runToolbarCommand(QStringLiteral("keyTable"));
     EXPECT_FALSE(host.gridMenu.menuAction()->isVisible());
     EXPECT_TRUE(host.listMenu.menuAction()->isVisible());
     ListViewControl& dishes = *m_window->dishList();
@@ -1062,7 +1062,7 @@ TEST_F(PlanMenuWindowTest, AnalysesThatCannotBeMadeAreRefused)
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("отключен параметр \"Использовать справочник \"Нормы питания\""));
     msgs.expect(QStringLiteral("можно выполнить только для плана-меню по приемам пищи!"));
-    m_window->Toolbar1_ButtonClick(QStringLiteral("keyAn"));
+    m_window->runToolbarCommand(QStringLiteral("keyAn"));
     m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyAnPr"));
     EXPECT_EQ(appState().currentTypeMenuId, 1);
 }
@@ -1189,7 +1189,7 @@ TEST_F(PlanMenuWindowTest, TheGridKeepsItsHeadersAndTheListShowsEveryDay)
     ASSERT_NE(wheel, nullptr);
     EXPECT_TRUE(wheel->hasGrid(g));
 
-    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    m_window->runToolbarCommand(QStringLiteral("keyTable"));
     QApplication::processEvents();
     ListViewControl& days = *m_window->dayList();
     ASSERT_EQ(days.rowCount(), 2);

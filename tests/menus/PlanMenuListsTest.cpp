@@ -123,7 +123,7 @@ TEST_F(PlanMenuListsTest, OutputsViewLooksUpEachEaterTypesOutput)
     appState().windowCode = KindPlanMenu;
     PlanMenuWindow window;
     window.show();
-    window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    window.runToolbarCommand(QStringLiteral("keyTable"));
     ListViewControl& dishes = *window.dishList();
     ASSERT_EQ(dishes.rowCount(), 3);
     // Завтрак: Чай (no output for "Я.1"); Обед: Щи, Чай.
@@ -163,35 +163,35 @@ TEST_F(PlanMenuListsTest, WindowMovesLinesAndDeletesThePlanMenu)
     appState().windowCode = KindPlanMenu;
     PlanMenuWindow window;
     window.show();
-    window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    window.runToolbarCommand(QStringLiteral("keyTable"));
     ListViewControl& dishes = *window.dishList();
     ASSERT_EQ(dishes.rowCount(), 3);
     dishes.setCurrentRow(3);
-    window.Toolbar1_ButtonClick(QStringLiteral("keyUp"));
+    window.runToolbarCommand(QStringLiteral("keyUp"));
     EXPECT_EQ(dishes.text(2, 3), QStringLiteral("Чай"));
     EXPECT_EQ(dishes.text(3, 3), QStringLiteral("Щи"));
     EXPECT_EQ(dishes.currentRow(), 2);
     // The first line up does nothing.
     dishes.setCurrentRow(1);
-    window.Toolbar1_ButtonClick(QStringLiteral("keyUp"));
+    window.runToolbarCommand(QStringLiteral("keyUp"));
     EXPECT_EQ(dishes.text(1, 3), QStringLiteral("Чай"));
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Удалить план-меню \"Осень"), MsgAnswer::Cancel);
-        window.Toolbar1_ButtonClick(QStringLiteral("keyDelAll"));
+        window.runToolbarCommand(QStringLiteral("keyDelAll"));
     }
     EXPECT_EQ(MenuTypeLineCount(1), 3);
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Удалить план-меню \"Осень"), MsgAnswer::Ok);
-        window.Toolbar1_ButtonClick(QStringLiteral("keyDelAll"));
+        window.runToolbarCommand(QStringLiteral("keyDelAll"));
     }
     EXPECT_EQ(MenuTypeLineCount(1), 0);
     EXPECT_EQ(dishes.rowCount(), 0);
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Нет данных в выбранном план-меню"));
-        window.Toolbar1_ButtonClick(QStringLiteral("keyDelAll"));
+        window.runToolbarCommand(QStringLiteral("keyDelAll"));
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F(PlanMenuListsTest, WindowShowsDaysAndDeletesDishes)
     appState().windowCode = KindPlanMenu;
     PlanMenuWindow window;
     window.show();
-    window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    window.runToolbarCommand(QStringLiteral("keyTable"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("План-меню"));
     ASSERT_EQ(window.menuTypeCombo()->count(), 2);
     ListViewControl& days = *window.dayList();
@@ -254,7 +254,7 @@ TEST_F(PlanMenuListsTest, EditLockRefusesEveryChange)
     appState().windowCode = KindPlanMenu;
     PlanMenuWindow window;
     window.show();
-    window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    window.runToolbarCommand(QStringLiteral("keyTable"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("1"));
     ListViewControl& dishes = *window.dishList();
     dishes.setCurrentRow(1);
@@ -263,7 +263,7 @@ TEST_F(PlanMenuListsTest, EditLockRefusesEveryChange)
         msgs.expect(QStringLiteral("план-меню запрещено редактировать"));
         msgs.expect(QStringLiteral("план-меню запрещено редактировать"));
         QTest::keyClick(&dishes, Qt::Key_Delete);
-        window.Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+        window.runToolbarCommand(QStringLiteral("keyAdd"));
     }
     // Keys with Shift do nothing at all.
     QTest::keyClick(&dishes, Qt::Key_Delete, Qt::ShiftModifier);

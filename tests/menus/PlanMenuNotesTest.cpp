@@ -27,6 +27,17 @@ AnalysisRow heading(const QString& text)
     return row;
 }
 
+AnalysisRow mealShare(const QString& name, const QString& share, const QString& band, bool red)
+{
+    AnalysisRow row;
+    row.cell(1).text = name;
+    row.cell(2).text = share;
+    row.cell(3).text = band;
+    if (red)
+        row.markRed(3);
+    return row;
+}
+
 }  // namespace
 
 // A note is stored once per menu type and group, in a table the first note makes; a file without notes
@@ -44,8 +55,8 @@ TEST(PlanMenuNotes, AreStoredOncePerMenuTypeAndGroup)
     EXPECT_EQ(data.rows(QStringLiteral("select id_type_menu, gname, reason from plan_menu_notes order by id")),
               (QStringList{QStringLiteral("7|Сыр|дает 137 % нормы"), QStringLiteral("8|Сыр|дает 120 % нормы"),
                            QStringLiteral("7|доля Полдник|подает блюда ужина")}));
-    EXPECT_EQ(PlanMenuNotes(7).size(), 2);
-    EXPECT_EQ(PlanMenuNotes(7).value(QStringLiteral("Сыр")), QStringLiteral("дает 137 % нормы"));
+    EXPECT_EQ(PlanMenuNotes(7).everyType.size(), 2);
+    EXPECT_EQ(PlanMenuNotes(7).reason(QStringLiteral("Ясли"), QStringLiteral("Сыр")), QStringLiteral("дает 137 % нормы"));
     EXPECT_TRUE(PlanMenuNotes(9).isEmpty()) << "a menu the user made has no notes";
 }
 
@@ -79,21 +90,84 @@ TEST(PlanMenuNotes, NameTheReasonOfARedGroupLineOnly)
 TEST(PlanMenuNotes, NameTheReasonOfAMarkedMealShare)
 {
     const QHash<QString, QString> notes{{QStringLiteral("доля Полдник"), QStringLiteral("подает блюда ужина")}};
-    auto meal = [](const QString& name, const QString& share, const QString& band, bool red) {
-        AnalysisRow row;
-        row.cell(1).text = name;
-        row.cell(2).text = share;
-        row.cell(3).text = band;
-        if (red)
-            row.markRed(3);
-        return row;
-    };
-    AnalysisRows rows{heading(QStringLiteral("Сад")), meal(QStringLiteral("Обед"), QStringLiteral("40"), QStringLiteral("30 - 35"), true),
-                      meal(QStringLiteral("Полдник"), QStringLiteral("30,4"), QStringLiteral("10 - 15"), true), heading(QStringLiteral("Ясли")),
-                      meal(QStringLiteral("Полдник"), QStringLiteral("14"), QStringLiteral("10 - 15"), false)};
+    AnalysisRows rows{heading(QStringLiteral("Сад")), mealShare(QStringLiteral("Обед"), QStringLiteral("40"), QStringLiteral("30 - 35"), true),
+                      mealShare(QStringLiteral("Полдник"), QStringLiteral("30,4"), QStringLiteral("10 - 15"), true), heading(QStringLiteral("Ясли")),
+                      mealShare(QStringLiteral("Полдник"), QStringLiteral("14"), QStringLiteral("10 - 15"), false)};
     EXPECT_EQ(AttachDistributionReasons(rows, notes),
               QStringList{QStringLiteral("Сад: доля Полдник — 30,4 % суток при норме 10 - 15 %; причина: подает блюда ужина")});
     EXPECT_TRUE(rows[1].cells[0].toolTip.isEmpty());
     EXPECT_FALSE(rows[2].cells[0].toolTip.isEmpty());
     EXPECT_TRUE(rows[4].cells[0].toolTip.isEmpty());
+}
+
+// A diet's note concerns the eater types that keep the diet: stored with the eater type, read under the
+// name the analyses head its lines with (wherever the type now is), and shown under that type alone; a
+// note for every type is shown under each, and an eater type's own note goes before it. A table made
+// before eater types' notes were kept takes their field, its notes staying every type's.
+TEST(PlanMenuNotes, ADietsNoteIsShownUnderTheEaterTypesThatKeepTheDiet)
+{
+    MenuDatabase data;
+    db::Database& database = *appState().currentDatabase;
+    const long long menu = data.menuType(QStringLiteral("Школа Сезон"));
+    const auto eater = [&](const char* name) {
+        return data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
+                           QStringLiteral("\"%1\", \"%1\", -1, %2, 0").arg(QString::fromUtf8(name)).arg(menu));
+    };
+    eater("Мл. школьники");
+    const long long diabetic = eater("Мл. школьники (с/д)");
+    // A file whose table was made without the field.
+    database.execute(QStringLiteral("CREATE TABLE plan_menu_notes (id COUNTER PRIMARY KEY, id_type_menu LONG, gname TEXT(255), reason MEMO)"));
+    database.execute(QStringLiteral("INSERT INTO plan_menu_notes (id_type_menu, gname, reason) VALUES (?, ?, ?)"),
+                     {menu, QStringLiteral("Чай"), QStringLiteral("причина чая")});
+    StorePlanMenuNote(database, menu, QStringLiteral("Дрожжи хлебопекарные"), QStringLiteral("причина дрожжей"));
+    StorePlanMenuNote(database, menu, QStringLiteral("Сахар"), QStringLiteral("причина сахара"), diabetic);
+    StorePlanMenuNote(database, menu, QStringLiteral("Сахар"), QStringLiteral("другая причина"), diabetic);
+    StorePlanMenuNote(database, menu, QStringLiteral("доля Обед"), QStringLiteral("причина обеда"), diabetic);
+    StorePlanMenuNote(database, menu, QStringLiteral("энергия"), QStringLiteral("причина энергии"), diabetic);
+    EXPECT_EQ(data.rows(QStringLiteral("select id_type_menu, id_type_eating, gname, reason from plan_menu_notes order by id")),
+              (QStringList{QStringLiteral("%1|0|Чай|причина чая").arg(menu), QStringLiteral("%1|0|Дрожжи хлебопекарные|причина дрожжей").arg(menu),
+                           QStringLiteral("%1|%2|Сахар|причина сахара").arg(menu).arg(diabetic),
+                           QStringLiteral("%1|%2|доля Обед|причина обеда").arg(menu).arg(diabetic),
+                           QStringLiteral("%1|%2|энергия|причина энергии").arg(menu).arg(diabetic)}));
+    // The diabetic type moves to the other season's menu type: its notes stay its own.
+    data.exec(QStringLiteral("update type_eating set id_type_menu = 0 where id = %1").arg(diabetic));
+    const PlanMenuReasons notes = PlanMenuNotes(menu);
+    struct Case {
+        const char* eaterType;
+        const char* group;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Мл. школьники", "Дрожжи хлебопекарные", "причина дрожжей"},
+        {"Мл. школьники (с/д)", "Дрожжи хлебопекарные", "причина дрожжей"},
+        {"Мл. школьники", "Чай", "причина чая"},
+        {"Мл. школьники", "Сахар", ""},
+        {"Мл. школьники (с/д)", "Сахар", "причина сахара"},
+        {"Мл. школьники", "доля Обед", ""},
+        {"Мл. школьники (с/д)", "доля Обед", "причина обеда"},
+        {"Ст.школьники (с/д)", "Сахар", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(notes.reason(QString::fromUtf8(c.eaterType), QString::fromUtf8(c.group)), QString::fromUtf8(c.reason)) << c.eaterType << " " << c.group;
+    EXPECT_TRUE(notes.names(QStringLiteral("энергия")));
+    EXPECT_FALSE(notes.names(QStringLiteral("белки")));
+
+    // On the lists: the sugar marked under both types is explained under the diabetic type only.
+    AnalysisRows rows{heading(QStringLiteral("Мл. школьники")),
+                      line(QStringLiteral("Дрожжи хлебопекарные"), QStringLiteral("0,5"), QStringLiteral("1,5"), QStringLiteral("33"), true),
+                      line(QStringLiteral("Сахар"), QStringLiteral("30"), QStringLiteral("25"), QStringLiteral("120"), true),
+                      heading(QStringLiteral("Мл. школьники (с/д)")),
+                      line(QStringLiteral("Дрожжи хлебопекарные"), QStringLiteral("0,5"), QStringLiteral("1,5"), QStringLiteral("33"), true),
+                      line(QStringLiteral("Сахар"), QStringLiteral("0"), QStringLiteral("25"), QStringLiteral("0"), true)};
+    EXPECT_EQ(AttachNormsReasons(rows, notes),
+              (QStringList{QStringLiteral("Мл. школьники: Дрожжи хлебопекарные — 33 % нормы; причина: причина дрожжей"),
+                           QStringLiteral("Мл. школьники (с/д): Дрожжи хлебопекарные — 33 % нормы; причина: причина дрожжей"),
+                           QStringLiteral("Мл. школьники (с/д): Сахар — 0 % нормы; причина: причина сахара")}));
+    EXPECT_TRUE(rows[2].cells[0].toolTip.isEmpty()) << "the diet's reason is not the other type's";
+    EXPECT_TRUE(rows[5].cells[0].toolTip.contains(QStringLiteral("причина сахара")));
+    AnalysisRows shares{heading(QStringLiteral("Мл. школьники")), mealShare(QStringLiteral("Обед"), QStringLiteral("36"), QStringLiteral("30 - 35"), true),
+                        heading(QStringLiteral("Мл. школьники (с/д)")), mealShare(QStringLiteral("Обед"), QStringLiteral("38"), QStringLiteral("30 - 35"), true)};
+    EXPECT_EQ(AttachDistributionReasons(shares, notes),
+              QStringList{QStringLiteral("Мл. школьники (с/д): доля Обед — 38 % суток при норме 30 - 35 %; причина: причина обеда")});
+    EXPECT_TRUE(shares[1].cells[0].toolTip.isEmpty());
 }

@@ -110,7 +110,7 @@ TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
     AnalysisWindow window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Расход продуктов питания"));
     EXPECT_EQ(window.Спр->rowCount(), 2);
-    EXPECT_FALSE(window.bPrint_Click());
+    EXPECT_FALSE(window.printWindow());
     appState().documentTypeMenuId = f.data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
     ScriptedMessages msgs;
     // What the stock could not give, reported as every issue reports it.

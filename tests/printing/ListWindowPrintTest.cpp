@@ -42,7 +42,7 @@ protected:
         appState().windowCode = code;
         auto window = std::make_unique<ListWindowWidget>();
         window->show();
-        window->Form_Activate();
+        window->refreshOnActivation();
         return window;
     }
     PrintDatabase data;
@@ -60,14 +60,14 @@ TEST_F(ListWindowPrint, MainMenuPrintOfAFewColumnList)
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатать справочник Единицы измерения?"), MsgAnswer::No);
-        EXPECT_TRUE(window->bPrint_Click());
+        EXPECT_TRUE(window->printWindow());
     }
     EXPECT_FALSE(QFile::exists(DocumentsFolder() + QLatin1Char('/') + name));
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатать справочник Единицы измерения?"), MsgAnswer::Yes);
         msgs.expect(QStringLiteral("Печатная форма справочника выполнена и сохранена в файле \"") + name + QStringLiteral("\"."));
-        window->bPrint_Click();
+        window->printWindow();
     }
     EXPECT_EQ(status.texts.last(), QStringLiteral("Печатная форма справочника выполнена."));
     auto book = Workbook::open(DocumentsFolder() + QLatin1Char('/') + name);
@@ -112,7 +112,7 @@ TEST_F(ListWindowPrint, WithoutItsTemplateAListPrintsIntoAnEmptyWorkbookWhenTheU
         msgs.expect(QStringLiteral("Шаблон справочника не найден! Он должен находиться в файле \"Справочник Единицы измерения (шаблон).xlsx\" "
                                    "в папке \"Шаблоны\". Выполнить печать без шаблона?"),
                     MsgAnswer::No);
-        window->bPrint_Click();
+        window->printWindow();
         EXPECT_EQ(msgs.requests().back().defaultButton, MsgAnswer::No);
     }
     EXPECT_FALSE(status.texts.contains(QStringLiteral("Создаем рабочий лист")));
@@ -121,7 +121,7 @@ TEST_F(ListWindowPrint, WithoutItsTemplateAListPrintsIntoAnEmptyWorkbookWhenTheU
         msgs.expect(QStringLiteral("Печатать справочник Единицы измерения?"), MsgAnswer::Yes);
         msgs.expect(QStringLiteral("Выполнить печать без шаблона?"), MsgAnswer::Yes);
         msgs.expect(QStringLiteral("Печатная форма справочника выполнена и сохранена в файле"));
-        window->bPrint_Click();
+        window->printWindow();
     }
     Folders::setProgramFolderOverride(QString());
     EXPECT_TRUE(status.texts.contains(QStringLiteral("Создаем рабочий лист")));

@@ -29,7 +29,7 @@ class FakeSaver : public RecordSavingRules {
 public:
     bool refuse = false;
     int presses = 0;
-    OkOutcome Ok_Click(RecordDialog& dialog) override
+    OkOutcome saveRecord(RecordDialog& dialog) override
     {
         ++presses;
         if (refuse) {

@@ -195,7 +195,7 @@ class WatchingSaver : public RecordSavingRules {
 public:
     int productIndex = -2;
     QString productText;
-    OkOutcome Ok_Click(RecordDialog& dialog) override
+    OkOutcome saveRecord(RecordDialog& dialog) override
     {
         productIndex = dialog.comboIndex(0);
         productText = dialog.fieldText(0);

@@ -57,56 +57,56 @@ QList<FilledOffer> filledOffers()
     NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr,
                     [](bool school, const QString& stay) { return StayPackageMenuShare(ShippedPackageDatabase::packagePath(school), stay); });
     for (const ShippedEdition& edition : ShippedEditions()) {
-        dialog.CmPrAct->selectKey(edition.edition);
-        for (int stay = 0; stay < dialog.Cm1->count(); ++stay) {
-            dialog.Cm1->setCurrentIndex(stay);
-            const int pairs = dialog.Cm2->isEnabled() ? dialog.Cm2->count() : 1;
+        dialog.kindergartenActCombo->selectKey(edition.edition);
+        for (int stay = 0; stay < dialog.stayCombo->count(); ++stay) {
+            dialog.stayCombo->setCurrentIndex(stay);
+            const int pairs = dialog.mealPairCombo->isEnabled() ? dialog.mealPairCombo->count() : 1;
             for (int pair = 0; pair < pairs; ++pair) {
-                if (dialog.Cm2->isEnabled())
-                    dialog.Cm2->setCurrentIndex(pair);
+                if (dialog.mealPairCombo->isEnabled())
+                    dialog.mealPairCombo->setCurrentIndex(pair);
                 for (bool compact : {false, true}) {
-                    if (compact && !dialog.ChP->isEnabled())
+                    if (compact && !dialog.compactSnackCheck->isEnabled())
                         continue;
-                    dialog.ChP->setChecked(compact);
+                    dialog.compactSnackCheck->setChecked(compact);
                     // No stay offered is left without a ready menu.
-                    EXPECT_TRUE(dialog.Check2->isEnabled() && dialog.Check2->isChecked())
-                        << dialog.CmPrAct->currentText().toStdString() << ", " << dialog.Cm1->currentText().toStdString() << ", "
-                        << dialog.Cm2->currentText().toStdString() << (compact ? ", уплотненный полдник: " : ": ")
-                        << dialog.LbDsMenu->text().toStdString();
-                    if (!dialog.Check2->isEnabled() || !dialog.Check2->isChecked())
+                    EXPECT_TRUE(dialog.kindergartenPlanMenuCheck->isEnabled() && dialog.kindergartenPlanMenuCheck->isChecked())
+                        << dialog.kindergartenActCombo->currentText().toStdString() << ", " << dialog.stayCombo->currentText().toStdString() << ", "
+                        << dialog.mealPairCombo->currentText().toStdString() << (compact ? ", уплотненный полдник: " : ": ")
+                        << dialog.kindergartenMenuNote->text().toStdString();
+                    if (!dialog.kindergartenPlanMenuCheck->isEnabled() || !dialog.kindergartenPlanMenuCheck->isChecked())
                         continue;
                     FilledOffer offer{false, edition, {}};
-                    offer.regime.regimeVariant = RegimeCode(dialog.Cm1->selectedKey(0), dialog.Cm2->selectedKey(0), dialog.ChP->isChecked());
-                    offer.regime.stayMenu = StayMenuKey(dialog.Cm1->selectedKey(0), dialog.Cm2->selectedKey(0), dialog.ChP->isChecked());
-                    offer.regime.what = dialog.CmPrAct->currentText() + QStringLiteral(", ") + dialog.Cm1->currentText() +
-                                        (dialog.Cm2->isEnabled() ? QStringLiteral(", ") + dialog.Cm2->currentText() : QString()) +
+                    offer.regime.regimeVariant = RegimeCode(dialog.stayCombo->selectedKey(0), dialog.mealPairCombo->selectedKey(0), dialog.compactSnackCheck->isChecked());
+                    offer.regime.stayMenu = StayMenuKey(dialog.stayCombo->selectedKey(0), dialog.mealPairCombo->selectedKey(0), dialog.compactSnackCheck->isChecked());
+                    offer.regime.what = dialog.kindergartenActCombo->currentText() + QStringLiteral(", ") + dialog.stayCombo->currentText() +
+                                        (dialog.mealPairCombo->isEnabled() ? QStringLiteral(", ") + dialog.mealPairCombo->currentText() : QString()) +
                                         (compact ? QStringLiteral(", уплотненный полдник") : QString());
                     offers << offer;
                 }
             }
-            dialog.ChP->setChecked(false);
+            dialog.compactSnackCheck->setChecked(false);
         }
-        dialog.CmPrActSch->selectKey(edition.edition);
-        for (int regime = 0; regime < dialog.CmSm->count(); ++regime) {
-            dialog.CmSm->setCurrentIndex(regime);
-            const bool groups = !dialog.ChPr->isHidden();
-            for (int hours = groups ? -1 : 0; hours < (groups ? dialog.CmCh->count() : 1); ++hours) {
+        dialog.schoolActCombo->selectKey(edition.edition);
+        for (int regime = 0; regime < dialog.shiftCombo->count(); ++regime) {
+            dialog.shiftCombo->setCurrentIndex(regime);
+            const bool groups = !dialog.extendedDayCheck->isHidden();
+            for (int hours = groups ? -1 : 0; hours < (groups ? dialog.extendedDayCombo->count() : 1); ++hours) {
                 if (groups) {
-                    dialog.ChPr->setChecked(hours >= 0);
+                    dialog.extendedDayCheck->setChecked(hours >= 0);
                     if (hours >= 0)
-                        dialog.CmCh->setCurrentIndex(hours);
+                        dialog.extendedDayCombo->setCurrentIndex(hours);
                 }
-                if (!dialog.Check1->isEnabled() || !dialog.Check1->isChecked())
+                if (!dialog.schoolPlanMenuCheck->isEnabled() || !dialog.schoolPlanMenuCheck->isChecked())
                     continue;
                 FilledOffer offer{true, edition, {}};
-                offer.regime.schoolShiftMode = dialog.CmSm->selectedKey(1);
+                offer.regime.schoolShiftMode = dialog.shiftCombo->selectedKey(1);
                 offer.regime.afterSchoolGroup = groups && hours >= 0 ? 1 : 0;
-                offer.regime.schoolHoursMode = groups && hours >= 0 ? dialog.CmCh->selectedKey(1) : 1;
-                offer.regime.what = dialog.CmPrActSch->currentText() + QStringLiteral(", ") + dialog.CmSm->currentText() +
-                                    (offer.regime.afterSchoolGroup ? QStringLiteral(", ГПД ") + dialog.CmCh->currentText() : QString());
+                offer.regime.schoolHoursMode = groups && hours >= 0 ? dialog.extendedDayCombo->selectedKey(1) : 1;
+                offer.regime.what = dialog.schoolActCombo->currentText() + QStringLiteral(", ") + dialog.shiftCombo->currentText() +
+                                    (offer.regime.afterSchoolGroup ? QStringLiteral(", ГПД ") + dialog.extendedDayCombo->currentText() : QString());
                 offers << offer;
             }
-            dialog.ChPr->setChecked(false);
+            dialog.extendedDayCheck->setChecked(false);
         }
     }
     return offers;
@@ -309,6 +309,78 @@ QString indicatorNutrient(int column)
 }
 
 }  // namespace
+
+// Each stay's menu is composed for the stay (menus/stay_menus.tsv) from the full day's dishes: a dish its meals
+// take is one the full day serves at that meal (a meal merged into it counting as it), one of a meal the stay does
+// not serve (the supper's fish or curd dish at 8-10 hours), or one menus/stay_dishes.tsv gives the stay; every day of
+// the cycle serves each of the stay's meals; no dish stands twice at a meal, nor, but the daily ones, twice within
+// three days.
+TEST(ShippedMenus, EachStaysMenuTakesTheFullDaysDishesItsMealsMayServe)
+{
+    QHash<QString, QString> kinds;   // card: its dish class
+    for (const auto& row : ReferenceTableRows(QStringLiteral("collection/cards.tsv")))
+        kinds.insert(row.value(QStringLiteral("number")), row.value(QStringLiteral("portion")));
+    QSet<QString> daily;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("menus/daily_dishes.tsv")))
+        daily.insert(row.value(QStringLiteral("card")));
+    const auto fullDay = ReferenceTableRows(QStringLiteral("menus/menus.tsv"));
+    const auto chosen = ReferenceTableRows(QStringLiteral("menus/stay_menus.tsv"));
+    const auto added = ReferenceTableRows(QStringLiteral("menus/stay_dishes.tsv"));
+    int changed = 0;
+    for (const auto& stay : ReferenceTableRows(QStringLiteral("menus/stays.tsv"))) {
+        const QString key = stay.value(QStringLiteral("key")), part = stay.value(QStringLiteral("part"));
+        SCOPED_TRACE(key.toStdString());
+        const QStringList meals = stay.value(QStringLiteral("meals")).split(QLatin1Char(','));
+        QHash<QString, QString> merged;
+        for (const QString& m : stay.value(QStringLiteral("merged")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            merged.insert(m.section(QLatin1Char('>'), 0, 0), m.section(QLatin1Char('>'), 1));
+        QSet<QString> mayServe;           // meal|card
+        QSet<QString> fullDayLines;       // season|day|meal|card the full day serves at the stay's meals
+        for (const auto& row : fullDay) {
+            if (row.value(QStringLiteral("part")) != part)
+                continue;
+            const QString meal = merged.value(row.value(QStringLiteral("meal")), row.value(QStringLiteral("meal")));
+            for (const QString& m : meals.contains(meal) ? QStringList{meal} : meals)
+                mayServe.insert(m + QLatin1Char('|') + row.value(QStringLiteral("card")));
+            if (meals.contains(meal))
+                fullDayLines.insert(QStringList{row.value(QStringLiteral("season")), row.value(QStringLiteral("day")), meal, row.value(QStringLiteral("card"))}
+                                        .join(QLatin1Char('|')));
+        }
+        for (const auto& row : added)
+            if (row.value(QStringLiteral("stay")) == key)
+                mayServe.insert(row.value(QStringLiteral("meal")) + QLatin1Char('|') + row.value(QStringLiteral("card")));
+        QSet<QString> served;                        // season|day|meal
+        QHash<QString, QList<int>> days;             // season|card: its days
+        QSet<QString> lineSet;                       // season|day|meal|card
+        int lines = 0;
+        for (const auto& row : chosen) {
+            if (row.value(QStringLiteral("stay")) != key)
+                continue;
+            ++lines;
+            const QString meal = row.value(QStringLiteral("meal")), card = row.value(QStringLiteral("card")), season = row.value(QStringLiteral("season"));
+            EXPECT_TRUE(meals.contains(meal)) << meal.toStdString();
+            EXPECT_TRUE(mayServe.contains(meal + QLatin1Char('|') + card)) << meal.toStdString() << " " << card.toStdString();
+            EXPECT_TRUE(kinds.contains(card)) << card.toStdString();
+            served.insert(QStringList{season, row.value(QStringLiteral("day")), meal}.join(QLatin1Char('|')));
+            const QString line = QStringList{season, row.value(QStringLiteral("day")), meal, card}.join(QLatin1Char('|'));
+            EXPECT_FALSE(lineSet.contains(line)) << "a dish twice at one meal: " << line.toStdString();
+            lineSet.insert(line);
+            if (!fullDayLines.contains(QStringList{season, row.value(QStringLiteral("day")), meal, card}.join(QLatin1Char('|'))))
+                ++changed;
+            if (!daily.contains(card))
+                days[season + QLatin1Char('|') + card].append(row.value(QStringLiteral("day")).section(QLatin1Char(' '), -1).toInt());
+        }
+        EXPECT_GT(lines, 0) << "the stay has a menu of its own";
+        EXPECT_EQ(served.size(), 2 * 10 * meals.size()) << "every day serves each of the stay's meals in both seasons";
+        for (auto d = days.cbegin(); d != days.cend(); ++d)
+            for (int i = 0; i < d.value().size(); ++i)
+                for (int j = i + 1; j < d.value().size(); ++j) {
+                    const int apart = std::abs(d.value()[i] - d.value()[j]);
+                    EXPECT_GT(std::min(apart, 10 - apart), 2) << d.key().toStdString();
+                }
+    }
+    EXPECT_GT(changed, 0) << "the stays' menus are composed for them, not the full day's dishes of their meals alone";
+}
 
 TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
 {

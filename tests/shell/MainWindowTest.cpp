@@ -51,12 +51,12 @@ public:
         calls << QStringLiteral("ref");
         return true;
     }
-    bool bPrint_Click() override
+    bool printWindow() override
     {
         calls << QStringLiteral("bPrint_Click");
         return true;
     }
-    bool Toolbar1_ButtonClick(const QString& key) override
+    bool runToolbarCommand(const QString& key) override
     {
         calls << QStringLiteral("Toolbar1_ButtonClick ") + key;
         return true;
@@ -176,7 +176,7 @@ TEST_F(MainWindowTest, ToolbarsCarryTheirButtonsAndDropDowns)
     WindowRouter::registerFactory(WindowClass::ListWindow, [](QWidget*) { return new QWidget; });
     MainWindow* w = open();
     EXPECT_EQ(w->tbToolBar()->objectName(), QStringLiteral("tbToolBar"));
-    EXPECT_EQ(w->Toolbar11()->objectName(), QStringLiteral("Toolbar11"));
+    EXPECT_EQ(w->operationsBar()->objectName(), QStringLiteral("Toolbar11"));
 
     QToolButton* ration = w->toolButton(QStringLiteral("keyVedKontr"));
     ASSERT_NE(ration, nullptr);

@@ -208,10 +208,10 @@ TEST(DriveChooser, CancelReturnsNothingAndOkTakesAReadyDrive)
     DriveChooserDialog::chosenDrive = QStringLiteral("/не/существует");
     {
         DriveChooserDialog dialog(nullptr, drives);
-        ASSERT_EQ(dialog.Drive1->count(), 3);
+        ASSERT_EQ(dialog.driveChoices->count(), 3);
         // An unknown preselection falls back to the drive of the current folder.
-        ASSERT_NE(dialog.Drive1->currentItem(), nullptr);
-        EXPECT_EQ(dialog.Drive1->currentItem()->text(), QStringLiteral("/"));
+        ASSERT_NE(dialog.driveChoices->currentItem(), nullptr);
+        EXPECT_EQ(dialog.driveChoices->currentItem()->text(), QStringLiteral("/"));
         EXPECT_FALSE(DriveChooserDialog::dialogResult);
         dialog.CancelButton->click();
         EXPECT_FALSE(DriveChooserDialog::dialogResult);
@@ -220,8 +220,8 @@ TEST(DriveChooser, CancelReturnsNothingAndOkTakesAReadyDrive)
     DriveChooserDialog::chosenDrive = QStringLiteral("/media/флешка");
     {
         DriveChooserDialog dialog(nullptr, drives);
-        ASSERT_NE(dialog.Drive1->currentItem(), nullptr);
-        EXPECT_EQ(dialog.Drive1->currentItem()->text(), QStringLiteral("/media/флешка"));
+        ASSERT_NE(dialog.driveChoices->currentItem(), nullptr);
+        EXPECT_EQ(dialog.driveChoices->currentItem()->text(), QStringLiteral("/media/флешка"));
         dialog.OKButton->click();
         EXPECT_TRUE(DriveChooserDialog::dialogResult);
         EXPECT_EQ(DriveChooserDialog::chosenDrive, QStringLiteral("/media/флешка"));
@@ -245,7 +245,7 @@ TEST(DriveChooser, TheMachinesVolumesAreReadWithoutFailing)
         DriveList::mounted().isReady(drive);
     EXPECT_FALSE(DriveList::mounted().isReady(QString()));
     DriveChooserDialog dialog;
-    EXPECT_EQ(dialog.Drive1->count(), drives.size());
+    EXPECT_EQ(dialog.driveChoices->count(), drives.size());
 }
 
 TEST_F(ShellCommands, StockRowsAreCopiedAsBalances)

@@ -376,8 +376,8 @@ TEST_F(ReceiptCorrection, APriceCorrectedAfterTheNewPeriodWarnsNamingTheNewFileA
         const auto chooser = newPeriodFileChooser();
         newPeriodFileChooser() = [&](const QString&) { return newFile; };
         whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
-            dialog->DTPicker2->setDate(day);
-            dialog->bPrint->click();
+            dialog->dayDate->setDate(day);
+            dialog->printButton->click();
         });
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Будет создана новая база данных"), MsgAnswer::Yes);
@@ -489,7 +489,7 @@ protected:
     static void retype(ListWindowWidget& list, int field, const QString& text)
     {
         typeInNextDialog(field, text);
-        list.Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+        list.runToolbarCommand(QStringLiteral("keyEdit"));
     }
 };
 

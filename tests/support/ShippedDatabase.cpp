@@ -31,8 +31,9 @@ public:
 
 namespace {
 
-// The parts of the organisation a file is made for; the last a kindergarten whose children stay 8-10 hours.
-enum class Parts { Kindergarten, School, Both, KindergartenEightToTenHours };
+// The parts of the organisation a file is made for; the last two a kindergarten whose children stay 8-10 hours
+// or 24 hours.
+enum class Parts { Kindergarten, School, Both, KindergartenEightToTenHours, KindergartenTwentyFourHours };
 
 // The file of one kind of organisation, made once per test program: the user takes the default
 // collection for each part the organisation has and says it has no part of the other, the parameters as
@@ -40,13 +41,14 @@ enum class Parts { Kindergarten, School, Both, KindergartenEightToTenHours };
 QString madeFile(Parts parts)
 {
     static QTemporaryDir folder;
-    static QString made[4];
+    static QString made[5];
     QString& file = made[static_cast<int>(parts)];
     if (!file.isEmpty())
         return file;
-    static const char* const names[] = {"shipped.db", "shipped-school.db", "shipped-both.db", "shipped-8-10.db"};
+    static const char* const names[] = {"shipped.db", "shipped-school.db", "shipped-both.db", "shipped-8-10.db", "shipped-24.db"};
     const QString path = folder.filePath(QString::fromLatin1(names[static_cast<int>(parts)]));
-    const bool stay = parts == Parts::KindergartenEightToTenHours;
+    const bool stay = parts == Parts::KindergartenEightToTenHours || parts == Parts::KindergartenTwentyFourHours;
+    const int stayValue = parts == Parts::KindergartenTwentyFourHours ? 4 : 1;
     const bool kindergarten = parts != Parts::School, school = parts == Parts::School || parts == Parts::Both;
     // The store's routines as the program wires them at start (dish costs, batch recalculation).
     RegisterMenuRequirementRoutines();
@@ -57,15 +59,15 @@ QString madeFile(Parts parts)
                                     school ? kDefaultCollectionName : kPartNotHeldCollection});
         return true;
     };
-    hooks.askParameters = [kindergarten, school, stay](NewDatabaseAnswers& answers) {
+    hooks.askParameters = [kindergarten, school, stay, stayValue](NewDatabaseAnswers& answers) {
         answers.sampleDocuments = !stay;
         answers.fillPlanMenuDs = kindergarten;
         answers.fillPlanMenuSch = school;
         if (stay) {
-            // The choice of "8-10 часов" in the parameters dialog: the stay's share and its own ready menu.
-            answers.regimeVariant = RegimeCode(1, 0, false);
-            answers.stayMenu = StayMenuKey(1, 0, false);
-            answers.stayText = QStringLiteral("8-10 часов");
+            // The choice of the stay in the parameters dialog: the stay's share and its own ready menu.
+            answers.regimeVariant = RegimeCode(stayValue, 0, false);
+            answers.stayMenu = StayMenuKey(stayValue, 0, false);
+            answers.stayText = answers.stayMenu;
         }
         return true;
     };
@@ -100,6 +102,11 @@ QString ShippedBothKindsDatabaseFile()
 QString ShippedEightToTenHoursDatabaseFile()
 {
     return madeFile(Parts::KindergartenEightToTenHours);
+}
+
+QString ShippedTwentyFourHoursDatabaseFile()
+{
+    return madeFile(Parts::KindergartenTwentyFourHours);
 }
 
 ShippedDatabase::ShippedDatabase()

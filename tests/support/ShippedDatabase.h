@@ -50,3 +50,5 @@ QString ShippedBothKindsDatabaseFile();
 // A kindergarten whose children stay 8-10 hours, made by the same creation call: the stay's own ready
 // plan-menu (its package beside the kindergarten's) filled, no sample documents.
 QString ShippedEightToTenHoursDatabaseFile();
+// The same for a kindergarten whose children stay 24 hours: the stay's own ready menu.
+QString ShippedTwentyFourHoursDatabaseFile();

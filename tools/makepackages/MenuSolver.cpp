@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -32,9 +33,21 @@ QList<StayMenu> StayMenus(const QString& dataFolder)
     return stays;
 }
 
-QList<CycleMenuLine> CycleMenuLines(const QString& dataFolder, const QString& part, const StayMenu* stay)
+QList<CycleMenuLine> CycleMenuLines(const QString& dataFolder, const QString& part, const StayMenu* stay, bool chosen)
 {
     QList<CycleMenuLine> lines;
+    if (stay && chosen) {
+        const Table menu(dataFolder, QStringLiteral("menus/stay_menus.tsv"));
+        for (int i = 0; i < menu.size(); ++i)
+            if (menu.text(i, QStringLiteral("stay")) == stay->key) {
+                lines.append({menu.text(i, QStringLiteral("season")), menu.text(i, QStringLiteral("day")), menu.text(i, QStringLiteral("meal")),
+                              menu.text(i, QStringLiteral("card"))});
+                if (!stay->meals.contains(lines.back().meal))
+                    fail(QStringLiteral("stay_menus.tsv, строка %1: режим «%2» не подает «%3»").arg(i + 2).arg(stay->key, lines.back().meal));
+            }
+        if (!lines.isEmpty())
+            return lines;
+    }
     const Table menus(dataFolder, QStringLiteral("menus/menus.tsv"));
     for (int i = 0; i < menus.size(); ++i) {
         if (menus.text(i, QStringLiteral("part")) != part)
@@ -100,6 +113,8 @@ constexpr int kDays = 10;
 constexpr double kNetLow = 2.0 / 3, kNetHigh = 1.5;
 constexpr double kOutputLow = 0.6, kOutputHigh = 1.6;
 constexpr int kTurns = 120;
+// How long the choice of a stay's dishes searches, in seconds, before it takes the best it has found.
+constexpr int kChoiceSeconds = 20;
 // A solve anew takes more turns, each round of them bounded around where the last round ended.
 constexpr int kTurnsAnew = 300, kRound = 20, kTurnsClose = 100;
 // How far inside its range a solve holds the rows of a kind together, so that rounding keeps them in.
@@ -239,8 +254,55 @@ public:
             glp_init_iocp(&parameters);
             parameters.msg_lev = GLP_MSG_OFF;
             parameters.presolve = GLP_ON;
+            // A choice to start from: the program solved with the whole columns held at it gives the search its first
+            // solution, so that what it finds is never worse.
+            std::vector<double> start;
+            if (!m_start.empty()) {
+                std::vector<std::tuple<int, int, double, double>> bounds;
+                for (const auto& [column, value] : m_start) {
+                    bounds.push_back({column, glp_get_col_type(m_problem, column + 1), glp_get_col_lb(m_problem, column + 1), glp_get_col_ub(m_problem, column + 1)});
+                    glp_set_col_bnds(m_problem, column + 1, GLP_FX, value, value);
+                }
+                glp_smcp lpParameters;
+                glp_init_smcp(&lpParameters);
+                lpParameters.msg_lev = GLP_MSG_OFF;
+                lpParameters.presolve = GLP_ON;
+                if (glp_simplex(m_problem, &lpParameters) == 0 && glp_get_status(m_problem) == GLP_OPT) {
+                    start.assign(size_t(glp_get_num_cols(m_problem)) + 1, 0.0);
+                    for (int j = 1; j <= glp_get_num_cols(m_problem); ++j)
+                        start[size_t(j)] = glp_get_col_prim(m_problem, j);
+                    m_startObjective = glp_get_obj_val(m_problem);
+                }
+                for (const auto& [column, type, low, high] : bounds)
+                    glp_set_col_bnds(m_problem, column + 1, type, low, high);
+            }
+            struct Start {
+                std::vector<double>* values;
+                bool given = false;
+            } given{&start};
+            if (!start.empty()) {
+                parameters.cb_info = &given;
+                parameters.cb_func = [](glp_tree* tree, void* info) {
+                    auto* s = static_cast<Start*>(info);
+                    if (glp_ios_reason(tree) == GLP_IHEUR && !s->given) {
+                        s->given = true;
+                        glp_ios_heur_sol(tree, s->values->data());
+                    }
+                };
+            }
+            // A time limit takes the best choice found by then.
+            if (m_timeLimit > 0) {
+                parameters.tm_lim = m_timeLimit;
+                parameters.mip_gap = m_gap;
+                parameters.fp_heur = GLP_ON;
+                parameters.br_tech = GLP_BR_PCH;
+                parameters.bt_tech = GLP_BT_BPH;
+                parameters.mir_cuts = GLP_ON;
+                parameters.gmi_cuts = GLP_ON;
+            }
             const int status = glp_intopt(m_problem, &parameters);
-            if (status != 0 || glp_mip_status(m_problem) != GLP_OPT)
+            const int found = glp_mip_status(m_problem);
+            if (!(status == 0 && found == GLP_OPT) && !(m_timeLimit > 0 && (status == 0 || status == GLP_ETMLIM) && (found == GLP_FEAS || found == GLP_OPT)))
                 return false;
             columns.resize(size_t(glp_get_num_cols(m_problem)));
             for (int j = 0; j < int(columns.size()); ++j)
@@ -259,9 +321,24 @@ public:
         return true;
     }
 
+    // Whole columns' values the search starts from.
+    void start(int column, double value) { m_start.push_back({column, value}); }
+    double startObjective() const { return m_startObjective; }
+    double objective() const { return m_integer ? glp_mip_obj_val(m_problem) : glp_get_obj_val(m_problem); }
+    // Stops a search for whole values after `milliseconds` with the best found, or once within `gap` of the best there is.
+    void limit(int milliseconds, double gap)
+    {
+        m_timeLimit = milliseconds;
+        m_gap = gap;
+    }
+
 private:
     glp_prob* m_problem;
     bool m_integer = false;
+    int m_timeLimit = 0;
+    std::vector<std::pair<int, double>> m_start;
+    double m_startObjective = NAN;
+    double m_gap = 0;
 };
 
 double round2(double v) { return std::round(v * 100) / 100; }
@@ -270,8 +347,10 @@ class ReferenceModel {
 public:
     // A stay's model takes the stay's portions and named groups from its tables unless `anew`: then it starts
     // from the full day's portions with no group named.
-    explicit ReferenceModel(const QString& folder, const std::optional<StayMenu>& stay = std::nullopt, bool anew = false)
-        : m_folder(folder), m_stay(stay), m_stayAnew(anew)
+    // `lines`, where given, are the stay's menu in place of its tables'.
+    explicit ReferenceModel(const QString& folder, const std::optional<StayMenu>& stay = std::nullopt, bool anew = false,
+                            const QList<CycleMenuLine>* lines = nullptr)
+        : m_folder(folder), m_stay(stay), m_stayAnew(anew), m_stayLines(lines)
     {
         read();
     }
@@ -745,16 +824,17 @@ public:
                     if (!reason.isEmpty() || norm <= 0)
                         continue;
                     if (most < norm * 0.95)
-                        reason = most == 0 ? QStringLiteral("блюда приемов пищи этого режима (%1) продуктов группы не содержат: они подаются в другие приемы пищи")
+                        reason = most == 0 ? QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), продуктов группы не содержат: блюда с ними вывели бы за пределы "
+                                                            "другие группы, показатели или доли приемов пищи")
                                                  .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
-                                           : QStringLiteral("блюда приемов пищи этого режима (%1) даже в наибольших порциях дают %2 % нормы (%3, %4 лет): "
-                                                            "основная часть группы подается в другие приемы пищи")
+                                           : QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), даже в наибольших порциях дают %2 % нормы (%3, %4 лет): "
+                                                            "блюда, которые дали бы больше, вывели бы за пределы другие группы, показатели или доли приемов пищи")
                                                  .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
                                                  .arg(std::round(most / norm * 100))
                                                  .arg(unbracketed(season), kAgeNames[age]);
                     else if (least > norm * 1.05)
-                        reason = QStringLiteral("блюда приемов пищи этого режима (%1) даже в наименьших порциях дают %2 % нормы (%3, %4 лет): "
-                                                "группа приходится на эти приемы пищи больше, чем на другие")
+                        reason = QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), даже в наименьших порциях дают %2 % нормы (%3, %4 лет): "
+                                                "блюда, которые дали бы меньше, вывели бы за пределы другие группы, показатели или доли приемов пищи")
                                      .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
                                      .arg(std::round(least / norm * 100))
                                      .arg(unbracketed(season), kAgeNames[age]);
@@ -801,14 +881,14 @@ public:
                                  .arg(where)});
             else if (nutrient && m.value < m.low)
                 list.append({m_stay->key, group,
-                             QStringLiteral("блюда приемов пищи этого режима (%1) дают %2 % потребности (%3): их основные источники, группы "
+                             QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), дают %2 % потребности (%3): их основные источники, группы "
                                             "продуктов, названные вне нормы, подаются главным образом в другие приемы пищи")
                                  .arg(meals)
                                  .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
                                  .arg(where)});
             else if (nutrient)
                 list.append({m_stay->key, group,
-                             QStringLiteral("блюда приемов пищи этого режима (%1) дают %2 % потребности (%3): на эти приемы пищи приходится "
+                             QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), дают %2 % потребности (%3): на эти приемы пищи приходится "
                                             "больше него, чем их доля суток, и порции, с которыми группы продуктов в пределах нормы, "
                                             "не опускают его ниже")
                                  .arg(meals)
@@ -816,13 +896,32 @@ public:
                                  .arg(where)});
             else
                 list.append({m_stay->key, group,
-                             QStringLiteral("блюда приемов пищи этого режима (%1) при порциях, с которыми энергия, белки, жиры, углеводы и другие "
+                             QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), при порциях, с которыми энергия, белки, жиры, углеводы и другие "
                                             "группы меню в пределах нормы, дают %2 % нормы группы (%3)")
                                  .arg(meals)
                                  .arg(std::round(m.value / std::max((m.low + m.high) / 2, 1e-9) * 100))
                                  .arg(where)});
         }
         return list;
+    }
+    // The named groups and figures the portions solved last bring within their rule after all leave the list.
+    QList<StayGroupOutside> stillNamed(const QList<StayGroupOutside>& named)
+    {
+        QList<StayGroupOutside> kept;
+        for (const StayGroupOutside& g : named) {
+            m_groupsOutside.remove({m_stay->part, g.group});
+            const QList<Measure> all = measures();
+            const bool outside = std::any_of(all.cbegin(), all.cend(), [&](const Measure& m) {
+                return m.what.section(QStringLiteral(": "), 1) == g.group && (m.value < m.low - 1e-9 || m.value > m.high + 1e-9);
+            });
+            if (outside) {
+                kept.append(g);
+                m_groupsOutside.insert({m_stay->part, g.group});
+            } else {
+                std::fprintf(stderr, "%s: в пределах %s\n", qPrintable(m_stay->key), qPrintable(g.group));
+            }
+        }
+        return kept;
     }
     void nameOutside(const QList<StayGroupOutside>& groups)
     {
@@ -843,6 +942,288 @@ public:
         return text;
     }
     bool saveTable(const QString& name, const QString& text, QString* error) const { return save(name, text, error); }
+
+    // Chooses the dishes of the stay's menu as a dietitian composes one: each dish the full day serves at the
+    // stay's meals (its place) may give way to another of its kind that the full day serves at that meal or at a
+    // meal the stay does not serve (the supper's fish at lunch, its curd dish at breakfast); a dish of a kind the
+    // meal goes without on other days (an egg, fruit, sweets) may be left out, and one of such a kind may be
+    // added where the meal serves it on other days. The choice aims the food groups, energy, protein, fat and
+    // carbohydrate and each meal's share of the day inside their rules at the portions the dishes stand at
+    // (the portions are solved after it), with no dish but the daily ones again within two days, and changes
+    // as few dishes as it can. The groups no choice of these dishes brings within 95-105 % of the norm even at
+    // the least or the most portions of every age are named in `unreachable` with their reason.
+    QList<CycleMenuLine> chooseStayDishes(QList<StayGroupOutside>* unreachable) const
+    {
+        const StayMenu& stay = *m_stay;
+        const QString part = stay.part;
+        const double share = stay.share / 100;
+        const QList<int> ages = agesOf(part);
+        // The hot dish of a breakfast: a porridge or an egg or curd dish, one in place of another.
+        const auto family = [&](const QString& number) {
+            const QString k = m_cards[m_index.value(number)].dishClass;
+            return k == QLatin1String("porridge") || k == QLatin1String("porridge_liquid") || k == QLatin1String("eggcurd") ? QStringLiteral("hot") : k;
+        };
+        static const QSet<QString> optionalFamilies = {QStringLiteral("egg"),   QStringLiteral("sweets"),   QStringLiteral("cookie"),
+                                                       QStringLiteral("fruit"), QStringLiteral("vitdrink"), QStringLiteral("pickles")};
+        std::map<QPair<QString, QString>, QStringList> pool;   // (meal, kind): the dishes it may take
+        std::map<QString, QSet<QString>> kindsAt;               // meal: the kinds the full day serves there
+        const auto offer = [&](const QString& meal, const QString& card) {
+            QStringList& cards = pool[{meal, family(card)}];
+            if (!cards.contains(card))
+                cards.append(card);
+        };
+        for (const CycleMenuLine& l : CycleMenuLines(m_folder, part)) {
+            const QString meal = stay.mergedInto.value(l.meal, l.meal);
+            if (stay.meals.contains(meal)) {
+                offer(meal, l.card);
+                kindsAt[meal].insert(family(l.card));
+            } else {
+                for (const QString& m : stay.meals)
+                    offer(m, l.card);
+            }
+        }
+        for (const MenuLine& l : m_menu) {
+            offer(l.meal, l.card);
+            kindsAt[l.meal].insert(family(l.card));
+        }
+        for (auto& [key, cards] : pool)
+            std::sort(cards.begin(), cards.end());
+
+        struct Place {
+            QString season, meal, kind, base;   // base: the full day's dish there, empty for an added one
+            int day = 0;
+            bool optional = false;
+            std::vector<std::pair<QString, int>> columns;   // each dish it may take and its column
+            std::vector<std::array<int, 4>> portions;        // and the columns of its portion for each age (none: -1)
+        };
+        std::vector<Place> places;
+        std::map<std::tuple<QString, int, QString>, QStringList> dayMeals;
+        for (const MenuLine& l : m_menu)
+            dayMeals[{l.season, l.day, l.meal}].append(l.card);
+        for (const auto& [key, cards] : dayMeals) {
+            const auto& [season, day, meal] = key;
+            QSet<QString> present;
+            for (const QString& card : cards) {
+                places.push_back({season, meal, family(card), card, day, optionalFamilies.contains(family(card)), {}, {}});
+                present.insert(family(card));
+            }
+            QStringList kinds = QStringList(kindsAt[meal].cbegin(), kindsAt[meal].cend());
+            kinds.sort();
+            for (const QString& kind : kinds)
+                if (optionalFamilies.contains(kind) && !present.contains(kind))
+                    places.push_back({season, meal, kind, QString(), day, true, {}, {}});
+        }
+
+        // What a serving of each dish brings: a food group's grams, a nutrient's amount, at the portion it stands at.
+        const QString groupColumn = part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
+        const QMap<QString, Group> groups = m_groups.value(groupColumn);
+        const std::function<double(const Product&)> nutrients[] = {[](const Product& p) { return p.kcal; }, [](const Product& p) { return p.protein; },
+                                                                  [](const Product& p) { return p.fat; }, [](const Product& p) { return p.carbohydrate; }};
+        QHash<QString, QHash<QString, double>> per100;   // card: group or "#n" nutrient: per 100 g
+        const auto valueOf = [&](const QString& card, const QString& what) {
+            if (!per100.contains(card)) {
+                QHash<QString, double>& v = per100[card];
+                for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+                    const QSet<QString> keys = g.value().keys;
+                    v.insert(g.key(), cardValue(card, [&](const Product& p) { return keys.contains(p.normKey) ? 100.0 : 0.0; }));
+                }
+                for (int n = 0; n < 4; ++n)
+                    v.insert(QStringLiteral("#%1").arg(n), cardValue(card, nutrients[n]));
+            }
+            return per100[card].value(what);
+        };
+
+        // The groups out of reach of any choice, with their reason.
+        const QString meals = stay.meals.join(QStringLiteral(", ")).toLower();
+        QSet<QString> outOfReach;
+        for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+            if (m_groupsOutside.contains({part, g.key()}))
+                continue;
+            QString reason;
+            for (const QString& season : m_seasons)
+                for (int age : ages) {
+                    const double norm = g.value().norm[age] * share;
+                    double least = 0, most = 0;
+                    for (const Place& p : places) {
+                        if (p.season != season)
+                            continue;
+                        double low = INFINITY, high = 0;
+                        for (const QString& card : pool[{p.meal, p.kind}]) {
+                            const auto [from, to] = portionRange(m_cards[m_index.value(card)], age);
+                            low = std::min(low, valueOf(card, g.key()) * std::ceil(from) / 100);
+                            high = std::max(high, valueOf(card, g.key()) * std::floor(to) / 100);
+                        }
+                        least += p.optional ? 0 : low;
+                        most += high;
+                    }
+                    least /= kDays, most /= kDays;
+                    if (!reason.isEmpty() || norm <= 0)
+                        continue;
+                    if (most == 0 && norm > 0)
+                        reason = QStringLiteral("ни одно из блюд, которые могут подаваться в приемы пищи этого режима (%1), продуктов группы "
+                                                "не содержит: они подаются в другие приемы пищи")
+                                     .arg(meals);
+                    else if (most < norm * 0.95)
+                        reason = QStringLiteral("блюда, которые могут подаваться в приемы пищи этого режима (%1), при любом их выборе и "
+                                                "наибольших порциях дают не более %2 % нормы (%3, %4 лет): основная часть группы "
+                                                "подается в другие приемы пищи")
+                                     .arg(meals)
+                                     .arg(std::ceil(most / norm * 100))
+                                     .arg(unbracketed(season), kAgeNames[age]);
+                    else if (least > norm * 1.05)
+                        reason = QStringLiteral("блюда, которые могут подаваться в приемы пищи этого режима (%1), при любом их выборе и "
+                                                "наименьших порциях дают не менее %2 % нормы (%3, %4 лет): группа приходится на эти "
+                                                "приемы пищи больше, чем на другие")
+                                     .arg(meals)
+                                     .arg(std::floor(least / norm * 100))
+                                     .arg(unbracketed(season), kAgeNames[age]);
+                }
+            if (!reason.isEmpty()) {
+                unreachable->append({stay.key, g.key(), reason});
+                outOfReach.insert(g.key());
+            }
+        }
+
+        // The choice, a season at a time (no rule joins the seasons): one column a place and a dish it may take.
+        constexpr double kChange = 0.3;   // the price of a dish changed, added or left out, against a per cent off a rule
+        QList<CycleMenuLine> lines;
+        for (const QString& season : m_seasons) {
+            std::vector<std::tuple<QString, Linear, double>> rules;   // what each rule is, its expression, its norm (a share's: minus the day's energy)
+            LinearProgram lp;
+            for (Place& p : places) {
+                if (p.season != season)
+                    continue;
+                Linear one;
+                for (const QString& card : pool[{p.meal, p.kind}]) {
+                    const bool kept = card == p.base;
+                    const int column = lp.column(0, 1, kept ? (p.optional ? -kChange : 0) : kChange);
+                    lp.integer(column);
+                    lp.start(column, kept ? 1 : 0);
+                    p.columns.push_back({card, column});
+                    // The portion the dish is served here, within its range where it is chosen and none where it is not.
+                    // The portions a dish is served on several days average to the one portion the menu gives it: every
+                    // rule is over the period's average.
+                    std::array<int, 4> portion = {-1, -1, -1, -1};
+                    for (int age : ages) {
+                        const auto [from, to] = portionRange(m_cards[m_index.value(card)], age);
+                        portion[size_t(age)] = lp.column(0, std::floor(to), 0);
+                        Linear low, high;
+                        low.terms[portion[size_t(age)]] = 1, low.terms[column] = -std::ceil(from);
+                        high.terms[portion[size_t(age)]] = 1, high.terms[column] = -std::floor(to);
+                        lp.constrain(low, 0, INFINITY);
+                        lp.constrain(high, -INFINITY, 0);
+                    }
+                    p.portions.push_back(portion);
+                    one.terms[column] = 1;
+                }
+                lp.constrain(one, p.optional ? -INFINITY : 1, 1);
+            }
+            // No dish twice at a meal, the daily ones neither; and no meal of a day left without a dish.
+            std::map<std::tuple<int, QString, QString>, Linear> atMeal;   // day, meal, card: its columns
+            std::map<std::pair<int, QString>, Linear> dayMeal;            // day, meal: its columns
+            for (const Place& p : places)
+                if (p.season == season)
+                    for (const auto& [card, column] : p.columns) {
+                        atMeal[{p.day, p.meal, card}].terms[column] = 1;
+                        dayMeal[{p.day, p.meal}].terms[column] = 1;
+                    }
+            for (const auto& [key, columns] : dayMeal)
+                lp.constrain(columns, 1, INFINITY);
+            for (const auto& [key, columns] : atMeal)
+                if (columns.terms.size() > 1)
+                    lp.constrain(columns, -INFINITY, 1);
+            // No dish but the daily ones twice within three days running, the cycle round.
+            std::map<QString, std::map<int, Linear>> byDay;   // card: day: its columns
+            for (const Place& p : places)
+                if (p.season == season)
+                    for (const auto& [card, column] : p.columns)
+                        if (!m_daily.contains(card))
+                            byDay[card][p.day].terms[column] = 1;
+            for (const auto& [card, days] : byDay)
+                for (int d = 1; d <= kDays; ++d) {
+                    Linear window;
+                    for (int k = 0; k < 3; ++k)
+                        if (const auto it = days.find((d - 1 + k) % kDays + 1); it != days.end())
+                            window.add(it->second, 1);
+                    if (window.terms.size() > 1)
+                        lp.constrain(window, -INFINITY, 1);
+                }
+            for (int age : ages) {
+                const auto served = [&](const QString& what, const QString& meal = QString()) {
+                    Linear e;
+                    for (const Place& p : places)
+                        if (p.season == season && (meal.isEmpty() || p.meal == meal))
+                            for (size_t i = 0; i < p.columns.size(); ++i)
+                                e.terms[p.portions[i][size_t(age)]] += valueOf(p.columns[i].first, what) / 100 / kDays;
+                    return e;
+                };
+                const QString where = QStringLiteral("%1, %2 лет: ").arg(unbracketed(season), kAgeNames[age]);
+                for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+                    const double norm = g.value().norm[age] * share;
+                    if (norm <= 0 || outOfReach.contains(g.key()) || m_groupsOutside.contains({part, g.key()}))
+                        continue;
+                    lp.soften(served(g.key()), norm * 0.97, norm * 1.03, 100 / norm);
+                    rules.push_back({where + g.key(), served(g.key()), norm});
+                }
+                const char* names[] = {"энергия", "белки", "жиры", "углеводы"};
+                for (int n = 0; n < 4; ++n) {
+                    const double need = m_needs[age][n] * share;
+                    const auto held = m_held.find({part, age, n});
+                    const double low = n == 1 ? need * 1.01 : need * 0.97;
+                    double high = n == 1 ? m_proteinCeiling[age] * share / 1.01 : need * 1.03;
+                    if (held != m_held.end() && held->second * share > high)
+                        high = held->second * share / 1.01;
+                    lp.soften(served(QStringLiteral("#%1").arg(n)), low, high, 2 * 100 / need);
+                    if (n != 1)
+                        rules.push_back({where + QString::fromUtf8(names[n]), served(QStringLiteral("#%1").arg(n)), need});
+                }
+                const Linear day = served(QStringLiteral("#0"));
+                const double dayEnergy = m_needs[age][0] * share;
+                for (const QString& meal : stay.meals) {
+                    if (!m_distribution.contains({part, meal}))
+                        continue;
+                    const auto [low, high] = m_distribution.value({part, meal});
+                    const bool single = low == high;
+                    const Linear mealEnergy = served(QStringLiteral("#0"), meal);
+                    Linear lowForm, highForm;
+                    lowForm.add(mealEnergy, stay.share);
+                    lowForm.add(day, -(single ? low - 0.3 : low + 0.5));
+                    highForm.add(mealEnergy, -stay.share);
+                    highForm.add(day, single ? high + 0.3 : high - 0.5);
+                    lp.soften(lowForm, 0, INFINITY, 2 / dayEnergy);
+                    lp.soften(highForm, 0, INFINITY, 2 / dayEnergy);
+                    rules.push_back({where + QStringLiteral("доля ") + meal, lowForm, -dayEnergy});
+                    rules.push_back({where + QStringLiteral("доля ") + meal, highForm, -dayEnergy});
+                }
+            }
+            lp.limit(kChoiceSeconds * 1000, 0.005);
+            std::vector<double> values;
+            if (!lp.solve(values))
+                fail(QStringLiteral("режим «%1»: блюда не выбираются").arg(stay.key));
+            int changed = 0;
+            for (const Place& p : places)
+                if (p.season == season)
+                    for (const auto& [card, column] : p.columns) {
+                        changed += values[size_t(column)] > 0.5 && card != p.base ? 1 : 0;
+                        if (values[size_t(column)] > 0.5)
+                            lines.append({p.season, QStringLiteral("День %1").arg(p.day), p.meal, card});
+                    }
+            std::fprintf(stderr, "%s, %s: выбор блюд, цена %.1f (блюд полного дня %.1f), заменено, добавлено или снято %d\n", qPrintable(stay.key),
+                         qPrintable(unbracketed(season)), lp.objective(), lp.startObjective(), changed);
+            for (const auto& [what, e, norm] : rules) {
+                const double v = e.value(values);
+                if (norm > 0 && (v < norm * 0.95 || v > norm * 1.05))
+                    std::fprintf(stderr, "  %s %.0f %%\n", qPrintable(what), v / norm * 100);
+                if (norm < 0 && v < -1e-6)
+                    std::fprintf(stderr, "  %s на %.1f п. вне строки\n", qPrintable(what), v / -norm);
+            }
+        }
+        std::stable_sort(lines.begin(), lines.end(), [&](const CycleMenuLine& a, const CycleMenuLine& b) {
+            const int da = a.day.section(QLatin1Char(' '), -1).toInt(), db = b.day.section(QLatin1Char(' '), -1).toInt();
+            return std::make_tuple(m_seasons.indexOf(a.season), da, stay.meals.indexOf(a.meal)) < std::make_tuple(m_seasons.indexOf(b.season), db, stay.meals.indexOf(b.meal));
+        });
+        return lines;
+    }
 
 private:
     // A rule over the menus: its value now and, when a turn solves, its expression.
@@ -1358,7 +1739,7 @@ private:
         }
         // A stay's model holds the stay's menu alone.
         for (const QString& part : parts())
-            for (const CycleMenuLine& cycle : CycleMenuLines(m_folder, part, m_stay ? &*m_stay : nullptr)) {
+            for (const CycleMenuLine& cycle : m_stayLines && m_stay ? *m_stayLines : CycleMenuLines(m_folder, part, m_stay ? &*m_stay : nullptr)) {
                 MenuLine line{part, cycle.season, cycle.meal, cycle.card, cycle.day.section(QLatin1Char(' '), -1).toInt()};
                 if (line.day < 1 || line.day > kDays)
                     fail(QStringLiteral("menus.tsv: %1 вне цикла из %2 дней").arg(cycle.day).arg(kDays));
@@ -1665,6 +2046,7 @@ private:
     QString m_folder;
     std::optional<StayMenu> m_stay;   // the stay whose menu the model holds; none: the full-day menus
     bool m_stayAnew = false;
+    const QList<CycleMenuLine>* m_stayLines = nullptr;
     QHash<QString, Product> m_products;
     QList<Card> m_cards;
     QHash<QString, int> m_index;
@@ -1803,22 +2185,33 @@ QStringList SolveStayMenus(const QString& dataFolder)
 {
     QString outputs = QStringLiteral("stay\tnumber\tg_1_3\tg_3_7\tg_7_11\tg_12_18\n");
     QString outside = QStringLiteral("stay\tgroup\treason\n");
+    QString menus = QStringLiteral("stay\tseason\tday\tmeal\tcard\n");
     QStringList faults;
-    for (const StayMenu& stay : StayMenus(dataFolder)) {
-        ReferenceModel model(dataFolder, stay, true);
+    // The portions of a stay's menu, solved until every rule holds but those named: the named and the portions.
+    struct Solved {
+        QList<StayGroupOutside> named;
+        QString outputs;
+        QStringList faults;
+    };
+    const auto solvePortions = [&](const StayMenu& stay, const QList<CycleMenuLine>& lines, QList<StayGroupOutside> named) -> std::optional<Solved> {
+        ReferenceModel model(dataFolder, stay, true, &lines);
         model.keepAllButStayPortions();
-        // What no portions of the stay's dishes reach is named first; then the turns bring the rest within
-        // their rules, and a group they cannot bring while the rest holds is named where it stands.
-        QList<StayGroupOutside> named = model.unreachableGroups();
+        // What no choice of dishes and no portions reach is named first, then what these dishes cannot reach; then
+        // the turns bring the rest within their rules, and a group they cannot bring while the rest holds is named
+        // where it stands.
+        model.nameOutside(named);
+        named += model.unreachableGroups();
         for (const StayGroupOutside& g : named)
             std::fprintf(stderr, "%s: недостижима %s — %s\n", qPrintable(stay.key), qPrintable(g.group), qPrintable(g.reason));
         model.nameOutside(named);
-        for (int round = 0; round < 12; ++round) {
+        for (int round = 0; round < 40; ++round) {
             for (int turn = 0; turn < 30 && !model.faults(stay.part).isEmpty(); ++turn) {
                 QString why;
                 model.m_close = turn >= 15;
-                if (!model.solveTurn(false, &why))
-                    return {why};
+                if (!model.solveTurn(false, &why)) {
+                    faults << why;
+                    return std::nullopt;
+                }
                 std::fprintf(stderr, "%s, ход %d: нарушений %lld\n", qPrintable(stay.key), turn + 1, static_cast<long long>(model.faults(stay.part).size()));
             }
             model.m_close = false;
@@ -1830,17 +2223,47 @@ QStringList SolveStayMenus(const QString& dataFolder)
             named += left;
             model.nameOutside(left);
         }
+        Solved solved{model.stillNamed(named), model.stayOutputLines(), {}};
         for (const QString& line : model.faults(stay.part) + model.implausibilities())
-            faults << QStringLiteral("режим «%1»: %2").arg(stay.key, line);
-        outputs += model.stayOutputLines();
-        for (const StayGroupOutside& g : named)
+            solved.faults << QStringLiteral("режим «%1»: %2").arg(stay.key, line);
+        return solved;
+    };
+    for (const StayMenu& stay : StayMenus(dataFolder)) {
+        // The stay's dishes are chosen first, from the full day's dishes at its meals and those it may move there.
+        const QList<CycleMenuLine> fullDay = CycleMenuLines(dataFolder, stay.part, &stay, false);
+        QList<StayGroupOutside> outOfReach;
+        const QList<CycleMenuLine> chosen = ReferenceModel(dataFolder, stay, true, &fullDay).chooseStayDishes(&outOfReach);
+        // The choice holds each rule at the portions it gives each serving; the one portion of a dish over the
+        // cycle, the rounding of the servings and a meal's share of the day may leave more outside than the full
+        // day's dishes of the stay's meals do: the menu is the one of the two that leaves fewer outside.
+        std::optional<Solved> best = solvePortions(stay, chosen, outOfReach);
+        if (!best)
+            return faults;
+        QList<CycleMenuLine> lines = chosen;
+        if (!best->named.isEmpty()) {
+            const std::optional<Solved> full = solvePortions(stay, fullDay, outOfReach);
+            if (!full)
+                return faults;
+            std::fprintf(stderr, "%s: вне пределов с выбранными блюдами %lld, с блюдами полного дня %lld\n", qPrintable(stay.key),
+                         static_cast<long long>(best->named.size()), static_cast<long long>(full->named.size()));
+            if (full->faults.size() < best->faults.size() || (full->faults.size() == best->faults.size() && full->named.size() < best->named.size())) {
+                best = full;
+                lines = fullDay;
+            }
+        }
+        faults << best->faults;
+        for (const CycleMenuLine& line : lines)
+            menus += QStringLiteral("%1\t%2\t%3\t%4\t%5\n").arg(stay.key, line.season, line.day, line.meal, line.card);
+        outputs += best->outputs;
+        for (const StayGroupOutside& g : best->named)
             outside += QStringLiteral("%1\t%2\t%3\n").arg(g.stay, g.group, g.reason);
     }
     if (!faults.isEmpty())
         return faults;
     ReferenceModel writer(dataFolder);
     QString error;
-    if (!writer.saveTable(QStringLiteral("menus/stay_outputs.tsv"), outputs, &error) || !writer.saveTable(QStringLiteral("menus/stay_groups_outside.tsv"), outside, &error))
+    if (!writer.saveTable(QStringLiteral("menus/stay_menus.tsv"), menus, &error) || !writer.saveTable(QStringLiteral("menus/stay_outputs.tsv"), outputs, &error) ||
+        !writer.saveTable(QStringLiteral("menus/stay_groups_outside.tsv"), outside, &error))
         return {error};
     return {};
 }

@@ -18,9 +18,10 @@ QList<StayMenu> StayMenus(const QString& dataFolder);
 struct CycleMenuLine {
     QString season, day, meal, card;
 };
-// The lines of a part's cycle menus (menus/menus.tsv); with a stay, those of the stay's menu: the dishes of its
-// meals (those of a meal merged into another at that one) and the dishes menus/stay_dishes.tsv adds for it.
-QList<CycleMenuLine> CycleMenuLines(const QString& dataFolder, const QString& part, const StayMenu* stay = nullptr);
+// The lines of a part's cycle menus (menus/menus.tsv); with a stay, those of the stay's menu: the dishes chosen
+// for it (menus/stay_menus.tsv), or, not `chosen` or none chosen, the full day's dishes of its meals (those of a
+// meal merged into another at that one) and the dishes menus/stay_dishes.tsv adds for it.
+QList<CycleMenuLine> CycleMenuLines(const QString& dataFolder, const QString& part, const StayMenu* stay = nullptr, bool chosen = true);
 // A stay's portions by card number: grams for 1-3, 3-7, 7-11 and 12-18 years.
 QHash<QString, QList<double>> StayOutputs(const QString& dataFolder, const QString& stay);
 // A food group (or a meal's share, "доля" and the meal) a stay's menu cannot bring within its band, with
@@ -51,10 +52,14 @@ QStringList CheckReferenceData(const QString& dataFolder);
 // leaves them and returns what breaks. Tables that meet every rule and range are left as they are.
 QStringList SolveReferenceData(const QString& dataFolder, bool anew = false);
 
-// Solves the portions of each stay's menu (menus/stays.tsv) with the rows of the cards fixed: every rule
-// above over the stay's menu at the stay's share of the day. A food group the stay's dishes cannot bring
-// within 95-105 % of its norm while the rest holds is named with its reason in
-// menus/stay_groups_outside.tsv. Writes menus/stay_outputs.tsv and menus/stay_groups_outside.tsv.
+// Composes each stay's menu (menus/stays.tsv) as the full-day menus are, the rows of the cards fixed: first its
+// dishes, chosen from those the full day serves at the stay's meals and those of the meals the stay does not
+// serve that its meals may take (a dish in place of one of its kind, an egg, fruit or sweets left out or added
+// where the meal takes them on other days), with no dish but the daily ones again within two days; then their
+// portions; every rule above over the stay's menu at the stay's share of the day. A food group or figure no
+// choice of the dishes brings within its rule, or the chosen ones cannot while the rest holds, is named with its
+// reason in menus/stay_groups_outside.tsv. Writes menus/stay_menus.tsv, menus/stay_outputs.tsv and
+// menus/stay_groups_outside.tsv.
 QStringList SolveStayMenus(const QString& dataFolder);
 
 // For each age of each part, the least protein (g) of a full day whose food groups lie within 95-105 % of

@@ -726,7 +726,72 @@ private:
         for (const StayMenu& stay : m_embeddedStays)
             if (stay.part == part)
                 planNotes(notes, stayMenuTypeName(stay), stay);
+        if (!m_stay || m_stay->part != part)
+            actNotes(notes, part);
         return serialise(document);
+    }
+
+    // The groups the part's full-day menu may leave outside their band (act/groups_outside.tsv), for each
+    // season its menu has: a group named without a diet for every eater type of the menu, a diet's for each
+    // eater type of the menu that keeps the diet, by its short name. Then the figures of a day the menu
+    // holds outside their rule for an age (act/nutrients_held.tsv), each for the eater types of that age
+    // (and of its diet, where it names one).
+    void actNotes(pugi::xml_node notes, const QString& part) const
+    {
+        QStringList seasons;
+        for (const CycleMenuLine& line : CycleMenuLines(m_folder, part))
+            if (!seasons.contains(line.season))
+                seasons << line.season;
+        const auto write = [&](const QStringList& eaterTypes, const QString& group, const QString& reason) {
+            for (const QString& season : seasons)
+                for (const QString& eaterType : eaterTypes) {
+                    pugi::xml_node note = add(notes, "planNote");
+                    add(note, "type_menu_Name", menuTypeName(part) + QStringLiteral(" Сезон: ") + season);
+                    if (!eaterType.isEmpty())
+                        add(note, "type_eating", eaterType);
+                    add(note, "group", group);
+                    add(note, "reason", reason);
+                }
+        };
+        // The short names of the eater types the full-day menu serves with the diet (any, with none named) and age (any, with none).
+        const auto served = [&](const QString& diet, const QString& age) {
+            QStringList names;
+            for (const EaterType& t : eaterTypesOf(part))
+                if (servedByMenu(t) && !ownStay(t) && (diet.isEmpty() || t.diet == diet) && (age.isEmpty() || t.age == age))
+                    names << t.shortName;
+            return names;
+        };
+        const Table outside(m_folder, QStringLiteral("act/groups_outside.tsv"));
+        for (int i = 0; i < outside.size(); ++i) {
+            if (outside.text(i, QStringLiteral("part")) != part)
+                continue;
+            const QString reason = outside.text(i, QStringLiteral("reason"));
+            const QString diet = outside.header().contains(QStringLiteral("diet")) ? outside.text(i, QStringLiteral("diet")) : QString();
+            if (reason.isEmpty())
+                fail(QStringLiteral("groups_outside.tsv, строка %1: не названа причина").arg(i + 2));
+            const QStringList eaterTypes = diet.isEmpty() ? QStringList{QString()} : served(diet, QString());
+            if (eaterTypes.isEmpty())
+                fail(QStringLiteral("groups_outside.tsv, строка %1: меню части %2 не обслуживает ни одного типа с диетой «%3»").arg(i + 2).arg(part, diet));
+            write(eaterTypes, outside.text(i, QStringLiteral("group")), reason);
+        }
+        // The figures as the distribution names them.
+        const QHash<QString, QString> figures = {{QStringLiteral("kcal"), QStringLiteral("энергия")},
+                                                 {QStringLiteral("protein"), QStringLiteral("белки")},
+                                                 {QStringLiteral("fat"), QStringLiteral("жиры")},
+                                                 {QStringLiteral("carbohydrate"), QStringLiteral("углеводы")}};
+        const Table held(m_folder, QStringLiteral("act/nutrients_held.tsv"));
+        for (int i = 0; i < held.size(); ++i) {
+            if (held.text(i, QStringLiteral("part")) != part)
+                continue;
+            const QString figure = figures.value(held.text(i, QStringLiteral("nutrient"))), reason = held.text(i, QStringLiteral("reason"));
+            const QString diet = held.header().contains(QStringLiteral("diet")) ? held.text(i, QStringLiteral("diet")) : QString();
+            const QStringList eaterTypes = served(diet, held.text(i, QStringLiteral("age")));
+            if (figure.isEmpty() || reason.isEmpty() || eaterTypes.isEmpty())
+                fail(QStringLiteral("nutrients_held.tsv, строка %1: нет показателя, причины или типа питающихся, которого меню части %2 обслуживает")
+                         .arg(i + 2)
+                         .arg(part));
+            write(eaterTypes, figure, reason);
+        }
     }
 
     // The groups and figures the stay's menu leaves outside their band, for each season its menu has.

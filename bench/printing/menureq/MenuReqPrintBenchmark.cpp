@@ -598,7 +598,7 @@ bool prepare(const QString& path)
     g_schrif1 = menureqprint::Schrif1();
     g_schrif2 = menureqprint::Schrif2();
     // The raw side writes the layout of the default settings.
-    if (menureqprint::ChOdin() == 0 || menureqprint::GroupByDishes())
+    if (menureqprint::printsOnePortion() == 0 || menureqprint::GroupByDishes())
         return bench::Agree("GeneralForm", false, "the raw side writes the quantity per eater and groups the lines by eater type");
     return sameCells();
 }

@@ -9,9 +9,9 @@ class ChildWindowCommands {
 public:
     virtual ~ChildWindowCommands() = default;
     virtual bool ref() { return false; }
-    virtual bool bPrint_Click() { return false; }
-    virtual bool Toolbar1_ButtonClick(const QString& buttonKey) { return false; }
-    virtual bool Form_Activate() { return false; }
+    virtual bool printWindow() { return false; }
+    virtual bool runToolbarCommand(const QString& buttonKey) { return false; }
+    virtual bool refreshOnActivation() { return false; }
     // The main window's "Действия" menu this window's commands fill ("mnuDeySpr" or "keyAct"), empty
     // when it fills none.
     virtual QString actionsMenuName() const { return QString(); }

@@ -62,7 +62,7 @@ QMdiSubWindow* subWindowOf(QWidget* window)
 void callFormActivate(QWidget* window)
 {
     if (auto* commands = dynamic_cast<ChildWindowCommands*>(window))
-        commands->Form_Activate();
+        commands->refreshOnActivation();
 }
 
 // Brings a loaded window to the front and gives it the focus.

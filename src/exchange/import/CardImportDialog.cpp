@@ -155,7 +155,7 @@ CardImportDialog::CardImportDialog(QWidget* parent) : QDialog(parent)
 
     for (QPushButton* b : {m_ok, m_cancel, m_previousDiets, m_nextDiets, m_clearDiets, m_markDiets})
         b->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, &CardImportDialog::Ok_Click);
+    connect(m_ok, &QPushButton::clicked, this, &CardImportDialog::importCards);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_number), static_cast<QWidget*>(m_recipeNumber),
                        static_cast<QWidget*>(m_entries[0]), static_cast<QWidget*>(m_entries[1]), static_cast<QWidget*>(m_entries[2]),
@@ -320,7 +320,7 @@ bool CardImportDialog::eventFilter(QObject* watched, QEvent* event)
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if (enter && mods == Qt::ControlModifier) {
-        Ok_Click();
+        importCards();
         return true;
     }
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
@@ -330,7 +330,7 @@ bool CardImportDialog::eventFilter(QObject* watched, QEvent* event)
     if (!enter || mods != Qt::NoModifier)
         return QDialog::eventFilter(watched, event);
     if (watched == m_ok) {
-        Ok_Click();
+        importCards();
         return true;
     }
     // A hidden box does not take the focus: it stays where it is.
@@ -347,7 +347,7 @@ bool CardImportDialog::refuse(const QString& message, QWidget* focus)
     return false;
 }
 
-void CardImportDialog::Ok_Click()
+void CardImportDialog::importCards()
 {
     if (m_name->text().isEmpty()) {
         refuse(QStringLiteral("Обязательно заполните название технологической карты."), m_name);

@@ -72,7 +72,7 @@ public:
     QPushButton& clearDiets() { return *m_clearDiets; }
     QPushButton& markDiets() { return *m_markDiets; }
 
-    void Ok_Click();
+    void importCards();
     // Asks about one card of a tech card import before it is written: the dialog filled with the card as
     // the file gives it (each entry box with the stored rows and, when the file's entry is not stored, a
     // new entry of the file's name, the file's one selected), a tab per eater type of the database with

@@ -127,18 +127,22 @@ PlanLine readLine(db::Database& database, const XmlNode& line)
 }
 
 // The reasons the collection gives for what its ready menus cannot bring within their band: each
-// "planNote" names its menu type as a plan line does, the group or figure and the reason. A note is
-// kept only with a menu type of the file that holds plan days, so it stays with the menu it explains.
+// "planNote" names its menu type as a plan line does, the group or figure and the reason, and a note of
+// a diet the eater type ("type_eating", its short name) that keeps it. A note is kept only with a menu
+// type of the file that holds plan days, so it stays with the menu it explains, and a diet's only with
+// an eater type of the file.
 void importPlanNotes(db::Database& database, const XmlDocument& document)
 {
     for (const XmlNode& notes : elementChildren(document.documentElement())) {
         if (notes.baseName() != QLatin1String("planNotes"))
             continue;
         for (const XmlNode& note : elementChildren(notes)) {
-            QString menuType, group, reason;
+            QString menuType, eaterType, group, reason;
             for (const XmlNode& child : elementChildren(note)) {
                 if (child.baseName() == QLatin1String("type_menu_Name"))
                     menuType = child.text();
+                else if (child.baseName() == QLatin1String("type_eating"))
+                    eaterType = child.text().trimmed();
                 else if (child.baseName() == QLatin1String("group"))
                     group = child.text().trimmed();
                 else if (child.baseName() == QLatin1String("reason"))
@@ -149,7 +153,13 @@ void importPlanNotes(db::Database& database, const XmlDocument& document)
             const long long typeMenuId = menuTypeOf(database, menuType);
             if (typeMenuId <= 0 || DbRecordCount(&database, QStringLiteral("SELECT * FROM days WHERE id_type_menu = ?"), {typeMenuId}) == 0)
                 continue;
-            StorePlanMenuNote(database, typeMenuId, group, reason);
+            long long eaterTypeId = 0;
+            if (!eaterType.isEmpty()) {
+                eaterTypeId = idOf(database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ?"), {eaterType});
+                if (eaterTypeId <= 0)
+                    continue;
+            }
+            StorePlanMenuNote(database, typeMenuId, group, reason, eaterTypeId);
         }
     }
 }

@@ -17,5 +17,6 @@ int PlanSeasonCode(const QString& seasonText);
 // Reads every plan line and adds a plan-menu row for each line whose dish, day and meal or category
 // were found and that is not on its day yet. A line whose menu type is not found adds nothing, not
 // even its day. Then stores with each menu type of the file that has plan days the reasons the file's
-// "planNotes" give for what that menu cannot bring within its band (PlanMenuNotes).
+// "planNotes" give for what that menu cannot bring within its band (PlanMenuNotes), a diet's note with
+// the file's eater type of its short name.
 void ImportCollectionPlans(db::Database& database, const XmlDocument& document);

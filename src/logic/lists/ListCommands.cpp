@@ -101,13 +101,13 @@ bool IsListActionAvailable(ListAction action, int code, const ListOperations& op
             return bool(op.PrintVitaminisationJournal);
         if (code == KindDishes || code == KindRecipes)
             return bool(op.PrintTechCards);
-        return bool(op.bPrint_Click);
+        return bool(op.printList);
     case A::PrintSecond:
         if (code == KindDishes || code == KindRecipes)
             return bool(op.PrintTechCards);
         if (code == KindFoodNorms)
             return bool(op.PrintFoodNorms);
-        return bool(op.bPrint_Click);
+        return bool(op.printList);
     case A::MoveUp:
     case A::MoveDown: return bool(op.MoveRow);
     case A::EnterOnBasis: return bool(op.EnterOnBasis);

@@ -42,7 +42,7 @@ struct ListOperations {
     Slot AnalyzePlanMenuNorms;
 
     // Printing of lists and documents.
-    Slot bPrint_Click;
+    Slot printList;
     std::function<void(ListWindow&, const QString& itemKey)> PrintMenuItem;   // an item of "PrintV"
     Slot PrintTechCards;
     Slot PrintDayMenu;

@@ -138,10 +138,10 @@ bool chooseInDialog(const QString& caption, const QString& frameCaption, const s
     ReportParameterDialog dialog(host ? host->mainWidget() : nullptr);
     ManualHelp::setChapter(&dialog, ManualChapters::Analyses);
     for (const MenuTypeChoiceItem& item : items) {
-        dialog.Cm1->addItem(item.text);
-        dialog.Cm1->setItemKey(dialog.Cm1->count() - 1, static_cast<int>(item.id));
+        dialog.listCombo->addItem(item.text);
+        dialog.listCombo->setItemKey(dialog.listCombo->count() - 1, static_cast<int>(item.id));
     }
-    dialog.Cm1->setCurrentIndex(preselected);
+    dialog.listCombo->setCurrentIndex(preselected);
     dialog.prepareChooser(caption, frameCaption);
     state.dialogResult = 0;
     dialog.exec();
@@ -149,7 +149,7 @@ bool chooseInDialog(const QString& caption, const QString& frameCaption, const s
         return false;
     // Confirmed without a plan-menu chosen: nothing to analyse.
     long long key = 0;
-    if (!ReportParameterDialog::chosenKey(dialog.Cm1, key))
+    if (!ReportParameterDialog::chosenKey(dialog.listCombo, key))
         return false;
     chosenId = key;
     return true;

@@ -108,9 +108,9 @@ bool AddDaysFromChosenPlanMenu(bool& openEaterTypes)
     {
         ReportParameterDialog dialog;
         ManualHelp::setChapter(&dialog, ManualChapters::PlanMenu);
-        FillList(*dialog.Cm1, ListOtherMenuTypesByStatus);
-        if (dialog.Cm1->count() > 0)
-            dialog.Cm1->setCurrentIndex(0);
+        FillList(*dialog.listCombo, ListOtherMenuTypesByStatus);
+        if (dialog.listCombo->count() > 0)
+            dialog.listCombo->setCurrentIndex(0);
         dialog.prepareChooser(QStringLiteral("Выбор плана-меню"), QString());
         state.dialogResult = 0;
         dialog.exec();

@@ -14,6 +14,8 @@
 
 namespace {
 
+db::FieldDef eaterTypeField() { return {QStringLiteral("id_type_eating"), db::DaoType::Long, 4, db::FixedField}; }
+
 db::TableDef notesTable()
 {
     db::TableDef def;
@@ -21,7 +23,8 @@ db::TableDef notesTable()
     def.fields = {{QStringLiteral("id"), db::DaoType::Long, 4, db::AutoIncrField | db::FixedField},
                   {QStringLiteral("id_type_menu"), db::DaoType::Long, 4, db::FixedField},
                   {QStringLiteral("gname"), db::DaoType::Text, 255, db::VariableField},
-                  {QStringLiteral("reason"), db::DaoType::Memo, 0, db::VariableField}};
+                  {QStringLiteral("reason"), db::DaoType::Memo, 0, db::VariableField},
+                  eaterTypeField()};
     def.indexes = {{QStringLiteral("PrimaryKey"), QStringLiteral("+id"), true}};
     return def;
 }
@@ -46,37 +49,73 @@ void setToolTip(AnalysisRow& row, const QString& text)
 
 }  // namespace
 
-void StorePlanMenuNote(db::Database& database, long long typeMenuId, const QString& group, const QString& reason)
+QString PlanMenuReasons::reason(const QString& eaterType, const QString& group) const
+{
+    const auto own = byEaterType.constFind(eaterType);
+    if (own != byEaterType.cend() && own->contains(group))
+        return own->value(group);
+    return everyType.value(group);
+}
+
+bool PlanMenuReasons::names(const QString& group) const
+{
+    if (everyType.contains(group))
+        return true;
+    for (const QHash<QString, QString>& own : byEaterType)
+        if (own.contains(group))
+            return true;
+    return false;
+}
+
+void StorePlanMenuNote(db::Database& database, long long typeMenuId, const QString& group, const QString& reason, long long eaterTypeId)
 {
     if (!database.hasTable(kPlanMenuNotesTable))
         database.createTable(notesTable());
+    // A table made before the notes of one eater type were kept takes their field; its notes are every type's.
+    else if (!database.tableDef(kPlanMenuNotesTable).field(QStringLiteral("id_type_eating"))) {
+        database.addField(kPlanMenuNotesTable, eaterTypeField());
+        database.execute(QStringLiteral("UPDATE plan_menu_notes SET id_type_eating = 0"));
+    }
     // A package loaded again adds no second note.
-    if (DbRecordCount(&database, QStringLiteral("SELECT * FROM plan_menu_notes WHERE id_type_menu = ? AND gname = ?"), {typeMenuId, group}) > 0)
+    if (DbRecordCount(&database, QStringLiteral("SELECT * FROM plan_menu_notes WHERE id_type_menu = ? AND id_type_eating = ? AND gname = ?"),
+                      {typeMenuId, eaterTypeId, group}) > 0)
         return;
-    database.execute(QStringLiteral("INSERT INTO plan_menu_notes (id_type_menu, gname, reason) VALUES (?, ?, ?)"), {typeMenuId, group, reason});
+    database.execute(QStringLiteral("INSERT INTO plan_menu_notes (id_type_menu, id_type_eating, gname, reason) VALUES (?, ?, ?, ?)"),
+                     {typeMenuId, eaterTypeId, group, reason});
 }
 
-QHash<QString, QString> PlanMenuNotes(long long typeMenuId)
+PlanMenuReasons PlanMenuNotes(long long typeMenuId)
 {
-    QHash<QString, QString> notes;
+    PlanMenuReasons notes;
     db::Database* database = currentDatabase();
     if (!database || typeMenuId <= 0)
         return notes;
     try {
         if (!database->hasTable(kPlanMenuNotesTable))
             return notes;
-        auto rs = database->openRecordset(QStringLiteral("SELECT gname, reason FROM plan_menu_notes WHERE id_type_menu = ? ORDER BY id"),
-                                          db::RecordsetType::Snapshot, {typeMenuId});
-        for (; !rs->eof(); rs->moveNext())
-            notes.insert(rs->value(0).toString(), rs->value(1).toString());
+        // An eater type's note is read under the name the analyses head its lines with, whatever menu type
+        // the eater type is on now; a note of an eater type no longer in the file is nobody's.
+        const bool byType = database->tableDef(kPlanMenuNotesTable).field(QStringLiteral("id_type_eating")) != nullptr;
+        auto rs = database->openRecordset(
+            byType ? QStringLiteral("SELECT n.gname, n.reason, n.id_type_eating, t.shname FROM plan_menu_notes AS n LEFT JOIN type_eating AS t ON "
+                                    "t.id = n.id_type_eating WHERE n.id_type_menu = ? ORDER BY n.id")
+                   : QStringLiteral("SELECT gname, reason FROM plan_menu_notes WHERE id_type_menu = ? ORDER BY id"),
+            db::RecordsetType::Snapshot, {typeMenuId});
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString group = rs->value(0).toString(), reason = rs->value(1).toString();
+            if (!byType || rs->value(2).toLongLong() <= 0)
+                notes.everyType.insert(group, reason);
+            else if (!rs->value(3).toString().isEmpty())
+                notes.byEaterType[rs->value(3).toString()].insert(group, reason);
+        }
     } catch (const std::exception&) {
         // Without its notes the analysis still shows every figure.
-        notes.clear();
+        notes = PlanMenuReasons();
     }
     return notes;
 }
 
-QStringList AttachNormsReasons(AnalysisRows& rows, const QHash<QString, QString>& notes)
+QStringList AttachNormsReasons(AnalysisRows& rows, const PlanMenuReasons& notes)
 {
     QStringList lines;
     if (notes.isEmpty())
@@ -92,16 +131,18 @@ QStringList AttachNormsReasons(AnalysisRows& rows, const QHash<QString, QString>
         }
         // A group's line: its name and total in bold, with a norm; the lines of its products carry none.
         const bool groupLine = first.bold && row.cells.size() >= 5 && !row.cells[2].text.isEmpty() && row.cells[2].text != QStringLiteral("-");
-        if (!groupLine || first.colour != AnalysisCell::Colour::Red || !notes.contains(first.text))
+        if (!groupLine || first.colour != AnalysisCell::Colour::Red)
             continue;
-        const QString reason = notes.value(first.text);
+        const QString reason = notes.reason(eaterType, first.text);
+        if (reason.isEmpty())
+            continue;
         setToolTip(row, toolTip(first.text, reason));
         lines << noteLine(eaterType, first.text, row.cells[4].text.trimmed() + QStringLiteral(" % нормы"), reason);
     }
     return lines;
 }
 
-QStringList AttachDistributionReasons(AnalysisRows& rows, const QHash<QString, QString>& notes)
+QStringList AttachDistributionReasons(AnalysisRows& rows, const PlanMenuReasons& notes)
 {
     QStringList lines;
     if (notes.isEmpty())
@@ -116,9 +157,11 @@ QStringList AttachDistributionReasons(AnalysisRows& rows, const QHash<QString, Q
             continue;
         }
         const QString share = QStringLiteral("доля ") + first.text.trimmed();
-        if (first.colour != AnalysisCell::Colour::Red || row.cells.size() < 3 || !notes.contains(share))
+        if (first.colour != AnalysisCell::Colour::Red || row.cells.size() < 3)
             continue;
-        const QString reason = notes.value(share);
+        const QString reason = notes.reason(eaterType, share);
+        if (reason.isEmpty())
+            continue;
         setToolTip(row, toolTip(QStringLiteral("Доля приема пищи «") + first.text.trimmed() + QStringLiteral("»"), reason));
         lines << noteLine(eaterType, share, row.cells[1].text.trimmed() + QStringLiteral(" % суток при норме ") + row.cells[2].text.trimmed() +
                                                 QStringLiteral(" %"),
@@ -127,24 +170,26 @@ QStringList AttachDistributionReasons(AnalysisRows& rows, const QHash<QString, Q
     return lines;
 }
 
-QStringList AttachFigureReasons(AnalysisRows& rows, long long typeMenuId, int factor, const QHash<QString, QString>& notes)
+QStringList AttachFigureReasons(AnalysisRows& rows, long long typeMenuId, int factor, const PlanMenuReasons& notes)
 {
     static const char* const kFigures[] = {"энергия", "белки", "жиры", "углеводы"};
     static const char* const kNeeds[] = {"ncalories", "nprotein", "nfat", "ncarbohyd"};
     const int f = factor >= 0 && factor < 4 ? factor : 0;
     const QString figure = QString::fromUtf8(kFigures[f]);
     QStringList lines;
-    if (!notes.contains(figure))
+    if (!notes.names(figure))
         return lines;
     const double days = db::stored::number(
         DbLookupValue(QStringLiteral("select count(id) as kol from days where id_type_menu = ?"), QStringLiteral("kol"), {typeMenuId}));
     if (days <= 0)
         return lines;
-    const QString reason = notes.value(figure);
     for (AnalysisRow& row : rows) {
         if (row.cells.empty() || row.cells[0].colour != AnalysisCell::Colour::Caption)
             continue;
         const QString eaterType = row.cells[0].text;
+        const QString reason = notes.reason(eaterType, figure);
+        if (reason.isEmpty())
+            continue;
         const QVariant id = DbLookupValue(QStringLiteral("select id from type_eating where shname = ? and id_type_menu = ?"), QStringLiteral("id"),
                                           {eaterType, typeMenuId});
         if (id.isNull() || id.toString().isEmpty())

@@ -12,11 +12,11 @@ std::unique_ptr<RecordSavingRules>& registered()
 
 }  // namespace
 
-OkOutcome RecordSavingRules::Ok_Click(RecordDialog&) { return OkOutcome::Refused; }
+OkOutcome RecordSavingRules::saveRecord(RecordDialog&) { return OkOutcome::Refused; }
 bool RecordSavingRules::canSave(int) const { return false; }
 
 // Without rules a click only marks the record changed when the box left its loaded value.
-void RecordSavingRules::Ch1_Click(RecordDialog& dialog, int index)
+void RecordSavingRules::reactToCheck(RecordDialog& dialog, int index)
 {
     if (dialog.isLoading())
         return;
@@ -24,7 +24,7 @@ void RecordSavingRules::Ch1_Click(RecordDialog& dialog, int index)
         dialog.MarkRecordModified();
 }
 
-void RecordSavingRules::Option1_Click(RecordDialog& dialog, int index)
+void RecordSavingRules::reactToOption(RecordDialog& dialog, int index)
 {
     if (dialog.isLoading())
         return;
@@ -32,8 +32,8 @@ void RecordSavingRules::Option1_Click(RecordDialog& dialog, int index)
         dialog.MarkRecordModified();
 }
 
-void RecordSavingRules::Text1_GotFocus(RecordDialog&, int) {}
-void RecordSavingRules::DT1_LostFocus(RecordDialog&, int) {}
+void RecordSavingRules::reactToTextEntry(RecordDialog&, int) {}
+void RecordSavingRules::reactToDateLeft(RecordDialog&, int) {}
 void RecordSavingRules::SelectDefaultLineUnit(RecordDialog&) {}
 void RecordSavingRules::ShowBatchStoreName(RecordDialog&) {}
 void RecordSavingRules::ShowBatchUnitName(RecordDialog&) {}

@@ -22,15 +22,15 @@ public:
     virtual ~RecordSavingRules() = default;
 
     // OK (also Ctrl+Enter, and "Да" to "Сохранить изменения?").
-    virtual OkOutcome Ok_Click(RecordDialog& dialog);
+    virtual OkOutcome saveRecord(RecordDialog& dialog);
     // True when OK can do its work for this window code (the dialog disables OK otherwise).
     virtual bool canSave(int dialogKind) const;
 
     // Events of the dialog's fields.
-    virtual void Ch1_Click(RecordDialog& dialog, int index);      // check box clicked (not while loading)
-    virtual void Option1_Click(RecordDialog& dialog, int index);  // option button clicked (not while loading)
-    virtual void Text1_GotFocus(RecordDialog& dialog, int index); // text box entered
-    virtual void DT1_LostFocus(RecordDialog& dialog, int index);  // date or time field left
+    virtual void reactToCheck(RecordDialog& dialog, int index);      // check box clicked (not while loading)
+    virtual void reactToOption(RecordDialog& dialog, int index);  // option button clicked (not while loading)
+    virtual void reactToTextEntry(RecordDialog& dialog, int index); // text box entered
+    virtual void reactToDateLeft(RecordDialog& dialog, int index);  // date or time field left
 
     // Procedures of the store lines (codes 19, 22, 24, 25, 28).
     virtual void SelectDefaultLineUnit(RecordDialog& dialog);

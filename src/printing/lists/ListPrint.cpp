@@ -386,7 +386,7 @@ void PrintListMenuItem(ListWindow& window, const QString& itemKey)
 void RegisterListPrints()
 {
     ListOperations& op = listOperations();
-    op.bPrint_Click = [](ListWindow& w) { PrintListWindow(w); };
+    op.printList = [](ListWindow& w) { PrintListWindow(w); };
     op.PrintMenuItem = [](ListWindow& w, const QString& key) { PrintListMenuItem(w, key); };
     op.ПечатьХимическогоСоставаБлюд = [](ListWindow& w) { PrintDishComposition(w); };
     op.PrintFoodNorms = [](ListWindow& w) { PrintFoodNormBook(w); };

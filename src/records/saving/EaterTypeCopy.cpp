@@ -114,11 +114,11 @@ std::optional<long long> chooseEaterTypeSource()
     state.selectedId = -1;
     state.windowCode = InputChooseEaterType;
     ReportParameterDialog dialog;
-    FillList(*dialog.Cm1, ListEaterTypes);
-    if (dialog.Cm1->count() > 0)
-        dialog.Cm1->setCurrentIndex(0);
+    FillList(*dialog.listCombo, ListEaterTypes);
+    if (dialog.listCombo->count() > 0)
+        dialog.listCombo->setCurrentIndex(0);
     dialog.prepareChooser(QStringLiteral("Добавление (копирование) типа довольствующихся"),
-                          dialog.Frame2->title());
+                          dialog.listFrame->title());
     // The dialog's OK answers the chosen key under the list code.
     state.windowCode = InputChooseFromList;
     state.dialogResult = 0;

@@ -11,7 +11,7 @@
 #include "records/saving/SaveSequence.h"
 #include "logic/records/saving/StoreLineFields.h"
 
-OkOutcome SavingRules::Ok_Click(RecordDialog& dialog)
+OkOutcome SavingRules::saveRecord(RecordDialog& dialog)
 {
     return RunSaveSequence(dialog);
 }
@@ -22,7 +22,7 @@ bool SavingRules::canSave(int dialogKind) const
     return dialogKind >= 0;
 }
 
-void SavingRules::Ch1_Click(RecordDialog& dialog, int index)
+void SavingRules::reactToCheck(RecordDialog& dialog, int index)
 {
     CheckBoxClicked(dialog, index);
 }
@@ -37,11 +37,11 @@ void SavingRules::Коммент(RecordDialog& dialog)
     ShowRecipeRowField(dialog);
 }
 
-void SavingRules::Option1_Click(RecordDialog& dialog, int index)
+void SavingRules::reactToOption(RecordDialog& dialog, int index)
 {
     const int kind = dialog.dialogKind();
     if (dialog.isLoading() || (kind != KindTotalDishVolumes && kind != KindNutrientDistribution)) {
-        RecordSavingRules::Option1_Click(dialog, index);
+        RecordSavingRules::reactToOption(dialog, index);
         return;
     }
     const bool volumes = kind == KindTotalDishVolumes;
@@ -95,7 +95,7 @@ bool SavingRules::RecalcFromAmount(RecordDialog& dialog, int)
     return true;
 }
 
-void SavingRules::DT1_LostFocus(RecordDialog& dialog, int index)
+void SavingRules::reactToDateLeft(RecordDialog& dialog, int index)
 {
     const int kind = dialog.dialogKind();
     if ((kind == KindStoreBalances || kind == KindReceipts) &&
@@ -104,7 +104,7 @@ void SavingRules::DT1_LostFocus(RecordDialog& dialog, int index)
     NoteTypedUseByDateOf(dialog, index);
 }
 
-void SavingRules::Text1_GotFocus(RecordDialog& dialog, int index)
+void SavingRules::reactToTextEntry(RecordDialog& dialog, int index)
 {
     const int kind = dialog.dialogKind();
     if (kind != KindStoreBalances && kind != KindReceipts)

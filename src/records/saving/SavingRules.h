@@ -5,10 +5,10 @@
 // exact-or-interval values switch their fields; a food norm shows the norm of its group.
 class SavingRules : public RecordSavingRules {
 public:
-    OkOutcome Ok_Click(RecordDialog& dialog) override;
+    OkOutcome saveRecord(RecordDialog& dialog) override;
     bool canSave(int dialogKind) const override;
-    void Ch1_Click(RecordDialog& dialog, int index) override;
-    void Option1_Click(RecordDialog& dialog, int index) override;
+    void reactToCheck(RecordDialog& dialog, int index) override;
+    void reactToOption(RecordDialog& dialog, int index) override;
     void ОснПродукт(RecordDialog& dialog) override;
     void Коммент(RecordDialog& dialog) override;
     void ShowGroupNorm(RecordDialog& dialog) override;
@@ -30,8 +30,8 @@ public:
     void RecalcUseByDate(RecordDialog& dialog) override;
     bool RecalcAmounts(RecordDialog& dialog, int index) override;
     bool RecalcFromAmount(RecordDialog& dialog, int index) override;
-    void DT1_LostFocus(RecordDialog& dialog, int index) override;
-    void Text1_GotFocus(RecordDialog& dialog, int index) override;
+    void reactToDateLeft(RecordDialog& dialog, int index) override;
+    void reactToTextEntry(RecordDialog& dialog, int index) override;
 };
 
 // Registers the saving rules with the record dialog (at start).

@@ -1,5 +1,6 @@
 #include "shell/dialogs/AboutDialog.h"
 #include "data/common/ManualChapters.h"
+#include "data/common/StoredControlNames.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
 
@@ -24,9 +25,9 @@ AboutDialog::AboutDialog(QWidget* parent)
     ManualHelp::setChapter(this, ManualChapters::Support);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* grid = new QGridLayout(this);
-    Picture1 = new QLabel(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setPixmap(QApplication::windowIcon().isNull()
+    pictureLabel = new QLabel(this);
+    pictureLabel->setObjectName(StoredControlNames::of(staticMetaObject.className(), "pictureLabel"));
+    pictureLabel->setPixmap(QApplication::windowIcon().isNull()
                             ? style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(48, 48)
                             : QApplication::windowIcon().pixmap(48, 48));
     lblTitle = new QLabel(Messages::appTitle(), this);
@@ -49,7 +50,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     cmdOK->setDefault(true);
     cmdSysInfo = new QPushButton(QStringLiteral("Сведения о &системе..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    grid->addWidget(Picture1, 0, 0, 3, 1, Qt::AlignTop);
+    grid->addWidget(pictureLabel, 0, 0, 3, 1, Qt::AlignTop);
     grid->addWidget(lblTitle, 0, 1, 1, 2);
     grid->addWidget(lblVersion, 1, 1, 1, 2);
     grid->addWidget(lblDescription, 2, 1, 1, 2);

@@ -16,7 +16,7 @@ public:
     void StartSysInfo();
     static QString systemInformation();
 
-    QLabel* Picture1 = nullptr;
+    QLabel* pictureLabel = nullptr;
     QLabel* lblTitle = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* lblDescription = nullptr;

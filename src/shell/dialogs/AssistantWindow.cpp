@@ -1,6 +1,7 @@
 #include "shell/dialogs/AssistantWindow.h"
 
 #include "data/common/ManualChapters.h"
+#include "data/common/StoredControlNames.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/core/Messages.h"
@@ -38,24 +39,24 @@ AssistantWindow::AssistantWindow(QWidget* parent)
     ManualHelp::setChapter(this, ManualChapters::Assistant);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    WebBrowser1 = new QTextBrowser(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setOpenLinks(false);
-    WebBrowser1->setOpenExternalLinks(false);
-    Check1 = new QCheckBox(QStringLiteral("Открывать Помощник при запуске программы"), this);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setFixedHeight(Twips::toPixelsY(300));
-    Check1->setContentsMargins(Twips::toPixelsX(120), 0, 0, 0);
-    layout->addWidget(WebBrowser1, 1);
+    pageView = new QTextBrowser(this);
+    pageView->setObjectName(StoredControlNames::of(staticMetaObject.className(), "pageView"));
+    pageView->setOpenLinks(false);
+    pageView->setOpenExternalLinks(false);
+    openAtStartCheck = new QCheckBox(QStringLiteral("Открывать Помощник при запуске программы"), this);
+    openAtStartCheck->setObjectName(StoredControlNames::of(staticMetaObject.className(), "openAtStartCheck"));
+    openAtStartCheck->setFixedHeight(Twips::toPixelsY(300));
+    openAtStartCheck->setContentsMargins(Twips::toPixelsX(120), 0, 0, 0);
+    layout->addWidget(pageView, 1);
     auto* strip = new QHBoxLayout;
     strip->setContentsMargins(Twips::toPixelsX(120), 0, 0, 0);
-    strip->addWidget(Check1);
+    strip->addWidget(openAtStartCheck);
     layout->addLayout(strip);
 
-    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &AssistantWindow::navigate);
-    connect(WebBrowser1, &QTextBrowser::sourceChanged, this, &AssistantWindow::showDeadLinksAsText);
-    connect(Check1, &QCheckBox::clicked, this, &AssistantWindow::Check1_Click);
-    Check1->setChecked(assistantWish() > 0);
+    connect(pageView, &QTextBrowser::anchorClicked, this, &AssistantWindow::navigate);
+    connect(pageView, &QTextBrowser::sourceChanged, this, &AssistantWindow::showDeadLinksAsText);
+    connect(openAtStartCheck, &QCheckBox::clicked, this, &AssistantWindow::saveStartChoice);
+    openAtStartCheck->setChecked(assistantWish() > 0);
 }
 
 bool AssistantWindow::loadStartPage()
@@ -70,7 +71,7 @@ bool AssistantWindow::loadStartPage()
 
 void AssistantWindow::navigate(const QUrl& link)
 {
-    const QUrl url = WebBrowser1->source().isValid() ? WebBrowser1->source().resolved(link) : link;
+    const QUrl url = pageView->source().isValid() ? pageView->source().resolved(link) : link;
     const AssistantLinks::Decision d =
         AssistantLinks::decide(url, QFileInfo(assistantPagePath()).fileName(), startPageShown);
     switch (d.action) {
@@ -100,7 +101,7 @@ void AssistantWindow::navigate(const QUrl& link)
     if (url.isLocalFile()) {
         const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
         if (suffix == QLatin1String("htm") || suffix == QLatin1String("html")) {
-            WebBrowser1->setSource(url);
+            pageView->setSource(url);
             return;
         }
     }
@@ -110,7 +111,7 @@ void AssistantWindow::navigate(const QUrl& link)
 
 bool AssistantWindow::linkWorks(const QUrl& link) const
 {
-    const QUrl url = WebBrowser1->source().isValid() ? WebBrowser1->source().resolved(link) : link;
+    const QUrl url = pageView->source().isValid() ? pageView->source().resolved(link) : link;
     const QString word = AssistantLinks::fileNameOf(url);
     for (const auto& [linkWord, member] : AssistantLinks::table()) {
         if (linkWord != word)
@@ -140,7 +141,7 @@ void forEachAnchor(const QTextDocument* document, F&& visit)
 QStringList AssistantWindow::links() const
 {
     QStringList result;
-    forEachAnchor(WebBrowser1->document(), [&result](const QTextFragment& fragment) {
+    forEachAnchor(pageView->document(), [&result](const QTextFragment& fragment) {
         const QString href = fragment.charFormat().anchorHref();
         if (!result.contains(href))
             result.append(href);
@@ -150,13 +151,13 @@ QStringList AssistantWindow::links() const
 
 void AssistantWindow::refreshLinks()
 {
-    if (!WebBrowser1->source().isValid())
+    if (!pageView->source().isValid())
         return;
     // A link once shown as text has lost its target: the page is read again.
-    const int position = WebBrowser1->verticalScrollBar()->value();
-    WebBrowser1->reload();
+    const int position = pageView->verticalScrollBar()->value();
+    pageView->reload();
     showDeadLinksAsText();
-    WebBrowser1->verticalScrollBar()->setValue(position);
+    pageView->verticalScrollBar()->setValue(position);
 }
 
 void AssistantWindow::showDeadLinksAsText()
@@ -169,12 +170,12 @@ void AssistantWindow::showDeadLinksAsText()
         QTextCharFormat format;
     };
     QList<Range> dead;
-    forEachAnchor(WebBrowser1->document(), [this, &dead](const QTextFragment& fragment) {
+    forEachAnchor(pageView->document(), [this, &dead](const QTextFragment& fragment) {
         if (!linkWorks(QUrl(fragment.charFormat().anchorHref())))
             dead.append({fragment.position(), fragment.length(), fragment.charFormat()});
     });
     for (const Range& range : dead) {
-        QTextCursor cursor(WebBrowser1->document());
+        QTextCursor cursor(pageView->document());
         cursor.setPosition(range.position);
         cursor.setPosition(range.position + range.length, QTextCursor::KeepAnchor);
         QTextCharFormat format = range.format;
@@ -186,7 +187,7 @@ void AssistantWindow::showDeadLinksAsText()
     }
 }
 
-void AssistantWindow::Check1_Click(bool checked)
+void AssistantWindow::saveStartChoice(bool checked)
 {
     if (!checked) {
         Messages::info(QStringLiteral("При снятой галочке окно \"Ваш Помощник\" не будет отображаться при запуске программы. "

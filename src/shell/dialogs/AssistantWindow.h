@@ -38,14 +38,14 @@ public:
     // Writes the placement of `window` (the sub-window or the top-level window holding the assistant).
     static void savePlacement(QWidget* window);
 
-    QTextBrowser* WebBrowser1 = nullptr;
-    QCheckBox* Check1 = nullptr;
+    QTextBrowser* pageView = nullptr;
+    QCheckBox* openAtStartCheck = nullptr;
     bool startPageShown = false;
 
 signals:
     void linkActivated(const QString& linkWord, const QString& member);
 
 private:
-    void Check1_Click(bool checked);
+    void saveStartChoice(bool checked);
     void showDeadLinksAsText();
 };

@@ -56,81 +56,81 @@ NewDatabaseParametersDialog::NewDatabaseParametersDialog(const PlanMenuOffer& of
     setWindowTitle(QStringLiteral("Параметры:"));
     // F1 opens the first day's chapter, which walks through this window.
     ManualHelp::setChapter(this, ManualChapters::FirstDay);
-    Check2 = new QCheckBox(QStringLiteral("Заполнить план-меню"), this);
-    CmPrAct = list(this);
-    Cm1 = list(this);
-    ChP = new QCheckBox(QStringLiteral("Уплотненный полдник"), this);
-    Cm2 = list(this);
-    LbDsMenu = new QLabel(this);
-    LbDsMenu->setWordWrap(true);
-    LbDsMenu->hide();
-    Frame6 = frame(QStringLiteral("Параметры детского сада:"), this,
-                   {Check2, LbDsMenu, frame(QStringLiteral("Выберите правовой акт:"), this, {CmPrAct}),
-                    frame(QStringLiteral("Время пребывания:"), this, {Cm1}),
-                    frame(QStringLiteral("Особенности режима питания: "), this, {ChP, Cm2})});
-    static_cast<QVBoxLayout*>(Frame6->layout())->addStretch(1);
+    kindergartenPlanMenuCheck = new QCheckBox(QStringLiteral("Заполнить план-меню"), this);
+    kindergartenActCombo = list(this);
+    stayCombo = list(this);
+    compactSnackCheck = new QCheckBox(QStringLiteral("Уплотненный полдник"), this);
+    mealPairCombo = list(this);
+    kindergartenMenuNote = new QLabel(this);
+    kindergartenMenuNote->setWordWrap(true);
+    kindergartenMenuNote->hide();
+    kindergartenFrame = frame(QStringLiteral("Параметры детского сада:"), this,
+                   {kindergartenPlanMenuCheck, kindergartenMenuNote, frame(QStringLiteral("Выберите правовой акт:"), this, {kindergartenActCombo}),
+                    frame(QStringLiteral("Время пребывания:"), this, {stayCombo}),
+                    frame(QStringLiteral("Особенности режима питания: "), this, {compactSnackCheck, mealPairCombo})});
+    static_cast<QVBoxLayout*>(kindergartenFrame->layout())->addStretch(1);
 
-    Check1 = new QCheckBox(QStringLiteral("Заполнить план-меню"), this);
-    CmPrActSch = list(this);
-    CmSm = list(this);
-    ChPr = new QCheckBox(QStringLiteral("Группа продленного дня"), this);
-    CmCh = list(this);
-    Frame8 = frame(QStringLiteral("Режим работы:"), this, {CmSm, ChPr, CmCh});
-    Frame7 = frame(QStringLiteral("Параметры школы:"), this,
-                   {Check1, frame(QStringLiteral("Выберите правовой акт:"), this, {CmPrActSch}), Frame8});
-    static_cast<QVBoxLayout*>(Frame7->layout())->addStretch(1);
+    schoolPlanMenuCheck = new QCheckBox(QStringLiteral("Заполнить план-меню"), this);
+    schoolActCombo = list(this);
+    shiftCombo = list(this);
+    extendedDayCheck = new QCheckBox(QStringLiteral("Группа продленного дня"), this);
+    extendedDayCombo = list(this);
+    schoolRegimeFrame = frame(QStringLiteral("Режим работы:"), this, {shiftCombo, extendedDayCheck, extendedDayCombo});
+    schoolFrame = frame(QStringLiteral("Параметры школы:"), this,
+                   {schoolPlanMenuCheck, frame(QStringLiteral("Выберите правовой акт:"), this, {schoolActCombo}), schoolRegimeFrame});
+    static_cast<QVBoxLayout*>(schoolFrame->layout())->addStretch(1);
 
-    CmNed = list(this);
-    ChEx = new QCheckBox(QStringLiteral("Добавить примеры документов"), this);
-    ChEx->setToolTip(QStringLiteral("Меню на день, меню-требование, заказ, приход, расход и списание с пометкой «Пример», "
+    workingWeekCombo = list(this);
+    sampleDocumentsCheck = new QCheckBox(QStringLiteral("Добавить примеры документов"), this);
+    sampleDocumentsCheck->setToolTip(QStringLiteral("Меню на день, меню-требование, заказ, приход, расход и списание с пометкой «Пример», "
                                     "датированные предыдущим рабочим днем. Их можно удалить командой «Сервис - Удалить примеры документов»."));
-    ChEx->setChecked(false);
-    auto* frame3 = frame(QStringLiteral("Режим работы организации:"), this, {CmNed, ChEx});
-    Command1 = new QPushButton(QStringLiteral("ОК"), this);
-    Command2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Command1->setDefault(true);
+    sampleDocumentsCheck->setChecked(false);
+    auto* frame3 = frame(QStringLiteral("Режим работы организации:"), this, {workingWeekCombo, sampleDocumentsCheck});
+    okButton = new QPushButton(QStringLiteral("ОК"), this);
+    cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    okButton->setDefault(true);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Frame6, 0, 0);
-    grid->addWidget(Frame7, 0, 1);
+    grid->addWidget(kindergartenFrame, 0, 0);
+    grid->addWidget(schoolFrame, 0, 1);
     grid->addWidget(frame3, 1, 0);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     grid->addLayout(buttons, 1, 1, Qt::AlignBottom);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
-    connect(CmPrAct, &QComboBox::currentIndexChanged, this, [this](int) { CmPrAct_Click(); });
-    connect(Cm1, &QComboBox::currentIndexChanged, this, [this](int) { Cm1_Click(); });
-    connect(Cm2, &QComboBox::currentIndexChanged, this, [this](int) { offerKindergartenMenu(); });
-    connect(ChP, &QCheckBox::toggled, this, [this](bool) { offerKindergartenMenu(); });
-    connect(Check2, &QCheckBox::toggled, this, [this](bool on) {
-        if (Check2->isEnabled())
+    connect(kindergartenActCombo, &QComboBox::currentIndexChanged, this, [this](int) { fillStaysOfAct(); });
+    connect(stayCombo, &QComboBox::currentIndexChanged, this, [this](int) { enableRegimeChoices(); });
+    connect(mealPairCombo, &QComboBox::currentIndexChanged, this, [this](int) { offerKindergartenMenu(); });
+    connect(compactSnackCheck, &QCheckBox::toggled, this, [this](bool) { offerKindergartenMenu(); });
+    connect(kindergartenPlanMenuCheck, &QCheckBox::toggled, this, [this](bool on) {
+        if (kindergartenPlanMenuCheck->isEnabled())
             m_dsWanted = on;
     });
-    connect(CmPrActSch, &QComboBox::currentIndexChanged, this, [this](int) { CmPrActSch_Click(); });
-    connect(ChPr, &QCheckBox::toggled, this, [this](bool on) { CmCh->setEnabled(on); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(schoolActCombo, &QComboBox::currentIndexChanged, this, [this](int) { applySchoolAct(); });
+    connect(extendedDayCheck, &QCheckBox::toggled, this, [this](bool on) { extendedDayCombo->setEnabled(on); });
+    connect(okButton, &QPushButton::clicked, this, [this] { acceptParameters(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
 
-    FillValuedList(*CmNed, WorkingWeekItems());
-    CmNed->setCurrentIndex(0);
-    FillValuedList(*Cm2, MealPairItems());
-    Cm2->setCurrentIndex(1);
+    FillValuedList(*workingWeekCombo, WorkingWeekItems());
+    workingWeekCombo->setCurrentIndex(0);
+    FillValuedList(*mealPairCombo, MealPairItems());
+    mealPairCombo->setCurrentIndex(1);
     {
         // The act's list is filled without its handler, which would run on the first item added, before the
         // meal pairs are there; the stay list and what it enables then follow the act that is shown.
-        const QSignalBlocker quiet(CmPrAct);
-        FillValuedList(*CmPrAct, LegalActItems());
-        CmPrAct->setCurrentIndex(0);
+        const QSignalBlocker quiet(kindergartenActCombo);
+        FillValuedList(*kindergartenActCombo, LegalActItems());
+        kindergartenActCombo->setCurrentIndex(0);
     }
-    CmPrAct_Click();
+    fillStaysOfAct();
     // Most kindergartens keep children 10,5-12 hours, the stay the ready menus are made for.
-    Cm1->selectKey(kFullDayStay);
-    Cm1_Click();
-    for (const auto& [box, school] : {std::pair{Check2, false}, std::pair{Check1, true}}) {
+    stayCombo->selectKey(kFullDayStay);
+    enableRegimeChoices();
+    for (const auto& [box, school] : {std::pair{kindergartenPlanMenuCheck, false}, std::pair{schoolPlanMenuCheck, true}}) {
         const bool offered = m_partHeld[school ? 1 : 0] && offer && offer(school);
         box->setChecked(offered);
         box->setEnabled(offered);
@@ -138,15 +138,15 @@ NewDatabaseParametersDialog::NewDatabaseParametersDialog(const PlanMenuOffer& of
             m_dsOffered = m_dsWanted = offered;
     }
     // A part the organisation does not have has nothing to set.
-    Frame6->setEnabled(m_partHeld[0]);
-    Frame7->setEnabled(m_partHeld[1]);
+    kindergartenFrame->setEnabled(m_partHeld[0]);
+    schoolFrame->setEnabled(m_partHeld[1]);
     offerKindergartenMenu();
     {
-        const QSignalBlocker quiet(CmPrActSch);
-        FillValuedList(*CmPrActSch, LegalActItems());
-        CmPrActSch->setCurrentIndex(0);
+        const QSignalBlocker quiet(schoolActCombo);
+        FillValuedList(*schoolActCombo, LegalActItems());
+        schoolActCombo->setCurrentIndex(0);
     }
-    CmPrActSch_Click();
+    applySchoolAct();
 }
 
 NewDatabaseParametersDialog::~NewDatabaseParametersDialog() = default;
@@ -170,26 +170,26 @@ void NewDatabaseParametersDialog::fitHeight()
         resize(width(), needed);
 }
 
-void NewDatabaseParametersDialog::CmPrAct_Click()
+void NewDatabaseParametersDialog::fillStaysOfAct()
 {
-    const int remembered = Cm1->selectedKey(0);
-    FillValuedList(*Cm1, StayDurationItems(CmPrAct->selectedKey(3)));
-    if (!Cm1->selectKey(remembered))
-        Cm1->setCurrentIndex(0);
-    Cm1_Click();
+    const int remembered = stayCombo->selectedKey(0);
+    FillValuedList(*stayCombo, StayDurationItems(kindergartenActCombo->selectedKey(3)));
+    if (!stayCombo->selectKey(remembered))
+        stayCombo->setCurrentIndex(0);
+    enableRegimeChoices();
 }
 
-void NewDatabaseParametersDialog::Cm1_Click()
+void NewDatabaseParametersDialog::enableRegimeChoices()
 {
-    const int stay = Cm1->selectedKey(0);
-    if (CmPrAct->selectedKey(3) != 3) {
-        Cm2->setEnabled(false);
-        ChP->setEnabled(false);
+    const int stay = stayCombo->selectedKey(0);
+    if (kindergartenActCombo->selectedKey(3) != 3) {
+        mealPairCombo->setEnabled(false);
+        compactSnackCheck->setEnabled(false);
         offerKindergartenMenu();
         return;
     }
-    Cm2->setEnabled(stay == 0);
-    ChP->setEnabled(stay == 2 || stay == 3);
+    mealPairCombo->setEnabled(stay == 0);
+    compactSnackCheck->setEnabled(stay == 2 || stay == 3);
     offerKindergartenMenu();
 }
 
@@ -197,47 +197,47 @@ QString NewDatabaseParametersDialog::kindergartenMenuRefusal() const
 {
     if (!m_dsOffered || !m_menuShare)
         return {};
-    const int stay = Cm1->selectedKey(0);
+    const int stay = stayCombo->selectedKey(0);
     // A stay with a ready menu of its own is served by that menu, made for its share of the day and its meals.
-    const QString stayMenu = StayMenuKey(stay, Cm2->selectedKey(0), ChP->isChecked());
+    const QString stayMenu = StayMenuKey(stay, mealPairCombo->selectedKey(0), compactSnackCheck->isChecked());
     const int own = stayMenu.isEmpty() ? 0 : m_menuShare(false, stayMenu);
-    return ReadyKindergartenMenuRefusal(stay, Cm2->selectedKey(0), ChP->isChecked(), own > 0 ? own : m_menuShare(false, QString()),
-                                        Cm1->currentText(), own > 0);
+    return ReadyKindergartenMenuRefusal(stay, mealPairCombo->selectedKey(0), compactSnackCheck->isChecked(), own > 0 ? own : m_menuShare(false, QString()),
+                                        stayCombo->currentText(), own > 0);
 }
 
 void NewDatabaseParametersDialog::offerKindergartenMenu()
 {
     // Runs while the constructor still builds the lists: the check box is set up after them.
-    if (!Check2)
+    if (!kindergartenPlanMenuCheck)
         return;
     const QString refusal = kindergartenMenuRefusal();
-    LbDsMenu->setText(refusal);
-    LbDsMenu->setVisible(!refusal.isEmpty());
+    kindergartenMenuNote->setText(refusal);
+    kindergartenMenuNote->setVisible(!refusal.isEmpty());
     fitHeight();
     const bool served = m_dsOffered && refusal.isEmpty();
     {
-        const QSignalBlocker quiet(Check2);
-        Check2->setEnabled(served);
-        Check2->setChecked(served && m_dsWanted);
+        const QSignalBlocker quiet(kindergartenPlanMenuCheck);
+        kindergartenPlanMenuCheck->setEnabled(served);
+        kindergartenPlanMenuCheck->setChecked(served && m_dsWanted);
     }
 }
 
-void NewDatabaseParametersDialog::CmPrActSch_Click()
+void NewDatabaseParametersDialog::applySchoolAct()
 {
-    const int act = CmPrActSch->selectedKey(3);
-    FillValuedList(*CmSm, SchoolRegimeItems(act));
-    CmSm->setCurrentIndex(0);
+    const int act = schoolActCombo->selectedKey(3);
+    FillValuedList(*shiftCombo, SchoolRegimeItems(act));
+    shiftCombo->setCurrentIndex(0);
     if (act == 3) {
-        FillValuedList(*CmCh, AfterSchoolHoursItems());
-        CmCh->setCurrentIndex(0);
-        ChPr->show();
-        CmCh->show();
-        CmCh->setEnabled(ChPr->isChecked());
-        Frame8->setTitle(QStringLiteral("Режим работы:"));
+        FillValuedList(*extendedDayCombo, AfterSchoolHoursItems());
+        extendedDayCombo->setCurrentIndex(0);
+        extendedDayCheck->show();
+        extendedDayCombo->show();
+        extendedDayCombo->setEnabled(extendedDayCheck->isChecked());
+        schoolRegimeFrame->setTitle(QStringLiteral("Режим работы:"));
     } else {
-        ChPr->hide();
-        CmCh->hide();
-        Frame8->setTitle(QStringLiteral("Режим питания:"));
+        extendedDayCheck->hide();
+        extendedDayCombo->hide();
+        schoolRegimeFrame->setTitle(QStringLiteral("Режим питания:"));
     }
     fitHeight();
 }
@@ -245,52 +245,52 @@ void NewDatabaseParametersDialog::CmPrActSch_Click()
 void NewDatabaseParametersDialog::collect()
 {
     NewDatabaseAnswers& a = m_answers;
-    a.fillPlanMenuDs = Check2->isChecked();
-    a.fillPlanMenuSch = Check1->isChecked();
-    a.workingWeek = CmNed->selectedKey(0);
-    a.newSanpin = CmPrAct->selectedKey(3);
-    a.regimeVariant = RegimeCode(Cm1->selectedKey(0), Cm2->selectedKey(0), ChP->isChecked());
-    a.stayMenu = StayMenuKey(Cm1->selectedKey(0), Cm2->selectedKey(0), ChP->isChecked());
-    a.newSanpinSch = CmPrActSch->selectedKey(3);
-    if (CmSm->currentIndex() < 0)
-        CmSm->setCurrentIndex(0);
-    a.schoolShiftMode = CmSm->selectedKey(1);
+    a.fillPlanMenuDs = kindergartenPlanMenuCheck->isChecked();
+    a.fillPlanMenuSch = schoolPlanMenuCheck->isChecked();
+    a.workingWeek = workingWeekCombo->selectedKey(0);
+    a.newSanpin = kindergartenActCombo->selectedKey(3);
+    a.regimeVariant = RegimeCode(stayCombo->selectedKey(0), mealPairCombo->selectedKey(0), compactSnackCheck->isChecked());
+    a.stayMenu = StayMenuKey(stayCombo->selectedKey(0), mealPairCombo->selectedKey(0), compactSnackCheck->isChecked());
+    a.newSanpinSch = schoolActCombo->selectedKey(3);
+    if (shiftCombo->currentIndex() < 0)
+        shiftCombo->setCurrentIndex(0);
+    a.schoolShiftMode = shiftCombo->selectedKey(1);
     a.afterSchoolGroup = 0;
     a.afterSchoolHoursText.clear();
     if (a.newSanpinSch == 3 || a.newSanpinSch == 4) {
-        a.afterSchoolGroup = ChPr->isChecked() ? 1 : 0;
-        if (ChPr->isChecked()) {
-            if (CmCh->currentIndex() < 0)
-                CmCh->setCurrentIndex(0);
-            a.schoolHoursMode = CmCh->selectedKey(1);
-            a.afterSchoolHoursText = CmCh->currentText();
+        a.afterSchoolGroup = extendedDayCheck->isChecked() ? 1 : 0;
+        if (extendedDayCheck->isChecked()) {
+            if (extendedDayCombo->currentIndex() < 0)
+                extendedDayCombo->setCurrentIndex(0);
+            a.schoolHoursMode = extendedDayCombo->selectedKey(1);
+            a.afterSchoolHoursText = extendedDayCombo->currentText();
         }
     }
-    a.sampleDocuments = ChEx->isChecked();
-    a.stayText = Cm1->currentText();
-    a.schoolRegimeText = CmSm->currentText();
+    a.sampleDocuments = sampleDocumentsCheck->isChecked();
+    a.stayText = stayCombo->currentText();
+    a.schoolRegimeText = shiftCombo->currentText();
 }
 
 QString NewDatabaseParametersDialog::summary() const
 {
     QStringList lines = {QStringLiteral("База данных будет создана с параметрами: ")};
     if (m_partHeld[0])
-        lines << QStringLiteral("Детский сад:") << QStringLiteral("Правовой акт : ") + CmPrAct->currentText()
-              << QStringLiteral("Рабочая неделя: ") + CmNed->currentText() << QStringLiteral("Время пребывания: ") + Cm1->currentText()
-              << (Check2->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
+        lines << QStringLiteral("Детский сад:") << QStringLiteral("Правовой акт : ") + kindergartenActCombo->currentText()
+              << QStringLiteral("Рабочая неделя: ") + workingWeekCombo->currentText() << QStringLiteral("Время пребывания: ") + stayCombo->currentText()
+              << (kindergartenPlanMenuCheck->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
     else
         lines << QStringLiteral("Детский сад: нет в организации.");
     if (m_partHeld[1]) {
-        lines << QStringLiteral("Школа: ") << QStringLiteral("Правовой акт: ") + CmPrActSch->currentText()
-              << QStringLiteral("Рабочая неделя: ") + CmNed->currentText() << QStringLiteral("Режим работы: ") + CmSm->currentText();
-        if (ChPr->isChecked())
-            lines << QStringLiteral("Группа продленного дня: ") + CmCh->currentText();
-        lines << (Check1->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
+        lines << QStringLiteral("Школа: ") << QStringLiteral("Правовой акт: ") + schoolActCombo->currentText()
+              << QStringLiteral("Рабочая неделя: ") + workingWeekCombo->currentText() << QStringLiteral("Режим работы: ") + shiftCombo->currentText();
+        if (extendedDayCheck->isChecked())
+            lines << QStringLiteral("Группа продленного дня: ") + extendedDayCombo->currentText();
+        lines << (schoolPlanMenuCheck->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
     } else {
         lines << QStringLiteral("Школа: нет в организации.");
     }
     // The ready plan-menus exist for two seasons; the eater types go to the one of today's season.
-    if (Check1->isChecked() || Check2->isChecked()) {
+    if (schoolPlanMenuCheck->isChecked() || kindergartenPlanMenuCheck->isChecked()) {
         const bool springSummer = SeasonHoldsMonth(2, QDate::currentDate().month());
         lines << QStringLiteral("Готовые план-меню составлены на два сезона. Типы довольствующихся будут отнесены к план-меню "
                                 "текущего сезона (%1); при смене сезона их переносят в план-меню другого сезона – это "
@@ -298,7 +298,7 @@ QString NewDatabaseParametersDialog::summary() const
                      .arg(springSummer ? SeasonName(2) + QStringLiteral(", март – август") : SeasonName(1) + QStringLiteral(", сентябрь – февраль"));
     }
     lines << SeasonalLossesOffStatement();
-    lines << (ChEx->isChecked() ? QStringLiteral("Будут добавлены примеры документов с пометкой «Пример», датированные предыдущим рабочим днем; "
+    lines << (sampleDocumentsCheck->isChecked() ? QStringLiteral("Будут добавлены примеры документов с пометкой «Пример», датированные предыдущим рабочим днем; "
                                                  "удалить их: «Сервис - Удалить примеры документов».")
                                 : QStringLiteral("Примеры документов не добавляются."));
     // The ready kindergarten menu is filled only for the stay it serves; for another stay the user is told why.
@@ -309,7 +309,7 @@ QString NewDatabaseParametersDialog::summary() const
     return lines.join(QStringLiteral("\r\n"));
 }
 
-void NewDatabaseParametersDialog::Command1_Click()
+void NewDatabaseParametersDialog::acceptParameters()
 {
     collect();
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("plDS"), m_answers.fillPlanMenuDs ? QStringLiteral("True") : QStringLiteral("False"));
@@ -318,7 +318,7 @@ void NewDatabaseParametersDialog::Command1_Click()
     accept();
 }
 
-void NewDatabaseParametersDialog::Command2_Click()
+void NewDatabaseParametersDialog::cancel()
 {
     reject();
 }

@@ -40,29 +40,29 @@ public:
     static bool ask(NewDatabaseAnswers& answers, const PlanMenuOffer& offer, QWidget* parent = nullptr,
                     const PlanMenuShare& menuShare = {}, const PartHeld& partHeld = {});
 
-    void Command1_Click();
-    void Command2_Click();
+    void acceptParameters();
+    void cancel();
     // The summary shown after OK.
     QString summary() const;
 
-    QGroupBox* Frame6 = nullptr;       // "Параметры детского сада:", disabled without the part
-    QGroupBox* Frame7 = nullptr;       // "Параметры школы:", disabled without the part
-    QCheckBox* Check2 = nullptr;       // kindergarten: "Заполнить план-меню"
-    QLabel* LbDsMenu = nullptr;        // why the ready kindergarten menu is not filled for the chosen stay
-    ComboBoxControl* CmPrAct = nullptr;
-    ComboBoxControl* Cm1 = nullptr;
-    QCheckBox* ChP = nullptr;
-    ComboBoxControl* Cm2 = nullptr;
-    QCheckBox* Check1 = nullptr;       // school: "Заполнить план-меню"
-    ComboBoxControl* CmPrActSch = nullptr;
-    QGroupBox* Frame8 = nullptr;
-    ComboBoxControl* CmSm = nullptr;
-    QCheckBox* ChPr = nullptr;
-    ComboBoxControl* CmCh = nullptr;
-    ComboBoxControl* CmNed = nullptr;
-    QCheckBox* ChEx = nullptr;         // "Добавить примеры документов", off by default
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
+    QGroupBox* kindergartenFrame = nullptr;       // "Параметры детского сада:", disabled without the part
+    QGroupBox* schoolFrame = nullptr;       // "Параметры школы:", disabled without the part
+    QCheckBox* kindergartenPlanMenuCheck = nullptr;       // kindergarten: "Заполнить план-меню"
+    QLabel* kindergartenMenuNote = nullptr;        // why the ready kindergarten menu is not filled for the chosen stay
+    ComboBoxControl* kindergartenActCombo = nullptr;
+    ComboBoxControl* stayCombo = nullptr;
+    QCheckBox* compactSnackCheck = nullptr;
+    ComboBoxControl* mealPairCombo = nullptr;
+    QCheckBox* schoolPlanMenuCheck = nullptr;       // school: "Заполнить план-меню"
+    ComboBoxControl* schoolActCombo = nullptr;
+    QGroupBox* schoolRegimeFrame = nullptr;
+    ComboBoxControl* shiftCombo = nullptr;
+    QCheckBox* extendedDayCheck = nullptr;
+    ComboBoxControl* extendedDayCombo = nullptr;
+    ComboBoxControl* workingWeekCombo = nullptr;
+    QCheckBox* sampleDocumentsCheck = nullptr;         // "Добавить примеры документов", off by default
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,9 +71,9 @@ private:
     // The reason under "Заполнить план-меню" wraps over several lines: the dialog takes the height its
     // contents need at its width, so that no list or frame is squeezed under a longer reason.
     void fitHeight();
-    void CmPrAct_Click();
-    void Cm1_Click();
-    void CmPrActSch_Click();
+    void fillStaysOfAct();
+    void enableRegimeChoices();
+    void applySchoolAct();
     void collect();
     // Offers the ready kindergarten menu only for a stay it serves, and says why not for the others.
     void offerKindergartenMenu();

@@ -16,8 +16,8 @@ PasswordDialog::PasswordDialog(bool setMode, QWidget* parent)
     setObjectName(StoredWindowNames::of(staticMetaObject.className()));
     setWindowTitle(Messages::appTitle());
     PasswordForm::build(this, QStringLiteral("OK"), lblLabels, txtPassword, cmdOK, cmdCancel, cmdApply);
-    connect(cmdOK, &QPushButton::clicked, this, &PasswordDialog::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &PasswordDialog::cmdCancel_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &PasswordDialog::checkPassword);
+    connect(cmdCancel, &QPushButton::clicked, this, &PasswordDialog::cancel);
     m_confirm = [this](QString& typed) {
         PasswordConfirmationDialog confirm(this);
         if (confirm.exec() != QDialog::Accepted)
@@ -33,7 +33,7 @@ void PasswordDialog::selectEntry()
     txtPassword->selectAll();
 }
 
-void PasswordDialog::cmdOK_Click()
+void PasswordDialog::checkPassword()
 {
     if (!m_setMode) {
         if (ProgramPassword::check(txtPassword->text())) {
@@ -62,7 +62,7 @@ void PasswordDialog::cmdOK_Click()
     selectEntry();
 }
 
-void PasswordDialog::cmdCancel_Click()
+void PasswordDialog::cancel()
 {
     Ok = false;
     reject();

@@ -33,8 +33,8 @@ public:
     QPushButton* cmdApply = nullptr;
 
 private:
-    void cmdOK_Click();
-    void cmdCancel_Click();
+    void checkPassword();
+    void cancel();
     void selectEntry();
 
     bool m_setMode;

@@ -1,4 +1,5 @@
 #include "shell/dialogs/ProgramOptionsDialog.h"
+#include "data/common/StoredControlNames.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
 #include "data/common/ManualChapters.h"
@@ -34,10 +35,12 @@ QGroupBox* group(QWidget* parent, const QString& caption)
     return box;
 }
 
+// A control of the dialog with its object name from the table of stored names (`member` is the name it has
+// in the code).
 template <class W>
-W* named(W* w, const char* name)
+W* named(W* w, const char* member)
 {
-    w->setObjectName(QLatin1String(name));
+    w->setObjectName(StoredControlNames::of(ProgramOptionsDialog::staticMetaObject.className(), member));
     QFont f = w->font();
     f.setBold(false);
     w->setFont(f);
@@ -62,67 +65,67 @@ ProgramOptionsDialog::ProgramOptionsDialog(QWidget* parent)
     // Left column.
     auto* gMenu = group(this, QStringLiteral("Меню и нормы:"));
     auto* lMenu = new QVBoxLayout(gMenu);
-    Check5 = named(new QCheckBox(QStringLiteral("Печатать суммарные объемы блюд"), gMenu), "Check5");
-    Check1 = named(new QCheckBox(QStringLiteral("План-меню и меню на день по приемам пищи"), gMenu), "Check1");
-    Check2 = named(new QCheckBox(QStringLiteral("Использовать справочник \"Нормы питания\""), gMenu), "Check2");
-    Check13 = named(new QCheckBox(QStringLiteral("Запретить изменения в план-меню"), gMenu), "Check13");
-    for (QWidget* w : {static_cast<QWidget*>(Check5), static_cast<QWidget*>(Check1), static_cast<QWidget*>(Check2),
-                       static_cast<QWidget*>(Check13)})
+    dishTotalsCheck = named(new QCheckBox(QStringLiteral("Печатать суммарные объемы блюд"), gMenu), "dishTotalsCheck");
+    byMealsCheck = named(new QCheckBox(QStringLiteral("План-меню и меню на день по приемам пищи"), gMenu), "byMealsCheck");
+    useNormsCheck = named(new QCheckBox(QStringLiteral("Использовать справочник \"Нормы питания\""), gMenu), "useNormsCheck");
+    lockPlanMenuCheck = named(new QCheckBox(QStringLiteral("Запретить изменения в план-меню"), gMenu), "lockPlanMenuCheck");
+    for (QWidget* w : {static_cast<QWidget*>(dishTotalsCheck), static_cast<QWidget*>(byMealsCheck), static_cast<QWidget*>(useNormsCheck),
+                       static_cast<QWidget*>(lockPlanMenuCheck)})
         lMenu->addWidget(w);
     left->addWidget(gMenu);
 
     auto* gWeek = group(this, QStringLiteral("Рабочая неделя:"));
     auto* lWeek = new QHBoxLayout(gWeek);
-    Option1 = named(new QRadioButton(QStringLiteral("5-дневная"), gWeek), "Option1");
-    Option2 = named(new QRadioButton(QStringLiteral("6-дневная"), gWeek), "Option2");
-    Option3 = named(new QRadioButton(QStringLiteral("7-дневная"), gWeek), "Option3");
-    lWeek->addWidget(Option1);
-    lWeek->addWidget(Option2);
-    lWeek->addWidget(Option3);
+    fiveDayWeekOption = named(new QRadioButton(QStringLiteral("5-дневная"), gWeek), "fiveDayWeekOption");
+    sixDayWeekOption = named(new QRadioButton(QStringLiteral("6-дневная"), gWeek), "sixDayWeekOption");
+    sevenDayWeekOption = named(new QRadioButton(QStringLiteral("7-дневная"), gWeek), "sevenDayWeekOption");
+    lWeek->addWidget(fiveDayWeekOption);
+    lWeek->addWidget(sixDayWeekOption);
+    lWeek->addWidget(sevenDayWeekOption);
     left->addWidget(gWeek);
 
     auto* gForm = group(this, QStringLiteral("Выберите шаблон меню-требования:"));
     auto* lForm = new QVBoxLayout(gForm);
-    Combo1 = named(new ComboBoxControl(gForm), "Combo1");
-    ChOdin = named(new QCheckBox(QStringLiteral("Выводить в печатной форме МТ количество продукта на 1 порцию"), gForm), "ChOdin");
-    lForm->addWidget(Combo1);
-    lForm->addWidget(ChOdin);
+    requirementTemplateCombo = named(new ComboBoxControl(gForm), "requirementTemplateCombo");
+    onePortionCheck = named(new QCheckBox(QStringLiteral("Выводить в печатной форме МТ количество продукта на 1 порцию"), gForm), "onePortionCheck");
+    lForm->addWidget(requirementTemplateCombo);
+    lForm->addWidget(onePortionCheck);
     // A3 is chosen for each part of the organisation: the school's many eater types need it where the
     // kindergarten's day stands on a few A4 sheets.
     lForm->addWidget(new QLabel(QStringLiteral("Меню-требования на листах A3:"), gForm));
     auto* lPaper = new QHBoxLayout;
-    ListA3 = named(new QCheckBox(QStringLiteral("детского сада"), gForm), "ListA3");
-    ListA3SCH = named(new QCheckBox(QStringLiteral("школы"), gForm), "ListA3SCH");
-    lPaper->addWidget(ListA3);
-    lPaper->addWidget(ListA3SCH);
+    kindergartenA3Check = named(new QCheckBox(QStringLiteral("детского сада"), gForm), "kindergartenA3Check");
+    schoolA3Check = named(new QCheckBox(QStringLiteral("школы"), gForm), "schoolA3Check");
+    lPaper->addWidget(kindergartenA3Check);
+    lPaper->addWidget(schoolA3Check);
     lPaper->addStretch();
     lForm->addLayout(lPaper);
-    ListA3NaA4 = named(new QCheckBox(QStringLiteral("Уменьшать листы A3 до A4 (принтер A4)"), gForm), "ListA3NaA4");
-    lForm->addWidget(ListA3NaA4);
+    shrinkA3ToA4Check = named(new QCheckBox(QStringLiteral("Уменьшать листы A3 до A4 (принтер A4)"), gForm), "shrinkA3ToA4Check");
+    lForm->addWidget(shrinkA3ToA4Check);
     // The parts the organisation has: the other one's choice would change nothing.
     const InstitutionParts parts = DatabaseInstitutionParts();
-    ListA3->setEnabled(parts.kindergarten);
-    ListA3SCH->setEnabled(parts.school);
+    kindergartenA3Check->setEnabled(parts.kindergarten);
+    schoolA3Check->setEnabled(parts.school);
     left->addWidget(gForm);
 
     auto* gStore = group(this, QStringLiteral("Настройки складского учета:"));
     auto* lStore = new QVBoxLayout(gStore);
-    Check3 = named(new QCheckBox(QStringLiteral("Вести складской учет"), gStore), "Check3");
-    Check4 = named(new QCheckBox(QStringLiteral("Отключение автоматического списания"), gStore), "Check4");
-    lStore->addWidget(Check3);
-    lStore->addWidget(Check4);
+    storeAccountingCheck = named(new QCheckBox(QStringLiteral("Вести складской учет"), gStore), "storeAccountingCheck");
+    noAutoWriteOffCheck = named(new QCheckBox(QStringLiteral("Отключение автоматического списания"), gStore), "noAutoWriteOffCheck");
+    lStore->addWidget(storeAccountingCheck);
+    lStore->addWidget(noAutoWriteOffCheck);
     left->addWidget(gStore);
 
     auto* gSeason = group(this, QStringLiteral("Сезонность, доп. реквизиты:"));
     auto* lSeason = new QVBoxLayout(gSeason);
-    Check6 = named(new QCheckBox(QStringLiteral("Использовать справочник \"Сезонные проценты потерь\""), gSeason), "Check6");
-    Check9 = named(new QCheckBox(QStringLiteral("Выводить доп. реквизиты (организация, директор, ст. медсестра) при печати ТК"), gSeason), "Check9");
-    Check10 = named(new QCheckBox(QStringLiteral("Выводить выходы блюд"), gSeason), "Check10");
-    Check12 = named(new QCheckBox(QStringLiteral("Использовать шаблон для печати план-меню по категориям блюд"), gSeason), "Check12");
-    Check7 = named(new QCheckBox(QStringLiteral("Использовать автоматический расчет химического состава и стоимости блюда"), gSeason), "Check7");
-    Check11 = named(new QCheckBox(QStringLiteral("Печатать каждую ТК на отдельной странице"), gSeason), "Check11");
-    Check15 = named(new QCheckBox(QStringLiteral("Выводить визы утверждения/согласования при печати плана-меню по СанПиН"), gSeason), "Check15");
-    for (QCheckBox* c : {Check6, Check9, Check10, Check12, Check7, Check11, Check15})
+    seasonalLossesCheck = named(new QCheckBox(QStringLiteral("Использовать справочник \"Сезонные проценты потерь\""), gSeason), "seasonalLossesCheck");
+    cardRequisitesCheck = named(new QCheckBox(QStringLiteral("Выводить доп. реквизиты (организация, директор, ст. медсестра) при печати ТК"), gSeason), "cardRequisitesCheck");
+    dishOutputsCheck = named(new QCheckBox(QStringLiteral("Выводить выходы блюд"), gSeason), "dishOutputsCheck");
+    categoryTemplateCheck = named(new QCheckBox(QStringLiteral("Использовать шаблон для печати план-меню по категориям блюд"), gSeason), "categoryTemplateCheck");
+    autoCalculationCheck = named(new QCheckBox(QStringLiteral("Использовать автоматический расчет химического состава и стоимости блюда"), gSeason), "autoCalculationCheck");
+    cardPerPageCheck = named(new QCheckBox(QStringLiteral("Печатать каждую ТК на отдельной странице"), gSeason), "cardPerPageCheck");
+    approvalVisasCheck = named(new QCheckBox(QStringLiteral("Выводить визы утверждения/согласования при печати плана-меню по СанПиН"), gSeason), "approvalVisasCheck");
+    for (QCheckBox* c : {seasonalLossesCheck, cardRequisitesCheck, dishOutputsCheck, categoryTemplateCheck, autoCalculationCheck, cardPerPageCheck, approvalVisasCheck})
         lSeason->addWidget(c);
     left->addWidget(gSeason);
     left->addStretch();
@@ -130,52 +133,52 @@ ProgramOptionsDialog::ProgramOptionsDialog(QWidget* parent)
     // Right column.
     auto* gVat = group(this, QStringLiteral("НДС:"));
     auto* lVat = new QGridLayout(gVat);
-    Check8 = named(new QCheckBox(QStringLiteral("Использовать НДС"), gVat), "Check8");
-    Text1 = named(new QLineEdit(gVat), "Text1");
-    lVat->addWidget(Check8, 0, 0, 1, 2);
+    vatCheck = named(new QCheckBox(QStringLiteral("Использовать НДС"), gVat), "vatCheck");
+    vatRateEdit = named(new QLineEdit(gVat), "vatRateEdit");
+    lVat->addWidget(vatCheck, 0, 0, 1, 2);
     lVat->addWidget(named(new QLabel(QStringLiteral("НДС, %"), gVat), "lblNds"), 1, 0);
-    lVat->addWidget(Text1, 1, 1);
+    lVat->addWidget(vatRateEdit, 1, 1);
     lVat->addWidget(named(new QLabel(QStringLiteral("Ставка НДС начисляется на стоимость товара"), gVat), "lblNdsNote"), 2, 0, 1, 2);
     right->addWidget(gVat);
 
     auto* gAct = group(this, QStringLiteral("Выберите правовой акт ДС:"));
     auto* lAct = new QVBoxLayout(gAct);
-    CmPrAct = named(new ComboBoxControl(gAct), "CmPrAct");
-    lAct->addWidget(CmPrAct);
+    kindergartenActCombo = named(new ComboBoxControl(gAct), "kindergartenActCombo");
+    lAct->addWidget(kindergartenActCombo);
     right->addWidget(gAct);
     auto* gActSch = group(this, QStringLiteral("Выберите правовой акт ШК:"));
     auto* lActSch = new QVBoxLayout(gActSch);
-    CmPrActSch = named(new ComboBoxControl(gActSch), "CmPrActSch");
-    lActSch->addWidget(CmPrActSch);
+    schoolActCombo = named(new ComboBoxControl(gActSch), "schoolActCombo");
+    lActSch->addWidget(schoolActCombo);
     right->addWidget(gActSch);
 
     auto* gUpd = group(this, QStringLiteral("Автоматическое обновление:"));
     auto* lUpd = new QGridLayout(gUpd);
-    Text2 = named(new QLineEdit(gUpd), "Text2");
-    Text3 = named(new QLineEdit(gUpd), "Text3");
-    Text4 = named(new QLineEdit(gUpd), "Text4");
-    Text5 = named(new QLineEdit(gUpd), "Text5");
-    Text5->setEchoMode(QLineEdit::Password);
+    updateServerEdit = named(new QLineEdit(gUpd), "updateServerEdit");
+    updateTimeoutEdit = named(new QLineEdit(gUpd), "updateTimeoutEdit");
+    updateLoginEdit = named(new QLineEdit(gUpd), "updateLoginEdit");
+    updatePasswordEdit = named(new QLineEdit(gUpd), "updatePasswordEdit");
+    updatePasswordEdit->setEchoMode(QLineEdit::Password);
     lUpd->addWidget(named(new QLabel(QStringLiteral("Сервер"), gUpd), "lblServer"), 0, 0);
-    lUpd->addWidget(Text2, 0, 1);
+    lUpd->addWidget(updateServerEdit, 0, 1);
     lUpd->addWidget(named(new QLabel(QStringLiteral("Таймаут"), gUpd), "lblTimeout"), 1, 0);
-    lUpd->addWidget(Text3, 1, 1);
+    lUpd->addWidget(updateTimeoutEdit, 1, 1);
     auto* authLabel = named(new QLabel(QStringLiteral("Авторизация для сервиса автообновления:"), gUpd), "lblAuth");
     authLabel->setWordWrap(true);
     lUpd->addWidget(authLabel, 2, 0, 1, 2);
     lUpd->addWidget(named(new QLabel(QStringLiteral("Логин"), gUpd), "lblLogin"), 3, 0);
-    lUpd->addWidget(Text4, 3, 1);
+    lUpd->addWidget(updateLoginEdit, 3, 1);
     lUpd->addWidget(named(new QLabel(QStringLiteral("Пароль"), gUpd), "lblPassword"), 4, 0);
-    lUpd->addWidget(Text5, 4, 1);
+    lUpd->addWidget(updatePasswordEdit, 4, 1);
     right->addWidget(gUpd);
 
     auto* gRound = group(this, QStringLiteral("Точность округления при расчетах:"));
     auto* lRound = new QHBoxLayout(gRound);
-    UpDn1 = named(new QSpinBox(gRound), "UpDn1");
-    UpDn1->setRange(1, 5);
-    UpDn1->setSingleStep(1);
+    roundingDigitsSpin = named(new QSpinBox(gRound), "roundingDigitsSpin");
+    roundingDigitsSpin->setRange(1, 5);
+    roundingDigitsSpin->setSingleStep(1);
     lRound->addWidget(named(new QLabel(QStringLiteral("Округлять до:"), gRound), "lblRound"));
-    lRound->addWidget(UpDn1);
+    lRound->addWidget(roundingDigitsSpin);
     lRound->addWidget(named(new QLabel(QStringLiteral("знаков"), gRound), "lblDigits"));
     lRound->addStretch();
     right->addWidget(gRound);
@@ -187,35 +190,35 @@ ProgramOptionsDialog::ProgramOptionsDialog(QWidget* parent)
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setAutoDefault(false);
-    Комманда2 = new QPushButton(QStringLiteral("Помощь"), this);
-    Комманда2->setObjectName(QStringLiteral("Комманда2"));
-    Комманда2->setAutoDefault(false);
+    helpButton = new QPushButton(QStringLiteral("Помощь"), this);
+    helpButton->setObjectName(StoredControlNames::of(staticMetaObject.className(), "helpButton"));
+    helpButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);
-    buttons->addWidget(Комманда2);
+    buttons->addWidget(helpButton);
 
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(columns);
     outer->addLayout(buttons);
 
     // The state before loading.
-    Check5->hide();
-    Check5->setChecked(true);
-    for (QCheckBox* c : {Check1, Check2, Check3, Check7, Check10, Check12, Check15})
+    dishTotalsCheck->hide();
+    dishTotalsCheck->setChecked(true);
+    for (QCheckBox* c : {byMealsCheck, useNormsCheck, storeAccountingCheck, autoCalculationCheck, dishOutputsCheck, categoryTemplateCheck, approvalVisasCheck})
         c->setChecked(true);
-    Option1->setChecked(true);
-    Text1->setEnabled(false);
+    fiveDayWeekOption->setChecked(true);
+    vatRateEdit->setEnabled(false);
 
-    connect(Check3, &QCheckBox::toggled, this, &ProgramOptionsDialog::Check3_Click);
-    connect(Check8, &QCheckBox::toggled, this, &ProgramOptionsDialog::Check8_Click);
-    connect(OKButton, &QPushButton::clicked, this, &ProgramOptionsDialog::OKButton_Click);
+    connect(storeAccountingCheck, &QCheckBox::toggled, this, &ProgramOptionsDialog::enableStoreOptions);
+    connect(vatCheck, &QCheckBox::toggled, this, &ProgramOptionsDialog::enableVatRate);
+    connect(OKButton, &QPushButton::clicked, this, &ProgramOptionsDialog::saveOptions);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Комманда2, &QPushButton::clicked, this, [] { OpenUserManual(ManualChapters::Options); });
+    connect(helpButton, &QPushButton::clicked, this, [] { OpenUserManual(ManualChapters::Options); });
     ManualHelp::setChapter(this, ManualChapters::Options);
 
-    Form_Load();
+    loadOptions();
 }
 
 void ProgramOptionsDialog::showOptions(QWidget* owner)
@@ -224,30 +227,30 @@ void ProgramOptionsDialog::showOptions(QWidget* owner)
     dialog.exec();
 }
 
-void ProgramOptionsDialog::Form_Load()
+void ProgramOptionsDialog::loadOptions()
 {
     const ProgramOptions::Values v = ProgramOptions::load();
-    Check13->setChecked(v.zapretPlM);
-    Check7->setChecked(v.ispAvtRas);
-    Check15->setChecked(v.printPMSogls);
-    (v.week == 0 ? Option1 : (v.week == 1 ? Option2 : Option3))->setChecked(true);
-    Check9->setChecked(v.dopRekvizit);
-    Check10->setChecked(v.galka);
-    Check12->setChecked(v.shablonPM);
-    Check11->setChecked(v.tkList);
-    Check8->setChecked(v.nds);
-    Text1->setText(v.ndsRate);
+    lockPlanMenuCheck->setChecked(v.zapretPlM);
+    autoCalculationCheck->setChecked(v.ispAvtRas);
+    approvalVisasCheck->setChecked(v.printPMSogls);
+    (v.week == 0 ? fiveDayWeekOption : (v.week == 1 ? sixDayWeekOption : sevenDayWeekOption))->setChecked(true);
+    cardRequisitesCheck->setChecked(v.dopRekvizit);
+    dishOutputsCheck->setChecked(v.galka);
+    categoryTemplateCheck->setChecked(v.shablonPM);
+    cardPerPageCheck->setChecked(v.tkList);
+    vatCheck->setChecked(v.nds);
+    vatRateEdit->setText(v.ndsRate);
     if (v.storedNewSanpin == 1) {
-        Check5->show();
-        Check5->setChecked(v.sumBludOb);
+        dishTotalsCheck->show();
+        dishTotalsCheck->setChecked(v.sumBludOb);
     }
-    Check1->setChecked(v.eatings);
-    Check2->setChecked(v.norms);
-    FillList(*Combo1, ListMenuRequirementForms);
-    Combo1->setCurrentIndex(-1);
+    byMealsCheck->setChecked(v.eatings);
+    useNormsCheck->setChecked(v.norms);
+    FillList(*requirementTemplateCombo, ListMenuRequirementForms);
+    requirementTemplateCombo->setCurrentIndex(-1);
     if (v.schab >= 0)
-        Combo1->selectKey(v.schab);
-    for (ComboBoxControl* box : {CmPrAct, CmPrActSch}) {
+        requirementTemplateCombo->selectKey(v.schab);
+    for (ComboBoxControl* box : {kindergartenActCombo, schoolActCombo}) {
         box->clearListItems();
         for (const auto& act : ProgramOptions::legalActs()) {
             box->addListItem(act.first);
@@ -256,60 +259,60 @@ void ProgramOptionsDialog::Form_Load()
         box->setCurrentIndex(-1);
     }
     if (v.newSanpin >= 0)
-        CmPrAct->selectKey(v.newSanpin);
+        kindergartenActCombo->selectKey(v.newSanpin);
     if (v.newSanpinSch >= 0)
-        CmPrActSch->selectKey(v.newSanpinSch);
-    Check6->setChecked(v.sezonnost);
-    Check3->setChecked(v.vestSkl);
-    Check3_Click();
+        schoolActCombo->selectKey(v.newSanpinSch);
+    seasonalLossesCheck->setChecked(v.sezonnost);
+    storeAccountingCheck->setChecked(v.vestSkl);
+    enableStoreOptions();
     if (v.vestSkl)
-        Check4->setChecked(v.avtSpis);
-    Text2->setText(ServiceConfig::load().updateService);
-    Text2->setReadOnly(true);
-    Text3->setText(v.timeout);
-    Text4->setText(v.login);
-    Text5->setText(v.password);
-    UpDn1->setValue(v.roundingDigits >= 1 && v.roundingDigits <= 5 ? v.roundingDigits : 3);
-    ChOdin->setChecked(v.chOdin);
-    ListA3->setChecked(v.listA3);
-    ListA3SCH->setChecked(v.listA3Sch);
-    ListA3NaA4->setChecked(v.listA3OnA4);
+        noAutoWriteOffCheck->setChecked(v.avtSpis);
+    updateServerEdit->setText(ServiceConfig::load().updateService);
+    updateServerEdit->setReadOnly(true);
+    updateTimeoutEdit->setText(v.timeout);
+    updateLoginEdit->setText(v.login);
+    updatePasswordEdit->setText(v.password);
+    roundingDigitsSpin->setValue(v.roundingDigits >= 1 && v.roundingDigits <= 5 ? v.roundingDigits : 3);
+    onePortionCheck->setChecked(v.chOdin);
+    kindergartenA3Check->setChecked(v.listA3);
+    schoolA3Check->setChecked(v.listA3Sch);
+    shrinkA3ToA4Check->setChecked(v.listA3OnA4);
 }
 
 ProgramOptions::Values ProgramOptionsDialog::values() const
 {
     ProgramOptions::Values v;
-    v.zapretPlM = Check13->isChecked();
-    v.ispAvtRas = Check7->isChecked();
-    v.printPMSogls = Check15->isChecked();
-    v.chOdin = ChOdin->isChecked();
-    v.listA3 = ListA3->isChecked();
-    v.listA3Sch = ListA3SCH->isChecked();
-    v.listA3OnA4 = ListA3NaA4->isChecked();
-    v.sumBludOb = Check5->isChecked();
-    v.shablonPM = Check12->isChecked();
-    v.login = Text4->text();
-    v.password = Text5->text();
-    v.roundingDigits = UpDn1->value();
-    v.week = Option1->isChecked() ? 0 : (Option2->isChecked() ? 1 : 2);
-    v.dopRekvizit = Check9->isChecked();
-    v.galka = Check10->isChecked();
-    v.tkList = Check11->isChecked();
-    v.nds = Check8->isChecked();
-    v.ndsRate = Text1->text();
-    v.eatings = Check1->isChecked();
-    v.norms = Check2->isChecked();
-    v.schab = Combo1->currentIndex() >= 0 ? Combo1->selectedKey() : -1;
-    v.newSanpin = CmPrAct->currentIndex() >= 0 ? CmPrAct->selectedKey() : -1;
-    v.newSanpinSch = CmPrActSch->currentIndex() >= 0 ? CmPrActSch->selectedKey() : -1;
-    v.sezonnost = Check6->isChecked();
-    v.vestSkl = Check3->isChecked();
-    v.avtSpis = Check4->isChecked();
-    v.timeout = Text3->text();
+    v.zapretPlM = lockPlanMenuCheck->isChecked();
+    v.ispAvtRas = autoCalculationCheck->isChecked();
+    v.printPMSogls = approvalVisasCheck->isChecked();
+    v.chOdin = onePortionCheck->isChecked();
+    v.listA3 = kindergartenA3Check->isChecked();
+    v.listA3Sch = schoolA3Check->isChecked();
+    v.listA3OnA4 = shrinkA3ToA4Check->isChecked();
+    v.sumBludOb = dishTotalsCheck->isChecked();
+    v.shablonPM = categoryTemplateCheck->isChecked();
+    v.login = updateLoginEdit->text();
+    v.password = updatePasswordEdit->text();
+    v.roundingDigits = roundingDigitsSpin->value();
+    v.week = fiveDayWeekOption->isChecked() ? 0 : (sixDayWeekOption->isChecked() ? 1 : 2);
+    v.dopRekvizit = cardRequisitesCheck->isChecked();
+    v.galka = dishOutputsCheck->isChecked();
+    v.tkList = cardPerPageCheck->isChecked();
+    v.nds = vatCheck->isChecked();
+    v.ndsRate = vatRateEdit->text();
+    v.eatings = byMealsCheck->isChecked();
+    v.norms = useNormsCheck->isChecked();
+    v.schab = requirementTemplateCombo->currentIndex() >= 0 ? requirementTemplateCombo->selectedKey() : -1;
+    v.newSanpin = kindergartenActCombo->currentIndex() >= 0 ? kindergartenActCombo->selectedKey() : -1;
+    v.newSanpinSch = schoolActCombo->currentIndex() >= 0 ? schoolActCombo->selectedKey() : -1;
+    v.sezonnost = seasonalLossesCheck->isChecked();
+    v.vestSkl = storeAccountingCheck->isChecked();
+    v.avtSpis = noAutoWriteOffCheck->isChecked();
+    v.timeout = updateTimeoutEdit->text();
     return v;
 }
 
-void ProgramOptionsDialog::OKButton_Click()
+void ProgramOptionsDialog::saveOptions()
 {
     const ProgramOptions::Values v = values();
     const ProgramOptions::SaveResult saved = ProgramOptions::save(v);
@@ -324,23 +327,23 @@ void ProgramOptionsDialog::OKButton_Click()
     accept();
 }
 
-void ProgramOptionsDialog::Check3_Click()
+void ProgramOptionsDialog::enableStoreOptions()
 {
-    if (Check3->isChecked()) {
-        Check4->setEnabled(true);
+    if (storeAccountingCheck->isChecked()) {
+        noAutoWriteOffCheck->setEnabled(true);
     } else {
-        Check4->setEnabled(false);
-        Check4->setChecked(true);
+        noAutoWriteOffCheck->setEnabled(false);
+        noAutoWriteOffCheck->setChecked(true);
     }
 }
 
-void ProgramOptionsDialog::Check8_Click()
+void ProgramOptionsDialog::enableVatRate()
 {
-    if (Check8->isChecked()) {
-        Text1->setEnabled(true);
-        if (Text1->text().isEmpty())
-            Text1->setText(QStringLiteral("18"));
+    if (vatCheck->isChecked()) {
+        vatRateEdit->setEnabled(true);
+        if (vatRateEdit->text().isEmpty())
+            vatRateEdit->setText(QStringLiteral("18"));
     } else {
-        Text1->setEnabled(false);
+        vatRateEdit->setEnabled(false);
     }
 }

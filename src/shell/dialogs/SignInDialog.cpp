@@ -57,7 +57,7 @@ SignInDialog::SignInDialog(QWidget* parent)
     outer->addWidget(buttons);
     setTabOrder(txtPassword, txtLogin);
 
-    connect(cmdOK, &QPushButton::clicked, this, &SignInDialog::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &SignInDialog::signIn);
     connect(cmdCancel, &QPushButton::clicked, this, &SignInDialog::reject);
     connect(cmdApply, &QPushButton::clicked, this, [] { OpenUserManual(ManualChapters::Start); });
     ManualHelp::setChapter(this, ManualChapters::Start);
@@ -69,7 +69,7 @@ SignInDialog::SignInDialog(QWidget* parent)
     });
     connect(txtLogin, &ComboBoxControl::textTyped, this, [this] { ComboAutoComplete(*txtLogin); });
 
-    Form_Load();
+    listUsers();
     txtPassword->setFocus();
 }
 
@@ -85,7 +85,7 @@ QString& SignInDialog::enteredUserPassword()
     return password;
 }
 
-void SignInDialog::Form_Load()
+void SignInDialog::listUsers()
 {
     const QString remembered = GetSetting(QStringLiteral("User"), QStringLiteral("Login"), QStringLiteral("Администратор"));
     int position = 0;
@@ -115,7 +115,7 @@ void SignInDialog::reject()
     QDialog::reject();
 }
 
-void SignInDialog::cmdOK_Click()
+void SignInDialog::signIn()
 {
     appState().dialogResult = -1;
     currentUserLogin() = txtLogin->currentText();

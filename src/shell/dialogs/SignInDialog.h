@@ -28,6 +28,6 @@ public:
     void reject() override;
 
 private:
-    void Form_Load();
-    void cmdOK_Click();
+    void listUsers();
+    void signIn();
 };

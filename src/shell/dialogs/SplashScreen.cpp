@@ -1,5 +1,6 @@
 #include "shell/dialogs/SplashScreen.h"
 
+#include "data/common/StoredControlNames.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/Twips.h"
 #include "shell/dialogs/ProgramInfo.h"
@@ -44,22 +45,22 @@ SplashScreen::SplashScreen(QWidget* parent)
     lblDescription = new QLabel(ProgramInfo::splashDescription(), this);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->hide();
+    noticeLabel = new QLabel(this);
+    noticeLabel->setObjectName(StoredControlNames::of(staticMetaObject.className(), "noticeLabel"));
+    noticeLabel->hide();
     layout->addWidget(lblProductName);
     layout->addWidget(lblVersion);
     layout->addSpacing(12);
     layout->addWidget(lblDescription);
-    layout->addWidget(Label2);
+    layout->addWidget(noticeLabel);
     setFixedWidth(Twips::toPixelsX(9000));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(2000);
-    connect(Timer1, &QTimer::timeout, this, &QDialog::accept);
-    Timer1->start();
+    closeTimer = new QTimer(this);
+    closeTimer->setObjectName(StoredControlNames::of(staticMetaObject.className(), "closeTimer"));
+    closeTimer->setSingleShot(true);
+    closeTimer->setInterval(2000);
+    connect(closeTimer, &QTimer::timeout, this, &QDialog::accept);
+    closeTimer->start();
 }
 
 void SplashScreen::keyPressEvent(QKeyEvent* event)

@@ -22,8 +22,8 @@ public:
     QLabel* lblProductName = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* lblDescription = nullptr;
-    QLabel* Label2 = nullptr;
-    QTimer* Timer1 = nullptr;
+    QLabel* noticeLabel = nullptr;
+    QTimer* closeTimer = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

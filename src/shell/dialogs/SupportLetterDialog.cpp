@@ -1,5 +1,6 @@
 #include "shell/dialogs/SupportLetterDialog.h"
 #include "data/common/ManualChapters.h"
+#include "data/common/StoredControlNames.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
 
@@ -53,53 +54,53 @@ SupportLetterDialog::SupportLetterDialog(QWidget* parent)
         form->addWidget(label);
         form->addWidget(field);
     };
-    Text1 = new QLineEdit(frame);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    addRow(Label1, QStringLiteral("! Тема сообщения"), Text1);
-    Text4 = new QLineEdit(frame);
-    Text4->setObjectName(QStringLiteral("Text4"));
-    addRow(Label4, QStringLiteral("! Ваши фамилия, имя, отчество"), Text4);
-    Option1[0] = new QRadioButton(QStringLiteral("Получить ответ по эл. почте"), frame);
-    Option1[0]->setObjectName(QStringLiteral("Option1_0"));
-    Option1[1] = new QRadioButton(QStringLiteral("Получить ответ по телефону"), frame);
-    Option1[1]->setObjectName(QStringLiteral("Option1_1"));
+    subjectEdit = new QLineEdit(frame);
+    subjectEdit->setObjectName(StoredControlNames::of(staticMetaObject.className(), "subjectEdit"));
+    addRow(subjectLabel, QStringLiteral("! Тема сообщения"), subjectEdit);
+    senderNameEdit = new QLineEdit(frame);
+    senderNameEdit->setObjectName(StoredControlNames::of(staticMetaObject.className(), "senderNameEdit"));
+    addRow(senderNameLabel, QStringLiteral("! Ваши фамилия, имя, отчество"), senderNameEdit);
+    replyOptions[0] = new QRadioButton(QStringLiteral("Получить ответ по эл. почте"), frame);
+    replyOptions[0]->setObjectName(QStringLiteral("Option1_0"));
+    replyOptions[1] = new QRadioButton(QStringLiteral("Получить ответ по телефону"), frame);
+    replyOptions[1]->setObjectName(QStringLiteral("Option1_1"));
     auto* options = new QHBoxLayout;
-    options->addWidget(Option1[0]);
-    options->addWidget(Option1[1]);
+    options->addWidget(replyOptions[0]);
+    options->addWidget(replyOptions[1]);
     options->addStretch();
     form->addLayout(options);
-    Text5 = new QLineEdit(frame);
-    Text5->setObjectName(QStringLiteral("Text5"));
-    addRow(Label5, QStringLiteral("! Эл. почта для обратной связи"), Text5);
-    Text6 = new QLineEdit(frame);
-    Text6->setObjectName(QStringLiteral("Text6"));
+    replyAddressEdit = new QLineEdit(frame);
+    replyAddressEdit->setObjectName(StoredControlNames::of(staticMetaObject.className(), "replyAddressEdit"));
+    addRow(replyAddressLabel, QStringLiteral("! Эл. почта для обратной связи"), replyAddressEdit);
+    siteLoginEdit = new QLineEdit(frame);
+    siteLoginEdit->setObjectName(StoredControlNames::of(staticMetaObject.className(), "siteLoginEdit"));
     const QString site = ServiceConfig::load().site;
-    addRow(Label6, QStringLiteral("! Логин для входа на сайт") + (site.isEmpty() ? QString() : QLatin1Char(' ') + site), Text6);
-    Text2 = new QPlainTextEdit(frame);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setTabChangesFocus(true);
-    addRow(Label2, QStringLiteral("! Текст сообщения"), Text2);
+    addRow(siteLoginLabel, QStringLiteral("! Логин для входа на сайт") + (site.isEmpty() ? QString() : QLatin1Char(' ') + site), siteLoginEdit);
+    messageEdit = new QPlainTextEdit(frame);
+    messageEdit->setObjectName(StoredControlNames::of(staticMetaObject.className(), "messageEdit"));
+    messageEdit->setTabChangesFocus(true);
+    addRow(messageLabel, QStringLiteral("! Текст сообщения"), messageEdit);
 
     form->addWidget(new QLabel(QStringLiteral("Файлы вложения"), frame));
     auto* files = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
-        Text3[i] = new QLineEdit(frame);
-        Text3[i]->setObjectName(QStringLiteral("Text3_%1").arg(i));
-        Text3[i]->setReadOnly(true);
-        Text3[i]->setProperty("Tag", QString());
-        Command1[i] = new QPushButton(QStringLiteral("..."), frame);
-        Command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        Command1[i]->setAutoDefault(false);
-        Command1[i]->setMaximumWidth(40);
-        Command2[i] = new QToolButton(frame);
-        Command2[i]->setObjectName(QStringLiteral("Command2_%1").arg(i));
-        Command2[i]->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
-        Command2[i]->setToolTip(QStringLiteral("Очистить"));
-        files->addWidget(Text3[i], i, 0);
-        files->addWidget(Command1[i], i, 1);
-        files->addWidget(Command2[i], i, 2);
-        connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
-        connect(Command2[i], &QToolButton::clicked, this, [this, i] { Command2_Click(i); });
+        attachmentEdits[i] = new QLineEdit(frame);
+        attachmentEdits[i]->setObjectName(QStringLiteral("Text3_%1").arg(i));
+        attachmentEdits[i]->setReadOnly(true);
+        attachmentEdits[i]->setProperty("Tag", QString());
+        chooseAttachmentButtons[i] = new QPushButton(QStringLiteral("..."), frame);
+        chooseAttachmentButtons[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        chooseAttachmentButtons[i]->setAutoDefault(false);
+        chooseAttachmentButtons[i]->setMaximumWidth(40);
+        removeAttachmentButtons[i] = new QToolButton(frame);
+        removeAttachmentButtons[i]->setObjectName(QStringLiteral("Command2_%1").arg(i));
+        removeAttachmentButtons[i]->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
+        removeAttachmentButtons[i]->setToolTip(QStringLiteral("Очистить"));
+        files->addWidget(attachmentEdits[i], i, 0);
+        files->addWidget(chooseAttachmentButtons[i], i, 1);
+        files->addWidget(removeAttachmentButtons[i], i, 2);
+        connect(chooseAttachmentButtons[i], &QPushButton::clicked, this, [this, i] { chooseAttachment(i); });
+        connect(removeAttachmentButtons[i], &QToolButton::clicked, this, [this, i] { removeAttachment(i); });
     }
     form->addLayout(files);
     outer->addWidget(frame);
@@ -119,8 +120,8 @@ SupportLetterDialog::SupportLetterDialog(QWidget* parent)
     outer->setSizeConstraint(QLayout::SetFixedSize);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    connect(Option1[0], &QRadioButton::clicked, this, &SupportLetterDialog::Option1_Click);
-    connect(Option1[1], &QRadioButton::clicked, this, &SupportLetterDialog::Option1_Click);
+    connect(replyOptions[0], &QRadioButton::clicked, this, &SupportLetterDialog::showReplyChannel);
+    connect(replyOptions[1], &QRadioButton::clicked, this, &SupportLetterDialog::showReplyChannel);
     connect(Ok, &QPushButton::clicked, this, &SupportLetterDialog::okCommand);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -130,17 +131,17 @@ SupportLetterDialog::SupportLetterDialog(QWidget* parent)
     };
 
     // Load: the subject, the remembered user fields and the answer channel.
-    Text1->setText(ProgramInfo::productName());
-    Text4->setText(GetSetting(kUser, QStringLiteral("mailTPNaim"), QString()));
+    subjectEdit->setText(ProgramInfo::productName());
+    senderNameEdit->setText(GetSetting(kUser, QStringLiteral("mailTPNaim"), QString()));
     const bool byPhone = GetSetting(kUser, QStringLiteral("mailOrTelTPmail"), QStringLiteral("0")).trimmed().toInt() != 0;
-    Option1[byPhone ? 1 : 0]->setChecked(true);
-    Option1_Click();
-    Text5->setText(GetSetting(kUser, QStringLiteral("mailTPmail"), QString()));
-    Text6->setText(GetSetting(kUser, QStringLiteral("mailTPlogin"),
+    replyOptions[byPhone ? 1 : 0]->setChecked(true);
+    showReplyChannel();
+    replyAddressEdit->setText(GetSetting(kUser, QStringLiteral("mailTPmail"), QString()));
+    siteLoginEdit->setText(GetSetting(kUser, QStringLiteral("mailTPlogin"),
                               GetSetting(QStringLiteral("Settings"), QStringLiteral("Логин"), QString())));
 
     DialogKeyFilter::install(this, [this](QKeyEvent* key) { return keyDown(key); });
-    Text2->setFocus();
+    messageEdit->setFocus();
 }
 
 SupportLetterDialog::~SupportLetterDialog()
@@ -159,32 +160,32 @@ void SupportLetterDialog::showLetter(QWidget* owner)
 SupportLetter::Fields SupportLetterDialog::fields() const
 {
     SupportLetter::Fields f;
-    f.subject = Text1->text();
-    f.fullName = Text4->text();
-    f.byPhone = Option1[1]->isChecked();
-    f.contact = Text5->text();
-    f.login = Text6->text();
-    f.text = Text2->toPlainText();
+    f.subject = subjectEdit->text();
+    f.fullName = senderNameEdit->text();
+    f.byPhone = replyOptions[1]->isChecked();
+    f.contact = replyAddressEdit->text();
+    f.login = siteLoginEdit->text();
+    f.text = messageEdit->toPlainText();
     for (int i = 0; i < 3; ++i)
-        f.attachments[i] = Text3[i]->property("Tag").toString();
+        f.attachments[i] = attachmentEdits[i]->property("Tag").toString();
     return f;
 }
 
-void SupportLetterDialog::Option1_Click()
+void SupportLetterDialog::showReplyChannel()
 {
-    Label5->setText(Option1[0]->isChecked() ? QStringLiteral("! Эл. почта для обратной связи")
+    replyAddressLabel->setText(replyOptions[0]->isChecked() ? QStringLiteral("! Эл. почта для обратной связи")
                                             : QStringLiteral("! Телефон для обратной связи"));
 }
 
-void SupportLetterDialog::Command1_Click(int row)
+void SupportLetterDialog::chooseAttachment(int row)
 {
     const QString folder = GetSetting(kUser, StoredWindowNames::SupportLetterFolderKey, Folders::dataFolder());
     const QString chosen = m_picker ? m_picker(folder) : QString();
     if (chosen.isNull())
         return;
     if (chosen.trimmed().isEmpty()) {
-        Text3[row]->clear();
-        Text3[row]->setProperty("Tag", QString());
+        attachmentEdits[row]->clear();
+        attachmentEdits[row]->setProperty("Tag", QString());
         return;
     }
     SaveSetting(kUser, StoredWindowNames::SupportLetterFolderKey, QFileInfo(chosen).absolutePath());
@@ -194,50 +195,50 @@ void SupportLetterDialog::Command1_Click(int row)
 void SupportLetterDialog::attach(int row, const QString& path)
 {
     const QFileInfo info(path);
-    Text3[row]->setText(info.fileName());
-    Text3[row]->setProperty("Tag", info.absoluteFilePath());
+    attachmentEdits[row]->setText(info.fileName());
+    attachmentEdits[row]->setProperty("Tag", info.absoluteFilePath());
 }
 
-void SupportLetterDialog::Command2_Click(int row)
+void SupportLetterDialog::removeAttachment(int row)
 {
-    if (Text3[row]->text().isEmpty())
+    if (attachmentEdits[row]->text().isEmpty())
         return;
     if (Messages::askYesNo(QStringLiteral("Очистить поле?"), MsgAnswer::No)) {
-        Text3[row]->clear();
-        Text3[row]->setProperty("Tag", QString());
+        attachmentEdits[row]->clear();
+        attachmentEdits[row]->setProperty("Tag", QString());
     }
 }
 
 QLabel* SupportLetterDialog::labelOf(SupportLetter::Field f) const
 {
     switch (f) {
-    case SupportLetter::Field::Subject: return Label1;
-    case SupportLetter::Field::FullName: return Label4;
-    case SupportLetter::Field::Contact: return Label5;
-    case SupportLetter::Field::Login: return Label6;
-    case SupportLetter::Field::Text: return Label2;
+    case SupportLetter::Field::Subject: return subjectLabel;
+    case SupportLetter::Field::FullName: return senderNameLabel;
+    case SupportLetter::Field::Contact: return replyAddressLabel;
+    case SupportLetter::Field::Login: return siteLoginLabel;
+    case SupportLetter::Field::Text: return messageLabel;
     }
-    return Label1;
+    return subjectLabel;
 }
 
 QWidget* SupportLetterDialog::widgetOf(SupportLetter::Field f) const
 {
     switch (f) {
-    case SupportLetter::Field::Subject: return Text1;
-    case SupportLetter::Field::FullName: return Text4;
-    case SupportLetter::Field::Contact: return Text5;
-    case SupportLetter::Field::Login: return Text6;
-    case SupportLetter::Field::Text: return Text2;
+    case SupportLetter::Field::Subject: return subjectEdit;
+    case SupportLetter::Field::FullName: return senderNameEdit;
+    case SupportLetter::Field::Contact: return replyAddressEdit;
+    case SupportLetter::Field::Login: return siteLoginEdit;
+    case SupportLetter::Field::Text: return messageEdit;
     }
-    return Text1;
+    return subjectEdit;
 }
 
 void SupportLetterDialog::saveSettings()
 {
-    SaveSetting(kUser, QStringLiteral("mailTPNaim"), Text4->text());
-    SaveSetting(kUser, QStringLiteral("mailTPmail"), Text5->text());
-    SaveSetting(kUser, QStringLiteral("mailTPlogin"), Text6->text());
-    SaveSetting(kUser, QStringLiteral("mailOrTelTPmail"), Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    SaveSetting(kUser, QStringLiteral("mailTPNaim"), senderNameEdit->text());
+    SaveSetting(kUser, QStringLiteral("mailTPmail"), replyAddressEdit->text());
+    SaveSetting(kUser, QStringLiteral("mailTPlogin"), siteLoginEdit->text());
+    SaveSetting(kUser, QStringLiteral("mailOrTelTPmail"), replyOptions[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 void SupportLetterDialog::okCommand()
@@ -258,12 +259,12 @@ void SupportLetterDialog::okCommand()
         QString reason;
         if (!SupportLetter::IsValidEmailAddress(f.contact, &reason)) {
             Messages::warning(QStringLiteral("Сообщение не отправлено. Введенная электронная почта некорректна. ") + reason);
-            Text5->setFocus();
+            replyAddressEdit->setFocus();
             return;
         }
     } else if (!SupportLetter::IsValidPhone(f.contact)) {
         Messages::warning(QStringLiteral("Сообщение не отправлено. Введенный номер телефона некорректен. "));
-        Text5->setFocus();
+        replyAddressEdit->setFocus();
         return;
     }
 
@@ -311,9 +312,9 @@ bool SupportLetterDialog::keyDown(QKeyEvent* key)
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     QWidget* focus = focusWidget();
     if (enter && mods == Qt::ControlModifier) {
-        if (focus == Text2) {
+        if (focus == messageEdit) {
             // Ctrl+Enter in the message text starts a new line; it never sends.
-            Text2->insertPlainText(QStringLiteral("\n"));
+            messageEdit->insertPlainText(QStringLiteral("\n"));
             return true;
         }
         okCommand();
@@ -321,8 +322,8 @@ bool SupportLetterDialog::keyDown(QKeyEvent* key)
     }
     if (enter && mods == Qt::NoModifier) {
         const std::pair<QWidget*, QWidget*> order[] = {
-            {Text1, Text4}, {Text4, Option1[0]}, {Option1[0], Option1[1]}, {Option1[1], Text5},
-            {Text5, Text6}, {Text6, Text2},      {Text2, Ok},              {Ok, Cancel},
+            {subjectEdit, senderNameEdit}, {senderNameEdit, replyOptions[0]}, {replyOptions[0], replyOptions[1]}, {replyOptions[1], replyAddressEdit},
+            {replyAddressEdit, siteLoginEdit}, {siteLoginEdit, messageEdit},      {messageEdit, Ok},              {Ok, Cancel},
         };
         for (const auto& [from, to] : order) {
             if (focus == from) {

@@ -33,20 +33,20 @@ public:
     // The OK command (button or Ctrl+Enter).
     void okCommand();
 
-    QLineEdit* Text1 = nullptr;
-    QLineEdit* Text4 = nullptr;
-    std::array<QRadioButton*, 2> Option1{};
-    QLineEdit* Text5 = nullptr;
-    QLineEdit* Text6 = nullptr;
-    QPlainTextEdit* Text2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label2 = nullptr;
-    std::array<QLineEdit*, 3> Text3{};
-    std::array<QPushButton*, 3> Command1{};
-    std::array<QToolButton*, 3> Command2{};
+    QLineEdit* subjectEdit = nullptr;
+    QLineEdit* senderNameEdit = nullptr;
+    std::array<QRadioButton*, 2> replyOptions{};
+    QLineEdit* replyAddressEdit = nullptr;
+    QLineEdit* siteLoginEdit = nullptr;
+    QPlainTextEdit* messageEdit = nullptr;
+    QLabel* subjectLabel = nullptr;
+    QLabel* senderNameLabel = nullptr;
+    QLabel* replyAddressLabel = nullptr;
+    QLabel* siteLoginLabel = nullptr;
+    QLabel* messageLabel = nullptr;
+    std::array<QLineEdit*, 3> attachmentEdits{};
+    std::array<QPushButton*, 3> chooseAttachmentButtons{};
+    std::array<QToolButton*, 3> removeAttachmentButtons{};
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
 
@@ -55,9 +55,9 @@ public:
 
 private:
     bool keyDown(QKeyEvent* key);
-    void Option1_Click();
-    void Command1_Click(int row);
-    void Command2_Click(int row);
+    void showReplyChannel();
+    void chooseAttachment(int row);
+    void removeAttachment(int row);
     void saveSettings();
     QLabel* labelOf(SupportLetter::Field f) const;
     QWidget* widgetOf(SupportLetter::Field f) const;

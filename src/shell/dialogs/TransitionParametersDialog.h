@@ -22,31 +22,31 @@ public:
     explicit TransitionParametersDialog(QWidget* parent = nullptr);
     ~TransitionParametersDialog() override;
 
-    void Cmd2_Click(int index);
-    void Command1_Click();
-    void Command2_Click();
+    void turnPage(int index);
+    void acceptParameters();
+    void cancel();
 
-    QGroupBox* Frame2 = nullptr;
-    ComboBoxControl* Cm1 = nullptr;
-    QGroupBox* Frame6 = nullptr;
-    QCheckBox* ChP = nullptr;
-    ComboBoxControl* Cm2 = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    ComboBoxControl* Combo1 = nullptr;
-    QCheckBox* Check1 = nullptr;
-    ComboBoxControl* Combo2 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QList<QLabel*> Lb;
-    QList<ComboBoxControl*> CmT;
-    QPushButton* Cmd2[2] = {nullptr, nullptr};
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
+    QGroupBox* stayFrame = nullptr;
+    ComboBoxControl* stayCombo = nullptr;
+    QGroupBox* mealRegimeFrame = nullptr;
+    QCheckBox* compactSnackCheck = nullptr;
+    ComboBoxControl* mealPairCombo = nullptr;
+    QGroupBox* schoolRegimeFrame = nullptr;
+    ComboBoxControl* shiftCombo = nullptr;
+    QCheckBox* extendedDayCheck = nullptr;
+    ComboBoxControl* extendedDayCombo = nullptr;
+    QGroupBox* eaterTypesFrame = nullptr;
+    QList<QLabel*> eaterTypeLabels;
+    QList<ComboBoxControl*> eaterTypeCombos;
+    QPushButton* pageButtons[2] = {nullptr, nullptr};
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     int currentPage() const { return m_page; }
 
 private:
-    void Form_Load();
-    void Cm1_Click();
+    void loadParameters();
+    void enableRegimeChoices();
     void showOwnRegime();
     void buildRows();
     void showPage();

@@ -1,6 +1,7 @@
 #include "shell/dialogs/WebPageDialog.h"
 
 #include "data/common/AppState.h"
+#include "data/common/StoredControlNames.h"
 #include "data/common/StoredWindowNames.h"
 #include "data/maintenance/ProgramVersion.h"
 #include "platform/core/Twips.h"
@@ -22,15 +23,15 @@ WebPageDialog::WebPageDialog(const QString& updateNewsText, QWidget* parent)
     setWindowTitle(QStringLiteral("Информация об обновлениях"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    WebBrowser1 = new QTextBrowser(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setOpenExternalLinks(false);
-    WebBrowser1->setOpenLinks(false);
-    WebBrowser1->setHtml(UpdateNews::toPage(updateNewsText, ProgramInfo::versionNumber(ProgramVersion::majorNumber(), ProgramVersion::minorNumber(), ProgramVersion::revisionNumber())));
-    Text2 = new QPlainTextEdit(UpdateNews::notice(), this);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setReadOnly(true);
-    Text2->setMaximumHeight(Twips::toPixelsY(900));
+    pageView = new QTextBrowser(this);
+    pageView->setObjectName(StoredControlNames::of(staticMetaObject.className(), "pageView"));
+    pageView->setOpenExternalLinks(false);
+    pageView->setOpenLinks(false);
+    pageView->setHtml(UpdateNews::toPage(updateNewsText, ProgramInfo::versionNumber(ProgramVersion::majorNumber(), ProgramVersion::minorNumber(), ProgramVersion::revisionNumber())));
+    newsText = new QPlainTextEdit(UpdateNews::notice(), this);
+    newsText->setObjectName(StoredControlNames::of(staticMetaObject.className(), "newsText"));
+    newsText->setReadOnly(true);
+    newsText->setMaximumHeight(Twips::toPixelsY(900));
     Ok = new QPushButton(QStringLiteral("Обновить"), this);
     Ok->setObjectName(QStringLiteral("Ok"));
     Cancel = new QPushButton(QStringLiteral("Закрыть"), this);
@@ -39,8 +40,8 @@ WebPageDialog::WebPageDialog(const QString& updateNewsText, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(Ok);
     buttons->addWidget(Cancel);
-    layout->addWidget(WebBrowser1, 1);
-    layout->addWidget(Text2);
+    layout->addWidget(pageView, 1);
+    layout->addWidget(newsText);
     layout->addLayout(buttons);
     setFixedWidth(Twips::toPixelsX(8000));
     resize(Twips::toPixelsX(8000), Twips::toPixelsY(6000));

@@ -17,8 +17,8 @@ public:
     // desktop took it.
     static bool showWebPage(const QString& address);
 
-    QTextBrowser* WebBrowser1 = nullptr;
-    QPlainTextEdit* Text2 = nullptr;
+    QTextBrowser* pageView = nullptr;
+    QPlainTextEdit* newsText = nullptr;
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
 };

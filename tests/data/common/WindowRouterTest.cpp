@@ -31,7 +31,7 @@ public:
     {
         setWindowTitle(kindWindowTitle(code));
     }
-    bool Form_Activate() override
+    bool refreshOnActivation() override
     {
         ++activations;
         return true;

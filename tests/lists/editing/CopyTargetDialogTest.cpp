@@ -39,10 +39,10 @@ TEST(CopyTargetDialog, OpensWithTheDishesOfTheGivenCategory)
         QString shownCategory, shownDish;
         int dishCount = -1;
         whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
-            shownCategory = dialog->Combo1->currentText();
-            shownDish = dialog->Combo2->currentText();
-            dishCount = dialog->Combo2->count();
-            QTest::mouseClick(dialog->bPrint, Qt::LeftButton);
+            shownCategory = dialog->categoryCombo->currentText();
+            shownDish = dialog->dishCombo->currentText();
+            dishCount = dialog->dishCombo->count();
+            QTest::mouseClick(dialog->printButton, Qt::LeftButton);
         });
         long long chosenCategory = 0;
         const std::optional<long long> dish = ownerCopyHooks().chooseCopyTarget(c.category, c.excluded, chosenCategory);

@@ -46,24 +46,24 @@ TEST_F(OptionDialogTest, RecipeCollectionsPreselectPageAndWriteTheChoice)
     dialog.show();
 
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Создание файла"));
-    EXPECT_FALSE(dialog.Ch1[0]->isVisible()) << "the column chooser's box is hidden";
-    ASSERT_EQ(dialog.Option1.size(), 10);
-    EXPECT_TRUE(dialog.Option1[3]->isChecked()) << "the stored kindergarten choice";
-    EXPECT_TRUE(dialog.Option2[0]->isChecked()) << "a stored school index out of range gives the first";
-    EXPECT_EQ(visibleCount(dialog.Option1), 9);
-    EXPECT_TRUE(dialog.Cmd1[1]->isVisible());
-    EXPECT_FALSE(dialog.Cmd2[1]->isVisible()) << "two school names need no paging";
+    EXPECT_FALSE(dialog.columnChecks[0]->isVisible()) << "the column chooser's box is hidden";
+    ASSERT_EQ(dialog.firstOptions.size(), 10);
+    EXPECT_TRUE(dialog.firstOptions[3]->isChecked()) << "the stored kindergarten choice";
+    EXPECT_TRUE(dialog.secondOptions[0]->isChecked()) << "a stored school index out of range gives the first";
+    EXPECT_EQ(visibleCount(dialog.firstOptions), 9);
+    EXPECT_TRUE(dialog.firstPageButtons[1]->isVisible());
+    EXPECT_FALSE(dialog.secondPageButtons[1]->isVisible()) << "two school names need no paging";
 
-    QTest::mouseClick(dialog.Cmd1[1], Qt::LeftButton);
-    EXPECT_EQ(visibleCount(dialog.Option1), 1);
-    EXPECT_TRUE(dialog.Option1[9]->isVisible());
-    QTest::mouseClick(dialog.Cmd1[1], Qt::LeftButton);
+    QTest::mouseClick(dialog.firstPageButtons[1], Qt::LeftButton);
+    EXPECT_EQ(visibleCount(dialog.firstOptions), 1);
+    EXPECT_TRUE(dialog.firstOptions[9]->isVisible());
+    QTest::mouseClick(dialog.firstPageButtons[1], Qt::LeftButton);
     EXPECT_EQ(dialog.pageIndex(), 1) << "the last page stays";
-    QTest::mouseClick(dialog.Cmd1[0], Qt::LeftButton);
-    EXPECT_EQ(visibleCount(dialog.Option1), 9);
+    QTest::mouseClick(dialog.firstPageButtons[0], Qt::LeftButton);
+    EXPECT_EQ(visibleCount(dialog.firstOptions), 9);
 
-    dialog.Option1[1]->setChecked(true);
-    dialog.Option2[1]->setChecked(true);
+    dialog.firstOptions[1]->setChecked(true);
+    dialog.secondOptions[1]->setChecked(true);
     QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
     EXPECT_EQ(appState().dialogResult, 1);
     EXPECT_EQ(inf("vidsbornik"), QStringLiteral("1"));
@@ -79,7 +79,7 @@ TEST_F(OptionDialogTest, RecipeCollectionsCancelWritesNothing)
     OptionListDialog dialog;
     dialog.universDSSCH(names("ДС", 2), names("ШК", 1), QString());
     dialog.show();
-    dialog.Option1[1]->setChecked(true);
+    dialog.firstOptions[1]->setChecked(true);
     QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
     EXPECT_EQ(appState().dialogResult, 0);
     EXPECT_EQ(inf("nazvSbornik"), before);
@@ -97,16 +97,16 @@ TEST_F(OptionDialogTest, ColumnChooserKeepsTheTickedColumnsPerWindow)
         OptionListDialog dialog;
         dialog.univers(captions, {}, QStringLiteral("Spr7"), 0, QString(), 0, false);
         dialog.show();
-        ASSERT_EQ(dialog.Ch1.size(), 20) << "the first and the last caption are never offered";
-        EXPECT_EQ(dialog.Ch1[0]->text(), QStringLiteral("Графа 1"));
+        ASSERT_EQ(dialog.columnChecks.size(), 20) << "the first and the last caption are never offered";
+        EXPECT_EQ(dialog.columnChecks[0]->text(), QStringLiteral("Графа 1"));
         EXPECT_EQ(dialog.choiceString(), QString(20, QLatin1Char('1')));
-        EXPECT_GT(dialog.Ch1[15]->x(), dialog.Ch1[0]->x()) << "the 16th column heads the second column of boxes";
-        EXPECT_EQ(dialog.Ch1[15]->y(), dialog.Ch1[0]->y());
+        EXPECT_GT(dialog.columnChecks[15]->x(), dialog.columnChecks[0]->x()) << "the 16th column heads the second column of boxes";
+        EXPECT_EQ(dialog.columnChecks[15]->y(), dialog.columnChecks[0]->y());
 
-        QTest::mouseClick(dialog.Cmd1[1], Qt::LeftButton);
+        QTest::mouseClick(dialog.firstPageButtons[1], Qt::LeftButton);
         EXPECT_EQ(dialog.pageIndex(), 0) << "20 entries make one page of two columns";
-        dialog.Ch1[2]->setChecked(false);
-        dialog.Ch1[19]->setChecked(false);
+        dialog.columnChecks[2]->setChecked(false);
+        dialog.columnChecks[19]->setChecked(false);
         QTest::mouseClick(dialog.CancelButton, Qt::LeftButton);
     }
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("Spr7")), QStringLiteral("0")) << "Отмена keeps the stored choice";
@@ -114,8 +114,8 @@ TEST_F(OptionDialogTest, ColumnChooserKeepsTheTickedColumnsPerWindow)
         OptionListDialog dialog;
         dialog.univers(captions, {}, QStringLiteral("Spr7"), 0, QString(), 0, false);
         dialog.show();
-        dialog.Ch1[2]->setChecked(false);
-        dialog.Ch1[19]->setChecked(false);
+        dialog.columnChecks[2]->setChecked(false);
+        dialog.columnChecks[19]->setChecked(false);
         QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
         EXPECT_EQ(appState().dialogResult, 1);
     }
@@ -123,8 +123,8 @@ TEST_F(OptionDialogTest, ColumnChooserKeepsTheTickedColumnsPerWindow)
     OptionListDialog again;
     again.univers(captions, {}, QStringLiteral("Spr7"), 0, QString(), 0, false);
     again.show();
-    EXPECT_FALSE(again.Ch1[2]->isChecked());
-    EXPECT_TRUE(again.Ch1[3]->isChecked());
+    EXPECT_FALSE(again.columnChecks[2]->isChecked());
+    EXPECT_TRUE(again.columnChecks[3]->isChecked());
 }
 
 TEST(OptionDialogColumns, GroupedColumnOfferedWholeOrMemberByMember)
@@ -145,7 +145,7 @@ TEST(OptionDialogColumns, GroupedColumnOfferedWholeOrMemberByMember)
         dialog.univers(captions, {}, QStringLiteral("SprTest"), 2, QStringLiteral("Состав"), 0, c.members);
         dialog.show();
         QStringList shown;
-        for (const QCheckBox* box : dialog.Ch1)
+        for (const QCheckBox* box : dialog.columnChecks)
             shown << box->text();
         EXPECT_EQ(shown, c.offered) << (c.members ? "members" : "whole");
     }

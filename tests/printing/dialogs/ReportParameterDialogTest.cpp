@@ -50,11 +50,11 @@ protected:
 
 void fillChooser(ReportParameterDialog& dialog)
 {
-    dialog.Cm1->addListItem(QStringLiteral("Лето"));
-    dialog.Cm1->setListItemData(0, 17);
-    dialog.Cm1->addListItem(QStringLiteral("Зима"));
-    dialog.Cm1->setListItemData(1, 23);
-    dialog.Cm1->setCurrentIndex(0);
+    dialog.listCombo->addListItem(QStringLiteral("Лето"));
+    dialog.listCombo->setListItemData(0, 17);
+    dialog.listCombo->addListItem(QStringLiteral("Зима"));
+    dialog.listCombo->setListItemData(1, 23);
+    dialog.listCombo->setCurrentIndex(0);
 }
 
 }  // namespace
@@ -103,13 +103,13 @@ TEST_F(InputDialogTest, LayoutOfEachCode)
         appState().windowCode = c.code;
         ReportParameterDialog dialog;
         const std::pair<const char*, QGroupBox*> frames[] = {
-            {"Frame1", dialog.Frame1}, {"Frame2", dialog.Frame2}, {"Frame3", dialog.Frame3},
-            {"Frm3", dialog.Frm3},     {"Frame4", dialog.Frame4}, {"Frame5", dialog.Frame5},
-            {"Frame6", dialog.Frame6}};
+            {"Frame1", dialog.periodFrame}, {"Frame2", dialog.listFrame}, {"Frame3", dialog.dayFrame},
+            {"Frm3", dialog.yearFrame},     {"Frame4", dialog.stockReportFrame}, {"Frame5", dialog.recipeCopyFrame},
+            {"Frame6", dialog.costingCardFrame}};
         for (const auto& [name, box] : frames)
             EXPECT_EQ(!box->isHidden(), QString::fromUtf8(name) == QString::fromUtf8(c.shownFrame))
                 << "code " << c.code << " frame " << name;
-        EXPECT_EQ(dialog.Frame2->title(), QString::fromUtf8(c.frame2Caption)) << "code " << c.code;
+        EXPECT_EQ(dialog.listFrame->title(), QString::fromUtf8(c.frame2Caption)) << "code " << c.code;
         EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title)) << "code " << c.code;
     }
 }
@@ -120,12 +120,12 @@ TEST_F(InputDialogTest, ChooserAnswersTheKeyOfTheChosenItem)
     ReportParameterDialog dialog;
     fillChooser(dialog);
     dialog.prepareChooser(QStringLiteral("Выбор плана-меню"), QString());
-    EXPECT_EQ(dialog.bPrint->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(dialog.Frame1->isHidden());
-    EXPECT_FALSE(dialog.Frame2->isHidden());
+    EXPECT_EQ(dialog.printButton->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(dialog.periodFrame->isHidden());
+    EXPECT_FALSE(dialog.listFrame->isHidden());
     QTimer::singleShot(0, &dialog, [&dialog] {
-        dialog.Cm1->setCurrentIndex(1);
-        QTest::mouseClick(dialog.bPrint, Qt::LeftButton);
+        dialog.listCombo->setCurrentIndex(1);
+        QTest::mouseClick(dialog.printButton, Qt::LeftButton);
     });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_EQ(appState().selectedId, 23);
@@ -137,8 +137,8 @@ TEST_F(InputDialogTest, TypedTextIsNoChoice)
     appState().windowCode = InputChooseFromList;
     ReportParameterDialog dialog;
     fillChooser(dialog);
-    dialog.Cm1->setEditText(QStringLiteral("Осень"));
-    dialog.bPrint_Click();
+    dialog.listCombo->setEditText(QStringLiteral("Осень"));
+    dialog.confirm();
     EXPECT_EQ(appState().selectedId, -1);
     EXPECT_EQ(appState().dialogResult, -1);
 }
@@ -149,10 +149,10 @@ TEST_F(InputDialogTest, EaterTypeCopyAnswersOnlyUnderTheSwitchedCode)
         appState().selectedId = -1;
         appState().windowCode = InputChooseEaterType;
         ReportParameterDialog dialog;
-        EXPECT_EQ(dialog.Frame2->title(), QStringLiteral("Выберите тип довольствующегося:"));
+        EXPECT_EQ(dialog.listFrame->title(), QStringLiteral("Выберите тип довольствующегося:"));
         fillChooser(dialog);
         appState().windowCode = pressedUnder;
-        dialog.bPrint_Click();
+        dialog.confirm();
         EXPECT_EQ(appState().selectedId, pressedUnder == InputChooseFromList ? 17 : -1);
     }
 }
@@ -172,10 +172,10 @@ TEST_F(InputDialogTest, PeriodComesBackOrderedWithPrices)
 {
     appState().windowCode = InputPeriodWithPrices;
     ReportParameterDialog dialog;
-    dialog.DT1->setDate(QDate(2024, 3, 20));
-    dialog.DT2->setDate(QDate(2024, 3, 1));
-    dialog.Check3->setChecked(true);
-    dialog.bPrint_Click();
+    dialog.periodFromDate->setDate(QDate(2024, 3, 20));
+    dialog.periodToDate->setDate(QDate(2024, 3, 1));
+    dialog.withPricesCheck->setChecked(true);
+    dialog.confirm();
     EXPECT_EQ(appState().periodStart, QDate(2024, 3, 1));
     EXPECT_EQ(appState().periodEnd, QDate(2024, 3, 20));
     EXPECT_EQ(appState().inputChosenDate, QDate(2024, 3, 1));
@@ -188,10 +188,10 @@ TEST_F(InputDialogTest, WorkingDaysEndFollowsTheStartAndSurvivesCancel)
         setWeek(week);
         appState().windowCode = InputWorkingDaysPeriod;
         ReportParameterDialog dialog;
-        dialog.DT1->setDate(QDate(2024, 1, 6));
+        dialog.periodFromDate->setDate(QDate(2024, 1, 6));
         const QDate expected = week == 0 ? QDate(2024, 1, 19) : week == 1 ? QDate(2024, 1, 17) : QDate(2024, 1, 15);
-        EXPECT_EQ(dialog.DT2->date(), expected) << "week " << week;
-        dialog.bCancel_Click();
+        EXPECT_EQ(dialog.periodToDate->date(), expected) << "week " << week;
+        dialog.cancel();
         EXPECT_EQ(appState().periodStart, QDate(2024, 1, 6));
         EXPECT_EQ(appState().periodEnd, expected);
     }
@@ -201,8 +201,8 @@ TEST_F(InputDialogTest, DayOfMenuRequirement)
 {
     appState().windowCode = InputMenuRequirementDay;
     ReportParameterDialog dialog;
-    dialog.DTPicker2->setDate(QDate(2025, 9, 1));
-    dialog.bPrint_Click();
+    dialog.dayDate->setDate(QDate(2025, 9, 1));
+    dialog.confirm();
     EXPECT_EQ(appState().periodStart, QDate(2025, 9, 1));
     EXPECT_EQ(appState().inputChosenDate, QDate(2025, 9, 1));
 }
@@ -212,15 +212,15 @@ TEST_F(InputDialogTest, YearAsLoadedOrAsStepped)
     appState().windowCode = InputChooseYear;
     {
         ReportParameterDialog dialog;
-        dialog.bPrint_Click();
+        dialog.confirm();
         EXPECT_EQ(appState().inputYearText, QString::number(QDate::currentDate().year()));
     }
     ReportParameterDialog dialog;
-    dialog.UpDown1->setValue(2030);
-    EXPECT_EQ(dialog.Txt1->text(), QStringLiteral(" 2030"));
-    dialog.UpDown1->setValue(2100);
-    EXPECT_EQ(dialog.UpDown1->value(), 2050);
-    dialog.bPrint_Click();
+    dialog.yearScroll->setValue(2030);
+    EXPECT_EQ(dialog.yearEdit->text(), QStringLiteral(" 2030"));
+    dialog.yearScroll->setValue(2100);
+    EXPECT_EQ(dialog.yearScroll->value(), 2050);
+    dialog.confirm();
     EXPECT_EQ(appState().inputYearText, QStringLiteral(" 2050"));
 }
 
@@ -236,20 +236,20 @@ TEST_F(InputDialogTest, RecipeCopyTargetRefillsDishesOfTheCategory)
     appState().windowCode = InputCopyOptions;
     ReportParameterDialog dialog;
     appState().fillingInputCombos = true;
-    dialog.Combo1->addListItem(QStringLiteral("Супы"));
-    dialog.Combo1->setListItemData(0, 1);
-    dialog.Combo1->addListItem(QStringLiteral("Напитки"));
-    dialog.Combo1->setListItemData(1, 2);
-    dialog.Combo1->setCurrentIndex(0);
+    dialog.categoryCombo->addListItem(QStringLiteral("Супы"));
+    dialog.categoryCombo->setListItemData(0, 1);
+    dialog.categoryCombo->addListItem(QStringLiteral("Напитки"));
+    dialog.categoryCombo->setListItemData(1, 2);
+    dialog.categoryCombo->setCurrentIndex(0);
     appState().fillingInputCombos = false;
-    EXPECT_EQ(dialog.Combo2->count(), 0);
+    EXPECT_EQ(dialog.dishCombo->count(), 0);
 
-    dialog.Combo1->setCurrentIndex(1);
-    ASSERT_EQ(dialog.Combo2->count(), 2);
-    EXPECT_EQ(dialog.Combo2->currentIndex(), 0);
-    dialog.Combo2->setCurrentIndex(1);
-    const long long chosen = dialog.Combo2->itemKey(1);
-    dialog.bPrint_Click();
+    dialog.categoryCombo->setCurrentIndex(1);
+    ASSERT_EQ(dialog.dishCombo->count(), 2);
+    EXPECT_EQ(dialog.dishCombo->currentIndex(), 0);
+    dialog.dishCombo->setCurrentIndex(1);
+    const long long chosen = dialog.dishCombo->itemKey(1);
+    dialog.confirm();
     EXPECT_EQ(appState().inputCategoryId, 2);
     EXPECT_EQ(appState().inputCardId, chosen);
 }
@@ -263,34 +263,34 @@ TEST_F(InputDialogTest, CostingCardRemembersItsAnswersAndOpensTheStoreListForThe
     appState().windowCode = InputCostingCard;
     {
         ReportParameterDialog dialog;
-        EXPECT_FALSE(dialog.Frame6->isHidden());
-        EXPECT_TRUE(dialog.Frame1->isHidden());
+        EXPECT_FALSE(dialog.costingCardFrame->isHidden());
+        EXPECT_TRUE(dialog.periodFrame->isHidden());
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Калькуляционная карточка"));
-        EXPECT_EQ(dialog.DTPicker3->date(), QDate::currentDate());
-        ASSERT_EQ(dialog.Combo5->count(), 2);
-        EXPECT_EQ(dialog.Combo5->itemText(1), QStringLiteral("Все"));
-        EXPECT_EQ(dialog.Combo5->currentIndex(), 0);
-        EXPECT_EQ(dialog.Combo4->currentText(), QStringLiteral("По последней поставке"));
-        EXPECT_TRUE(dialog.Combo5->isEnabled());
-        dialog.Combo4->setCurrentIndex(1);   // planned prices: no store to choose
-        EXPECT_FALSE(dialog.Combo5->isEnabled());
-        dialog.Combo5->setCurrentIndex(1);
-        dialog.DTPicker3->setDate(QDate(2026, 2, 3));
-        dialog.bPrint_Click();
+        EXPECT_EQ(dialog.costingDate->date(), QDate::currentDate());
+        ASSERT_EQ(dialog.costingStoreCombo->count(), 2);
+        EXPECT_EQ(dialog.costingStoreCombo->itemText(1), QStringLiteral("Все"));
+        EXPECT_EQ(dialog.costingStoreCombo->currentIndex(), 0);
+        EXPECT_EQ(dialog.priceBasisCombo->currentText(), QStringLiteral("По последней поставке"));
+        EXPECT_TRUE(dialog.costingStoreCombo->isEnabled());
+        dialog.priceBasisCombo->setCurrentIndex(1);   // planned prices: no store to choose
+        EXPECT_FALSE(dialog.costingStoreCombo->isEnabled());
+        dialog.costingStoreCombo->setCurrentIndex(1);
+        dialog.costingDate->setDate(QDate(2026, 2, 3));
+        dialog.confirm();
         EXPECT_EQ(appState().dialogResult, -1);
     }
     appState().dialogResult = 0;
     db.execute(QStringLiteral("DELETE FROM STORAGES"));   // the remembered store is gone
     ReportParameterDialog again;
-    EXPECT_EQ(again.DTPicker3->date(), QDate(2026, 2, 3));
-    EXPECT_EQ(again.Combo4->currentIndex(), 1);
-    EXPECT_EQ(again.Combo5->currentIndex(), 0);   // "Все", key 0
-    again.Combo4->setCurrentIndex(0);
-    again.Combo5->setCurrentIndex(-1);
+    EXPECT_EQ(again.costingDate->date(), QDate(2026, 2, 3));
+    EXPECT_EQ(again.priceBasisCombo->currentIndex(), 1);
+    EXPECT_EQ(again.costingStoreCombo->currentIndex(), 0);   // "Все", key 0
+    again.priceBasisCombo->setCurrentIndex(0);
+    again.costingStoreCombo->setCurrentIndex(-1);
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Выберите склад, по которому выполнять расчет стоимости."));
-        again.bPrint_Click();
+        again.confirm();
     }
     EXPECT_EQ(appState().dialogResult, 0);
 }
@@ -302,21 +302,21 @@ TEST_F(InputDialogTest, StoreStatementNeedsSumsOrQuantitiesAndKeepsThemForTheNex
     state.turnoverReportCount = 1;
     {
         ReportParameterDialog dialog;
-        EXPECT_FALSE(dialog.Frame4->isHidden());
-        EXPECT_FALSE(dialog.Check1->isChecked());
-        dialog.Cmb1->addListItem(QStringLiteral("Основной"));
-        dialog.Cmb1->setListItemData(0, 4);
-        dialog.Cmb1->setCurrentIndex(0);
-        dialog.DTP3->setDate(QDate(2026, 3, 31));
-        dialog.DTP1->setDate(QDate(2026, 3, 1));
+        EXPECT_FALSE(dialog.stockReportFrame->isHidden());
+        EXPECT_FALSE(dialog.includeSumsCheck->isChecked());
+        dialog.storeCombo->addListItem(QStringLiteral("Основной"));
+        dialog.storeCombo->setListItemData(0, 4);
+        dialog.storeCombo->setCurrentIndex(0);
+        dialog.stockFromDate->setDate(QDate(2026, 3, 31));
+        dialog.stockToDate->setDate(QDate(2026, 3, 1));
         {
             ScriptedMessages msgs;
             msgs.expect(QStringLiteral("Выберите по какому принципу формировать ведомость."));
-            dialog.bPrint_Click();
+            dialog.confirm();
         }
         EXPECT_EQ(state.dialogResult, 0);
-        dialog.Check2->setChecked(true);
-        dialog.bPrint_Click();
+        dialog.includeQuantitiesCheck->setChecked(true);
+        dialog.confirm();
         EXPECT_EQ(state.dialogResult, -1);
         EXPECT_EQ(state.selectedId, 4);
         EXPECT_EQ(state.stockReportPeriodStart, QDate(2026, 3, 1));
@@ -325,8 +325,8 @@ TEST_F(InputDialogTest, StoreStatementNeedsSumsOrQuantitiesAndKeepsThemForTheNex
     }
     state.turnoverReportCount = 2;
     ReportParameterDialog next;
-    EXPECT_FALSE(next.Check1->isChecked());
-    EXPECT_TRUE(next.Check2->isChecked());
+    EXPECT_FALSE(next.includeSumsCheck->isChecked());
+    EXPECT_TRUE(next.includeQuantitiesCheck->isChecked());
 }
 
 TEST_F(InputDialogTest, ProductReportListsTheProductsOfTheChosenStore)
@@ -338,31 +338,31 @@ TEST_F(InputDialogTest, ProductReportListsTheProductsOfTheChosenStore)
     AppState& state = appState();
     state.windowCode = InputProductReportOptions;
     ReportParameterDialog dialog;
-    EXPECT_TRUE(dialog.Check1->isHidden());
-    EXPECT_FALSE(dialog.Combo3->isHidden());
+    EXPECT_TRUE(dialog.includeSumsCheck->isHidden());
+    EXPECT_FALSE(dialog.productCombo->isHidden());
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Не был выбран склад. Необходимо обязательно выбрать из списка."));
-        dialog.bPrint_Click();
+        dialog.confirm();
     }
     for (const auto& [name, key] : {std::pair{"Пустой", 8}, {"Основной", 7}}) {
-        dialog.Cmb1->addListItem(QString::fromUtf8(name));
-        dialog.Cmb1->setListItemData(dialog.Cmb1->count() - 1, key);
+        dialog.storeCombo->addListItem(QString::fromUtf8(name));
+        dialog.storeCombo->setListItemData(dialog.storeCombo->count() - 1, key);
     }
-    dialog.Cmb1->setCurrentIndex(0);
-    dialog.Cmb1_Click();
-    EXPECT_EQ(dialog.Combo3->count(), 0);
+    dialog.storeCombo->setCurrentIndex(0);
+    dialog.fillProductsOfStore();
+    EXPECT_EQ(dialog.productCombo->count(), 0);
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Не был выбран продукт. Необходимо обязательно выбрать из списка."));
-        dialog.bPrint_Click();
+        dialog.confirm();
     }
-    dialog.Cmb1->setCurrentIndex(1);
-    dialog.Cmb1_Click();
-    ASSERT_EQ(dialog.Combo3->count(), 2);
-    EXPECT_EQ(dialog.Combo3->itemText(0), QStringLiteral("Все"));
-    dialog.Combo3->setCurrentIndex(1);
-    dialog.bPrint_Click();
+    dialog.storeCombo->setCurrentIndex(1);
+    dialog.fillProductsOfStore();
+    ASSERT_EQ(dialog.productCombo->count(), 2);
+    EXPECT_EQ(dialog.productCombo->itemText(0), QStringLiteral("Все"));
+    dialog.productCombo->setCurrentIndex(1);
+    dialog.confirm();
     EXPECT_EQ(state.selectedId, 7);
     EXPECT_EQ(state.inputProductId, flour);
 }

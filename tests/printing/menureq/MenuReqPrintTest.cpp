@@ -148,7 +148,7 @@ TEST(MenuReqPrintRules, SettingsHaveOneDefaultEach)
     EXPECT_EQ(Schrif(), QStringLiteral("8"));
     EXPECT_EQ(Schrif1(), QStringLiteral("10"));
     EXPECT_EQ(Schrif2(), QStringLiteral("8"));
-    EXPECT_EQ(ChOdin(), 1);
+    EXPECT_EQ(printsOnePortion(), 1);
     EXPECT_EQ(SwitchValue(PrintSettingKeys::dub), 1);
     EXPECT_FALSE(GroupByDishes());
     SaveSetting(QStringLiteral("User"), QStringLiteral("Schrif2"), QString());
@@ -545,7 +545,7 @@ TEST(MenuReqPrintFrame, TheRunningWindowsPrintMenuPrintsTheSavedDocument)
     currentMenuReqId() = MenuRequirementWork(f.database()).compute(f.menu);
     auto* window = new MenuReqWindow;
     window->show();
-    window->Form_Activate();
+    window->refreshOnActivation();
     for (const char* key : {"keyDen", "keyDenBrut", "keyPrintPovar", "keyPrintPovarBrut"}) {
         SCOPED_TRACE(key);
         QAction* action = window->printMenu()->findChild<QAction*>(QString::fromLatin1(key));

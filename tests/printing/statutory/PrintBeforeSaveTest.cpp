@@ -55,7 +55,7 @@ protected:
         currentMenuReqId() = MenuRequirementWork(file.database()).compute(dayMenu);
         auto window = std::make_unique<MenuReqWindow>();
         window->show();
-        window->Form_Activate();
+        window->refreshOnActivation();
         return window;
     }
 };
@@ -84,7 +84,7 @@ TEST_F(PrintBeforeSave, AnUnsavedCopyIsSavedFirstOrNotPrinted)
         {
             ScriptedMessages msgs;
             msgs.expect(question, MsgAnswer::No);
-            window->bPrint_Click();
+            window->printWindow();
         }
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_EQ(file.dump(), untouched);
@@ -93,7 +93,7 @@ TEST_F(PrintBeforeSave, AnUnsavedCopyIsSavedFirstOrNotPrinted)
             ScriptedMessages msgs;
             msgs.expect(question, MsgAnswer::Yes);
             msgs.expect(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"));
-            window->bPrint_Click();
+            window->printWindow();
         }
         // The draft: one new menu-requirement holding the copy's lines, linked to the day menu.
         const long long saved = window->savedId();
@@ -117,7 +117,7 @@ TEST_F(PrintBeforeSave, AnUnsavedCopyIsSavedFirstOrNotPrinted)
         {
             ScriptedMessages msgs;
             msgs.expect(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"));
-            window->bPrint_Click();
+            window->printWindow();
         }
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Данное меню-требование не утверждено."), MsgAnswer::No);

@@ -200,7 +200,7 @@ TEST(SaveSequence, ExactOrIntervalOptions)
     const int low = dialog.FieldIndexByCaption(QStringLiteral("Объем блюд (min), г"));
     ASSERT_GE(low, 0);
     dialog.option(exact, true);
-    rules.Option1_Click(dialog, interval);
+    rules.reactToOption(dialog, interval);
     EXPECT_FALSE(dialog.optionValue(exact));
     EXPECT_FALSE(dialog.fieldEnabled(value));
     EXPECT_TRUE(dialog.fieldEnabled(low));

@@ -66,7 +66,7 @@ struct Assistant : ::testing::Test {
     {
         AssistantWindow* w = assistantWindow();
         ASSERT_NE(w, nullptr);
-        QTextDocument* doc = w->WebBrowser1->document();
+        QTextDocument* doc = w->pageView->document();
         int position = -1;
         for (QTextBlock b = doc->begin(); b.isValid() && position < 0; b = b.next()) {
             for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -80,10 +80,10 @@ struct Assistant : ::testing::Test {
         ASSERT_GE(position, 0) << "no link " << href.toStdString();
         QTextCursor c(doc);
         c.setPosition(position);
-        w->WebBrowser1->setTextCursor(c);
-        w->WebBrowser1->ensureCursorVisible();
-        const QPoint at = w->WebBrowser1->cursorRect(c).center();
-        QTest::mouseClick(w->WebBrowser1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        w->pageView->setTextCursor(c);
+        w->pageView->ensureCursorVisible();
+        const QPoint at = w->pageView->cursorRect(c).center();
+        QTest::mouseClick(w->pageView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 };
 
@@ -187,8 +187,8 @@ TEST_F(Assistant, LinkWordsReachTheMainWindowCommands)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Ваш Помощник"));
     EXPECT_NE(qobject_cast<QMdiSubWindow*>(w->parentWidget()), nullptr);
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("IsOurHelp")), QStringLiteral("1"));
-    EXPECT_TRUE(w->Check1->isChecked());
-    const QUrl start = w->WebBrowser1->source();
+    EXPECT_TRUE(w->openAtStartCheck->isChecked());
+    const QUrl start = w->pageView->source();
 
     QSignalSpy spy(w, &AssistantWindow::linkActivated);
     clickLink(QStringLiteral("СправочникПродукты"));
@@ -198,7 +198,7 @@ TEST_F(Assistant, LinkWordsReachTheMainWindowCommands)
                                      QStringLiteral("mnuToolsOptions_Click")}));
     ASSERT_EQ(spy.count(), 3);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("СправочникПродукты"));
-    EXPECT_EQ(w->WebBrowser1->source(), start);
+    EXPECT_EQ(w->pageView->source(), start);
 
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Спасибо за работу в программе \"Korvel\"."));
@@ -219,7 +219,7 @@ TEST_F(Assistant, LinksToCommandsTheMainWindowDoesNotOfferAreShownAsText)
     EXPECT_FALSE(links.contains(QStringLiteral("СправочникПродукты")));
     EXPECT_FALSE(links.contains(QStringLiteral("Приходы")));
     // The text of a dead link stays on the page; following it anyway runs nothing.
-    EXPECT_TRUE(w->WebBrowser1->toPlainText().contains(QStringLiteral("Сведения об организации")));
+    EXPECT_TRUE(w->pageView->toPlainText().contains(QStringLiteral("Сведения об организации")));
     w->navigate(QUrl(QStringLiteral("СправочникПродукты")));
     clickLink(QStringLiteral("СервисПараметры"));
     EXPECT_EQ(commands, QStringList{QStringLiteral("mnuToolsOptions_Click")});
@@ -251,7 +251,7 @@ TEST_F(Assistant, ClearedBoxKeepsTheAssistantClosedAtStartButNotOnRequest)
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("не будет отображаться при запуске программы"));
-        w->Check1->click();
+        w->openAtStartCheck->click();
     }
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("IsOurHelp")), QStringLiteral("0"));
     delete w->parentWidget();
@@ -261,7 +261,7 @@ TEST_F(Assistant, ClearedBoxKeepsTheAssistantClosedAtStartButNotOnRequest)
     EXPECT_EQ(assistantWindow(), nullptr);
     OpenAssistant(true);
     ASSERT_NE(assistantWindow(), nullptr);
-    EXPECT_FALSE(assistantWindow()->Check1->isChecked());
+    EXPECT_FALSE(assistantWindow()->openAtStartCheck->isChecked());
 }
 
 TEST_F(Assistant, MissingStartPageWarnsOnlyOnRequest)

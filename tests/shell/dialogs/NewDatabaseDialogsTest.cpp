@@ -37,43 +37,43 @@ TEST(NewDatabaseParameters, RegimeCodesOfTheStayChoices)
 TEST(NewDatabaseParameters, DialogDefaultsActSwitchesAndAnswers)
 {
     NewDatabaseParametersDialog dialog([](bool school) { return !school; });
-    EXPECT_TRUE(dialog.Check2->isChecked());
-    EXPECT_FALSE(dialog.Check1->isEnabled()) << "the school package offers no plan-menu";
+    EXPECT_TRUE(dialog.kindergartenPlanMenuCheck->isChecked());
+    EXPECT_FALSE(dialog.schoolPlanMenuCheck->isEnabled()) << "the school package offers no plan-menu";
     // The stay the shipped kindergarten menus serve: the whole day's norms.
-    EXPECT_EQ(dialog.Cm1->currentText(), QStringLiteral("11-12 часов"));
-    EXPECT_EQ(dialog.Cm2->currentText(), QStringLiteral("ЗАВТРАК/ОБЕД"));
-    EXPECT_FALSE(dialog.Cm2->isEnabled());
-    EXPECT_TRUE(dialog.ChP->isEnabled());
-    EXPECT_FALSE(dialog.ChP->isChecked());
-    EXPECT_FALSE(dialog.CmCh->isEnabled());
+    EXPECT_EQ(dialog.stayCombo->currentText(), QStringLiteral("11-12 часов"));
+    EXPECT_EQ(dialog.mealPairCombo->currentText(), QStringLiteral("ЗАВТРАК/ОБЕД"));
+    EXPECT_FALSE(dialog.mealPairCombo->isEnabled());
+    EXPECT_TRUE(dialog.compactSnackCheck->isEnabled());
+    EXPECT_FALSE(dialog.compactSnackCheck->isChecked());
+    EXPECT_FALSE(dialog.extendedDayCombo->isEnabled());
 
     ScriptedMessages defaults;
     defaults.expect(QStringLiteral("Время пребывания: 11-12 часов"));
     NewDatabaseParametersDialog asOpened([](bool school) { return !school; });
-    asOpened.Command1->click();
+    asOpened.okButton->click();
     EXPECT_EQ(asOpened.answers().regimeVariant, 4) << "100 % of the day";
     EXPECT_EQ(asOpened.answers().stayText, QStringLiteral("11-12 часов"));
     EXPECT_EQ(asOpened.answers().regimeVariant, NewDatabaseAnswers().regimeVariant) << "the answers without the dialog are the same";
     EXPECT_EQ(asOpened.answers().stayText, NewDatabaseAnswers().stayText);
 
-    dialog.CmPrAct->selectKey(4);
-    dialog.Cm1->selectKey(3);
-    dialog.CmPrAct->selectKey(3);
-    EXPECT_EQ(dialog.Cm1->currentText(), QStringLiteral("до 5 часов")) << "act 3 has no 13-14 hours: the first stay";
-    dialog.Cm1->selectKey(2);
-    dialog.CmPrAct->selectKey(4);
-    EXPECT_EQ(dialog.Cm1->currentText(), QStringLiteral("10,5-12 часов")) << "the same value under the other act";
+    dialog.kindergartenActCombo->selectKey(4);
+    dialog.stayCombo->selectKey(3);
+    dialog.kindergartenActCombo->selectKey(3);
+    EXPECT_EQ(dialog.stayCombo->currentText(), QStringLiteral("до 5 часов")) << "act 3 has no 13-14 hours: the first stay";
+    dialog.stayCombo->selectKey(2);
+    dialog.kindergartenActCombo->selectKey(4);
+    EXPECT_EQ(dialog.stayCombo->currentText(), QStringLiteral("10,5-12 часов")) << "the same value under the other act";
 
-    dialog.ChPr->setChecked(true);
-    dialog.CmPrActSch->selectKey(4);
-    EXPECT_TRUE(dialog.ChPr->isHidden());
-    EXPECT_EQ(dialog.Frame8->title(), QStringLiteral("Режим питания:"));
-    EXPECT_EQ(dialog.CmSm->count(), 4);
-    dialog.CmSm->selectKey(3);
+    dialog.extendedDayCheck->setChecked(true);
+    dialog.schoolActCombo->selectKey(4);
+    EXPECT_TRUE(dialog.extendedDayCheck->isHidden());
+    EXPECT_EQ(dialog.schoolRegimeFrame->title(), QStringLiteral("Режим питания:"));
+    EXPECT_EQ(dialog.shiftCombo->count(), 4);
+    dialog.shiftCombo->selectKey(3);
 
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Группа продленного дня: до 14:00"));
-    dialog.Command1->click();
+    dialog.okButton->click();
     const NewDatabaseAnswers& a = dialog.answers();
     EXPECT_EQ(a.newSanpin, 4);
     EXPECT_EQ(a.regimeVariant, 4);
@@ -96,8 +96,8 @@ TEST(NewDatabaseParameters, TheSummaryLeavesNoSchoolEaterTypeWithoutAMenu)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.act) + (c.fill ? " filled" : " empty"));
         NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr, [](bool school, const QString&) { return school ? 70 : 100; });
-        dialog.CmPrActSch->selectKey(c.act);
-        dialog.Check1->setChecked(c.fill);
+        dialog.schoolActCombo->selectKey(c.act);
+        dialog.schoolPlanMenuCheck->setChecked(c.fill);
         const QString summary = dialog.summary();
         EXPECT_FALSE(summary.contains(QStringLiteral("не ставятся на довольствие"))) << summary.toStdString();
         EXPECT_FALSE(summary.contains(QStringLiteral("готовое план-меню детского сада"))) << "the stay offered is the kindergarten menu's";
@@ -107,9 +107,9 @@ TEST(NewDatabaseParameters, TheSummaryLeavesNoSchoolEaterTypeWithoutAMenu)
 TEST(NewDatabaseParameters, CancelGivesNoAnswers)
 {
     NewDatabaseParametersDialog dialog({});
-    EXPECT_FALSE(dialog.Check2->isEnabled()) << "no collection chosen: nothing to fill";
+    EXPECT_FALSE(dialog.kindergartenPlanMenuCheck->isEnabled()) << "no collection chosen: nothing to fill";
     dialog.show();
-    dialog.Command2->click();
+    dialog.cancelButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
@@ -176,7 +176,7 @@ TEST(LegalActTransitionParameters, EveryCaptionIsShownWhole)
                 faults << QStringLiteral("«%1»: %2").arg(caption, fault);
         }
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(dialog.Frame1->title(), QStringLiteral("Установите соответствие с типом довольствующихся по новому СанПиН:"));
+        EXPECT_EQ(dialog.eaterTypesFrame->title(), QStringLiteral("Установите соответствие с типом довольствующихся по новому СанПиН:"));
     }
 }
 
@@ -189,10 +189,10 @@ TEST(NewDatabaseProgress, TheBarStandsInForTheStatusSinkWhileItIsThere)
         StatusReporter::current().setProgressRange(12);
         StatusReporter::current().setProgressValue(5);
         StatusReporter::current().setStatusText(QStringLiteral("Шаг"));
-        EXPECT_EQ(bar.ProgressBar1->value(), 5);
-        EXPECT_EQ(bar.Label1->text(), QStringLiteral("Шаг"));
+        EXPECT_EQ(bar.progressBar->value(), 5);
+        EXPECT_EQ(bar.stepLabel->text(), QStringLiteral("Шаг"));
         StatusReporter::current().setProgressValue(40);
-        EXPECT_EQ(bar.ProgressBar1->value(), 12) << "kept within the bar";
+        EXPECT_EQ(bar.progressBar->value(), 12) << "kept within the bar";
     }
     StatusReporter::current().setProgressValue(3);   // the silent sink again: nothing to crash on
 }

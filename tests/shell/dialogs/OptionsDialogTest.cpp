@@ -66,21 +66,21 @@ TEST_F(OptionsDialog, LoadShowsTheStoredOptions)
     appState().roundingDigits = 4;
     ProgramOptionsDialog dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Параметры"));
-    EXPECT_TRUE(dlg.Option2->isChecked());
-    EXPECT_TRUE(dlg.Check2->isChecked());
-    EXPECT_TRUE(dlg.Check10->isChecked());
-    EXPECT_FALSE(dlg.Check9->isChecked());
-    EXPECT_TRUE(dlg.Check13->isChecked());
-    EXPECT_TRUE(dlg.Check3->isChecked());
-    EXPECT_TRUE(dlg.Check4->isEnabled());
-    EXPECT_FALSE(dlg.Text1->isEnabled());
-    EXPECT_TRUE(dlg.Text1->text().isEmpty());
-    EXPECT_EQ(dlg.Combo1->selectedKey(-1), 1);
-    EXPECT_EQ(dlg.CmPrAct->currentText(), QStringLiteral("СанПиН 2.3/2.4.3590-20"));
-    EXPECT_EQ(dlg.Text3->text(), QStringLiteral("150"));
-    EXPECT_EQ(dlg.Text5->text(), QStringLiteral("p@ss"));
-    EXPECT_EQ(dlg.UpDn1->value(), 4);
-    EXPECT_TRUE(dlg.Check5->isHidden());
+    EXPECT_TRUE(dlg.sixDayWeekOption->isChecked());
+    EXPECT_TRUE(dlg.useNormsCheck->isChecked());
+    EXPECT_TRUE(dlg.dishOutputsCheck->isChecked());
+    EXPECT_FALSE(dlg.cardRequisitesCheck->isChecked());
+    EXPECT_TRUE(dlg.lockPlanMenuCheck->isChecked());
+    EXPECT_TRUE(dlg.storeAccountingCheck->isChecked());
+    EXPECT_TRUE(dlg.noAutoWriteOffCheck->isEnabled());
+    EXPECT_FALSE(dlg.vatRateEdit->isEnabled());
+    EXPECT_TRUE(dlg.vatRateEdit->text().isEmpty());
+    EXPECT_EQ(dlg.requirementTemplateCombo->selectedKey(-1), 1);
+    EXPECT_EQ(dlg.kindergartenActCombo->currentText(), QStringLiteral("СанПиН 2.3/2.4.3590-20"));
+    EXPECT_EQ(dlg.updateTimeoutEdit->text(), QStringLiteral("150"));
+    EXPECT_EQ(dlg.updatePasswordEdit->text(), QStringLiteral("p@ss"));
+    EXPECT_EQ(dlg.roundingDigitsSpin->value(), 4);
+    EXPECT_TRUE(dlg.dishTotalsCheck->isHidden());
     EXPECT_EQ(appState().newSanpin, 3);
 }
 
@@ -96,7 +96,7 @@ TEST_F(OptionsDialog, OnePortionBoxAgreesWithTheForms)
         SCOPED_TRACE(c.stored);
         SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QString::fromUtf8(c.stored));
         ProgramOptionsDialog dlg;
-        EXPECT_EQ(dlg.ChOdin->isChecked(), c.on);
+        EXPECT_EQ(dlg.onePortionCheck->isChecked(), c.on);
         EXPECT_EQ(OnePortionSetting() != 0, c.on);
     }
 }
@@ -105,18 +105,18 @@ TEST_F(OptionsDialog, OkSavesWithoutUpdateServiceLoginAndPassword)
 {
     ProgramOptionsDialog dlg;
     dlg.show();
-    dlg.Option3->setChecked(true);
-    dlg.Check9->setChecked(true);
-    dlg.Check8->setChecked(true);
-    EXPECT_EQ(dlg.Text1->text(), QStringLiteral("18"));
-    dlg.Text1->setText(QStringLiteral("10,5"));
-    dlg.Text3->clear();
-    dlg.Check2->setChecked(false);
-    dlg.Check3->setChecked(false);
-    EXPECT_TRUE(dlg.Check4->isChecked());
-    EXPECT_FALSE(dlg.Check4->isEnabled());
-    dlg.UpDn1->setValue(2);
-    dlg.Check12->setChecked(false);
+    dlg.sevenDayWeekOption->setChecked(true);
+    dlg.cardRequisitesCheck->setChecked(true);
+    dlg.vatCheck->setChecked(true);
+    EXPECT_EQ(dlg.vatRateEdit->text(), QStringLiteral("18"));
+    dlg.vatRateEdit->setText(QStringLiteral("10,5"));
+    dlg.updateTimeoutEdit->clear();
+    dlg.useNormsCheck->setChecked(false);
+    dlg.storeAccountingCheck->setChecked(false);
+    EXPECT_TRUE(dlg.noAutoWriteOffCheck->isChecked());
+    EXPECT_FALSE(dlg.noAutoWriteOffCheck->isEnabled());
+    dlg.roundingDigitsSpin->setValue(2);
+    dlg.categoryTemplateCheck->setChecked(false);
     dlg.OKButton->click();
 
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -142,8 +142,8 @@ TEST_F(OptionsDialog, OkSavesWithoutUpdateServiceLoginAndPassword)
 TEST_F(OptionsDialog, PasswordIsStoredEnciphered)
 {
     ProgramOptionsDialog dlg;
-    dlg.Text4->setText(QStringLiteral("sad17"));
-    dlg.Text5->setText(QStringLiteral("Пароль-1"));
+    dlg.updateLoginEdit->setText(QStringLiteral("sad17"));
+    dlg.updatePasswordEdit->setText(QStringLiteral("Пароль-1"));
     dlg.OKButton->click();
     const QString stored = GetSetting(QStringLiteral("Settings"), QStringLiteral("Пароль"));
     EXPECT_FALSE(stored.isEmpty());
@@ -157,8 +157,8 @@ TEST_F(OptionsDialog, CancelChangesNeitherSettingsNorPrecision)
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("Округление"), QStringLiteral("1"));
     ProgramOptionsDialog dlg;
     dlg.show();
-    dlg.UpDn1->setValue(5);
-    dlg.Option1->setChecked(true);
+    dlg.roundingDigitsSpin->setValue(5);
+    dlg.fiveDayWeekOption->setChecked(true);
     dlg.CancelButton->click();
     EXPECT_EQ(appState().roundingDigits, 3);
     EXPECT_EQ(GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl")), QString());
@@ -169,8 +169,8 @@ TEST_F(OptionsDialog, CancelChangesNeitherSettingsNorPrecision)
 TEST_F(OptionsDialog, LegalActChangeShowsOneMessageAndSwitchesTheVitaminList)
 {
     ProgramOptionsDialog dlg;
-    dlg.CmPrAct->selectKey(4);
-    dlg.CmPrActSch->selectKey(4);
+    dlg.kindergartenActCombo->selectKey(4);
+    dlg.schoolActCombo->selectKey(4);
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("При смене правового акта суточные нормы питания не изменяются."));
@@ -193,9 +193,9 @@ TEST_F(OptionsDialog, OlderLegalActIsKeptWithoutMessage)
     database.exec(QStringLiteral("UPDATE INF SET NewSanpin = 1"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("sumBludOb"), QStringLiteral("0"));
     ProgramOptionsDialog dlg;
-    EXPECT_EQ(dlg.CmPrAct->currentIndex(), -1);
-    EXPECT_FALSE(dlg.Check5->isHidden());
-    EXPECT_FALSE(dlg.Check5->isChecked());
+    EXPECT_EQ(dlg.kindergartenActCombo->currentIndex(), -1);
+    EXPECT_FALSE(dlg.dishTotalsCheck->isHidden());
+    EXPECT_FALSE(dlg.dishTotalsCheck->isChecked());
     dlg.OKButton->click();
     EXPECT_EQ(inf("NewSanpin").toInt(), 1);
     EXPECT_EQ(ispCard("Zn"), -1);

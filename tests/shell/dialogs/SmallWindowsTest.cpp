@@ -39,9 +39,9 @@ TEST(Splash, ShowsTitleVersionAndClosesOnKeyOrTimer)
     EXPECT_EQ(splash->lblProductName->text(), QStringLiteral("Korvel"));
     EXPECT_EQ(splash->lblVersion->text(), ProgramInfo::versionText());
     EXPECT_TRUE(splash->lblDescription->text().startsWith(QStringLiteral("Программа для организации питания")));
-    EXPECT_TRUE(splash->Label2->isHidden());
-    EXPECT_EQ(splash->Timer1->interval(), 2000);
-    EXPECT_TRUE(splash->Timer1->isActive());
+    EXPECT_TRUE(splash->noticeLabel->isHidden());
+    EXPECT_EQ(splash->closeTimer->interval(), 2000);
+    EXPECT_TRUE(splash->closeTimer->isActive());
     QTest::keyClick(splash.data(), Qt::Key_A);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull());
@@ -49,8 +49,8 @@ TEST(Splash, ShowsTitleVersionAndClosesOnKeyOrTimer)
     QPointer<SplashScreen> second = SplashScreen::showModelessSplash();
     QTest::keyClick(second.data(), Qt::Key_Shift);   // types nothing: stays
     EXPECT_TRUE(second->isVisible());
-    second->Timer1->setInterval(0);
-    second->Timer1->start();
+    second->closeTimer->setInterval(0);
+    second->closeTimer->start();
     for (int i = 0; i < 100 && !second.isNull(); ++i) {
         QTest::qWait(10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -101,7 +101,7 @@ TEST(WebPageWindow, NewsModeButtonsAndWebPageMode)
     {
         auto* w = new WebPageDialog(QStringLiteral("Новое в версии<br>1.0.0"));
         w->show();
-        EXPECT_TRUE(w->Text2->toPlainText().startsWith(QStringLiteral("Обратите внимание!")));
+        EXPECT_TRUE(w->newsText->toPlainText().startsWith(QStringLiteral("Обратите внимание!")));
         EXPECT_EQ(w->Ok->text(), QStringLiteral("Обновить"));
         w->Ok->click();
         EXPECT_EQ(appState().dialogResult, -1);

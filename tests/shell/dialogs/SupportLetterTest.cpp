@@ -63,10 +63,10 @@ struct SupportLetterDialogTest : ::testing::Test {
 
     void fill(SupportLetterDialog& d)
     {
-        d.Text4->setText(QStringLiteral("Иванова Мария Петровна"));
-        d.Text5->setText(QStringLiteral("Cook@Sad17.ru"));
-        d.Text6->setText(QStringLiteral("sad17"));
-        d.Text2->setPlainText(QStringLiteral("Не печатается меню-требование.\nПомогите."));
+        d.senderNameEdit->setText(QStringLiteral("Иванова Мария Петровна"));
+        d.replyAddressEdit->setText(QStringLiteral("Cook@Sad17.ru"));
+        d.siteLoginEdit->setText(QStringLiteral("sad17"));
+        d.messageEdit->setPlainText(QStringLiteral("Не печатается меню-требование.\nПомогите."));
     }
 };
 
@@ -149,16 +149,16 @@ TEST_F(SupportLetterDialogTest, RequiredFieldsAreNamedByTheirCurrentLabel)
 {
     SupportLetterDialog d;
     d.show();
-    EXPECT_EQ(d.Text1->text(), QStringLiteral("Korvel"));
-    EXPECT_TRUE(d.Option1[0]->isChecked());
+    EXPECT_EQ(d.subjectEdit->text(), QStringLiteral("Korvel"));
+    EXPECT_TRUE(d.replyOptions[0]->isChecked());
     fill(d);
-    d.Option1[1]->click();
-    EXPECT_EQ(d.Label5->text(), QStringLiteral("! Телефон для обратной связи"));
-    d.Text5->setText(QStringLiteral("   "));
+    d.replyOptions[1]->click();
+    EXPECT_EQ(d.replyAddressLabel->text(), QStringLiteral("! Телефон для обратной связи"));
+    d.replyAddressEdit->setText(QStringLiteral("   "));
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Необходимо обязательно заполнить поле \"! Телефон для обратной связи\"."));
     d.Ok->click();
-    EXPECT_EQ(d.focusWidget(), d.Text5);
+    EXPECT_EQ(d.focusWidget(), d.replyAddressEdit);
     EXPECT_TRUE(d.isVisible());
 }
 
@@ -167,14 +167,14 @@ TEST_F(SupportLetterDialogTest, BadContactIsRefusedWithTheReason)
     SupportLetterDialog d;
     d.show();
     fill(d);
-    d.Text5->setText(QStringLiteral("мусор;cook@sad17.ru"));
+    d.replyAddressEdit->setText(QStringLiteral("мусор;cook@sad17.ru"));
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Сообщение не отправлено. Введенная электронная почта некорректна. мусор: Слишком короткая!"));
         d.Ok->click();
     }
-    d.Option1[1]->click();
-    d.Text5->setText(QStringLiteral("+7 495 123"));
+    d.replyOptions[1]->click();
+    d.replyAddressEdit->setText(QStringLiteral("+7 495 123"));
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Сообщение не отправлено. Введенный номер телефона некорректен. "));
     d.Ok->click();
@@ -187,34 +187,34 @@ TEST_F(SupportLetterDialogTest, CtrlEnterInTheMessageTextNeverSends)
     d.show();
     d.activateWindow();
     fill(d);
-    d.Text2->setFocus();
-    d.Text2->moveCursor(QTextCursor::End);
-    QTest::keyClick(d.Text2, Qt::Key_Return, Qt::ControlModifier);
+    d.messageEdit->setFocus();
+    d.messageEdit->moveCursor(QTextCursor::End);
+    QTest::keyClick(d.messageEdit, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(d.isVisible());
-    EXPECT_TRUE(d.Text2->toPlainText().endsWith(QLatin1Char('\n')));
+    EXPECT_TRUE(d.messageEdit->toPlainText().endsWith(QLatin1Char('\n')));
     // Enter walks the fields; Enter in the message text goes on to OK.
-    d.Text1->setFocus();
-    QTest::keyClick(d.Text1, Qt::Key_Return);
-    EXPECT_EQ(d.focusWidget(), d.Text4);
-    d.Text2->setFocus();
-    QTest::keyClick(d.Text2, Qt::Key_Return);
+    d.subjectEdit->setFocus();
+    QTest::keyClick(d.subjectEdit, Qt::Key_Return);
+    EXPECT_EQ(d.focusWidget(), d.senderNameEdit);
+    d.messageEdit->setFocus();
+    QTest::keyClick(d.messageEdit, Qt::Key_Return);
     EXPECT_EQ(d.focusWidget(), d.Ok);
     // Ctrl+Enter in any other field runs OK; Esc is Отмена.
-    d.Text4->setFocus();
+    d.senderNameEdit->setFocus();
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Сообщение не отправлено: отправка почты не настроена"));
-        QTest::keyClick(d.Text4, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(d.senderNameEdit, Qt::Key_Return, Qt::ControlModifier);
     }
     // While a letter is being sent (OK and Отмена disabled) neither Esc nor the close box closes it.
     d.Ok->setEnabled(false);
     d.Cancel->setEnabled(false);
-    QTest::keyClick(d.Text4, Qt::Key_Escape);
+    QTest::keyClick(d.senderNameEdit, Qt::Key_Escape);
     d.close();
     EXPECT_TRUE(d.isVisible());
     d.Ok->setEnabled(true);
     d.Cancel->setEnabled(true);
-    QTest::keyClick(d.Text4, Qt::Key_Escape);
+    QTest::keyClick(d.senderNameEdit, Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Rejected);
 }
@@ -251,8 +251,8 @@ TEST_F(SupportLetterDialogTest, LetterIsSentToTheSupportMailbox)
     d.setPicker([&](const QString&) { return picked.fileName(); });
     d.show();
     fill(d);
-    d.Command1[1]->click();
-    EXPECT_EQ(d.Text3[1]->text(), QStringLiteral("скриншот.png"));
+    d.chooseAttachmentButtons[1]->click();
+    EXPECT_EQ(d.attachmentEdits[1]->text(), QStringLiteral("скриншот.png"));
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Сообщение успешно отправлено."));
     d.Ok->click();
@@ -288,7 +288,7 @@ TEST_F(SupportLetterDialogTest, RefusedLetterKeepsTheDialogForAnotherTry)
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(status.texts.last(), QStringLiteral("При отправке сообщения произошла ошибка"));
     EXPECT_TRUE(server.letters().isEmpty());
-    EXPECT_EQ(d.Text2->toPlainText(), QStringLiteral("Не печатается меню-требование.\nПомогите."));
+    EXPECT_EQ(d.messageEdit->toPlainText(), QStringLiteral("Не печатается меню-требование.\nПомогите."));
     // Neither the attempt nor Отмена touches the working database's connection.
     d.Cancel->click();
     EXPECT_EQ(currentDatabase(), working);
@@ -302,10 +302,10 @@ TEST_F(SupportLetterDialogTest, MissingAttachmentIsAskedAboutOnce)
     SupportLetterDialog d;
     d.show();
     fill(d);
-    d.Text3[0]->setText(QStringLiteral("a.txt"));
-    d.Text3[0]->setProperty("Tag", files.file(QStringLiteral("a.txt")));
-    d.Text3[2]->setText(QStringLiteral("b.txt"));
-    d.Text3[2]->setProperty("Tag", files.file(QStringLiteral("b.txt")));
+    d.attachmentEdits[0]->setText(QStringLiteral("a.txt"));
+    d.attachmentEdits[0]->setProperty("Tag", files.file(QStringLiteral("a.txt")));
+    d.attachmentEdits[2]->setText(QStringLiteral("b.txt"));
+    d.attachmentEdits[2]->setProperty("Tag", files.file(QStringLiteral("b.txt")));
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Некоторых приложенных файлов не обнаружено"), MsgAnswer::No);
@@ -325,21 +325,21 @@ TEST_F(SupportLetterDialogTest, ClearingAnAttachmentAsksFirst)
 {
     SupportLetterDialog d;
     d.show();
-    d.Text3[0]->setText(QStringLiteral("a.txt"));
-    d.Text3[0]->setProperty("Tag", QStringLiteral("/tmp/a.txt"));
+    d.attachmentEdits[0]->setText(QStringLiteral("a.txt"));
+    d.attachmentEdits[0]->setProperty("Tag", QStringLiteral("/tmp/a.txt"));
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Очистить поле?"), MsgAnswer::No);
-        d.Command2[0]->click();
+        d.removeAttachmentButtons[0]->click();
         EXPECT_EQ(msgs.requests().front().defaultButton, MsgAnswer::No);
     }
-    EXPECT_EQ(d.Text3[0]->text(), QStringLiteral("a.txt"));
+    EXPECT_EQ(d.attachmentEdits[0]->text(), QStringLiteral("a.txt"));
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Очистить поле?"), MsgAnswer::Yes);
-    d.Command2[0]->click();
-    EXPECT_TRUE(d.Text3[0]->text().isEmpty());
-    EXPECT_TRUE(d.Text3[0]->property("Tag").toString().isEmpty());
-    d.Command2[1]->click();   // an empty row asks nothing
+    d.removeAttachmentButtons[0]->click();
+    EXPECT_TRUE(d.attachmentEdits[0]->text().isEmpty());
+    EXPECT_TRUE(d.attachmentEdits[0]->property("Tag").toString().isEmpty());
+    d.removeAttachmentButtons[1]->click();   // an empty row asks nothing
 }
 
 TEST_F(SupportLetterDialogTest, AMailConfigurationOthersMayReadIsRefusedUntilItIsTheOwnersOnly)

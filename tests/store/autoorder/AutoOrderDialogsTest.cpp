@@ -325,8 +325,8 @@ TEST_F(AutoOrderDialogTest, TheProductsNoStoreHasReceivedAreAllNamedInAChooserTh
         EXPECT_LE(chooser->frameGeometry().width(), screen.width());
         QPlainTextEdit* detail = chooser->findChild<QPlainTextEdit*>(QStringLiteral("chooserDetail"));
         if (!detail) {
-            ADD_FAILURE() << "no list of the products: " << chooser->Frame2->title().toStdString();
-            chooser->bCancel_Click();
+            ADD_FAILURE() << "no list of the products: " << chooser->listFrame->title().toStdString();
+            chooser->cancel();
             return;
         }
         EXPECT_TRUE(detail->isVisible());
@@ -336,11 +336,11 @@ TEST_F(AutoOrderDialogTest, TheProductsNoStoreHasReceivedAreAllNamedInAChooserTh
                 << name.toStdString();
         // Within the dialog, the rest reached by scrolling.
         EXPECT_LE(detail->geometry().right(), chooser->width());
-        EXPECT_LE(detail->geometry().bottom(), chooser->Frame2->geometry().top());
+        EXPECT_LE(detail->geometry().bottom(), chooser->listFrame->geometry().top());
         EXPECT_GT(detail->verticalScrollBar()->maximum(), 0);
-        EXPECT_LE(chooser->bPrint->geometry().bottom(), chooser->height());
-        chooser->Cm1->setCurrentIndex(1);
-        chooser->bPrint_Click();
+        EXPECT_LE(chooser->printButton->geometry().bottom(), chooser->height());
+        chooser->listCombo->setCurrentIndex(1);
+        chooser->confirm();
     });
     const std::optional<long long> chosen = autoOrderDialogs().chooseStoreForNew(products, stores);
     EXPECT_TRUE(seen);

@@ -51,7 +51,7 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
     const QString schrif = Schrif();
     const QString schrif1 = Schrif1();
     const QString schrif2 = Schrif2();
-    const int chOdin = ChOdin();
+    const int chOdin = printsOnePortion();
     const bool categories = data.byCategories();
     auto size = [&](int row, int col) { ws.setFontSize(CellRange::cell(row, col), schrif); };
     auto centre = [&](int row, int col) { ws.setHorizontalAlignment(CellRange::cell(row, col), HAlign::Center); };

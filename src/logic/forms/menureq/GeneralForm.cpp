@@ -359,7 +359,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
         ws.deleteRows(1, used);
     const QString size = Schrif();
     const QString totalSize = Schrif2();
-    const bool perEater = ChOdin() != 0;
+    const bool perEater = printsOnePortion() != 0;
     const PrintDayMenu menu = data.dayMenu();
     const MenuReqPrintDocument& doc = data.document();
     writeHeader(ws, data, menu, printBrut);

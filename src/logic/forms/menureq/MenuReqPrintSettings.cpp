@@ -47,7 +47,7 @@ int SwitchValue(const QString& key)
     return leadingInteger(stored, &v) ? v : 0;
 }
 
-int ChOdin() { return OnePortionSetting(); }
+int printsOnePortion() { return OnePortionSetting(); }
 
 void SaveSwitch(const QString& key, bool on)
 {

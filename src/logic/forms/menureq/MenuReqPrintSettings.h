@@ -30,7 +30,7 @@ int SwitchValue(const QString& key);
 inline bool GroupByDishes() { return SwitchValue(PrintSettingKeys::groupMT) == 1; }
 inline bool SortByCode() { return SwitchValue(PrintSettingKeys::sortShif) == 1; }
 // "ChOdin" (written by the options window): non-zero prints one portion beside all eaters; default 1.
-int ChOdin();
+int printsOnePortion();
 
 void SaveSwitch(const QString& key, bool on);
 void SaveFontSize(const QString& key, const QString& text);

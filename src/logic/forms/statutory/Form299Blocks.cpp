@@ -93,7 +93,7 @@ StatutoryFonts ReadStatutoryFonts()
         if (ok && okBase && points > base)
             *size = f.schrif;
     }
-    f.perPortion = ChOdin() != 0;
+    f.perPortion = printsOnePortion() != 0;
     f.dub = SwitchValue(PrintSettingKeys::dub);
     return f;
 }
