@@ -102,12 +102,12 @@ ProductEditor::ProductEditor(QWidget* parent)
     // the way to them, so cancelling never has to get past a refusal.
     m_cancel->setFocusPolicy(Qt::TabFocus);
     m_help->setFocusPolicy(Qt::TabFocus);
-    connect(m_ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { saveAndClose(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
     ManualHelp::connectButton(m_help, ManualChapters::Reference);
 
     m_loading = false;
-    Form_Activate();
+    takePendingLosses();
     ComboBoxControl* group = m_panel->combo(product_field::Group);
     if (group && group->currentText().isEmpty())
         group->setFocus();
@@ -139,7 +139,7 @@ void ProductEditor::applyLayout()
     }
 }
 
-void ProductEditor::Form_Activate()
+void ProductEditor::takePendingLosses()
 {
     StatusReporter::current().setStatusText(QString());
     QList<double>& pending = nutritionState().lossFieldList;
@@ -165,7 +165,7 @@ void ProductEditor::offerVatRate(int field)
         e->selectAll();
 }
 
-bool ProductEditor::Ok_Click()
+bool ProductEditor::saveAndClose()
 {
     m_state.changed = m_changed;
     ProductFormValues form{m_panel->descriptors(), panelValues(), m_entries, m_composition->texts()};
@@ -196,7 +196,7 @@ bool ProductEditor::closeWindow()
     if (windowTitle().endsWith(QLatin1Char('*'))) {
         const MsgAnswer answer = Messages::askSaveBeforeClosing();
         if (answer == MsgAnswer::Yes)
-            return Ok_Click();
+            return saveAndClose();
         if (answer != MsgAnswer::No)
             return false;
     }
@@ -215,7 +215,7 @@ void ProductEditor::FocusNextField(int index, int area)
         m_composition->focusBox(index + 1);
 }
 
-void ProductEditor::ctrlEnter() { Ok_Click(); }
+void ProductEditor::ctrlEnter() { saveAndClose(); }
 
 void ProductEditor::reject()
 {

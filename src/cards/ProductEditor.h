@@ -17,8 +17,8 @@ public:
     QPushButton* helpButton() const { return m_help; }
 
     // OK: checks and saves; the window closes after a completed save. True when it saved.
-    bool Ok_Click();
-    void Form_Activate();
+    bool saveAndClose();
+    void takePendingLosses();
     // The closing question; true when the window closed.
     bool closeWindow();
 

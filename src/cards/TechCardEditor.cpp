@@ -132,7 +132,7 @@ void TechCardEditor::buildWindow()
             if (auto* tool = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(a)))
                 tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
         const QString key = button.key;
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+        connect(a, &QAction::triggered, this, [this, key] { runToolbarCommand(key); });
     }
     for (QWidget* w : m_toolbar->findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
@@ -144,7 +144,7 @@ void TechCardEditor::buildWindow()
     m_ok = new QPushButton(QStringLiteral("Сохранить карту"), m_okFrame);
     m_ok->setObjectName(QStringLiteral("Ok"));
     m_ok->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { saveAndClose(); });
 
     m_baseFrame = new QWidget(this);
     m_baseWeightLabel = new QLabel(QStringLiteral("Химический состав на:"), m_baseFrame);
@@ -155,7 +155,7 @@ void TechCardEditor::buildWindow()
     m_recalculate->setObjectName(QStringLiteral("cmdCallc"));
     m_recalculate->setAutoDefault(false);
     m_baseWeight->installEventFilter(this);
-    connect(m_recalculate, &QPushButton::clicked, this, [this] { cmdCallc_Click(); });
+    connect(m_recalculate, &QPushButton::clicked, this, [this] { recalculateOnRequest(); });
     connect(m_baseWeight, &QLineEdit::textChanged, this, [this] {
         if (!m_loading && m_baseWeight->text() != m_baseWeight->property("tag").toString())
             MarkChanged();
@@ -217,7 +217,7 @@ void TechCardEditor::buildWindow()
     for (const auto& [caption, key] : items) {
         QAction* a = m_rowMenu->addAction(caption);
         const QString k = key;
-        connect(a, &QAction::triggered, this, [this, k] { Toolbar1_ButtonClick(k); });
+        connect(a, &QAction::triggered, this, [this, k] { runToolbarCommand(k); });
     }
     for (ListViewControl* list : {m_ingredients, m_outputs}) {
         list->setMultiSelect(true);

@@ -39,13 +39,13 @@ public:
     QMenu* rowMenu() const { return m_rowMenu; }
 
     // The save (the button "Сохранить карту"); true when the card was written.
-    bool Ok_Click();
+    bool saveAndClose();
     // What runs each time the window comes to the front again.
-    void Form_Activate();
+    void reloadLists();
     // The toolbar's commands by key ("keyAdd", "keyEdit", "keyCopy", "keyDel", "keyMemo", "keyRevert").
-    void Toolbar1_ButtonClick(const QString& key);
+    void runToolbarCommand(const QString& key);
     // "Пересчитать".
-    void cmdCallc_Click();
+    void recalculateOnRequest();
     // The closing procedure; true when the window closed.
     bool closeWindow();
     // "Вернуть карту": after a question, the card and its rows go back to what was stored when the

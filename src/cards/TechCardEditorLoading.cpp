@@ -55,7 +55,7 @@ void TechCardEditor::loadCard()
     m_loading = false;
 
     fillLists();
-    Form_Activate();
+    reloadLists();
     if (ComboBoxControl* category = m_panel->combo(card_field::Category); category && category->currentText().isEmpty())
         category->setFocus();
     else if (QWidget* number = m_panel->control(card_field::Number))
@@ -164,7 +164,7 @@ void TechCardEditor::showListStatus(ListViewControl* list)
                                                 .arg(list->selectedRows().size()));
 }
 
-void TechCardEditor::Form_Activate()
+void TechCardEditor::reloadLists()
 {
     StatusReporter::current().setStatusText(QString());
     takeRecalculatedComposition();

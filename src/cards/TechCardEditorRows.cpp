@@ -34,7 +34,7 @@ ListViewControl* TechCardEditor::activeList() const
     return m_lastList ? m_lastList : m_ingredients;
 }
 
-void TechCardEditor::Toolbar1_ButtonClick(const QString& key)
+void TechCardEditor::runToolbarCommand(const QString& key)
 {
     WriteLog(QStringLiteral("Кнопка тулбара  (") + windowTitle() + QLatin1Char(')'));
     appState().copyRecord = false;
@@ -132,7 +132,7 @@ void TechCardEditor::openRowDialog(ListViewControl* list)
     m_panel->setText(card_field::Cost, cost.isNull() || !cost.isValid() ? QString() : NumberText(cost.toDouble()));
     s.windowCode = KindTechCard;
     m_rowDialogFromIngredients = list == m_ingredients;
-    Form_Activate();
+    reloadLists();
 }
 
 void TechCardEditor::deleteListRows(ListViewControl* list)
@@ -181,7 +181,7 @@ void TechCardEditor::editTechnology(int field)
         m_panel->setText(field, text);
 }
 
-void TechCardEditor::cmdCallc_Click()
+void TechCardEditor::recalculateOnRequest()
 {
     if (!EnsureCardSaved(false, true))
         return;

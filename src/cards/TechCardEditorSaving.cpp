@@ -59,7 +59,7 @@ void TechCardEditor::focusAfterRefusal(const CardSaveResult& result)
     }
 }
 
-bool TechCardEditor::Ok_Click()
+bool TechCardEditor::saveAndClose()
 {
     m_state.changed = m_changed;
     // A base weight typed but not yet left (Ctrl+Enter in its box) converts the boxes first.
@@ -197,7 +197,7 @@ bool TechCardEditor::EnsureCardSaved(bool forDelete, bool allowUnsaved)
     if (answer != MsgAnswer::Yes)
         return false;
     m_state.osbn = false;
-    Ok_Click();
+    saveAndClose();
     if (!m_state.osbn)
         return false;
     // The save lists the rows anew (for a copy, the listed rows were the copied card's): a deletion is
@@ -245,7 +245,7 @@ bool TechCardEditor::closeWindow()
             stored ? Messages::show(question, MsgIcon::Question, MsgButtons::YesNoCancel) : Messages::askSaveBeforeClosing();
         if (answer == MsgAnswer::Yes) {
             m_state.saveCompleted = false;
-            Ok_Click();
+            saveAndClose();
             if (!m_state.saveCompleted)
                 return false;
             m_changed = false;
@@ -277,7 +277,7 @@ bool TechCardEditor::closeWindow()
 
 void TechCardEditor::ctrlEnter()
 {
-    Ok_Click();
+    saveAndClose();
     closeWindow();
 }
 

@@ -300,7 +300,7 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
         for (const auto& [id, name] : types)
             own.push_back({name + QStringLiteral(", г брутто"), 9});
     }
-    const QList<int> columns = own.empty() ? shownColumns(*window.Спр) : QList<int>();
+    const QList<int> columns = own.empty() ? shownColumns(*window.resultList) : QList<int>();
     const int lastCol = own.empty() ? std::max(1, static_cast<int>(columns.size())) : static_cast<int>(own.size());
     // Column widths as the window gives them: about 110 twips a width unit.
     double total = 0;
@@ -312,9 +312,9 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
     for (int i = 0; i < columns.size(); ++i) {
         // No narrower than the longest word of its caption, set in bold.
         qsizetype word = 0;
-        for (const QString& w : window.Спр->columnCaption(columns[i]).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (const QString& w : window.resultList->columnCaption(columns[i]).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             word = std::max(word, w.size());
-        double width = std::clamp(std::max(window.Спр->columnWidthTwips(columns[i]) / 110.0, 1.15 * static_cast<double>(word) + 1), 6.0, 45.0);
+        double width = std::clamp(std::max(window.resultList->columnWidthTwips(columns[i]) / 110.0, 1.15 * static_cast<double>(word) + 1), 6.0, 45.0);
         // The distribution's shares and their norms, a range with its mark ("30 - 35 (!)") among them, each
         // with room to stand apart from its neighbour.
         if (mode == KindDistributionAnalysis && i > 0)
@@ -341,19 +341,19 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
     ++w.row;
     QStringList lines{QStringLiteral("Тип меню: ") + AnalysisWindow::menuTypeDisplayName(menuType) +
                       (school ? QStringLiteral(" (школьное)") : QStringLiteral(" (дошкольное)"))};
-    const QString range = window.Label1 ? window.Label1->text().trimmed() : QString();
+    const QString range = window.rangeLabel ? window.rangeLabel->text().trimmed() : QString();
     if (!range.isEmpty())
         lines << range;
     lines << QStringLiteral("Типы довольствующихся: ") + eaterTypesOf(menuType);
-    if (window.analysisMode() == KindDistributionAnalysis && window.Cm1 && !window.Cm1->currentText().isEmpty())
-        lines << QStringLiteral("Распределение показателя: ") + window.Cm1->currentText();
+    if (window.analysisMode() == KindDistributionAnalysis && window.selectorCombo && !window.selectorCombo->currentText().isEmpty())
+        lines << QStringLiteral("Распределение показателя: ") + window.selectorCombo->currentText();
     for (const QString& l : lines) {
         w.paragraph(l, lastCol, total * 0.9);
         ++w.row;
     }
     ++w.row;
     if (mode == KindDishRepetitionAnalysis) {
-        writeRepetition(w, book, *window.Спр, own, result);
+        writeRepetition(w, book, *window.resultList, own, result);
         ++w.row;
         w.paragraph(QStringLiteral("Повтор — блюдо подается снова в пределах 3 дней (дни плана-меню считаются по кругу); знаком «(!)» "
                                    "отмечены дни, около которых блюдо повторяется."),
@@ -362,7 +362,7 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
         return result;
     }
     if (mode == KindProductsByDishAnalysis) {
-        writeProductsByDish(w, book, *window.Спр, own, types, result);
+        writeProductsByDish(w, book, *window.resultList, own, types, result);
         ++w.row;
         w.paragraph(QStringLiteral("Количество — масса брутто продукта в порции блюда для типа довольствующихся (во вложенном блюде — по "
                                    "его массе нетто в блюде плана-меню)."),
@@ -371,20 +371,20 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
         return result;
     }
     const bool centredFigures = mode == KindDistributionAnalysis;
-    writeList(w, book, *window.Спр, true, result, centredFigures);
-    if (window.Спр2 && window.Спр2->isVisible() && window.Спр2->rowCount() > 0 && !shownColumns(*window.Спр2).isEmpty()) {
+    writeList(w, book, *window.resultList, true, result, centredFigures);
+    if (window.detailList && window.detailList->isVisible() && window.detailList->rowCount() > 0 && !shownColumns(*window.detailList).isEmpty()) {
         const int between = w.row;
         w.row += 1;
         // The norms' second list is of the one day chosen in the window: it says which, so that it is not
         // read as a second figure of the whole period.
         // Every page the list runs on to opens with that line again, so that a page read alone says so too.
-        if (mode == KindNormsAnalysis && window.Cm1 && !window.Cm1->currentText().trimmed().isEmpty()) {
-            w.paragraph(QStringLiteral("Выполнение норм за один день плана-меню: ") + window.Cm1->currentText().trimmed(), lastCol, total * 0.9);
+        if (mode == KindNormsAnalysis && window.selectorCombo && !window.selectorCombo->currentText().trimmed().isEmpty()) {
+            w.paragraph(QStringLiteral("Выполнение норм за один день плана-меню: ") + window.selectorCombo->currentText().trimmed(), lastCol, total * 0.9);
             sheet.setBold(CellRange::cell(w.row, 1), true);
             w.headRow(w.row);
             ++w.row;
         }
-        writeList(w, book, *window.Спр2, false, result, centredFigures, between);
+        writeList(w, book, *window.detailList, false, result, centredFigures, between);
         w.headRow(0);
     }
     if (result.marked > 0) {

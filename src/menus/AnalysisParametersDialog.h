@@ -18,21 +18,21 @@ public:
     // False when the menu type could not be read (the user has been told); the dialog is then not shown.
     bool loaded() const { return m_loaded; }
 
-    QCheckBox* Check1 = nullptr;
-    ComboBoxControl* Combo1 = nullptr;
-    QLineEdit* Txt = nullptr;
+    QCheckBox* allDaysCheck = nullptr;
+    ComboBoxControl* startDayCombo = nullptr;
+    QLineEdit* dayCountEdit = nullptr;
     QToolButton* up = nullptr;
     QToolButton* down = nullptr;
 
     // The number of days from the chosen start day to the last day (at least 1).
     long long daysFromStart() const { return m_daysFromStart; }
-    void Ok_Click();
+    void saveRange();
     void upClick();
     void downClick();
 
 private:
-    void Check1_Click();
-    void Combo1_Click();
+    void enableRangeControls();
+    void limitCountToStartDay();
     long long typedCount() const;
 
     bool m_loaded = false;

@@ -1,5 +1,6 @@
 #include "menus/AnalysisWindow.h"
 
+#include "data/common/StoredControlNames.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
@@ -57,19 +58,19 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
     m_mode = state.windowCode;
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Спр = new ListViewControl(this);
-    Спр->setObjectName(QStringLiteral("Спр"));
-    Спр2 = new ListViewControl(this);
-    Спр2->setObjectName(QStringLiteral("Спр2"));
-    Рамка4 = new QFrame(this);
-    Cm1 = new ComboBoxControl(Рамка4);
-    Cm1->setObjectName(QStringLiteral("Cm1"));
-    auto* selectorLayout = new QHBoxLayout(Рамка4);
+    resultList = new ListViewControl(this);
+    resultList->setObjectName(StoredControlNames::of(staticMetaObject.className(), "resultList"));
+    detailList = new ListViewControl(this);
+    detailList->setObjectName(StoredControlNames::of(staticMetaObject.className(), "detailList"));
+    selectorFrame = new QFrame(this);
+    selectorCombo = new ComboBoxControl(selectorFrame);
+    selectorCombo->setObjectName(StoredControlNames::of(staticMetaObject.className(), "selectorCombo"));
+    auto* selectorLayout = new QHBoxLayout(selectorFrame);
     selectorLayout->setContentsMargins(0, 0, 0, 0);
-    selectorLayout->addWidget(Cm1);
+    selectorLayout->addWidget(selectorCombo);
     // The distribution says by which rule a meal's share is marked, the rule the plan-menu grid keeps.
     if (m_mode == KindDistributionAnalysis) {
-        auto* rule = new QLabel(MealShareRuleText(), Рамка4);
+        auto* rule = new QLabel(MealShareRuleText(), selectorFrame);
         rule->setObjectName(QStringLiteral("shareRule"));
         rule->setWordWrap(true);
         selectorLayout->addWidget(rule, 1);
@@ -77,30 +78,30 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
         selectorLayout->addStretch();
     }
 
-    auto* frame1 = new QFrame(this);
-    Command1 = new QPushButton(QStringLiteral("Параметры"), frame1);
-    Ok = new QPushButton(QStringLiteral("OK"), frame1);
-    bCancel = new QPushButton(QStringLiteral("Отмена"), frame1);
-    auto* buttons = new QHBoxLayout(frame1);
+    auto* buttonFrame = new QFrame(this);
+    parametersButton = new QPushButton(QStringLiteral("Параметры"), buttonFrame);
+    okButton = new QPushButton(QStringLiteral("OK"), buttonFrame);
+    cancelButton = new QPushButton(QStringLiteral("Отмена"), buttonFrame);
+    auto* buttons = new QHBoxLayout(buttonFrame);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Ok);
-    buttons->addWidget(bCancel);
-    m_frame2 = new QFrame(this);
-    Label1 = new QLabel(m_frame2);
-    auto* labelLayout = new QHBoxLayout(m_frame2);
+    buttons->addWidget(parametersButton);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    m_rangeFrame = new QFrame(this);
+    rangeLabel = new QLabel(m_rangeFrame);
+    auto* labelLayout = new QHBoxLayout(m_rangeFrame);
     labelLayout->setContentsMargins(0, 0, 0, 0);
-    labelLayout->addWidget(Label1);
+    labelLayout->addWidget(rangeLabel);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_frame2, 1);
+    bottom->addWidget(m_rangeFrame, 1);
     bottom->addStretch();
-    bottom->addWidget(frame1);
+    bottom->addWidget(buttonFrame);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     if (m_mode == KindDistributionAnalysis)
-        layout->addWidget(Рамка4);
-    layout->addWidget(Спр, 4);
+        layout->addWidget(selectorFrame);
+    layout->addWidget(resultList, 4);
     outsideReasons = new QPlainTextEdit(this);
     outsideReasons->setObjectName(QStringLiteral("outsideReasons"));
     outsideReasons->setReadOnly(true);
@@ -108,15 +109,15 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
     outsideReasons->setVisible(false);
     layout->addWidget(outsideReasons);
     if (m_mode == KindNormsAnalysis)
-        layout->addWidget(Рамка4);
-    layout->addWidget(Спр2, 6);
+        layout->addWidget(selectorFrame);
+    layout->addWidget(detailList, 6);
     layout->addLayout(bottom);
 
     const bool ranged = m_mode == KindNormsAnalysis || m_mode == KindDistributionAnalysis;
-    Command1->setVisible(ranged);
-    Рамка4->setVisible(ranged);
-    m_frame2->setVisible(ranged);
-    Спр2->setVisible(m_mode != KindProductCalculation);
+    parametersButton->setVisible(ranged);
+    selectorFrame->setVisible(ranged);
+    m_rangeFrame->setVisible(ranged);
+    detailList->setVisible(m_mode != KindProductCalculation);
 
     const QString name = QStringLiteral("\"") + menuTypeDisplayName(state.currentTypeMenuId) + QStringLiteral("\"");
     switch (m_mode) {
@@ -148,10 +149,10 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
         m_fillingCombo = true;
         const QStringList factors{QStringLiteral("Калорийность"), QStringLiteral("Белки"), QStringLiteral("Жиры"), QStringLiteral("Углеводы")};
         for (int i = 0; i < factors.size(); ++i) {
-            Cm1->addItem(factors[i]);
-            Cm1->setItemKey(i, i);
+            selectorCombo->addItem(factors[i]);
+            selectorCombo->setItemKey(i, i);
         }
-        Cm1->setCurrentIndex(0);
+        selectorCombo->setCurrentIndex(0);
         m_fillingCombo = false;
         break;
     }
@@ -179,14 +180,14 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
                                      {QStringLiteral("id"), 0, 0, 1, QStringLiteral("id")}});
         break;
     }
-    setColumns(Спр, m_mainColumns);
-    setColumns(Спр2, m_detailColumns);
+    setColumns(resultList, m_mainColumns);
+    setColumns(detailList, m_detailColumns);
     if (ranged)
         showRangeStatus();
     if (m_mode == KindNormsAnalysis)
         fillDayCombo();
-    Cm1->setToolTip(m_mode == KindNormsAnalysis ? QString() : QStringLiteral("Выберите по какому фактору выполнить расчет"));
-    connect(Cm1, qOverload<int>(&QComboBox::activated), this, [this](int) {
+    selectorCombo->setToolTip(m_mode == KindNormsAnalysis ? QString() : QStringLiteral("Выберите по какому фактору выполнить расчет"));
+    connect(selectorCombo, qOverload<int>(&QComboBox::activated), this, [this](int) {
         if (m_fillingCombo)
             return;
         if (m_mode == KindNormsAnalysis)
@@ -194,17 +195,17 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
         else if (m_mode == KindDistributionAnalysis)
             ref();
     });
-    connect(Command1, &QPushButton::clicked, this, &AnalysisWindow::Command1_Click);
+    connect(parametersButton, &QPushButton::clicked, this, &AnalysisWindow::changeParameters);
 
-    connect(bCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(Ok, &QPushButton::clicked, this, &AnalysisWindow::Ok_Click);
-    connect(Спр, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        Спр_ItemClick(Спр->indexOfTopLevelItem(item) + 1);
-        updateListStatus(Спр);
+    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(okButton, &QPushButton::clicked, this, &AnalysisWindow::finish);
+    connect(resultList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        showRowDetails(resultList->indexOfTopLevelItem(item) + 1);
+        updateListStatus(resultList);
     });
-    connect(Спр, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    connect(resultList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item)
-            updateListStatus(Спр);
+            updateListStatus(resultList);
     });
 
     resize(Twips::toPixelsX(11000), Twips::toPixelsY(8500));
@@ -238,8 +239,8 @@ void AnalysisWindow::applyColumnWidths(ListViewControl* list, const std::vector<
 void AnalysisWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    applyColumnWidths(Спр, m_mainColumns);
-    applyColumnWidths(Спр2, m_detailColumns);
+    applyColumnWidths(resultList, m_mainColumns);
+    applyColumnWidths(detailList, m_detailColumns);
 }
 
 void AnalysisWindow::showEvent(QShowEvent* event)
@@ -254,8 +255,8 @@ void AnalysisWindow::showEvent(QShowEvent* event)
             });
         }
     }
-    applyColumnWidths(Спр, m_mainColumns);
-    applyColumnWidths(Спр2, m_detailColumns);
+    applyColumnWidths(resultList, m_mainColumns);
+    applyColumnWidths(detailList, m_detailColumns);
 }
 
 void AnalysisWindow::paint(ListViewControl* list, const AnalysisRows& rows)
@@ -291,22 +292,22 @@ bool AnalysisWindow::refreshOnActivation()
     if (m_lastActiveTime.isValid() && second == m_lastActiveTime)
         return true;
     if (m_mode == KindNormsAnalysis || m_mode == KindDistributionAnalysis) {
-        Command1->setVisible(true);
+        parametersButton->setVisible(true);
         showRangeStatus();
     }
     const long long typeMenuId = appState().currentTypeMenuId;
     if (m_mode == KindDishRepetitionAnalysis) {
         const AnalysisRows rows = DishRepeatRows(typeMenuId);
-        paint(Спр, rows);
+        paint(resultList, rows);
         if (!rows.empty()) {
-            Спр->setCurrentRow(1);
-            Спр_ItemClick(1);
+            resultList->setCurrentRow(1);
+            showRowDetails(1);
         }
     } else {
         ref();
     }
     if (m_mode == KindProductsByDishAnalysis)
-        Спр->setFocus();
+        resultList->setFocus();
     const QTime after = QTime::currentTime();
     m_lastActiveTime = QTime(after.hour(), after.minute(), after.second());
     return true;
@@ -316,18 +317,18 @@ void AnalysisWindow::showRangeStatus()
 {
     const QString text = AnalysisRangeStatusText();
     if (!text.isNull())
-        Label1->setText(text);
+        rangeLabel->setText(text);
 }
 
 void AnalysisWindow::fillDayCombo()
 {
     m_fillingCombo = true;
-    Cm1->clear();
+    selectorCombo->clear();
     for (const AnalysisDayItem& item : AnalysisDayItems()) {
-        Cm1->addItem(item.text);
-        Cm1->setItemKey(Cm1->count() - 1, static_cast<int>(item.id));
+        selectorCombo->addItem(item.text);
+        selectorCombo->setItemKey(selectorCombo->count() - 1, static_cast<int>(item.id));
     }
-    Cm1->setCurrentIndex(0);
+    selectorCombo->setCurrentIndex(0);
     m_fillingCombo = false;
 }
 
@@ -336,26 +337,26 @@ void AnalysisWindow::refreshDetailList()
     if (m_mode == KindProductsByDishAnalysis) {
         // The chosen product's row is marked; the others lose their mark.
         if (m_selectedProductId > 0) {
-            const int last = Спр->columnCount();
-            for (int r = 1; r <= Спр->rowCount(); ++r) {
-                const bool chosen = QStringLiteral("0%1").arg(Спр->text(r, last)).toLongLong() == m_selectedProductId;
+            const int last = resultList->columnCount();
+            for (int r = 1; r <= resultList->rowCount(); ++r) {
+                const bool chosen = QStringLiteral("0%1").arg(resultList->text(r, last)).toLongLong() == m_selectedProductId;
                 for (int c = 2; c <= last; ++c) {
-                    Спр->setTextColor(r, c, chosen ? QColor(255, 0, 0) : QColor(0, 0, 0));
-                    Спр->setBold(r, c, chosen);
+                    resultList->setTextColor(r, c, chosen ? QColor(255, 0, 0) : QColor(0, 0, 0));
+                    resultList->setBold(r, c, chosen);
                 }
             }
         }
-        paint(Спр2, ProductDishRows(m_selectedProductId, &m_listSql));
+        paint(detailList, ProductDishRows(m_selectedProductId, &m_listSql));
         return;
     }
     if (m_mode != KindNormsAnalysis)
         return;
-    const int index = Cm1->currentIndex();
-    const long long dayId = index >= 0 ? Cm1->itemKey(index) : -1;
-    paint(Спр2, NormsDayRows(appState().currentTypeMenuId, dayId, &m_listSql));
+    const int index = selectorCombo->currentIndex();
+    const long long dayId = index >= 0 ? selectorCombo->itemKey(index) : -1;
+    paint(detailList, NormsDayRows(appState().currentTypeMenuId, dayId, &m_listSql));
 }
 
-void AnalysisWindow::Command1_Click()
+void AnalysisWindow::changeParameters()
 {
     AppState& state = appState();
     state.dialogResult = 0;
@@ -381,37 +382,37 @@ bool AnalysisWindow::ref()
         const long long typeMenuId = appState().currentTypeMenuId;
         AnalysisRows rows = NormsRows(typeMenuId, &m_listSql);
         const QStringList reasons = AttachNormsReasons(rows, PlanMenuNotes(typeMenuId));
-        paint(Спр, rows);
+        paint(resultList, rows);
         showOutsideReasons(reasons);
         refreshDetailList();
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
     }
     if (m_mode == KindDistributionAnalysis) {
-        const int index = Cm1->currentIndex();
+        const int index = selectorCombo->currentIndex();
         const long long typeMenuId = appState().currentTypeMenuId;
-        const int factor = index >= 0 ? Cm1->itemKey(index) : 0;
+        const int factor = index >= 0 ? selectorCombo->itemKey(index) : 0;
         DistributionResult result = DistributionRows(typeMenuId, factor);
         const PlanMenuReasons notes = PlanMenuNotes(typeMenuId);
         const QStringList reasons =
             AttachFigureReasons(result.allDays, typeMenuId, factor, notes) + AttachDistributionReasons(result.allDays, notes);
-        paint(Спр, result.allDays);
+        paint(resultList, result.allDays);
         showOutsideReasons(reasons);
-        paint(Спр2, result.byDay);
+        paint(detailList, result.byDay);
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
     }
     appState().stockShortageFound = false;
     if (m_mode == KindProductCalculation) {
         const ProductCalculationResult result = ProductCalculationRows(m_calcDayMenuId, m_calcDate);
         m_calcDate = result.date;
-        paint(Спр, result.rows);
+        paint(resultList, result.rows);
         appState().stockShortageFound = result.stockShortage;
     }
     if (m_mode == KindProductsByDishAnalysis) {
-        paint(Спр, ProductsByDishRows(appState().currentTypeMenuId));
+        paint(resultList, ProductsByDishRows(appState().currentTypeMenuId));
         m_selectedProductId = 0;
-        if (Спр->rowCount() > 0) {
-            Спр->setCurrentRow(1);
-            m_selectedProductId = QStringLiteral("0%1").arg(Спр->text(1, Спр->columnCount())).toLongLong();
+        if (resultList->rowCount() > 0) {
+            resultList->setCurrentRow(1);
+            m_selectedProductId = QStringLiteral("0%1").arg(resultList->text(1, resultList->columnCount())).toLongLong();
         }
         refreshDetailList();
     }
@@ -433,22 +434,22 @@ void AnalysisWindow::showOutsideReasons(const QStringList& lines)
 void AnalysisWindow::commonEnd()
 {
     // The rows keep the order in which the analysis added them; the first row is selected.
-    if (Спр->rowCount() > 0) {
-        Спр->setCurrentRow(1);
-        Спр->ensureRowVisible(1);
+    if (resultList->rowCount() > 0) {
+        resultList->setCurrentRow(1);
+        resultList->ensureRowVisible(1);
     }
 }
 
-void AnalysisWindow::Спр_ItemClick(int row)
+void AnalysisWindow::showRowDetails(int row)
 {
-    if (row < 1 || row > Спр->rowCount())
+    if (row < 1 || row > resultList->rowCount())
         return;
     if (m_mode == KindDishRepetitionAnalysis) {
-        const QString idText = Спр->text(row, Спр->columnCount());
+        const QString idText = resultList->text(row, resultList->columnCount());
         const long long dishId = QStringLiteral("0%1").arg(idText).toLongLong();
-        paint(Спр2, DishDayRows(appState().currentTypeMenuId, dishId));
+        paint(detailList, DishDayRows(appState().currentTypeMenuId, dishId));
     } else if (m_mode == KindProductsByDishAnalysis) {
-        m_selectedProductId = QStringLiteral("0%1").arg(Спр->text(row, Спр->columnCount())).toLongLong();
+        m_selectedProductId = QStringLiteral("0%1").arg(resultList->text(row, resultList->columnCount())).toLongLong();
         refreshDetailList();
     }
 }
@@ -477,7 +478,7 @@ bool AnalysisWindow::printWindow()
     return print->printAnalysis(*this, school);
 }
 
-void AnalysisWindow::Form_Unload()
+void AnalysisWindow::unload()
 {
     if (m_unloaded)
         return;
@@ -502,18 +503,18 @@ void AnalysisWindow::Form_Unload()
 
 void AnalysisWindow::closeEvent(QCloseEvent* event)
 {
-    Form_Unload();
+    unload();
     QWidget::closeEvent(event);
 }
 
-void AnalysisWindow::Ok_Click()
+void AnalysisWindow::finish()
 {
     if (m_mode != KindProductCalculation) {
         close();
         return;
     }
     AppState& state = appState();
-    if (Спр->rowCount() == 0) {
+    if (resultList->rowCount() == 0) {
         Messages::warning(QStringLiteral("Нет данных для расчета расхода продуктов!"));
         close();
         return;

@@ -38,14 +38,14 @@ public:
     int analysisMode() const { return m_mode; }
     // The SQL text of the list filled last (what a print of the analysis reads).
     const QString& listSql() const { return m_listSql; }
-    ListViewControl* Спр = nullptr;
-    ListViewControl* Спр2 = nullptr;
-    ComboBoxControl* Cm1 = nullptr;
-    QFrame* Рамка4 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Ok = nullptr;
-    QPushButton* bCancel = nullptr;
-    QLabel* Label1 = nullptr;
+    ListViewControl* resultList = nullptr;
+    ListViewControl* detailList = nullptr;
+    ComboBoxControl* selectorCombo = nullptr;
+    QFrame* selectorFrame = nullptr;
+    QPushButton* parametersButton = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLabel* rangeLabel = nullptr;
     // Under the upper list of the norms and the distribution: why a value a shipped menu leaves outside its
     // band stays there, one line each, as the menu's package gave the reasons; hidden when no marked value
     // has one.
@@ -55,9 +55,9 @@ public:
     bool printWindow() override;
     bool refreshOnActivation() override;
     // A click on row `row` (from 1) of the upper list.
-    void Спр_ItemClick(int row);
+    void showRowDetails(int row);
     // OK: closes the window; in the product calculation it first issues the need as an expense.
-    void Ok_Click();
+    void finish();
 
     // The menu type's name as the caption shows it: its name with the season, "*" removed.
     static QString menuTypeDisplayName(long long typeMenuId);
@@ -73,11 +73,11 @@ private:
     static void paint(ListViewControl* list, const AnalysisRows& rows);
     void commonEnd();
     void updateListStatus(ListViewControl* list);
-    void Form_Unload();
+    void unload();
     void showRangeStatus();
     void fillDayCombo();
     void refreshDetailList();
-    void Command1_Click();
+    void changeParameters();
     void showOutsideReasons(const QStringList& lines);
 
     int m_mode = 0;
@@ -91,5 +91,5 @@ private:
     long long m_calcDocumentId = 0;
     long long m_calcDayMenuId = 0;   // the day menu the opener handed over
     QDate m_calcDate;
-    QFrame* m_frame2 = nullptr;
+    QFrame* m_rangeFrame = nullptr;
 };

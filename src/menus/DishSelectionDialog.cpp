@@ -130,7 +130,7 @@ DishSelectionDialog::DishSelectionDialog(QWidget* parent)
     search();
     if (m_chosen->rowCount() > 0)
         m_chosen->setCurrentRow(1);
-    Спр_Click();
+    showChosenOutput();
     m_output->setReadOnly(m_eaterTypeId == 0);
     m_change->setEnabled(m_eaterTypeId != 0);
     resize(820, 620);
@@ -151,7 +151,7 @@ void DishSelectionDialog::reject()
         return QDialog::reject();
     switch (Messages::askSaveBeforeClosing()) {
     case MsgAnswer::Yes:
-        Ok_Click();   // closes once saved; a refusal keeps the dialog open with its message
+        saveDish();   // closes once saved; a refusal keeps the dialog open with its message
         return;
     case MsgAnswer::No:
         QDialog::reject();
@@ -251,22 +251,22 @@ void DishSelectionDialog::buildControls()
     help->setFocusPolicy(Qt::TabFocus);
     layout->addLayout(buttons);
 
-    connect(m_change, &QPushButton::clicked, this, [this] { Cmd_Click(); });
-    connect(choose, &QPushButton::clicked, this, [this] { mnuSelect_Click(); });
-    connect(addCard, &QPushButton::clicked, this, [this] { cmdAddCard_Click(); });
+    connect(m_change, &QPushButton::clicked, this, [this] { applyTypedOutput(); });
+    connect(choose, &QPushButton::clicked, this, [this] { chooseFoundDish(); });
+    connect(addCard, &QPushButton::clicked, this, [this] { addNewCard(); });
     connect(import, &QPushButton::clicked, this, [this] {
         if (ImportTechCardsFromChosenFile())
             search();
     });
-    connect(ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
+    connect(ok, &QPushButton::clicked, this, [this] { saveDish(); });
     // "Отмена" says what it does: the dialog closes and nothing is saved.
     connect(cancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     ManualHelp::connectButton(help, ManualChapters::PlanMenu);
     connect(m_search, &QLineEdit::textChanged, this, [this] { search(); });
     connect(m_byName, &QRadioButton::toggled, this, [this](bool) { search(); });
-    connect(m_chosen, &QTreeWidget::itemClicked, this, [this] { Спр_Click(); });
+    connect(m_chosen, &QTreeWidget::itemClicked, this, [this] { showChosenOutput(); });
     connect(m_found, &QTreeWidget::itemClicked, this, [this] { m_savedRow = m_found->currentRow(); });
-    connect(m_found, &QTreeWidget::itemDoubleClicked, this, [this] { mnuSelect_Click(); });
+    connect(m_found, &QTreeWidget::itemDoubleClicked, this, [this] { chooseFoundDish(); });
     connect(m_found, &ListViewControl::columnClicked, this, [this](int column) {
         if (column < 2)
             return;
@@ -283,7 +283,7 @@ void DishSelectionDialog::buildControls()
         QAction* select = menu.addAction(QStringLiteral("Выбрать блюдо"));
         select->setObjectName(QStringLiteral("mnuSelect"));
         if (menu.exec(m_found->viewport()->mapToGlobal(pos)) == select)
-            mnuSelect_Click();
+            chooseFoundDish();
     });
 }
 
@@ -344,14 +344,14 @@ long long DishSelectionDialog::chosenCardId() const
     return m_chosen->text(row, kCardColumn).trimmed().toLongLong();
 }
 
-void DishSelectionDialog::Спр_Click()
+void DishSelectionDialog::showChosenOutput()
 {
     const int row = m_chosen->currentRow();
     if (row >= 1)
         m_output->setText(m_chosen->text(row, kOutputColumn));
 }
 
-void DishSelectionDialog::mnuSelect_Click()
+void DishSelectionDialog::chooseFoundDish()
 {
     const int row = m_found->currentRow();
     if (row < 1)
@@ -370,7 +370,7 @@ void DishSelectionDialog::mnuSelect_Click()
         m_found->setBold(row, k, true);
 }
 
-void DishSelectionDialog::Cmd_Click()
+void DishSelectionDialog::applyTypedOutput()
 {
     if (m_eaterTypeId == 0 || m_chosen->rowCount() == 0)
         return;
@@ -382,7 +382,7 @@ void DishSelectionDialog::Cmd_Click()
         m_chosen->setCurrentRow(1);
 }
 
-bool DishSelectionDialog::Text1_LostFocus()
+bool DishSelectionDialog::checkTypedOutput()
 {
     if (m_eaterTypeId == 0)
         return true;
@@ -405,7 +405,7 @@ bool DishSelectionDialog::Text1_LostFocus()
     return true;
 }
 
-void DishSelectionDialog::cmdAddCard_Click()
+void DishSelectionDialog::addNewCard()
 {
     if (!EnsureReferencesFilled(KindTechCards))
         return;
@@ -429,7 +429,7 @@ void DishSelectionDialog::cmdAddCard_Click()
     search();
 }
 
-void DishSelectionDialog::Ok_Click()
+void DishSelectionDialog::saveDish()
 {
     AppState& s = appState();
     const long long card = chosenCardId();
@@ -498,17 +498,17 @@ bool DishSelectionDialog::eventFilter(QObject* watched, QEvent* event)
         fitColumns(*static_cast<ListViewControl*>(watched));
     if (event->type() == QEvent::FocusOut && watched == m_output && isVisible()
         && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
-        Text1_LostFocus();
+        checkTypedOutput();
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && (key->modifiers() & Qt::ControlModifier)) {
-            Ok_Click();
+            saveDish();
             return true;
         }
         if (enter && key->modifiers() == Qt::NoModifier) {
             if (watched == m_found) {
-                mnuSelect_Click();
+                chooseFoundDish();
                 return true;
             }
             if (watched == m_search) {
@@ -524,8 +524,8 @@ bool DishSelectionDialog::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             if (watched == m_output) {
-                if (Text1_LostFocus())
-                    Cmd_Click();
+                if (checkTypedOutput())
+                    applyTypedOutput();
                 return true;
             }
         }
@@ -537,7 +537,7 @@ void DishSelectionDialog::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & Qt::ControlModifier)) {
-        Ok_Click();
+        saveDish();
         return;
     }
     if (enter && event->modifiers() == Qt::NoModifier) {

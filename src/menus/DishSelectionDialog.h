@@ -20,11 +20,11 @@ class DishSelectionDialog : public QDialog {
 public:
     explicit DishSelectionDialog(QWidget* parent = nullptr);
 
-    void Cmd_Click();       // "Изменить": the chosen dish with the typed output
-    void mnuSelect_Click(); // "Выбрать": the selected found dish becomes the chosen one
-    bool Text1_LostFocus(); // checks the typed output; false when it was refused
-    void Ok_Click();
-    void cmdAddCard_Click();
+    void applyTypedOutput();       // "Изменить": the chosen dish with the typed output
+    void chooseFoundDish(); // "Выбрать": the selected found dish becomes the chosen one
+    bool checkTypedOutput(); // checks the typed output; false when it was refused
+    void saveDish();
+    void addNewCard();
     void search();
 
     ComboBoxControl* dayCombo() const { return m_day; }
@@ -48,7 +48,7 @@ protected:
 private:
     void buildControls();
     void FillDishList(ListViewControl& lv, const DishQueryRequest& request, long long outputOverride);
-    void Спр_Click();
+    void showChosenOutput();
     long long chosenCardId() const;
     // What a save would write: the dish, its output as chosen (a typed output counts once "Изменить"
     // has taken it), the day and the meal.

@@ -102,7 +102,7 @@ void MenuReqWindow::load()
     m_listFilling = true;
 
     const QString allDishes = GetSetting(kUser, QStringLiteral("bludo_prod"), QString());
-    m_check1->setChecked(allDishes == QStringLiteral("1") || allDishes.isEmpty());
+    m_allDishesCheck->setChecked(allDishes == QStringLiteral("1") || allDishes.isEmpty());
 
     const QString title = kindWindowTitle(app.openerWindowCode);
     const QString numberDate = DbLookupValue(QStringLiteral("select (\" № \" & nom & \" от \" & ddate) as d from day_menu where id=?;"),
@@ -116,37 +116,37 @@ void MenuReqWindow::load()
         m_change.mark();
     updateCaption();
 
-    FillList(*m_cm1, ListMenuRequirementEaterTypes, false, 0, true, static_cast<int>(m_workId));
+    FillList(*m_eaterChoice, ListMenuRequirementEaterTypes, false, 0, true, static_cast<int>(m_workId));
     chooseEaterChoice(0);
     FillList(*m_cmPar, ListWeightBasis);
     chooseDisplayMode(GetSetting(kUser, QStringLiteral("ParamMT_BN"), QStringLiteral("0")).toInt());
-    FillList(*m_cm2, ListShortageFilter);
+    FillList(*m_shortageCombo, ListShortageFilter);
     chooseShortageFilter(0);
     app.fillListAllStores = true;
-    FillList(*m_cmdS, ListStores);
+    FillList(*m_storeChoice, ListStores);
     app.fillListAllStores = false;
-    m_cmdS->setCurrentIndex(-1);
+    m_storeChoice->setCurrentIndex(-1);
     if (!storeAccounting()) {
-        m_cmdS->hide();
-        m_cm2->hide();
+        m_storeChoice->hide();
+        m_shortageCombo->hide();
     } else {
-        m_cmdS->show();
-        m_cm2->show();
+        m_storeChoice->show();
+        m_shortageCombo->show();
         const long long store = lookupId(QStringLiteral("select * from menutm1 where idm1=?;"), QStringLiteral("IDSkl"), {m_workId});
-        chooseStore(store == 0 ? 0 : m_cmdS->findKey(static_cast<int>(store)));
+        chooseStore(store == 0 ? 0 : m_storeChoice->findKey(static_cast<int>(store)));
     }
-    if (m_cmdS->currentIndex() < 0)
+    if (m_storeChoice->currentIndex() < 0)
         chooseStore(0);
-    app.currentStoreId = m_cmdS->selectedKey(0);
-    m_shortageFilter = m_cm2->selectedKey(0);
+    app.currentStoreId = m_storeChoice->selectedKey(0);
+    m_shortageFilter = m_shortageCombo->selectedKey(0);
     m_listFilling = false;
     ref();
 }
 
 void MenuReqWindow::chooseEaterChoice(int index)
 {
-    m_cm1->setCurrentIndex(index);
-    Cm1_Click();
+    m_eaterChoice->setCurrentIndex(index);
+    showChosenEaters();
 }
 
 void MenuReqWindow::chooseDisplayMode(int index)
@@ -157,21 +157,21 @@ void MenuReqWindow::chooseDisplayMode(int index)
 
 void MenuReqWindow::chooseShortageFilter(int index)
 {
-    m_cm2->setCurrentIndex(index);
-    Cm2_Click();
+    m_shortageCombo->setCurrentIndex(index);
+    refillShortageList();
 }
 
 void MenuReqWindow::chooseStore(int index)
 {
-    m_cmdS->setCurrentIndex(index);
+    m_storeChoice->setCurrentIndex(index);
     if (index >= 0)
-        CmdS_Click();
+        switchStore();
 }
 
 void MenuReqWindow::setShowAllDishes(bool on)
 {
-    m_check1->setChecked(on);
-    Check1_Click();
+    m_allDishesCheck->setChecked(on);
+    rememberAllDishes();
 }
 
 // ---- activation and balances ------------------------------------------------------------------------
@@ -203,7 +203,7 @@ bool MenuReqWindow::refreshOnActivation()
     m_change.takeLineChange(appState().menuReqModified);
     updateCaption();
     refreshBalances();
-    Cm2_Click();
+    refillShortageList();
     m_activating = false;
     return true;
 }
@@ -231,7 +231,7 @@ void MenuReqWindow::refreshBalances()
     db::Database* database = currentDatabase();
     if (!database)
         return;
-    app.currentStoreId = m_cmdS->selectedKey(0);
+    app.currentStoreId = m_storeChoice->selectedKey(0);
     const QDate date = DbLookupValue(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("ddate"), {m_dayMenuId})
                            .toDateTime()
                            .date();
@@ -242,25 +242,25 @@ void MenuReqWindow::refreshBalances()
     }
 }
 
-void MenuReqWindow::CmdS_Click()
+void MenuReqWindow::switchStore()
 {
-    appState().currentStoreId = m_cmdS->selectedKey(0);
+    appState().currentStoreId = m_storeChoice->selectedKey(0);
     if (m_activating)
         return;
     m_activating = true;
     refreshBalances();
-    Cm2_Click();
+    refillShortageList();
     m_activating = false;
 }
 
 void MenuReqWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded)
-        Form_Unload();
+        unload();
     event->accept();
 }
 
-void MenuReqWindow::Form_Unload()
+void MenuReqWindow::unload()
 {
     m_unloaded = true;
     AppState& app = appState();

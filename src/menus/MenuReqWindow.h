@@ -55,13 +55,13 @@ public:
     bool refreshOnActivation() override;
     bool runToolbarCommand(const QString& key) override;
     bool printWindow() override;
-    void Cm1_Click();
-    void Cm2_Click();
-    void Command1_Click();
-    void клик1(bool skladObnv = false);
-    void HF1_DblClick();
-    void Command2_Click();
-    void List1_Click();
+    void showChosenEaters();
+    void refillShortageList();
+    void saveAndClose();
+    void showCellPanel(bool skladObnv = false);
+    void openLineDialog();
+    void replaceProduct();
+    void followListProduct();
     // Chooses an item of a selector from code; its click action runs as a user's choice does.
     void chooseEaterChoice(int index);
     void chooseDisplayMode(int index);
@@ -72,7 +72,7 @@ public:
     // day menu's status follows only without store accounting. No control of the window runs it.
     void SaveWithShownTotal();
     // Runs one print menu item.
-    void Toolbar1_ButtonMenuClick(const QString& key);
+    void runToolbarMenuCommand(const QString& key);
     // "Нехватка продуктов": the products whose need goes beyond what the store can issue at the day
     // menu's date, with need, balance and shortage, as a table the user can copy or print.
     ShortageReport shortageReport();
@@ -86,17 +86,17 @@ public:
     const MenuReqPanelTexts& panel() const { return m_panel; }
     const MenuReqChangeState& changeState() const { return m_change; }
     QString baseCaption() const { return m_baseCaption; }
-    QTableWidget* grid() const { return m_hf1; }
+    QTableWidget* grid() const { return m_gridTable; }
     ListViewControl* productList() const { return m_list; }
-    ComboBoxControl* eaterChoice() const { return m_cm1; }
+    ComboBoxControl* eaterChoice() const { return m_eaterChoice; }
     ComboBoxControl* displayMode() const { return m_cmPar; }
-    ComboBoxControl* shortageFilter() const { return m_cm2; }
-    ComboBoxControl* storeChoice() const { return m_cmdS; }
-    QCheckBox* allDishes() const { return m_check1; }
+    ComboBoxControl* shortageFilter() const { return m_shortageCombo; }
+    ComboBoxControl* storeChoice() const { return m_storeChoice; }
+    QCheckBox* allDishes() const { return m_allDishesCheck; }
     QLineEdit* totalText() const { return m_summText; }
     QLabel* totalCaption() const { return m_sumLabel; }
-    QPushButton* replaceButton() const { return m_command2; }
-    QPushButton* saveAndCloseButton() const { return m_command1; }
+    QPushButton* replaceButton() const { return m_replaceButton; }
+    QPushButton* saveAndCloseButton() const { return m_saveAndCloseButton; }
     QMenu* printMenu() const { return m_printMenu; }
     QToolBar* toolbar() const { return m_toolbar; }
     double extraColumnWidth() const { return m_extraColumnWidth; }
@@ -121,14 +121,14 @@ private:
     void fillGrid();
     void paintGrid();
     void applyPanel(const MenuReqPanelTexts& texts);
-    void Form_Resize();
+    void arrangeControls();
     void refreshBalances();
-    void CmdS_Click();
-    void Check1_Click();
-    void List1_KeyDown(int key);
+    void switchStore();
+    void rememberAllDishes();
+    void stepListProduct(int key);
     long long selectedListProductId() const;
     QString selectedListProductName() const;
-    void Form_Unload();
+    void unload();
     // The total the window shows, as a number.
     double shownTotal() const;
     // The save with a status and the day-menu flag; false when it failed (the user has been told).
@@ -148,18 +148,18 @@ private:
     // The expense of the day's approved menu-requirement when it stands approved, else -1.
     long long approvedExpenseId() const;
 
-    ComboBoxControl* m_cm1 = nullptr;
+    ComboBoxControl* m_eaterChoice = nullptr;
     ComboBoxControl* m_cmPar = nullptr;
-    ComboBoxControl* m_cm2 = nullptr;
-    ComboBoxControl* m_cmdS = nullptr;
+    ComboBoxControl* m_shortageCombo = nullptr;
+    ComboBoxControl* m_storeChoice = nullptr;
     QLabel* m_sumLabel = nullptr;
     QLineEdit* m_summText = nullptr;
-    QPushButton* m_command1 = nullptr;
-    QPushButton* m_command2 = nullptr;
+    QPushButton* m_saveAndCloseButton = nullptr;
+    QPushButton* m_replaceButton = nullptr;
     ListViewControl* m_list = nullptr;
-    QCheckBox* m_check1 = nullptr;
-    QTableWidget* m_hf1 = nullptr;
-    QGroupBox* m_frame1 = nullptr;
+    QCheckBox* m_allDishesCheck = nullptr;
+    QTableWidget* m_gridTable = nullptr;
+    QGroupBox* m_infoPanel = nullptr;
     QToolBar* m_frameBar = nullptr;
     QWidget* m_body = nullptr;
     QToolBar* m_toolbar = nullptr;

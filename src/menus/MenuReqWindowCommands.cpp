@@ -46,11 +46,11 @@ using namespace menureqwindow;
 
 // ---- line dialogs ----------------------------------------------------------------------------------
 
-void MenuReqWindow::HF1_DblClick()
+void MenuReqWindow::openLineDialog()
 {
     AppState& app = appState();
     MenuReqProgramState& shared = menuReqProgramState();
-    const int row = m_hf1->currentRow(), col = m_hf1->currentColumn();
+    const int row = m_gridTable->currentRow(), col = m_gridTable->currentColumn();
     const int n = m_grid.rows, m = m_grid.columns;
     bool opened = false;
     app.lineProductId = 0;
@@ -66,7 +66,7 @@ void MenuReqWindow::HF1_DblClick()
             ShowRecordDialog(this);
         opened = true;
     };
-    const long long choiceKey = m_cm1->selectedKey(-1);
+    const long long choiceKey = m_eaterChoice->selectedKey(-1);
     // A dish header opens the dish line of one chosen eater type; under all eaters or by eater types
     // there is no single eater type to open.
     if (row == 2 && col != 0 && col != m - 1 && choiceKey > 0) {
@@ -79,9 +79,9 @@ void MenuReqWindow::HF1_DblClick()
         open(KindMenuRequirementDishes);
     } else if (row > 2 && row < n - 2 && col != 0 && col != m - 1 && !m_grid.text(row, col).isEmpty()) {
         app.lineTypeEatingId = 0;
-        if (m_cm1->currentText() != kAllEatersText && m_cm1->currentText() != kByEaterTypesText)
+        if (m_eaterChoice->currentText() != kAllEatersText && m_eaterChoice->currentText() != kByEaterTypesText)
             app.lineTypeEatingId = choiceKey;
-        else if (m_cm1->currentText() == kByEaterTypesText)
+        else if (m_eaterChoice->currentText() == kByEaterTypesText)
             app.lineTypeEatingId = m_grid.rowTypeEatingIds[row];
         app.lineCardId = m_grid.cardAt(col);
         app.lineEatingId = mealOf(col);
@@ -92,12 +92,12 @@ void MenuReqWindow::HF1_DblClick()
     updateCaption();
     shared.pendingProductId = app.lineProductId;
     if (opened) {
-        Cm2_Click();
+        refillShortageList();
         ref();
     }
 }
 
-void MenuReqWindow::Command2_Click()
+void MenuReqWindow::replaceProduct()
 {
     AppState& app = appState();
     MenuReqProgramState& shared = menuReqProgramState();
@@ -109,8 +109,8 @@ void MenuReqWindow::Command2_Click()
         line.mealId = lookupId(QStringLiteral("select * from type_meal where tname=?;"), QStringLiteral("id"), {m_panel.group});
     else
         line.mealId = lookupId(QStringLiteral("select * from eating where ename=?;"), QStringLiteral("id"), {m_panel.group});
-    line.cardId = m_grid.cardAt(m_hf1->currentColumn());
-    line.eaterTypeId = m_cm1->currentIndex() == 1 ? m_grid.rowTypeEatingIds[std::max(0, m_hf1->currentRow())]
+    line.cardId = m_grid.cardAt(m_gridTable->currentColumn());
+    line.eaterTypeId = m_eaterChoice->currentIndex() == 1 ? m_grid.rowTypeEatingIds[std::max(0, m_gridTable->currentRow())]
                                                   : lookupId(QStringLiteral("select * from type_eating where shname=?;"),
                                                              QStringLiteral("id"), {m_panel.eaterType});
     line.eaterCount = static_cast<long long>(db::JetFunctions::leadingNumber(m_panel.eaters));
@@ -142,7 +142,7 @@ void MenuReqWindow::Command2_Click()
         if (shared.pendingProductId != 0)
             m_listSelectedProductId = shared.pendingProductId;
     }
-    Cm2_Click();
+    refillShortageList();
 }
 
 // ---- commands ----------------------------------------------------------------------------------------
@@ -312,7 +312,7 @@ void MenuReqWindow::recompute()
         return;
     }
     m_change.setUnsaved(true);
-    Cm2_Click();
+    refillShortageList();
     m_change.mark();
     updateCaption();
 }
@@ -389,7 +389,7 @@ bool MenuReqWindow::printWindow()
     return true;
 }
 
-void MenuReqWindow::Toolbar1_ButtonMenuClick(const QString& key)
+void MenuReqWindow::runToolbarMenuCommand(const QString& key)
 {
     for (const MenuReqPrintItem& item : MenuReqPrintItems()) {
         if (item.key == key) {
@@ -401,7 +401,7 @@ void MenuReqWindow::Toolbar1_ButtonMenuClick(const QString& key)
     }
 }
 
-void MenuReqWindow::Command1_Click()
+void MenuReqWindow::saveAndClose()
 {
     m_change.setUnsaved(false);
     m_savingAndClosing = true;

@@ -85,7 +85,7 @@ void MenuReqWindow::buildControls()
         a->setVisible(item.shownAtLoad);
         a->setEnabled(MenuReqPrintItemEnabled(item));
         const QString key = item.key;
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
+        connect(a, &QAction::triggered, this, [this, key] { runToolbarMenuCommand(key); });
     }
     m_den->setMenu(m_printMenu);
     m_den->setEnabled(static_cast<bool>(menuReqPrintEntries().bPrint));
@@ -101,9 +101,9 @@ void MenuReqWindow::buildControls()
     m_frameBar = new QToolBar(this);
     auto* frame = new QWidget(m_frameBar);
     frame->setObjectName(QStringLiteral("Рамка4"));
-    m_cm1 = new ComboBoxControl(frame);
-    m_cm1->setMinimumWidth(Twips::toPixelsX(2535));
-    m_cm1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_eaterChoice = new ComboBoxControl(frame);
+    m_eaterChoice->setMinimumWidth(Twips::toPixelsX(2535));
+    m_eaterChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_cmPar = new ComboBoxControl(frame);
     m_cmPar->setMinimumWidth(Twips::toPixelsX(2535));
     m_cmPar->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -111,15 +111,15 @@ void MenuReqWindow::buildControls()
     m_sumLabel = new QLabel(QStringLiteral("Сумма:"), frame);
     m_summText = new QLineEdit(QStringLiteral("0"), frame);
     m_summText->setFixedWidth(Twips::toPixelsX(1260));
-    m_command1 = new QPushButton(QStringLiteral("Сохранить и закрыть"), frame);
+    m_saveAndCloseButton = new QPushButton(QStringLiteral("Сохранить и закрыть"), frame);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_cm1);
+    row->addWidget(m_eaterChoice);
     row->addWidget(m_cmPar);
     row->addSpacing(Twips::toPixelsX(120));
     row->addWidget(m_sumLabel);
     row->addWidget(m_summText);
-    row->addWidget(m_command1);
+    row->addWidget(m_saveAndCloseButton);
     m_frameBar->addWidget(frame);
     const int barsWidth = std::max(m_toolbar->sizeHint().width(), m_frameBar->sizeHint().width());
     new ArrangedLayout(this, size.expandedTo(QSize(barsWidth, 0)), QSize(std::max(Twips::toPixelsX(9000), barsWidth), Twips::toPixelsY(4500)));
@@ -128,61 +128,61 @@ void MenuReqWindow::buildControls()
     // The lists, the grid and the panel stand in a body under the two toolbar rows; their places are
     // reckoned as under one row of the design's height.
     m_body = new QWidget(this);
-    m_cmdS = new ComboBoxControl(m_body);
-    m_cmdS->setToolTip(QStringLiteral("Выберите тип групп"));
-    m_cm2 = new ComboBoxControl(m_body);
-    m_cm2->setToolTip(QStringLiteral("Выберите тип групп"));
+    m_storeChoice = new ComboBoxControl(m_body);
+    m_storeChoice->setToolTip(QStringLiteral("Выберите тип групп"));
+    m_shortageCombo = new ComboBoxControl(m_body);
+    m_shortageCombo->setToolTip(QStringLiteral("Выберите тип групп"));
     m_list = new ListViewControl(m_body);
     m_list->setHeaderHidden(true);
-    m_check1 = new QCheckBox(QStringLiteral("Показать все блюда"), m_body);
-    m_check1->setToolTip(QStringLiteral("Показывать все блюда, либо только блюда с выбранным продуктом"));
-    m_hf1 = new QTableWidget(m_body);
-    m_hf1->horizontalHeader()->hide();
-    m_hf1->verticalHeader()->hide();
-    m_hf1->verticalHeader()->setMinimumSectionSize(0);
-    m_hf1->horizontalHeader()->setMinimumSectionSize(0);
-    m_hf1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_hf1->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_hf1->setWordWrap(true);
+    m_allDishesCheck = new QCheckBox(QStringLiteral("Показать все блюда"), m_body);
+    m_allDishesCheck->setToolTip(QStringLiteral("Показывать все блюда, либо только блюда с выбранным продуктом"));
+    m_gridTable = new QTableWidget(m_body);
+    m_gridTable->horizontalHeader()->hide();
+    m_gridTable->verticalHeader()->hide();
+    m_gridTable->verticalHeader()->setMinimumSectionSize(0);
+    m_gridTable->horizontalHeader()->setMinimumSectionSize(0);
+    m_gridTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_gridTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_gridTable->setWordWrap(true);
     // Tab goes on to the next control of the window, as everywhere else; the arrows move between cells.
-    m_hf1->setTabKeyNavigation(false);
+    m_gridTable->setTabKeyNavigation(false);
 
-    m_frame1 = new QGroupBox(QStringLiteral("Информационная панель:"), m_body);
+    m_infoPanel = new QGroupBox(QStringLiteral("Информационная панель:"), m_body);
     const char* captions[8] = {"Продукт: ", "Прием пищи:", "Блюдо:", "Выход блюда:", "Тип довольствующихся:",
                                "Количество довольствующихся:", "Остаток на складе:", "Необходимое количество:"};
     const char* starts[8] = {"-", "-", "-", "-", "-", "-", "0", "0"};
     // Captions and values in a grid the panel's height follows, "Заменить" beside the product's lines.
-    auto* panelGrid = new QGridLayout(m_frame1);
+    auto* panelGrid = new QGridLayout(m_infoPanel);
     panelGrid->setVerticalSpacing(1);
     for (int i = 0; i < 8; ++i) {
-        auto* caption = new QLabel(QString::fromUtf8(captions[i]), m_frame1);
+        auto* caption = new QLabel(QString::fromUtf8(captions[i]), m_infoPanel);
         if (i == 1)
             m_groupCaption = caption;
-        m_values[i] = new QLabel(QString::fromUtf8(starts[i]), m_frame1);
+        m_values[i] = new QLabel(QString::fromUtf8(starts[i]), m_infoPanel);
         panelGrid->addWidget(caption, i, 0);
         panelGrid->addWidget(m_values[i], i, 1);
     }
     panelGrid->setColumnStretch(1, 1);
-    m_command2 = new QPushButton(QStringLiteral("Заменить"), m_frame1);
-    panelGrid->addWidget(m_command2, 5, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+    m_replaceButton = new QPushButton(QStringLiteral("Заменить"), m_infoPanel);
+    panelGrid->addWidget(m_replaceButton, 5, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
 
-    connect(m_cm1, qOverload<int>(&QComboBox::activated), this, [this] { Cm1_Click(); });
+    connect(m_eaterChoice, qOverload<int>(&QComboBox::activated), this, [this] { showChosenEaters(); });
     connect(m_cmPar, qOverload<int>(&QComboBox::activated), this, [this] { ref(); });
-    connect(m_cm2, qOverload<int>(&QComboBox::activated), this, [this] { Cm2_Click(); });
-    connect(m_cmdS, qOverload<int>(&QComboBox::activated), this, [this] { CmdS_Click(); });
-    connect(m_check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
-    connect(m_command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(m_command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(m_hf1, &QTableWidget::cellClicked, this, [this] { клик1(false); });
-    connect(m_hf1, &QTableWidget::cellDoubleClicked, this, [this] { HF1_DblClick(); });
-    connect(m_list, &QTreeWidget::itemClicked, this, [this] { List1_Click(); });
-    m_hf1->installEventFilter(this);
+    connect(m_shortageCombo, qOverload<int>(&QComboBox::activated), this, [this] { refillShortageList(); });
+    connect(m_storeChoice, qOverload<int>(&QComboBox::activated), this, [this] { switchStore(); });
+    connect(m_allDishesCheck, &QCheckBox::clicked, this, [this] { rememberAllDishes(); });
+    connect(m_saveAndCloseButton, &QPushButton::clicked, this, [this] { saveAndClose(); });
+    connect(m_replaceButton, &QPushButton::clicked, this, [this] { replaceProduct(); });
+    connect(m_gridTable, &QTableWidget::cellClicked, this, [this] { showCellPanel(false); });
+    connect(m_gridTable, &QTableWidget::cellDoubleClicked, this, [this] { openLineDialog(); });
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { followListProduct(); });
+    m_gridTable->installEventFilter(this);
     m_list->installEventFilter(this);
-    m_cm1->installEventFilter(this);
-    m_cm2->installEventFilter(this);
+    m_eaterChoice->installEventFilter(this);
+    m_shortageCombo->installEventFilter(this);
     // The keys of the other editors: Ctrl+Enter is "Сохранить и закрыть" wherever the focus stands, Esc
     // closes the window (which asks first when closing could lose a change or leave the copy unapproved).
-    InstallSaveKeys(this, [this] { Command1_Click(); });
+    InstallSaveKeys(this, [this] { saveAndClose(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -197,20 +197,20 @@ bool MenuReqWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (watched == m_hf1) {
+        if (watched == m_gridTable) {
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                HF1_DblClick();
+                openLineDialog();
                 return true;
             }
             if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)
-                клик1(false);
+                showCellPanel(false);
         } else if (watched == m_list) {
-            List1_KeyDown(key);
-        } else if (watched == m_cm2 && (key == Qt::Key_Return || key == Qt::Key_Enter)
+            stepListProduct(key);
+        } else if (watched == m_shortageCombo && (key == Qt::Key_Return || key == Qt::Key_Enter)
                    && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
             m_list->setFocus();
         }
-    } else if (event->type() == QEvent::KeyRelease && watched == m_cm1) {
+    } else if (event->type() == QEvent::KeyRelease && watched == m_eaterChoice) {
         ref();
     }
     return QWidget::eventFilter(watched, event);
@@ -221,14 +221,14 @@ bool MenuReqWindow::eventFilter(QObject* watched, QEvent* event)
 void MenuReqWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    Form_Resize();
+    arrangeControls();
 }
 
-void MenuReqWindow::Form_Resize()
+void MenuReqWindow::arrangeControls()
 {
     if (!m_toolbar || !m_list)
         return;
-    if (m_list->isVisible() || m_cm1->currentIndex() > 0) {
+    if (m_list->isVisible() || m_eaterChoice->currentIndex() > 0) {
         // The widths that the extra column width gives to the list and the selectors.
         m_places.list.setWidth(static_cast<int>(1665 + m_extraColumnWidth));
         m_places.shortage.setWidth(static_cast<int>(1920 + m_extraColumnWidth));
@@ -241,7 +241,7 @@ void MenuReqWindow::Form_Resize()
     m_body->setGeometry(0, offset, width(), std::max(0, height() - offset));
     m_body->lower();
     // The panel is as tall as its lines at the user's font.
-    m_places.panel.setHeight(std::max(m_places.panel.height(), Twips::fromPixelsY(m_frame1->sizeHint().height())));
+    m_places.panel.setHeight(std::max(m_places.panel.height(), Twips::fromPixelsY(m_infoPanel->sizeHint().height())));
     MenuReqResizeInput in;
     in.innerWidth = Twips::fromPixelsX(width());
     in.innerHeight = Twips::fromPixelsY(m_body->height());
@@ -249,17 +249,17 @@ void MenuReqWindow::Form_Resize()
     in.outerWidth = Twips::fromPixelsX(outer->width());
     in.toolbarHeight = 360;
     in.storeAccounting = storeAccounting();
-    in.listVisible = m_cm1->currentIndex() > 0;
+    in.listVisible = m_eaterChoice->currentIndex() > 0;
     const MenuReqResizeResult r = ResizeMenuReqWindow(m_places, in);
     m_places = r.places;
     m_extraColumnWidth = r.extraColumnWidth;
     m_toolbar->setGeometry(0, 0, width(), commandsHeight);
     m_frameBar->setGeometry(0, commandsHeight, width(), frameHeight);
     setGeometryTwips(m_list, m_places.list);
-    setGeometryTwips(m_cm2, m_places.shortage);
-    setGeometryTwips(m_cmdS, m_places.store);
-    setGeometryTwips(m_check1, m_places.allDishes);
-    setGeometryTwips(m_hf1, m_places.grid);
-    setGeometryTwips(m_frame1, m_places.panel);
+    setGeometryTwips(m_shortageCombo, m_places.shortage);
+    setGeometryTwips(m_storeChoice, m_places.store);
+    setGeometryTwips(m_allDishesCheck, m_places.allDishes);
+    setGeometryTwips(m_gridTable, m_places.grid);
+    setGeometryTwips(m_infoPanel, m_places.panel);
 
 }

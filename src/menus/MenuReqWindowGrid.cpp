@@ -41,12 +41,12 @@ using namespace menureqwindow;
 
 bool MenuReqWindow::ref()
 {
-    m_hf1->clearSpans();
-    m_hf1->clear();
-    m_hf1->setRowCount(0);
-    m_hf1->setColumnCount(0);
-    m_hf1->hide();
-    if (m_cm2->currentIndex() < 0 || m_cmdS->currentIndex() < 0)
+    m_gridTable->clearSpans();
+    m_gridTable->clear();
+    m_gridTable->setRowCount(0);
+    m_gridTable->setColumnCount(0);
+    m_gridTable->hide();
+    if (m_shortageCombo->currentIndex() < 0 || m_storeChoice->currentIndex() < 0)
         return true;
     m_listFilling = true;
     const long long menuType = lookupId(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("id_type_menu"), {m_dayMenuId});
@@ -58,7 +58,7 @@ bool MenuReqWindow::ref()
 
     MenuReqPanelTexts texts = m_panel;
     if (m_list->isVisible()) {
-        клик1(false);
+        showCellPanel(false);
         texts = m_panel;
     } else {
         texts.product = QStringLiteral("-");
@@ -70,11 +70,11 @@ bool MenuReqWindow::ref()
 
     reloadLines();
     fillGrid();
-    if (m_cm1->currentText() != kAllEatersText)
+    if (m_eaterChoice->currentText() != kAllEatersText)
         m_list->setFocus();
-    Form_Resize();
+    arrangeControls();
     paintGrid();
-    m_hf1->show();
+    m_gridTable->show();
     showTotal();
     StatusReporter::current().setStatusText(QStringLiteral("Готово"));
     m_listFilling = false;
@@ -117,27 +117,27 @@ void MenuReqWindow::fillGrid()
     MenuReqGridInput input;
     input.grouping = m_typeMenuStatus;
     input.displayMode = m_cmPar->currentIndex();
-    input.allDishes = m_check1->isChecked();
+    input.allDishes = m_allDishesCheck->isChecked();
     input.extraColumnWidth = m_extraColumnWidth;
-    const int choice = m_cm1->currentIndex();
+    const int choice = m_eaterChoice->currentIndex();
     m_groupCaption->setText(m_typeMenuStatus == 1 ? QStringLiteral("Категория блюда:") : QStringLiteral("Прием пищи:"));
-    m_command2->setEnabled(false);
+    m_replaceButton->setEnabled(false);
     shared.selectedProductName = m_listSelectedProductName;
     if (choice <= 0) {
-        m_frame1->hide();
-        m_cm2->hide();
-        m_cmdS->hide();
+        m_infoPanel->hide();
+        m_shortageCombo->hide();
+        m_storeChoice->hide();
         m_list->hide();
-        m_check1->hide();
+        m_allDishesCheck->hide();
         m_grid = FillGridAllEaters(m_lines, input);
         return;
     }
-    m_frame1->show();
-    m_cm2->setVisible(storeOn);
-    m_cmdS->setVisible(storeOn);
+    m_infoPanel->show();
+    m_shortageCombo->setVisible(storeOn);
+    m_storeChoice->setVisible(storeOn);
     m_list->show();
-    m_check1->show();
-    m_check1->setEnabled(true);
+    m_allDishesCheck->show();
+    m_allDishesCheck->setEnabled(true);
     // The followed product: the one brought forward after a change, else the list's current one.
     long long product = m_listSelectedProductId;
     if (choice == 1 && shared.pendingProductId != 0) {
@@ -155,8 +155,8 @@ void MenuReqWindow::fillGrid()
         menuReqProgramState().form1Line = ProductReplacementLine();
         appState().lineProductIdForm1 = 0;
     } else {
-        input.typeEatingId = m_cm1->selectedKey(0);
-        input.typeEatingName = m_cm1->currentText();
+        input.typeEatingId = m_eaterChoice->selectedKey(0);
+        input.typeEatingName = m_eaterChoice->currentText();
         m_grid = FillGridOneEaterType(m_lines, input);
     }
 }
@@ -164,14 +164,14 @@ void MenuReqWindow::fillGrid()
 void MenuReqWindow::paintGrid()
 {
     const MenuReqGrid& g = m_grid;
-    m_hf1->setRowCount(g.rows);
-    m_hf1->setColumnCount(g.columns);
+    m_gridTable->setRowCount(g.rows);
+    m_gridTable->setColumnCount(g.columns);
     for (int r = 0; r < g.rows; ++r) {
         for (int c = 0; c < g.columns; ++c) {
             const MenuReqGridCell& cell = g.cells[r][c];
             auto* item = new QTableWidgetItem(cell.text);
             if (cell.bold || cell.large) {
-                QFont f = m_hf1->font();
+                QFont f = m_gridTable->font();
                 f.setBold(cell.bold);
                 if (cell.large)
                     f.setPointSize(12);
@@ -181,26 +181,26 @@ void MenuReqWindow::paintGrid()
                 item->setTextAlignment(Qt::AlignCenter);
             if (r <= 2 || c == 0)
                 item->setBackground(palette().button());
-            m_hf1->setItem(r, c, item);
+            m_gridTable->setItem(r, c, item);
         }
         const int h = g.rowHeights[r];
-        m_hf1->setRowHidden(r, h == 0);
+        m_gridTable->setRowHidden(r, h == 0);
         if (h > 0)
-            m_hf1->setRowHeight(r, Twips::toPixelsY(h));
+            m_gridTable->setRowHeight(r, Twips::toPixelsY(h));
     }
     for (int c = 0; c < g.columns; ++c) {
-        m_hf1->setColumnHidden(c, g.columnWidths[c] == 0);
+        m_gridTable->setColumnHidden(c, g.columnWidths[c] == 0);
         if (g.columnWidths[c] > 0)
-            m_hf1->setColumnWidth(c, Twips::toPixelsX(g.columnWidths[c]));
+            m_gridTable->setColumnWidth(c, Twips::toPixelsX(g.columnWidths[c]));
     }
     for (const MenuReqSpan& s : ComputeMergeSpans(g))
-        m_hf1->setSpan(s.row, s.column, s.rowSpan, s.columnSpan);
+        m_gridTable->setSpan(s.row, s.column, s.rowSpan, s.columnSpan);
 }
 
 void MenuReqWindow::selectCell(int row, int column)
 {
-    m_hf1->setCurrentCell(row, column);
-    клик1(false);
+    m_gridTable->setCurrentCell(row, column);
+    showCellPanel(false);
 }
 
 // ---- information panel ------------------------------------------------------------------------------
@@ -213,15 +213,15 @@ void MenuReqWindow::applyPanel(const MenuReqPanelTexts& t)
         m_values[i]->setText(*texts[i]);
 }
 
-void MenuReqWindow::клик1(bool)
+void MenuReqWindow::showCellPanel(bool)
 {
     MenuReqPanelInput in;
-    in.row = m_hf1->currentRow();
-    in.column = m_hf1->currentColumn();
+    in.row = m_gridTable->currentRow();
+    in.column = m_gridTable->currentColumn();
     in.currentRow = in.row;
     in.currentColumn = in.column;
-    in.eaterChoiceText = m_cm1->currentText();
-    in.eaterChoiceKey = m_cm1->selectedKey(-1);
+    in.eaterChoiceText = m_eaterChoice->currentText();
+    in.eaterChoiceKey = m_eaterChoice->selectedKey(-1);
     in.listRowCount = m_list->rowCount();
     in.listProductName = selectedListProductName();
     in.listSelectedProductName = m_listSelectedProductName;
@@ -232,5 +232,5 @@ void MenuReqWindow::клик1(bool)
     const MenuReqPanelResult result = ComputeMenuReqPanel(m_grid, in, m_panel);
     applyPanel(result.texts);
     if (result.replaceButton != MenuReqButtonState::Keep)
-        m_command2->setEnabled(result.replaceButton == MenuReqButtonState::Enable);
+        m_replaceButton->setEnabled(result.replaceButton == MenuReqButtonState::Enable);
 }

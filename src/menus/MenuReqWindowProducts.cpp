@@ -105,24 +105,24 @@ void MenuReqWindow::FillShortageList()
     m_list->appendRows(data);
 }
 
-void MenuReqWindow::Cm1_Click()
+void MenuReqWindow::showChosenEaters()
 {
-    Cm2_Click();
+    refillShortageList();
 }
 
-void MenuReqWindow::Cm2_Click()
+void MenuReqWindow::refillShortageList()
 {
     MenuReqProgramState& shared = menuReqProgramState();
     m_listFilling = true;
     if (m_list->isVisible())
-        m_shortageFilter = m_cm2->selectedKey(0);
+        m_shortageFilter = m_shortageCombo->selectedKey(0);
     FillShortageList();
     m_listFilling = false;
     if (shared.pendingProductId != 0) {
         shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=?;"),
                                                    QStringLiteral("pname"), {shared.pendingProductId}).toString();
     } else {
-        List1_Click();
+        followListProduct();
     }
     const QString key = shared.pendingProductId != 0 ? QStringLiteral("P%1").arg(shared.pendingProductId) : QString();
     int found = key.isEmpty() ? 0 : m_list->findRowByKey(key);
@@ -147,18 +147,18 @@ QString MenuReqWindow::selectedListProductName() const
     return row > 0 ? m_list->text(row, 2) : QString();
 }
 
-void MenuReqWindow::List1_Click()
+void MenuReqWindow::followListProduct()
 {
     if (m_list->currentRow() > 0) {
         m_listSelectedProductName = selectedListProductName();
         m_listSelectedProductId = selectedListProductId();
     }
-    клик1(true);
+    showCellPanel(true);
     if (!m_listFilling)
         ref();
 }
 
-void MenuReqWindow::List1_KeyDown(int key)
+void MenuReqWindow::stepListProduct(int key)
 {
     const int i = m_list->currentRow();
     const int n = m_list->rowCount();
@@ -171,7 +171,7 @@ void MenuReqWindow::List1_KeyDown(int key)
         target = i > 1 ? i - 1 : i;
     m_listSelectedProductName = m_list->text(target, 2);
     m_listSelectedProductId = m_list->rowKey(target).mid(1).toLongLong();
-    клик1(true);
+    showCellPanel(true);
     ref();
 }
 
@@ -180,11 +180,11 @@ void MenuReqWindow::selectProduct(long long productId)
     const int row = m_list->findRowByKey(QStringLiteral("P%1").arg(productId));
     if (row > 0)
         m_list->setCurrentRow(row);
-    List1_Click();
+    followListProduct();
 }
 
-void MenuReqWindow::Check1_Click()
+void MenuReqWindow::rememberAllDishes()
 {
-    SaveSetting(QStringLiteral("User"), QStringLiteral("bludo_prod"), m_check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("bludo_prod"), m_allDishesCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     ref();
 }

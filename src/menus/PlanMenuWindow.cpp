@@ -68,7 +68,7 @@ PlanMenuWindow::PlanMenuWindow(QWidget* parent)
 PlanMenuWindow::~PlanMenuWindow()
 {
     if (!m_unloaded)
-        Form_Unload();
+        unload();
 }
 
 long long PlanMenuWindow::menuTypeId() const
@@ -112,7 +112,7 @@ void PlanMenuWindow::showEvent(QShowEvent* event)
             if (now == sub && !wasOurs)
                 QTimer::singleShot(0, this, [this] { if (!m_unloaded) refreshOnActivation(); });
             else if (now && now != sub && wasOurs)
-                Form_Deactivate();
+                rememberOnLeaving();
         });
     }
 }
@@ -171,13 +171,13 @@ void PlanMenuWindow::focusWorkArea()
     }
     if (m_days->currentRow() < 1 && m_days->rowCount() > 0) {
         m_days->setCurrentRow(1);
-        Спр_ItemClick(1);
+        showDayDishes(1);
     }
     setFocusProxy(m_days);
     m_days->setFocus();
 }
 
-void PlanMenuWindow::Form_Deactivate()
+void PlanMenuWindow::rememberOnLeaving()
 {
     rememberMenuType();
 }
@@ -192,11 +192,11 @@ QString PlanMenuWindow::actionsMenuName() const
 void PlanMenuWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded)
-        Form_Unload();
+        unload();
     QWidget::closeEvent(event);
 }
 
-void PlanMenuWindow::Form_Unload()
+void PlanMenuWindow::unload()
 {
     m_unloaded = true;
     if (MainWindowHost* host = MainWindowHost::instance())
@@ -206,7 +206,7 @@ void PlanMenuWindow::Form_Unload()
     UnloadRecordDialog();
 }
 
-void PlanMenuWindow::Cm1_Click()
+void PlanMenuWindow::switchMenuType()
 {
     rememberMenuType();
     EnsureMenuTypeAndDays();
@@ -343,7 +343,7 @@ void PlanMenuWindow::FillPlanMenuGrid(bool restoreCell, bool keepFocus)
             m_grid->scrollToItem(m_grid->item(g.focusRow, g.focusColumn), QAbstractItemView::EnsureVisible);
     }
     m_filling = false;
-    HF_Click();
+    followCurrentCell();
     setStatus(QString());
 
 }

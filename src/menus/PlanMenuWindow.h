@@ -37,21 +37,21 @@ public:
     QString actionsMenuName() const override;
     // The print command: the print question for the selected plan day; false while no printer is installed.
     bool printWindow() override;
-    void Спр_ItemClick(int row);
+    void showDayDishes(int row);
     void SetIds();
     // The grid's commands: the click on the current cell, the double-click, cut or copy of the current
     // cell, paste into it, the drop of the dragged dish on a cell, and the dish-selection dialog.
-    void HF_Click();
-    void HF_DblClick();
+    void followCurrentCell();
+    void openCellDish();
     void CutOrCopyCell(bool isCopy);
     void PasteDish();
     void HF_DragDrop(int row, int column);
     void OpenDishSelection(bool isNew);
     void CopyPlanDay();
-    void Toolbar1_ButtonMenuClick(const QString& key);
+    void runToolbarMenuCommand(const QString& key);
     bool copyPending() const { return m_copyPending; }
     bool cutPending() const { return m_cutPending; }
-    QCheckBox* repeatCheck() const { return m_check4; }
+    QCheckBox* repeatCheck() const { return m_repeatCheck; }
     QAction* toolAction(const QString& key) const;
 
     ComboBoxControl* menuTypeCombo() const { return m_menuType; }
@@ -73,7 +73,7 @@ protected:
 
 private:
     void buildControls();
-    void Cm1_Click();
+    void switchMenuType();
     void EnsureMenuTypeAndDays();
     void ShowDayDishes(int dayRow);
     void ShowDayDishOutputs(int dayRow);
@@ -81,8 +81,8 @@ private:
     void markDay(long long dayId);
     void ShowListStatus(ListViewControl& lv);
     void HandleListKey(int key, bool fromDishList);
-    void Спр_DblClick();
-    void Спр2_DblClick();
+    void offerPlanDaysList();
+    void openOrAddDish();
     void AddDish();
     void EditDish();
     void CopyListRow();
@@ -113,12 +113,12 @@ private:
     void buildTotalsFrame(QWidget* parent);
     void ShowPlanMenuTotals();
     void ShowCellIndicators();
-    void Вид_Click(int index);
+    void stepRowNameWidth(int index);
     PlanMenuCellIds currentCellIds() const;
     long long selectedCardId() const;   // the dish of the grid cell, or of the selected dish line
     long long eaterTypeId() const;
-    void Form_Deactivate();
-    void Form_Unload();
+    void rememberOnLeaving();
+    void unload();
     long long menuTypeId() const;
     long long selectedDayId() const;
     long long selectedLineId() const;
@@ -154,7 +154,7 @@ private:
     bool m_selecting = false;
     int m_typeMenuStatus = 2;
     QMdiSubWindow* m_connectedSub = nullptr;
-    QCheckBox* m_check4 = nullptr;
+    QCheckBox* m_repeatCheck = nullptr;
     QLabel* m_tooltip = nullptr;   // the ingredients of the dish under the mouse
     bool m_copyPending = false;
     bool m_cutPending = false;

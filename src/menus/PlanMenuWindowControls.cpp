@@ -2,6 +2,7 @@
 // lists, the grid, the totals under their tab strip and the switches, laid out as the window opens.
 #include "menus/PlanMenuWindow.h"
 
+#include "data/common/StoredControlNames.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/InstitutionParts.h"
@@ -120,7 +121,7 @@ void PlanMenuWindow::buildControls()
             item->setObjectName(QString::fromLatin1(items[i].key));
             item->setEnabled(enabled);
             const QString key = QString::fromLatin1(items[i].key);
-            connect(item, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
+            connect(item, &QAction::triggered, this, [this, key] { runToolbarMenuCommand(key); });
             if (items[i].tip[0] == '-')
                 menu->addSeparator();
         }
@@ -130,12 +131,12 @@ void PlanMenuWindow::buildControls()
     addMenu("keyFind", finds, std::size(finds), true);
     addMenu("PrintV", prints, std::size(prints), printer);
     toolAction(QStringLiteral("PrintV"))->setEnabled(printer);
-    m_check4 = new QCheckBox(QStringLiteral("Выполнять проверку на повтор блюд"), m_toolbar);
-    m_check4->setObjectName(QStringLiteral("Check4"));
-    m_check4->setChecked(GetSetting(kUser, QStringLiteral("PMPB"), QStringLiteral("1")) != QLatin1String("0"));
-    connect(m_check4, &QCheckBox::toggled, this,
+    m_repeatCheck = new QCheckBox(QStringLiteral("Выполнять проверку на повтор блюд"), m_toolbar);
+    m_repeatCheck->setObjectName(StoredControlNames::of(staticMetaObject.className(), "m_repeatCheck"));
+    m_repeatCheck->setChecked(GetSetting(kUser, QStringLiteral("PMPB"), QStringLiteral("1")) != QLatin1String("0"));
+    connect(m_repeatCheck, &QCheckBox::toggled, this,
             [](bool on) { SaveSetting(kUser, QStringLiteral("PMPB"), on ? QStringLiteral("1") : QStringLiteral("0")); });
-    m_choiceBar->insertWidget(toolAction(QStringLiteral("keyAn")), m_check4);
+    m_choiceBar->insertWidget(toolAction(QStringLiteral("keyAn")), m_repeatCheck);
     m_choiceBar->insertSeparator(toolAction(QStringLiteral("keyAn")));
     layout->addWidget(m_choiceBar);
     layout->addWidget(m_toolbar);
@@ -175,9 +176,9 @@ void PlanMenuWindow::buildControls()
     });
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
         if (!m_filling)
-            HF_Click();
+            followCurrentCell();
     });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { HF_DblClick(); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { openCellDish(); });
     m_gridPane = new QWidget(this);
     auto* gridLayout = new QVBoxLayout(m_gridPane);
     gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -229,22 +230,22 @@ void PlanMenuWindow::buildControls()
     }
     connect(m_menuType, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!m_selecting)
-            Cm1_Click();
+            switchMenuType();
     });
     connect(m_eaterType, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!m_selecting)
             FillPlanMenuGrid(false, false);
     });
     connect(m_days, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
-        Спр_ItemClick(m_days->currentRow());
+        showDayDishes(m_days->currentRow());
         ShowListStatus(*m_days);
     });
-    connect(m_days, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Спр_DblClick(); });
+    connect(m_days, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { offerPlanDaysList(); });
     connect(m_dishes, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
         m_dishListIndex = m_dishes->currentRow();
         ShowListStatus(*m_dishes);
         UpdateOpenCommands();
         ShowPlanMenuTotals();
     });
-    connect(m_dishes, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Спр2_DblClick(); });
+    connect(m_dishes, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { openOrAddDish(); });
 }

@@ -140,7 +140,7 @@ void PlanMenuWindow::ApplyEditLock()
 
 // ---- clicks ----------------------------------------------------------------------------------------
 
-void PlanMenuWindow::HF_Click()
+void PlanMenuWindow::followCurrentCell()
 {
     ApplyEditLock();
     if (m_menuType->currentIndex() < 0 || !m_gridViewMode)
@@ -165,7 +165,7 @@ void PlanMenuWindow::HF_Click()
     setDishCommands(true);
 }
 
-void PlanMenuWindow::HF_DblClick()
+void PlanMenuWindow::openCellDish()
 {
     m_copyPending = false;
     m_tooltip->hide();
@@ -210,7 +210,7 @@ void PlanMenuWindow::OpenDishSelection(bool isNew)
     s.planMenuEatingId = ids.mealId;
     s.planMenuDayId = ids.dayId;
     s.planMenuCellId = isNew ? 0 : ids.lineId;
-    s.checkDishRepeats = m_check4->isChecked();
+    s.checkDishRepeats = m_repeatCheck->isChecked();
     s.windowCode = m_windowKind;
     {
         DishSelectionDialog dialog(this);
@@ -246,7 +246,7 @@ void PlanMenuWindow::markCell(int row, int column)
 
 bool PlanMenuWindow::repeatDeclined(long long cardId, long long dayId, bool countEveryRow, const QString& question)
 {
-    if (!m_check4->isChecked())
+    if (!m_repeatCheck->isChecked())
         return false;
     GetAdjacentPlanDays(menuTypeId(), dayId);
     if (!FindDishDays(cardId, dayId, countEveryRow, false))
@@ -587,7 +587,7 @@ void PlanMenuWindow::openTechCard()
         fillDishes(m_days->currentRow());
 }
 
-void PlanMenuWindow::Toolbar1_ButtonMenuClick(const QString& key)
+void PlanMenuWindow::runToolbarMenuCommand(const QString& key)
 {
     QAction* item = findChild<QAction*>(key);
     WriteLog(QStringLiteral("Кнопка тулбара ") + (item ? item->text() : key) + QStringLiteral(" (") + windowTitle()

@@ -60,7 +60,7 @@ bool PlanMenuWindow::eventFilter(QObject* watched, QEvent* event)
         switch (k) {
         case Qt::Key_Delete: DeleteGridSelection(); return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter: HF_DblClick(); return true;
+        case Qt::Key_Enter: openCellDish(); return true;
         case Qt::Key_Insert: AddDish(); return true;
         case Qt::Key_F9: CutOrCopyCell(true); return true;
         case Qt::Key_Escape:
@@ -79,7 +79,7 @@ bool PlanMenuWindow::eventFilter(QObject* watched, QEvent* event)
         if (!fromDishes && (k == Qt::Key_Up || k == Qt::Key_Down)) {
             // The list moves its selection itself; the dishes follow the newly selected day.
             QTimer::singleShot(0, this, [this] {
-                Спр_ItemClick(m_days->currentRow());
+                showDayDishes(m_days->currentRow());
                 ShowListStatus(*m_days);
             });
             return false;
@@ -115,11 +115,11 @@ void PlanMenuWindow::HandleListKey(int key, bool fromDishList)
         if (fromDishList)
             DeleteSelectedListRows();
         else
-            Спр_DblClick();
+            offerPlanDaysList();
     }
 }
 
-void PlanMenuWindow::Спр_DblClick()
+void PlanMenuWindow::offerPlanDaysList()
 {
     if (PlanMenuEditLocked()) {
         ShowEditLockMessage();
@@ -136,7 +136,7 @@ void PlanMenuWindow::Спр_DblClick()
     s.windowCode = KindPlanMenu;
 }
 
-void PlanMenuWindow::Спр2_DblClick()
+void PlanMenuWindow::openOrAddDish()
 {
     if (PlanMenuEditLocked()) {
         ShowEditLockMessage();
@@ -162,7 +162,7 @@ bool PlanMenuWindow::runToolbarCommand(const QString& key)
     if (key == QLatin1String("keyAdd"))
         AddDish();
     else if (key == QLatin1String("keyEdit") && m_gridViewMode)
-        HF_DblClick();   // as Enter on the cell: the dish opened, an empty place offered a new one
+        openCellDish();   // as Enter on the cell: the dish opened, an empty place offered a new one
     else if (key == QLatin1String("keyEdit"))
         EditDish();
     else if (key == QLatin1String("keyCopy") && m_gridViewMode)
@@ -190,7 +190,7 @@ bool PlanMenuWindow::runToolbarCommand(const QString& key)
         focusWorkArea();
     } else if (key == QLatin1String("keyDel")) {
         if (m_days->hasFocus())
-            Спр_DblClick();
+            offerPlanDaysList();
         else
             DeleteSelectedListRows();
     } else if (key == QLatin1String("keyDelAll"))

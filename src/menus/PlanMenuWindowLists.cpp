@@ -54,7 +54,7 @@ bool PlanMenuWindow::ref()
     return true;
 }
 
-void PlanMenuWindow::Спр_ItemClick(int row)
+void PlanMenuWindow::showDayDishes(int row)
 {
     m_dayListIndex = row;
     m_dishListIndex = 0;

@@ -78,13 +78,13 @@ QWidget* PlanMenuWindow::buildIndicatorFrame()
     m_switchBoxes[PlanMenuSwitch::GridVitamins] = vitamins;
     row->addWidget(cost);
     row->addWidget(vitamins);
-    row->addWidget(m_check4);
+    row->addWidget(m_repeatCheck);
     row->addStretch();
     const char* const captions[] = {"Меньше ширина секций", "Больше ширина секций"};
     for (int i = 1; i >= 0; --i) {
         auto* button = new QPushButton(QString::fromUtf8(captions[i]), frame);
         button->setObjectName(QStringLiteral("Вид_") + QString::number(i));
-        connect(button, &QPushButton::clicked, this, [this, i] { Вид_Click(i); });
+        connect(button, &QPushButton::clicked, this, [this, i] { stepRowNameWidth(i); });
         row->addWidget(button);
     }
     layout->addLayout(row);
@@ -202,7 +202,7 @@ void PlanMenuWindow::ShowCellIndicators()
     showTable(*m_indicators, ShowSelectedCellIndicators(request), {});
 }
 
-void PlanMenuWindow::Вид_Click(int index)
+void PlanMenuWindow::stepRowNameWidth(int index)
 {
     const QString key = QStringLiteral("minWidthRows");
     int width = static_cast<int>(db::JetFunctions::val(QStringLiteral("0") + GetSetting(QStringLiteral("User"), key, QStringLiteral("2450"))));

@@ -49,40 +49,40 @@ ProductReplacementDialog::~ProductReplacementDialog() = default;
 void ProductReplacementDialog::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* frame1 = new QGroupBox(this);
-    auto* lineGrid = new QGridLayout(frame1);
+    auto* lineFrame = new QGroupBox(this);
+    auto* lineGrid = new QGridLayout(lineFrame);
     const char* captions[8] = {"Продукт: ", "Прием пищи:", "Блюдо:", "Тип довольствующихся:", "Количество довольствующихся:",
                                "Остаток на складе:", "Необходимое количество (брутто)", "Необходимое количество (нетто)"};
     const char* values[8] = {"-", "-", "-", "-", "0", "0", "0", "0"};
     for (int i = 0; i < 8; ++i) {
-        m_captions[i] = new QLabel(QString::fromUtf8(captions[i]), frame1);
-        m_lineLabels[i] = new QLabel(QString::fromUtf8(values[i]), frame1);
+        m_captions[i] = new QLabel(QString::fromUtf8(captions[i]), lineFrame);
+        m_lineLabels[i] = new QLabel(QString::fromUtf8(values[i]), lineFrame);
         lineGrid->addWidget(m_captions[i], i, 0);
         lineGrid->addWidget(m_lineLabels[i], i, 1);
     }
-    layout->addWidget(frame1);
+    layout->addWidget(lineFrame);
 
-    auto* frame2 = new QGroupBox(QStringLiteral("Параметры замены:"), this);
-    auto* grid = new QGridLayout(frame2);
+    auto* parametersFrame = new QGroupBox(QStringLiteral("Параметры замены:"), this);
+    auto* grid = new QGridLayout(parametersFrame);
     const char* optionTexts[3] = {"Заменить по рецептуре (варианты)", "Заменить по справочнику \"Замена продуктов\"",
                                   "Заменить по остаткам на складе"};
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
-        m_options[i] = new QRadioButton(QString::fromUtf8(optionTexts[i]), frame2);
+        m_options[i] = new QRadioButton(QString::fromUtf8(optionTexts[i]), parametersFrame);
         group->addButton(m_options[i]);
         grid->addWidget(m_options[i], i, 0, 1, 3);
         const ProductReplacementSource source = static_cast<ProductReplacementSource>(i + 1);
-        connect(m_options[i], &QRadioButton::clicked, this, [this, source] { Option_Click(source); });
+        connect(m_options[i], &QRadioButton::clicked, this, [this, source] { chooseSource(source); });
     }
-    m_partial = new QCheckBox(QStringLiteral("Частичная замена"), frame2);
+    m_partial = new QCheckBox(QStringLiteral("Частичная замена"), parametersFrame);
     grid->addWidget(m_partial, 3, 0, 1, 3);
-    connect(m_partial, &QCheckBox::clicked, this, [this] { Check1_Click(); });
-    grid->addWidget(new QLabel(QStringLiteral("Продукт-заменитель"), frame2), 4, 0);
-    m_combo = new ComboBoxControl(frame2);
+    connect(m_partial, &QCheckBox::clicked, this, [this] { togglePartialReplacement(); });
+    grid->addWidget(new QLabel(QStringLiteral("Продукт-заменитель"), parametersFrame), 4, 0);
+    m_combo = new ComboBoxControl(parametersFrame);
     grid->addWidget(m_combo, 4, 1, 1, 2);
-    connect(m_combo, qOverload<int>(&QComboBox::activated), this, [this] { Combo1_Click(); });
-    auto* gross = new QLabel(QStringLiteral("Брутто:"), frame2);
-    auto* net = new QLabel(QStringLiteral("Нетто:"), frame2);
+    connect(m_combo, qOverload<int>(&QComboBox::activated), this, [this] { showSubstituteQuantities(); });
+    auto* gross = new QLabel(QStringLiteral("Брутто:"), parametersFrame);
+    auto* net = new QLabel(QStringLiteral("Нетто:"), parametersFrame);
     QFont bold = gross->font();
     bold.setBold(true);
     gross->setFont(bold);
@@ -90,43 +90,43 @@ void ProductReplacementDialog::buildControls()
     grid->addWidget(gross, 5, 1);
     grid->addWidget(net, 5, 2);
     for (int i = 0; i < 6; ++i) {
-        m_boxes[i] = new QLineEdit(frame2);
+        m_boxes[i] = new QLineEdit(parametersFrame);
         m_boxes[i]->installEventFilter(this);
     }
     m_boxes[0]->setEnabled(false);   // Text1
     m_boxes[3]->setEnabled(false);   // Text4
-    grid->addWidget(new QLabel(QStringLiteral("Количество на одного, г"), frame2), 6, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Количество на одного, г"), parametersFrame), 6, 0);
     grid->addWidget(m_boxes[0], 6, 1);
     grid->addWidget(m_boxes[3], 6, 2);
     // One caption for the row of both columns (a second one, outside the grid, stood over the frame's title).
-    m_allCaption = new QLabel(QStringLiteral("Количество на всех"), frame2);
+    m_allCaption = new QLabel(QStringLiteral("Количество на всех"), parametersFrame);
     grid->addWidget(m_allCaption, 7, 0);
     grid->addWidget(m_boxes[2], 7, 1);
     grid->addWidget(m_boxes[4], 7, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Остаток на складе"), frame2), 8, 0);
-    m_balance = new QLabel(QStringLiteral("0"), frame2);
+    grid->addWidget(new QLabel(QStringLiteral("Остаток на складе"), parametersFrame), 8, 0);
+    m_balance = new QLabel(QStringLiteral("0"), parametersFrame);
     grid->addWidget(m_balance, 8, 1);
-    m_partialLabels[0] = new QLabel(QStringLiteral("Количество основного продукта на всех"), frame2);
+    m_partialLabels[0] = new QLabel(QStringLiteral("Количество основного продукта на всех"), parametersFrame);
     m_partialLabels[0]->setFont(bold);
     grid->addWidget(m_partialLabels[0], 9, 0, 1, 3);
-    m_partialCaptions[0] = new QLabel(QStringLiteral("Брутто"), frame2);   // Label27
-    m_partialCaptions[1] = new QLabel(QStringLiteral("Нетто"), frame2);    // Label28
+    m_partialCaptions[0] = new QLabel(QStringLiteral("Брутто"), parametersFrame);   // Label27
+    m_partialCaptions[1] = new QLabel(QStringLiteral("Нетто"), parametersFrame);    // Label28
     grid->addWidget(m_partialCaptions[0], 10, 0);
     grid->addWidget(m_boxes[1], 10, 1);   // Text2
     grid->addWidget(m_partialCaptions[1], 11, 0);
     grid->addWidget(m_boxes[5], 11, 1);   // Text6
-    m_partialLabels[1] = new QLabel(QStringLiteral("Количество продукта-заменителя на всех"), frame2);
+    m_partialLabels[1] = new QLabel(QStringLiteral("Количество продукта-заменителя на всех"), parametersFrame);
     m_partialLabels[1]->setFont(bold);
     grid->addWidget(m_partialLabels[1], 12, 0, 1, 3);
-    m_partialLabels[2] = new QLabel(QStringLiteral("Брутто"), frame2);   // Label29
-    m_label21 = new QLabel(QStringLiteral("0"), frame2);
-    m_partialLabels[3] = new QLabel(QStringLiteral("Нетто"), frame2);    // Label31
-    m_label30 = new QLabel(QStringLiteral("0"), frame2);
+    m_partialLabels[2] = new QLabel(QStringLiteral("Брутто"), parametersFrame);   // Label29
+    m_substituteAllGross = new QLabel(QStringLiteral("0"), parametersFrame);
+    m_partialLabels[3] = new QLabel(QStringLiteral("Нетто"), parametersFrame);    // Label31
+    m_substituteAllNet = new QLabel(QStringLiteral("0"), parametersFrame);
     grid->addWidget(m_partialLabels[2], 13, 0);
-    grid->addWidget(m_label21, 13, 1);
+    grid->addWidget(m_substituteAllGross, 13, 1);
     grid->addWidget(m_partialLabels[3], 14, 0);
-    grid->addWidget(m_label30, 14, 1);
-    layout->addWidget(frame2);
+    grid->addWidget(m_substituteAllNet, 14, 1);
+    layout->addWidget(parametersFrame);
 
     auto* buttons = new QHBoxLayout;
     m_ok = new QPushButton(QStringLiteral("OK"), this);
@@ -143,8 +143,8 @@ void ProductReplacementDialog::buildControls()
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_help);
     layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { replaceProduct(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
     ManualHelp::connectButton(m_help, ManualChapters::TechCards);
 }
 
@@ -201,7 +201,7 @@ void ProductReplacementDialog::selectOption(ProductReplacementSource source, boo
     o->setProperty(kKept, choose);
     if (choose) {
         o->setChecked(true);
-        Option_Click(source);
+        chooseSource(source);
     }
 }
 
@@ -229,7 +229,7 @@ void ProductReplacementDialog::MarkReplacementChanged()
     app.menuReqModified = true;
 }
 
-void ProductReplacementDialog::Option_Click(ProductReplacementSource source)
+void ProductReplacementDialog::chooseSource(ProductReplacementSource source)
 {
     QRadioButton* o = option(source);
     if (o->isChecked() != o->property(kKept).toBool())
@@ -244,7 +244,7 @@ void ProductReplacementDialog::Option_Click(ProductReplacementSource source)
     m_combo->setProperty(kKept, 0);
     if (m_combo->count() > 0) {
         m_combo->setCurrentIndex(0);
-        Combo1_Click();
+        showSubstituteQuantities();
     }
     for (int i = 0; i < 3; ++i) {
         if (m_options[i] != o)
@@ -259,7 +259,7 @@ void ProductReplacementDialog::setComputed(QLineEdit* box, const QString& text)
     box->setProperty(kKept, text);
 }
 
-void ProductReplacementDialog::Combo1_Click()
+void ProductReplacementDialog::showSubstituteQuantities()
 {
     bool keptOk = false;
     const int kept = m_combo->property(kKept).toInt(&keptOk);
@@ -286,8 +286,8 @@ void ProductReplacementDialog::Combo1_Click()
 
 void ProductReplacementDialog::setPartialControls(bool on)
 {
-    for (QWidget* w : {static_cast<QWidget*>(m_boxes[1]), static_cast<QWidget*>(m_boxes[5]), static_cast<QWidget*>(m_label21),
-                       static_cast<QWidget*>(m_label30), static_cast<QWidget*>(m_partialCaptions[0]),
+    for (QWidget* w : {static_cast<QWidget*>(m_boxes[1]), static_cast<QWidget*>(m_boxes[5]), static_cast<QWidget*>(m_substituteAllGross),
+                       static_cast<QWidget*>(m_substituteAllNet), static_cast<QWidget*>(m_partialCaptions[0]),
                        static_cast<QWidget*>(m_partialCaptions[1])})
         w->setEnabled(on);
     for (QLabel* l : m_partialLabels) {
@@ -296,16 +296,16 @@ void ProductReplacementDialog::setPartialControls(bool on)
     }
 }
 
-void ProductReplacementDialog::Check1_Click()
+void ProductReplacementDialog::togglePartialReplacement()
 {
     MarkReplacementChanged();
     if (!m_partial->isChecked()) {
         setPartialControls(false);
         m_boxes[1]->clear();
         m_boxes[5]->clear();
-        m_label21->setText(QStringLiteral("0"));
-        m_label30->setText(QStringLiteral("0"));
-        Combo1_Click();
+        m_substituteAllGross->setText(QStringLiteral("0"));
+        m_substituteAllNet->setText(QStringLiteral("0"));
+        showSubstituteQuantities();
         return;
     }
     setPartialControls(true);
@@ -315,8 +315,8 @@ void ProductReplacementDialog::Check1_Click()
             m_boxes[5]->setText(MenuReqNumberText(q->second));
         }
     }
-    m_label21->setText(QStringLiteral("0"));
-    m_label30->setText(QStringLiteral("0"));
+    m_substituteAllGross->setText(QStringLiteral("0"));
+    m_substituteAllNet->setText(QStringLiteral("0"));
     for (int i : {2, 0, 4, 3})
         m_boxes[i]->setText(QStringLiteral("0"));
 }
@@ -325,13 +325,13 @@ bool ProductReplacementDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && !m_refocusing) {
         if (watched == m_boxes[1])
-            Text2_LostFocus();
+            grossRemainderLeft();
         else if (watched == m_boxes[5])
-            Text6_LostFocus();
+            netRemainderLeft();
         else if (watched == m_boxes[2])
-            Text3_LostFocus();
+            grossAllEatersLeft();
         else if (watched == m_boxes[4])
-            Text5_LostFocus();
+            netAllEatersLeft();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -370,7 +370,7 @@ void ProductReplacementDialog::remainderLeft(bool gross)
 {
     QLineEdit* own = gross ? m_boxes[1] : m_boxes[5];
     QLineEdit* all = gross ? m_boxes[2] : m_boxes[4];
-    QLabel* shown = gross ? m_label21 : m_label30;
+    QLabel* shown = gross ? m_substituteAllGross : m_substituteAllNet;
     if (!checkBox(own) || !m_rules)
         return;
     if (!(all->text().isEmpty() || all->text() == QStringLiteral("0")))
@@ -396,7 +396,7 @@ void ProductReplacementDialog::allEatersLeft(bool gross)
     QLineEdit* own = gross ? m_boxes[2] : m_boxes[4];
     QLineEdit* perEater = gross ? m_boxes[0] : m_boxes[3];
     QLineEdit* remaining = gross ? m_boxes[1] : m_boxes[5];
-    QLabel* shown = gross ? m_label21 : m_label30;
+    QLabel* shown = gross ? m_substituteAllGross : m_substituteAllNet;
     QLabel* need = gross ? m_lineLabels[6] : m_lineLabels[7];
     if (!checkBox(own) || !m_rules)
         return;
@@ -415,7 +415,7 @@ void ProductReplacementDialog::allEatersLeft(bool gross)
     }
 }
 
-void ProductReplacementDialog::Ok_Click()
+void ProductReplacementDialog::replaceProduct()
 {
     AppState& app = appState();
     // OK replaces by the substitute shown, also the one the dialog offered first and the user took as
@@ -453,7 +453,7 @@ void ProductReplacementDialog::Ok_Click()
     accept();
 }
 
-void ProductReplacementDialog::Cancel_Click()
+void ProductReplacementDialog::cancel()
 {
     AppState& app = appState();
     if (!app.menuReqModified) {
@@ -462,7 +462,7 @@ void ProductReplacementDialog::Cancel_Click()
     }
     const MsgAnswer answer = Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Yes) {
-        Ok_Click();
+        replaceProduct();
     } else if (answer == MsgAnswer::No) {
         app.menuReqModified = false;
         reject();

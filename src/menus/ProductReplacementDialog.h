@@ -21,16 +21,16 @@ public:
     explicit ProductReplacementDialog(const ProductReplacementLine& line, QWidget* parent = nullptr);
     ~ProductReplacementDialog() override;
 
-    void Option_Click(ProductReplacementSource source);
-    void Combo1_Click();
-    void Check1_Click();
-    void Ok_Click();
-    void Cancel_Click();
+    void chooseSource(ProductReplacementSource source);
+    void showSubstituteQuantities();
+    void togglePartialReplacement();
+    void replaceProduct();
+    void cancel();
     // The lost-focus handlers of the quantity boxes.
-    void Text2_LostFocus() { remainderLeft(true); }
-    void Text6_LostFocus() { remainderLeft(false); }
-    void Text3_LostFocus() { allEatersLeft(true); }
-    void Text5_LostFocus() { allEatersLeft(false); }
+    void grossRemainderLeft() { remainderLeft(true); }
+    void netRemainderLeft() { remainderLeft(false); }
+    void grossAllEatersLeft() { allEatersLeft(true); }
+    void netAllEatersLeft() { allEatersLeft(false); }
 
     QRadioButton* option(ProductReplacementSource source) const;
     ComboBoxControl* combo() const { return m_combo; }
@@ -38,8 +38,8 @@ public:
     // Text1..Text6 by their number.
     QLineEdit* box(int number) const;
     QLabel* balanceLabel() const { return m_balance; }
-    QLabel* substituteAllGross() const { return m_label21; }
-    QLabel* substituteAllNet() const { return m_label30; }
+    QLabel* substituteAllGross() const { return m_substituteAllGross; }
+    QLabel* substituteAllNet() const { return m_substituteAllNet; }
     QLabel* lineLabel(int index) const;   // 0 product, 1 group, 2 dish, 3 eater type, 4 eaters, 5 stock, 6 gross, 7 net
 
 protected:
@@ -69,8 +69,8 @@ private:
     QLabel* m_lineLabels[8] = {};
     QLabel* m_captions[8] = {};
     QLabel* m_balance = nullptr;
-    QLabel* m_label21 = nullptr;
-    QLabel* m_label30 = nullptr;
+    QLabel* m_substituteAllGross = nullptr;
+    QLabel* m_substituteAllNet = nullptr;
     QLabel* m_partialLabels[6] = {};
     QLabel* m_allCaption = nullptr;
     QLabel* m_partialCaptions[2] = {};

@@ -26,7 +26,7 @@ void RecordDialogWidget::onComboClicked(int k)
             MarkRecordModified();
         return;
     }
-    Cm1_Click(k);
+    followListChoice(k);
 }
 
 void RecordDialogWidget::onComboTyped(int k)
@@ -36,7 +36,7 @@ void RecordDialogWidget::onComboTyped(int k)
             MarkRecordModified();
         return;
     }
-    Cm1_Change(k);
+    followListTyping(k);
 }
 
 void RecordDialogWidget::onDateChanged(int k)
@@ -157,7 +157,7 @@ void RecordDialogWidget::stepDependentLookups(int k)
         rules.LoadEaterCount(*this);
 }
 
-void RecordDialogWidget::Cm1_Click(int k)
+void RecordDialogWidget::followListChoice(int k)
 {
     stepEquipmentMake(k);
     if ((m_kind == KindOrders || m_kind == KindReceipts) && k == 0 && fieldMade(3)) {
@@ -184,7 +184,7 @@ void RecordDialogWidget::Cm1_Click(int k)
     stepDependentLookups(k);
 }
 
-void RecordDialogWidget::Cm1_Change(int k)
+void RecordDialogWidget::followListTyping(int k)
 {
     if (m_kind == KindSearch) {
         stepSearchReset();
@@ -201,7 +201,7 @@ void RecordDialogWidget::Cm1_Change(int k)
     stepBatchUnit(k);
 }
 
-void RecordDialogWidget::Cm1_KeyDown(int k, int key, Qt::KeyboardModifiers modifiers)
+void RecordDialogWidget::followListKey(int k, int key, Qt::KeyboardModifiers modifiers)
 {
     if (m_kind == KindSearch) {
         stepSearchReset();
@@ -215,7 +215,7 @@ void RecordDialogWidget::Cm1_KeyDown(int k, int key, Qt::KeyboardModifiers modif
     stepDependentLookups(k);
 }
 
-void RecordDialogWidget::Cm1_LostFocus(int k)
+void RecordDialogWidget::settleListField(int k)
 {
     RecordSavingRules& rules = recordSavingRules();
     const AppState& s = appState();

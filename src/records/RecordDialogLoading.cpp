@@ -199,10 +199,10 @@ void RecordDialogWidget::showEvent(QShowEvent* event)
     widenToTitle(this);
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        Form_Activate();
+        runActivationSteps();
 }
 
-void RecordDialogWidget::Form_Activate()
+void RecordDialogWidget::runActivationSteps()
 {
     const AppState& s = appState();
     const bool edited = s.currentRecordId != 0 && !s.copyRecord;

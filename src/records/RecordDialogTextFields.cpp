@@ -94,10 +94,10 @@ void RecordDialogWidget::onFieldLeft(int i)
         return;
     switch (m_panel->descriptors()[i].controlType) {
     case FieldText:
-        Text1_LostFocus(i);
+        applyTextFieldRules(i);
         break;
     case FieldList:
-        Cm1_LostFocus(i);
+        settleListField(i);
         break;
     case FieldDate:
     case FieldTime:
@@ -113,7 +113,7 @@ void RecordDialogWidget::onFieldLeft(int i)
     }
 }
 
-void RecordDialogWidget::Text1_LostFocus(int i)
+void RecordDialogWidget::applyTextFieldRules(int i)
 {
     const FieldDescriptor& f = m_panel->descriptors()[i];
     const LeaveOutcome out = ApplyLeaveRules(m_panel->text(i), f.numberFormat, f.check);

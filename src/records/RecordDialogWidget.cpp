@@ -61,7 +61,7 @@ RecordDialogWidget::RecordDialogWidget(QWidget* parent)
         buttons[b]->installEventFilter(this);
     }
     connect(m_ok, &QPushButton::clicked, this, [this] { runOk(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
     connect(m_help, &QPushButton::clicked, this, [this] { ShowDialogHelp(); });
     connect(m_fill, &QPushButton::clicked, this, [this] {
         if (recordDialogHooks().fillDish)
@@ -110,7 +110,7 @@ bool RecordDialogWidget::eventFilter(QObject* watched, QEvent* event)
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const int i = m_panel->fieldOf(qobject_cast<QWidget*>(watched));
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
-        Cancel_Click();
+        cancel();
         return true;
     }
     // Enter on a button presses it.
@@ -137,7 +137,7 @@ bool RecordDialogWidget::eventFilter(QObject* watched, QEvent* event)
     if (enter)
         return QDialog::eventFilter(watched, event);
     if (type == FieldList)
-        Cm1_KeyDown(i, key->key(), key->modifiers());
+        followListKey(i, key->key(), key->modifiers());
     return QDialog::eventFilter(watched, event);
 }
 
@@ -205,7 +205,7 @@ bool RecordDialogWidget::askToSave()
     return false;
 }
 
-void RecordDialogWidget::Cancel_Click()
+void RecordDialogWidget::cancel()
 {
     if (m_modified && isOneOf(m_kind, {KindSearch, KindPrintOptions, KindCardPrintOptions})) {
         unload();
@@ -221,7 +221,7 @@ void RecordDialogWidget::Cancel_Click()
     unload();
 }
 
-void RecordDialogWidget::reject() { Cancel_Click(); }
+void RecordDialogWidget::reject() { cancel(); }
 
 void RecordDialogWidget::closeEvent(QCloseEvent* event)
 {

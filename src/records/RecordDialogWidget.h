@@ -82,7 +82,7 @@ public:
     QWidget* window() override { return this; }
 
     // Closes the dialog as Esc and "Отмена" do: asks "Сохранить изменения?" for a changed record.
-    void Cancel_Click();
+    void cancel();
     // Ends the dialog without any question.
     void unload();
 
@@ -108,7 +108,7 @@ private:
     void preselectByCode(int i);
     void fillOther(int i);
     void completeLoad();
-    void Form_Activate();
+    void runActivationSteps();
     void fillCombo(ComboBoxControl& combo, int listId, int id1 = 0, bool useExtra = false, int id2 = 0,
                    const QString& filter = QString());
     void computeLineShares();
@@ -123,13 +123,13 @@ private:
     void onTextChanged(int i);
     void onFieldEntered(int i);
     void onFieldLeft(int i);
-    void Text1_LostFocus(int i);
+    void applyTextFieldRules(int i);
     void holdFocusAfterRefusal(int i, bool selectAll);
     void recalcMenuRequirementLine(int i);
-    void Cm1_Click(int k);
-    void Cm1_Change(int k);
-    void Cm1_KeyDown(int k, int key, Qt::KeyboardModifiers modifiers);
-    void Cm1_LostFocus(int k);
+    void followListChoice(int k);
+    void followListTyping(int k);
+    void followListKey(int k, int key, Qt::KeyboardModifiers modifiers);
+    void settleListField(int k);
     void onComboClicked(int k);
     void onComboTyped(int k);
     void onDateChanged(int k);

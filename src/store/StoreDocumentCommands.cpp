@@ -24,7 +24,7 @@
 
 using storedocument::number;
 
-void StoreDocumentWindow::bPrint_Click()
+void StoreDocumentWindow::printDocument()
 {
     if (!storeDocumentHooks().printDocument)
         return;
@@ -127,7 +127,7 @@ void StoreDocumentWindow::printFromToolbar()
     if (m_state.code == StoreKindDayMenu &&
         Messages::show(QStringLiteral("Печатать меню?"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    bPrint_Click();
+    printDocument();
 }
 
 int StoreDocumentWindow::selectedRow() const

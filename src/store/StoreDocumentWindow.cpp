@@ -116,7 +116,7 @@ void StoreDocumentWindow::buildWindow()
     m_form = std::make_unique<StoreHeaderForm>(m_panel, m_comment);
 
     connect(m_ok, &QPushButton::clicked, this, [this] { okCommand(); });
-    connect(m_print, &QPushButton::clicked, this, [this] { bPrint_Click(); });
+    connect(m_print, &QPushButton::clicked, this, [this] { printDocument(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancelCommand(); });
     connect(m_comment, &QLineEdit::textChanged, this, [this] {
         if (!m_loading && m_comment->text() != m_comment->property("tag").toString())

@@ -36,7 +36,7 @@ public:
     // The OK command; true when the window closed.
     bool okCommand();
     // Prints the document as it is shown.
-    void bPrint_Click();
+    void printDocument();
 
     // What tests and the opener read.
     const StoreDocumentState& state() const { return m_state; }

@@ -102,7 +102,7 @@ void runAutoOrderFromMenu(MainWindow* main, const std::function<void()>& beforeO
     whenModal<AutoOrderParametersDialog>([=](AutoOrderParametersDialog* dialog) {
         whenModal<AutoOrderDayDialog>([=](AutoOrderDayDialog* chooser) {
             whenModal<StoreDocumentWindow>(inEditor);
-            chooser->Combo1->setCurrentIndex(2);
+            chooser->dayCombo->setCurrentIndex(2);
             beforeOrder();
             QTest::mouseClick(chooser->Ok, Qt::LeftButton);
         });
@@ -245,15 +245,15 @@ TEST(AutoOrderCommand, WithEveryStoreEachProductIsOrderedForTheStoreItIsKeptIn)
         long long order = 0;
         whenModal<AutoOrderParametersDialog>([&](AutoOrderParametersDialog* dialog) {
             // The tab of the menu type the order is for.
-            for (int tab = 0; tab < dialog->TS->count(); ++tab)
-                if (dialog->TS->tabData(tab).toLongLong() == menu)
-                    dialog->TS->setCurrentIndex(tab);
-            ASSERT_EQ(dialog->TS->tabData(dialog->TS->currentIndex()).toLongLong(), menu);
-            const int index = dialog->Combo1->findKey(static_cast<int>(c.chosenStore));
+            for (int tab = 0; tab < dialog->menuTypeTabs->count(); ++tab)
+                if (dialog->menuTypeTabs->tabData(tab).toLongLong() == menu)
+                    dialog->menuTypeTabs->setCurrentIndex(tab);
+            ASSERT_EQ(dialog->menuTypeTabs->tabData(dialog->menuTypeTabs->currentIndex()).toLongLong(), menu);
+            const int index = dialog->storeCombo->findKey(static_cast<int>(c.chosenStore));
             ASSERT_GE(index, 0);
-            dialog->Combo1->setCurrentIndex(index);
-            emit dialog->Combo1->activated(index);
-            storeShown = dialog->Combo1->currentText();
+            dialog->storeCombo->setCurrentIndex(index);
+            emit dialog->storeCombo->activated(index);
+            storeShown = dialog->storeCombo->currentText();
             whenModal<AutoOrderDayDialog>([&](AutoOrderDayDialog* chooser) {
                 if (c.namedForSalt != 0)
                     whenModal<ReportParameterDialog>([&](ReportParameterDialog* question) {
@@ -265,7 +265,7 @@ TEST(AutoOrderCommand, WithEveryStoreEachProductIsOrderedForTheStoreItIsKeptIn)
                     order = editor->state().documentId;
                     editor->close();
                 });
-                chooser->Combo1->setCurrentIndex(0);
+                chooser->dayCombo->setCurrentIndex(0);
                 QTest::mouseClick(chooser->Ok, Qt::LeftButton);
             });
             QTest::mouseClick(dialog->Ok, Qt::LeftButton);

@@ -232,7 +232,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         StoreDocumentWindow editor;
         editor.show();
         QApplication::processEvents();
-        editor.bPrint_Click();
+        editor.printDocument();
         QApplication::processEvents();
         editor.close();
         const QStringList printed = newPrints(seen);
@@ -262,7 +262,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         EXPECT_FALSE(menureqprint::PrintCookForm(document, true, true).isEmpty());
         MenuReqPrintContext context{dayMenu, 0, saved, store};
         EXPECT_FALSE(statutory::PrintForm299(context, true).isEmpty());
-        whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
+        whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->saveSettings(); });
         EXPECT_FALSE(statutory::PrintFormOkud0504202(context, true).isEmpty());
         files << newPrints(seen);
     }

@@ -1011,7 +1011,7 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
         }
         AnalysisWindow* window = ActiveChildWindow<AnalysisWindow>(*main);
         ASSERT_NE(window, nullptr);
-        ASSERT_GE(window->Спр->rowCount(), 1);
+        ASSERT_GE(window->resultList->rowCount(), 1);
         const QStringList before = QDir(DocumentsFolder()).entryList(QDir::Files);
         {
             ScriptedMessages msgs;
@@ -1047,7 +1047,7 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
                     return true;
             return false;
         };
-        ListViewControl& list = *window->Спр;
+        ListViewControl& list = *window->resultList;
         int markedHere = 0;
         const QByteArray key(item);
         // The rows of the paper whose column `c` shows `text`.
@@ -1183,7 +1183,7 @@ TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWi
                             QStringLiteral("ШХ-0,7"), QStringLiteral("инв. № 102")};
 
     whenModal<HaccpDocumentsWindow>([](HaccpDocumentsWindow* dialog) {
-        dialog->Command1[HaccpAllDocuments]->click();
+        dialog->documentButtons[HaccpAllDocuments]->click();
         dialog->close();
     });
     {
@@ -1196,7 +1196,7 @@ TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWi
     ASSERT_FALSE(afterDocuments.isEmpty());
     papers << Paper{afterDocuments, shows, 1};
 
-    whenModal<HaccpDocumentsWindow>([](HaccpDocumentsWindow* dialog) { dialog->Command1[HaccpEquipmentList]->click(); });
+    whenModal<HaccpDocumentsWindow>([](HaccpDocumentsWindow* dialog) { dialog->documentButtons[HaccpEquipmentList]->click(); });
     main->menuItem(QStringLiteral("keyHass"))->trigger();
     QApplication::processEvents();
     ASSERT_NE(ActiveChildWindow<ListWindowWidget>(*main), nullptr);

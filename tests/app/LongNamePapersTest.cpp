@@ -436,7 +436,7 @@ TEST_F(LongNameSchoolPapers, TheStatutoryFormsKeyTheirCodesOnEverySheet)
     ScriptedMessages msgs;
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
     FormPaper form299{statutory::PrintForm299(context, true, false), {}, {name}};
-    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->saveSettings(); });
     FormPaper okud{statutory::PrintFormOkud0504202(context, true, false), {}, {name, QStringLiteral("0504202"), QStringLiteral("01.09.2026")}};
     QList<FormPaper> forms{form299, okud};
     for (FormPaper& f : forms) {

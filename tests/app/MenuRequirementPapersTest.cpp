@@ -281,7 +281,7 @@ QList<FormPaper> statutoryForms(const StoredDay& day, const QStringList& requisi
     EXPECT_GT(issued, 0);
     FormPaper form299{statutory::PrintForm299(context, true), title, requisites299};
     form299.header = QStringLiteral("Наименование продукта");
-    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->saveSettings(); });
     FormPaper okud{statutory::PrintFormOkud0504202(context, true), title, requisitesOkud};
     QList<FormPaper> forms{form299, okud};
     for (FormPaper& f : forms) {
@@ -985,7 +985,7 @@ QString CodesKey(const Worksheet& sheet)
 FormPaper NetFormOkud(const StoredDay& day, const FormPaper& gross)
 {
     const MenuReqPrintContext context{day.dayMenu, 0, day.saved, day.store};
-    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->saveSettings(); });
     FormPaper net = gross;
     net.file = statutory::PrintFormOkud0504202(context, true, false);
     EXPECT_TRUE(QFileInfo::exists(net.file));

@@ -854,7 +854,7 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
             EXPECT_GT(DbRecordCount(&database, QStringLiteral("select * from type_eating where id_type_menu=%1").arg(menu)), 0);
             AnalysisWindow* window = ActiveChildWindow<AnalysisWindow>(*main);
             ASSERT_NE(window, nullptr);
-            const ListViewControl& list = *window->Спр;
+            const ListViewControl& list = *window->resultList;
             EXPECT_GT(list.rowCount(), 2 * 29) << "a line for each food group of at least two eater types";
             QStringList captions;
             for (int r = 1; r <= list.rowCount(); ++r)

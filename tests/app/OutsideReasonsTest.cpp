@@ -120,7 +120,7 @@ AnalysisWindow* openAnalysis(MainWindow& main, const char* item, long long menu 
     const QStringList served = rowsOf(QStringLiteral("select min(id_type_menu) from type_eating where status = true"));
     EXPECT_EQ(served.size(), 1);
     SaveSetting(QStringLiteral("User"), QStringLiteral("an"), menu > 0 ? QString::number(menu) : served.value(0));
-    whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->bPrint->click(); });
+    whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
     main.menuItem(QString::fromLatin1(item))->trigger();
@@ -200,9 +200,9 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     };
     GroupLine outside, within;
     int reasoned = 0;
-    for (const GroupLine& g : groupLines(*window->Спр)) {
+    for (const GroupLine& g : groupLines(*window->resultList)) {
         SCOPED_TRACE((g.eaterType + QStringLiteral(": ") + g.group).toStdString());
-        const QString tip = window->Спр->toolTip(g.row, 2);
+        const QString tip = window->resultList->toolTip(g.row, 2);
         if (g.red && shipped.contains(g.group)) {
             ++reasoned;
             EXPECT_TRUE(tip.contains(shipped.value(g.group))) << tip.toStdString();
@@ -238,11 +238,11 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     database.execute(QStringLiteral("update output set output1 = round(output1 * ?, 0) where id_type_eating = ?"), {100.0 / percent, eaterType});
     window->ref();
     bool seen = false;
-    for (const GroupLine& g : groupLines(*window->Спр))
+    for (const GroupLine& g : groupLines(*window->resultList))
         if (g.eaterType == outside.eaterType && g.group == outside.group) {
             seen = true;
             EXPECT_FALSE(g.red) << g.percent.toStdString();
-            EXPECT_TRUE(window->Спр->toolTip(g.row, 2).isEmpty());
+            EXPECT_TRUE(window->resultList->toolTip(g.row, 2).isEmpty());
         }
     EXPECT_TRUE(seen);
     for (const QString& n : window->outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -273,7 +273,7 @@ TEST_F(OutsideReasonsOfTheDay, TheDistributionSaysWhyAFigureOfTheDayStaysOutside
     for (int factor = 0; factor < 4; ++factor) {
         const QString figure = QString::fromUtf8(figures[factor]);
         SCOPED_TRACE(figure.toStdString());
-        window->Cm1->setCurrentIndex(factor);
+        window->selectorCombo->setCurrentIndex(factor);
         window->ref();
         const QString shown = window->outsideReasons->toPlainText();
         for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("select id, shname from type_eating where status = true and id_type_menu = ?"),
@@ -410,12 +410,12 @@ TEST_P(FullDayReasons, TheSchoolsReadyMenuSaysWhyTheActsGroupsStayOutside)
     EXPECT_EQ(notes.value(0), kOutsideReasonsHeading);
     int yeast = 0, sugar = 0, reasoned = 0;
     QSet<QString> eaterTypes;
-    for (const GroupLine& g : groupLines(*window->Спр)) {
+    for (const GroupLine& g : groupLines(*window->resultList)) {
         SCOPED_TRACE((g.eaterType + QStringLiteral(": ") + g.group).toStdString());
         eaterTypes.insert(g.eaterType);
         const QString reason = byEaterType.value(g.eaterType).value(g.group, everyType.value(g.group));
         const QString line = g.eaterType + QStringLiteral(": ") + g.group + QStringLiteral(" — ") + g.percent + QStringLiteral(" % нормы; причина: ") + reason;
-        const QString tip = window->Спр->toolTip(g.row, 2);
+        const QString tip = window->resultList->toolTip(g.row, 2);
         if (g.group == QStringLiteral("Дрожжи хлебопекарные"))
             EXPECT_TRUE(g.red) << "the yeast stays outside";
         if (g.red && !reason.isEmpty()) {
@@ -452,7 +452,7 @@ TEST_P(FullDayReasons, TheSchoolsReadyMenuSaysWhyTheActsGroupsStayOutside)
     for (int factor = 0; factor < 4; ++factor) {
         const QString figure = QString::fromUtf8(figures[factor]);
         SCOPED_TRACE(figure.toStdString());
-        window->Cm1->setCurrentIndex(factor);
+        window->selectorCombo->setCurrentIndex(factor);
         window->ref();
         const QStringList shown = window->outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("select id, shname from type_eating where id_type_menu = ?"),

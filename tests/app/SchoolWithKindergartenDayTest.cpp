@@ -154,11 +154,11 @@ protected:
             note = dialog->note() && dialog->note()->isVisible() ? dialog->note()->text() : QString();
             for (int j = 0; j < dialog->rowCount(); ++j)
                 for (const QString& menu : menus)
-                    if (dialog->Ch1(j)->toolTip() == menu + season + QStringLiteral(" по приемам пищи") && dialog->Ch1(j)->isEnabled()) {
-                        dialog->Ch1(j)->click();
+                    if (dialog->menuCheck(j)->toolTip() == menu + season + QStringLiteral(" по приемам пищи") && dialog->menuCheck(j)->isEnabled()) {
+                        dialog->menuCheck(j)->click();
                         keys << QStringLiteral("%1*%2").arg(typeOf.value(menu)).arg(planDays.value(typeOf.value(menu)));
                     }
-            dialog->OKButton->click();
+            dialog->okButton->click();
         });
         whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
             typeCountOnFirstLineOf(*window, QStringLiteral("Сад"), 62);

@@ -173,7 +173,7 @@ TEST(TechCardEditor, CopyIsSavedAsANewCardWithItsRows)
     EXPECT_EQ(w->ingredientList()->rowCount(), 1);   // the source's rows are shown
     w->fieldPanel()->lineEdit(4)->setText(QStringLiteral("Каша рисовая"));
     ScriptedMessages msgs;
-    ASSERT_TRUE(w->Ok_Click());
+    ASSERT_TRUE(w->saveAndClose());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Технологическая карта: Каша рисовая"));
     const long long copy = w->state().cardId;
     EXPECT_NE(copy, id);
@@ -184,7 +184,7 @@ TEST(TechCardEditor, CopyIsSavedAsANewCardWithItsRows)
     EXPECT_EQ(w->outputList()->text(2, 3), QStringLiteral("150"));
     // A second save edits the copy.
     w->fieldPanel()->lineEdit(3)->setText(QStringLiteral("245"));
-    ASSERT_TRUE(w->Ok_Click());
+    ASSERT_TRUE(w->saveAndClose());
     EXPECT_EQ(d.count(QStringLiteral("select * from card_recipes")), 2);
 }
 
@@ -357,7 +357,7 @@ TEST(ProductEditor, NewProductChecksSavesAndAdvisesNorms)
         // OK on the untouched new product runs the checks: nothing is written for a product without a row.
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Необходимо обязательно заполнить поле \"Наименование\"."));
-        EXPECT_FALSE(w->Ok_Click());
+        EXPECT_FALSE(w->saveAndClose());
         EXPECT_TRUE(w->isVisible());
     }
     EXPECT_EQ(d.count(QStringLiteral("select * from products")), 0);
@@ -408,10 +408,10 @@ TEST(ProductEditor, ExistingAndCopiedProducts)
         ScriptedMessages msgs;
         // The copy keeps the source's name: refused until it gets its own.
         msgs.expect(QStringLiteral("уже имеется в другой строке справочника. Измените введенное значение."));
-        EXPECT_FALSE(w->Ok_Click());
+        EXPECT_FALSE(w->saveAndClose());
         w->fieldPanel()->lineEdit(1)->setText(QStringLiteral("Морковь мытая"));
         msgs.expect(QStringLiteral("Рекомендуется добавить продукт"), MsgAnswer::No);
-        EXPECT_TRUE(w->Ok_Click());
+        EXPECT_TRUE(w->saveAndClose());
     }
     EXPECT_EQ(d.count(QStringLiteral("select * from products")), 2);
     EXPECT_DOUBLE_EQ(d.value(QStringLiteral("select carbohyd from products where pname=\"Морковь мытая\""),
@@ -557,7 +557,7 @@ TEST(TechCardEditor, ANewBaseWeightStoresTheSameCompositionPer100Grams)
             EXPECT_EQ(boxes->text(4), QStringLiteral("4"));
             if (c.typedFat)
                 boxes->box(1)->setText(QString::fromLatin1(c.typedFat));
-            ASSERT_TRUE(w->Ok_Click());
+            ASSERT_TRUE(w->saveAndClose());
         } else {
             msgs.expect(QStringLiteral("Вы не внесли данные об ингредиентах. Закрыть окно?"), MsgAnswer::Yes);
             enter(w->baseWeightBox(), Qt::ControlModifier);
@@ -620,8 +620,8 @@ TEST(TechCardEditor, ARenameLeavesTheCompositionAndEveryVitaminRowAsTheyWere)
     EXPECT_EQ(w->compositionPanel()->text(5), QStringLiteral("37,5"));
     w->fieldPanel()->lineEdit(4)->setText(QStringLiteral("Рагу овощное"));
     ScriptedMessages msgs;
-    ASSERT_TRUE(w->Ok_Click());
-    ASSERT_TRUE(w->Ok_Click());
+    ASSERT_TRUE(w->saveAndClose());
+    ASSERT_TRUE(w->saveAndClose());
     EXPECT_EQ(d.value(QStringLiteral("select cname from card_recipes where id=%1").arg(id), QStringLiteral("cname")).toString(), QStringLiteral("Рагу овощное"));
     EXPECT_EQ(composition().join(QLatin1Char(' ')).toStdString(), compositionBefore.join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(tableRows(QStringLiteral("card_vitamin")), vitaminsBefore);
@@ -646,7 +646,7 @@ TEST(TechCardEditor, NewRowAsksBeforeSavingTheCard)
         whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
             ++rowDialogs;
             EXPECT_EQ(appState().presetId3, id);
-            dialog->Cancel_Click();
+            dialog->cancel();
         });
     };
     auto newRow = [&] {
@@ -708,7 +708,7 @@ TEST(TechCardEditor, TheToolbarsNewOpensTheRowDialogAsInsertDoes)
         whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
             opened << appState().windowCode;
             EXPECT_EQ(appState().windowCode == KindRecipes ? appState().presetId3 : appState().presetId2, id);
-            dialog->Cancel_Click();
+            dialog->cancel();
         });
         QTest::mouseClick(newButton, Qt::LeftButton);
         QApplication::processEvents();
@@ -756,7 +756,7 @@ TEST(ProductEditor, ValueBeyondItsColumnNamesTheBox)
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Значение \"99999999999\" поля \"") + shelfLife +
                     QStringLiteral("\" не может быть сохранено: число больше возможного для поля (100000). Измените введенное значение."));
-        EXPECT_FALSE(w->Ok_Click());
+        EXPECT_FALSE(w->saveAndClose());
         ASSERT_EQ(msgs.shown().size(), 1);
         EXPECT_FALSE(msgs.shown().front().contains(QStringLiteral("Ошибка")));
         EXPECT_FALSE(msgs.shown().front().contains(QStringLiteral("изменились")));
@@ -767,7 +767,7 @@ TEST(ProductEditor, ValueBeyondItsColumnNamesTheBox)
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Значение \"1e308\" поля \"") + w->compositionPanel()->label(0)->text().section(QLatin1Char(':'), 0, 0));
-        EXPECT_FALSE(w->Ok_Click());
+        EXPECT_FALSE(w->saveAndClose());
         ASSERT_EQ(msgs.shown().size(), 1);
         EXPECT_TRUE(msgs.shown().front().contains(QStringLiteral("не может быть сохранено: число больше возможного для поля (100)")));
     }
@@ -777,7 +777,7 @@ TEST(ProductEditor, ValueBeyondItsColumnNamesTheBox)
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Рекомендуется добавить продукт"), MsgAnswer::No);
-        EXPECT_TRUE(w->Ok_Click());
+        EXPECT_TRUE(w->saveAndClose());
     }
     EXPECT_EQ(d.count(QStringLiteral("select * from products where pname=\"Тыква\" and time_storage=5")), 1);
 }
@@ -1016,7 +1016,7 @@ TEST(TechCardEditor, NoOnANewCardSavedPartWayRemovesIt)
         p->lineEdit(card_field::Number)->setText(QStringLiteral("77"));
         p->lineEdit(card_field::Name)->setText(QStringLiteral("Омлет"));
         ScriptedMessages msgs;
-        ASSERT_TRUE(w->Ok_Click());
+        ASSERT_TRUE(w->saveAndClose());
         const long long id = w->state().cardId;
         ASSERT_GT(id, 0);
         whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
@@ -1078,7 +1078,7 @@ TEST(ProductEditor, ThePerishableMarkIsSetInTheEditor)
         EXPECT_TRUE(w->windowTitle().endsWith(QLatin1Char('*')));
         ScriptedMessages msgs;
         msgs.refuseUnexpected();
-        EXPECT_TRUE(w->Ok_Click());
+        EXPECT_TRUE(w->saveAndClose());
         w->close();
         EXPECT_EQ(perishable(), tick ? -1 : 0);
         EXPECT_EQ(row(), others);

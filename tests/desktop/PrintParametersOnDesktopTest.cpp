@@ -38,7 +38,7 @@ TEST_F(PrintParametersOnDesktop, EveryCaptionStandsWholeInBothLayouts)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(20);
         }
-        EXPECT_EQ(dialog.Check1[0]->text(), QStringLiteral("Дублировать шапку таблицы на каждой странице"));
+        EXPECT_EQ(dialog.optionChecks[0]->text(), QStringLiteral("Дублировать шапку таблицы на каждой странице"));
         const QStringList faults = seen::sizeFaults(&dialog, QSize(200, 100)) + seen::unreadableTexts(&dialog);
         EXPECT_TRUE(faults.isEmpty()) << "schab " << schab << ": " << faults.join(QStringLiteral("; ")).toStdString();
         dialog.close();

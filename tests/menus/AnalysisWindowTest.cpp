@@ -72,7 +72,7 @@ TEST(AnalysisWindow, RepeatsModeShowsDishesAndTheDaysOfTheClickedOne)
     AnalysisWindow window;
     EXPECT_EQ(window.windowTitle(),
               QStringLiteral("Анализ плана-меню \"Ясли (весенне-летний)\" на повтор блюд в разрезе 3х дней"));
-    ListViewControl& dishes = *window.Спр;
+    ListViewControl& dishes = *window.resultList;
     ASSERT_EQ(dishes.rowCount(), 2);
     EXPECT_EQ(dishes.text(1, 3), QStringLiteral("Суп"));
     EXPECT_TRUE(dishes.isBold(1, 3));
@@ -80,13 +80,13 @@ TEST(AnalysisWindow, RepeatsModeShowsDishesAndTheDaysOfTheClickedOne)
     EXPECT_FALSE(dishes.isBold(2, 3));
     EXPECT_EQ(dishes.columnWidthTwips(4), 0);   // the hidden id column
     // The first dish's days are shown after the run; a click on the second shows its days.
-    ASSERT_EQ(window.Спр2->rowCount(), 2);
-    EXPECT_EQ(window.Спр2->text(2, 2), QStringLiteral("День 4"));
-    window.Спр_ItemClick(2);
-    ASSERT_EQ(window.Спр2->rowCount(), 2);
-    EXPECT_EQ(window.Спр2->text(2, 2), QStringLiteral("День 5"));
-    EXPECT_FALSE(window.Спр2->isBold(2, 2));
-    EXPECT_FALSE(window.Command1->isVisible());
+    ASSERT_EQ(window.detailList->rowCount(), 2);
+    EXPECT_EQ(window.detailList->text(2, 2), QStringLiteral("День 4"));
+    window.showRowDetails(2);
+    ASSERT_EQ(window.detailList->rowCount(), 2);
+    EXPECT_EQ(window.detailList->text(2, 2), QStringLiteral("День 5"));
+    EXPECT_FALSE(window.detailList->isBold(2, 2));
+    EXPECT_FALSE(window.parametersButton->isVisible());
     // Printing a repeats analysis does nothing.
     EXPECT_FALSE(window.printWindow());
 }
@@ -130,7 +130,7 @@ TEST(AnalysisLaunchers, TheMenuAsksForThePlanMenuAndOpensOneWindowPerStart)
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("an")), QString::number(plan.type));
     EXPECT_EQ(appState().currentTypeMenuId, plan.type);
     ASSERT_EQ(analysisWindows().size(), 1);
-    EXPECT_EQ(analysisWindows().front()->Спр->rowCount(), 2);
+    EXPECT_EQ(analysisWindows().front()->resultList->rowCount(), 2);
     AnalyzePlanMenuRepeats();
     EXPECT_EQ(preselected, 1);
     EXPECT_EQ(analysisWindows().size(), 2);

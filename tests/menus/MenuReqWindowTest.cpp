@@ -162,7 +162,7 @@ TEST_F(MenuReqWindowTest, SaveAndCloseAnsweredNoSavesADraftAndCloses)
     QPointer<MenuReqWindow> w = open();
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::No);
-    w->Command1_Click();
+    w->saveAndClose();
     settle();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr where status=0")), 1);
@@ -200,7 +200,7 @@ TEST_F(MenuReqWindowTest, AnExpenseThatDidNotGoAheadKeepsTheWindowOpenAndMarked)
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
     msgs.expect(QStringLiteral("В меню-требовании используются продукты"), MsgAnswer::No);
-    w->Command1_Click();
+    w->saveAndClose();
     settle();
     ASSERT_FALSE(w.isNull());
     EXPECT_TRUE(w->windowTitle().endsWith(QLatin1Char('*')));
@@ -270,10 +270,10 @@ TEST_F(MenuReqWindowTest, TheLineDialogGetsTheCellsLineAndMarksTheWindow)
     // All eaters: a dish header opens nothing, a quantity cell the product's line of every eater type.
     const int porridge = column(*w, QStringLiteral("Каша"));
     w->selectCell(2, porridge);
-    w->HF1_DblClick();
+    w->openLineDialog();
     EXPECT_TRUE(calls.empty());
     w->selectCell(productRow(*w, QStringLiteral("Соль")), porridge);
-    w->HF1_DblClick();
+    w->openLineDialog();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].code, KindMenuRequirementProducts);
     EXPECT_EQ(calls[0].type, 0);
@@ -287,7 +287,7 @@ TEST_F(MenuReqWindowTest, TheLineDialogGetsTheCellsLineAndMarksTheWindow)
     const int staffPorridge = column(*w, QStringLiteral("Каша"));
     w->selectCell(2, staffPorridge);
     EXPECT_EQ(w->panel().eaters, "3");
-    w->HF1_DblClick();
+    w->openLineDialog();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].code, KindMenuRequirementDishes);
     EXPECT_EQ(calls[1].type, f.staff);
@@ -295,7 +295,7 @@ TEST_F(MenuReqWindowTest, TheLineDialogGetsTheCellsLineAndMarksTheWindow)
     w->selectCell(3, staffPorridge);
     EXPECT_EQ(w->gridModel().text(3, staffPorridge), "30");
     EXPECT_TRUE(w->replaceButton()->isEnabled());
-    w->HF1_DblClick();
+    w->openLineDialog();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[2].product, f.groats);
     EXPECT_EQ(calls[2].type, f.staff);
@@ -400,7 +400,7 @@ TEST_F(MenuReqWindowTest, ReplaceHandsTheSelectedLineToTheDialogAndFollowsTheSub
     const int soup = column(*w, QStringLiteral("Суп"));
     w->selectCell(3, soup);
     ASSERT_TRUE(w->replaceButton()->isEnabled());
-    w->Command2_Click();
+    w->replaceProduct();
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0].productId, f.groats);
     EXPECT_EQ(handed[0].cardId, f.soup);

@@ -700,18 +700,18 @@ TEST_F(PlanMenuWindowTest, TheDishSelectionDialogAddsAndChangesADish)
         {
             ScriptedMessages msgs;
             msgs.expect(QStringLiteral("Таблица \"Выбранное блюдо\" не заполнена."));
-            d.Ok_Click();
+            d.saveDish();
         }
         d.searchBox()->setText(QStringLiteral("каш"));
         ASSERT_EQ(d.foundList()->rowCount(), 1);
         d.foundList()->setCurrentRow(1);
-        d.mnuSelect_Click();
+        d.chooseFoundDish();
         EXPECT_TRUE(d.foundList()->isBold(1, 2));
         d.outputBox()->setText(QStringLiteral("150"));
-        d.Cmd_Click();
+        d.applyTypedOutput();
         EXPECT_EQ(d.chosenList()->text(1, 6), QStringLiteral("150"));
         EXPECT_EQ(d.chosenList()->text(1, 7), QStringLiteral("150"));
-        d.Ok_Click();
+        d.saveDish();
     });
     key(7, 4, Qt::Key_Insert);
     EXPECT_EQ(lines(), kStart + QStringList{QStringLiteral("4|2|2|12|")});
@@ -727,19 +727,19 @@ TEST_F(PlanMenuWindowTest, TheDishSelectionDialogAddsAndChangesADish)
         EXPECT_EQ(d.outputBox()->text(), QStringLiteral("200"));
         d.searchBox()->setText(QStringLiteral("чай"));
         d.foundList()->setCurrentRow(1);
-        d.mnuSelect_Click();
+        d.chooseFoundDish();
         {
             ScriptedMessages msgs;
             msgs.expect(QStringLiteral("уже добавлено"));
-            d.Ok_Click();
+            d.saveDish();
         }
         EXPECT_TRUE(d.isVisible());
         d.searchBox()->clear();
         d.byProductOption()->setChecked(true);
         EXPECT_EQ(d.foundList()->rowCount(), 3);
         d.foundList()->setCurrentRow(1);   // Каша
-        d.mnuSelect_Click();
-        d.Ok_Click();
+        d.chooseFoundDish();
+        d.saveDish();
     });
     key(7, 1, Qt::Key_Return);
     EXPECT_EQ(lines().first(), QStringLiteral("1|1|2|12|1"));
@@ -752,16 +752,16 @@ TEST_F(PlanMenuWindowTest, TheDishSelectionDialogAddsAndChangesADish)
     onDialog([](DishSelectionDialog& d) {
         d.searchBox()->setText(QStringLiteral("чай"));
         d.foundList()->setCurrentRow(1);
-        d.mnuSelect_Click();
+        d.chooseFoundDish();
         {
             ScriptedMessages msgs;
             msgs.expect(QStringLiteral("Все равно сохранить?"), MsgAnswer::No);
-            d.Ok_Click();
+            d.saveDish();
         }
         EXPECT_TRUE(d.isVisible());
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Все равно сохранить?"), MsgAnswer::Yes);
-        d.Ok_Click();
+        d.saveDish();
     });
     key(9, 4, Qt::Key_Insert);
     EXPECT_EQ(lines().last(), QStringLiteral("5|2|2|11|"));
@@ -841,7 +841,7 @@ TEST_F(PlanMenuWindowTest, ADayIsCopiedIntoAnotherPlanMenu)
     EXPECT_EQ(m_window->dishList()->rowCount(), 3);
     // A day without dishes is not copied.
     m_window->dayList()->setCurrentRow(1);
-    m_window->Спр_ItemClick(1);
+    m_window->showDayDishes(1);
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("На выбранный день нет данных. Копирование невозможно."));
     m_window->runToolbarCommand(QStringLiteral("keyCopy1"));
@@ -907,7 +907,7 @@ TEST_F(PlanMenuWindowTest, ThePrintsAreHandedTheSelectedDayAndLayout)
     grid()->setCurrentCell(7, 1);
     for (const Case& c : cases) {
         jobs.clear();
-        m_window->Toolbar1_ButtonMenuClick(QString::fromLatin1(c.key));
+        m_window->runToolbarMenuCommand(QString::fromLatin1(c.key));
         ASSERT_EQ(jobs.size(), 1u) << c.key;
         EXPECT_EQ(jobs[0].kind, c.kind) << c.key;
         EXPECT_EQ(jobs[0].sanpinLayout, c.sanpin) << c.key;
@@ -919,14 +919,14 @@ TEST_F(PlanMenuWindowTest, ThePrintsAreHandedTheSelectedDayAndLayout)
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатать Калькуляционную карточку?"), MsgAnswer::Yes);
-        m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyCalc"));
+        m_window->runToolbarMenuCommand(QStringLiteral("keyCalc"));
     }
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_TRUE(jobs[0].per100Grams);
     // The grid print is not made from the lists.
     m_window->runToolbarCommand(QStringLiteral("keyTable"));
     jobs.clear();
-    m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyPrintPMP"));
+    m_window->runToolbarMenuCommand(QStringLiteral("keyPrintPMP"));
     EXPECT_TRUE(jobs.empty());
     planMenuPrinter() = nullptr;
 }
@@ -960,7 +960,7 @@ TEST_F(PlanMenuWindowTest, FindingADishOpensTheDishesOnItsCategory)
         return new QWidget;
     });
     grid()->setCurrentCell(7, 1);
-    m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyFind1"));
+    m_window->runToolbarMenuCommand(QStringLiteral("keyFind1"));
     WindowRouter::unregisterFactory(WindowClass::ListWindow);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (!qobject_cast<PlanMenuWindow*>(w) && w->isVisible() && w->metaObject() == &QWidget::staticMetaObject)
@@ -984,10 +984,10 @@ TEST_F(PlanMenuWindowTest, TheListsComeBackAsTheyWereLeft)
     EXPECT_GE(m_window->dishList()->columnWidthTwips(3), 5000);
     ListViewControl& days = *m_window->dayList();
     days.setCurrentRow(2);
-    m_window->Спр_ItemClick(2);
+    m_window->showDayDishes(2);
     EXPECT_EQ(m_window->dishList()->rowCount(), 0);
     days.setCurrentRow(1);
-    m_window->Спр_ItemClick(1);
+    m_window->showDayDishes(1);
     QTest::mouseClick(m_window->dishList()->viewport(), Qt::LeftButton, {},
                       m_window->dishList()->visualItemRect(m_window->dishList()->topLevelItem(2)).center());
     m_window->refreshOnActivation();
@@ -1063,7 +1063,7 @@ TEST_F(PlanMenuWindowTest, AnalysesThatCannotBeMadeAreRefused)
     msgs.expect(QStringLiteral("отключен параметр \"Использовать справочник \"Нормы питания\""));
     msgs.expect(QStringLiteral("можно выполнить только для плана-меню по приемам пищи!"));
     m_window->runToolbarCommand(QStringLiteral("keyAn"));
-    m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyAnPr"));
+    m_window->runToolbarMenuCommand(QStringLiteral("keyAnPr"));
     EXPECT_EQ(appState().currentTypeMenuId, 1);
 }
 
@@ -1220,7 +1220,7 @@ TEST_F(PlanMenuWindowTest, EscapeWithAnotherDishChosenAsksBeforeTheChoiceIsLost)
         d.searchBox()->setText(QStringLiteral("каш"));
         ASSERT_EQ(d.foundList()->rowCount(), 1);
         d.foundList()->setCurrentRow(1);
-        d.mnuSelect_Click();
+        d.chooseFoundDish();
     };
     struct Case {
         const char* name;

@@ -235,7 +235,7 @@ TEST_F(PlanMenuListsTest, WindowShowsDaysAndDeletesDishes)
 
     // The second day shows no dishes but is marked.
     days.setCurrentRow(2);
-    window.Спр_ItemClick(2);
+    window.showDayDishes(2);
     EXPECT_EQ(dishes.rowCount(), 0);
     EXPECT_TRUE(days.isBold(2, 2));
     EXPECT_FALSE(days.isBold(1, 2));

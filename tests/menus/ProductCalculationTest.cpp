@@ -109,7 +109,7 @@ TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
     appState().currentDocumentId = f.dayMenu;
     AnalysisWindow window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Расход продуктов питания"));
-    EXPECT_EQ(window.Спр->rowCount(), 2);
+    EXPECT_EQ(window.resultList->rowCount(), 2);
     EXPECT_FALSE(window.printWindow());
     appState().documentTypeMenuId = f.data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
     ScriptedMessages msgs;
@@ -118,7 +118,7 @@ TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
                                "то, что есть на складе:\nДокумент\tПродукт\tЕд. изм.\tТребуется\tВыдано\tНе хватает\n"
                                "Расход № 1 от 01.12.2026\tМолоко\tкг\t0,200\t0,150\t0,050\n"
                                "Расход № 1 от 01.12.2026\tСоль\tкг\t0,005\t0,000\t0,005"));
-    window.Ok_Click();
+    window.finish();
     EXPECT_EQ(f.data.count(QStringLiteral("select * from expense")), 1);
 }
 
@@ -173,18 +173,18 @@ TEST(ProductCalculation, TheNeedListTheExpenseAndTheShortageTableRoundANeedAlike
         AnalysisWindow window;
         // The need list: the eggs of the eater type and of the day, in whole pieces.
         int eggRow = 0;
-        for (int row = 1; row <= window.Спр->rowCount(); ++row)
-            for (int column = 1; column <= window.Спр->columnCount(); ++column)
-                if (window.Спр->text(row, column) == QStringLiteral("Яйцо"))
+        for (int row = 1; row <= window.resultList->rowCount(); ++row)
+            for (int column = 1; column <= window.resultList->columnCount(); ++column)
+                if (window.resultList->text(row, column) == QStringLiteral("Яйцо"))
                     eggRow = row;
         ASSERT_GT(eggRow, 0);
         int shown = 0;
-        for (int column = 1; column <= window.Спр->columnCount(); ++column)
-            if (window.Спр->text(eggRow, column).endsWith(QString::fromUtf8(c.needText)))
+        for (int column = 1; column <= window.resultList->columnCount(); ++column)
+            if (window.resultList->text(eggRow, column).endsWith(QString::fromUtf8(c.needText)))
                 ++shown;
         EXPECT_EQ(shown, 2) << "the eater type's need and the day's";
         ScriptedMessages msgs;
-        window.Ok_Click();
+        window.finish();
         EXPECT_TRUE(msgs.allUsed());
 
         // The expense: milk 200 g and salt 5 g at their rules' decimals, the eggs whole.

@@ -42,13 +42,13 @@ protected:
     {
         dialog.box(box)->setText(text);
         if (box == 2)
-            dialog.Text2_LostFocus();
+            dialog.grossRemainderLeft();
         else if (box == 3)
-            dialog.Text3_LostFocus();
+            dialog.grossAllEatersLeft();
         else if (box == 5)
-            dialog.Text5_LostFocus();
+            dialog.netAllEatersLeft();
         else
-            dialog.Text6_LostFocus();
+            dialog.netRemainderLeft();
     }
     long long rows(long long product)
     {
@@ -86,7 +86,7 @@ TEST_F(ProductReplacementDialogTest, TheThreeSourcesOfferTheirSubstitutesAndQuan
     EXPECT_FALSE(dialog.windowTitle().contains(QLatin1Char('*')));
     // The reference book: water at 80 for 100 of groats, in grams.
     dialog.option(ProductReplacementSource::ReferenceBook)->setChecked(true);
-    dialog.Option_Click(ProductReplacementSource::ReferenceBook);
+    dialog.chooseSource(ProductReplacementSource::ReferenceBook);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Замена продукта Крупа *"));
     EXPECT_TRUE(appState().menuReqModified);
     EXPECT_EQ(dialog.combo()->currentText(), QStringLiteral("Вода"));
@@ -95,7 +95,7 @@ TEST_F(ProductReplacementDialogTest, TheThreeSourcesOfferTheirSubstitutesAndQuan
     EXPECT_EQ(dialog.box(3)->text(), "80");
     // The store: every other product held there, once.
     dialog.option(ProductReplacementSource::Store)->setChecked(true);
-    dialog.Option_Click(ProductReplacementSource::Store);
+    dialog.chooseSource(ProductReplacementSource::Store);
     EXPECT_EQ(dialog.windowTitle().count(QLatin1Char('*')), 1);
     ASSERT_EQ(dialog.combo()->count(), 1);
     EXPECT_EQ(dialog.box(1)->text(), "10");
@@ -105,10 +105,10 @@ TEST_F(ProductReplacementDialogTest, TheThreeSourcesOfferTheirSubstitutesAndQuan
 TEST_F(ProductReplacementDialogTest, AFullReplacementGivesTheLineToTheSubstitute)
 {
     ProductReplacementDialog dialog(line());
-    dialog.Check1_Click();   // marks the dialog; cleared again it recomputes the full replacement
+    dialog.togglePartialReplacement();   // marks the dialog; cleared again it recomputes the full replacement
     dialog.partial()->setChecked(false);
-    dialog.Check1_Click();
-    dialog.Ok_Click();
+    dialog.togglePartialReplacement();
+    dialog.replaceProduct();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(rows(f.groats), 0);
     ASSERT_EQ(rows(f.rice), 1);
@@ -123,7 +123,7 @@ TEST_F(ProductReplacementDialogTest, APartialReplacementChainsTheRemainderIntoTh
 {
     ProductReplacementDialog dialog(line());
     dialog.partial()->setChecked(true);
-    dialog.Check1_Click();
+    dialog.togglePartialReplacement();
     EXPECT_EQ(dialog.box(2)->text(), "0,1");
     EXPECT_EQ(dialog.box(3)->text(), "0");
     // The groats keep 0,04 kg: rice covers 0,06 kg, 6 g a child.
@@ -138,7 +138,7 @@ TEST_F(ProductReplacementDialogTest, APartialReplacementChainsTheRemainderIntoTh
     // Typing the substitute's quantity works the other way, through grams.
     leave(dialog, 5, QStringLiteral("0,05"));
     EXPECT_EQ(dialog.box(6)->text(), "0,03");
-    dialog.Ok_Click();
+    dialog.replaceProduct();
     EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "kol", f.soup), 4);
     EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "kolv", f.soup), 0.04);
     EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "kolN", f.soup), 3);
@@ -156,10 +156,10 @@ TEST_F(ProductReplacementDialogTest, BadInputIsRefusedAndCancelAsksBeforeDroppin
     leave(dialog, 3, QStringLiteral("-1"));
     EXPECT_TRUE(appState().menuReqModified);
     msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Cancel);
-    dialog.Cancel_Click();
+    dialog.cancel();
     EXPECT_EQ(dialog.result(), 0);
     msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
-    dialog.Cancel_Click();
+    dialog.cancel();
     EXPECT_FALSE(appState().menuReqModified);
     EXPECT_EQ(rows(f.groats), 1);
     EXPECT_EQ(rows(f.rice), 0);
@@ -174,7 +174,7 @@ TEST_F(ProductReplacementDialogTest, NothingIsWrittenUnderAllEaters)
     appState().menuReqModified = true;
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Продукт не заменен"), MsgAnswer::Ok);
-    dialog.Ok_Click();
+    dialog.replaceProduct();
     EXPECT_EQ(rows(f.groats), 1);
     EXPECT_EQ(rows(f.rice), 0);
 }

@@ -351,28 +351,28 @@ TEST(HaccpWindow, ButtonsMakeOneDocumentOrAll)
     PrintDatabase data;
     data.organisation(QStringLiteral("Школа № 1"), QStringLiteral("Петров"), QStringLiteral("Иван"), QStringLiteral("Ильич"));
     HaccpDocumentsWindow window;
-    ASSERT_EQ(window.Command1.size(), 9);
-    EXPECT_EQ(window.Command1[8]->text(), QStringLiteral("Все документы по ХАССП"));
-    EXPECT_EQ(window.Command1[4]->text(), QStringLiteral("Блок-схема производства"));
+    ASSERT_EQ(window.documentButtons.size(), 9);
+    EXPECT_EQ(window.documentButtons[8]->text(), QStringLiteral("Все документы по ХАССП"));
+    EXPECT_EQ(window.documentButtons[4]->text(), QStringLiteral("Блок-схема производства"));
     window.layout()->activate();
-    EXPECT_LT(window.Command1[8]->y(), window.Command1[0]->y());
+    EXPECT_LT(window.documentButtons[8]->y(), window.documentButtons[0]->y());
     const QString folder = DocumentsFolder();
     const QString risk = FirstFreeFileName(folder, QStringLiteral("Таблица анализа риска"), QStringLiteral(".docx"));
     {
         ScriptedMessages msgs;
         msgs.expect(QLatin1Char('"') + risk + QLatin1Char('"'));
-        window.Command1[6]->click();
+        window.documentButtons[6]->click();
     }
     EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + risk));
     const qsizetype before = QDir(folder).entryList({QStringLiteral("*.docx")}).size();
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатные формы документов по ХАССП выполнены и сохранены в папке"));
-        window.Command1[8]->click();
+        window.documentButtons[8]->click();
     }
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.docx")}).size(), before + 7);
     window.show();
-    window.Command1[5]->click();   // the equipment list: the window closes
+    window.documentButtons[5]->click();   // the equipment list: the window closes
     EXPECT_FALSE(window.isVisible());
 }
 

@@ -1,4 +1,5 @@
 #include "printing/haccp/HaccpDocumentsWindow.h"
+#include "data/common/StoredControlNames.h"
 #include "data/common/ManualChapters.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
@@ -29,19 +30,19 @@ HaccpDocumentsWindow::HaccpDocumentsWindow(QWidget* parent) : QDialog(parent)
             if (k.index == i)
                 caption = QString::fromUtf16(k.caption);
         auto* button = new QPushButton(caption, this);
-        button->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        button->setObjectName(StoredControlNames::of(staticMetaObject.className(), "documentButtons").arg(i));
         button->setAutoDefault(false);
         button->setMinimumHeight(Twips::toPixelsY(555));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         grid->addWidget(button, kRow[i], kColumn[i]);
-        connect(button, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
-        Command1.append(button);
+        connect(button, &QPushButton::clicked, this, [this, i] { makeDocument(i); });
+        documentButtons.append(button);
     }
     for (int c = 0; c < 3; ++c)
         grid->setColumnStretch(c, 1);
 }
 
-void HaccpDocumentsWindow::Command1_Click(int index)
+void HaccpDocumentsWindow::makeDocument(int index)
 {
     if (index == HaccpEquipmentList) {
         appState().windowCode = KindRoomEquipment;

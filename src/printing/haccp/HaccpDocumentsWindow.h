@@ -11,8 +11,8 @@ class HaccpDocumentsWindow : public QDialog {
 public:
     explicit HaccpDocumentsWindow(QWidget* parent = nullptr);
 
-    void Command1_Click(int index);
-    QList<QPushButton*> Command1;
+    void makeDocument(int index);
+    QList<QPushButton*> documentButtons;
 };
 
 // Shows the window modally (the main window's "Документы по организации ХАССП").

@@ -1,4 +1,5 @@
 #include "printing/menureq/MenuReqPrintParametersDialog.h"
+#include "data/common/StoredControlNames.h"
 #include "data/common/ManualChapters.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
@@ -72,32 +73,32 @@ MenuReqPrintParametersDialog::MenuReqPrintParametersDialog(QWidget* parent) : QD
     mtPrintParamsOk() = false;
     setWindowTitle(QStringLiteral("Параметры печати меню-требования"));
     setObjectName(StoredWindowNames::of(staticMetaObject.className()));
-    Frame1 = new QGroupBox(QStringLiteral("Настройки"), this);
+    settingsFrame = new QGroupBox(QStringLiteral("Настройки"), this);
     const std::array<QString, 5> captions{QStringLiteral("Дублировать шапку таблицы на каждой странице"),
                                           QStringLiteral("Выводить название продуктов в шапке таблицы"),
                                           QStringLiteral("Группировать по блюдам, затем по типам довольствующихся"),
                                           QStringLiteral("Минимизировать графы"), QStringLiteral("Сортировать продукты по шифру")};
     for (int i = 0; i < 5; ++i) {
-        Check1[i] = new QCheckBox(captions[i], Frame1);
-        Check1[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
-        connect(Check1[i], &QCheckBox::toggled, this, [this, i] { Check1_Click(i); });
+        optionChecks[i] = new QCheckBox(captions[i], settingsFrame);
+        optionChecks[i]->setObjectName(StoredControlNames::of(staticMetaObject.className(), "optionChecks").arg(i));
+        connect(optionChecks[i], &QCheckBox::toggled, this, [this, i] { applyOptionRules(i); });
     }
-    Check1[4]->setVisible(false);
+    optionChecks[4]->setVisible(false);
     const std::array<QString, 3> labels{QStringLiteral("Общий размер шрифта"),
                                         QStringLiteral("Размер шрифта количества продукта на все порции"),
                                         QStringLiteral("Размер шрифта итогового количества на все блюда")};
     for (int i = 0; i < 3; ++i) {
-        Label1[i] = new QLabel(labels[i], Frame1);
-        Text1[i] = new QLineEdit(Frame1);
-        Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        UpDn1Up[i] = new QToolButton(Frame1);
-        UpDn1Up[i]->setArrowType(Qt::UpArrow);
-        UpDn1Up[i]->setObjectName(QStringLiteral("UpDn1Up_%1").arg(i));
-        UpDn1Down[i] = new QToolButton(Frame1);
-        UpDn1Down[i]->setArrowType(Qt::DownArrow);
-        UpDn1Down[i]->setObjectName(QStringLiteral("UpDn1Down_%1").arg(i));
-        connect(UpDn1Up[i], &QToolButton::clicked, this, [this, i] { Text1[i]->setText(StepFontSize(Text1[i]->text(), true)); });
-        connect(UpDn1Down[i], &QToolButton::clicked, this, [this, i] { Text1[i]->setText(StepFontSize(Text1[i]->text(), false)); });
+        fontSizeLabels[i] = new QLabel(labels[i], settingsFrame);
+        fontSizeEdits[i] = new QLineEdit(settingsFrame);
+        fontSizeEdits[i]->setObjectName(StoredControlNames::of(staticMetaObject.className(), "fontSizeEdits").arg(i));
+        fontUpButtons[i] = new QToolButton(settingsFrame);
+        fontUpButtons[i]->setArrowType(Qt::UpArrow);
+        fontUpButtons[i]->setObjectName(StoredControlNames::of(staticMetaObject.className(), "fontUpButtons").arg(i));
+        fontDownButtons[i] = new QToolButton(settingsFrame);
+        fontDownButtons[i]->setArrowType(Qt::DownArrow);
+        fontDownButtons[i]->setObjectName(StoredControlNames::of(staticMetaObject.className(), "fontDownButtons").arg(i));
+        connect(fontUpButtons[i], &QToolButton::clicked, this, [this, i] { fontSizeEdits[i]->setText(StepFontSize(fontSizeEdits[i]->text(), true)); });
+        connect(fontDownButtons[i], &QToolButton::clicked, this, [this, i] { fontSizeEdits[i]->setText(StepFontSize(fontSizeEdits[i]->text(), false)); });
     }
     Ok = new QPushButton(QStringLiteral("OK"), this);
     Cancel = new QPushButton(QStringLiteral("Отмена"), this);
@@ -105,26 +106,26 @@ MenuReqPrintParametersDialog::MenuReqPrintParametersDialog(QWidget* parent) : QD
     Ok->setObjectName(QStringLiteral("Ok"));
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Help->setObjectName(QStringLiteral("Комманда2"));
-    connect(Ok, &QPushButton::clicked, this, &MenuReqPrintParametersDialog::Ok_Click);
-    connect(Cancel, &QPushButton::clicked, this, &MenuReqPrintParametersDialog::Cancel_Click);
+    connect(Ok, &QPushButton::clicked, this, &MenuReqPrintParametersDialog::saveSettings);
+    connect(Cancel, &QPushButton::clicked, this, &MenuReqPrintParametersDialog::cancel);
     ManualHelp::connectButton(Help, ManualChapters::MenuRequirement);
 
-    Check1[0]->setChecked(SwitchValue(PrintSettingKeys::dub) != 0);
+    optionChecks[0]->setChecked(SwitchValue(PrintSettingKeys::dub) != 0);
     m_compact = static_cast<int>(db::JetFunctions::leadingNumber(DbLookupValue(QStringLiteral("select * from INF;"),
                                                                                QStringLiteral("schab")).toString())) == 2;
     if (!m_compact) {
         for (int i = 1; i <= 4; ++i) {
-            Check1[i]->setVisible(true);
-            Check1[i]->setChecked(SwitchValue(*kSwitchKeys[static_cast<size_t>(i)]) != 0);
+            optionChecks[i]->setVisible(true);
+            optionChecks[i]->setChecked(SwitchValue(*kSwitchKeys[static_cast<size_t>(i)]) != 0);
         }
     } else {
         for (int i = 1; i <= 3; ++i) {
-            Check1[i]->setChecked(false);
-            Check1[i]->setVisible(false);
+            optionChecks[i]->setChecked(false);
+            optionChecks[i]->setVisible(false);
         }
     }
     for (int i = 0; i < 3; ++i)
-        Text1[i]->setText(FontSizeText(*kSizeKeys[static_cast<size_t>(i)]));
+        fontSizeEdits[i]->setText(FontSizeText(*kSizeKeys[static_cast<size_t>(i)]));
     placeControls();
 }
 
@@ -132,19 +133,19 @@ void MenuReqPrintParametersDialog::placeControls()
 {
     // Laid out rather than placed: every caption stands whole at the font the desktop gives, and the
     // dialog is as large as its options need (smaller in the compact layout, which hides four boxes).
-    auto* options = new QVBoxLayout(Frame1);
-    for (QCheckBox* box : Check1)
+    auto* options = new QVBoxLayout(settingsFrame);
+    for (QCheckBox* box : optionChecks)
         options->addWidget(box);
     auto* sizes = new QGridLayout;
     sizes->setColumnStretch(0, 1);
     for (int i = 0; i < 3; ++i) {
-        sizes->addWidget(Label1[i], i, 0);
-        Text1[i]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00,00")) + 16);
-        sizes->addWidget(Text1[i], i, 1);
+        sizes->addWidget(fontSizeLabels[i], i, 0);
+        fontSizeEdits[i]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00,00")) + 16);
+        sizes->addWidget(fontSizeEdits[i], i, 1);
         auto* arrows = new QVBoxLayout;
         arrows->setSpacing(0);
-        arrows->addWidget(UpDn1Up[i]);
-        arrows->addWidget(UpDn1Down[i]);
+        arrows->addWidget(fontUpButtons[i]);
+        arrows->addWidget(fontDownButtons[i]);
         sizes->addLayout(arrows, i, 2);
     }
     options->addLayout(sizes);
@@ -153,42 +154,42 @@ void MenuReqPrintParametersDialog::placeControls()
     for (QPushButton* b : {Ok, Cancel, Help})
         buttons->addWidget(b);
     auto* whole = new QVBoxLayout(this);
-    whole->addWidget(Frame1);
+    whole->addWidget(settingsFrame);
     whole->addLayout(buttons);
     whole->setSizeConstraint(QLayout::SetFixedSize);
     whole->activate();
 }
 
-void MenuReqPrintParametersDialog::Check1_Click(int index)
+void MenuReqPrintParametersDialog::applyOptionRules(int index)
 {
     if (index != 1)
         return;
     ParamBoxes boxes;
     for (size_t i = 0; i < 5; ++i) {
-        boxes.checked[i] = Check1[i]->isChecked();
-        boxes.enabled[i] = Check1[i]->isEnabled();
+        boxes.checked[i] = optionChecks[i]->isChecked();
+        boxes.enabled[i] = optionChecks[i]->isEnabled();
     }
     ApplyProductNamesRule(boxes);
     for (size_t i = 0; i < 5; ++i) {
-        const QSignalBlocker block(Check1[i]);
-        Check1[i]->setChecked(boxes.checked[i]);
-        Check1[i]->setEnabled(boxes.enabled[i]);
+        const QSignalBlocker block(optionChecks[i]);
+        optionChecks[i]->setChecked(boxes.checked[i]);
+        optionChecks[i]->setEnabled(boxes.enabled[i]);
     }
 }
 
-void MenuReqPrintParametersDialog::Ok_Click()
+void MenuReqPrintParametersDialog::saveSettings()
 {
     mtPrintParamsOk() = true;
     // The compact layout keeps the options it does not show as they are.
     for (int i = 0; i < 5; ++i)
         if (!m_compact || i == 0)
-            SaveSwitch(*kSwitchKeys[static_cast<size_t>(i)], Check1[i]->isChecked());
+            SaveSwitch(*kSwitchKeys[static_cast<size_t>(i)], optionChecks[i]->isChecked());
     for (int i = 0; i < 3; ++i)
-        SaveFontSize(*kSizeKeys[static_cast<size_t>(i)], Text1[i]->text());
+        SaveFontSize(*kSizeKeys[static_cast<size_t>(i)], fontSizeEdits[i]->text());
     accept();
 }
 
-void MenuReqPrintParametersDialog::Cancel_Click()
+void MenuReqPrintParametersDialog::cancel()
 {
     mtPrintParamsOk() = false;
     reject();

@@ -39,19 +39,19 @@ public:
 
     bool compactLayout() const { return m_compact; }
 
-    std::array<QCheckBox*, 5> Check1{};
-    std::array<QLabel*, 3> Label1{};
-    std::array<QLineEdit*, 3> Text1{};
-    std::array<QToolButton*, 3> UpDn1Up{};
-    std::array<QToolButton*, 3> UpDn1Down{};
-    QGroupBox* Frame1 = nullptr;
+    std::array<QCheckBox*, 5> optionChecks{};
+    std::array<QLabel*, 3> fontSizeLabels{};
+    std::array<QLineEdit*, 3> fontSizeEdits{};
+    std::array<QToolButton*, 3> fontUpButtons{};
+    std::array<QToolButton*, 3> fontDownButtons{};
+    QGroupBox* settingsFrame = nullptr;
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
     QPushButton* Help = nullptr;
 
-    void Ok_Click();
-    void Cancel_Click();
-    void Check1_Click(int index);
+    void saveSettings();
+    void cancel();
+    void applyOptionRules(int index);
 
 private:
     void placeControls();

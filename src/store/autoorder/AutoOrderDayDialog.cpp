@@ -26,51 +26,51 @@ constexpr int kHintHeight = 550;
 AutoOrderDayDialog::AutoOrderDayDialog(QWidget* parent)
     : QDialog(parent)
 {
-    Frame1 = new QGroupBox(QStringLiteral("Выберите день из плана - меню:"), this);
-    Label1 = new QLabel(QStringLiteral("День:"), Frame1);
-    Combo1 = new ComboBoxControl(Frame1, true);
-    Prim = new QLabel(Frame1);
-    Prim->setWordWrap(true);
+    dayFrame = new QGroupBox(QStringLiteral("Выберите день из плана - меню:"), this);
+    dayLabel = new QLabel(QStringLiteral("День:"), dayFrame);
+    dayCombo = new ComboBoxControl(dayFrame, true);
+    noteLabel = new QLabel(dayFrame);
+    noteLabel->setWordWrap(true);
     Ok = new QPushButton(QStringLiteral("OK"), this);
     Cancel = new QPushButton(QStringLiteral("Отмена"), this);
     Ok->setDefault(true);
     auto x = [](int twips) { return Twips::toPixelsX(twips); };
     auto y = [](int twips) { return Twips::toPixelsY(twips); };
-    Frame1->move(x(120), 0);
-    Label1->setGeometry(x(120), y(330), x(600), y(300));
-    Combo1->setGeometry(x(780), y(285), x(3855), y(315));
-    Prim->setGeometry(x(120), y(780), x(4515), y(kHintHeight));
-    connect(Ok, &QPushButton::clicked, this, &AutoOrderDayDialog::Ok_Click);
-    connect(Cancel, &QPushButton::clicked, this, &AutoOrderDayDialog::Cancel_Click);
+    dayFrame->move(x(120), 0);
+    dayLabel->setGeometry(x(120), y(330), x(600), y(300));
+    dayCombo->setGeometry(x(780), y(285), x(3855), y(315));
+    noteLabel->setGeometry(x(120), y(780), x(4515), y(kHintHeight));
+    connect(Ok, &QPushButton::clicked, this, &AutoOrderDayDialog::takeChosenDay);
+    connect(Cancel, &QPushButton::clicked, this, &AutoOrderDayDialog::cancel);
     setHint(QString());
 }
 
 void AutoOrderDayDialog::setHint(const QString& hint)
 {
     const DayChooserLayout& layout = hint.isEmpty() ? kWithoutHint : kWithHint;
-    Prim->setText(hint);
-    Prim->setVisible(!hint.isEmpty());
+    noteLabel->setText(hint);
+    noteLabel->setVisible(!hint.isEmpty());
     auto x = [](int twips) { return Twips::toPixelsX(twips); };
     auto y = [](int twips) { return Twips::toPixelsY(twips); };
-    Frame1->resize(x(kFormWidth - 360), y(layout.frameHeight));
+    dayFrame->resize(x(kFormWidth - 360), y(layout.frameHeight));
     Ok->setGeometry(x(kFormWidth - 2 * 1215 - 240), y(layout.buttonTop), x(1095), y(375));
     Cancel->setGeometry(x(kFormWidth - 1215 - 240), y(layout.buttonTop), x(1095), y(375));
     setFixedSize(x(kFormWidth), y(layout.formHeight) - 0);
 }
 
-void AutoOrderDayDialog::Ok_Click()
+void AutoOrderDayDialog::takeChosenDay()
 {
-    const int index = Combo1->currentIndex();
+    const int index = dayCombo->currentIndex();
     // Typed text that names no day selects nothing.
-    if (index < 0 || Combo1->currentText() != Combo1->itemText(index)) {
+    if (index < 0 || dayCombo->currentText() != dayCombo->itemText(index)) {
         Messages::warning(QStringLiteral("Необходимо обязательно выбрать день из плана-меню."));
         return;
     }
-    m_chosenDayId = Combo1->itemKey(index);
+    m_chosenDayId = dayCombo->itemKey(index);
     accept();
 }
 
-void AutoOrderDayDialog::Cancel_Click()
+void AutoOrderDayDialog::cancel()
 {
     reject();
 }

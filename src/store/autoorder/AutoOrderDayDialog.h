@@ -7,7 +7,7 @@ class QLabel;
 class QPushButton;
 
 // The plan-day chooser of the automatic order: the day of a menu type's plan-menu from which the order
-// counts its days. The caller captions it, fills `Combo1` (item data: the day id), selects a day and
+// counts its days. The caller captions it, fills `dayCombo` (item data: the day id), selects a day and
 // chooses the layout; OK without a day is refused with a message.
 class AutoOrderDayDialog : public QDialog {
     Q_OBJECT
@@ -20,13 +20,13 @@ public:
     // The chosen day after OK; 0 before.
     long long chosenDayId() const { return m_chosenDayId; }
 
-    void Ok_Click();
-    void Cancel_Click();
+    void takeChosenDay();
+    void cancel();
 
-    QGroupBox* Frame1 = nullptr;
-    QLabel* Label1 = nullptr;
-    ComboBoxControl* Combo1 = nullptr;
-    QLabel* Prim = nullptr;
+    QGroupBox* dayFrame = nullptr;
+    QLabel* dayLabel = nullptr;
+    ComboBoxControl* dayCombo = nullptr;
+    QLabel* noteLabel = nullptr;
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
 

@@ -23,11 +23,11 @@ std::optional<long long> AskPlanDay(const PlanDayQuestion& question)
     chooser.setWindowTitle(question.menuTypeName);
     AppState& app = appState();
     app.selectedId = question.menuTypeId;
-    FillList(*chooser.Combo1, ListCurrentMenuDays);
+    FillList(*chooser.dayCombo, ListCurrentMenuDays);
     if (question.proposedDayId == 0)
-        chooser.Combo1->setCurrentIndex(chooser.Combo1->count() > 0 ? 0 : -1);
+        chooser.dayCombo->setCurrentIndex(chooser.dayCombo->count() > 0 ? 0 : -1);
     else
-        chooser.Combo1->setCurrentIndex(chooser.Combo1->findKey(static_cast<int>(question.proposedDayId)));
+        chooser.dayCombo->setCurrentIndex(chooser.dayCombo->findKey(static_cast<int>(question.proposedDayId)));
     chooser.setHint(question.hint);
     app.dialogResult = 0;
     if (chooser.exec() != QDialog::Accepted)

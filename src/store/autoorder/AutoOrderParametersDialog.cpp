@@ -34,58 +34,58 @@ AutoOrderParametersDialog::AutoOrderParametersDialog(db::Database& database, QWi
 {
     setWindowTitle(kTitle);
     ManualHelp::setChapter(this, ManualChapters::Store);
-    Check1 = new QCheckBox(QStringLiteral("Использовать автоматический заказ"), this);
-    TS = new QTabBar(this);
-    TS->setExpanding(false);
-    Check2 = new QCheckBox(QStringLiteral("Учитывать в расчетах"), this);
-    Combo1 = new ComboBoxControl(this, true);
-    Спр = new ListViewControl(this);
-    Label1 = new QLabel(QStringLiteral("Создавать автоматический заказ на:"), this);
+    useCheck = new QCheckBox(QStringLiteral("Использовать автоматический заказ"), this);
+    menuTypeTabs = new QTabBar(this);
+    menuTypeTabs->setExpanding(false);
+    includeCheck = new QCheckBox(QStringLiteral("Учитывать в расчетах"), this);
+    storeCombo = new ComboBoxControl(this, true);
+    eaterList = new ListViewControl(this);
+    daysLabel = new QLabel(QStringLiteral("Создавать автоматический заказ на:"), this);
     // The days box with its up-down arrows: 1 to 5 days.
-    Txt = new QSpinBox(this);
-    Txt->setRange(1, 5);
-    Txt->setValue(3);
+    daysAheadSpin = new QSpinBox(this);
+    daysAheadSpin->setRange(1, 5);
+    daysAheadSpin->setValue(3);
     Ok = new QPushButton(QStringLiteral("OK"), this);
     Cancel = new QPushButton(QStringLiteral("Отмена"), this);
     Ok->setAutoDefault(false);
     Cancel->setAutoDefault(false);
 
     auto* store = new QHBoxLayout;
-    store->addWidget(Check2);
-    store->addWidget(Combo1, 1);
+    store->addWidget(includeCheck);
+    store->addWidget(storeCombo, 1);
     auto* days = new QHBoxLayout;
-    days->addWidget(Label1);
-    days->addWidget(Txt);
+    days->addWidget(daysLabel);
+    days->addWidget(daysAheadSpin);
     days->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Ok);
     buttons->addWidget(Cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Check1);
-    layout->addWidget(TS);
+    layout->addWidget(useCheck);
+    layout->addWidget(menuTypeTabs);
     layout->addLayout(store);
-    layout->addWidget(Спр, 1);
+    layout->addWidget(eaterList, 1);
     layout->addLayout(days);
     layout->addLayout(buttons);
     resize(Twips::toPixelsX(6600), Twips::toPixelsY(5400));
 
-    connect(Check1, &QCheckBox::toggled, this, &AutoOrderParametersDialog::useToggled);
-    connect(Check2, &QCheckBox::toggled, this, &AutoOrderParametersDialog::includeToggled);
-    connect(TS, &QTabBar::currentChanged, this, &AutoOrderParametersDialog::showTab);
-    connect(Combo1, &ComboBoxControl::focusLost, this, &AutoOrderParametersDialog::storeChosen);
-    connect(Combo1, qOverload<int>(&QComboBox::activated), this, &AutoOrderParametersDialog::storeChosen);
-    connect(Combo1, &QComboBox::editTextChanged, this, [this] {
+    connect(useCheck, &QCheckBox::toggled, this, &AutoOrderParametersDialog::useToggled);
+    connect(includeCheck, &QCheckBox::toggled, this, &AutoOrderParametersDialog::includeToggled);
+    connect(menuTypeTabs, &QTabBar::currentChanged, this, &AutoOrderParametersDialog::showTab);
+    connect(storeCombo, &ComboBoxControl::focusLost, this, &AutoOrderParametersDialog::storeChosen);
+    connect(storeCombo, qOverload<int>(&QComboBox::activated), this, &AutoOrderParametersDialog::storeChosen);
+    connect(storeCombo, &QComboBox::editTextChanged, this, [this] {
         if (!m_loading)
             markChanged();
     });
-    connect(Txt, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
+    connect(daysAheadSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this] {
         if (!m_loading)
             markChanged();
     });
-    connect(Спр, &ListViewControl::rowActivated, this, &AutoOrderParametersDialog::Спр_DblClick);
-    connect(Ok, &QPushButton::clicked, this, &AutoOrderParametersDialog::Ok_Click);
-    connect(Cancel, &QPushButton::clicked, this, &AutoOrderParametersDialog::Cancel_Click);
+    connect(eaterList, &ListViewControl::rowActivated, this, &AutoOrderParametersDialog::askEaterCount);
+    connect(Ok, &QPushButton::clicked, this, &AutoOrderParametersDialog::saveSettings);
+    connect(Cancel, &QPushButton::clicked, this, &AutoOrderParametersDialog::cancel);
 }
 
 bool AutoOrderParametersDialog::load()
@@ -100,34 +100,34 @@ bool AutoOrderParametersDialog::load()
     }
     {
         // Adding the tabs shows none yet: the first is shown once the rest is ready.
-        const QSignalBlocker blockTabs(TS);
+        const QSignalBlocker blockTabs(menuTypeTabs);
         for (const AutoOrderMenuType& type : types)
-            TS->setTabData(TS->addTab(type.name), type.id);
+            menuTypeTabs->setTabData(menuTypeTabs->addTab(type.name), type.id);
     }
     TidySavedSettings(m_db);
     const long long savedDays = CopySettingsToWork(m_db);
     if (savedDays > 0) {
         m_skipTabReload = true;
-        Check1->setChecked(true);   // its handler enables the controls
-        Txt->setValue(static_cast<int>(savedDays));
+        useCheck->setChecked(true);   // its handler enables the controls
+        daysAheadSpin->setValue(static_cast<int>(savedDays));
         m_skipTabReload = false;
     } else {
-        Check1->setChecked(false);
+        useCheck->setChecked(false);
         useToggled();
     }
 
-    Спр->clearColumns();
-    Спр->addColumn(QString(), ListViewControl::AlignLeft, 0);
+    eaterList->clearColumns();
+    eaterList->addColumn(QString(), ListViewControl::AlignLeft, 0);
     const int listWidth = 6300;
-    Спр->addColumn(QStringLiteral("Тип довольствующихся"), ListViewControl::AlignLeft, std::max(listWidth / 2, 100));
-    Спр->addColumn(QStringLiteral("Количество"), ListViewControl::AlignLeft, std::max(listWidth / 3, 100));
-    Спр->addColumn(QStringLiteral("IDAv"), ListViewControl::AlignLeft, 0);
+    eaterList->addColumn(QStringLiteral("Тип довольствующихся"), ListViewControl::AlignLeft, std::max(listWidth / 2, 100));
+    eaterList->addColumn(QStringLiteral("Количество"), ListViewControl::AlignLeft, std::max(listWidth / 3, 100));
+    eaterList->addColumn(QStringLiteral("IDAv"), ListViewControl::AlignLeft, 0);
 
     AppState& app = appState();
     app.fillListAllStores = true;
-    FillList(*Combo1, ListStores);
+    FillList(*storeCombo, ListStores);
     app.fillListAllStores = false;
-    Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
+    storeCombo->setCurrentIndex(storeCombo->count() > 0 ? 0 : -1);
 
     includeToggled();
     showTab();
@@ -145,42 +145,42 @@ void AutoOrderParametersDialog::markChanged()
 
 long long AutoOrderParametersDialog::selectedStore() const
 {
-    const int index = Combo1->currentIndex();
-    return index >= 0 ? Combo1->itemKey(index) : 0;
+    const int index = storeCombo->currentIndex();
+    return index >= 0 ? storeCombo->itemKey(index) : 0;
 }
 
 void AutoOrderParametersDialog::showTab()
 {
-    const int index = TS->currentIndex();
+    const int index = menuTypeTabs->currentIndex();
     if (index < 0)
         return;
-    m_shownTypeMenuId = TS->tabData(index).toLongLong();
-    const AutoOrderTab tab = LoadTab(m_db, m_shownTypeMenuId, Txt->value());
+    m_shownTypeMenuId = menuTypeTabs->tabData(index).toLongLong();
+    const AutoOrderTab tab = LoadTab(m_db, m_shownTypeMenuId, daysAheadSpin->value());
     // The include box's own handler runs: a state that differs from the tab shown before marks a change.
-    Check2->setChecked(tab.included);
+    includeCheck->setChecked(tab.included);
     if (tab.firstShown) {
-        Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
+        storeCombo->setCurrentIndex(storeCombo->count() > 0 ? 0 : -1);
     } else {
-        const int store = Combo1->findKey(static_cast<int>(tab.storeId));
+        const int store = storeCombo->findKey(static_cast<int>(tab.storeId));
         if (store >= 0)
-            Combo1->setCurrentIndex(store);
+            storeCombo->setCurrentIndex(store);
     }
-    Спр->clearRows();
+    eaterList->clearRows();
     for (const AutoOrderWorkRow& row : tab.rows) {
         // The row's key is its eater type, so a number always reaches the eater type it was typed for.
-        const int r = Спр->addRow(QString::number(row.eaterTypeId));
-        Спр->setText(r, ColumnName, row.shortName);
-        Спр->setText(r, ColumnEaters, QString::number(row.eaters));
-        Спр->setText(r, ColumnWorkId, tab.firstShown ? QString() : QString::number(row.workId));
+        const int r = eaterList->addRow(QString::number(row.eaterTypeId));
+        eaterList->setText(r, ColumnName, row.shortName);
+        eaterList->setText(r, ColumnEaters, QString::number(row.eaters));
+        eaterList->setText(r, ColumnWorkId, tab.firstShown ? QString() : QString::number(row.workId));
     }
 }
 
 void AutoOrderParametersDialog::useToggled()
 {
     markChanged();
-    const bool use = Check1->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(TS), static_cast<QWidget*>(Check2), static_cast<QWidget*>(Combo1),
-                       static_cast<QWidget*>(Спр), static_cast<QWidget*>(Txt)})
+    const bool use = useCheck->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(menuTypeTabs), static_cast<QWidget*>(includeCheck), static_cast<QWidget*>(storeCombo),
+                       static_cast<QWidget*>(eaterList), static_cast<QWidget*>(daysAheadSpin)})
         w->setEnabled(use);
     if (use && !m_skipTabReload && !m_loading)
         showTab();
@@ -189,44 +189,44 @@ void AutoOrderParametersDialog::useToggled()
 void AutoOrderParametersDialog::includeToggled()
 {
     markChanged();
-    Combo1->setEnabled(false);
+    storeCombo->setEnabled(false);
     if (m_shownTypeMenuId != 0 && !m_loading)
-        SetTabIncluded(m_db, m_shownTypeMenuId, Check2->isChecked());
-    if (Check2->isChecked())
-        Combo1->setEnabled(Check1->isChecked());
+        SetTabIncluded(m_db, m_shownTypeMenuId, includeCheck->isChecked());
+    if (includeCheck->isChecked())
+        storeCombo->setEnabled(useCheck->isChecked());
 }
 
 void AutoOrderParametersDialog::storeChosen()
 {
-    const int index = Combo1->currentIndex();
+    const int index = storeCombo->currentIndex();
     // Typed text that names no store leaves the rows as they are.
-    if (m_shownTypeMenuId == 0 || index < 0 || Combo1->currentText() != Combo1->itemText(index))
+    if (m_shownTypeMenuId == 0 || index < 0 || storeCombo->currentText() != storeCombo->itemText(index))
         return;
-    SetTabStore(m_db, m_shownTypeMenuId, Combo1->itemKey(index));
+    SetTabStore(m_db, m_shownTypeMenuId, storeCombo->itemKey(index));
 }
 
-void AutoOrderParametersDialog::Спр_DblClick(int row)
+void AutoOrderParametersDialog::askEaterCount(int row)
 {
-    if (!Check2->isChecked() || row < 1 || row > Спр->rowCount())
+    if (!includeCheck->isChecked() || row < 1 || row > eaterList->rowCount())
         return;
-    const long long eaterTypeId = Спр->rowKey(row).toLongLong();
-    EaterCountDialog prompt(Спр->text(row, ColumnName), Спр->text(row, ColumnEaters).toInt(), this);
+    const long long eaterTypeId = eaterList->rowKey(row).toLongLong();
+    EaterCountDialog prompt(eaterList->text(row, ColumnName), eaterList->text(row, ColumnEaters).toInt(), this);
     if (prompt.exec() != QDialog::Accepted)
         return;
     storeChosen();
     const long long workId =
-        SetEaters(m_db, m_shownTypeMenuId, eaterTypeId, prompt.value(), selectedStore(), Txt->value(), Check2->isChecked());
-    Спр->setText(row, ColumnWorkId, QString::number(workId));
-    Спр->setText(row, ColumnEaters, QString::number(prompt.value()));
+        SetEaters(m_db, m_shownTypeMenuId, eaterTypeId, prompt.value(), selectedStore(), daysAheadSpin->value(), includeCheck->isChecked());
+    eaterList->setText(row, ColumnWorkId, QString::number(workId));
+    eaterList->setText(row, ColumnEaters, QString::number(prompt.value()));
     markChanged();
 }
 
-void AutoOrderParametersDialog::Ok_Click()
+void AutoOrderParametersDialog::saveSettings()
 {
     // A store typed or picked last counts even when the list kept the focus.
     storeChosen();
     try {
-        SaveSettings(m_db, Check1->isChecked(), Txt->value());
+        SaveSettings(m_db, useCheck->isChecked(), daysAheadSpin->value());
     } catch (const std::exception&) {
         Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа."));
         return;
@@ -235,11 +235,11 @@ void AutoOrderParametersDialog::Ok_Click()
     accept();
 }
 
-void AutoOrderParametersDialog::Cancel_Click()
+void AutoOrderParametersDialog::cancel()
 {
     markChanged();
     if (Messages::askYesNo(QStringLiteral("Были внесены изменения. Сохранить?"))) {
-        Ok_Click();
+        saveSettings();
         return;
     }
     ClearWork(m_db);

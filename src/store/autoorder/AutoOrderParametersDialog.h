@@ -30,18 +30,18 @@ public:
     // The caption shows "*" once something changed.
     bool changed() const { return m_changed; }
 
-    void Ok_Click();
-    void Cancel_Click();
+    void saveSettings();
+    void cancel();
     // A double-click on a row of the list (numbered from 1): asks its number of eaters.
-    void Спр_DblClick(int row);
+    void askEaterCount(int row);
 
-    QCheckBox* Check1 = nullptr;
-    QTabBar* TS = nullptr;
-    QCheckBox* Check2 = nullptr;
-    ComboBoxControl* Combo1 = nullptr;
-    ListViewControl* Спр = nullptr;
-    QLabel* Label1 = nullptr;
-    QSpinBox* Txt = nullptr;
+    QCheckBox* useCheck = nullptr;
+    QTabBar* menuTypeTabs = nullptr;
+    QCheckBox* includeCheck = nullptr;
+    ComboBoxControl* storeCombo = nullptr;
+    ListViewControl* eaterList = nullptr;
+    QLabel* daysLabel = nullptr;
+    QSpinBox* daysAheadSpin = nullptr;
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
 

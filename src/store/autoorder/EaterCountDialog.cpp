@@ -34,12 +34,12 @@ EaterCountDialog::EaterCountDialog(const QString& caption, int value, QWidget* p
     : QDialog(parent), m_value(value)
 {
     setWindowTitle(QStringLiteral("Количество"));
-    Frame1 = new QGroupBox(caption, this);
-    Label1 = new QLabel(QStringLiteral("Количество"), Frame1);
-    Text1 = new QLineEdit(QString::number(value), Frame1);
-    auto* frameLayout = new QHBoxLayout(Frame1);
-    frameLayout->addWidget(Label1);
-    frameLayout->addWidget(Text1);
+    countFrame = new QGroupBox(caption, this);
+    countLabel = new QLabel(QStringLiteral("Количество"), countFrame);
+    countEdit = new QLineEdit(QString::number(value), countFrame);
+    auto* frameLayout = new QHBoxLayout(countFrame);
+    frameLayout->addWidget(countLabel);
+    frameLayout->addWidget(countEdit);
     Ok = new QPushButton(QStringLiteral("OK"), this);
     Cancel = new QPushButton(QStringLiteral("Отмена"), this);
     // Enter is read by the dialog itself, not by a default button.
@@ -52,19 +52,19 @@ EaterCountDialog::EaterCountDialog(const QString& caption, int value, QWidget* p
     buttons->addWidget(Ok);
     buttons->addWidget(Cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame1);
+    layout->addWidget(countFrame);
     layout->addLayout(buttons);
-    connect(Ok, &QPushButton::clicked, this, &EaterCountDialog::Ok_Click);
-    connect(Cancel, &QPushButton::clicked, this, &EaterCountDialog::Cancel_Click);
-    for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(Ok), static_cast<QWidget*>(Cancel)})
+    connect(Ok, &QPushButton::clicked, this, &EaterCountDialog::takeCount);
+    connect(Cancel, &QPushButton::clicked, this, &EaterCountDialog::cancel);
+    for (QWidget* w : {static_cast<QWidget*>(countEdit), static_cast<QWidget*>(Ok), static_cast<QWidget*>(Cancel)})
         w->installEventFilter(this);
 }
 
 void EaterCountDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    Text1->selectAll();
-    Text1->setFocus();
+    countEdit->selectAll();
+    countEdit->setFocus();
 }
 
 bool EaterCountDialog::eventFilter(QObject* watched, QEvent* event)
@@ -75,41 +75,41 @@ bool EaterCountDialog::eventFilter(QObject* watched, QEvent* event)
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (enter && mods == Qt::ControlModifier) {
-        Ok_Click();
+        takeCount();
         return true;
     }
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
-        Cancel_Click();
+        cancel();
         return true;
     }
     if (enter && mods == Qt::NoModifier) {
-        if (watched == Text1)
+        if (watched == countEdit)
             Ok->setFocus();
         else if (watched == Ok)
-            Ok_Click();
+            takeCount();
         else if (watched == Cancel)
-            Cancel_Click();
+            cancel();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void EaterCountDialog::Ok_Click()
+void EaterCountDialog::takeCount()
 {
-    QString text = Text1->text();
+    QString text = countEdit->text();
     const std::optional<int> number = autoorder::AcceptedQuantity(text);
-    Text1->setText(text);
+    countEdit->setText(text);
     if (!number) {
         Messages::warning(QStringLiteral("Количество должно быть больше нуля."));
-        Text1->setFocus();
+        countEdit->setFocus();
         return;
     }
-    Text1->setText(QString::number(*number));
+    countEdit->setText(QString::number(*number));
     m_value = *number;
     accept();
 }
 
-void EaterCountDialog::Cancel_Click()
+void EaterCountDialog::cancel()
 {
     reject();
 }

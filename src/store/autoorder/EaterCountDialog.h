@@ -27,12 +27,12 @@ public:
     // The accepted number (the value shown at first until OK accepts one).
     int value() const { return m_value; }
 
-    void Ok_Click();
-    void Cancel_Click();
+    void takeCount();
+    void cancel();
 
-    QGroupBox* Frame1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* Text1 = nullptr;
+    QGroupBox* countFrame = nullptr;
+    QLabel* countLabel = nullptr;
+    QLineEdit* countEdit = nullptr;
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
 

@@ -31,32 +31,32 @@ DayMenuCreationDialog::DayMenuCreationDialog(QWidget* parent)
     setModal(true);
     // The menus of a page in a grid (caption, day), the page buttons under them and the dialog's buttons
     // at the bottom right: each caption gets its room at the user's font.
-    Frame1 = new QGroupBox(QStringLiteral("Выберите плановые меню и день"), this);
+    menusFrame = new QGroupBox(QStringLiteral("Выберите плановые меню и день"), this);
     m_rowsGrid = new QGridLayout;
     m_rowsGrid->setColumnStretch(1, 1);
-    Cmd1[0] = new QPushButton(QStringLiteral("<"), Frame1);
-    Cmd1[1] = new QPushButton(QStringLiteral(">"), Frame1);
-    for (QPushButton* b : Cmd1) {
+    pageButtons[0] = new QPushButton(QStringLiteral("<"), menusFrame);
+    pageButtons[1] = new QPushButton(QStringLiteral(">"), menusFrame);
+    for (QPushButton* b : pageButtons) {
         b->setAutoDefault(false);
         b->setFixedWidth(Twips::toPixelsX(375));
     }
     auto* pages = new QHBoxLayout;
-    pages->addWidget(Cmd1[0]);
+    pages->addWidget(pageButtons[0]);
     pages->addStretch(1);
-    pages->addWidget(Cmd1[1]);
-    auto* frameColumn = new QVBoxLayout(Frame1);
+    pages->addWidget(pageButtons[1]);
+    auto* frameColumn = new QVBoxLayout(menusFrame);
     frameColumn->addLayout(m_rowsGrid);
     frameColumn->addStretch(1);
     frameColumn->addLayout(pages);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    cmdApply = new QPushButton(QStringLiteral("Помощь"), this);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    helpButton = new QPushButton(QStringLiteral("Помощь"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(cmdApply);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(helpButton);
     // The menus of several parts (a kindergarten's and a school's) may make one day menu; the user is
     // told where each eater type's count goes before choosing.
     m_note = new QLabel(QStringLiteral("Отмеченные меню составят одно меню на день. Количество довольствующихся каждого "
@@ -65,16 +65,16 @@ DayMenuCreationDialog::DayMenuCreationDialog(QWidget* parent)
                         this);
     m_note->setWordWrap(true);
     auto* column = new QVBoxLayout(this);
-    column->addWidget(Frame1, 1);
+    column->addWidget(menusFrame, 1);
     column->addWidget(m_note);
     column->addLayout(buttons);
-    connect(Cmd1[0], &QPushButton::clicked, this, [this] { Cmd1_Click(0); });
-    connect(Cmd1[1], &QPushButton::clicked, this, [this] { Cmd1_Click(1); });
-    connect(OKButton, &QPushButton::clicked, this, &DayMenuCreationDialog::OKButton_Click);
-    connect(CancelButton, &QPushButton::clicked, this, &DayMenuCreationDialog::CancelButton_Click);
-    ManualHelp::connectButton(cmdApply, ManualChapters::DayMenus);
+    connect(pageButtons[0], &QPushButton::clicked, this, [this] { turnPage(0); });
+    connect(pageButtons[1], &QPushButton::clicked, this, [this] { turnPage(1); });
+    connect(okButton, &QPushButton::clicked, this, &DayMenuCreationDialog::takeChosenDays);
+    connect(cancelButton, &QPushButton::clicked, this, &DayMenuCreationDialog::cancel);
+    ManualHelp::connectButton(helpButton, ManualChapters::DayMenus);
     // Enter is OK; no other button is pressed by a key typed elsewhere.
-    for (QPushButton* b : {Cmd1[0], Cmd1[1], CancelButton, cmdApply})
+    for (QPushButton* b : {pageButtons[0], pageButtons[1], cancelButton, helpButton})
         b->setAutoDefault(false);
     buildRows();
     // The first plan-menu to tick has the focus, not a button a Space would press.
@@ -119,9 +119,9 @@ void DayMenuCreationDialog::addRow(long long typeMenuId, const QString& displayN
     Row row;
     row.typeMenuId = typeMenuId;
     row.formation = formation;
-    row.check = new QCheckBox(MenuTypeCaption(displayName), Frame1);
+    row.check = new QCheckBox(MenuTypeCaption(displayName), menusFrame);
     row.check->setToolTip(displayName);
-    row.combo = new ComboBoxControl(Frame1);
+    row.combo = new ComboBoxControl(menusFrame);
     row.combo->setMinimumWidth(Twips::toPixelsX(2800));
     // Rows of other pages share the grid's lines and stay hidden until their page is turned to.
     m_rowsGrid->addWidget(row.check, slot, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -141,11 +141,11 @@ void DayMenuCreationDialog::addRow(long long typeMenuId, const QString& displayN
     const bool shown = j < 9;
     row.check->setVisible(shown);
     row.combo->setVisible(shown);
-    connect(row.check, &QCheckBox::clicked, this, [this, j] { Ch1_Click(j); });
+    connect(row.check, &QCheckBox::clicked, this, [this, j] { enableMenuTypeRows(j); });
     m_rows << row;
 }
 
-void DayMenuCreationDialog::Ch1_Click(int index)
+void DayMenuCreationDialog::enableMenuTypeRows(int index)
 {
     m_rows[index].combo->setEnabled(m_rows[index].check->isChecked());
     QList<QString> formations;
@@ -159,7 +159,7 @@ void DayMenuCreationDialog::Ch1_Click(int index)
         m_rows[j].check->setEnabled(enabled[j]);
 }
 
-void DayMenuCreationDialog::Cmd1_Click(int index)
+void DayMenuCreationDialog::turnPage(int index)
 {
     m_page = TurnMenuTypePage(m_page, rowCount(), index == 1);
     for (const Row& r : m_rows) {
@@ -173,7 +173,7 @@ void DayMenuCreationDialog::Cmd1_Click(int index)
     }
 }
 
-void DayMenuCreationDialog::OKButton_Click()
+void DayMenuCreationDialog::takeChosenDays()
 {
     m_choices.clear();
     for (const Row& r : m_rows) {
@@ -190,7 +190,7 @@ void DayMenuCreationDialog::OKButton_Click()
     accept();
 }
 
-void DayMenuCreationDialog::CancelButton_Click()
+void DayMenuCreationDialog::cancel()
 {
     reject();
 }

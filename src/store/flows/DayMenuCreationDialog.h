@@ -24,22 +24,22 @@ public:
     // The rows as built at load, in the order of their display names.
     int rowCount() const { return int(m_rows.size()); }
     int page() const { return m_page; }
-    QCheckBox* Ch1(int row) const { return m_rows[row].check; }
-    ComboBoxControl* Cm1(int row) const { return m_rows[row].combo; }
+    QCheckBox* menuCheck(int row) const { return m_rows[row].check; }
+    ComboBoxControl* dayCombo(int row) const { return m_rows[row].combo; }
 
-    void Ch1_Click(int row);
-    void Cmd1_Click(int index);   // 0 "<", 1 ">"
-    void OKButton_Click();
-    void CancelButton_Click();
+    void enableMenuTypeRows(int row);
+    void turnPage(int index);   // 0 "<", 1 ">"
+    void takeChosenDays();
+    void cancel();
 
     // The choice of the last OK that accepted.
     const QList<PlanDayChoice>& choices() const { return m_choices; }
 
-    QGroupBox* Frame1 = nullptr;
-    QPushButton* Cmd1[2] = {nullptr, nullptr};
-    QPushButton* OKButton = nullptr;
-    QPushButton* CancelButton = nullptr;
-    QPushButton* cmdApply = nullptr;
+    QGroupBox* menusFrame = nullptr;
+    QPushButton* pageButtons[2] = {nullptr, nullptr};
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* helpButton = nullptr;
     // Where the eater counts of a day menu of several menus go.
     QLabel* note() const { return m_note; }
 

@@ -616,18 +616,18 @@ TEST(MenuReqPrintDialog, LayoutsStoredValuesAndCancel)
         MenuReqPrintParametersDialog dialog;
         EXPECT_FALSE(dialog.compactLayout());
         fullHeight = dialog.height();
-        EXPECT_TRUE(dialog.Check1[1]->isChecked());
-        EXPECT_TRUE(dialog.Check1[3]->isChecked());
-        EXPECT_FALSE(dialog.Check1[3]->isEnabled());
-        EXPECT_FALSE(dialog.Check1[0]->isChecked());
-        EXPECT_FALSE(dialog.Check1[0]->isEnabled());
-        EXPECT_FALSE(dialog.Check1[4]->isHidden());
-        EXPECT_EQ(dialog.Text1[0]->text(), QStringLiteral("9,5"));
-        EXPECT_EQ(dialog.Text1[1]->text(), QStringLiteral("10"));
-        dialog.Check1[1]->click();
-        EXPECT_TRUE(dialog.Check1[0]->isEnabled());
-        EXPECT_TRUE(dialog.Check1[3]->isChecked());
-        dialog.UpDn1Up[2]->click();
+        EXPECT_TRUE(dialog.optionChecks[1]->isChecked());
+        EXPECT_TRUE(dialog.optionChecks[3]->isChecked());
+        EXPECT_FALSE(dialog.optionChecks[3]->isEnabled());
+        EXPECT_FALSE(dialog.optionChecks[0]->isChecked());
+        EXPECT_FALSE(dialog.optionChecks[0]->isEnabled());
+        EXPECT_FALSE(dialog.optionChecks[4]->isHidden());
+        EXPECT_EQ(dialog.fontSizeEdits[0]->text(), QStringLiteral("9,5"));
+        EXPECT_EQ(dialog.fontSizeEdits[1]->text(), QStringLiteral("10"));
+        dialog.optionChecks[1]->click();
+        EXPECT_TRUE(dialog.optionChecks[0]->isEnabled());
+        EXPECT_TRUE(dialog.optionChecks[3]->isChecked());
+        dialog.fontUpButtons[2]->click();
         dialog.Cancel->click();
         EXPECT_FALSE(mtPrintParamsOk());
     }
@@ -635,8 +635,8 @@ TEST(MenuReqPrintDialog, LayoutsStoredValuesAndCancel)
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("Schrif2")), QString());
     {
         MenuReqPrintParametersDialog dialog;
-        dialog.UpDn1Up[2]->click();
-        dialog.Check1[2]->click();
+        dialog.fontUpButtons[2]->click();
+        dialog.optionChecks[2]->click();
         dialog.Ok->click();
         EXPECT_TRUE(mtPrintParamsOk());
     }
@@ -649,11 +649,11 @@ TEST(MenuReqPrintDialog, LayoutsStoredValuesAndCancel)
         MenuReqPrintParametersDialog dialog;
         EXPECT_TRUE(dialog.compactLayout());
         for (int i = 1; i <= 4; ++i)
-            EXPECT_TRUE(dialog.Check1[i]->isHidden()) << i;
-        EXPECT_FALSE(dialog.Check1[0]->isHidden());
+            EXPECT_TRUE(dialog.optionChecks[i]->isHidden()) << i;
+        EXPECT_FALSE(dialog.optionChecks[0]->isHidden());
         // Four options fewer: the dialog is shorter by their rows.
-        EXPECT_LT(dialog.height(), fullHeight - 3 * dialog.Check1[0]->sizeHint().height());
-        dialog.Check1[0]->click();
+        EXPECT_LT(dialog.height(), fullHeight - 3 * dialog.optionChecks[0]->sizeHint().height());
+        dialog.optionChecks[0]->click();
         dialog.Ok->click();
     }
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("Dub")), QStringLiteral("1"));

@@ -413,10 +413,10 @@ TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)
     // Form OKUD 0504202 asks its print parameters first: Cancel prints nothing, OK prints the form.
     f.exec(QStringLiteral("update INF set schab=2"));
     const QString okud = DocumentsFolder() + QStringLiteral("/Меню-требование (ОКУД 0504202, нетто) на 15.03.2026.xlsx");
-    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Cancel_Click(); });
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->cancel(); });
     menuReqPrintEntries().bPrint(context, 0, true, false);
     EXPECT_FALSE(QFileInfo::exists(okud));
-    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->Ok_Click(); });
+    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->saveSettings(); });
     menuReqPrintEntries().bPrint(context, 0, true, false);
     EXPECT_TRUE(QFileInfo::exists(okud));
     f.exec(QStringLiteral("update INF set schab=0"));

@@ -47,8 +47,8 @@ protected:
     QStringList listed(AutoOrderParametersDialog& dialog)
     {
         QStringList out;
-        for (int r = 1; r <= dialog.Спр->rowCount(); ++r)
-            out << dialog.Спр->text(r, AutoOrderParametersDialog::ColumnName) + QLatin1Char('=') + dialog.Спр->text(r, AutoOrderParametersDialog::ColumnEaters);
+        for (int r = 1; r <= dialog.eaterList->rowCount(); ++r)
+            out << dialog.eaterList->text(r, AutoOrderParametersDialog::ColumnName) + QLatin1Char('=') + dialog.eaterList->text(r, AutoOrderParametersDialog::ColumnEaters);
         return out;
     }
 };
@@ -62,24 +62,24 @@ TEST_F(AutoOrderDialogTest, AFirstOpeningShowsEveryMenuTypeWithNothingInUse)
     ASSERT_TRUE(dialog.load());
     EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK")), 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK_POINT")), 0);
-    EXPECT_FALSE(dialog.Check1->isChecked());
-    for (QWidget* control : {static_cast<QWidget*>(dialog.TS), static_cast<QWidget*>(dialog.Check2),
-                             static_cast<QWidget*>(dialog.Combo1), static_cast<QWidget*>(dialog.Спр),
-                             static_cast<QWidget*>(dialog.Txt)})
+    EXPECT_FALSE(dialog.useCheck->isChecked());
+    for (QWidget* control : {static_cast<QWidget*>(dialog.menuTypeTabs), static_cast<QWidget*>(dialog.includeCheck),
+                             static_cast<QWidget*>(dialog.storeCombo), static_cast<QWidget*>(dialog.eaterList),
+                             static_cast<QWidget*>(dialog.daysAheadSpin)})
         EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
     EXPECT_TRUE(dialog.Ok->isEnabled());
-    EXPECT_EQ(dialog.Txt->value(), 3);
-    ASSERT_EQ(dialog.TS->count(), 2);
-    EXPECT_EQ(dialog.TS->tabText(1), QStringLiteral("Школа"));
-    EXPECT_EQ(dialog.TS->tabData(1).toLongLong(), school);
+    EXPECT_EQ(dialog.daysAheadSpin->value(), 3);
+    ASSERT_EQ(dialog.menuTypeTabs->count(), 2);
+    EXPECT_EQ(dialog.menuTypeTabs->tabText(1), QStringLiteral("Школа"));
+    EXPECT_EQ(dialog.menuTypeTabs->tabData(1).toLongLong(), school);
     EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Ясли=0"), QStringLiteral("Сад=0")}));
-    EXPECT_EQ(dialog.Combo1->currentText(), QStringLiteral("Все склады"));
+    EXPECT_EQ(dialog.storeCombo->currentText(), QStringLiteral("Все склады"));
     EXPECT_EQ(w.rows(QStringLiteral("select id_type_menu, id_storge, day, kol, status from AVTZAK1 order by IDAv")),
               (QStringList{QStringLiteral("%1|0|3|0|0").arg(nursery), QStringLiteral("%1|0|3|0|0").arg(nursery)}));
     EXPECT_FALSE(dialog.changed());
     // Ticking the use box only: nothing takes part yet, so nothing is saved.
-    dialog.Check1->setChecked(true);
-    dialog.Ok_Click();
+    dialog.useCheck->setChecked(true);
+    dialog.saveSettings();
     EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK")), 0);
 }
 
@@ -90,35 +90,35 @@ TEST_F(AutoOrderDialogTest, TheIncludeBoxTheStoreAndTheEatersAreSavedOneSettingP
     ASSERT_TRUE(dialog.load());
     dialog.show();
     // The saved setting, with the eater type it did not list yet added with 0 eaters.
-    EXPECT_TRUE(dialog.Check1->isChecked());
-    EXPECT_TRUE(dialog.Check2->isChecked());
-    EXPECT_EQ(dialog.Txt->value(), 4);
-    EXPECT_EQ(dialog.Combo1->currentText(), QStringLiteral("Основной"));
+    EXPECT_TRUE(dialog.useCheck->isChecked());
+    EXPECT_TRUE(dialog.includeCheck->isChecked());
+    EXPECT_EQ(dialog.daysAheadSpin->value(), 4);
+    EXPECT_EQ(dialog.storeCombo->currentText(), QStringLiteral("Основной"));
     EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Ясли=10"), QStringLiteral("Сад=0")}));
 
     // The school's tab, shown for the first time: not taking part, all stores, a changed caption.
-    dialog.TS->setCurrentIndex(1);
-    EXPECT_FALSE(dialog.Check2->isChecked());
-    EXPECT_FALSE(dialog.Combo1->isEnabled());
+    dialog.menuTypeTabs->setCurrentIndex(1);
+    EXPECT_FALSE(dialog.includeCheck->isChecked());
+    EXPECT_FALSE(dialog.storeCombo->isEnabled());
     EXPECT_TRUE(dialog.windowTitle().endsWith(QLatin1Char('*')));
     EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("1-4 кл=0")});
-    dialog.Спр_DblClick(1);   // nothing to ask while the menu type does not take part
+    dialog.askEaterCount(1);   // nothing to ask while the menu type does not take part
 
-    dialog.Check2->setChecked(true);
-    EXPECT_TRUE(dialog.Combo1->isEnabled());
-    dialog.Combo1->setCurrentIndex(dialog.Combo1->findKey(static_cast<int>(second)));
+    dialog.includeCheck->setChecked(true);
+    EXPECT_TRUE(dialog.storeCombo->isEnabled());
+    dialog.storeCombo->setCurrentIndex(dialog.storeCombo->findKey(static_cast<int>(second)));
     whenModal<EaterCountDialog>([](EaterCountDialog* prompt) {
-        EXPECT_EQ(prompt->Frame1->title(), QStringLiteral("1-4 кл"));
-        prompt->Text1->setText(QStringLiteral("25"));
+        EXPECT_EQ(prompt->countFrame->title(), QStringLiteral("1-4 кл"));
+        prompt->countEdit->setText(QStringLiteral("25"));
         QTest::mouseClick(prompt->Ok, Qt::LeftButton);
     });
-    dialog.Спр_DblClick(1);
+    dialog.askEaterCount(1);
     EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("1-4 кл=25")});
-    EXPECT_FALSE(dialog.Спр->text(1, AutoOrderParametersDialog::ColumnWorkId).isEmpty());
+    EXPECT_FALSE(dialog.eaterList->text(1, AutoOrderParametersDialog::ColumnWorkId).isEmpty());
 
     // Back on the nursery: its state comes back from the work rows.
-    dialog.TS->setCurrentIndex(0);
-    EXPECT_TRUE(dialog.Check2->isChecked());
+    dialog.menuTypeTabs->setCurrentIndex(0);
+    EXPECT_TRUE(dialog.includeCheck->isChecked());
     EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Ясли=10"), QStringLiteral("Сад=0")}));
 
     QTest::mouseClick(dialog.Ok, Qt::LeftButton);
@@ -140,10 +140,10 @@ TEST_F(AutoOrderDialogTest, CancelAlwaysAsksWhetherToSave)
         w.setting(nursery, main, 3, {{little, 10}, {older, 5}});
         AutoOrderParametersDialog dialog(w.db());
         ASSERT_TRUE(dialog.load());
-        dialog.Check2->setChecked(false);   // the nursery no longer takes part
+        dialog.includeCheck->setChecked(false);   // the nursery no longer takes part
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Были внесены изменения. Сохранить?"), save ? MsgAnswer::Yes : MsgAnswer::No);
-        dialog.Cancel_Click();
+        dialog.cancel();
         EXPECT_EQ(dialog.saved(), save);
         EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK")), save ? 0 : 1) << save;
         EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK1")), save ? 2 : 0) << save;
@@ -176,13 +176,13 @@ TEST(EaterCountDialog, TheNumberOfEatersIsAWholeNumberFromOneOn)
         ScriptedMessages messages;
         if (c.accepted == 0)
             messages.expect(QStringLiteral("Количество должно быть больше нуля."));
-        prompt.Text1->setText(QString::fromUtf8(c.typed));
-        prompt.Ok_Click();
+        prompt.countEdit->setText(QString::fromUtf8(c.typed));
+        prompt.takeCount();
         EXPECT_EQ(prompt.result() == QDialog::Accepted, c.accepted != 0) << c.typed;
         EXPECT_EQ(prompt.isVisible(), c.accepted == 0) << c.typed;
         if (c.accepted != 0)
             EXPECT_EQ(prompt.value(), c.accepted) << c.typed;
-        EXPECT_EQ(prompt.Text1->text(), QString::fromUtf8(c.kept)) << c.typed;
+        EXPECT_EQ(prompt.countEdit->text(), QString::fromUtf8(c.kept)) << c.typed;
     }
 }
 
@@ -190,20 +190,20 @@ TEST(EaterCountDialog, EnterMovesToOkCtrlEnterAcceptsEscCancels)
 {
     EaterCountDialog prompt(QStringLiteral("Ясли"), 7);
     prompt.show();
-    EXPECT_EQ(prompt.Text1->text(), QStringLiteral("7"));
-    EXPECT_EQ(prompt.Text1->selectedText(), QStringLiteral("7"));
-    QTest::keyClick(prompt.Text1, Qt::Key_Return);
+    EXPECT_EQ(prompt.countEdit->text(), QStringLiteral("7"));
+    EXPECT_EQ(prompt.countEdit->selectedText(), QStringLiteral("7"));
+    QTest::keyClick(prompt.countEdit, Qt::Key_Return);
     EXPECT_EQ(prompt.focusWidget(), prompt.Ok);
     EXPECT_TRUE(prompt.isVisible());
-    prompt.Text1->setText(QStringLiteral("9"));
-    QTest::keyClick(prompt.Text1, Qt::Key_Return, Qt::ControlModifier);
+    prompt.countEdit->setText(QStringLiteral("9"));
+    QTest::keyClick(prompt.countEdit, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(prompt.result(), QDialog::Accepted);
     EXPECT_EQ(prompt.value(), 9);
 
     EaterCountDialog cancelled(QStringLiteral("Ясли"), 7);
     cancelled.show();
-    cancelled.Text1->setText(QStringLiteral("9"));
-    QTest::keyClick(cancelled.Text1, Qt::Key_Escape);
+    cancelled.countEdit->setText(QStringLiteral("9"));
+    QTest::keyClick(cancelled.countEdit, Qt::Key_Escape);
     EXPECT_FALSE(cancelled.isVisible());
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
     EXPECT_EQ(cancelled.value(), 7);
@@ -226,31 +226,31 @@ TEST(AutoOrderDayDialog, TheTwoLayoutsTakeTheirSizesInTwips)
         chooser.setHint(c.hint);
         chooser.show();
         EXPECT_EQ(chooser.height(), Twips::toPixelsY(c.formHeight));
-        EXPECT_EQ(chooser.Frame1->height(), Twips::toPixelsY(c.frameHeight));
+        EXPECT_EQ(chooser.dayFrame->height(), Twips::toPixelsY(c.frameHeight));
         EXPECT_EQ(chooser.Ok->y(), Twips::toPixelsY(c.buttonTop));
         EXPECT_EQ(chooser.Cancel->y(), Twips::toPixelsY(c.buttonTop));
-        EXPECT_EQ(chooser.Prim->isVisible(), !c.hint.isEmpty());
-        EXPECT_EQ(chooser.Prim->text(), c.hint);
+        EXPECT_EQ(chooser.noteLabel->isVisible(), !c.hint.isEmpty());
+        EXPECT_EQ(chooser.noteLabel->text(), c.hint);
         if (!c.hint.isEmpty())
-            EXPECT_EQ(chooser.Prim->height(), Twips::toPixelsY(550));
+            EXPECT_EQ(chooser.noteLabel->height(), Twips::toPixelsY(550));
     }
 }
 
 TEST(AutoOrderDayDialog, OkNeedsADay)
 {
     AutoOrderDayDialog chooser;
-    chooser.Combo1->addItem(QStringLiteral("День 1"));
-    chooser.Combo1->setItemKey(0, 41);
-    chooser.Combo1->setCurrentIndex(-1);
+    chooser.dayCombo->addItem(QStringLiteral("День 1"));
+    chooser.dayCombo->setItemKey(0, 41);
+    chooser.dayCombo->setCurrentIndex(-1);
     chooser.show();
     {
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Необходимо обязательно выбрать день из плана-меню."));
-        chooser.Ok_Click();
+        chooser.takeChosenDay();
         EXPECT_TRUE(chooser.isVisible());
     }
-    chooser.Combo1->setCurrentIndex(0);
-    chooser.Ok_Click();
+    chooser.dayCombo->setCurrentIndex(0);
+    chooser.takeChosenDay();
     EXPECT_EQ(chooser.result(), QDialog::Accepted);
     EXPECT_EQ(chooser.chosenDayId(), 41);
 }
@@ -284,10 +284,10 @@ TEST_F(AutoOrderDialogTest, SavingTheParametersRunsTheDueOrderThroughTheChooserT
         whenModal<AutoOrderDayDialog>([&](AutoOrderDayDialog* chooser) {
             chooserSeen = true;
             EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Ясли"));
-            EXPECT_EQ(chooser->Combo1->count(), 5);
-            EXPECT_EQ(chooser->Combo1->currentIndex(), 0);
-            EXPECT_FALSE(chooser->Prim->isVisible());
-            chooser->Combo1->setCurrentIndex(3);
+            EXPECT_EQ(chooser->dayCombo->count(), 5);
+            EXPECT_EQ(chooser->dayCombo->currentIndex(), 0);
+            EXPECT_FALSE(chooser->noteLabel->isVisible());
+            chooser->dayCombo->setCurrentIndex(3);
             QTest::mouseClick(chooser->Ok, Qt::LeftButton);
         });
         QTest::mouseClick(dialog->Ok, Qt::LeftButton);

@@ -29,35 +29,35 @@ TEST_F(DayMenuDialog, TickingPagingAndOkReturnTheChoiceInRowOrder)
     dialog.show();
     ASSERT_EQ(dialog.rowCount(), 10);
     // Ordered by display name: the long name sorts among the "Ж"s first, then "Меню А", "Меню Б", ...
-    EXPECT_EQ(dialog.Ch1(0)->text(), QString(57, u'Ж') + QStringLiteral("..."));
-    EXPECT_EQ(dialog.Ch1(0)->toolTip(), QString(70, u'Ж') + QStringLiteral(" по категориям блюд"));
+    EXPECT_EQ(dialog.menuCheck(0)->text(), QString(57, u'Ж') + QStringLiteral("..."));
+    EXPECT_EQ(dialog.menuCheck(0)->toolTip(), QString(70, u'Ж') + QStringLiteral(" по категориям блюд"));
     // Then Ц, Ч, Ш, Щ, Ы, Ь, Э, Ю, Я: by categories and by meals in turn.
-    EXPECT_EQ(dialog.Ch1(1)->text(), QStringLiteral("Меню Ц по категориям блюд"));
-    EXPECT_EQ(dialog.Ch1(2)->text(), QStringLiteral("Меню Ч по приемам пищи"));
-    EXPECT_FALSE(dialog.Cm1(2)->isEnabled());
-    EXPECT_TRUE(dialog.Ch1(8)->isVisible());
-    EXPECT_FALSE(dialog.Ch1(9)->isVisible());
+    EXPECT_EQ(dialog.menuCheck(1)->text(), QStringLiteral("Меню Ц по категориям блюд"));
+    EXPECT_EQ(dialog.menuCheck(2)->text(), QStringLiteral("Меню Ч по приемам пищи"));
+    EXPECT_FALSE(dialog.dayCombo(2)->isEnabled());
+    EXPECT_TRUE(dialog.menuCheck(8)->isVisible());
+    EXPECT_FALSE(dialog.menuCheck(9)->isVisible());
 
     // Ticking a row by meals disables every row by dish categories.
-    QTest::mouseClick(dialog.Ch1(2), Qt::LeftButton);
-    EXPECT_TRUE(dialog.Cm1(2)->isEnabled());
-    EXPECT_FALSE(dialog.Ch1(1)->isEnabled());
-    EXPECT_FALSE(dialog.Ch1(3)->isEnabled());
-    EXPECT_TRUE(dialog.Ch1(4)->isEnabled());
-    dialog.Cm1(2)->setCurrentIndex(1);
+    QTest::mouseClick(dialog.menuCheck(2), Qt::LeftButton);
+    EXPECT_TRUE(dialog.dayCombo(2)->isEnabled());
+    EXPECT_FALSE(dialog.menuCheck(1)->isEnabled());
+    EXPECT_FALSE(dialog.menuCheck(3)->isEnabled());
+    EXPECT_TRUE(dialog.menuCheck(4)->isEnabled());
+    dialog.dayCombo(2)->setCurrentIndex(1);
 
     // ">" shows row 9 in the first slot; a second ">" stays; "<" comes back.
-    QTest::mouseClick(dialog.Cmd1[1], Qt::LeftButton);
-    EXPECT_FALSE(dialog.Ch1(1)->isVisible());
-    EXPECT_TRUE(dialog.Ch1(9)->isVisible());
-    EXPECT_EQ(dialog.Ch1(9)->y(), dialog.Ch1(0)->y());
-    QTest::mouseClick(dialog.Cmd1[1], Qt::LeftButton);
+    QTest::mouseClick(dialog.pageButtons[1], Qt::LeftButton);
+    EXPECT_FALSE(dialog.menuCheck(1)->isVisible());
+    EXPECT_TRUE(dialog.menuCheck(9)->isVisible());
+    EXPECT_EQ(dialog.menuCheck(9)->y(), dialog.menuCheck(0)->y());
+    QTest::mouseClick(dialog.pageButtons[1], Qt::LeftButton);
     EXPECT_EQ(dialog.page(), 1);
-    QTest::mouseClick(dialog.Ch1(9), Qt::LeftButton);
-    QTest::mouseClick(dialog.Cmd1[0], Qt::LeftButton);
-    EXPECT_TRUE(dialog.Ch1(1)->isVisible());
+    QTest::mouseClick(dialog.menuCheck(9), Qt::LeftButton);
+    QTest::mouseClick(dialog.pageButtons[0], Qt::LeftButton);
+    EXPECT_TRUE(dialog.menuCheck(1)->isVisible());
 
-    QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.okButton, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     // Row 2 is "Меню Ч" with its second day, row 9 "Меню Я" with its first.
     EXPECT_EQ(dialog.choices(), (QList<PlanDayChoice>{{types[8], secondDays[8]}, {types[0], secondDays[0] - 1}}));
@@ -68,12 +68,12 @@ TEST_F(DayMenuDialog, CancelAndNoRows)
     DayMenuCreationDialog dialog;
     dialog.show();
     EXPECT_EQ(dialog.rowCount(), 0);
-    QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.okButton, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.choices().isEmpty());
     DayMenuCreationDialog other;
     other.show();
-    QTest::mouseClick(other.CancelButton, Qt::LeftButton);
+    QTest::mouseClick(other.cancelButton, Qt::LeftButton);
     EXPECT_EQ(other.result(), QDialog::Rejected);
 }
 
