@@ -66,8 +66,8 @@ using IssuedOfKinds = std::pair<Issued, Issued>;
 std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scope, QHash<long long, IssuedOfKinds>* issued = nullptr);
 
 // Every received batch with what its approved lines of each kind issued, whatever their date (what the
-// kept remainders start from), handed to `each` as it is read: one statement over the batches and the
-// sums of their lines, each row read straight into the figures. The stock's unit factor is not read.
+// kept remainders start from), handed to `each` as it is read: the sums of the lines grouped by batch and
+// the batches, each row read straight into the figures. The stock's unit factor is not read.
 // Throws when the query fails.
 void countedWhole(db::Database& database, const std::function<void(const BatchStock&, const IssuedOfKinds&)>& each);
 
