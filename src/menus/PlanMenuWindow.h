@@ -45,7 +45,7 @@ public:
     void openCellDish();
     void CutOrCopyCell(bool isCopy);
     void PasteDish();
-    void HF_DragDrop(int row, int column);
+    void dropDraggedDish(int row, int column);
     void OpenDishSelection(bool isNew);
     void CopyPlanDay();
     void runToolbarMenuCommand(const QString& key);

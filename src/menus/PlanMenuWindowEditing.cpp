@@ -397,7 +397,7 @@ bool PlanMenuWindow::MoveDish(bool countEveryRow)
     return true;
 }
 
-void PlanMenuWindow::HF_DragDrop(int row, int column)
+void PlanMenuWindow::dropDraggedDish(int row, int column)
 {
     // The dragged dish stays the one published when the drag began: moving the cursor onto the target
     // must not publish the target's dish in its place.
@@ -474,7 +474,7 @@ bool PlanMenuWindow::gridViewportEvent(QEvent* event)
             return false;
         const QModelIndex index = m_grid->indexAt(mouse->position().toPoint());
         if (index.isValid())
-            HF_DragDrop(index.row(), index.column());
+            dropDraggedDish(index.row(), index.column());
         return true;
     }
     case QEvent::Leave:
