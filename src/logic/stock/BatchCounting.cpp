@@ -135,6 +135,45 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
     return result;
 }
 
+void countedWhole(db::Database& database, const std::function<void(const BatchStock&, const IssuedOfKinds&)>& each)
+{
+    // The sums of each kind's approved lines per batch, as issuedPerBatch counts them for every date,
+    // each grouped by the engine along the lines' index of their batch (one statement per kind: joined
+    // to the batches, the sums would be kept and searched by the engine once more).
+    QHash<long long, IssuedOfKinds> issued;
+    for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
+        const QString sql =
+            QStringLiteral("select l.id_storage, sum(l.quantity) as q, max(iif(d.%4 is null,#12/31/9999#,d.%4)) as dl, "
+                           "sum(iif(l.quantity>0,l.quantity,0)) as qp from %1 as l inner join %2 as d on l.%3=d.id "
+                           "where (d.status=-1) group by l.id_storage")
+                .arg(QString::fromLatin1(t->lines), QString::fromLatin1(t->header), QString::fromLatin1(t->documentKey),
+                     QString::fromLatin1(t->dateField));
+        const bool expenses = t == &kExpenses;
+        database.eachRow(sql, {}, [&](const db::RowValues& row) {
+            IssuedOfKinds& kinds = issued[row.whole(0)];
+            (expenses ? kinds.first : kinds.second) = Issued{row.number(1), row.number(3), row.day(2)};
+        });
+    }
+    const QString sql = QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, %2 from storage as s left join "
+                                       "receipt as r on s.id_receipt=r.id where iif(s.status=-1,s.status,r.status)=-1 and %2<=? and %1")
+                            .arg(kStoreExists, kReceivedOn);
+    database.eachRow(sql, {QDate(9999, 12, 31)}, [&](const db::RowValues& row) {
+        BatchStock stock;
+        stock.batchId = row.whole(0);
+        stock.productId = row.whole(1);
+        stock.storeId = row.whole(2);
+        stock.received = row.number(3);
+        stock.unitId = row.whole(4);
+        stock.receivedOn = row.day(5);
+        const IssuedOfKinds kinds = issued.value(stock.batchId);
+        // A negative sum (a correcting line) never adds stock, as the stock lists count it.
+        stock.expensed = std::max(0.0, kinds.first.quantity);
+        stock.writtenOff = std::max(0.0, kinds.second.quantity);
+        stock.lastIssuedOn = std::max(kinds.first.latest, kinds.second.latest);
+        each(stock, kinds);
+    });
+}
+
 QSet<long long> idsOf(db::Database& database, const QString& sql, const db::SqlParams& params)
 {
     QSet<long long> ids;

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,12 @@ using IssuedOfKinds = std::pair<Issued, Issued>;
 // The received batches of the scope with what they issued (see BatchBalance::compute), and when
 // `issued` is given what their counted lines of each kind issued; throws when a query fails.
 std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scope, QHash<long long, IssuedOfKinds>* issued = nullptr);
+
+// Every received batch with what its approved lines of each kind issued, whatever their date (what the
+// kept remainders start from), handed to `each` as it is read: the sums of the lines grouped by batch and
+// the batches, each row read straight into the figures. The stock's unit factor is not read.
+// Throws when the query fails.
+void countedWhole(db::Database& database, const std::function<void(const BatchStock&, const IssuedOfKinds&)>& each);
 
 // The ids of a query's first column.
 QSet<long long> idsOf(db::Database& database, const QString& sql, const db::SqlParams& params);

@@ -199,12 +199,9 @@ private:
                 m_receivedOfUnit.clear();
                 for (QSet<long long>& ids : m_deferred)
                     ids.clear();
-                BalanceScope all;
-                all.date = kEveryDate;
-                all.issuesOfAnyDate = true;
-                QHash<long long, IssuedOfKinds> issued;
-                for (const BatchStock& stock : counted(database, all, &issued))
-                    keep(stock, issued.value(stock.batchId));
+                m_batches.reserve(int(m_expectedBatches));
+                countedWhole(database, [&](const BatchStock& stock, const IssuedOfKinds& issued) { keep(stock, issued); });
+                m_expectedBatches = m_batches.size();
                 m_whole = false;
                 return true;
             }
@@ -569,6 +566,7 @@ private:
     // anew at the next question outside the run.
     QSet<long long> m_deferred[2];
     QHash<long long, Kept> m_batches;
+    qsizetype m_expectedBatches = 0;   // how many the last whole count kept
     QHash<long long, OfProduct> m_ofProduct;   // every batch, by product
     // The days every batch was received, by product, unit and store.
     std::map<std::tuple<long long, long long, long long>, std::multiset<QDate>> m_receivedOfUnit;

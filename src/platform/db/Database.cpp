@@ -138,6 +138,12 @@ long long Database::countRows(const QString& sql, const SqlParams& params)
     return countRows(FillJetParameters(sql, params));
 }
 
+void Database::eachRow(const QString& sql, const SqlParams& params, const std::function<void(const RowValues&)>& each)
+{
+    d->handle();
+    Recordset::eachRow(*d, FillJetParameters(sql, params), each);
+}
+
 bool Database::returnsRows(const QString& tableOrSql)
 {
     return d->returnsRows(tableOrSql);

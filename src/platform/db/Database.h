@@ -147,6 +147,9 @@ public:
     std::optional<QVariant> lookupValue(const QString& sql, const QString& field, const SqlParams& params);
     std::optional<std::vector<QVariant>> lookupRow(const QString& sql, const SqlParams& params);
     long long countRows(const QString& sql, const SqlParams& params);
+    // Hands every row of a SELECT to `each` as it comes, read as plain values (RowValues) and never
+    // kept: a count over a whole history read straight into the caller's figures.
+    void eachRow(const QString& sql, const SqlParams& params, const std::function<void(const RowValues&)>& each);
     // True when the text yields rows (a SELECT, a table or a stored SELECT query), false for statements
     // that change data or definitions. Throws DbError when the text is not Jet SQL.
     bool returnsRows(const QString& tableOrSql);

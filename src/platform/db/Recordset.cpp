@@ -1,6 +1,7 @@
 #include "platform/db/RecordsetParts.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/StoredValue.h"
 
 #include <cstring>
 
@@ -50,6 +51,67 @@ long long Recordset::countRows(DatabaseCore& core, const QString& tableOrSql)
     while (st.step())
         ++rows;
     return rows;
+}
+
+void Recordset::eachRow(DatabaseCore& core, const QString& tableOrSql, const std::function<void(const RowValues&)>& each)
+{
+    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot);
+    const RecordsetLayout& l = *src.layout;
+    DatabaseCore::Statement st = core.prepare(l.statement, l.sql, src.shown);
+    DatabaseCore::bindParams(st, src.params);
+    const RowValues row(st.get(), l);
+    while (st.step())
+        each(row);
+}
+
+QVariant RowValues::value(int column) const
+{
+    if (column < 0 || column >= m_layout.visible)
+        throw DbError(QStringLiteral("Нет поля с номером %1.").arg(column + 1), m_layout.sql);
+    return readColumn(m_statement, column, m_layout.readers[size_t(column)]);
+}
+
+// A number the engine holds as one is read as it stands where the recordset would read it so too (a
+// Boolean or Single field, and every text, take the recordset's own reading).
+static bool plainNumber(sqlite3_stmt* st, int column, Reader reader)
+{
+    const int storage = sqlite3_column_type(st, column);
+    return (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+           && (reader == Reader::Native || reader == Reader::Whole || reader == Reader::Real);
+}
+
+double RowValues::number(int column) const
+{
+    if (column >= 0 && column < m_layout.visible && plainNumber(m_statement, column, m_layout.readers[size_t(column)]))
+        return sqlite3_column_double(m_statement, column);
+    if (column >= 0 && column < m_layout.visible && sqlite3_column_type(m_statement, column) == SQLITE_NULL
+        && m_layout.readers[size_t(column)] != Reader::YesNoField)
+        return 0;
+    return stored::number(value(column));
+}
+
+long long RowValues::whole(int column) const
+{
+    if (column >= 0 && column < m_layout.visible && plainNumber(m_statement, column, m_layout.readers[size_t(column)])) {
+        const double n = sqlite3_column_type(m_statement, column) == SQLITE_INTEGER ? double(sqlite3_column_int64(m_statement, column))
+                                                                                    : sqlite3_column_double(m_statement, column);
+        return std::isfinite(n) && std::abs(n) < 9.2e18 ? static_cast<long long>(n) : 0;
+    }
+    return stored::whole(value(column));
+}
+
+QDate RowValues::day(int column) const
+{
+    if (column >= 0 && column < m_layout.visible) {
+        const int storage = sqlite3_column_type(m_statement, column);
+        const Reader reader = m_layout.readers[size_t(column)];
+        if (storage == SQLITE_NULL && reader != Reader::YesNoField)
+            return QDate();
+        if ((storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            && (reader == Reader::Native || reader == Reader::Whole || reader == Reader::Real || reader == Reader::Date))
+            return JetValue::fromJetDate(sqlite3_column_double(m_statement, column)).date();
+    }
+    return stored::dayOf(value(column));
 }
 
 Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrSql, RecordsetType type)

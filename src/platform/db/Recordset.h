@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QDate>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +17,25 @@ namespace db {
 
 class DatabaseCore;
 struct RecordsetData;
+struct RecordsetLayout;
+
+// One row of a SELECT read as it comes (Database::eachRow): each column read as the program reads a
+// recordset's value of it (db::stored), without making the value, so that a count over a whole
+// history costs the engine's work and not a value per column and row.
+class RowValues {
+public:
+    // As db::stored::number, whole and dayOf read the recordset's value of the column.
+    double number(int column) const;
+    long long whole(int column) const;
+    QDate day(int column) const;
+
+private:
+    friend class Recordset;
+    RowValues(sqlite3_stmt* statement, const RecordsetLayout& layout) : m_statement(statement), m_layout(layout) {}
+    QVariant value(int column) const;
+    sqlite3_stmt* m_statement;
+    const RecordsetLayout& m_layout;
+};
 
 // The rows of a table or a SELECT, with a current row, as DAO's Recordset. The rows are read when
 // the recordset opens, so RecordCount is known at once (a forward-only one reads them as it moves on). Updatable recordsets (a table, a SELECT over
@@ -75,6 +96,9 @@ public:
     static std::optional<std::vector<QVariant>> firstRow(DatabaseCore& core, const QString& tableOrSql);
     // The number of rows a snapshot of `tableOrSql` would hold, stepped through without reading them.
     static long long countRows(DatabaseCore& core, const QString& tableOrSql);
+    // Hands every row a snapshot of `tableOrSql` would hold to `each`, in their order, without keeping
+    // them. Throws DbError as opening the recordset would.
+    static void eachRow(DatabaseCore& core, const QString& tableOrSql, const std::function<void(const RowValues&)>& each);
 
 private:
     friend class Field;

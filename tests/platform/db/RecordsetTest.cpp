@@ -1,5 +1,7 @@
 #include "DbFixture.h"
 
+#include "platform/db/StoredValue.h"
+
 #include <sqlite3.h>
 
 using namespace db;
@@ -444,7 +446,7 @@ TEST_F(RecordsetTest, StoredQueryAndBracketedTableNamesOpen)
 
 // A one-value look-up and a row count read what a snapshot recordset of the same text holds: the first
 // row's value as the recordset gives it, nothing without a row, an error for an unknown field or a
-// text that is no SELECT, and the number of rows.
+// text that is no SELECT, and the number of rows; every row read as it comes reads as the snapshot's.
 TEST_F(RecordsetTest, LookupsAndCountsGiveWhatTheSnapshotGives)
 {
     run({"CREATE TABLE doc (id COUNTER PRIMARY KEY, ddate DATETIME, done YESNO, sum CURRENCY)",
@@ -466,6 +468,7 @@ TEST_F(RecordsetTest, LookupsAndCountsGiveWhatTheSnapshotGives)
         {"SELECT ddate, done, sum FROM doc", "sum"},
         {"SELECT max(qty) AS m, count(*) AS c FROM item", "m"},
         {"SELECT * FROM item WHERE id < 0", "name"},
+        {"SELECT id, ddate, iif(done, 1.5, Null) AS x, sum * 2 AS y, '2,5' AS t, ddate + 0.75 AS z FROM doc", "x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -487,6 +490,26 @@ TEST_F(RecordsetTest, LookupsAndCountsGiveWhatTheSnapshotGives)
             }
         }
     }
+    // Every row read as it comes, each column as the program reads the snapshot's value of it: a
+    // number, a whole number and a day, Nulls, texts and Booleans included.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto rs = db->openRecordset(c.text, RecordsetType::Snapshot);
+        int rows = 0;
+        db->eachRow(QString::fromUtf8(c.text), {}, [&](const db::RowValues& row) {
+            ASSERT_FALSE(rs->eof());
+            for (int i = 0; i < rs->fieldCount(); ++i) {
+                EXPECT_EQ(row.number(i), db::stored::number(rs->value(i))) << i;
+                EXPECT_EQ(row.whole(i), db::stored::whole(rs->value(i))) << i;
+                EXPECT_EQ(row.day(i), db::stored::dayOf(rs->value(i))) << i;
+            }
+            rs->moveNext();
+            ++rows;
+        });
+        EXPECT_TRUE(rs->eof());
+        EXPECT_EQ(rows, rs->recordCount());
+    }
+    EXPECT_THROW(db->eachRow(QStringLiteral("missing_table"), {}, [](const db::RowValues&) {}), DbError);
     EXPECT_THROW(db->lookupValue("item", "nothing"), DbError);
     EXPECT_THROW(db->lookupValue("UPDATE item SET qty = 1", "qty"), DbError);
     EXPECT_THROW(db->countRows("missing_table"), DbError);
