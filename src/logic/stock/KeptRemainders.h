@@ -200,7 +200,9 @@ private:
                 for (QSet<long long>& ids : m_deferred)
                     ids.clear();
                 m_batches.reserve(int(m_expectedBatches));
-                countedWhole(database, [&](const BatchStock& stock, const IssuedOfKinds& issued) { keep(stock, issued); });
+                // Filed as read, each list of days in read order, and every list sorted once at the end.
+                countedWhole(database, [&](const BatchStock& stock, const IssuedOfKinds& issued) { keep(stock, issued, false); });
+                sortDays();
                 m_expectedBatches = m_batches.size();
                 m_whole = false;
                 return true;
@@ -293,7 +295,7 @@ public:
             for (long long id : of.holding)
                 add(id);
             if (!anyDate)
-                for (auto it = of.emptiedOn.upper_bound({date, std::numeric_limits<long long>::max()}); it != of.emptiedOn.end(); ++it)
+                for (auto it = after(of.emptiedOn, date); it != of.emptiedOn.end(); ++it)
                     add(it->second);
         };
         eachOfProducts(productIds, addOf);
@@ -324,7 +326,7 @@ public:
         if (of == m_ofProduct.constEnd())
             return ids;
         QDate latest;
-        for (auto it = of->receivedOn.upper_bound({date, std::numeric_limits<long long>::max()}); it != of->receivedOn.begin();) {
+        for (auto it = after(of->receivedOn, date); it != of->receivedOn.begin();) {
             --it;
             if (latest.isValid() && it->first < latest)
                 break;
@@ -358,9 +360,9 @@ public:
         QSet<long long> ids;
         const auto addOf = [&](const OfProduct& of) {
             ids.unite(of.holding);
-            for (auto it = of.emptiedOn.lower_bound({from, std::numeric_limits<long long>::min()}); it != of.emptiedOn.end(); ++it)
+            for (auto it = onOrAfter(of.emptiedOn, from); it != of.emptiedOn.end(); ++it)
                 ids.insert(it->second);
-            for (auto it = of.receivedOn.lower_bound({from, std::numeric_limits<long long>::min()}); it != of.receivedOn.end(); ++it)
+            for (auto it = onOrAfter(of.receivedOn, from); it != of.receivedOn.end(); ++it)
                 ids.insert(it->second);
         };
         eachOfProducts(productIds, addOf);
@@ -372,7 +374,7 @@ public:
     {
         QList<long long> ids;
         for (const OfProduct& of : m_ofProduct)
-            for (auto it = of.receivedOn.lower_bound({from.isValid() ? from : QDate(1, 1, 1), std::numeric_limits<long long>::min()});
+            for (auto it = onOrAfter(of.receivedOn, from.isValid() ? from : QDate(1, 1, 1));
                  it != of.receivedOn.end() && it->first <= to; ++it)
                 ids << it->second;
         return ids;
@@ -460,13 +462,49 @@ private:
     static constexpr int kWholeAfter = 200000;
     static inline const QDate kEveryDate{9999, 12, 31};
 
+    // Batches by a day of theirs, sorted by day and batch, in one block: a whole count files every
+    // batch by appending and sorts once, and a block is let go at once.
+    using DayBatches = std::vector<std::pair<QDate, long long>>;
+    static DayBatches::const_iterator after(const DayBatches& days, const QDate& date)
+    {
+        return std::upper_bound(days.cbegin(), days.cend(), std::pair{date, std::numeric_limits<long long>::max()});
+    }
+    static DayBatches::const_iterator onOrAfter(const DayBatches& days, const QDate& date)
+    {
+        return std::lower_bound(days.cbegin(), days.cend(), std::pair{date, std::numeric_limits<long long>::min()});
+    }
+    template <typename T> static void put(std::vector<T>& sorted, const T& value, bool inOrder)
+    {
+        if (inOrder)
+            sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), value), value);
+        else
+            sorted.push_back(value);
+    }
+    template <typename T> static void take(std::vector<T>& sorted, const T& value)
+    {
+        const auto it = std::lower_bound(sorted.begin(), sorted.end(), value);
+        if (it != sorted.end() && *it == value)
+            sorted.erase(it);
+    }
+
     // The batches of one product: by the day received; those holding something; the others by the day
     // of their last issue.
     struct OfProduct {
-        std::set<std::pair<QDate, long long>> receivedOn;
+        DayBatches receivedOn;
         QSet<long long> holding;
-        std::set<std::pair<QDate, long long>> emptiedOn;
+        DayBatches emptiedOn;
     };
+
+    // Sorts every list of days filed out of order by a whole count.
+    void sortDays()
+    {
+        for (OfProduct& of : m_ofProduct) {
+            std::sort(of.receivedOn.begin(), of.receivedOn.end());
+            std::sort(of.emptiedOn.begin(), of.emptiedOn.end());
+        }
+        for (auto& [key, days] : m_receivedOfUnit)
+            std::sort(days.begin(), days.end());
+    }
 
     // The stock of a kept batch; its unit's factor is not kept (units are not watched).
     static BatchStock stockOf(long long batchId, const Kept& k)
@@ -513,18 +551,19 @@ private:
         });
     }
 
-    void keep(const BatchStock& stock, const IssuedOfKinds& issued)
+    // Files a batch; its days in their order unless `inOrder` is false (a whole count, sorted after).
+    void keep(const BatchStock& stock, const IssuedOfKinds& issued, bool inOrder = true)
     {
         const Kept k{stock.productId, stock.storeId, stock.unitId, stock.receivedOn, stock.lastIssuedOn, stock.remainder(),
                      stock.received, stock.expensed, stock.writtenOff, issued};
         m_batches.insert(stock.batchId, k);
         OfProduct& of = m_ofProduct[stock.productId];
-        of.receivedOn.insert({k.receivedOn, stock.batchId});
-        m_receivedOfUnit[{stock.productId, stock.unitId, stock.storeId}].insert(k.receivedOn);
+        put(of.receivedOn, {k.receivedOn, stock.batchId}, inOrder);
+        put(m_receivedOfUnit[{stock.productId, stock.unitId, stock.storeId}], k.receivedOn, inOrder);
         if (k.remainder != 0)
             of.holding.insert(stock.batchId);
         else
-            of.emptiedOn.insert({k.lastIssuedOn, stock.batchId});
+            put(of.emptiedOn, {k.lastIssuedOn, stock.batchId}, inOrder);
     }
     void forget(long long batchId)
     {
@@ -533,17 +572,15 @@ private:
             return;
         const auto ofProduct = m_ofProduct.find(it->productId);
         if (ofProduct != m_ofProduct.end()) {
-            ofProduct->receivedOn.erase({it->receivedOn, batchId});
+            take(ofProduct->receivedOn, {it->receivedOn, batchId});
             ofProduct->holding.remove(batchId);
-            ofProduct->emptiedOn.erase({it->lastIssuedOn, batchId});
+            take(ofProduct->emptiedOn, {it->lastIssuedOn, batchId});
             if (ofProduct->receivedOn.empty())
                 m_ofProduct.erase(ofProduct);
         }
         const auto ofUnit = m_receivedOfUnit.find({it->productId, it->unitId, it->storeId});
         if (ofUnit != m_receivedOfUnit.end()) {
-            const auto day = ofUnit->second.find(it->receivedOn);
-            if (day != ofUnit->second.end())
-                ofUnit->second.erase(day);
+            take(ofUnit->second, it->receivedOn);
             if (ofUnit->second.empty())
                 m_receivedOfUnit.erase(ofUnit);
         }
@@ -569,7 +606,7 @@ private:
     qsizetype m_expectedBatches = 0;   // how many the last whole count kept
     QHash<long long, OfProduct> m_ofProduct;   // every batch, by product
     // The days every batch was received, by product, unit and store.
-    std::map<std::tuple<long long, long long, long long>, std::multiset<QDate>> m_receivedOfUnit;
+    std::map<std::tuple<long long, long long, long long>, std::vector<QDate>> m_receivedOfUnit;
 };
 
 // The connection's kept remainders, set up on the first question.
