@@ -140,7 +140,10 @@ void countedWhole(db::Database& database, const std::function<void(const BatchSt
     // The sums of each kind's approved lines per batch, as issuedPerBatch counts them for every date,
     // each grouped by the engine along the lines' index of their batch (one statement per kind: joined
     // to the batches, the sums would be kept and searched by the engine once more).
-    QHash<long long, IssuedOfKinds> issued;
+    // Each kind's sums kept by batch in one sorted block (the engine gives them by batch already), so
+    // that tens of thousands of them cost an append each and one search per batch.
+    using Sums = std::vector<std::pair<long long, Issued>>;
+    Sums issued[2];
     for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
         const QString sql =
             QStringLiteral("select l.id_storage, sum(l.quantity) as q, max(iif(d.%4 is null,#12/31/9999#,d.%4)) as dl, "
@@ -148,12 +151,20 @@ void countedWhole(db::Database& database, const std::function<void(const BatchSt
                            "where (d.status=-1) group by l.id_storage")
                 .arg(QString::fromLatin1(t->lines), QString::fromLatin1(t->header), QString::fromLatin1(t->documentKey),
                      QString::fromLatin1(t->dateField));
-        const bool expenses = t == &kExpenses;
+        Sums& sums = issued[t == &kExpenses ? 0 : 1];
         database.eachRow(sql, {}, [&](const db::RowValues& row) {
-            IssuedOfKinds& kinds = issued[row.whole(0)];
-            (expenses ? kinds.first : kinds.second) = Issued{row.number(1), row.number(3), row.day(2)};
+            sums.push_back({row.whole(0), Issued{row.number(1), row.number(3), row.day(2)}});
         });
+        const auto byBatch = [](const Sums::value_type& a, const Sums::value_type& b) { return a.first < b.first; };
+        if (!std::is_sorted(sums.cbegin(), sums.cend(), byBatch))
+            std::stable_sort(sums.begin(), sums.end(), byBatch);
     }
+    const auto issuedBy = [&](int kind, long long batchId) {
+        const Sums& sums = issued[kind];
+        const auto it = std::lower_bound(sums.cbegin(), sums.cend(), batchId,
+                                         [](const Sums::value_type& a, long long id) { return a.first < id; });
+        return it != sums.cend() && it->first == batchId ? it->second : Issued{};
+    };
     const QString sql = QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, %2 from storage as s left join "
                                        "receipt as r on s.id_receipt=r.id where iif(s.status=-1,s.status,r.status)=-1 and %2<=? and %1")
                             .arg(kStoreExists, kReceivedOn);
@@ -165,7 +176,7 @@ void countedWhole(db::Database& database, const std::function<void(const BatchSt
         stock.received = row.number(3);
         stock.unitId = row.whole(4);
         stock.receivedOn = row.day(5);
-        const IssuedOfKinds kinds = issued.value(stock.batchId);
+        const IssuedOfKinds kinds{issuedBy(0, stock.batchId), issuedBy(1, stock.batchId)};
         // A negative sum (a correcting line) never adds stock, as the stock lists count it.
         stock.expensed = std::max(0.0, kinds.first.quantity);
         stock.writtenOff = std::max(0.0, kinds.second.quantity);
