@@ -1357,7 +1357,19 @@ INSTANTIATE_TEST_SUITE_P(, DayFormsOnPaper,
 
 namespace {
 
-class TenCodedTypesOnPaper : public OnAShippedBothKindsDatabase {};
+// Every part's day printed on A4 sheets, whatever an earlier test chose.
+class TenCodedTypesOnPaper : public OnAShippedBothKindsDatabase {
+protected:
+    void SetUp() override
+    {
+        OnAShippedBothKindsDatabase::SetUp();
+        for (const char* key : {"ListA3", "ListA3SCH", "ListA3NaA4"}) {
+            m_kept.push_back(std::make_unique<KeptSetting>(QStringLiteral("User"), QString::fromLatin1(key)));
+            SaveSetting(QStringLiteral("User"), QString::fromLatin1(key), QStringLiteral("0"));
+        }
+    }
+    std::vector<std::unique_ptr<KeptSetting>> m_kept;
+};
 
 }  // namespace
 
@@ -1368,11 +1380,6 @@ class TenCodedTypesOnPaper : public OnAShippedBothKindsDatabase {};
 // form, gross and net, names the organisation whole and is signed on its last sheet.
 TEST_F(TenCodedTypesOnPaper, TheStatutoryFormsKeyEveryCodeWholeOnEverySheet)
 {
-    std::vector<std::unique_ptr<KeptSetting>> kept;
-    for (const char* key : {"ListA3", "ListA3SCH", "ListA3NaA4"}) {
-        kept.push_back(std::make_unique<KeptSetting>(QStringLiteral("User"), QString::fromLatin1(key)));
-        SaveSetting(QStringLiteral("User"), QString::fromLatin1(key), QStringLiteral("0"));
-    }
     RunningProgram program;
     db::Database& database = *appState().currentDatabase;
     const QString organisation = LongestOrganisationName();
@@ -1417,11 +1424,6 @@ TEST_F(TenCodedTypesOnPaper, TheStatutoryFormsKeyEveryCodeWholeOnEverySheet)
 // on the first, the signatures on the last.
 TEST_F(TenCodedTypesOnPaper, TheGeneralFormOfTwelveTypesStaysOneSheetWide)
 {
-    std::vector<std::unique_ptr<KeptSetting>> kept;
-    for (const char* key : {"ListA3", "ListA3SCH", "ListA3NaA4"}) {
-        kept.push_back(std::make_unique<KeptSetting>(QStringLiteral("User"), QString::fromLatin1(key)));
-        SaveSetting(QStringLiteral("User"), QString::fromLatin1(key), QStringLiteral("0"));
-    }
     RunningProgram program;
     db::Database& database = *appState().currentDatabase;
     const QString organisation = LongestOrganisationName();

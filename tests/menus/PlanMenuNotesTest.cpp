@@ -102,8 +102,7 @@ TEST(PlanMenuNotes, NameTheReasonOfAMarkedMealShare)
 
 // A diet's note concerns the eater types that keep the diet: stored with the eater type, read under the
 // name the analyses head its lines with (wherever the type now is), and shown under that type alone; a
-// note for every type is shown under each, and an eater type's own note goes before it. A table made
-// before eater types' notes were kept takes their field, its notes staying every type's.
+// note for every type is shown under each, and an eater type's own note goes before it.
 TEST(PlanMenuNotes, ADietsNoteIsShownUnderTheEaterTypesThatKeepTheDiet)
 {
     MenuDatabase data;
@@ -115,10 +114,7 @@ TEST(PlanMenuNotes, ADietsNoteIsShownUnderTheEaterTypesThatKeepTheDiet)
     };
     eater("Мл. школьники");
     const long long diabetic = eater("Мл. школьники (с/д)");
-    // A file whose table was made without the field.
-    database.execute(QStringLiteral("CREATE TABLE plan_menu_notes (id COUNTER PRIMARY KEY, id_type_menu LONG, gname TEXT(255), reason MEMO)"));
-    database.execute(QStringLiteral("INSERT INTO plan_menu_notes (id_type_menu, gname, reason) VALUES (?, ?, ?)"),
-                     {menu, QStringLiteral("Чай"), QStringLiteral("причина чая")});
+    StorePlanMenuNote(database, menu, QStringLiteral("Чай"), QStringLiteral("причина чая"));
     StorePlanMenuNote(database, menu, QStringLiteral("Дрожжи хлебопекарные"), QStringLiteral("причина дрожжей"));
     StorePlanMenuNote(database, menu, QStringLiteral("Сахар"), QStringLiteral("причина сахара"), diabetic);
     StorePlanMenuNote(database, menu, QStringLiteral("Сахар"), QStringLiteral("другая причина"), diabetic);

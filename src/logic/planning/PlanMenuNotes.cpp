@@ -14,8 +14,6 @@
 
 namespace {
 
-db::FieldDef eaterTypeField() { return {QStringLiteral("id_type_eating"), db::DaoType::Long, 4, db::FixedField}; }
-
 db::TableDef notesTable()
 {
     db::TableDef def;
@@ -24,7 +22,7 @@ db::TableDef notesTable()
                   {QStringLiteral("id_type_menu"), db::DaoType::Long, 4, db::FixedField},
                   {QStringLiteral("gname"), db::DaoType::Text, 255, db::VariableField},
                   {QStringLiteral("reason"), db::DaoType::Memo, 0, db::VariableField},
-                  eaterTypeField()};
+                  {QStringLiteral("id_type_eating"), db::DaoType::Long, 4, db::FixedField}};
     def.indexes = {{QStringLiteral("PrimaryKey"), QStringLiteral("+id"), true}};
     return def;
 }
@@ -71,11 +69,6 @@ void StorePlanMenuNote(db::Database& database, long long typeMenuId, const QStri
 {
     if (!database.hasTable(kPlanMenuNotesTable))
         database.createTable(notesTable());
-    // A table made before the notes of one eater type were kept takes their field; its notes are every type's.
-    else if (!database.tableDef(kPlanMenuNotesTable).field(QStringLiteral("id_type_eating"))) {
-        database.addField(kPlanMenuNotesTable, eaterTypeField());
-        database.execute(QStringLiteral("UPDATE plan_menu_notes SET id_type_eating = 0"));
-    }
     // A package loaded again adds no second note.
     if (DbRecordCount(&database, QStringLiteral("SELECT * FROM plan_menu_notes WHERE id_type_menu = ? AND id_type_eating = ? AND gname = ?"),
                       {typeMenuId, eaterTypeId, group}) > 0)
@@ -95,15 +88,12 @@ PlanMenuReasons PlanMenuNotes(long long typeMenuId)
             return notes;
         // An eater type's note is read under the name the analyses head its lines with, whatever menu type
         // the eater type is on now; a note of an eater type no longer in the file is nobody's.
-        const bool byType = database->tableDef(kPlanMenuNotesTable).field(QStringLiteral("id_type_eating")) != nullptr;
-        auto rs = database->openRecordset(
-            byType ? QStringLiteral("SELECT n.gname, n.reason, n.id_type_eating, t.shname FROM plan_menu_notes AS n LEFT JOIN type_eating AS t ON "
-                                    "t.id = n.id_type_eating WHERE n.id_type_menu = ? ORDER BY n.id")
-                   : QStringLiteral("SELECT gname, reason FROM plan_menu_notes WHERE id_type_menu = ? ORDER BY id"),
-            db::RecordsetType::Snapshot, {typeMenuId});
+        auto rs = database->openRecordset(QStringLiteral("SELECT n.gname, n.reason, n.id_type_eating, t.shname FROM plan_menu_notes AS n LEFT JOIN "
+                                                         "type_eating AS t ON t.id = n.id_type_eating WHERE n.id_type_menu = ? ORDER BY n.id"),
+                                          db::RecordsetType::Snapshot, {typeMenuId});
         for (; !rs->eof(); rs->moveNext()) {
             const QString group = rs->value(0).toString(), reason = rs->value(1).toString();
-            if (!byType || rs->value(2).toLongLong() <= 0)
+            if (rs->value(2).toLongLong() <= 0)
                 notes.everyType.insert(group, reason);
             else if (!rs->value(3).toString().isEmpty())
                 notes.byEaterType[rs->value(3).toString()].insert(group, reason);
