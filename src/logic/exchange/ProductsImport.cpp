@@ -308,31 +308,9 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
 
 double PackageLeadingNumber(const QString& text, bool commaIsPoint)
 {
-    // The usual text of a file, a few digits with one decimal point or comma and nothing else, is read
-    // here: up to 15 digits make a whole number a double holds exactly, and dividing it by an exact
-    // power of ten gives the correctly rounded value the general reading gives.
-    if (text.size() > 0 && text.size() <= 16) {
-        long long digits = 0;
-        int count = 0, decimals = 0;
-        bool point = false, plain = true;
-        for (const QChar ch : text) {
-            const char16_t c = ch.unicode();
-            if (c >= u'0' && c <= u'9') {
-                digits = digits * 10 + (c - u'0');
-                ++count;
-                decimals += point ? 1 : 0;
-            } else if (!point && (c == u'.' || (commaIsPoint && c == u','))) {
-                point = true;
-            } else {
-                plain = false;
-                break;
-            }
-        }
-        if (plain && count > 0 && count <= 15) {
-            static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-            return double(digits) / tens[decimals];
-        }
-    }
+    // The usual text of a file, a few digits with one decimal point or comma and nothing else, is read fast.
+    if (const std::optional<double> plain = db::JetValue::plainDecimal(text, commaIsPoint))
+        return *plain;
     QString t = text;
     if (commaIsPoint)
         t.replace(QLatin1Char(','), QLatin1Char('.'));

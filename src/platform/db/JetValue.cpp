@@ -154,33 +154,37 @@ double JetValue::plainToDouble(const QString& text, bool* ok)
     return text.toDouble(ok);
 }
 
-std::optional<double> JetValue::textToNumber(const QString& input)
+std::optional<double> JetValue::plainDecimal(const QString& text, bool commaIsPoint)
 {
-    // The usual text, up to 15 digits with one decimal comma or point after the first of them, is read
-    // here: the whole number of its digits is exact in a double, and dividing it by an exact power of
-    // ten gives the correctly rounded value the general reading below gives.
-    if (input.size() > 0 && input.size() <= 16 && input.front().isDigit()) {
-        long long digits = 0;
-        int count = 0, decimals = 0;
-        bool point = false, plain = true;
-        for (const QChar ch : input) {
-            const char16_t c = ch.unicode();
-            if (c >= u'0' && c <= u'9') {
-                digits = digits * 10 + (c - u'0');
-                ++count;
-                decimals += point ? 1 : 0;
-            } else if (!point && (c == u'.' || c == u',')) {
-                point = true;
-            } else {
-                plain = false;
-                break;
-            }
-        }
-        if (plain && count <= 15) {
-            static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-            return double(digits) / tens[decimals];
+    if (text.isEmpty() || text.size() > 16)
+        return std::nullopt;
+    long long digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= u'0' && c <= u'9') {
+            digits = digits * 10 + (c - u'0');
+            ++count;
+            decimals += point ? 1 : 0;
+        } else if (!point && (c == u'.' || (commaIsPoint && c == u','))) {
+            point = true;
+        } else {
+            return std::nullopt;
         }
     }
+    if (count == 0 || count > 15)
+        return std::nullopt;
+    static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    return double(digits) / tens[decimals];
+}
+
+std::optional<double> JetValue::textToNumber(const QString& input)
+{
+    // The usual text, digits with one decimal comma or point after the first of them, is read fast.
+    if (!input.isEmpty() && input.front().isDigit())
+        if (const std::optional<double> plain = plainDecimal(input, true))
+            return plain;
     QString text = normalizeSpaces(input);
     if (text.isEmpty())
         return std::nullopt;

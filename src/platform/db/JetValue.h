@@ -16,6 +16,11 @@ public:
     // Text to a number: either "," or "." as the decimal mark, optional sign and exponent, spaces
     // (also no-break spaces used to group digits) ignored. std::nullopt when the text is not a number.
     static std::optional<double> textToNumber(const QString& text);
+    // The usual text of a number, read fast: up to 15 digits with at most one decimal point (or, with
+    // `commaIsPoint`, comma) and nothing else; std::nullopt for any other text, which the general
+    // reading takes. The whole number of the digits is exact in a double, and dividing it by an exact
+    // power of ten gives the correctly rounded value the general reading gives.
+    static std::optional<double> plainDecimal(const QString& text, bool commaIsPoint);
     // QString::toDouble of a number in the C format: the same value and the same refusals, read without
     // the locale machinery when the text is plain ASCII of sensible length (the usual case).
     static double plainToDouble(const QString& text, bool* ok = nullptr);
