@@ -181,12 +181,17 @@ std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueS
         for (const PeriodPass::Batch& b : pass.batches)
             ofScope.push_back(&b);
     } else {
-        for (long long product : products)
-            for (long long id : pass.ofProduct.value(product)) {
+        // Read in place: a copy of a product's set would be copied whole again by a non-const walk.
+        for (long long product : products) {
+            const auto of = pass.ofProduct.constFind(product);
+            if (of == pass.ofProduct.constEnd())
+                continue;
+            for (long long id : *of) {
                 const auto it = pass.batches.constFind(id);
                 if (it != pass.batches.constEnd())
                     ofScope.push_back(&*it);
             }
+        }
     }
     for (const PeriodPass::Batch* batch : ofScope) {
         const PeriodPass::Batch& b = *batch;
@@ -204,10 +209,11 @@ std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueS
         stock.expensed = std::max(0.0, expensed.quantity);
         stock.writtenOff = std::max(0.0, writtenOff.quantity);
         stock.lastIssuedOn = std::max(expensed.latest, writtenOff.latest);
-        if (stock.remainder() <= 0)
+        const double remainder = stock.remainder();
+        if (remainder <= 0)
             continue;
         const double factor = stock.unitFactor;
-        result.push_back({stock, stock.remainder(), factor == 0 ? 1.0 : factor, b.useByDay, stock.receivedOn});
+        result.push_back({stock, remainder, factor == 0 ? 1.0 : factor, b.useByDay, stock.receivedOn});
     }
     return result;
 }

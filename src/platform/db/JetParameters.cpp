@@ -65,6 +65,18 @@ QString literalOf(const QVariant& value, const QString& jetSql)
 
 }  // namespace
 
+qsizetype IdListLength(qsizetype count)
+{
+    if (count <= 4)
+        return count;
+    if (count > 1024)
+        return (count + 1023) / 1024 * 1024;
+    qsizetype length = 8;
+    while (length < count)
+        length *= 2;
+    return length;
+}
+
 QString ParameterList(qsizetype count)
 {
     QString marks = QStringLiteral("(");

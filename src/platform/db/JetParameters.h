@@ -22,9 +22,16 @@ QString FillJetParameters(const QString& jetSql, const SqlParams& params);
 // The bracketed marks of a list of `count` values, as IN takes them: "(?,?,?)"; "()" for none.
 QString ParameterList(qsizetype count);
 
-// The bracketed marks of an IN list of `ids`, "(?,?,?)", the ids added to `params` in their order. An
-// empty list stands as the one id 0, which no row has, so that `x in (…)` finds nothing (do not use it
-// for NOT IN).
+// The number of marks an IN list of `count` ids is written with: the count itself up to 4, then the
+// next power of two, and past 1024 the next multiple of 1024. A statement's text, and so its prepared
+// statement, follows its number of marks: lists of every length would each make their own and push the
+// hot ones out of the connection's cache, where a few fixed lengths stay prepared.
+qsizetype IdListLength(qsizetype count);
+
+// The bracketed marks of an IN list of `ids`, "(?,?,?)", the ids added to `params` in their order and
+// the list filled up to IdListLength with the last id again, which matches (or, under NOT IN, leaves
+// out) nothing the list does not already. An empty list stands as the one id 0, which no row has, so
+// that `x in (…)` finds nothing (do not use it for NOT IN).
 template <class Ids>
 QString IdParameterList(const Ids& ids, SqlParams& params)
 {
@@ -32,9 +39,15 @@ QString IdParameterList(const Ids& ids, SqlParams& params)
         params.push_back(0);
         return QStringLiteral("(?)");
     }
-    for (long long id : ids)
+    long long last = 0;
+    for (long long id : ids) {
         params.push_back(id);
-    return ParameterList(qsizetype(ids.size()));
+        last = id;
+    }
+    const qsizetype length = IdListLength(qsizetype(ids.size()));
+    for (qsizetype i = qsizetype(ids.size()); i < length; ++i)
+        params.push_back(last);
+    return ParameterList(length);
 }
 
 }  // namespace db

@@ -103,16 +103,51 @@ struct MenuLink {
     double cost = 0;
 };
 
-MenuLink menuLinkOf(db::Database& database, long long expenseId)
+// The ids of `ids` a thousand at a time, for the IN lists of a run's statements.
+template <typename Each>
+void inParts(const QList<long long>& ids, Each&& each)
 {
-    MenuLink link;
-    auto rs = database.openRecordset(QStringLiteral("select menutr.idm, menutm.id_day_menu, menutm.IDSkl, menutr.stoim from "
-                                                    "menutr inner join menutm on menutr.idm=menutm.idm where menutr.id_ex=? "
-                                                    "and menutr.status=-1 order by menutr.idm"),
-                                     db::RecordsetType::Snapshot, {expenseId});
-    if (!rs->eof())
-        link = {whole(rs->value(0)), whole(rs->value(1)), whole(rs->value(2)), number(rs->value(3))};
-    return link;
+    for (qsizetype at = 0; at < ids.size(); at += 1000)
+        each(ids.mid(at, 1000));
+}
+
+// The menu-requirement of each of the expenses `expenseIds` (the first approved one, by its id), read at
+// once for a run: the run writes no menu-requirement's link.
+std::map<long long, MenuLink> menuLinksOf(db::Database& database, const QList<long long>& expenseIds)
+{
+    std::map<long long, MenuLink> links;
+    inParts(expenseIds, [&](const QList<long long>& part) {
+        db::SqlParams params;
+        auto rs = database.openRecordset(QStringLiteral("select menutr.id_ex, menutr.idm, menutm.id_day_menu, menutm.IDSkl, menutr.stoim "
+                                                        "from menutr inner join menutm on menutr.idm=menutm.idm where menutr.id_ex in %1 "
+                                                        "and menutr.status=-1 order by menutr.id_ex, menutr.idm")
+                                             .arg(IdParameterList(part, params)),
+                                         db::RecordsetType::Snapshot, params);
+        for (; !rs->eof(); rs->moveNext())
+            links.try_emplace(whole(rs->value(0)),
+                              MenuLink{whole(rs->value(1)), whole(rs->value(2)), whole(rs->value(3)), number(rs->value(4))});
+    });
+    return links;
+}
+
+// The lines of each of the expenses `expenseIds` as IssuedByDocument gives them, read at once for a run:
+// a document's lines change only when the run comes to it.
+std::map<long long, IssuedLines> expenseLinesOf(db::Database& database, const QList<long long>& expenseIds)
+{
+    std::map<long long, IssuedLines> issued;
+    inParts(expenseIds, [&](const QList<long long>& part) {
+        db::SqlParams params;
+        auto rs = database.openRecordset(QStringLiteral("select l.id_expence_docum, l.id_storage, l.quantity, s.id_product from expense as l "
+                                                        "left join storage as s on s.id=l.id_storage where l.id_expence_docum in %1 "
+                                                        "order by l.id_expence_docum, l.id")
+                                             .arg(IdParameterList(part, params)),
+                                         db::RecordsetType::Snapshot, params);
+        for (; !rs->eof(); rs->moveNext()) {
+            double& q = issued[whole(rs->value(0))][whole(rs->value(3))][whole(rs->value(1))];
+            q = JetValue::roundHalfEven(q + number(rs->value(2)), 3);
+        }
+    });
+    return issued;
 }
 
 bool sameBatches(const std::map<long long, double>& a, const std::map<long long, double>& b)
@@ -298,6 +333,16 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
     std::optional<std::vector<menureq::FifoBatch>> scratch;
     // The run writes no product and no batch: their names are read once for all its documents.
     IssueNames names;
+    // The menu-requirements of the expenses, and the lines of those made from one, read once for the run.
+    QList<long long> expenseIds, fromMenuIds;
+    for (const Candidate& c : later)
+        if (c.kind == kExpense)
+            expenseIds << c.id;
+    const std::map<long long, MenuLink> links = menuLinksOf(database, expenseIds);
+    for (const auto& [expenseId, link] : links)
+        if (link.savedId > 0 && link.dayMenuId > 0)
+            fromMenuIds << expenseId;
+    std::map<long long, IssuedLines> linesBefore = expenseLinesOf(database, fromMenuIds);
     for (size_t i = 0; i < later.size(); ++i) {
         const Candidate& c = later[i];
         status.setProgressValue(static_cast<int>(i) + 1);
@@ -307,13 +352,14 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
             status.setProgressRange(0);
             throw;
         }
-        const MenuLink link = c.kind == kExpense ? menuLinkOf(database, c.id) : MenuLink{};
+        const auto linked = c.kind == kExpense ? links.find(c.id) : links.end();
+        const MenuLink link = linked != links.end() ? linked->second : MenuLink{};
         const bool fromMenu = link.savedId > 0 && link.dayMenuId > 0;
         // An expense made from a menu-requirement is issued anew whatever its batches hold; any other
         // document only when they no longer hold.
         if (!fromMenu && BatchBalance::shortagesOnApproval(database, c.kind, c.id, c.date).empty())
             continue;
-        const IssuedLines before = IssuedByDocument(database, c.kind, c.id);
+        const IssuedLines before = fromMenu ? std::move(linesBefore[c.id]) : IssuedByDocument(database, c.kind, c.id);
         std::vector<ProductShortage> missing;
         std::optional<IssuedLines> after;
         if (fromMenu) {
