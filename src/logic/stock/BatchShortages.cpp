@@ -62,7 +62,10 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
         // dated later: its balance is not counted. Only the others are.
         const QDate day = documentDate.isValid() ? documentDate : QDate::currentDate();
         const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
-        const bool keptKnown = kept->bringUpToDate(database);
+        QSet<long long> takenBatches;
+        for (const Taken& line : taken)
+            takenBatches.insert(line.shortage.batchId);
+        const bool keptKnown = kept->bringBatchesUpToDate(database, takenBatches);
         BalanceScope withDocument;
         withDocument.date = documentDate;
         withDocument.documentKind = documentKind;

@@ -169,6 +169,32 @@ public:
     // issues then counts them once, not once per document).
     bool bringPassUpToDate(db::Database& database) { return settle(database, update(database, true)); }
 
+    // Brings the figures of the batches `batchIds` up to date with the file, for a question that asks
+    // of them alone (a document's check on approval): the writes are taken as for the pass, and of the
+    // batches whose issue lines alone changed only these are counted anew now, the rest later. A run of
+    // issues that checks a document now and then so counts each batch once, not at every check.
+    bool bringBatchesUpToDate(db::Database& database, const QSet<long long>& batchIds)
+    {
+        if (!update(database, true))
+            return false;
+        try {
+            for (int kind = 0; kind < 2; ++kind) {
+                QSet<long long> now;
+                for (long long id : batchIds)
+                    if (m_deferred[kind].contains(id))
+                        now.insert(id);
+                if (now.isEmpty())
+                    continue;
+                recountIssues(database, kind == 0 ? kExpenses : kWriteOffs, now);
+                m_deferred[kind].subtract(now);
+            }
+        } catch (const std::exception&) {
+            lost();
+            return false;
+        }
+        return settle(database, true);
+    }
+
 private:
     bool settle(db::Database& database, bool brought)
     {

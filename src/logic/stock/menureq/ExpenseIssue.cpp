@@ -59,12 +59,17 @@ void AddExpenseLines(db::Database& database, long long expenseId, const std::vec
 {
     // The lines go in through a recordset of no rows: the whole table would be read first.
     auto expense = database.openRecordset(QStringLiteral("select * from expense where id=0"), db::RecordsetType::Dynaset);
+    // The fields are found by name once, not on every line.
+    const int batch = expense->field(QStringLiteral("id_storage")).index();
+    const int quantity = expense->field(QStringLiteral("quantity")).index();
+    const int document = expense->field(QStringLiteral("id_expence_docum")).index();
+    const int eaterType = expense->field(QStringLiteral("id_type_eating")).index();
     for (const FifoLine& line : lines) {
         expense->addNew();
-        expense->setValue(QStringLiteral("id_storage"), line.batchId);
-        expense->setValue(QStringLiteral("quantity"), line.quantity);
-        expense->setValue(QStringLiteral("id_expence_docum"), expenseId);
-        expense->setValue(QStringLiteral("id_type_eating"), line.eaterTypeId);
+        expense->setValue(batch, line.batchId);
+        expense->setValue(quantity, line.quantity);
+        expense->setValue(document, expenseId);
+        expense->setValue(eaterType, line.eaterTypeId);
         expense->update();
     }
 }
