@@ -2,6 +2,7 @@
 
 #include "data/common/DbAccess.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/StoredValue.h"
 #include "platform/db/Recordset.h"
@@ -124,6 +125,31 @@ std::map<long long, ProductNeed> SavedNeeds(db::Database& database, long long sa
                         QStringLiteral("select m.id_product, m.id_type_eating, m.kolv, p.rule_okr from menutr_point as m left join "
                                        "products as p on p.id=m.id_product where m.idm=?"),
                         savedId);
+}
+
+std::map<long long, std::map<long long, ProductNeed>> SavedNeedsOf(db::Database& database, const QList<long long>& savedIds)
+{
+    // Each menu-requirement's lines in the order its own question reads them.
+    std::map<long long, std::vector<NeedLine>> lines;
+    std::map<long long, QHash<long long, int>> digits;
+    for (qsizetype at = 0; at < savedIds.size(); at += 1000) {
+        db::SqlParams params;
+        auto rs = database.openRecordset(QStringLiteral("select m.idm, m.id_product, m.id_type_eating, m.kolv, p.rule_okr from menutr_point "
+                                                        "as m left join products as p on p.id=m.id_product where m.idm in %1")
+                                             .arg(db::IdParameterList(savedIds.mid(at, 1000), params)),
+                                         db::RecordsetType::Snapshot, params);
+        for (; !rs->eof(); rs->moveNext()) {
+            const long long savedId = db::stored::whole(rs->value(0));
+            const long long productId = db::stored::whole(rs->value(1));
+            lines[savedId].push_back({productId, db::stored::whole(rs->value(2)), db::stored::number(rs->value(3))});
+            digits[savedId].insert(productId, ProductQuantityDigits(rs->value(4)));
+        }
+    }
+    std::map<long long, std::map<long long, ProductNeed>> result;
+    const int defaultDigits = ReadRoundingDigits();
+    for (long long savedId : savedIds)
+        result[savedId] = DayNeeds(lines[savedId], digits[savedId], defaultDigits);
+    return result;
 }
 
 } // namespace needs

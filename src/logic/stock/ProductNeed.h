@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <QList>
 #include <map>
 #include <vector>
 
@@ -57,5 +58,8 @@ std::map<long long, ProductNeed> DayNeeds(const std::vector<NeedLine>& lines, co
 std::map<long long, ProductNeed> WorkCopyNeeds(db::Database& database, long long workId);
 // The same of a saved menu-requirement (`menutr_point` of `savedId`).
 std::map<long long, ProductNeed> SavedNeeds(db::Database& database, long long savedId);
+// The same of each of the saved menu-requirements `savedIds`, read together, by saved id (one with no
+// lines has no needs).
+std::map<long long, std::map<long long, ProductNeed>> SavedNeedsOf(db::Database& database, const QList<long long>& savedIds);
 
 } // namespace needs

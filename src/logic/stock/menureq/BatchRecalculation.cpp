@@ -343,6 +343,12 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
         if (link.savedId > 0 && link.dayMenuId > 0)
             fromMenuIds << expenseId;
     std::map<long long, IssuedLines> linesBefore = expenseLinesOf(database, fromMenuIds);
+    {
+        QList<long long> savedIds;
+        for (long long expenseId : std::as_const(fromMenuIds))
+            savedIds << links.at(expenseId).savedId;
+        work.readSavedForRun(savedIds);
+    }
     for (size_t i = 0; i < later.size(); ++i) {
         const Candidate& c = later[i];
         status.setProgressValue(static_cast<int>(i) + 1);

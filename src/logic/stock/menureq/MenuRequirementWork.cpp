@@ -640,13 +640,19 @@ MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long day
                                                                    const IssueOptions& options)
 {
     CalculationTransaction transaction(&m_db);
-    readProducts(QStringLiteral("(select id_product from menutr_point where idm=?)"), {savedId});
+    const auto readForRun = m_runNeeds.find(savedId);
+    if (readForRun != m_runNeeds.end())
+        m_products = m_runProducts;
+    else
+        readProducts(QStringLiteral("(select id_product from menutr_point where idm=?)"), {savedId});
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
     IssueResult result;
     result.expenseId = expenseId;
     result.savedId = savedId;
     BatchBalance::deleteExpenseLines(m_db, expenseId);
-    const std::optional<double> issuedCost = issueNeeds(needs::SavedNeeds(m_db, savedId), expenseId, menu.date, dayMenuId, options, result);
+    const std::optional<double> issuedCost =
+        issueNeeds(readForRun != m_runNeeds.end() ? readForRun->second : needs::SavedNeeds(m_db, savedId), expenseId, menu.date, dayMenuId,
+                   options, result);
     {
         std::vector<std::pair<long long, double>> lines;
         for (const menureq::FifoLine& line : result.written)
@@ -662,6 +668,18 @@ MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long day
         m_db.execute(QStringLiteral("update menutr_point set id_eating=Null where idm=?"), {savedId});
     commit(transaction);
     return result;
+}
+
+void MenuRequirementWork::readSavedForRun(const QList<long long>& savedIds)
+{
+    m_runNeeds = needs::SavedNeedsOf(m_db, savedIds);
+    m_runProducts.clear();
+    for (qsizetype at = 0; at < savedIds.size(); at += 1000) {
+        db::SqlParams params;
+        readProducts(QStringLiteral("(select id_product from menutr_point where idm in %1)").arg(db::IdParameterList(savedIds.mid(at, 1000), params)),
+                     params);
+        m_runProducts.insert(m_products);
+    }
 }
 
 MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, long long dayMenuId, long long savedId,
