@@ -240,6 +240,45 @@ TEST_F(BatchBalanceTest, KeptRemaindersFirstCountedInsideATransactionForgetWhatI
     EXPECT_EQ(BatchBalance::keptRemainders(w.db()), (std::map<long long, double>{{kept, 4}}));
 }
 
+// In a run of issues the kept figures of the batches whose lines changed are counted anew later; a
+// write-off checked on approval in the middle of the run sees its own batch as the run left it, and the
+// batches it does not take from are still counted right when next asked.
+TEST_F(BatchBalanceTest, AnApprovalCheckInARunCountsItsOwnBatchesAsTheRunLeftThem)
+{
+    const long long bread = w.product(QStringLiteral("Хлеб"));
+    const long long r = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
+    const long long b1 = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    const long long b2 = w.batch(r, bread, 4, 30, kDay.addDays(30));
+    BatchBalance::keepRemainders(w.db());
+    w.db().beginTrans();
+    {
+        const BalancePass pass(w.db(), {}, kDay.addDays(-3));
+        IssueScope scope;
+        scope.date = kDay;
+        const auto issuable = [&] {
+            std::map<long long, double> available;
+            for (const IssuableBatch& b : BatchBalance::issuable(w.db(), scope))
+                available[b.stock.batchId] = b.available;
+            return available;
+        };
+        EXPECT_EQ(issuable(), (std::map<long long, double>{{b1, 10}, {b2, 4}}));
+        const long long e = w.expenseDocument(QStringLiteral("1"), kDay.addDays(-1), true);
+        w.expenseLine(e, b1, 9);
+        w.expenseLine(e, b2, 1);
+        // The next question of the run takes the lines written since.
+        EXPECT_EQ(issuable(), (std::map<long long, double>{{b1, 1}, {b2, 3}}));
+        const long long writeOff = w.writeOff(QStringLiteral("1"), kDay, false);
+        w.writeOffLine(writeOff, b1, 2);
+        const std::vector<BatchShortage> s = BatchBalance::shortagesOnApproval(w.db(), 25, writeOff, kDay);
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_EQ(s[0].batchId, b1);
+        EXPECT_DOUBLE_EQ(s[0].available, 1);
+    }
+    EXPECT_EQ(BatchBalance::keptRemainders(w.db()), (std::map<long long, double>{{b1, 1}, {b2, 3}}));
+    w.db().commitTrans();
+    EXPECT_EQ(BatchBalance::keptRemainders(w.db()), (std::map<long long, double>{{b1, 1}, {b2, 3}}));
+}
+
 TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingBatchesAgree)
 {
     // The kept remainders and the balances asked for the batches that hold something, after each way a
