@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -484,6 +485,22 @@ double JetValue::roundHalfEven(double value, int digits)
 {
     if (!std::isfinite(value) || digits < 0 || value == std::trunc(value))
         return value;
+    // Away from a half, the decimal the value stands for and the value itself round to the same
+    // neighbour: the scaled value is off the decimal's by far less than the margin kept here, and the
+    // neighbour divided by the power of ten is the double nearest the rounded decimal, as read below.
+    // Only a value near a half needs its decimal digits.
+    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (digits < int(std::size(kPowers))) {
+        const double scaled = std::fabs(value) * kPowers[digits];
+        if (scaled < 1073741824.0) {   // 2^30: its last bit far below the margin
+            const double whole = std::floor(scaled);
+            const double fraction = scaled - whole;
+            if (std::fabs(fraction - 0.5) > 1e-4) {
+                const double result = (fraction > 0.5 ? whole + 1 : whole) / kPowers[digits];
+                return value < 0 ? -result : result;
+            }
+        }
+    }
     // The shortest decimal that reads back as the value, in fixed notation: the number as written.
     char buf[400];
     const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);

@@ -5,7 +5,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <iomanip>
 #include <random>
+#include <string>
 
 using namespace db;
 
@@ -141,6 +143,54 @@ TEST(JetValue, RoundHalfToEvenOnTheDecimalValue)
     // A Single-stored price times a half reckons as the kopecks typed: 12.13 × 0.5 = 6.065 → 6.06.
     EXPECT_EQ(JetValue::roundHalfEven(JetValue::singleValue(12.13) * 0.5, 2), 6.06);
     EXPECT_EQ(JetValue::roundHalfEven(JetValue::singleValue(0.165), 2), 0.16);
+}
+
+namespace {
+
+// Half to even worked out on the digits of the value's shortest decimal, one digit at a time.
+double roundedOnTheDigits(double value, int digits)
+{
+    char buf[400];
+    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    std::string text(buf, written.ptr);
+    const size_t point = text.find('.');
+    if (point == std::string::npos || text.size() - point - 1 <= size_t(digits))
+        return value;
+    std::string kept = text.substr(0, point) + text.substr(point + 1, size_t(digits));
+    const char next = text[point + 1 + size_t(digits)];
+    const bool restZero = text.find_first_not_of('0', point + 2 + size_t(digits)) == std::string::npos;
+    if (next > '5' || (next == '5' && (!restZero || (kept.back() - '0') % 2 == 1))) {
+        int i = int(kept.size()) - 1;
+        for (; i >= 0 && kept[size_t(i)] == '9'; --i)
+            kept[size_t(i)] = '0';
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[size_t(i)];
+    }
+    if (digits > 0)
+        kept.insert(kept.size() - size_t(digits), 1, '.');
+    double result = 0;
+    std::from_chars(kept.data(), kept.data() + kept.size(), result);
+    return value < 0 ? -result : result;
+}
+
+}  // namespace
+
+// The sums and differences of quantities and prices the store reckons with, their halves and their
+// products, round as their decimals do, whichever way the rounding finds it.
+TEST(JetValue, RoundHalfEvenAgreesWithTheDigitsOnEveryReckonedFigure)
+{
+    std::mt19937_64 random(20261215);
+    std::uniform_int_distribution<long long> thousandths(-2000000, 2000000);
+    for (int i = 0; i < 50000; ++i) {
+        const double a = double(thousandths(random)) / 1000, b = double(thousandths(random)) / 1000;
+        const double c = double(thousandths(random) % 100000) / 1000;
+        for (const double value : {a + b, a - b, a - b - c, a * 0.5, a * c, (a + c) / 7, a / 1000})
+            for (const int digits : {0, 2, 3, 5})
+                ASSERT_EQ(JetValue::roundHalfEven(value, digits), roundedOnTheDigits(value, digits))
+                    << std::setprecision(17) << value << " at " << digits;
+    }
 }
 
 // Every number a list shows is written with the digits Qt's exact rounding gives (fifteen
