@@ -344,10 +344,12 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
             fromMenuIds << expenseId;
     std::map<long long, IssuedLines> linesBefore = expenseLinesOf(database, fromMenuIds);
     {
-        QList<long long> savedIds;
-        for (long long expenseId : std::as_const(fromMenuIds))
+        QList<long long> savedIds, dayMenuIds;
+        for (long long expenseId : std::as_const(fromMenuIds)) {
             savedIds << links.at(expenseId).savedId;
-        work.readSavedForRun(savedIds);
+            dayMenuIds << links.at(expenseId).dayMenuId;
+        }
+        work.readSavedForRun(savedIds, dayMenuIds);
     }
     for (size_t i = 0; i < later.size(); ++i) {
         const Candidate& c = later[i];

@@ -108,6 +108,15 @@ void ShareDayNeed(const std::map<long long, std::vector<size_t>>& types, int dig
 
 } // namespace
 
+// What a run of reissueSaved reads once: by saved menu-requirement its needs, the rules of all their
+// products, and by day menu its header and the eater types with eaters on it.
+struct MenuRequirementWork::RunData {
+    std::map<long long, std::map<long long, needs::ProductNeed>> needs;
+    QHash<long long, ProductInfo> products;
+    QHash<long long, DayMenu> dayMenus;
+    QHash<long long, std::vector<long long>> eaterTypes;
+};
+
 MenuRequirementWork::MenuRequirementWork(db::Database& database)
     : m_db(database), m_createExpense(&menureq::CreateExpenseHeader)
 {
@@ -606,7 +615,9 @@ std::optional<double> MenuRequirementWork::issueNeeds(const std::map<long long, 
 {
     // The needs in grams per eater type with eaters on the day menu.
     std::vector<long long> eaterTypes;
-    {
+    if (m_run && m_run->eaterTypes.contains(dayMenuId)) {
+        eaterTypes = m_run->eaterTypes.value(dayMenuId);
+    } else {
         auto rs = rows(m_db, QStringLiteral("select distinct q.id_type_eating from quantity_eating as q, day_menu_point as d "
                                             "where d.id=q.id_day_menu_point and d.id_day_menu=? and q.quantity>0 order by "
                                             "q.id_type_eating"),
@@ -640,19 +651,18 @@ MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long day
                                                                    const IssueOptions& options)
 {
     CalculationTransaction transaction(&m_db);
-    const auto readForRun = m_runNeeds.find(savedId);
-    if (readForRun != m_runNeeds.end())
-        m_products = m_runProducts;
+    const bool readForRun = m_run && m_run->needs.count(savedId) && m_run->dayMenus.contains(dayMenuId);
+    if (readForRun)
+        m_products = m_run->products;
     else
         readProducts(QStringLiteral("(select id_product from menutr_point where idm=?)"), {savedId});
-    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+    const DayMenu menu = readForRun ? m_run->dayMenus.value(dayMenuId) : readDayMenu(m_db, dayMenuId);
     IssueResult result;
     result.expenseId = expenseId;
     result.savedId = savedId;
     BatchBalance::deleteExpenseLines(m_db, expenseId);
     const std::optional<double> issuedCost =
-        issueNeeds(readForRun != m_runNeeds.end() ? readForRun->second : needs::SavedNeeds(m_db, savedId), expenseId, menu.date, dayMenuId,
-                   options, result);
+        issueNeeds(readForRun ? m_run->needs.at(savedId) : needs::SavedNeeds(m_db, savedId), expenseId, menu.date, dayMenuId, options, result);
     {
         std::vector<std::pair<long long, double>> lines;
         for (const menureq::FifoLine& line : result.written)
@@ -670,16 +680,46 @@ MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long day
     return result;
 }
 
-void MenuRequirementWork::readSavedForRun(const QList<long long>& savedIds)
+void MenuRequirementWork::readSavedForRun(const QList<long long>& savedIds, const QList<long long>& dayMenuIds)
 {
-    m_runNeeds = needs::SavedNeedsOf(m_db, savedIds);
-    m_runProducts.clear();
+    auto run = std::make_shared<RunData>();
+    run->needs = needs::SavedNeedsOf(m_db, savedIds);
     for (qsizetype at = 0; at < savedIds.size(); at += 1000) {
         db::SqlParams params;
         readProducts(QStringLiteral("(select id_product from menutr_point where idm in %1)").arg(db::IdParameterList(savedIds.mid(at, 1000), params)),
                      params);
-        m_runProducts.insert(m_products);
+        run->products.insert(m_products);
     }
+    for (qsizetype at = 0; at < dayMenuIds.size(); at += 1000) {
+        const QList<long long> part = dayMenuIds.mid(at, 1000);
+        db::SqlParams params;
+        auto rs = rows(m_db, QStringLiteral("select d.id, d.ddate, d.[sum], d.nom, t.status from day_menu as d left join type_menu as t on "
+                                            "d.id_type_menu=t.id where d.id in %1")
+                                 .arg(db::IdParameterList(part, params)),
+                       params);
+        for (; !rs->eof(); rs->moveNext()) {
+            DayMenu menu;
+            menu.found = true;
+            menu.date = dayOf(rs->value(1));
+            menu.sum = rs->value(2);
+            menu.number = rs->value(3);
+            menu.menuTypeStatus = static_cast<int>(whole(rs->value(4)));
+            run->dayMenus.insert(whole(rs->value(0)), menu);
+        }
+        params.clear();
+        auto types = rows(m_db, QStringLiteral("select distinct d.id_day_menu, q.id_type_eating from quantity_eating as q, day_menu_point as d "
+                                               "where d.id=q.id_day_menu_point and d.id_day_menu in %1 and q.quantity>0 order by "
+                                               "d.id_day_menu, q.id_type_eating")
+                                    .arg(db::IdParameterList(part, params)),
+                          params);
+        for (; !types->eof(); types->moveNext())
+            run->eaterTypes[whole(types->value(0))].push_back(whole(types->value(1)));
+        // A day menu without eaters has none.
+        for (long long id : part)
+            if (!run->eaterTypes.contains(id))
+                run->eaterTypes.insert(id, {});
+    }
+    m_run = std::move(run);
 }
 
 MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, long long dayMenuId, long long savedId,

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -100,9 +101,10 @@ public:
     // lines replaced and totalled, the menu-requirement's lines kept, its cost the expense's new total.
     // The shortages and the batches' balances come back as from `issue`.
     IssueResult reissueSaved(long long dayMenuId, long long savedId, long long expenseId, const IssueOptions& options);
-    // Before a run of reissueSaved over the saved menu-requirements `savedIds`: their needs and the
-    // rules of their products are read once for the whole run, which writes neither.
-    void readSavedForRun(const QList<long long>& savedIds);
+    // Before a run of reissueSaved over the saved menu-requirements `savedIds` of the day menus
+    // `dayMenuIds`: their needs, the rules of their products, the day menus' headers and the eater types
+    // with eaters on them are read once for the whole run, which writes none of them.
+    void readSavedForRun(const QList<long long>& savedIds, const QList<long long>& dayMenuIds);
 
     // Products of the work copy whose balance is below their need (in the product's unit).
     QList<long long> shortProducts(long long workId);
@@ -149,8 +151,8 @@ private:
 
     db::Database& m_db;
     QHash<long long, ProductInfo> m_products;
-    // What readSavedForRun read: the needs by saved menu-requirement, and their products.
-    std::map<long long, std::map<long long, needs::ProductNeed>> m_runNeeds;
-    QHash<long long, ProductInfo> m_runProducts;
+    // What readSavedForRun read.
+    struct RunData;
+    std::shared_ptr<RunData> m_run;
     ExpenseCreator m_createExpense;
 };
