@@ -343,6 +343,8 @@ void BatchBalance::expenseLinesWritten(db::Database& database, long long expense
     if (!pass || pass->whole || !pass->rewritten.contains(expenseId))
         return;
     const std::optional<std::pair<double, QDate>> counts = pass->rewritten.take(expenseId);
+    // Its old lines were taken when they were deleted and its new ones are noted as they were written.
+    kept->expenseLinesAllNoted(expenseId);
     // Anything but the expense's own writes is read anew as usual.
     if (!kept->bringPassUpToDate(database) || !pass->touched.isEmpty() || !pass->touchedLines[1].isEmpty())
         return;

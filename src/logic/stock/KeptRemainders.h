@@ -169,6 +169,11 @@ public:
     // issues then counts them once, not once per document).
     bool bringPassUpToDate(db::Database& database) { return settle(database, update(database, true)); }
 
+    // Every line expense `expenseId` now has was written since the last question, so the batches the
+    // writes of its header touch are noted already with those lines: its header needs no reading of
+    // its lines to find them.
+    void expenseLinesAllNoted(long long expenseId) { m_changed[Expenses].remove(expenseId); }
+
     // Brings the figures of the batches `batchIds` up to date with the file, for a question that asks
     // of them alone (a document's check on approval): the writes are taken as for the pass, and of the
     // batches whose issue lines alone changed only these are counted anew now, the rest later. A run of

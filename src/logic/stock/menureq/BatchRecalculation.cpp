@@ -229,7 +229,9 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
             db::RecordsetType::Snapshot, ids);
         for (; !rs->eof(); rs->moveNext()) {
             Batch b;
-            b.text = BatchBalance::batchText(number(rs->value(1)) != 0, JetValue::toText(rs->value(2)), dayOf(rs->value(3)));
+            b.enteredAsBalance = number(rs->value(1)) != 0;
+            b.receiptNumber = JetValue::toText(rs->value(2));
+            b.date = dayOf(rs->value(3));
             const double factor = number(rs->value(4));
             b.factor = factor == 0 ? 1.0 : factor;
             batchOf[whole(rs->value(0))] = b;
@@ -246,10 +248,13 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
             if (it == side.end())
                 return 0.0;
             for (const auto& [batchId, q] : it->second) {
-                const Batch b = batchOf.count(batchId) ? batchOf[batchId] : Batch{};
+                const auto known = batchOf.find(batchId);
+                const Batch b = known != batchOf.end() ? known->second : Batch{};
                 grams += q * b.factor;
                 if (texts)
-                    *texts << QStringLiteral("%1: %2").arg(b.text, ReportQuantity(q));
+                    *texts << QStringLiteral("%1: %2").arg(known != batchOf.end() ? BatchBalance::batchText(b.enteredAsBalance, b.receiptNumber, b.date)
+                                                                                   : QString(),
+                                                           ReportQuantity(q));
             }
             return grams / p.factor;
         };

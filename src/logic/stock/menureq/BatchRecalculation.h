@@ -62,7 +62,10 @@ struct IssueNames {
         double factor = 1;
     };
     struct Batch {
-        QString text;
+        // What names it (BatchBalance::batchText), made when a change shows it.
+        bool enteredAsBalance = false;
+        QString receiptNumber;
+        QDate date;
         double factor = 1;
     };
     std::map<long long, Product> products;
