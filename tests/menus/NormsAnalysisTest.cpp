@@ -217,6 +217,52 @@ TEST(NormsAnalysis, AProductWithoutANormOfOneEaterTypeIsListedForThatType)
     EXPECT_EQ(shown, expected);
 }
 
+// A group the plan does not feed shows the first product (the earliest entered) of each of its norms
+// and nothing else, per eater type: the same group with a planned product under another eater type
+// shows only what is planned there.
+TEST(NormsAnalysis, AGroupWithoutAPlanShowsTheFirstProductOfEachNorm)
+{
+    PlanFixture f;
+    const long long garden = f.data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
+                                           QStringLiteral("\"Сад\", \"Сад\", -1, %1, 0").arg(f.type));
+    f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
+                  QStringLiteral("%1, %2, 200").arg(f.stew).arg(garden));
+    auto product = [&](const QString& name) {
+        return f.data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr"), QStringLiteral("\"%1\", 2").arg(name));
+    };
+    const long long apples = product(QStringLiteral("Яблоки")), pears = product(QStringLiteral("Груши")),
+                    plums = product(QStringLiteral("Сливы"));
+    f.norm(pears, 30, QStringLiteral("Фрукты"));
+    f.norm(apples, 30, QStringLiteral("Фрукты"));
+    f.norm(plums, 20, QStringLiteral("Фрукты"));
+    auto gardenNorm = [&](long long item, double value, const QString& group) {
+        f.data.insert(QStringLiteral("norms"), QStringLiteral("id_type_eating, id_product, norm, gname"),
+                      QStringLiteral("%1, %2, %3, \"%4\"").arg(garden).arg(item).arg(value).arg(group));
+    };
+    gardenNorm(f.carrot, 80, QStringLiteral("Фрукты"));
+    gardenNorm(apples, 30, QStringLiteral("Фрукты"));
+    gardenNorm(pears, 25, QStringLiteral("Ягоды"));
+    gardenNorm(plums, 25, QStringLiteral("Ягоды"));
+    ASSERT_TRUE(BuildNormsComparison());
+    const AnalysisRows rows = NormsRows(f.type);
+    QStringList shown;
+    bool total = false;
+    for (const AnalysisRow& r : rows) {
+        total = total || (!r.cells.empty() && r.cells[0].text == QStringLiteral("Итог"));
+        if (total)
+            shown << texts(r).join(QLatin1Char('|'));
+    }
+    const QStringList expected = {
+        QStringLiteral("Итог"),
+        QStringLiteral("Сад"), QStringLiteral("Фрукты|79,2|80|-0,8|99"), QStringLiteral("Морковь|79,2"),
+        QStringLiteral("Ягоды|0|25|-25|0"), QStringLiteral("Груши|0"),
+        QStringLiteral("Ясли"), QStringLiteral("Мясо|112|120|-8|93,33"), QStringLiteral("Говядина|112"),
+        QStringLiteral("Овощи|79,2|80|-0,8|99"), QStringLiteral("Морковь|79,2"),
+        QStringLiteral("Фрукты|0|20|-20|0"), QStringLiteral("Сливы|0"), QStringLiteral("Яблоки|0"),
+        QString()};
+    EXPECT_EQ(shown, expected);
+}
+
 TEST(NormsAnalysis, ARangeOfOneDaySpreadsOverItsCount)
 {
     PlanFixture f;
