@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -362,6 +363,49 @@ TEST(DistributionAnalysis, SharesOfTheMealsOverAllDaysAndDayByDay)
     ASSERT_EQ(fat.allDays.size(), 3u);
     EXPECT_EQ(fat.allDays[1].cells[1].text, QString());
     EXPECT_EQ(fat.allDays[1].cells[0].colour, AnalysisCell::Colour::Red);
+}
+
+// Each eater type judges its days by the bands of its own kind of institution: a meal a day leaves out
+// is shown with the band of that eater type, whatever the bands of the other types.
+TEST(DistributionAnalysis, AMealADayLeavesOutTakesTheBandOfItsOwnEaterType)
+{
+    PlanFixture f;
+    const long long garden = f.data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
+                                           QStringLiteral("\"Сад\", \"Сад\", -1, %1, 1").arg(f.type));
+    const long long breakfast = f.data.meal(QStringLiteral("Завтрак"));
+    const long long dinner = f.data.meal(QStringLiteral("Обед"));
+    f.data.exec(QStringLiteral("update plan_menu set id_eating=%1").arg(breakfast));
+    f.data.exec(QStringLiteral("update card_recipes set calories=100 where id=%1").arg(f.stew));
+    const long long tea = f.data.dish(QStringLiteral("Чай"));
+    f.data.exec(QStringLiteral("update card_recipes set calories=50 where id=%1").arg(tea));
+    for (const long long eater : {f.eater, garden})
+        for (const long long dish : {f.stew, tea})
+            if (eater != f.eater || dish != f.stew)
+                f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
+                              QStringLiteral("%1, %2, 200").arg(dish).arg(eater));
+    f.data.place(f.days[0], tea, dinner);
+    f.data.exec(QStringLiteral("delete from rasps_call"));
+    for (const auto& [meal, status, low, high, kind] : {std::tuple{breakfast, -1, 20, 25, 0}, std::tuple{dinner, 0, 35, 0, 0},
+                                                        std::tuple{breakfast, -1, 25, 30, -1}, std::tuple{dinner, 0, 30, 0, -1}})
+        f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, %2, %3, %4, %5)")
+                        .arg(meal)
+                        .arg(status)
+                        .arg(low)
+                        .arg(high)
+                        .arg(kind));
+
+    const DistributionResult r = DistributionRows(f.type, 0);
+    QStringList shown;
+    for (const AnalysisRow& row : r.byDay)
+        shown << texts(row).join(QLatin1Char('|'));
+    const QStringList expected = {
+        QStringLiteral("День 1"),
+        QStringLiteral("Сад"), QStringLiteral("Завтрак|66,7|25 - 30"), QStringLiteral("Обед|33,3|30"),
+        QStringLiteral("Ясли"), QStringLiteral("Завтрак|66,7|20 - 25"), QStringLiteral("Обед|33,3|35"),
+        QStringLiteral("День 2"),
+        QStringLiteral("Сад"), QStringLiteral("Завтрак|100|25 - 30"), QStringLiteral("Обед|0|30"),
+        QStringLiteral("Ясли"), QStringLiteral("Завтрак|100|20 - 25"), QStringLiteral("Обед|0|35")};
+    EXPECT_EQ(shown, expected);
 }
 
 // A meal's share against its band: a single figure is met within its rounding, a band as it stands,
