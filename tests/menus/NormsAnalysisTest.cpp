@@ -60,10 +60,34 @@ struct PlanFixture {
         data.insert(QStringLiteral("recipes"), QStringLiteral("id_card_recipes, id_product, netto, brutto, isCard, isComment, isVariant"),
                     QStringLiteral("%1, %2, %3, %3, %4, 0, 0").arg(dish).arg(item).arg(netto).arg(nested ? -1 : 0));
     }
-    void norm(long long product, double value, const QString& group)
+    // The stew (100 kcal) at breakfast every day, and tea (50 kcal) at dinner on the first day.
+    struct MealsAndTea {
+        long long breakfast, dinner, tea;
+    };
+    MealsAndTea stewAtBreakfastTeaAtDinner()
+    {
+        const long long breakfast = data.meal(QStringLiteral("Завтрак"));
+        const long long dinner = data.meal(QStringLiteral("Обед"));
+        data.exec(QStringLiteral("update plan_menu set id_eating=%1").arg(breakfast));
+        data.exec(QStringLiteral("update card_recipes set calories=100 where id=%1").arg(stew));
+        const long long tea = data.dish(QStringLiteral("Чай"));
+        data.exec(QStringLiteral("update card_recipes set calories=50 where id=%1").arg(tea));
+        data.place(days[0], tea, dinner);
+        return {breakfast, dinner, tea};
+    }
+    // A second eater type of the menu, "Сад", served the stew as "Ясли" is.
+    long long garden()
+    {
+        const long long id = data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
+                                         QStringLiteral("\"Сад\", \"Сад\", -1, %1, 0").arg(type));
+        data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"), QStringLiteral("%1, %2, 200").arg(stew).arg(id));
+        return id;
+    }
+    void norm(long long product, double value, const QString& group) { normOf(eater, product, value, group); }
+    void normOf(long long eaterType, long long product, double value, const QString& group)
     {
         data.insert(QStringLiteral("norms"), QStringLiteral("id_type_eating, id_product, norm, gname"),
-                    QStringLiteral("%1, %2, %3, \"%4\"").arg(eater).arg(product).arg(value).arg(group));
+                    QStringLiteral("%1, %2, %3, \"%4\"").arg(eaterType).arg(product).arg(value).arg(group));
     }
 };
 
@@ -193,12 +217,8 @@ TEST(NormsAnalysis, RunningAgainGivesTheSameRowsWhateverTheResultTableHeld)
 TEST(NormsAnalysis, AProductWithoutANormOfOneEaterTypeIsListedForThatType)
 {
     PlanFixture f;
-    const long long garden = f.data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
-                                           QStringLiteral("\"Сад\", \"Сад\", -1, %1, 0").arg(f.type));
-    f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
-                  QStringLiteral("%1, %2, 200").arg(f.stew).arg(garden));
-    f.data.insert(QStringLiteral("norms"), QStringLiteral("id_type_eating, id_product, norm, gname"),
-                  QStringLiteral("%1, %2, 80, \"Овощи\"").arg(garden).arg(f.carrot));
+    const long long garden = f.garden();
+    f.normOf(garden, f.carrot, 80, QStringLiteral("Овощи"));
     f.data.insert(QStringLiteral("norms"), QStringLiteral("id_type_eating, id_product, gname"),
                   QStringLiteral("%1, %2, \"Мясо\"").arg(garden).arg(f.beef));
     ASSERT_TRUE(BuildNormsComparison());
@@ -224,10 +244,7 @@ TEST(NormsAnalysis, AProductWithoutANormOfOneEaterTypeIsListedForThatType)
 TEST(NormsAnalysis, AGroupWithoutAPlanShowsTheFirstProductOfEachNorm)
 {
     PlanFixture f;
-    const long long garden = f.data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
-                                           QStringLiteral("\"Сад\", \"Сад\", -1, %1, 0").arg(f.type));
-    f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
-                  QStringLiteral("%1, %2, 200").arg(f.stew).arg(garden));
+    const long long garden = f.garden();
     auto product = [&](const QString& name) {
         return f.data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr"), QStringLiteral("\"%1\", 2").arg(name));
     };
@@ -236,10 +253,7 @@ TEST(NormsAnalysis, AGroupWithoutAPlanShowsTheFirstProductOfEachNorm)
     f.norm(pears, 30, QStringLiteral("Фрукты"));
     f.norm(apples, 30, QStringLiteral("Фрукты"));
     f.norm(plums, 20, QStringLiteral("Фрукты"));
-    auto gardenNorm = [&](long long item, double value, const QString& group) {
-        f.data.insert(QStringLiteral("norms"), QStringLiteral("id_type_eating, id_product, norm, gname"),
-                      QStringLiteral("%1, %2, %3, \"%4\"").arg(garden).arg(item).arg(value).arg(group));
-    };
+    auto gardenNorm = [&](long long item, double value, const QString& group) { f.normOf(garden, item, value, group); };
     gardenNorm(f.carrot, 80, QStringLiteral("Фрукты"));
     gardenNorm(apples, 30, QStringLiteral("Фрукты"));
     gardenNorm(pears, 25, QStringLiteral("Ягоды"));
@@ -312,15 +326,9 @@ TEST(ProductsByDish, DishPiecesAreCutAfterTheLastPartWithinTheLimit)
 TEST(DistributionAnalysis, SharesOfTheMealsOverAllDaysAndDayByDay)
 {
     PlanFixture f;
-    const long long breakfast = f.data.meal(QStringLiteral("Завтрак"));
-    const long long dinner = f.data.meal(QStringLiteral("Обед"));
-    f.data.exec(QStringLiteral("update plan_menu set id_eating=%1").arg(breakfast));
-    f.data.exec(QStringLiteral("update card_recipes set calories=100 where id=%1").arg(f.stew));
-    const long long tea = f.data.dish(QStringLiteral("Чай"));
-    f.data.exec(QStringLiteral("update card_recipes set calories=50 where id=%1").arg(tea));
+    const auto [breakfast, dinner, tea] = f.stewAtBreakfastTeaAtDinner();
     f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
                   QStringLiteral("%1, %2, 200").arg(tea).arg(f.eater));
-    f.data.place(f.days[0], tea, dinner);
     f.data.exec(QStringLiteral("delete from rasps_call"));
     f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, -1, 20, 25, 0)").arg(breakfast));
     f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, 0, 35, 0, 0)").arg(dinner));
@@ -372,18 +380,12 @@ TEST(DistributionAnalysis, AMealADayLeavesOutTakesTheBandOfItsOwnEaterType)
     PlanFixture f;
     const long long garden = f.data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
                                            QStringLiteral("\"Сад\", \"Сад\", -1, %1, 1").arg(f.type));
-    const long long breakfast = f.data.meal(QStringLiteral("Завтрак"));
-    const long long dinner = f.data.meal(QStringLiteral("Обед"));
-    f.data.exec(QStringLiteral("update plan_menu set id_eating=%1").arg(breakfast));
-    f.data.exec(QStringLiteral("update card_recipes set calories=100 where id=%1").arg(f.stew));
-    const long long tea = f.data.dish(QStringLiteral("Чай"));
-    f.data.exec(QStringLiteral("update card_recipes set calories=50 where id=%1").arg(tea));
+    const auto [breakfast, dinner, tea] = f.stewAtBreakfastTeaAtDinner();
     for (const long long eater : {f.eater, garden})
         for (const long long dish : {f.stew, tea})
             if (eater != f.eater || dish != f.stew)
                 f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
                               QStringLiteral("%1, %2, 200").arg(dish).arg(eater));
-    f.data.place(f.days[0], tea, dinner);
     f.data.exec(QStringLiteral("delete from rasps_call"));
     for (const auto& [meal, status, low, high, kind] : {std::tuple{breakfast, -1, 20, 25, 0}, std::tuple{dinner, 0, 35, 0, 0},
                                                         std::tuple{breakfast, -1, 25, 30, -1}, std::tuple{dinner, 0, 30, 0, -1}})
