@@ -615,7 +615,9 @@ void ProductList(benchmark::State& state)
     appState().currentDatabase.reset();
 }
 
-#define KORVEL_BY_TYPES(name) BENCHMARK(name)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Repetitions(3)
+// An analysis of 16 types runs only a few times in a repetition, and a busy moment of a shared machine
+// sways one repetition by a fifth: the fastest of five, as for the searches.
+#define KORVEL_BY_TYPES(name) BENCHMARK(name)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Repetitions(5)
 // The searches take some microseconds, which a busy machine sways by a fifth: the fastest of five runs.
 #define KORVEL_BY_CATALOGUE(name) \
     BENCHMARK(name)->Arg(AsMade)->Arg(MoreSections)->Arg(SectionsDoubled)->Unit(benchmark::kMillisecond)->Repetitions(5)

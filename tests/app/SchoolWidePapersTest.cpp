@@ -40,12 +40,30 @@ namespace {
 class SchoolWidePapers : public OnAShippedSchoolDatabase {};
 class KindergartenWidePapers : public OnAShippedDatabase {};
 
-ListWindowWidget* openList(MainWindow& main, const QString& menuItem)
+// The list the menu item opened: the newest list window of the area, whether or not the window system
+// has made it the active one yet. What the area holds is said when none is found.
+ListWindowWidget* openList(MainWindow& main, const QString& menuItem, QString* seen)
 {
-    main.menuItem(menuItem)->trigger();
+    QAction* item = main.menuItem(menuItem);
+    if (!item || !item->isEnabled()) {
+        *seen = QStringLiteral("the menu item is missing or disabled");
+        return nullptr;
+    }
+    item->trigger();
     QApplication::processEvents();
-    QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
-    return sub ? qobject_cast<ListWindowWidget*>(sub->widget()) : nullptr;
+    ListWindowWidget* list = nullptr;
+    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+        *seen += (sub->widget() ? QString::fromLatin1(sub->widget()->metaObject()->className()) : QStringLiteral("(empty)"))
+                 + QStringLiteral(" \"") + sub->windowTitle() + QStringLiteral("\"; ");
+        if (auto* found = qobject_cast<ListWindowWidget*>(sub->widget()); found && found->isVisible())
+            list = found;
+    }
+    return list;
+}
+
+QString filtersOf(ListWindowWidget& list)
+{
+    return QStringLiteral("filters \"%1\" / \"%2\"").arg(list.filterText(0), list.filterText(1));
 }
 
 // The dishes and tech cards lists open filtered to the database's institution kind (0 a kindergarten):
@@ -62,10 +80,11 @@ void expectListsOnTheKind(int kind)
         ASSERT_NE(main, nullptr);
         for (const char* item : {"mnuCards1", "mnuCards2"}) {
             SCOPED_TRACE(item);
-            ListWindowWidget* list = openList(*main, QString::fromLatin1(item));
-            ASSERT_NE(list, nullptr);
-            EXPECT_EQ(list->filterKey(1).value_or(-1), kind);
-            EXPECT_GT(list->masterList().rowCount(), 0);
+            QString seen;
+            ListWindowWidget* list = openList(*main, QString::fromLatin1(item), &seen);
+            ASSERT_NE(list, nullptr) << seen.toStdString();
+            EXPECT_EQ(list->filterKey(1).value_or(-1), kind) << filtersOf(*list).toStdString();
+            EXPECT_GT(list->masterList().rowCount(), 0) << filtersOf(*list).toStdString();
             list->close();
             QApplication::processEvents();
         }

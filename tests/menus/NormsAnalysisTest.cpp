@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -59,10 +60,34 @@ struct PlanFixture {
         data.insert(QStringLiteral("recipes"), QStringLiteral("id_card_recipes, id_product, netto, brutto, isCard, isComment, isVariant"),
                     QStringLiteral("%1, %2, %3, %3, %4, 0, 0").arg(dish).arg(item).arg(netto).arg(nested ? -1 : 0));
     }
-    void norm(long long product, double value, const QString& group)
+    // The stew (100 kcal) at breakfast every day, and tea (50 kcal) at dinner on the first day.
+    struct MealsAndTea {
+        long long breakfast, dinner, tea;
+    };
+    MealsAndTea stewAtBreakfastTeaAtDinner()
+    {
+        const long long breakfast = data.meal(QStringLiteral("Завтрак"));
+        const long long dinner = data.meal(QStringLiteral("Обед"));
+        data.exec(QStringLiteral("update plan_menu set id_eating=%1").arg(breakfast));
+        data.exec(QStringLiteral("update card_recipes set calories=100 where id=%1").arg(stew));
+        const long long tea = data.dish(QStringLiteral("Чай"));
+        data.exec(QStringLiteral("update card_recipes set calories=50 where id=%1").arg(tea));
+        data.place(days[0], tea, dinner);
+        return {breakfast, dinner, tea};
+    }
+    // A second eater type of the menu, "Сад", served the stew as "Ясли" is.
+    long long garden()
+    {
+        const long long id = data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
+                                         QStringLiteral("\"Сад\", \"Сад\", -1, %1, 0").arg(type));
+        data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"), QStringLiteral("%1, %2, 200").arg(stew).arg(id));
+        return id;
+    }
+    void norm(long long product, double value, const QString& group) { normOf(eater, product, value, group); }
+    void normOf(long long eaterType, long long product, double value, const QString& group)
     {
         data.insert(QStringLiteral("norms"), QStringLiteral("id_type_eating, id_product, norm, gname"),
-                    QStringLiteral("%1, %2, %3, \"%4\"").arg(eater).arg(product).arg(value).arg(group));
+                    QStringLiteral("%1, %2, %3, \"%4\"").arg(eaterType).arg(product).arg(value).arg(group));
     }
 };
 
@@ -192,12 +217,8 @@ TEST(NormsAnalysis, RunningAgainGivesTheSameRowsWhateverTheResultTableHeld)
 TEST(NormsAnalysis, AProductWithoutANormOfOneEaterTypeIsListedForThatType)
 {
     PlanFixture f;
-    const long long garden = f.data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
-                                           QStringLiteral("\"Сад\", \"Сад\", -1, %1, 0").arg(f.type));
-    f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
-                  QStringLiteral("%1, %2, 200").arg(f.stew).arg(garden));
-    f.data.insert(QStringLiteral("norms"), QStringLiteral("id_type_eating, id_product, norm, gname"),
-                  QStringLiteral("%1, %2, 80, \"Овощи\"").arg(garden).arg(f.carrot));
+    const long long garden = f.garden();
+    f.normOf(garden, f.carrot, 80, QStringLiteral("Овощи"));
     f.data.insert(QStringLiteral("norms"), QStringLiteral("id_type_eating, id_product, gname"),
                   QStringLiteral("%1, %2, \"Мясо\"").arg(garden).arg(f.beef));
     ASSERT_TRUE(BuildNormsComparison());
@@ -213,6 +234,46 @@ TEST(NormsAnalysis, AProductWithoutANormOfOneEaterTypeIsListedForThatType)
         QStringLiteral("Сад"), QStringLiteral("Овощи|79,2|80|-0,8|99"), QStringLiteral("Морковь|79,2"),
         QStringLiteral("Ясли"), QStringLiteral("Мясо|112|120|-8|93,33"), QStringLiteral("Говядина|112"),
         QStringLiteral("Овощи|79,2|80|-0,8|99"), QStringLiteral("Морковь|79,2"),
+        QString()};
+    EXPECT_EQ(shown, expected);
+}
+
+// A group the plan does not feed shows the first product (the earliest entered) of each of its norms
+// and nothing else, per eater type: the same group with a planned product under another eater type
+// shows only what is planned there.
+TEST(NormsAnalysis, AGroupWithoutAPlanShowsTheFirstProductOfEachNorm)
+{
+    PlanFixture f;
+    const long long garden = f.garden();
+    auto product = [&](const QString& name) {
+        return f.data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr"), QStringLiteral("\"%1\", 2").arg(name));
+    };
+    const long long apples = product(QStringLiteral("Яблоки")), pears = product(QStringLiteral("Груши")),
+                    plums = product(QStringLiteral("Сливы"));
+    f.norm(pears, 30, QStringLiteral("Фрукты"));
+    f.norm(apples, 30, QStringLiteral("Фрукты"));
+    f.norm(plums, 20, QStringLiteral("Фрукты"));
+    auto gardenNorm = [&](long long item, double value, const QString& group) { f.normOf(garden, item, value, group); };
+    gardenNorm(f.carrot, 80, QStringLiteral("Фрукты"));
+    gardenNorm(apples, 30, QStringLiteral("Фрукты"));
+    gardenNorm(pears, 25, QStringLiteral("Ягоды"));
+    gardenNorm(plums, 25, QStringLiteral("Ягоды"));
+    ASSERT_TRUE(BuildNormsComparison());
+    const AnalysisRows rows = NormsRows(f.type);
+    QStringList shown;
+    bool total = false;
+    for (const AnalysisRow& r : rows) {
+        total = total || (!r.cells.empty() && r.cells[0].text == QStringLiteral("Итог"));
+        if (total)
+            shown << texts(r).join(QLatin1Char('|'));
+    }
+    const QStringList expected = {
+        QStringLiteral("Итог"),
+        QStringLiteral("Сад"), QStringLiteral("Фрукты|79,2|80|-0,8|99"), QStringLiteral("Морковь|79,2"),
+        QStringLiteral("Ягоды|0|25|-25|0"), QStringLiteral("Груши|0"),
+        QStringLiteral("Ясли"), QStringLiteral("Мясо|112|120|-8|93,33"), QStringLiteral("Говядина|112"),
+        QStringLiteral("Овощи|79,2|80|-0,8|99"), QStringLiteral("Морковь|79,2"),
+        QStringLiteral("Фрукты|0|20|-20|0"), QStringLiteral("Сливы|0"), QStringLiteral("Яблоки|0"),
         QString()};
     EXPECT_EQ(shown, expected);
 }
@@ -265,15 +326,9 @@ TEST(ProductsByDish, DishPiecesAreCutAfterTheLastPartWithinTheLimit)
 TEST(DistributionAnalysis, SharesOfTheMealsOverAllDaysAndDayByDay)
 {
     PlanFixture f;
-    const long long breakfast = f.data.meal(QStringLiteral("Завтрак"));
-    const long long dinner = f.data.meal(QStringLiteral("Обед"));
-    f.data.exec(QStringLiteral("update plan_menu set id_eating=%1").arg(breakfast));
-    f.data.exec(QStringLiteral("update card_recipes set calories=100 where id=%1").arg(f.stew));
-    const long long tea = f.data.dish(QStringLiteral("Чай"));
-    f.data.exec(QStringLiteral("update card_recipes set calories=50 where id=%1").arg(tea));
+    const auto [breakfast, dinner, tea] = f.stewAtBreakfastTeaAtDinner();
     f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
                   QStringLiteral("%1, %2, 200").arg(tea).arg(f.eater));
-    f.data.place(f.days[0], tea, dinner);
     f.data.exec(QStringLiteral("delete from rasps_call"));
     f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, -1, 20, 25, 0)").arg(breakfast));
     f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, 0, 35, 0, 0)").arg(dinner));
@@ -316,6 +371,43 @@ TEST(DistributionAnalysis, SharesOfTheMealsOverAllDaysAndDayByDay)
     ASSERT_EQ(fat.allDays.size(), 3u);
     EXPECT_EQ(fat.allDays[1].cells[1].text, QString());
     EXPECT_EQ(fat.allDays[1].cells[0].colour, AnalysisCell::Colour::Red);
+}
+
+// Each eater type judges its days by the bands of its own kind of institution: a meal a day leaves out
+// is shown with the band of that eater type, whatever the bands of the other types.
+TEST(DistributionAnalysis, AMealADayLeavesOutTakesTheBandOfItsOwnEaterType)
+{
+    PlanFixture f;
+    const long long garden = f.data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
+                                           QStringLiteral("\"Сад\", \"Сад\", -1, %1, 1").arg(f.type));
+    const auto [breakfast, dinner, tea] = f.stewAtBreakfastTeaAtDinner();
+    for (const long long eater : {f.eater, garden})
+        for (const long long dish : {f.stew, tea})
+            if (eater != f.eater || dish != f.stew)
+                f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
+                              QStringLiteral("%1, %2, 200").arg(dish).arg(eater));
+    f.data.exec(QStringLiteral("delete from rasps_call"));
+    for (const auto& [meal, status, low, high, kind] : {std::tuple{breakfast, -1, 20, 25, 0}, std::tuple{dinner, 0, 35, 0, 0},
+                                                        std::tuple{breakfast, -1, 25, 30, -1}, std::tuple{dinner, 0, 30, 0, -1}})
+        f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, %2, %3, %4, %5)")
+                        .arg(meal)
+                        .arg(status)
+                        .arg(low)
+                        .arg(high)
+                        .arg(kind));
+
+    const DistributionResult r = DistributionRows(f.type, 0);
+    QStringList shown;
+    for (const AnalysisRow& row : r.byDay)
+        shown << texts(row).join(QLatin1Char('|'));
+    const QStringList expected = {
+        QStringLiteral("День 1"),
+        QStringLiteral("Сад"), QStringLiteral("Завтрак|66,7|25 - 30"), QStringLiteral("Обед|33,3|30"),
+        QStringLiteral("Ясли"), QStringLiteral("Завтрак|66,7|20 - 25"), QStringLiteral("Обед|33,3|35"),
+        QStringLiteral("День 2"),
+        QStringLiteral("Сад"), QStringLiteral("Завтрак|100|25 - 30"), QStringLiteral("Обед|0|30"),
+        QStringLiteral("Ясли"), QStringLiteral("Завтрак|100|20 - 25"), QStringLiteral("Обед|0|35")};
+    EXPECT_EQ(shown, expected);
 }
 
 // A meal's share against its band: a single figure is met within its rounding, a band as it stands,

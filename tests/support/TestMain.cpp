@@ -6,12 +6,29 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QtGlobal>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace {
+
+// The offscreen platform says on every top-level window that it cannot pass size hints on: hundreds
+// of lines a run that would bury a failure's own message in the log.
+QtMessageHandler g_qtDefaultHandler = nullptr;
+
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    g_qtDefaultHandler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    g_qtDefaultHandler = qInstallMessageHandler(quietHandler);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/korvel-home-XXXXXX"));

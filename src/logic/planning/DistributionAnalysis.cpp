@@ -12,9 +12,9 @@
 #include "platform/db/StoredValue.h"
 
 #include <QLocale>
-#include <QHash>
 #include <QSet>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace {
@@ -153,8 +153,9 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
     ForEachAnalysisRow(QStringLiteral("select distinct pl.id_eating from plan_menu as pl, days as d where d.id=pl.id_day and "
                                       "d.id_type_menu=?"),
                        {typeMenuId}, [&](db::Recordset& rs) { regime.insert(static_cast<long long>(db::stored::number(rs.value(0)))); });
-    // The band of each eater type's meal, for the meals a day leaves out.
-    QHash<std::pair<long long, long long>, std::pair<QString, QString>> bands;
+    // The band of each eater type's meal, for the meals a day leaves out; ordered by eater type, so that
+    // a day's eater type finds its own meals without passing those of every other type.
+    std::map<std::pair<long long, long long>, std::pair<QString, QString>> bands;
     QString lastType;
     ForEachAnalysisRow(QStringLiteral("SELECT vidTipDovl, qq.ename,qq.[type_eating.id],qq.norma,qq.qa.id,qq.shname as tt,qq2.cal,qq2.calf,qq2.prozz "
                               "from qq left join qq2 on qq.qa.id=qq2.eating.id and  qq2.[t.id]=qq.type_eating.id group by qq.shname, "
@@ -171,7 +172,7 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
                    }
                    const QString name = AnalysisCellText(rs.value(QStringLiteral("ename")));
                    const QString band = AnalysisCellText(rs.value(QStringLiteral("norma")));
-                   bands.insert({static_cast<long long>(db::stored::number(rs.value(2))), meal}, {name, band});
+                   bands.insert_or_assign({static_cast<long long>(db::stored::number(rs.value(2))), meal}, std::pair{name, band});
                    result.allDays.push_back(mealRow(name, rs.value(QStringLiteral("prozz")), band, 0));
                });
     std::vector<DayMeal> dayMeals;
@@ -215,13 +216,14 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
             std::map<long long, DayMeal> meals;
             for (; i < dayMeals.size() && dayMeals[i].dayId == dayId && dayMeals[i].typeId == typeId; ++i)
                 meals[dayMeals[i].mealId] = dayMeals[i];
-            for (auto it = bands.cbegin(); it != bands.cend(); ++it)
-                if (it.key().first == typeId && !meals.count(it.key().second)) {
+            for (auto it = bands.lower_bound({typeId, std::numeric_limits<long long>::min()});
+                 it != bands.cend() && it->first.first == typeId; ++it)
+                if (!meals.count(it->first.second)) {
                     DayMeal missing;
-                    missing.meal = it.value().first;
-                    missing.band = it.value().second;
+                    missing.meal = it->second.first;
+                    missing.band = it->second.second;
                     missing.share = 0.0;
-                    meals[it.key().second] = missing;
+                    meals[it->first.second] = missing;
                 }
             for (const auto& [meal, m] : meals) {
                 result.byDay.push_back(mealRow(m.meal, m.share, m.band, kDayMealAllowance));

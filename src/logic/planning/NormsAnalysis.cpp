@@ -352,13 +352,15 @@ AnalysisRows NormsRows(long long typeMenuId, QString* listSql)
 
     // A group none of whose products is planned shows its first product of each norm. The groups' largest
     // plan and first products are read once each, grouped, rather than looked up again for every row:
-    // per row, the lookups would grow with the square of the eater types.
+    // per row, the lookups would grow with the square of the eater types. The first products are taken
+    // only of the groups without a plan, inside one grouped table that each row of the list finds by its
+    // keys: two grouped tables side by side were paired with each other, every group with every group.
     const QString sql =
         QStringLiteral("select tt, gname, pp, plan, norm from jjj where id_type_menu=? and plan>0 union all select j.tt, j.gname, j.pp, "
-                       "j.plan, j.norm from jjj as j, (select tt, gname, max(plan) as most from jjj where id_type_menu=? group by tt, "
-                       "gname) as g, (select tt, gname, norm, min(id_product) as first from jjj where id_type_menu=? group by tt, gname, "
-                       "norm) as f where j.id_type_menu=? and g.tt=j.tt and g.gname=j.gname and not g.most>0 and f.tt=j.tt and "
-                       "f.gname=j.gname and f.norm=j.norm and j.id_product=f.first order by 1, 2, 3");
+                       "j.plan, j.norm from jjj as j, (select x.tt, x.gname, x.norm, min(x.id_product) as first from jjj as x, (select "
+                       "tt, gname, max(plan) as most from jjj where id_type_menu=? group by tt, gname) as g where x.id_type_menu=? and "
+                       "x.tt=g.tt and x.gname=g.gname and not g.most>0 group by x.tt, x.gname, x.norm) as f where j.id_type_menu=? and "
+                       "f.tt=j.tt and f.gname=j.gname and f.norm=j.norm and j.id_product=f.first order by 1, 2, 3");
     const db::SqlParams values{typeMenuId, typeMenuId, typeMenuId, typeMenuId};
     // The window keeps the list's statement whole, its values written in.
     if (listSql)
