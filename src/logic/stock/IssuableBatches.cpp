@@ -22,18 +22,20 @@ namespace {
 // marks, valued by `params`) that the pass holds.
 void readLinesIntoPass(db::Database& database, PeriodPass& pass, const IssueTable& t, const QString& list, const db::SqlParams& params)
 {
-    auto lines = database.openRecordset(QStringLiteral("select l.id_storage, d.id, d.%1, l.quantity from %2 as l inner join %3 as d on "
-                                                       "l.%4=d.id where d.status=-1 and l.id_storage in %5")
-                                            .arg(QString::fromLatin1(t.dateField), QString::fromLatin1(t.lines),
-                                                 QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey), list),
-                                        db::RecordsetType::Snapshot, params);
-    for (; !lines->eof(); lines->moveNext()) {
-        const auto b = pass.batches.find(whole(lines->value(0)));
-        const std::optional<double> date = db::JetValue::toDateNumber(lines->value(2));
-        if (b == pass.batches.end() || !date)
-            continue;   // a line without a date counts at no date
-        b->lines.push_back({t.kind, whole(lines->value(1)), *date, dayOf(lines->value(2)), number(lines->value(3))});
-    }
+    // Read row by row as they come: a period's lines are many.
+    database.eachRow(QStringLiteral("select l.id_storage, d.id, d.%1, l.quantity from %2 as l inner join %3 as d on "
+                                    "l.%4=d.id where d.status=-1 and l.id_storage in %5")
+                         .arg(QString::fromLatin1(t.dateField), QString::fromLatin1(t.lines), QString::fromLatin1(t.header),
+                              QString::fromLatin1(t.documentKey), list),
+                     params, [&](const db::RowValues& line) {
+                         const auto b = pass.batches.find(line.whole(0));
+                         if (b == pass.batches.end())
+                             return;
+                         const std::optional<double> date = line.dateNumber(2);
+                         if (!date)
+                             return;   // a line without a date counts at no date
+                         b->lines.push_back({t.kind, line.whole(1), *date, line.day(2), line.number(3)});
+                     });
 }
 
 // Reads the batches `ids` into the pass: what each received, where and when, its use-by date and every

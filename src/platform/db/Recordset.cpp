@@ -100,6 +100,11 @@ long long RowValues::whole(int column) const
     return stored::whole(value(column));
 }
 
+std::optional<double> RowValues::dateNumber(int column) const
+{
+    return JetValue::toDateNumber(value(column));
+}
+
 QDate RowValues::day(int column) const
 {
     if (column >= 0 && column < m_layout.visible) {

@@ -28,6 +28,8 @@ public:
     double number(int column) const;
     long long whole(int column) const;
     QDate day(int column) const;
+    // As JetValue::toDateNumber reads the recordset's value of the column.
+    std::optional<double> dateNumber(int column) const;
 
 private:
     friend class Recordset;
