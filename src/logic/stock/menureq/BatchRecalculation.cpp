@@ -103,12 +103,17 @@ struct MenuLink {
     double cost = 0;
 };
 
-// The ids of `ids` a thousand at a time, for the IN lists of a run's statements.
+// Each row of `sql` for the ids of `ids`, read a thousand ids at a time: `sql` holds %1 where the IN list
+// of the ids goes.
 template <typename Each>
-void inParts(const QList<long long>& ids, Each&& each)
+void eachRowOfIds(db::Database& database, const QString& sql, const QList<long long>& ids, Each&& each)
 {
-    for (qsizetype at = 0; at < ids.size(); at += 1000)
-        each(ids.mid(at, 1000));
+    for (qsizetype at = 0; at < ids.size(); at += 1000) {
+        db::SqlParams params;
+        auto rs = database.openRecordset(sql.arg(IdParameterList(ids.mid(at, 1000), params)), db::RecordsetType::Snapshot, params);
+        for (; !rs->eof(); rs->moveNext())
+            each(*rs);
+    }
 }
 
 // The menu-requirement of each of the expenses `expenseIds` (the first approved one, by its id), read at
@@ -116,17 +121,13 @@ void inParts(const QList<long long>& ids, Each&& each)
 std::map<long long, MenuLink> menuLinksOf(db::Database& database, const QList<long long>& expenseIds)
 {
     std::map<long long, MenuLink> links;
-    inParts(expenseIds, [&](const QList<long long>& part) {
-        db::SqlParams params;
-        auto rs = database.openRecordset(QStringLiteral("select menutr.id_ex, menutr.idm, menutm.id_day_menu, menutm.IDSkl, menutr.stoim "
-                                                        "from menutr inner join menutm on menutr.idm=menutm.idm where menutr.id_ex in %1 "
-                                                        "and menutr.status=-1 order by menutr.id_ex, menutr.idm")
-                                             .arg(IdParameterList(part, params)),
-                                         db::RecordsetType::Snapshot, params);
-        for (; !rs->eof(); rs->moveNext())
-            links.try_emplace(whole(rs->value(0)),
-                              MenuLink{whole(rs->value(1)), whole(rs->value(2)), whole(rs->value(3)), number(rs->value(4))});
-    });
+    eachRowOfIds(database,
+                 QStringLiteral("select menutr.id_ex, menutr.idm, menutm.id_day_menu, menutm.IDSkl, menutr.stoim from menutr inner join "
+                                "menutm on menutr.idm=menutm.idm where menutr.id_ex in %1 and menutr.status=-1 order by menutr.id_ex, "
+                                "menutr.idm"),
+                 expenseIds, [&](db::Recordset& rs) {
+                     links.try_emplace(whole(rs.value(0)), MenuLink{whole(rs.value(1)), whole(rs.value(2)), whole(rs.value(3)), number(rs.value(4))});
+                 });
     return links;
 }
 
@@ -135,18 +136,13 @@ std::map<long long, MenuLink> menuLinksOf(db::Database& database, const QList<lo
 std::map<long long, IssuedLines> expenseLinesOf(db::Database& database, const QList<long long>& expenseIds)
 {
     std::map<long long, IssuedLines> issued;
-    inParts(expenseIds, [&](const QList<long long>& part) {
-        db::SqlParams params;
-        auto rs = database.openRecordset(QStringLiteral("select l.id_expence_docum, l.id_storage, l.quantity, s.id_product from expense as l "
-                                                        "left join storage as s on s.id=l.id_storage where l.id_expence_docum in %1 "
-                                                        "order by l.id_expence_docum, l.id")
-                                             .arg(IdParameterList(part, params)),
-                                         db::RecordsetType::Snapshot, params);
-        for (; !rs->eof(); rs->moveNext()) {
-            double& q = issued[whole(rs->value(0))][whole(rs->value(3))][whole(rs->value(1))];
-            q = JetValue::roundHalfEven(q + number(rs->value(2)), 3);
-        }
-    });
+    eachRowOfIds(database,
+                 QStringLiteral("select l.id_expence_docum, l.id_storage, l.quantity, s.id_product from expense as l left join storage as s "
+                                "on s.id=l.id_storage where l.id_expence_docum in %1 order by l.id_expence_docum, l.id"),
+                 expenseIds, [&](db::Recordset& rs) {
+                     double& q = issued[whole(rs.value(0))][whole(rs.value(3))][whole(rs.value(1))];
+                     q = JetValue::roundHalfEven(q + number(rs.value(2)), 3);
+                 });
     return issued;
 }
 
