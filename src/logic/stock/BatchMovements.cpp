@@ -70,12 +70,11 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
         if (kept->bringUpToDate(database)) {
             QList<long long> ids = kept->receivedBetween(scope.from, scope.to.isValid() ? scope.to : QDate::currentDate());
             std::sort(ids.begin(), ids.end());
-            for (qsizetype at = 0; at < ids.size(); at += 1000) {
+            db::ForEachIdPart(ids, [&](const QList<long long>& part) {
                 db::SqlParams params;
                 const QString where = period(kReceivedOn, params);
-                read(received + where + QStringLiteral(" and s.id in ") + db::IdParameterList(ids.mid(at, 1000), params), params,
-                     dateAndNumber);
-            }
+                read(received + where + QStringLiteral(" and s.id in ") + db::IdParameterList(part, params), params, dateAndNumber);
+            });
         } else {
             db::SqlParams params;
             const QString where = period(kReceivedOn, params);
@@ -97,9 +96,9 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
                 documents.insert(ids.back(), {dayOf(heads->value(1)), db::JetValue::toText(heads->value(2))});
             }
             heads.reset();
-            for (qsizetype at = 0; at < ids.size(); at += 1000) {
+            db::ForEachIdPart(ids, [&](const QList<long long>& part) {
                 db::SqlParams lineParams;
-                const QString documentIds = db::IdParameterList(ids.mid(at, 1000), lineParams);
+                const QString documentIds = db::IdParameterList(part, lineParams);
                 auto lines = database.openRecordset(
                     QStringLiteral("select l.id, s.id, s.id_product, s.IDSS, l.quantity, l.%1 from (%2 as l inner join storage as s "
                                    "on s.id=l.id_storage) left join receipt as r on s.id_receipt=r.id where l.%1 in %3 and %4")
@@ -119,7 +118,7 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
                     if (wanted(m))
                         result.push_back(m);
                 }
-            }
+            });
         }
     } catch (const std::exception&) {
         result.clear();

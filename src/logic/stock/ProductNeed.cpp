@@ -132,11 +132,11 @@ std::map<long long, std::map<long long, ProductNeed>> SavedNeedsOf(db::Database&
     // Each menu-requirement's lines in the order its own question reads them.
     std::map<long long, std::vector<NeedLine>> lines;
     std::map<long long, QHash<long long, int>> digits;
-    for (qsizetype at = 0; at < savedIds.size(); at += 1000) {
+    db::ForEachIdPart(savedIds, [&](const QList<long long>& part) {
         db::SqlParams params;
         auto rs = database.openRecordset(QStringLiteral("select m.idm, m.id_product, m.id_type_eating, m.kolv, p.rule_okr from menutr_point "
                                                         "as m left join products as p on p.id=m.id_product where m.idm in %1")
-                                             .arg(db::IdParameterList(savedIds.mid(at, 1000), params)),
+                                             .arg(db::IdParameterList(part, params)),
                                          db::RecordsetType::Snapshot, params);
         for (; !rs->eof(); rs->moveNext()) {
             const long long savedId = db::stored::whole(rs->value(0));
@@ -144,7 +144,7 @@ std::map<long long, std::map<long long, ProductNeed>> SavedNeedsOf(db::Database&
             lines[savedId].push_back({productId, db::stored::whole(rs->value(2)), db::stored::number(rs->value(3))});
             digits[savedId].insert(productId, ProductQuantityDigits(rs->value(4)));
         }
-    }
+    });
     std::map<long long, std::map<long long, ProductNeed>> result;
     const int defaultDigits = ReadRoundingDigits();
     for (long long savedId : savedIds)

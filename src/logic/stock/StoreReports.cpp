@@ -52,12 +52,6 @@ struct BatchFacts {
     QString supplier;
 };
 
-// The ids for an IN list of as many `?` marks (db::ParameterList).
-db::SqlParams idValues(const QList<long long>& ids)
-{
-    return db::SqlParams(ids.cbegin(), ids.cend());
-}
-
 // What the reports show of the batches of store `storeId` (0: every store) and the products `productIds`
 // (empty: every product); with `batchIds` only of those batches.
 QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeId, const QList<long long>& productIds,
@@ -80,9 +74,7 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
         values.push_back(storeId);
     }
     if (!productIds.isEmpty() && !batchIds) {
-        sql += QStringLiteral(" and s.id_product in %1").arg(db::ParameterList(productIds.size()));
-        const db::SqlParams ids = idValues(productIds);
-        values.insert(values.end(), ids.begin(), ids.end());
+        sql += QStringLiteral(" and s.id_product in ") + db::IdParameterList(productIds, values);
     }
     const QSet<long long> products(productIds.cbegin(), productIds.cend());
     // Named batches are read a thousand at a time, by their keys.
@@ -94,10 +86,11 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
     if (batchIds) {
         QList<long long> sorted(batchIds->cbegin(), batchIds->cend());
         std::sort(sorted.begin(), sorted.end());
-        for (qsizetype at = 0; at < sorted.size(); at += 1000) {
-            const QList<long long> part = sorted.mid(at, 1000);
-            statements.push_back({sql + QStringLiteral(" and s.id in %1").arg(db::ParameterList(part.size())), idValues(part)});
-        }
+        db::ForEachIdPart(sorted, [&](const QList<long long>& part) {
+            db::SqlParams ids;
+            const QString list = db::IdParameterList(part, ids);
+            statements.push_back({sql + QStringLiteral(" and s.id in ") + list, ids});
+        });
     } else {
         statements.push_back({sql, values});
     }
@@ -252,11 +245,13 @@ QHash<long long, QString> writeOffReasons(db::Database& database, const std::vec
     if (lines.isEmpty())
         return reasons;
     try {
-        auto rs = database.openRecordset(
-            QStringLiteral("select id, why from spisanie_point where id in %1").arg(db::ParameterList(lines.size())),
-            db::RecordsetType::Snapshot, idValues(lines));
-        for (; !rs->eof(); rs->moveNext())
-            reasons.insert(whole(rs->value(0)), db::JetValue::toText(rs->value(1)).simplified());
+        db::ForEachIdPart(lines, [&](const QList<long long>& part) {
+            db::SqlParams ids;
+            auto rs = database.openRecordset(QStringLiteral("select id, why from spisanie_point where id in ") + db::IdParameterList(part, ids),
+                                             db::RecordsetType::Snapshot, ids);
+            for (; !rs->eof(); rs->moveNext())
+                reasons.insert(whole(rs->value(0)), db::JetValue::toText(rs->value(1)).simplified());
+        });
     } catch (const std::exception&) {
         reasons.clear();
     }

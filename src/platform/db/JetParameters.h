@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -48,6 +49,16 @@ QString IdParameterList(const Ids& ids, SqlParams& params)
     for (qsizetype i = qsizetype(ids.size()); i < length; ++i)
         params.push_back(last);
     return ParameterList(length);
+}
+
+// The ids `ids` a thousand at a time, each part for one statement with an IN list of them: a file's
+// ids may be many more than one statement binds.
+template <class Each>
+void ForEachIdPart(const QList<long long>& ids, Each&& each)
+{
+    constexpr qsizetype kIdsPerStatement = 1000;
+    for (qsizetype at = 0; at < ids.size(); at += kIdsPerStatement)
+        each(ids.mid(at, kIdsPerStatement));
 }
 
 }  // namespace db

@@ -103,17 +103,17 @@ struct MenuLink {
     double cost = 0;
 };
 
-// Each row of `sql` for the ids of `ids`, read a thousand ids at a time: `sql` holds %1 where the IN list
-// of the ids goes.
+// Each row of `sql` for the ids of `ids`, a part of them at a time: `sql` holds %1 where the IN list of
+// the ids goes.
 template <typename Each>
 void eachRowOfIds(db::Database& database, const QString& sql, const QList<long long>& ids, Each&& each)
 {
-    for (qsizetype at = 0; at < ids.size(); at += 1000) {
+    db::ForEachIdPart(ids, [&](const QList<long long>& part) {
         db::SqlParams params;
-        auto rs = database.openRecordset(sql.arg(IdParameterList(ids.mid(at, 1000), params)), db::RecordsetType::Snapshot, params);
+        auto rs = database.openRecordset(sql.arg(IdParameterList(part, params)), db::RecordsetType::Snapshot, params);
         for (; !rs->eof(); rs->moveNext())
             each(*rs);
-    }
+    });
 }
 
 // The menu-requirement of each of the expenses `expenseIds` (the first approved one, by its id), read at

@@ -684,14 +684,12 @@ void MenuRequirementWork::readSavedForRun(const QList<long long>& savedIds, cons
 {
     auto run = std::make_shared<RunData>();
     run->needs = needs::SavedNeedsOf(m_db, savedIds);
-    for (qsizetype at = 0; at < savedIds.size(); at += 1000) {
+    db::ForEachIdPart(savedIds, [&](const QList<long long>& part) {
         db::SqlParams params;
-        readProducts(QStringLiteral("(select id_product from menutr_point where idm in %1)").arg(db::IdParameterList(savedIds.mid(at, 1000), params)),
-                     params);
+        readProducts(QStringLiteral("(select id_product from menutr_point where idm in %1)").arg(db::IdParameterList(part, params)), params);
         run->products.insert(m_products);
-    }
-    for (qsizetype at = 0; at < dayMenuIds.size(); at += 1000) {
-        const QList<long long> part = dayMenuIds.mid(at, 1000);
+    });
+    db::ForEachIdPart(dayMenuIds, [&](const QList<long long>& part) {
         db::SqlParams params;
         auto rs = rows(m_db, QStringLiteral("select d.id, d.ddate, d.[sum], d.nom, t.status from day_menu as d left join type_menu as t on "
                                             "d.id_type_menu=t.id where d.id in %1")
@@ -718,7 +716,7 @@ void MenuRequirementWork::readSavedForRun(const QList<long long>& savedIds, cons
         for (long long id : part)
             if (!run->eaterTypes.contains(id))
                 run->eaterTypes.insert(id, {});
-    }
+    });
     m_run = std::move(run);
 }
 
