@@ -131,15 +131,18 @@ std::map<long long, MenuLink> menuLinksOf(db::Database& database, const QList<lo
     return links;
 }
 
-// The lines of each of the expenses `expenseIds` as IssuedByDocument gives them, read at once for a run:
-// a document's lines change only when the run comes to it.
-std::map<long long, IssuedLines> expenseLinesOf(db::Database& database, const QList<long long>& expenseIds)
+// The lines of each of the documents `documentIds` of kind `kind` (an expense or a write-off): by
+// product, the quantity issued from each batch.
+std::map<long long, IssuedLines> issuedByDocuments(db::Database& database, int kind, const QList<long long>& documentIds)
 {
+    const bool expense = kind == kExpense;
     std::map<long long, IssuedLines> issued;
     eachRowOfIds(database,
-                 QStringLiteral("select l.id_expence_docum, l.id_storage, l.quantity, s.id_product from expense as l left join storage as s "
-                                "on s.id=l.id_storage where l.id_expence_docum in %1 order by l.id_expence_docum, l.id"),
-                 expenseIds, [&](db::Recordset& rs) {
+                 QStringLiteral("select l.%2, l.id_storage, l.quantity, s.id_product from %1 as l left join storage as s on s.id=l.id_storage "
+                                "where l.%2 in %3 order by l.%2, l.id")
+                     .arg(expense ? QStringLiteral("expense") : QStringLiteral("spisanie_point"),
+                          expense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie")),
+                 documentIds, [&](db::Recordset& rs) {
                      double& q = issued[whole(rs.value(0))][whole(rs.value(3))][whole(rs.value(1))];
                      q = JetValue::roundHalfEven(q + number(rs.value(2)), 3);
                  });
@@ -160,19 +163,7 @@ bool sameBatches(const std::map<long long, double>& a, const std::map<long long,
 
 IssuedLines IssuedByDocument(db::Database& database, int kind, long long documentId)
 {
-    const bool expense = kind == kExpense;
-    auto rs = database.openRecordset(
-        QStringLiteral("select l.id_storage, l.quantity, s.id_product from %1 as l left join storage as s on s.id=l.id_storage "
-                       "where l.%2=?")
-            .arg(expense ? QStringLiteral("expense") : QStringLiteral("spisanie_point"),
-                 expense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie")),
-        db::RecordsetType::Snapshot, {documentId});
-    IssuedLines issued;
-    for (; !rs->eof(); rs->moveNext()) {
-        double& q = issued[whole(rs->value(2))][whole(rs->value(0))];
-        q = JetValue::roundHalfEven(q + number(rs->value(1)), 3);
-    }
-    return issued;
+    return issuedByDocuments(database, kind, {documentId})[documentId];
 }
 
 void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, long long documentId, const IssuedLines& before,
@@ -343,7 +334,7 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
     for (const auto& [expenseId, link] : links)
         if (link.savedId > 0 && link.dayMenuId > 0)
             fromMenuIds << expenseId;
-    std::map<long long, IssuedLines> linesBefore = expenseLinesOf(database, fromMenuIds);
+    std::map<long long, IssuedLines> linesBefore = issuedByDocuments(database, kExpense, fromMenuIds);
     {
         QList<long long> savedIds, dayMenuIds;
         for (long long expenseId : std::as_const(fromMenuIds)) {
