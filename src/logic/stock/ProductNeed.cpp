@@ -121,10 +121,7 @@ std::map<long long, ProductNeed> WorkCopyNeeds(db::Database& database, long long
 
 std::map<long long, ProductNeed> SavedNeeds(db::Database& database, long long savedId)
 {
-    return NeedsOfLines(database,
-                        QStringLiteral("select m.id_product, m.id_type_eating, m.kolv, p.rule_okr from menutr_point as m left join "
-                                       "products as p on p.id=m.id_product where m.idm=?"),
-                        savedId);
+    return SavedNeedsOf(database, {savedId})[savedId];
 }
 
 std::map<long long, std::map<long long, ProductNeed>> SavedNeedsOf(db::Database& database, const QList<long long>& savedIds)

@@ -62,20 +62,52 @@ struct DayMenu {
     int menuTypeStatus = 0;
 };
 
+// The headers of the day menus `dayMenuIds`, by id (one not found is left out).
+QHash<long long, DayMenu> readDayMenus(db::Database& database, const QList<long long>& dayMenuIds)
+{
+    QHash<long long, DayMenu> menus;
+    db::ForEachIdPart(dayMenuIds, [&](const QList<long long>& part) {
+        db::SqlParams params;
+        auto rs = rows(database, QStringLiteral("select d.id, d.ddate, d.[sum], d.nom, t.status from day_menu as d left join type_menu as t on "
+                                                "d.id_type_menu=t.id where d.id in %1")
+                                     .arg(db::IdParameterList(part, params)),
+                       params);
+        for (; !rs->eof(); rs->moveNext()) {
+            DayMenu menu;
+            menu.found = true;
+            menu.date = dayOf(rs->value(1));
+            menu.sum = rs->value(2);
+            menu.number = rs->value(3);
+            menu.menuTypeStatus = static_cast<int>(whole(rs->value(4)));
+            menus.insert(whole(rs->value(0)), menu);
+        }
+    });
+    return menus;
+}
+
 DayMenu readDayMenu(db::Database& database, long long dayMenuId)
 {
-    DayMenu menu;
-    auto rs = rows(database, QStringLiteral("select d.ddate, d.[sum], d.nom, t.status from day_menu as d left join "
-                                            "type_menu as t on d.id_type_menu=t.id where d.id=?"),
-                   {dayMenuId});
-    if (rs->eof())
-        return menu;
-    menu.found = true;
-    menu.date = dayOf(rs->value(0));
-    menu.sum = rs->value(1);
-    menu.number = rs->value(2);
-    menu.menuTypeStatus = static_cast<int>(whole(rs->value(3)));
-    return menu;
+    return readDayMenus(database, {dayMenuId}).value(dayMenuId);
+}
+
+// The eater types with eaters on each of the day menus `dayMenuIds`, in the order of their ids (none for
+// a day menu without eaters).
+QHash<long long, std::vector<long long>> eaterTypesWithEaters(db::Database& database, const QList<long long>& dayMenuIds)
+{
+    QHash<long long, std::vector<long long>> types;
+    for (long long id : dayMenuIds)
+        types.insert(id, {});
+    db::ForEachIdPart(dayMenuIds, [&](const QList<long long>& part) {
+        db::SqlParams params;
+        auto rs = rows(database, QStringLiteral("select distinct d.id_day_menu, q.id_type_eating from quantity_eating as q, day_menu_point as d "
+                                                "where d.id=q.id_day_menu_point and d.id_day_menu in %1 and q.quantity>0 order by "
+                                                "d.id_day_menu, q.id_type_eating")
+                                     .arg(db::IdParameterList(part, params)),
+                       params);
+        for (; !rs->eof(); rs->moveNext())
+            types[whole(rs->value(0))].push_back(whole(rs->value(1)));
+    });
+    return types;
 }
 
 // The day need of one product (its lines' `exact` quantities grouped by eater type) rounded once by the
@@ -614,17 +646,9 @@ std::optional<double> MenuRequirementWork::issueNeeds(const std::map<long long, 
                                                      IssueResult& result)
 {
     // The needs in grams per eater type with eaters on the day menu.
-    std::vector<long long> eaterTypes;
-    if (m_run && m_run->eaterTypes.contains(dayMenuId)) {
-        eaterTypes = m_run->eaterTypes.value(dayMenuId);
-    } else {
-        auto rs = rows(m_db, QStringLiteral("select distinct q.id_type_eating from quantity_eating as q, day_menu_point as d "
-                                            "where d.id=q.id_day_menu_point and d.id_day_menu=? and q.quantity>0 order by "
-                                            "q.id_type_eating"),
-                       {dayMenuId});
-        for (; !rs->eof(); rs->moveNext())
-            eaterTypes.push_back(whole(rs->value(0)));
-    }
+    const std::vector<long long> eaterTypes = m_run && m_run->eaterTypes.contains(dayMenuId)
+                                                  ? m_run->eaterTypes.value(dayMenuId)
+                                                  : eaterTypesWithEaters(m_db, {dayMenuId}).value(dayMenuId);
     menureq::ExpenseIssue request;
     request.expenseId = expenseId;
     request.date = date;
@@ -689,34 +713,8 @@ void MenuRequirementWork::readSavedForRun(const QList<long long>& savedIds, cons
         readProducts(QStringLiteral("(select id_product from menutr_point where idm in %1)").arg(db::IdParameterList(part, params)), params);
         run->products.insert(m_products);
     });
-    db::ForEachIdPart(dayMenuIds, [&](const QList<long long>& part) {
-        db::SqlParams params;
-        auto rs = rows(m_db, QStringLiteral("select d.id, d.ddate, d.[sum], d.nom, t.status from day_menu as d left join type_menu as t on "
-                                            "d.id_type_menu=t.id where d.id in %1")
-                                 .arg(db::IdParameterList(part, params)),
-                       params);
-        for (; !rs->eof(); rs->moveNext()) {
-            DayMenu menu;
-            menu.found = true;
-            menu.date = dayOf(rs->value(1));
-            menu.sum = rs->value(2);
-            menu.number = rs->value(3);
-            menu.menuTypeStatus = static_cast<int>(whole(rs->value(4)));
-            run->dayMenus.insert(whole(rs->value(0)), menu);
-        }
-        params.clear();
-        auto types = rows(m_db, QStringLiteral("select distinct d.id_day_menu, q.id_type_eating from quantity_eating as q, day_menu_point as d "
-                                               "where d.id=q.id_day_menu_point and d.id_day_menu in %1 and q.quantity>0 order by "
-                                               "d.id_day_menu, q.id_type_eating")
-                                    .arg(db::IdParameterList(part, params)),
-                          params);
-        for (; !types->eof(); types->moveNext())
-            run->eaterTypes[whole(types->value(0))].push_back(whole(types->value(1)));
-        // A day menu without eaters has none.
-        for (long long id : part)
-            if (!run->eaterTypes.contains(id))
-                run->eaterTypes.insert(id, {});
-    });
+    run->dayMenus = readDayMenus(m_db, dayMenuIds);
+    run->eaterTypes = eaterTypesWithEaters(m_db, dayMenuIds);
     m_run = std::move(run);
 }
 
