@@ -9,6 +9,7 @@
 #include "platform/db/PlainNumberText.h"
 #include "logic/records/FieldInputRules.h"
 #include "logic/stock/InventoryDifference.h"
+#include "logic/stock/SettledBooksCheck.h"
 #include "store/StoreReportPrint.h"
 
 #include <QHBoxLayout>
@@ -181,6 +182,12 @@ bool InventoryCountDialog::save()
     if (!database)
         return false;
     try {
+        // A settled count changed under its documents is put to the user first: «Нет» keeps the file
+        // as it was and the typed counts in the window.
+        const QString question = SettledCountQuestion(*database, m_storeId, m_date, m_lines);
+        if (!question.isEmpty()
+            && Messages::show(question, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+            return false;
         SaveStoreInventory(*database, m_storeId, m_date, m_lines);
     } catch (const std::exception& e) {
         Messages::error(QStringLiteral("Фактическое наличие не сохранено: %1").arg(QString::fromUtf8(e.what())));

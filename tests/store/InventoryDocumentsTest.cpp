@@ -218,7 +218,8 @@ TEST_F(InventoryDocuments, ShortagesAreWrittenOffBatchByBatchAndSurplusesReceive
 
     // Asked again, the user is told what was made already; "Нет" writes nothing.
     const QString made = w.dump();
-    msgs.expect(QStringLiteral("По этой инвентаризации уже созданы документы: Списание № 1, Приход № 5."), MsgAnswer::No);
+    msgs.expect(QStringLiteral("По этой инвентаризации уже созданы документы: Списание № 1 (черновик), Приход № 5 (черновик)."),
+                MsgAnswer::No);
     dialog.documentsButton()->click();
     EXPECT_EQ(w.dump(), made);
 

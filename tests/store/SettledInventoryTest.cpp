@@ -150,6 +150,42 @@ protected:
         window.close();
     }
 
+    long long writeOff = 0, surplus = 0;
+    // The count: semolina 0,70 (0,08 short), sugar 2,19 (0,19 over); the documents made in the window
+    // and executed in their editors, which asks nothing of the count they settle.
+    void settle()
+    {
+        {
+            InventoryCountDialog dialog(store, storeName, kCounted);
+            dialog.show();
+            ASSERT_GT(rowOf(dialog, semolinaName), 0);
+            typeCount(dialog, rowOf(dialog, semolinaName), QStringLiteral("0,7"));
+            typeCount(dialog, rowOf(dialog, sugarName), QStringLiteral("2,19"));
+            ScriptedMessages messages;
+            messages.expect(QStringLiteral("Создать черновики документов от 12.12.2026: списание недостачи (продуктов: 1) и приход излишков "
+                                           "(продуктов: 1)?"),
+                            MsgAnswer::Yes)
+                .expect(QStringLiteral("на сумму 6,40; приход излишков № "));
+            dialog.documentsButton()->click();
+            EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        }
+        writeOff = file.value(QStringLiteral("select max(id) as id from spisanie"), QStringLiteral("id")).toLongLong();
+        surplus = file.value(QStringLiteral("select max(id) as id from receipt"), QStringLiteral("id")).toLongLong();
+        {
+            ScriptedMessages messages;
+            messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Выполнить"), MsgAnswer::Yes)
+                .answerBeyondScript(QStringLiteral("без поставщика"), MsgAnswer::Yes);
+            pressOk(25, writeOff);
+            pressOk(24, surplus);
+            for (const QString& box : messages.shown())
+                EXPECT_FALSE(box.contains(QStringLiteral("инвентаризац"))) << box.toStdString();   // settling asks nothing
+        }
+        ASSERT_EQ(file.value(QStringLiteral("select status from spisanie where id=%1").arg(writeOff), QStringLiteral("status")).toInt(), -1);
+        ASSERT_EQ(file.value(QStringLiteral("select [SUM] from spisanie where id=%1").arg(writeOff), QStringLiteral("SUM")).toDouble(), 6.4);
+        ASSERT_EQ(file.value(QStringLiteral("select status from receipt where id=%1").arg(surplus), QStringLiteral("status")).toInt(), -1);
+        ASSERT_NEAR(file.value(QStringLiteral("select [SUM] from receipt where id=%1").arg(surplus), QStringLiteral("SUM")).toDouble(), 20.9, 1e-9);
+    }
+
     // Every row of the newest print whose file name starts with `title` naming `product`, its cells
     // after the row's number joined by "|" up to the last one filled.
     static QStringList printedRows(const QString& title, const QString& product)
@@ -179,36 +215,9 @@ protected:
 
 TEST_F(SettledInventory, AReceiptUnderAnEarlierDayAsksAndTheCountOffersOnlyWhatIsLeft)
 {
-    // The count: semolina 0,70 (0,08 short), sugar 2,19 (0,19 over); the documents made and executed.
-    {
-        InventoryCountDialog dialog(store, storeName, kCounted);
-        dialog.show();
-        ASSERT_GT(rowOf(dialog, semolinaName), 0);
-        typeCount(dialog, rowOf(dialog, semolinaName), QStringLiteral("0,7"));
-        typeCount(dialog, rowOf(dialog, sugarName), QStringLiteral("2,19"));
-        ScriptedMessages messages;
-        messages.expect(QStringLiteral("Создать черновики документов от 12.12.2026: списание недостачи (продуктов: 1) и приход излишков "
-                                       "(продуктов: 1)?"),
-                        MsgAnswer::Yes)
-            .expect(QStringLiteral("на сумму 6,40; приход излишков № "));
-        dialog.documentsButton()->click();
-        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
-    }
-    const long long writeOff = file.value(QStringLiteral("select max(id) as id from spisanie"), QStringLiteral("id")).toLongLong();
-    const long long surplus = file.value(QStringLiteral("select max(id) as id from receipt"), QStringLiteral("id")).toLongLong();
-    {
-        ScriptedMessages messages;
-        messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Выполнить"), MsgAnswer::Yes)
-            .answerBeyondScript(QStringLiteral("без поставщика"), MsgAnswer::Yes);
-        pressOk(25, writeOff);
-        pressOk(24, surplus);
-        for (const QString& box : messages.shown())
-            EXPECT_FALSE(box.contains(QStringLiteral("инвентаризац"))) << box.toStdString();   // settling asks nothing
-    }
-    ASSERT_EQ(file.value(QStringLiteral("select status from spisanie where id=%1").arg(writeOff), QStringLiteral("status")).toInt(), -1);
-    ASSERT_EQ(file.value(QStringLiteral("select [SUM] from spisanie where id=%1").arg(writeOff), QStringLiteral("SUM")).toDouble(), 6.4);
-    ASSERT_EQ(file.value(QStringLiteral("select status from receipt where id=%1").arg(surplus), QStringLiteral("status")).toInt(), -1);
-    ASSERT_NEAR(file.value(QStringLiteral("select [SUM] from receipt where id=%1").arg(surplus), QStringLiteral("SUM")).toDouble(), 20.9, 1e-9);
+    settle();
+    if (HasFatalFailure())
+        return;
     const QString writeOffName = QStringLiteral("Списание № ") +
                                  file.value(QStringLiteral("select [№docum] from spisanie where id=%1").arg(writeOff), QStringLiteral("№docum")).toString();
     const QString surplusName = QStringLiteral("Приход № ") +
@@ -296,6 +305,46 @@ TEST_F(SettledInventory, AReceiptUnderAnEarlierDayAsksAndTheCountOffersOnlyWhatI
         lines << QStringLiteral("%1 %2").arg(rs->value(0).toLongLong()).arg(rs->value(1).toDouble());
     EXPECT_EQ(lines, (QStringList{QStringLiteral("%1 0.7").arg(oldBatch), QStringLiteral("%1 4.3").arg(lateBatch)}));
     EXPECT_EQ(file.value(QStringLiteral("select count(*) as n from receipt where id>%1").arg(late), QStringLiteral("n")).toInt(), 0);
+}
+
+// The count of a settled inventory changed in its window asks before it is saved: «Нет» saves nothing,
+// «Да» saves, and what the change leaves is all the documents button offers.
+TEST_F(SettledInventory, AChangedCountOfASettledInventoryAsksFirst)
+{
+    settle();
+    if (HasFatalFailure())
+        return;
+    InventoryCountDialog dialog(store, storeName, kCounted);
+    dialog.show();
+    // Typed again as it was, the count asks nothing.
+    typeCount(dialog, rowOf(dialog, sugarName), QStringLiteral("2,19"));
+    typeCount(dialog, rowOf(dialog, semolinaName), QStringLiteral("0,5"));
+    const QByteArray before = DatabaseBytesOnDisk(file.path());
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Изменение пересчитанного разведет его с учетом"), MsgAnswer::No);
+        EXPECT_FALSE(dialog.save());
+        EXPECT_TRUE(messages.allUsed());
+        const QString asked = messages.shown().value(0);
+        EXPECT_TRUE(asked.contains(QStringLiteral("Инвентаризация склада «%1» на 12.12.2026 (расхождения оформлены документами: ").arg(storeName)))
+            << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("%1, кг: по учету 0,700, фактически 0,700 -> 0,500").arg(semolinaName))) << asked.toStdString();
+        EXPECT_FALSE(asked.contains(sugarName)) << asked.toStdString();
+    }
+    EXPECT_TRUE(DatabaseBytesOnDisk(file.path()) == before);
+    EXPECT_TRUE(dialog.modified());
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Изменение пересчитанного разведет его с учетом"), MsgAnswer::Yes)
+            .expect(QStringLiteral("списание недостачи (продуктов: 1) и приход излишков (продуктов: 0)"), MsgAnswer::No);
+        dialog.documentsButton()->click();
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_FALSE(dialog.modified());
+    EXPECT_EQ(file.value(QStringLiteral("select kolf from INVENT where id_product=%1").arg(semolina), QStringLiteral("kolf")).toDouble(), 0.5);
+    InventoryCountDialog again(store, storeName, kCounted);
+    again.show();
+    EXPECT_EQ(shown(again, semolinaName), QStringLiteral("0,78|0,5|-0,28|-0,08|-0,2"));
 }
 
 }  // namespace

@@ -62,12 +62,15 @@ QStringList InventoryDocumentsMade(db::Database& database, long long storeId, co
         return names;
     for (const auto& [table, caption] : {std::pair{QStringLiteral("spisanie"), QStringLiteral("Списание")},
                                          std::pair{QStringLiteral("receipt"), QStringLiteral("Приход")}}) {
-        auto rs = database.openRecordset(QStringLiteral("select d.[№docum] from %1 as d inner join INVENT_DOCS as l on l.id_%1=d.id "
-                                                        "where l.IDSS=? and l.idate=? order by d.id")
+        auto rs = database.openRecordset(QStringLiteral("select d.[№docum], d.status from %1 as d inner join INVENT_DOCS as l on "
+                                                        "l.id_%1=d.id where l.IDSS=? and l.idate=? order by d.id")
                                              .arg(table),
                                          db::RecordsetType::Snapshot, {storeId, date});
+        // A draft has settled nothing yet: it is named as one.
         for (; !rs->eof(); rs->moveNext())
-            names << QStringLiteral("%1 № %2").arg(caption, db::JetValue::toText(rs->value(0)));
+            names << QStringLiteral("%1 № %2%3")
+                         .arg(caption, db::JetValue::toText(rs->value(0)),
+                              db::JetValue::toNumber(rs->value(1)).value_or(0) == 0 ? QStringLiteral(" (черновик)") : QString());
     }
     return names;
 }

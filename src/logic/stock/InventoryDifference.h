@@ -41,7 +41,7 @@ int InventoryShortages(const std::vector<StoreInventoryLine>& lines);
 int InventorySurpluses(const std::vector<StoreInventoryLine>& lines);
 
 // The documents already made from the inventory of store `storeId` on `date`, as "Списание № 3" and
-// "Приход № 4"; a document deleted since is not named.
+// "Приход № 4 (черновик)"; a document deleted since is not named.
 QStringList InventoryDocumentsMade(db::Database& database, long long storeId, const QDate& date);
 
 // Writes the draft write-off and the draft receipt of what is left to settle of the count saved for

@@ -67,42 +67,102 @@ QString nameOf(db::Database& database, const Key& key)
 
 }  // namespace
 
+namespace {
+
+// Reads the books and the executed documents of count `count`, whose counted lines are read; true when
+// it is settled: its documents executed, or its count agreeing with the books.
+bool readSettled(db::Database& database, SettledInventory& count)
+{
+    const std::map<Key, double> books = booksAt(database, count.storeId, count.date, count.lines);
+    bool agrees = true;
+    for (auto& [product, figures] : count.lines) {
+        const auto held = books.find(product);
+        figures.second = held == books.end() ? 0 : held->second;
+        agrees = agrees && figures.first == figures.second;
+    }
+    count.documents = executedDocuments(database, count.storeId, count.date);
+    if (!agrees && count.documents.isEmpty())
+        return false;
+    auto rs = database.openRecordset(QStringLiteral("select name from STORAGES where IDSS=?"), db::RecordsetType::Snapshot, {count.storeId});
+    if (!rs->eof())
+        count.store = db::JetValue::toText(rs->value(0));
+    return true;
+}
+
+// The counts of the file, each with its counted lines; only store `storeId` on `date` when the store is given.
+std::map<std::pair<long long, QDate>, SettledInventory> counts(db::Database& database, long long storeId = 0, const QDate& date = {})
+{
+    std::map<std::pair<long long, QDate>, SettledInventory> found;
+    if (!database.hasTable(QStringLiteral("INVENT")))
+        return found;
+    QString sql = QStringLiteral("select IDSS, idate, id_product, id_ed_izmer, kolf from INVENT");
+    db::SqlParams values;
+    if (storeId > 0) {
+        sql += QStringLiteral(" where IDSS=? and idate=?");
+        values = {storeId, date};
+    }
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, values);
+    for (; !rs->eof(); rs->moveNext()) {
+        const long long store = db::stored::whole(rs->value(0));
+        const QDate day = db::stored::dayOf(rs->value(1));
+        SettledInventory& count = found[{store, day}];
+        count.storeId = store;
+        count.date = day;
+        count.lines[{db::stored::whole(rs->value(2)), db::stored::whole(rs->value(3))}].first =
+            thousandths(db::JetValue::toNumber(rs->value(4)).value_or(0));
+    }
+    return found;
+}
+
+QString settledText(const SettledInventory& count)
+{
+    const QString settled = count.documents.isEmpty()
+                                ? QStringLiteral("пересчитанное совпало с учетом")
+                                : QStringLiteral("расхождения оформлены документами: %1").arg(count.documents.join(QStringLiteral(", ")));
+    return QStringLiteral("Инвентаризация склада «%1» на %2 (%3)").arg(count.store, count.date.toString(QStringLiteral("dd.MM.yyyy")), settled);
+}
+
+}  // namespace
+
 std::vector<SettledInventory> SettledInventories(db::Database& database)
 {
     std::vector<SettledInventory> found;
-    if (!database.hasTable(QStringLiteral("INVENT")))
-        return found;
-    std::map<std::pair<long long, QDate>, SettledInventory> counts;
-    {
-        auto rs = database.openRecordset(QStringLiteral("select IDSS, idate, id_product, id_ed_izmer, kolf from INVENT"),
-                                         db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext()) {
-            const long long storeId = db::stored::whole(rs->value(0));
-            const QDate date = db::stored::dayOf(rs->value(1));
-            SettledInventory& count = counts[{storeId, date}];
-            count.storeId = storeId;
-            count.date = date;
-            count.lines[{db::stored::whole(rs->value(2)), db::stored::whole(rs->value(3))}].first =
-                thousandths(db::JetValue::toNumber(rs->value(4)).value_or(0));
-        }
-    }
-    for (auto& [key, count] : counts) {
-        const std::map<Key, double> books = booksAt(database, count.storeId, count.date, count.lines);
-        bool agrees = true;
-        for (auto& [product, figures] : count.lines) {
-            const auto held = books.find(product);
-            figures.second = held == books.end() ? 0 : held->second;
-            agrees = agrees && figures.first == figures.second;
-        }
-        count.documents = executedDocuments(database, count.storeId, count.date);
-        if (!agrees && count.documents.isEmpty())
-            continue;
-        auto rs = database.openRecordset(QStringLiteral("select name from STORAGES where IDSS=?"), db::RecordsetType::Snapshot, {count.storeId});
-        if (!rs->eof())
-            count.store = db::JetValue::toText(rs->value(0));
-        found.push_back(std::move(count));
-    }
+    for (auto& [key, count] : counts(database))
+        if (readSettled(database, count))
+            found.push_back(std::move(count));
     return found;
+}
+
+QString SettledCountQuestion(db::Database& database, long long storeId, const QDate& date, const std::vector<StoreInventoryLine>& lines)
+{
+    auto all = counts(database, storeId, date);
+    if (all.empty())
+        return QString();
+    SettledInventory& count = all.begin()->second;
+    if (!readSettled(database, count))
+        return QString();
+    QStringList changes;
+    for (const StoreInventoryLine& line : lines) {
+        const auto was = count.lines.find({line.productId, line.unitId});
+        const bool counted = was != count.lines.end();
+        if (!counted && !line.counted)
+            continue;
+        const double book = counted ? was->second.second : line.book.quantity + line.settled.quantity;
+        const double now = thousandths(line.countedQuantity);
+        if (counted && line.counted && was->second.first == now)
+            continue;
+        if (line.counted && now == thousandths(book))
+            continue;
+        changes << QStringLiteral("%1, %2: по учету %3, фактически %4 -> %5")
+                       .arg(line.product, line.unit, quantityText(book),
+                            counted ? quantityText(was->second.first) : QStringLiteral("не пересчитан"),
+                            line.counted ? quantityText(now) : QStringLiteral("не пересчитан"));
+    }
+    if (changes.isEmpty())
+        return QString();
+    return QStringLiteral("%1. Изменение пересчитанного разведет его с учетом:\n%2\n\nСохранить изменение? Разницу можно будет "
+                          "оформить кнопкой «Списать недостачу, оприходовать излишки».")
+        .arg(settledText(count), changes.join(QLatin1Char('\n')));
 }
 
 QStringList SettledInventoryChanges(db::Database& database, const std::vector<SettledInventory>& before)
@@ -121,11 +181,7 @@ QStringList SettledInventoryChanges(db::Database& database, const std::vector<Se
         }
         if (lines.isEmpty())
             continue;
-        const QString settled = count.documents.isEmpty()
-                                    ? QStringLiteral("пересчитанное совпало с учетом")
-                                    : QStringLiteral("расхождения оформлены документами: %1").arg(count.documents.join(QStringLiteral(", ")));
-        changes << QStringLiteral("Инвентаризация склада «%1» на %2 (%3):\n%4")
-                       .arg(count.store, count.date.toString(QStringLiteral("dd.MM.yyyy")), settled, lines.join(QLatin1Char('\n')));
+        changes << QStringLiteral("%1:\n%2").arg(settledText(count), lines.join(QLatin1Char('\n')));
     }
     return changes;
 }

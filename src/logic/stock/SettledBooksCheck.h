@@ -1,5 +1,6 @@
 #pragma once
 #include "logic/stock/CarriedPeriod.h"
+#include "logic/stock/StoreReports.h"
 
 #include <QDate>
 #include <QString>
@@ -44,6 +45,12 @@ QStringList SettledInventoryChanges(db::Database& database, const std::vector<Se
 
 // The question put before such a change is kept.
 QString SettledInventoryQuestion(const QStringList& changes);
+
+// The question put before the count of a settled inventory of store `storeId` on `date` is replaced by
+// the counted lines of `lines`: per product whose count changes, or stops being counted, and then
+// differs from the books, the books with the count before and after. Empty when the inventory is not
+// settled or nothing of it would differ.
+QString SettledCountQuestion(db::Database& database, long long storeId, const QDate& date, const std::vector<StoreInventoryLine>& lines);
 
 class SettledBooksCheck {
 public:
