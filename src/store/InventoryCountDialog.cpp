@@ -219,7 +219,7 @@ bool InventoryCountDialog::makeDocuments()
     if (shortages == 0 && surpluses == 0) {
         if (anySettled)
             Messages::info(QStringLiteral("Расхождения этой инвентаризации уже оформлены документами: %1. Оформлять больше нечего.")
-                               .arg(made.join(QStringLiteral(", "))));
+                               .arg(InventoryDocumentsMade(*database, m_storeId, m_date, true).join(QStringLiteral(", "))));
         else
             Messages::info(QStringLiteral("Пересчитанное наличие совпадает с учетом: недостачи и излишков нет, документы не нужны."));
         return false;

@@ -85,20 +85,25 @@ std::vector<PriceLine> priceLines(const StoreInventoryLine& line)
     return prices;
 }
 
-// The documents made from the inventory to settle its differences, named under the table.
+// The documents made from the inventory to settle its differences, named under the table: the
+// executed ones that settled them, and the drafts that have settled nothing yet.
 void captionSettlement(paper::ReportTable& sheet, long long storeId, const QDate& date)
 {
     db::Database* database = currentDatabase();
     if (!database)
         return;
-    QStringList made;
+    QStringList made, executed;
     try {
         made = InventoryDocumentsMade(*database, storeId, date);
+        executed = InventoryDocumentsMade(*database, storeId, date, true);
     } catch (const std::exception&) {
         return;
     }
-    if (!made.isEmpty())
-        sheet.caption(QStringLiteral("Расхождения оформлены документами: %1.").arg(made.join(QStringLiteral(", "))));
+    if (!executed.isEmpty())
+        sheet.caption(QStringLiteral("Расхождения оформлены документами: %1.").arg(executed.join(QStringLiteral(", "))));
+    if (made.size() > executed.size())
+        sheet.caption(QStringLiteral("Не выполнены документы: %1.")
+                          .arg(made.filter(QStringLiteral("(черновик)")).join(QStringLiteral(", "))));
 }
 
 }  // namespace

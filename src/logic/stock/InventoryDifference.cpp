@@ -55,7 +55,7 @@ int InventorySurpluses(const std::vector<StoreInventoryLine>& lines)
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), isOver));
 }
 
-QStringList InventoryDocumentsMade(db::Database& database, long long storeId, const QDate& date)
+QStringList InventoryDocumentsMade(db::Database& database, long long storeId, const QDate& date, bool executedOnly)
 {
     QStringList names;
     if (!database.hasTable(QStringLiteral("INVENT_DOCS")))
@@ -67,10 +67,12 @@ QStringList InventoryDocumentsMade(db::Database& database, long long storeId, co
                                              .arg(table),
                                          db::RecordsetType::Snapshot, {storeId, date});
         // A draft has settled nothing yet: it is named as one.
-        for (; !rs->eof(); rs->moveNext())
-            names << QStringLiteral("%1 № %2%3")
-                         .arg(caption, db::JetValue::toText(rs->value(0)),
-                              db::JetValue::toNumber(rs->value(1)).value_or(0) == 0 ? QStringLiteral(" (черновик)") : QString());
+        for (; !rs->eof(); rs->moveNext()) {
+            const bool draft = db::JetValue::toNumber(rs->value(1)).value_or(0) == 0;
+            if (!draft || !executedOnly)
+                names << QStringLiteral("%1 № %2%3")
+                             .arg(caption, db::JetValue::toText(rs->value(0)), draft ? QStringLiteral(" (черновик)") : QString());
+        }
     }
     return names;
 }

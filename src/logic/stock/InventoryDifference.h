@@ -41,8 +41,9 @@ int InventoryShortages(const std::vector<StoreInventoryLine>& lines);
 int InventorySurpluses(const std::vector<StoreInventoryLine>& lines);
 
 // The documents already made from the inventory of store `storeId` on `date`, as "Списание № 3" and
-// "Приход № 4 (черновик)"; a document deleted since is not named.
-QStringList InventoryDocumentsMade(db::Database& database, long long storeId, const QDate& date);
+// "Приход № 4 (черновик)"; a document deleted since is not named. With `executedOnly` only the executed
+// ones, those that settled the count.
+QStringList InventoryDocumentsMade(db::Database& database, long long storeId, const QDate& date, bool executedOnly = false);
 
 // Writes the draft write-off and the draft receipt of what is left to settle of the count saved for
 // store `storeId` at the end of `date` (StoreInventory) in one transaction. Throws when the database

@@ -1,5 +1,6 @@
 #include "logic/stock/SettledBooksCheck.h"
 
+#include "logic/stock/InventoryDifference.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -38,24 +39,6 @@ std::map<Key, double> booksAt(db::Database& database, long long storeId, const Q
     return books;
 }
 
-// The executed documents linked to the inventory of store `storeId` on `date`, as the user knows them.
-QStringList executedDocuments(db::Database& database, long long storeId, const QDate& date)
-{
-    QStringList names;
-    if (!database.hasTable(QStringLiteral("INVENT_DOCS")))
-        return names;
-    for (const auto& [table, caption] : {std::pair{QStringLiteral("spisanie"), QStringLiteral("Списание")},
-                                         std::pair{QStringLiteral("receipt"), QStringLiteral("Приход")}}) {
-        auto rs = database.openRecordset(QStringLiteral("select d.[№docum] from %1 as d inner join INVENT_DOCS as l on l.id_%1=d.id "
-                                                        "where d.status=-1 and l.IDSS=? and l.idate=? order by d.id")
-                                             .arg(table),
-                                         db::RecordsetType::Snapshot, {storeId, date});
-        for (; !rs->eof(); rs->moveNext())
-            names << QStringLiteral("%1 № %2").arg(caption, db::JetValue::toText(rs->value(0)));
-    }
-    return names;
-}
-
 QString nameOf(db::Database& database, const Key& key)
 {
     auto rs = database.openRecordset(QStringLiteral("select p.pname, e.ename from products as p, ed_izmer as e where p.id=? and e.id=?"),
@@ -64,10 +47,6 @@ QString nameOf(db::Database& database, const Key& key)
         return QString();
     return QStringLiteral("%1, %2").arg(db::JetValue::toText(rs->value(0)), db::JetValue::toText(rs->value(1)));
 }
-
-}  // namespace
-
-namespace {
 
 // Reads the books and the executed documents of count `count`, whose counted lines are read; true when
 // it is settled: its documents executed, or its count agreeing with the books.
@@ -80,7 +59,7 @@ bool readSettled(db::Database& database, SettledInventory& count)
         figures.second = held == books.end() ? 0 : held->second;
         agrees = agrees && figures.first == figures.second;
     }
-    count.documents = executedDocuments(database, count.storeId, count.date);
+    count.documents = InventoryDocumentsMade(database, count.storeId, count.date, true);
     if (!agrees && count.documents.isEmpty())
         return false;
     auto rs = database.openRecordset(QStringLiteral("select name from STORAGES where IDSS=?"), db::RecordsetType::Snapshot, {count.storeId});
