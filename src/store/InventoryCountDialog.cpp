@@ -9,6 +9,7 @@
 #include "platform/db/PlainNumberText.h"
 #include "logic/records/FieldInputRules.h"
 #include "logic/stock/InventoryDifference.h"
+#include "logic/stock/SettledBooksCheck.h"
 #include "store/StoreReportPrint.h"
 
 #include <QHBoxLayout>
@@ -16,11 +17,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace {
 
-enum Column { ProductColumn = 1, UnitColumn, BookColumn, CountedColumn, DifferenceColumn };
+enum Column { ProductColumn = 1, UnitColumn, BookColumn, CountedColumn, DifferenceColumn, SettledColumn, LeftColumn };
 
 QString quantityText(double value)
 {
@@ -55,6 +57,9 @@ InventoryCountDialog::InventoryCountDialog(long long storeId, const QString& sto
     m_list->addColumn(QStringLiteral("По учету"), ListViewControl::AlignRight, 1500);
     m_list->addColumn(QStringLiteral("Фактически"), ListViewControl::AlignRight, 1500);
     m_list->addColumn(QStringLiteral("Разница"), ListViewControl::AlignRight, 1500);
+    // What the executed documents of the count settled of the difference, and what is left to settle.
+    m_list->addColumn(QStringLiteral("Оформлено"), ListViewControl::AlignRight, 1500);
+    m_list->addColumn(QStringLiteral("Осталось"), ListViewControl::AlignRight, 1500);
     layout->addWidget(m_list, 1);
 
     auto* entry = new QHBoxLayout;
@@ -102,7 +107,7 @@ InventoryCountDialog::InventoryCountDialog(long long storeId, const QString& sto
     connect(m_documents, &QPushButton::clicked, this, [this] { makeDocuments(); });
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
 
-    resize(760, 520);
+    resize(900, 520);
     if (!m_lines.empty())
         m_list->setCurrentRow(1);
     m_count->setFocus();
@@ -127,6 +132,8 @@ void InventoryCountDialog::fillRow(int row)
     m_list->setText(row, BookColumn, quantityText(line.book.quantity));
     m_list->setText(row, CountedColumn, line.counted ? quantityText(line.countedQuantity) : QString());
     m_list->setText(row, DifferenceColumn, line.counted ? quantityText(line.difference().quantity) : QString());
+    m_list->setText(row, SettledColumn, line.settled.quantity != 0 ? quantityText(line.settled.quantity) : QString());
+    m_list->setText(row, LeftColumn, line.counted ? quantityText(line.leftQuantity()) : QString());
 }
 
 void InventoryCountDialog::showLine(int row)
@@ -175,6 +182,12 @@ bool InventoryCountDialog::save()
     if (!database)
         return false;
     try {
+        // A settled count changed under its documents is put to the user first: «Нет» keeps the file
+        // as it was and the typed counts in the window.
+        const QString question = SettledCountQuestion(*database, m_storeId, m_date, m_lines);
+        if (!question.isEmpty()
+            && Messages::show(question, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+            return false;
         SaveStoreInventory(*database, m_storeId, m_date, m_lines);
     } catch (const std::exception& e) {
         Messages::error(QStringLiteral("Фактическое наличие не сохранено: %1").arg(QString::fromUtf8(e.what())));
@@ -199,8 +212,16 @@ bool InventoryCountDialog::makeDocuments()
     const int shortages = InventoryShortages(m_lines);
     const int surpluses = InventorySurpluses(m_lines);
     const QString on = m_date.toString(QStringLiteral("dd.MM.yyyy"));
+    const QStringList made = InventoryDocumentsMade(*database, m_storeId, m_date);
+    const bool anySettled = std::any_of(m_lines.begin(), m_lines.end(), [](const StoreInventoryLine& line) {
+        return line.settled.quantity != 0;
+    });
     if (shortages == 0 && surpluses == 0) {
-        Messages::info(QStringLiteral("Пересчитанное наличие совпадает с учетом: недостачи и излишков нет, документы не нужны."));
+        if (anySettled)
+            Messages::info(QStringLiteral("Расхождения этой инвентаризации уже оформлены документами: %1. Оформлять больше нечего.")
+                               .arg(InventoryDocumentsMade(*database, m_storeId, m_date, true).join(QStringLiteral(", "))));
+        else
+            Messages::info(QStringLiteral("Пересчитанное наличие совпадает с учетом: недостачи и излишков нет, документы не нужны."));
         return false;
     }
     QString question = QStringLiteral("Создать черновики документов от %1: списание недостачи (продуктов: %2) и приход излишков "
@@ -209,14 +230,15 @@ bool InventoryCountDialog::makeDocuments()
                            .arg(on)
                            .arg(shortages)
                            .arg(surpluses);
-    const QStringList made = InventoryDocumentsMade(*database, m_storeId, m_date);
+    if (anySettled)
+        question = QStringLiteral("Оформляется только то, что осталось после документов, уже выполненных по этой инвентаризации. ") + question;
     if (!made.isEmpty())
         question = QStringLiteral("По этой инвентаризации уже созданы документы: %1. ").arg(made.join(QStringLiteral(", "))) + question;
     if (!Messages::askYesNo(question))
         return false;
     InventoryDocuments documents;
     try {
-        documents = MakeInventoryDocuments(*database, m_storeId, m_storeName, m_date, m_lines);
+        documents = MakeInventoryDocuments(*database, m_storeId, m_storeName, m_date);
     } catch (const std::exception& e) {
         Messages::error(QStringLiteral("Документы не созданы: %1. База данных не изменена.").arg(QString::fromUtf8(e.what())));
         return false;

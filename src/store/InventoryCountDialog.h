@@ -34,7 +34,8 @@ public:
     // Gives the typed quantity to the selected line and selects the next; a text that is no quantity is
     // refused with a message and changes nothing. False when refused.
     bool takeCount();
-    // Saves the counts; a failure is told and keeps what was typed. True when saved.
+    // Saves the counts; a failure is told and keeps what was typed. A changed count of a settled
+    // inventory asks first (SettledCountQuestion); «Нет» saves nothing. True when saved.
     bool save();
     // Saves the counts, then, when the user agrees, makes the draft write-off of the shortages and the
     // draft receipt of the surpluses in one go and tells what was made. True when they were made.

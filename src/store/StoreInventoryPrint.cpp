@@ -12,7 +12,10 @@
 #include "logic/stock/InventoryDifference.h"
 #include "store/InventoryCountDialog.h"
 
+#include "platform/db/JetValue.h"
+
 #include <QHash>
+#include <algorithm>
 #include <QVariant>
 
 using namespace storereport;
@@ -49,20 +52,58 @@ struct UnitTotals {
     }
 };
 
-// The documents made from the inventory to settle its differences, named under the table.
+// A line of the count at one price: its batches at that price together, as the turnover statement and
+// the book print a product held at two prices on two lines.
+struct PriceLine {
+    double price = 0;
+    double book = 0;
+    double settled = 0;
+    double left = 0;
+    double counted() const { return book + settled + left; }
+    double difference() const { return settled + left; }
+};
+
+std::vector<PriceLine> priceLines(const StoreInventoryLine& line)
+{
+    std::vector<PriceLine> prices;
+    for (const StoreInventoryPart& part : line.parts) {
+        auto same = std::find_if(prices.begin(), prices.end(), [&](const PriceLine& p) { return p.price == part.price; });
+        if (same == prices.end())
+            same = prices.insert(prices.end(), PriceLine{part.price});
+        same->book += part.book;
+        same->settled += part.settled;
+        same->left += part.left;
+    }
+    if (prices.empty())
+        prices.push_back({line.price});
+    std::sort(prices.begin(), prices.end(), [](const PriceLine& a, const PriceLine& b) { return a.price < b.price; });
+    for (PriceLine& p : prices) {
+        p.book = db::JetValue::roundHalfEven(p.book, 3);
+        p.settled = db::JetValue::roundHalfEven(p.settled, 3);
+        p.left = db::JetValue::roundHalfEven(p.left, 3);
+    }
+    return prices;
+}
+
+// The documents made from the inventory to settle its differences, named under the table: the
+// executed ones that settled them, and the drafts that have settled nothing yet.
 void captionSettlement(paper::ReportTable& sheet, long long storeId, const QDate& date)
 {
     db::Database* database = currentDatabase();
     if (!database)
         return;
-    QStringList made;
+    QStringList made, executed;
     try {
         made = InventoryDocumentsMade(*database, storeId, date);
+        executed = InventoryDocumentsMade(*database, storeId, date, true);
     } catch (const std::exception&) {
         return;
     }
-    if (!made.isEmpty())
-        sheet.caption(QStringLiteral("Расхождения оформлены документами: %1.").arg(made.join(QStringLiteral(", "))));
+    if (!executed.isEmpty())
+        sheet.caption(QStringLiteral("Расхождения оформлены документами: %1.").arg(executed.join(QStringLiteral(", "))));
+    if (made.size() > executed.size())
+        sheet.caption(QStringLiteral("Не выполнены документы: %1.")
+                          .arg(made.filter(QStringLiteral("(черновик)")).join(QStringLiteral(", "))));
 }
 
 }  // namespace
@@ -101,16 +142,19 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
     bool anyCounted = false;
     UnitTotals units;
     for (const StoreInventoryLine& line : lines) {
-        // What was counted and saved stands beside the books; a line not counted stays empty for the
-        // commission to fill in by hand while counting.
-        const double countedSum = money(line.countedQuantity * line.price);
-        sheet.row({++number, line.product, line.productCode, line.unit, moneyCell(line.price), quantityCell(line.book.quantity),
-                   moneyCell(line.book.sum), line.counted ? quantityCell(line.countedQuantity) : QVariant(),
-                   line.counted ? moneyCell(countedSum) : QVariant()});
-        total += line.book.sum;
-        if (line.counted) {
-            anyCounted = true;
-            countedTotal += countedSum;
+        // What was counted and saved stands beside the books, a line per price; a line not counted
+        // stays empty for the commission to fill in by hand while counting.
+        for (const PriceLine& p : priceLines(line)) {
+            const double bookSum = money(p.book * p.price);
+            const double counted = db::JetValue::roundHalfEven(p.counted(), 3);
+            const double countedSum = money(counted * p.price);
+            sheet.row({++number, line.product, line.productCode, line.unit, moneyCell(p.price), quantityCell(p.book), moneyCell(bookSum),
+                       line.counted ? quantityCell(counted) : QVariant(), line.counted ? moneyCell(countedSum) : QVariant()});
+            total += bookSum;
+            if (line.counted) {
+                anyCounted = true;
+                countedTotal += countedSum;
+            }
         }
         units.add(line.unit, line.book.quantity, line.counted ? line.countedQuantity : 0);
     }
@@ -141,56 +185,72 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
     const QString shortage = QStringLiteral("Недостача");
     const QString quantity = QStringLiteral("Количество");
     const QString sum = QStringLiteral("Сумма");
+    const QString left = QStringLiteral("Не оформлено документами");
     const paper::Requisites req = requisites();
     const QString form = QStringLiteral("Сличительная ведомость (ОКУД 0504092)");
     if (!paper::RequisitesOrConsent(req, paper::InventoryFormRequisites(), form))
         return QString();
     const QString name = form + QStringLiteral(" склада %1 на %2").arg(storeName(storeId), dayText(date));
+    // The surplus and the shortage are what the count found, a line per price at which they were (or
+    // will be) received and written off; the last pair is what of them the executed documents of the
+    // count have not settled yet, a surplus above zero and a shortage below.
     paper::ReportTable sheet(QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ результатов инвентаризации"),
                              QStringLiteral("ведомость расхождений по результатам инвентаризации"),
                       {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
-                       {QStringLiteral("Продукт"), {}, 24, paper::ReportColumn::Text},
-                       {QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text},
+                       {QStringLiteral("Продукт"), {}, 22, paper::ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 6, paper::ReportColumn::Text},
                        {QStringLiteral("Цена"), {}, 10, paper::ReportColumn::Money},
-                       {quantity, book, 12, paper::ReportColumn::Quantity},
-                       {sum, book, 12, paper::ReportColumn::Money},
-                       {quantity, actual, 12, paper::ReportColumn::Quantity},
-                       {sum, actual, 12, paper::ReportColumn::Money},
-                       {quantity, surplus, 12, paper::ReportColumn::Quantity},
-                       {sum, surplus, 12, paper::ReportColumn::Money},
-                       {quantity, shortage, 12, paper::ReportColumn::Quantity},
-                       {sum, shortage, 12, paper::ReportColumn::Money}},
+                       {quantity, book, 11, paper::ReportColumn::Quantity},
+                       {sum, book, 11, paper::ReportColumn::Money},
+                       {quantity, actual, 11, paper::ReportColumn::Quantity},
+                       {sum, actual, 11, paper::ReportColumn::Money},
+                       {quantity, surplus, 11, paper::ReportColumn::Quantity},
+                       {sum, surplus, 11, paper::ReportColumn::Money},
+                       {quantity, shortage, 11, paper::ReportColumn::Quantity},
+                       {sum, shortage, 11, paper::ReportColumn::Money},
+                       {quantity, left, 11, paper::ReportColumn::Quantity},
+                       {sum, left, 11, paper::ReportColumn::Money}},
                       true,
                       headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504092"), date));
     int number = 0, notCounted = 0;
-    UnitTotals units;
-    double surplusSum = 0, shortageSum = 0;
+    UnitTotals units, leftUnits;
+    double surplusSum = 0, shortageSum = 0, leftSum = 0;
     for (const StoreInventoryLine& line : lines) {
         if (!line.counted) {
             ++notCounted;
             continue;
         }
-        const StoreAmount d = line.difference();
-        if (d.quantity == 0)
-            continue;
-        const double countedSum = money(line.countedQuantity * line.price);
-        const bool more = d.quantity > 0;
-        sheet.row({++number, line.product, line.unit, moneyCell(line.price), quantityCell(line.book.quantity), moneyCell(line.book.sum),
-                   quantityCell(line.countedQuantity), moneyCell(countedSum), more ? quantityCell(d.quantity) : QVariant(),
-                   more ? moneyCell(d.sum) : QVariant(), more ? QVariant() : quantityCell(-d.quantity), more ? QVariant() : moneyCell(-d.sum)});
-        (more ? surplusSum : shortageSum) += std::abs(d.sum);
-        units.add(line.unit, more ? d.quantity : 0, more ? 0 : -d.quantity);
+        for (const PriceLine& p : priceLines(line)) {
+            const double d = db::JetValue::roundHalfEven(p.difference(), 3);
+            if (d == 0)
+                continue;
+            const double counted = db::JetValue::roundHalfEven(p.counted(), 3);
+            const double dSum = money(d * p.price);
+            const double pLeftSum = money(p.left * p.price);
+            const bool more = d > 0;
+            sheet.row({++number, line.product, line.unit, moneyCell(p.price), quantityCell(p.book), moneyCell(money(p.book * p.price)),
+                       quantityCell(counted), moneyCell(money(counted * p.price)), more ? quantityCell(d) : QVariant(),
+                       more ? moneyCell(dSum) : QVariant(), more ? QVariant() : quantityCell(-d), more ? QVariant() : moneyCell(-dSum),
+                       p.left != 0 ? quantityCell(p.left) : QVariant(), p.left != 0 ? moneyCell(pLeftSum) : QVariant()});
+            (more ? surplusSum : shortageSum) += std::abs(dSum);
+            leftSum += pLeftSum;
+            units.add(line.unit, more ? d : 0, more ? 0 : -d);
+            leftUnits.add(line.unit, p.left, 0);
+        }
     }
     if (number == 0)
         sheet.caption(QStringLiteral("Расхождений между фактическим наличием и данными учета нет."));
     // The surplus and the shortage in quantity for each unit, in money for the whole statement.
     for (const QString& unit : units.units) {
         const auto [more, less] = units.amounts[unit];
+        const double stillLeft = db::JetValue::roundHalfEven(leftUnits.amounts[unit].first, 3);
         sheet.row({{}, QStringLiteral("Итого количество"), unit, {}, {}, {}, {}, {}, more != 0 ? quantityCell(more) : QVariant(), {},
-                   less != 0 ? quantityCell(less) : QVariant(), {}},
+                   less != 0 ? quantityCell(less) : QVariant(), {}, stillLeft != 0 ? quantityCell(stillLeft) : QVariant(), {}},
                   true);
     }
-    sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, {}, {}, {}, moneyCell(surplusSum), {}, moneyCell(shortageSum)}, true);
+    sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, {}, {}, {}, moneyCell(surplusSum), {}, moneyCell(shortageSum), {},
+               moneyCell(money(leftSum))},
+              true);
     if (notCounted > 0)
         sheet.caption(QStringLiteral("Не пересчитано и в ведомость не включено продуктов: %1.").arg(notCounted));
     captionSettlement(sheet, storeId, date);

@@ -65,6 +65,19 @@ protected:
                 }
             return {};
         }
+        // Every row whose second cell is `name`, as `row` gives one.
+        QStringList rowsOf(const QString& name) const
+        {
+            QStringList found;
+            for (const QStringList& r : rows)
+                if (r.size() > 1 && r[1] == name) {
+                    QStringList cells = r;
+                    while (!cells.isEmpty() && cells.last().isEmpty())
+                        cells.removeLast();
+                    found << cells.join(QLatin1Char('|'));
+                }
+            return found;
+        }
         bool has(const QString& text) const
         {
             for (const QStringList& r : rows)
@@ -205,7 +218,8 @@ TEST_F(InventoryDocuments, ShortagesAreWrittenOffBatchByBatchAndSurplusesReceive
 
     // Asked again, the user is told what was made already; "Нет" writes nothing.
     const QString made = w.dump();
-    msgs.expect(QStringLiteral("По этой инвентаризации уже созданы документы: Списание № 1, Приход № 5."), MsgAnswer::No);
+    msgs.expect(QStringLiteral("По этой инвентаризации уже созданы документы: Списание № 1 (черновик), Приход № 5 (черновик)."),
+                MsgAnswer::No);
     dialog.documentsButton()->click();
     EXPECT_EQ(w.dump(), made);
 
@@ -240,19 +254,33 @@ TEST_F(InventoryDocuments, ShortagesAreWrittenOffBatchByBatchAndSurplusesReceive
         .expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость"));
     again.comparisonButton()->click();
     const Sheet comparison = printed(QStringLiteral("Сличительная ведомость"));
-    // Milk: 12 on the books, 3 counted, 9 short at its price of 55; flour: 1 over at 220 / 7.
-    EXPECT_EQ(comparison.row(QStringLiteral("Молоко")).toStdString(), std::string("1|Молоко|кг|55|12|660|3|165|||9|495"));
-    EXPECT_EQ(comparison.row(QStringLiteral("Мука")).toStdString(), std::string("2|Мука|кг|31.43|7|220|8|251.43|1|31.43"));
+    // A line per price, the differences valued at the prices they were written off and received at:
+    // milk 6 short at 50 and 3 at 60 (12 on the books, 3 counted); flour 1 over at 35, its batch at 30
+    // whole. Nothing is left to settle.
+    EXPECT_EQ(comparison.rowsOf(QStringLiteral("Молоко")),
+              (QStringList{QStringLiteral("1|Молоко|кг|50|6|300|0|0|||6|300"), QStringLiteral("2|Молоко|кг|60|6|360|3|180|||3|180")}));
+    EXPECT_EQ(comparison.rowsOf(QStringLiteral("Мука")), QStringList{QStringLiteral("3|Мука|кг|35|2|70|3|105|1|35")});
     EXPECT_TRUE(comparison.has(QStringLiteral("Расхождения оформлены документами: Списание № 1, Приход № 5.")));
     EXPECT_FALSE(comparison.has(QStringLiteral("Расхождений между фактическим наличием и данными учета нет.")));
     msgs.expect(QStringLiteral("Без этого форма «Инвентаризационная ведомость (ОКУД 0504087)»"), MsgAnswer::Yes)
         .expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость"));
     again.printButton()->click();
     const Sheet inventory = printed(QStringLiteral("Инвентаризационная ведомость"));
-    EXPECT_EQ(inventory.row(QStringLiteral("Молоко")).toStdString(), std::string("1|Молоко||кг|55|12|660|3|165"));
-    EXPECT_EQ(inventory.row(QStringLiteral("Сахар")).toStdString(), std::string("3|Сахар||кг|70|4|280"));
+    EXPECT_EQ(inventory.rowsOf(QStringLiteral("Молоко")),
+              (QStringList{QStringLiteral("1|Молоко||кг|50|6|300|0|0"), QStringLiteral("2|Молоко||кг|60|6|360|3|180")}));
+    EXPECT_EQ(inventory.rowsOf(QStringLiteral("Мука")),
+              (QStringList{QStringLiteral("3|Мука||кг|30|5|150|5|150"), QStringLiteral("4|Мука||кг|35|2|70|3|105")}));
+    EXPECT_EQ(inventory.row(QStringLiteral("Сахар")).toStdString(), std::string("5|Сахар||кг|70|4|280"));
     EXPECT_TRUE(inventory.has(QStringLiteral("Расхождения оформлены документами: Списание № 1, Приход № 5.")));
-    // Printing changes nothing in the file.
+    // Settled, nothing is left to settle: the window shows what the documents did and makes none again.
+    EXPECT_EQ(again.list()->text(1, 6), QStringLiteral("-9"));
+    EXPECT_EQ(again.list()->text(1, 7), QStringLiteral("0"));
+    EXPECT_EQ(again.list()->text(2, 6), QStringLiteral("1"));
+    EXPECT_EQ(again.list()->text(2, 7), QStringLiteral("0"));
+    msgs.expect(QStringLiteral("Расхождения этой инвентаризации уже оформлены документами: Списание № 1, Приход № 5. Оформлять больше нечего."));
+    again.documentsButton()->click();
+    EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join(QLatin1Char('\n')).toStdString();
+    // Printing and the button change nothing in the file.
     EXPECT_EQ(w.dump(), settled);
 }
 

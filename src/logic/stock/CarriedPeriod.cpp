@@ -1,8 +1,6 @@
 #include "logic/stock/CarriedPeriod.h"
 
 #include "logic/stock/StoreReports.h"
-#include "platform/core/Messages.h"
-#include "platform/db/Database.h"
 #include "platform/core/Settings.h"
 #include "platform/db/JetValue.h"
 
@@ -105,20 +103,4 @@ QString CarriedPeriodQuestion(const CarriedPeriod& period, const QStringList& ch
     return QStringLiteral("Остатки склада на конец дня %1 перенесены в новую базу данных %2. Это изменение меняет их, а в новой "
                           "базе данных они останутся прежними:\n%3\n\nСохранить изменение?")
         .arg(period.date.toString(QStringLiteral("dd.MM.yyyy")), period.newFile, changes.join(QLatin1Char('\n')));
-}
-
-CarriedBalancesCheck::CarriedBalancesCheck(db::Database& database)
-    : m_database(&database), m_period(CarriedPeriodOf(database.path()))
-{
-    if (m_period.date.isValid())
-        m_before = CarriedBalancesAt(database, m_period.date);
-}
-
-bool CarriedBalancesCheck::keep()
-{
-    if (!m_period.date.isValid())
-        return true;
-    const QStringList changes = CarriedBalanceChanges(m_before, CarriedBalancesAt(*m_database, m_period.date));
-    return changes.isEmpty()
-           || Messages::show(CarriedPeriodQuestion(m_period, changes), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
 }

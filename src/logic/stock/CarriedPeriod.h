@@ -39,18 +39,3 @@ QStringList CarriedBalanceChanges(const CarriedBalances& before, const CarriedBa
 // The question put before a change is kept: what the new file `period` holds and which of its figures
 // the change makes differ.
 QString CarriedPeriodQuestion(const CarriedPeriod& period, const QStringList& changes);
-
-// The one check of a change against the balances a new period's file was given: made before the writes
-// (inside their transaction), it reads the record and those balances; `keep()` after the writes puts
-// what they made differ to the user. Without a record it reads and asks nothing.
-class CarriedBalancesCheck {
-public:
-    explicit CarriedBalancesCheck(db::Database& database);
-    // True when the change may be kept: nothing carried differs, or the user said «Да».
-    bool keep();
-
-private:
-    db::Database* m_database;
-    CarriedPeriod m_period;
-    CarriedBalances m_before;
-};

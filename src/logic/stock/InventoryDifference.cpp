@@ -7,7 +7,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
 
 #include <QDateTime>
@@ -36,50 +35,12 @@ QDateTime timeOfDay(const QTime& time)
 
 bool isShort(const StoreInventoryLine& line)
 {
-    return line.counted && line.difference().quantity < 0;
+    return line.leftQuantity() < 0;
 }
 
 bool isOver(const StoreInventoryLine& line)
 {
-    return line.counted && line.difference().quantity > 0;
-}
-
-// The price and use-by date of the product's latest batch of an approved receipt up to `date` in the
-// unit `unitId`; the line's book price and no date when there is none.
-struct LatestBatch {
-    double price = 0;
-    QVariant useBy;
-};
-
-LatestBatch latestBatch(db::Database& database, const StoreInventoryLine& line, const QDate& date)
-{
-    LatestBatch latest;
-    latest.price = line.price;
-    auto rs = database.openRecordset(
-        QStringLiteral("select s.cost, s.date_realization from storage as s inner join receipt as r on r.id=s.id_receipt where "
-                       "r.status=-1 and s.id_product=? and s.id_ed_izmer=? and r.rdate<=? order by r.rdate desc, s.id desc"),
-        db::RecordsetType::Snapshot, {line.productId, line.unitId, date});
-    if (!rs->eof()) {
-        latest.price = db::JetValue::toNumber(rs->value(0)).value_or(line.price);
-        latest.useBy = rs->value(1);
-    }
-    return latest;
-}
-
-// The product's batches in the store and unit of `line` with what they hold at the end of `date`, the
-// oldest first.
-std::vector<BatchStock> batchesOf(db::Database& database, long long storeId, const StoreInventoryLine& line, const QDate& date)
-{
-    BalanceScope scope;
-    scope.date = date;
-    scope.storeId = storeId;
-    scope.productIds = {line.productId};
-    std::vector<BatchStock> batches;
-    for (const BatchStock& b : BatchBalance::compute(database, scope))
-        if (b.unitId == line.unitId && b.remainder() > 0)
-            batches.push_back(b);
-    std::sort(batches.begin(), batches.end(), [](const BatchStock& a, const BatchStock& b) { return a.batchId < b.batchId; });
-    return batches;
+    return line.leftQuantity() > 0;
 }
 
 }  // namespace
@@ -94,30 +55,36 @@ int InventorySurpluses(const std::vector<StoreInventoryLine>& lines)
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), isOver));
 }
 
-QStringList InventoryDocumentsMade(db::Database& database, long long storeId, const QDate& date)
+QStringList InventoryDocumentsMade(db::Database& database, long long storeId, const QDate& date, bool executedOnly)
 {
     QStringList names;
     if (!database.hasTable(QStringLiteral("INVENT_DOCS")))
         return names;
     for (const auto& [table, caption] : {std::pair{QStringLiteral("spisanie"), QStringLiteral("Списание")},
                                          std::pair{QStringLiteral("receipt"), QStringLiteral("Приход")}}) {
-        auto rs = database.openRecordset(QStringLiteral("select d.[№docum] from %1 as d inner join INVENT_DOCS as l on l.id_%1=d.id "
-                                                        "where l.IDSS=? and l.idate=? order by d.id")
+        auto rs = database.openRecordset(QStringLiteral("select d.[№docum], d.status from %1 as d inner join INVENT_DOCS as l on "
+                                                        "l.id_%1=d.id where l.IDSS=? and l.idate=? order by d.id")
                                              .arg(table),
                                          db::RecordsetType::Snapshot, {storeId, date});
-        for (; !rs->eof(); rs->moveNext())
-            names << QStringLiteral("%1 № %2").arg(caption, db::JetValue::toText(rs->value(0)));
+        // A draft has settled nothing yet: it is named as one.
+        for (; !rs->eof(); rs->moveNext()) {
+            const bool draft = db::JetValue::toNumber(rs->value(1)).value_or(0) == 0;
+            if (!draft || !executedOnly)
+                names << QStringLiteral("%1 № %2%3")
+                             .arg(caption, db::JetValue::toText(rs->value(0)), draft ? QStringLiteral(" (черновик)") : QString());
+        }
     }
     return names;
 }
 
 InventoryDocuments MakeInventoryDocuments(db::Database& database, long long storeId, const QString& storeName, const QDate& date,
-                                          const std::vector<StoreInventoryLine>& lines, const QTime& now)
+                                          const QTime& now)
 {
     InventoryDocuments made;
     const QString comment = InventoryDocumentsComment(storeName, date);
     PrepareInventoryDocumentLinks(database);
     RunInTransaction(database, [&] {
+        const std::vector<StoreInventoryLine> lines = StoreInventory(database, storeId, date);
         if (InventoryShortages(lines) > 0) {
             auto header = database.openRecordset(QStringLiteral("spisanie"));
             header->addNew();
@@ -134,21 +101,20 @@ InventoryDocuments MakeInventoryDocuments(db::Database& database, long long stor
             for (const StoreInventoryLine& line : lines) {
                 if (!isShort(line))
                     continue;
-                double wanted = -line.difference().quantity;
-                for (const BatchStock& batch : batchesOf(database, storeId, line, date)) {
-                    if (wanted <= 0)
-                        break;
-                    const double take = thousandths(std::min(wanted, batch.remainder()));
+                double taken = 0;
+                for (const StoreInventoryPart& part : line.parts) {
+                    if (part.batchId == 0 || part.left >= 0)
+                        continue;
                     points->addNew();
                     points->setValue(QStringLiteral("id_spisanie"), made.writeOffId);
-                    points->setValue(QStringLiteral("id_storage"), batch.batchId);
-                    points->setValue(QStringLiteral("quantity"), take);
+                    points->setValue(QStringLiteral("id_storage"), part.batchId);
+                    points->setValue(QStringLiteral("quantity"), -part.left);
                     points->setValue(QStringLiteral("why"), kShortageReason);
                     points->update();
                     ++made.writeOffLines;
-                    wanted = thousandths(wanted - take);
+                    taken = thousandths(taken - part.left);
                 }
-                if (wanted > 0)
+                if (taken < -line.leftQuantity())
                     made.uncovered << line.product;
             }
             made.writeOffSum = WriteDocumentTotal(database, KindWriteOffs, made.writeOffId).value_or(0);
@@ -167,20 +133,21 @@ InventoryDocuments MakeInventoryDocuments(db::Database& database, long long stor
             LinkInventoryDocument(database, storeId, date, 0, made.receiptId);
             auto batches = database.openRecordset(QStringLiteral("storage"));
             for (const StoreInventoryLine& line : lines) {
-                if (!isOver(line))
-                    continue;
-                const LatestBatch latest = latestBatch(database, line, date);
-                batches->addNew();
-                batches->setValue(QStringLiteral("id_product"), line.productId);
-                batches->setValue(QStringLiteral("quantity"), line.difference().quantity);
-                batches->setValue(QStringLiteral("cost"), latest.price);
-                batches->setValue(QStringLiteral("id_ed_izmer"), line.unitId);
-                batches->setValue(QStringLiteral("IDSS"), storeId);
-                batches->setValue(QStringLiteral("id_receipt"), made.receiptId);
-                batches->setValue(QStringLiteral("status"), 0);
-                batches->setValue(QStringLiteral("date_realization"), latest.useBy);
-                batches->update();
-                ++made.receiptLines;
+                for (const StoreInventoryPart& part : line.parts) {
+                    if (part.batchId != 0 || part.left <= 0)
+                        continue;
+                    batches->addNew();
+                    batches->setValue(QStringLiteral("id_product"), line.productId);
+                    batches->setValue(QStringLiteral("quantity"), part.left);
+                    batches->setValue(QStringLiteral("cost"), part.price);
+                    batches->setValue(QStringLiteral("id_ed_izmer"), line.unitId);
+                    batches->setValue(QStringLiteral("IDSS"), storeId);
+                    batches->setValue(QStringLiteral("id_receipt"), made.receiptId);
+                    batches->setValue(QStringLiteral("status"), 0);
+                    batches->setValue(QStringLiteral("date_realization"), part.useBy.isValid() ? QVariant(day(part.useBy)) : QVariant());
+                    batches->update();
+                    ++made.receiptLines;
+                }
             }
             made.receiptSum = WriteDocumentTotal(database, KindReceipts, made.receiptId).value_or(0);
         }

@@ -16,11 +16,12 @@ class Database;
 // receipt of what was counted over, both dated the inventory's day, so that the books come to what
 // the store holds once the storekeeper has checked and executed them.
 //
-// A shortage is written off batch by batch, the oldest batch of the product in the store first, each
-// line at most what the batch holds at the end of the day (as the batch-balance service counts it).
-// A surplus comes in as a batch of the store at the price of the product's latest approved receipt up
-// to that day (in the line's unit; else the line's book price), with a use-by date from the product's
-// shelf life. The documents are linked to the inventory by the store's key and the day
+// Only what is left to settle is made: a difference the executed documents of the count settled
+// already is not offered again. A shortage is written off batch by batch, the oldest batch of the
+// product in the store first, each line at most what the batch holds at the end of the day once the
+// settling documents are counted; a surplus comes in as a batch of the store at the price of the
+// product's latest approved receipt up to that day (in the line's unit; else the line's book price),
+// used by that receipt's use-by date (StoreInventoryPart). The documents are linked to the inventory by the store's key and the day
 // (data/maintenance/InventoryDocumentLinks.h) and carry InventoryDocumentsComment(store, day) as a note.
 struct InventoryDocuments {
     long long writeOffId = 0;        // 0: nothing was short
@@ -35,19 +36,20 @@ struct InventoryDocuments {
     QStringList uncovered;
 };
 
-// The products counted short and over among `lines` (counted lines only).
+// The products counted short and over among `lines` that are left to settle (counted lines only).
 int InventoryShortages(const std::vector<StoreInventoryLine>& lines);
 int InventorySurpluses(const std::vector<StoreInventoryLine>& lines);
 
 // The documents already made from the inventory of store `storeId` on `date`, as "Списание № 3" and
-// "Приход № 4"; a document deleted since is not named.
-QStringList InventoryDocumentsMade(db::Database& database, long long storeId, const QDate& date);
+// "Приход № 4 (черновик)"; a document deleted since is not named. With `executedOnly` only the executed
+// ones, those that settled the count.
+QStringList InventoryDocumentsMade(db::Database& database, long long storeId, const QDate& date, bool executedOnly = false);
 
-// Writes the draft write-off and the draft receipt of the counted lines of `lines` (the inventory of
-// store `storeId` at the end of `date`) in one transaction. Throws when the database refuses; nothing
-// is written then.
+// Writes the draft write-off and the draft receipt of what is left to settle of the count saved for
+// store `storeId` at the end of `date` (StoreInventory) in one transaction. Throws when the database
+// refuses; nothing is written then.
 InventoryDocuments MakeInventoryDocuments(db::Database& database, long long storeId, const QString& storeName, const QDate& date,
-                                          const std::vector<StoreInventoryLine>& lines, const QTime& now = QTime::currentTime());
+                                          const QTime& now = QTime::currentTime());
 
 // What the user is told after the documents were made.
 QString InventoryDocumentsReport(const InventoryDocuments& made, const QDate& date);

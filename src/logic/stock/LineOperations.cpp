@@ -6,7 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
-#include "logic/stock/CarriedPeriod.h"
+#include "logic/stock/SettledBooksCheck.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/OrderDelivery.h"
 #include "logic/stock/HeaderWriter.h"
@@ -27,23 +27,23 @@ bool refuseIssuedBatches(db::Database& database, const QList<long long>& batchId
     return true;
 }
 
-// The user kept the balances a new period's file was given: the writes roll back without a word more.
-struct CarriedChangeDeclined {};
+// The user kept the settled books (a new period's balances, a settled inventory): the writes roll
+// back without a word more.
+struct SettledChangeDeclined {};
 
-// Runs the writes of one change of the document's lines in one transaction. A file whose balances went
-// into a new period's file puts a change of them to the user before it is kept, as the document's OK
-// does: lines deleted in the editor of an approved document are written at once, not at OK.
+// Runs the writes of one change of the document's lines in one transaction. A change of settled books
+// (SettledBooksCheck) is put to the user before it is kept, as the document's OK does: lines deleted in the editor of an approved document are written at once, not at OK.
 bool runWrites(db::Database& database, const std::function<void()>& writes)
 {
     try {
         RunInTransaction(database, [&] {
-            CarriedBalancesCheck carried(database);
+            SettledBooksCheck settled(database);
             writes();
-            if (!carried.keep())
-                throw CarriedChangeDeclined();
+            if (!settled.keep())
+                throw SettledChangeDeclined();
         });
         return true;
-    } catch (const CarriedChangeDeclined&) {
+    } catch (const SettledChangeDeclined&) {
         return false;
     } catch (const std::exception& error) {
         Messages::show(QStringLiteral("Произошла непредвиденная ошибка: %1 Строка не удалена.")

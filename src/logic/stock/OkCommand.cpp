@@ -1,7 +1,7 @@
 #include "logic/stock/OkCommand.h"
 
 #include "data/common/Transactions.h"
-#include "logic/stock/CarriedPeriod.h"
+#include "logic/stock/SettledBooksCheck.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
@@ -626,11 +626,11 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
     OkResult r;
     database.beginTrans();
     try {
-        // A file whose balances went into a new period's file: what the press changes in them is put to
-        // the user before it is kept, since the new file keeps the balances it was given.
-        CarriedBalancesCheck carried(database);
+        // What the press changes of settled books (the balances a new period's file was given, a settled
+        // inventory's books) is put to the user before it is kept.
+        SettledBooksCheck settled(database);
         r = press(database, state, form);
-        if (r.kind != OkResult::StayOpen && !carried.keep())
+        if (r.kind != OkResult::StayOpen && !settled.keep())
             r = OkResult{};
         if (r.kind == OkResult::StayOpen) {
             database.rollback();

@@ -749,13 +749,83 @@ std::map<long long, double> inventorySettlement(db::Database& database, long lon
     return moved;
 }
 
+// The price and use-by date of the product's latest batch of an approved receipt up to `date` in the
+// unit `unitId`, where a surplus still to be received comes in; std::nullopt when there is none.
+std::optional<std::pair<double, QDate>> latestReceived(db::Database& database, long long productId, long long unitId, const QDate& date)
+{
+    try {
+        auto rs = database.openRecordset(
+            QStringLiteral("select s.cost, s.date_realization from storage as s inner join receipt as r on r.id=s.id_receipt where "
+                           "r.status=-1 and s.id_product=? and s.id_ed_izmer=? and r.rdate<=? order by r.rdate desc, s.id desc"),
+            db::RecordsetType::Snapshot, {productId, unitId, date});
+        if (!rs->eof())
+            return std::pair{db::JetValue::toNumber(rs->value(0)).value_or(0), dayOf(rs->value(1))};
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// Shares what is left to settle of a counted line among its parts: a shortage off the batches that
+// still hold something, the oldest first; a surplus as a part of its own still to be received.
+void shareLeft(db::Database& database, StoreInventoryLine& line, const QDate& date)
+{
+    double left = line.leftQuantity();
+    if (left < 0) {
+        for (StoreInventoryPart& part : line.parts) {
+            const double holds = thousandths(part.book + part.settled);
+            if (left >= 0)
+                break;
+            if (holds <= 0)
+                continue;
+            part.left = -std::min(-left, holds);
+            left = thousandths(left - part.left);
+        }
+    } else if (left > 0) {
+        StoreInventoryPart surplus;
+        surplus.price = line.price;
+        if (const auto latest = latestReceived(database, line.productId, line.unitId, date)) {
+            surplus.price = latest->first;
+            surplus.useBy = latest->second;
+        }
+        surplus.left = left;
+        line.parts.push_back(surplus);
+    }
+    line.partsCounted = line.countedQuantity;
+}
+
 }  // namespace
+
+double StoreInventoryPart::counted() const
+{
+    return thousandths(book + settled + left);
+}
 
 StoreAmount StoreInventoryLine::difference() const
 {
     const double quantity = thousandths((counted ? countedQuantity : 0) - book.quantity);
     // A line counted whole has no difference in sum either, whatever the rounding of the book sum.
-    return {quantity, quantity == 0 ? 0 : money(quantity * price)};
+    if (quantity == 0)
+        return {0, 0};
+    if (counted && countedQuantity == partsCounted && !parts.empty()) {
+        double sum = 0;
+        for (const StoreInventoryPart& part : parts)
+            sum += money((part.settled + part.left) * part.price);
+        return {quantity, money(sum)};
+    }
+    return {quantity, money(quantity * price)};
+}
+
+double StoreInventoryLine::leftQuantity() const
+{
+    return counted ? thousandths(countedQuantity - book.quantity - settled.quantity) : 0;
+}
+
+double StoreInventoryLine::leftSum() const
+{
+    double sum = 0;
+    for (const StoreInventoryPart& part : parts)
+        sum += money(part.left * part.price);
+    return money(sum);
 }
 
 std::vector<StoreInventoryLine> StoreInventory(db::Database& database, long long storeId, const QDate& date)
@@ -765,16 +835,20 @@ std::vector<StoreInventoryLine> StoreInventory(db::Database& database, long long
     const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
     // The books at the count: the batches' remainders at the end of the day without what the documents
     // made from this inventory wrote off or received, so that the count keeps its differences once they
-    // are executed.
-    std::map<long long, double> remainders;
+    // are executed; what those documents did is kept beside them.
+    std::map<long long, std::pair<double, double>> batches;   // batch: book at the count, settled
     for (const StoreBalanceLine& b : StoreBalancesAt(database, storeId, date))
-        remainders[b.batchId] = b.quantity;
+        batches[b.batchId].first = b.quantity;
     if (storeId > 0)
         for (const auto& [batchId, quantity] : inventorySettlement(database, storeId, date))
-            if (facts.contains(batchId))
-                remainders[batchId] = thousandths(remainders[batchId] - quantity);
-    for (const auto& [batchId, quantity] : remainders) {
-        if (quantity == 0)
+            if (facts.contains(batchId)) {
+                auto& [book, settled] = batches[batchId];
+                book = thousandths(book - quantity);
+                settled = thousandths(settled + quantity);
+            }
+    for (const auto& [batchId, amounts] : batches) {
+        const auto [book, settled] = amounts;
+        if (book == 0 && settled == 0)
             continue;
         const BatchFacts& f = facts[batchId];
         StoreInventoryLine& line = lines[{f.productId, f.unitId}];
@@ -782,10 +856,18 @@ std::vector<StoreInventoryLine> StoreInventory(db::Database& database, long long
         line.product = f.product;
         line.unitId = f.unitId;
         line.unit = f.unit;
-        line.book += {quantity, money(quantity * f.price)};
+        line.book += {book, money(book * f.price)};
+        line.settled += {settled, money(settled * f.price)};
+        StoreInventoryPart part;
+        part.batchId = batchId;
+        part.price = f.price;
+        part.book = book;
+        part.settled = settled;
+        line.parts.push_back(part);
     }
     for (auto& [key, line] : lines) {
         roundAmount(line.book);
+        roundAmount(line.settled);
         if (line.book.quantity != 0)
             line.price = line.book.sum / line.book.quantity;
     }
@@ -821,8 +903,11 @@ std::vector<StoreInventoryLine> StoreInventory(db::Database& database, long long
         }
     }
     std::vector<StoreInventoryLine> result;
-    for (auto& [key, line] : lines)
+    for (auto& [key, line] : lines) {
+        if (line.counted)
+            shareLeft(database, line, date);
         result.push_back(std::move(line));
+    }
     std::sort(result.begin(), result.end(), [](const StoreInventoryLine& a, const StoreInventoryLine& b) {
         return std::tie(a.product, a.productId, a.unitId) < std::tie(b.product, b.productId, b.unitId);
     });

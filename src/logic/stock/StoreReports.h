@@ -253,11 +253,32 @@ struct StoreTransferNote {
 // `to`, by date and number.
 std::vector<StoreTransferNote> StoreTransferNotes(db::Database& database, long long storeId, const QDate& from, const QDate& to);
 
+// One batch's share of an inventory line: what the batch held at the count, what the executed
+// documents settling the count did to it and what is still to be settled from it. A shortage is
+// written off the product's batches the oldest first, each at most what it holds once the settling
+// documents are counted; a surplus still to be received has no batch yet (batch 0) and comes in at the
+// price of the product's latest approved receipt up to the day in the line's unit (else the line's
+// price), used by that receipt's use-by date. So a difference is valued at the prices its documents
+// write off and receive, a line per price as the turnover statement and the book print them.
+struct StoreInventoryPart {
+    long long batchId = 0;   // 0: the surplus still to be received
+    double price = 0;
+    QDate useBy;             // of the surplus still to be received: invalid when the latest receipt has none
+    double book = 0;         // held at the count, without what the settling documents did
+    double settled = 0;      // received (above zero) or written off (below zero) by the executed settling documents
+    double left = 0;         // still to be received (above zero) or written off (below zero)
+    // What the count found of the batch: book, settled and left together.
+    double counted() const;
+};
+
 // The inventory of a store at the end of a day: a line per product and unit with its book balance at
 // the count and the quantity the storekeeper counted, where one was typed and saved. The book balance is
 // the stock-balance statement's figure without what the documents made from this inventory (the
 // write-off of the shortages and the receipt of the surpluses, linked to it by store and day) did once they
 // are executed: the inventory stays a paper of the count, with its differences, after they are settled.
+// What those documents settled is kept apart, and what is left to settle is the count less the books as
+// they stand, so a difference settled once is never offered again, while a document entered later
+// under the count's day leaves its own difference to settle.
 // The counted quantities are kept in the file per store, day, product and unit (table INVENT).
 struct StoreInventoryLine {
     long long productId = 0;
@@ -271,8 +292,22 @@ struct StoreInventoryLine {
     double price = 0;
     bool counted = false;
     double countedQuantity = 0;
-    // Counted less book, in quantity and (at `price`) in sum: above zero a surplus, below a shortage.
+    // What the executed settling documents received (above zero) and wrote off (below zero), at their
+    // batches' prices.
+    StoreAmount settled;
+    // The line's batches, the oldest first, and the surplus still to be received last, for the count
+    // saved in the file (`partsCounted`); empty for a line with neither books nor a count.
+    std::vector<StoreInventoryPart> parts;
+    double partsCounted = 0;
+    // Counted less book, in quantity and in sum: above zero a surplus, below a shortage. A counted line
+    // is valued by its parts (the settled and the left at their batches' prices) while its count is the
+    // one they were reckoned for; else, and for a line not counted, at `price`.
     StoreAmount difference() const;
+    // The part of the difference the settling documents have not settled: the count less the books as
+    // they stand; 0 for a line not counted.
+    double leftQuantity() const;
+    // Its sum at the prices it would be written off or received at (the parts' left).
+    double leftSum() const;
 };
 
 // The lines of store `storeId` at the end of `date`: every product and unit with a book balance and

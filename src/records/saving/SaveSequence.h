@@ -1,5 +1,5 @@
 #pragma once
-#include "logic/stock/CarriedPeriod.h"
+#include "logic/stock/SettledBooksCheck.h"
 #include "logic/records/RecordSavingRules.h"
 #include "logic/records/saving/SaveRefusal.h"
 
@@ -74,8 +74,8 @@ struct SaveContext {
     std::optional<double> oldBatchCost;   // an edited batch's price before the press
     std::optional<QString> oldBatchFacts;   // and what the store's allocation depends on (BatchStockFacts)
     std::vector<std::function<void()>> afterCommit;   // windows to open once the press is stored
-    // A file whose balances went into a new period's file: those balances before the press.
-    std::optional<CarriedBalancesCheck> carried;
+    // The settled books (a new period's balances, settled inventories) before the press.
+    std::optional<SettledBooksCheck> settled;
 
     // The refusal convention: the warning, the focus on its field; the press ends.
     StepResult refuse(const SaveRefusal& refusal);

@@ -632,17 +632,18 @@ R correctedBatch(SaveContext& ctx)
     return go;
 }
 
-// The balances a new period's file was given, before a store line's press changes them.
-R carriedBalancesBefore(SaveContext& ctx)
+// The settled books (a new period's balances, settled inventories), before a store line's press
+// changes them.
+R settledBooksBefore(SaveContext& ctx)
 {
-    ctx.carried.emplace(*currentDatabase());
+    ctx.settled.emplace(*currentDatabase());
     return go;
 }
 
-// A line that changes those balances is put to the user before it is kept: "Нет" keeps nothing of it.
-R carriedBalancesAfter(SaveContext& ctx)
+// A line that changes those books is put to the user before it is kept: "Нет" keeps nothing of it.
+R settledBooksAfter(SaveContext& ctx)
 {
-    return !ctx.carried || ctx.carried->keep() ? go : StepResult::Refused;
+    return !ctx.settled || ctx.settled->keep() ? go : StepResult::Refused;
 }
 
 // ---- Menu-requirement lines ----
@@ -694,7 +695,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::KindChecks, {KindRecipes}, recipeNetWithinGross},
         {SavePhase::KindChecks, {KindExpense}, expenseAllowance},
         {SavePhase::KindChecks, {KindReceipts, KindStoreBalances}, batchCostBefore},
-        {SavePhase::KindChecks, {KindReceipts, KindStoreBalances, KindExpense, KindWriteOffs}, carriedBalancesBefore},
+        {SavePhase::KindChecks, {KindReceipts, KindStoreBalances, KindExpense, KindWriteOffs}, settledBooksBefore},
         {SavePhase::KindChecks, {KindMenuRequirementDishes}, saveDishOutput},
         {SavePhase::KindChecks, {KindMenuRequirementProducts}, saveProductLine},
         {SavePhase::SeasonalLossCheck, {KindSeasonalLosses}, seasonalPeriodFree},
@@ -711,7 +712,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::DependentRows, {KindExpense, KindWriteOffs, KindReceipts, KindOrders, KindDayMenus}, documentTotal},
         {SavePhase::DependentRows, {KindReceipts, KindStoreBalances}, issuedFromBatch},
         {SavePhase::DependentRows, {KindReceipts, KindStoreBalances}, correctedBatch},
-        {SavePhase::DependentRows, {KindReceipts, KindStoreBalances, KindExpense, KindWriteOffs}, carriedBalancesAfter},
+        {SavePhase::DependentRows, {KindReceipts, KindStoreBalances, KindExpense, KindWriteOffs}, settledBooksAfter},
         {SavePhase::DependentRows, {KindRecipes}, variantGroups},
         {SavePhase::DependentRows, {KindRecipes}, recipeRecalculation},
         {SavePhase::AfterSaveMarks, {KindMenuRequirementDishes, KindMenuRequirementProducts}, menuRequirementMark},

@@ -1,5 +1,5 @@
 #include "logic/lists/editing/RowDeletion.h"
-#include "logic/stock/CarriedPeriod.h"
+#include "logic/stock/SettledBooksCheck.h"
 
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
@@ -678,9 +678,9 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
     // time, each in its own savepoint, the questions already answered given their answers again.
     constexpr qsizetype kRun = 64;
     database.beginTrans();
-    // A file whose balances went into a new period's file: a deletion that changes them is put to the
-    // user before it is kept.
-    CarriedBalancesCheck carried(database);
+    // A deletion that changes settled books (a new period's balances, a settled inventory) is put to
+    // the user before it is kept.
+    SettledBooksCheck settled(database);
     bool stopped = false;
     for (qsizetype first = 0; first < rows.size() && !stopped;) {
         const qsizetype end = std::min(rows.size(), first + kRun);
@@ -714,7 +714,7 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
         }
         first = next;
     }
-    if (run.anythingDeleted && !carried.keep()) {
+    if (run.anythingDeleted && !settled.keep()) {
         database.rollback();
         run.deleted = deletedBefore;
         run.anythingDeleted = false;

@@ -1,0 +1,350 @@
+// An inventory whose differences were settled, and a receipt entered afterwards under an earlier day:
+// through the windows of a database made as the first start makes it. The receipt asks first, naming
+// the count and the figures that will differ; «Нет» leaves the file byte for byte; after «Да» the
+// window and both papers of the count show what the documents settled apart from what is left, value
+// each difference at its batches' prices, and the documents button offers only what is left.
+#include "support/DiskBytes.h"
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+#include "support/TypeKeys.h"
+
+#include "data/common/AppState.h"
+#include "data/common/OfficeHelpers.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+#include "store/InventoryCountDialog.h"
+#include "store/StoreDocumentWindow.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QDate kCounted(2026, 12, 12);
+
+enum Column { ProductColumn = 1, BookColumn = 3, CountedColumn, DifferenceColumn, SettledColumn, LeftColumn };
+
+QString jet(const QDate& date)
+{
+    return date.toString(QStringLiteral("#MM/dd/yyyy#"));
+}
+
+class SettledInventory : public ::testing::Test {
+protected:
+    ShippedDatabase file;
+    long long store = 0;
+    QString storeName;
+    long long semolina = 0, sugar = 0;
+    QString semolinaName, sugarName;
+    long long supplier = 0;
+
+    void SetUp() override
+    {
+        store = file.value(QStringLiteral("select min(IDSS) as n from STORAGES"), QStringLiteral("n")).toLongLong();
+        storeName = file.value(QStringLiteral("select name from STORAGES where IDSS=%1").arg(store), QStringLiteral("name")).toString();
+        // Two products in kilograms the sample documents did not bring into the store.
+        semolina = productNamed(QStringLiteral("Крупа манная"));
+        sugar = productNamed(QStringLiteral("Сахар-песок"));
+        semolinaName = file.value(QStringLiteral("select pname from products where id=%1").arg(semolina), QStringLiteral("pname")).toString();
+        sugarName = file.value(QStringLiteral("select pname from products where id=%1").arg(sugar), QStringLiteral("pname")).toString();
+        supplier = file.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("Бакалея")}}).toLongLong();
+        // On the books at the count: semolina 0,78 kg at 80,00, sugar 2 kg at 110,00.
+        const long long first = receipt(QStringLiteral("101"), QDate(2026, 12, 1), true);
+        batch(first, semolina, 0.78, 80);
+        batch(first, sugar, 2, 110);
+    }
+
+    // The product of that name, or, where the sample documents brought it into the store, the first
+    // product in kilograms they did not bring.
+    long long productNamed(const QString& name)
+    {
+        const QString kg = QStringLiteral("(select id from ed_izmer where ename=\"кг\")");
+        const QString notInStore = QStringLiteral(" and id not in (select id_product from storage)");
+        long long id = file.value(QStringLiteral("select min(id) as id from products where pname=\"%1\" and id_ed_izmer in %2")
+                                      .arg(name, kg) + notInStore,
+                                  QStringLiteral("id"))
+                           .toLongLong();
+        if (id == 0)
+            id = file.value(QStringLiteral("select min(id) as id from products where id_ed_izmer in %1 and id<>%2").arg(kg).arg(semolina) +
+                                notInStore,
+                            QStringLiteral("id"))
+                     .toLongLong();
+        EXPECT_GT(id, 0) << name.toStdString();
+        return id;
+    }
+    long long receipt(const QString& number, const QDate& date, bool approved)
+    {
+        file.exec(QStringLiteral("insert into receipt ([№docum], rdate, status, id_supplier) values (\"%1\", %2, %3, %4)")
+                      .arg(number, jet(date))
+                      .arg(approved ? -1 : 0)
+                      .arg(supplier));
+        return file.value(QStringLiteral("select max(id) as id from receipt"), QStringLiteral("id")).toLongLong();
+    }
+    long long batch(long long receiptId, long long product, double quantity, double cost)
+    {
+        const long long unit = file.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(product), QStringLiteral("id_ed_izmer"))
+                                   .toLongLong();
+        file.exec(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, date_realization) "
+                                 "values (%1, %2, %3, %4, %5, 0, %6, #06/01/2027#)")
+                      .arg(receiptId)
+                      .arg(product)
+                      .arg(quantity)
+                      .arg(cost)
+                      .arg(store)
+                      .arg(unit));
+        // The receipt's total is its lines', as its editor keeps it.
+        file.exec(QStringLiteral("update receipt set [SUM]=%1 where id=%2")
+                      .arg(file.value(QStringLiteral("select sum(quantity*cost) as t from storage where id_receipt=%1").arg(receiptId),
+                                      QStringLiteral("t"))
+                               .toDouble())
+                      .arg(receiptId));
+        return file.value(QStringLiteral("select max(id) as id from storage"), QStringLiteral("id")).toLongLong();
+    }
+
+    static int rowOf(InventoryCountDialog& dialog, const QString& product)
+    {
+        for (int row = 1; row <= dialog.list()->rowCount(); ++row)
+            if (dialog.list()->text(row, ProductColumn) == product)
+                return row;
+        return 0;
+    }
+    static void typeCount(InventoryCountDialog& dialog, int row, const QString& count)
+    {
+        dialog.list()->setCurrentRow(row);
+        dialog.countField()->clear();
+        TypeKeys(dialog.countField(), count);
+        QTest::keyClick(dialog.countField(), Qt::Key_Return);
+    }
+    // The window's figures of a product: book, counted, difference, settled, left.
+    static QString shown(InventoryCountDialog& dialog, const QString& product)
+    {
+        const int row = rowOf(dialog, product);
+        QStringList cells;
+        for (int column : {BookColumn, CountedColumn, DifferenceColumn, SettledColumn, LeftColumn})
+            cells << dialog.list()->text(row, column);
+        return cells.join(QLatin1Char('|'));
+    }
+
+    // Opens a store document of kind `code` in its editor and presses OK.
+    void pressOk(int code, long long id)
+    {
+        AppState& app = appState();
+        app.windowCode = code;
+        app.currentRecordId = id;
+        app.copyRecord = false;
+        app.normsId = 0;
+        app.expenseDocCreated = false;
+        app.documentFromBasis = false;
+        app.documentJustMade = false;
+        StoreDocumentWindow window;
+        ASSERT_TRUE(window.loaded());
+        window.show();
+        window.okButton()->click();
+        window.close();
+    }
+
+    long long writeOff = 0, surplus = 0;
+    // The count: semolina 0,70 (0,08 short), sugar 2,19 (0,19 over); the documents made in the window
+    // and executed in their editors, which asks nothing of the count they settle.
+    void settle()
+    {
+        {
+            InventoryCountDialog dialog(store, storeName, kCounted);
+            dialog.show();
+            ASSERT_GT(rowOf(dialog, semolinaName), 0);
+            typeCount(dialog, rowOf(dialog, semolinaName), QStringLiteral("0,7"));
+            typeCount(dialog, rowOf(dialog, sugarName), QStringLiteral("2,19"));
+            ScriptedMessages messages;
+            messages.expect(QStringLiteral("Создать черновики документов от 12.12.2026: списание недостачи (продуктов: 1) и приход излишков "
+                                           "(продуктов: 1)?"),
+                            MsgAnswer::Yes)
+                .expect(QStringLiteral("на сумму 6,40; приход излишков № "));
+            dialog.documentsButton()->click();
+            EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        }
+        writeOff = file.value(QStringLiteral("select max(id) as id from spisanie"), QStringLiteral("id")).toLongLong();
+        surplus = file.value(QStringLiteral("select max(id) as id from receipt"), QStringLiteral("id")).toLongLong();
+        {
+            ScriptedMessages messages;
+            messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Выполнить"), MsgAnswer::Yes)
+                .answerBeyondScript(QStringLiteral("без поставщика"), MsgAnswer::Yes);
+            pressOk(25, writeOff);
+            pressOk(24, surplus);
+            for (const QString& box : messages.shown())
+                EXPECT_FALSE(box.contains(QStringLiteral("инвентаризац"))) << box.toStdString();   // settling asks nothing
+        }
+        ASSERT_EQ(file.value(QStringLiteral("select status from spisanie where id=%1").arg(writeOff), QStringLiteral("status")).toInt(), -1);
+        ASSERT_EQ(file.value(QStringLiteral("select [SUM] from spisanie where id=%1").arg(writeOff), QStringLiteral("SUM")).toDouble(), 6.4);
+        ASSERT_EQ(file.value(QStringLiteral("select status from receipt where id=%1").arg(surplus), QStringLiteral("status")).toInt(), -1);
+        ASSERT_NEAR(file.value(QStringLiteral("select [SUM] from receipt where id=%1").arg(surplus), QStringLiteral("SUM")).toDouble(), 20.9, 1e-9);
+    }
+
+    // Every row of the newest print whose file name starts with `title` naming `product`, its cells
+    // after the row's number joined by "|" up to the last one filled.
+    static QStringList printedRows(const QString& title, const QString& product)
+    {
+        QStringList found;
+        const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({title + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+        if (files.isEmpty())
+            return found;
+        const std::unique_ptr<Workbook> book = Workbook::open(files.first().absoluteFilePath());
+        const Worksheet& page = *book->activeSheet();
+        const auto [lastRow, lastColumn] = page.lastUsedCell();
+        for (int r = 1; r <= lastRow; ++r) {
+            QStringList cells;
+            for (int c = 1; c <= lastColumn; ++c) {
+                const CellValue v = page.value(r, c);
+                cells << (v.kind == CellValue::Number ? QString::number(std::round(v.number * 1000) / 1000, 'g', 12) : v.text);
+            }
+            if (cells.value(1) != product)
+                continue;
+            while (!cells.isEmpty() && cells.last().isEmpty())
+                cells.removeLast();
+            found << cells.mid(1).join(QLatin1Char('|'));
+        }
+        return found;
+    }
+};
+
+TEST_F(SettledInventory, AReceiptUnderAnEarlierDayAsksAndTheCountOffersOnlyWhatIsLeft)
+{
+    settle();
+    if (HasFatalFailure())
+        return;
+    const QString writeOffName = QStringLiteral("Списание № ") +
+                                 file.value(QStringLiteral("select [№docum] from spisanie where id=%1").arg(writeOff), QStringLiteral("№docum")).toString();
+    const QString surplusName = QStringLiteral("Приход № ") +
+                                file.value(QStringLiteral("select [№docum] from receipt where id=%1").arg(surplus), QStringLiteral("№docum")).toString();
+
+    // A receipt of 5 kg of semolina at 90,00 dated 08.12, entered now: its OK asks first.
+    const long long late = receipt(QStringLiteral("102"), QDate(2026, 12, 8), false);
+    const long long lateBatch = batch(late, semolina, 5, 90);
+    const QByteArray before = DatabaseBytesOnDisk(file.path());
+    const QString rowsBefore = file.dump();
+    QString asked;
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
+            .expect(QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации"), MsgAnswer::No);
+        pressOk(24, late);
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        asked = messages.shown().value(1);
+    }
+    EXPECT_TRUE(asked.contains(QStringLiteral("Инвентаризация склада «%1» на 12.12.2026 (расхождения оформлены документами: %2, %3)")
+                                   .arg(storeName, writeOffName, surplusName)))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("%1, кг: фактически 0,700, по учету 0,700 -> 5,700").arg(semolinaName))) << asked.toStdString();
+    EXPECT_FALSE(asked.contains(sugarName)) << asked.toStdString();
+    const QString rowsAfter = file.dump();
+    if (rowsAfter != rowsBefore) {
+        const QStringList a = rowsBefore.split(QLatin1Char('\n')), b = rowsAfter.split(QLatin1Char('\n'));
+        for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (a.value(i) != b.value(i)) {
+                ADD_FAILURE() << i << "\n" << a.value(i).toStdString() << "\n" << b.value(i).toStdString();
+                break;
+            }
+    }
+    EXPECT_TRUE(DatabaseBytesOnDisk(file.path()) == before);
+    EXPECT_EQ(file.value(QStringLiteral("select status from receipt where id=%1").arg(late), QStringLiteral("status")).toInt(), 0);
+
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
+            .expect(QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации"), MsgAnswer::Yes);
+        pressOk(24, late);
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_EQ(file.value(QStringLiteral("select status from receipt where id=%1").arg(late), QStringLiteral("status")).toInt(), -1);
+
+    // The window: the books at the count and the difference found, what the documents settled and
+    // what the late receipt left to settle.
+    InventoryCountDialog dialog(store, storeName, kCounted);
+    dialog.show();
+    EXPECT_EQ(shown(dialog, semolinaName), QStringLiteral("5,78|0,7|-5,08|-0,08|-5"));
+    EXPECT_EQ(shown(dialog, sugarName), QStringLiteral("2|2,19|0,19|0,19|0"));
+
+    // Both papers of the count: a line per price; the comparison statement's last pair is what is left.
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Без этого форма «Сличительная ведомость (ОКУД 0504092)»"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость"));
+    dialog.comparisonButton()->click();
+    EXPECT_EQ(printedRows(QStringLiteral("Сличительная ведомость"), semolinaName),
+              (QStringList{QStringLiteral("%1|кг|80|0.78|62.4|0|0|||0.78|62.4|-0.7|-56").arg(semolinaName),
+                           QStringLiteral("%1|кг|90|5|450|0.7|63|||4.3|387|-4.3|-387").arg(semolinaName)}));
+    EXPECT_EQ(printedRows(QStringLiteral("Сличительная ведомость"), sugarName),
+              (QStringList{QStringLiteral("%1|кг|110|2|220|2.19|240.9|0.19|20.9").arg(sugarName)}));
+    messages.expect(QStringLiteral("Без этого форма «Инвентаризационная ведомость (ОКУД 0504087)»"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость"));
+    dialog.printButton()->click();
+    const QStringList inventory = printedRows(QStringLiteral("Инвентаризационная ведомость"), semolinaName);
+    ASSERT_EQ(inventory.size(), 2) << inventory.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(inventory[0].endsWith(QStringLiteral("|кг|80|0.78|62.4|0|0"))) << inventory[0].toStdString();
+    EXPECT_TRUE(inventory[1].endsWith(QStringLiteral("|кг|90|5|450|0.7|63"))) << inventory[1].toStdString();
+
+    // The documents button offers only what is left: 5 kg of semolina, the oldest batch first; the
+    // settled surplus of sugar is not received again.
+    messages.expect(QStringLiteral("списание недостачи (продуктов: 1) и приход излишков (продуктов: 0)"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Созданы черновики документов: списание недостачи № "));
+    dialog.documentsButton()->click();
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    const long long leftOver = file.value(QStringLiteral("select max(id) as id from spisanie"), QStringLiteral("id")).toLongLong();
+    ASSERT_NE(leftOver, writeOff);
+    const long long oldBatch = file.value(QStringLiteral("select min(id) as id from storage where id_product=%1 and cost=80").arg(semolina),
+                                          QStringLiteral("id"))
+                                   .toLongLong();
+    QStringList lines;
+    auto rs = file.database().openRecordset(QStringLiteral("select id_storage, quantity from spisanie_point where id_spisanie=%1 order by id").arg(leftOver));
+    for (; !rs->eof(); rs->moveNext())
+        lines << QStringLiteral("%1 %2").arg(rs->value(0).toLongLong()).arg(rs->value(1).toDouble());
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("%1 0.7").arg(oldBatch), QStringLiteral("%1 4.3").arg(lateBatch)}));
+    EXPECT_EQ(file.value(QStringLiteral("select count(*) as n from receipt where id>%1").arg(late), QStringLiteral("n")).toInt(), 0);
+}
+
+// The count of a settled inventory changed in its window asks before it is saved: «Нет» saves nothing,
+// «Да» saves, and what the change leaves is all the documents button offers.
+TEST_F(SettledInventory, AChangedCountOfASettledInventoryAsksFirst)
+{
+    settle();
+    if (HasFatalFailure())
+        return;
+    InventoryCountDialog dialog(store, storeName, kCounted);
+    dialog.show();
+    // Typed again as it was, the count asks nothing.
+    typeCount(dialog, rowOf(dialog, sugarName), QStringLiteral("2,19"));
+    typeCount(dialog, rowOf(dialog, semolinaName), QStringLiteral("0,5"));
+    const QByteArray before = DatabaseBytesOnDisk(file.path());
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Изменение пересчитанного разведет его с учетом"), MsgAnswer::No);
+        EXPECT_FALSE(dialog.save());
+        EXPECT_TRUE(messages.allUsed());
+        const QString asked = messages.shown().value(0);
+        EXPECT_TRUE(asked.contains(QStringLiteral("Инвентаризация склада «%1» на 12.12.2026 (расхождения оформлены документами: ").arg(storeName)))
+            << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("%1, кг: по учету 0,700, фактически 0,700 -> 0,500").arg(semolinaName))) << asked.toStdString();
+        EXPECT_FALSE(asked.contains(sugarName)) << asked.toStdString();
+    }
+    EXPECT_TRUE(DatabaseBytesOnDisk(file.path()) == before);
+    EXPECT_TRUE(dialog.modified());
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Изменение пересчитанного разведет его с учетом"), MsgAnswer::Yes)
+            .expect(QStringLiteral("списание недостачи (продуктов: 1) и приход излишков (продуктов: 0)"), MsgAnswer::No);
+        dialog.documentsButton()->click();
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_FALSE(dialog.modified());
+    EXPECT_EQ(file.value(QStringLiteral("select kolf from INVENT where id_product=%1").arg(semolina), QStringLiteral("kolf")).toDouble(), 0.5);
+    InventoryCountDialog again(store, storeName, kCounted);
+    again.show();
+    EXPECT_EQ(shown(again, semolinaName), QStringLiteral("0,78|0,5|-0,28|-0,08|-0,2"));
+}
+
+}  // namespace
