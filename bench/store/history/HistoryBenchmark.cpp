@@ -5,6 +5,12 @@
 //    total at the latest delivery prices, against the raw SQLite C API doing the same reads and writes
 //    (the menu products' balances, the lines, the prices); printed with the opening's cost beside it
 //    (FirstBalance), since the lookups answer from what the opening counted;
+//  - DayMenuOpening: the day menu of the menu's day opened in its editor as a double click opens it (its
+//    lines with each portion priced at its products' latest receipts), for two eater types (16 lines)
+//    and for a big institution's twenty (17 dishes, 340 lines), against raw SQL reading the lines, the
+//    recipes, each product's latest-receipt price and figuring the portions and lines (goals: ten years
+//    at most 1.3 times two and a half, a line of the big day no dearer than one of the small, the big
+//    day within 300 ms);
 //  - StoreBalances: the store-balances list filled ("Остатки на складе": every product and unit of the
 //    store with its balance) with the batches of its first row, against the same counts in raw SQL;
 //  - BalancesAfterApproval: the same list filled right after a receipt dated 5 days back was approved
@@ -46,7 +52,9 @@
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "platform/core/Messages.h"
+#include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
+#include "store/StoreDocumentWindow.h"
 #include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
@@ -56,6 +64,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QCoreApplication>
 
 #include <sqlite3.h>
 
@@ -79,6 +88,7 @@ QString g_home;
 std::map<int, QString> g_files;              // by size
 long long g_dayMenu = 0;                     // the menu of kDay in the file being worked on
 std::map<int, long long> g_dayMenus;         // the menu of kDay, by size
+std::map<int, long long> g_bigDayMenus;      // the big institution's menu of kDay, by size
 std::map<int, std::map<int, long long>> g_lateReceipt;   // by size and days back: the draft receipt
 std::map<int, QString> g_approved;           // by size: a copy with the receipt 5 days back approved
 
@@ -887,6 +897,135 @@ QString freshCopy(int size, const char* side)
     return copy;
 }
 
+
+// ---- the day menu's opening ------------------------------------------------------------------------------
+
+// What a day menu's editor shows of each line, in its order: the cost of a portion and of the line.
+using DayMenuCosts = std::vector<std::pair<double, double>>;
+
+long long dayMenuOf(int size, int types)
+{
+    return types == 2 ? g_dayMenus[size] : g_bigDayMenus[size];
+}
+
+// The day menu opened in its editor as a double click in its journal opens it, on the working database
+// opened and counted as the program opens it; its lines' costs as shown.
+DayMenuCosts dayMenuLayer(long long dayMenu)
+{
+    AppState& app = appState();
+    app.windowCode = 11;
+    app.currentRecordId = dayMenu;
+    app.copyRecord = false;
+    app.normsId = 0;
+    app.expenseDocCreated = false;
+    app.documentFromBasis = false;
+    StoreDocumentWindow window;
+    window.show();
+    QCoreApplication::processEvents();
+    DayMenuCosts costs;
+    const QLocale ru(QLocale::Russian);
+    for (int row = 1; row <= window.lines()->rowCount(); ++row) {
+        QString portion = window.lines()->text(row, 7), line = window.lines()->text(row, 8);
+        portion.remove(QChar(0x00A0));
+        line.remove(QChar(0x00A0));
+        costs.emplace_back(ru.toDouble(portion), ru.toDouble(line));
+    }
+    window.close();
+    return costs;
+}
+
+// Halves to even, as money and the program's rounding are rounded.
+double halfEven(double v, int digits)
+{
+    const double scale = std::pow(10.0, digits);
+    return std::nearbyint(v * scale) / scale;
+}
+
+// The same in raw SQL: the day menu's lines in the editor's order, each dish's recipe for its output, the
+// latest receipt's highest price per gram of each product up to the menu's day, and each portion and line.
+DayMenuCosts dayMenuRaw(sqlite3* h, long long dayMenu)
+{
+    const std::string day = std::to_string(jetDay(kDay));
+    struct Line {
+        long long card;
+        double output, eaters;
+    };
+    std::vector<Line> lines;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "SELECT d.id_card_recipe, o.output1, q.quantity FROM day_menu_point d JOIN quantity_eating q ON "
+                           "q.id_day_menu_point=d.id JOIN output o ON o.id_card_recipe=d.id_card_recipe AND o.id_type_eating="
+                           "q.id_type_eating JOIN type_eating t ON t.id=q.id_type_eating JOIN card_recipes c ON c.id=d.id_card_recipe "
+                           "JOIN eating e ON e.id=d.id_eating WHERE d.id_day_menu=? ORDER BY e.id, d.id, q.id",
+                           -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, dayMenu);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            lines.push_back({sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1), sqlite3_column_double(st, 2)});
+        sqlite3_finalize(st);
+    }
+    // The grams of each product of each distinct portion.
+    std::map<std::pair<long long, double>, std::vector<std::pair<long long, double>>> recipes;
+    std::set<long long> products;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "SELECT id_product, round(brutto*?/100, 2) FROM recipes WHERE id_card_recipes=? AND isCard<>-1 AND "
+                           "isComment<>-1 AND isVariant<>-1",
+                           -1, &st, nullptr);
+        for (const Line& l : lines) {
+            auto [it, fresh] = recipes.try_emplace({l.card, l.output});
+            if (!fresh)
+                continue;
+            sqlite3_bind_double(st, 1, l.output);
+            sqlite3_bind_int64(st, 2, l.card);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                it->second.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1));
+                products.insert(sqlite3_column_int64(st, 0));
+            }
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+    std::string ids;
+    for (long long p : products)
+        ids += (ids.empty() ? "" : ",") + std::to_string(p);
+    std::map<long long, double> price;
+    {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "SELECT m.pid, max(s.cost/u.koef) FROM (SELECT s0.id_product AS pid, max(r0.rdate) AS dd FROM storage s0 "
+                                "JOIN receipt r0 ON r0.id=s0.id_receipt WHERE r0.status=-1 AND r0.rdate<=" + day +
+                                " AND s0.id_product IN (" + ids + ") GROUP BY s0.id_product) m JOIN storage s ON s.id_product=m.pid "
+                                "JOIN receipt r ON r.id=s.id_receipt JOIN ed_izmer u ON u.id=s.id_ed_izmer WHERE r.status=-1 AND "
+                                "r.rdate=m.dd AND s.cost IS NOT NULL GROUP BY m.pid";
+        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            price[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
+        sqlite3_finalize(st);
+    }
+    const int digits = appState().roundingDigits;
+    DayMenuCosts costs;
+    for (const Line& l : lines) {
+        double sum = 0;
+        for (const auto& [product, grams] : recipes[{l.card, l.output}])
+            if (price.count(product))
+                sum += halfEven(price[product] * grams, digits);
+        const double portion = halfEven(double(float(sum)), 2);
+        costs.emplace_back(portion, halfEven(l.eaters * portion, 2));
+    }
+    return costs;
+}
+
+bool sameCosts(const DayMenuCosts& a, const DayMenuCosts& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::fabs(a[i].first - b[i].first) > 0.001 || std::fabs(a[i].second - b[i].second) > 0.001)
+            return false;
+    return true;
+}
+
 // ---- preparing and agreeing ------------------------------------------------------------------------------
 
 bool prepare()
@@ -903,6 +1042,7 @@ bool prepare()
         if (!built)
             return false;
         g_dayMenu = g_dayMenus[size] = built->dayMenu;
+        g_bigDayMenus[size] = built->bigDayMenu;
         g_lateReceipt[size] = built->lateReceipts;
         std::printf("%-16s %d working days of history built in %.1f s (%.1f MB)\n", "History", size, timer.elapsed() / 1000.0,
                     QFileInfo(g_files[size]).size() / 1048576.0);
@@ -922,6 +1062,23 @@ bool prepare()
         same = bench::Agree("MenuRequirement", layer.agrees(raw) && layer.balances.size() == size_t(2 * MenuProducts),
                             std::to_string(size) + " days: " + std::to_string(layer.balances.size()) + " lines, total " +
                                 std::to_string(layer.cost) + " against " + std::to_string(raw.cost)) && same;
+        // The day menus' lines: the same portions and line costs, every line priced.
+        for (const int types : {2, BigTypes}) {
+            appState().currentDatabase = db::Database::open(g_files[size], true);
+            BatchBalance::keepRemainders(*appState().currentDatabase);
+            const DayMenuCosts shown = dayMenuLayer(dayMenuOf(size, types));
+            appState().currentDatabase.reset();
+            sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            const DayMenuCosts counted = dayMenuRaw(h, dayMenuOf(size, types));
+            sqlite3_close(h);
+            const size_t rows = types == 2 ? size_t(2 * MenuDishes) : size_t(BigTypes * BigDishes);
+            double total = 0;
+            for (const auto& c : shown)
+                total += c.second;
+            same = bench::Agree("DayMenuOpening", sameCosts(shown, counted) && shown.size() == rows && total > 0,
+                                std::to_string(size) + " days, " + std::to_string(types) + " eater types: " + std::to_string(shown.size()) +
+                                    " lines costing " + std::to_string(total) + ", against " + std::to_string(counted.size())) && same;
+        }
         // The rows, the first page of the first product's batches with their remainders, and every page of
         // them put together.
         same = bench::Agree("StoreBalances", layerRows == rawRows && layerBatches == rawBatches && layerAllBatches == rawAllBatches &&
@@ -1139,6 +1296,36 @@ void Reissue_Raw(benchmark::State& state)
     }
 }
 
+// The day menu opened in its editor on the file as the program opens it (its remainders counted).
+void DayMenuOpening_Layer(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    appState().currentDatabase = db::Database::open(g_files[size], true);
+    BatchBalance::keepRemainders(*appState().currentDatabase);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dayMenuLayer(dayMenuOf(size, int(state.range(1)))).size());
+    appState().currentDatabase.reset();
+}
+
+void DayMenuOpening_Raw(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawAsTheLayer(h);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dayMenuRaw(h, dayMenuOf(size, int(state.range(1)))).size());
+    sqlite3_close(h);
+}
+
+void dayMenus(benchmark::internal::Benchmark* b)
+{
+    for (int size : Sizes)
+        for (int types : {2, BigTypes})
+            b->Args({size, types});
+    b->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (int size : Sizes)
@@ -1155,6 +1342,8 @@ void reissues(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 }
 
+BENCHMARK(DayMenuOpening_Layer)->Apply(dayMenus);
+BENCHMARK(DayMenuOpening_Raw)->Apply(dayMenus);
 BENCHMARK(MenuRequirement_Layer)->Apply(sizes);
 BENCHMARK(MenuRequirement_Raw)->Apply(sizes);
 BENCHMARK(StoreBalances_Layer)->Apply(sizes);
@@ -1254,6 +1443,42 @@ void printCurves(const HistoryReporter& history)
     }
 }
 
+// The day menu's opening: flat with the history (ten years against two and a half, goal 1.3), linear in
+// its lines (a line of the big day costs no more than one of the small), and the big institution's day
+// within 300 ms.
+void printDayMenuOpening(const HistoryReporter& history)
+{
+    const auto times = history.medians();
+    const auto layer = times.find("DayMenuOpening_Layer"), raw = times.find("DayMenuOpening_Raw");
+    if (layer == times.end())
+        return;
+    const auto at = [&](int size, int types) {
+        const auto it = layer->second.find(std::to_string(size) + "/" + std::to_string(types));
+        return it == layer->second.end() ? 0.0 : it->second;
+    };
+    for (const int types : {2, BigTypes}) {
+        const int rows = types == 2 ? 2 * MenuDishes : BigTypes * BigDishes;
+        for (int size : Sizes) {
+            const std::string args = std::to_string(size) + "/" + std::to_string(types);
+            const double t = at(size, types);
+            std::printf("%-16s %-10s %9.1f ms  %6.3f ms a line", "DayMenuOpening", args.c_str(), t, t / rows);
+            if (raw != times.end() && raw->second.count(args) && raw->second.at(args) > 0)
+                std::printf("  raw %8.1f ms  layer/raw %.2f", raw->second.at(args), t / raw->second.at(args));
+            if (size == 2500 && at(625, types) > 0) {
+                const double growth = t / at(625, types);
+                std::printf("  against 2.5 years %.2f (goal 1.3 %s)", growth, growth <= 1.3 ? "met" : "NOT met");
+            }
+            if (types == BigTypes) {
+                std::printf("  goal 300 ms %s", t <= 300 ? "met" : "NOT met");
+                const double small = at(size, 2) / (2 * MenuDishes);
+                if (small > 0)
+                    std::printf("  a line against the small day's %.2f (goal 1 %s)", t / rows / small, t / rows <= small ? "met" : "NOT met");
+            }
+            std::printf("\n");
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1282,6 +1507,7 @@ int main(int argc, char** argv)
     HistoryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printCurves(reporter);
+    printDayMenuOpening(reporter);
     benchmark::Shutdown();
     return 0;
 }
