@@ -16,6 +16,9 @@
 //  - BalancesAfterApproval: the same list filled right after a receipt dated 5 days back was approved
 //    through the program's command (its trial, question and re-issue), on the connection that approved
 //    it, against the raw count on the approved file (goal 150 ms);
+//  - BalancesWholeAfterApproval: the same right after the approval with the lower pane read whole (every
+//    page of the first row's batches, as when the user sorts it), against the raw count of the same rows
+//    and batches on the approved file (goal: ten years at most 1.5 times two and a half);
 //  - Turnover: the turnover statement of the month before the menu's day (goal 300 ms), and
 //    MaterialBook: the book of material values of the year before it (goal 1 s), against a raw program
 //    that counts every batch's remainder at the period's start from its documents, reads the period's
@@ -280,6 +283,17 @@ BalanceRows storeBalancesLayer(BatchRows* batches = nullptr)
                                            fill.rows.empty() ? 0 : fill.rows.front().text(4).toLongLong(), false);
     if (batches)
         *batches = page;
+    return rows;
+}
+
+// The same list right after the approval with its lower pane read whole, as when the user sorts it: the
+// rows and every page of the first row's batches, against the raw count of the same rows and batches.
+BalanceRows balancesWholeLayer(BatchRows* all = nullptr)
+{
+    const BalanceRows rows = storeBalancesLayer();
+    const BatchRows pages = rows.empty() ? BatchRows() : batchPagesLayer(rows.begin()->first.first, rows.begin()->first.second, true);
+    if (all)
+        *all = pages;
     return rows;
 }
 
@@ -1129,6 +1143,17 @@ bool prepare()
             same = bench::Agree("BalancesAfterApproval", after == rawRowsAfter && layerAfter == rawAfter && after != layerRows,
                                 std::to_string(size) + " days: " + std::to_string(after.size()) + " rows against " +
                                     std::to_string(rawRowsAfter.size())) && same;
+            // Read whole: every page of the first row's batches, as the raw count gives them.
+            BatchRows layerWhole, rawWhole;
+            openLayer(copy);
+            const BalanceRows wholeRows = balancesWholeLayer(&layerWhole);
+            appState().currentDatabase.reset();
+            sqlite3_open_v2(copy.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            storeBalancesRaw(h, nullptr, &rawWhole);
+            sqlite3_close(h);
+            same = bench::Agree("BalancesWholeAfterApproval", wholeRows == rawRowsAfter && layerWhole == rawWhole && !rawWhole.empty(),
+                                std::to_string(size) + " days: " + std::to_string(wholeRows.size()) + " rows, " +
+                                    std::to_string(layerWhole.size()) + " batches of the first against " + std::to_string(rawWhole.size())) && same;
             g_approved[size] = copy;
         }
         // The re-issue: each expense from the receipt's date on issues the same per product, however far back.
@@ -1261,6 +1286,31 @@ void BalancesAfterApproval_Raw(benchmark::State& state)
     sqlite3_close(h);
 }
 
+void BalancesWholeAfterApproval_Layer(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        approveLateReceipt(size, freshCopy(size, "approving"));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(balancesWholeLayer().size());
+        state.PauseTiming();
+        appState().currentDatabase.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BalancesWholeAfterApproval_Raw(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_approved[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawAsTheLayer(h);
+    BatchRows all;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(storeBalancesRaw(h, nullptr, &all).size());
+    sqlite3_close(h);
+}
+
 // The approval is timed from the open file, as the user meets it: the layer's copy is opened and counted
 // as the program opens it before the timing, the raw side's opened inside it (a bare sqlite3_open).
 void Reissue_Layer(benchmark::State& state)
@@ -1356,6 +1406,8 @@ BENCHMARK(MaterialBook_Layer)->Apply(sizes);
 BENCHMARK(MaterialBook_Raw)->Apply(sizes);
 BENCHMARK(BalancesAfterApproval_Layer)->Apply(sizes);
 BENCHMARK(BalancesAfterApproval_Raw)->Apply(sizes);
+BENCHMARK(BalancesWholeAfterApproval_Layer)->Apply(sizes);
+BENCHMARK(BalancesWholeAfterApproval_Raw)->Apply(sizes);
 BENCHMARK(FirstBalance_Layer)->Apply(sizes);
 BENCHMARK(FirstBalance_Raw)->Apply(sizes);
 
@@ -1392,7 +1444,7 @@ void printCurves(const HistoryReporter& history)
     const struct {
         const char* name;
         double goal;   // ms
-    } steps[] = {{"MenuRequirement", 200}, {"StoreBalances", 150}, {"BalancesAfterApproval", 150}, {"Turnover", 300},
+    } steps[] = {{"MenuRequirement", 200}, {"StoreBalances", 150}, {"BalancesAfterApproval", 150}, {"BalancesWholeAfterApproval", 0}, {"Turnover", 300},
                  {"MaterialBook", 1000}, {"Reissue", 0}, {"FirstBalance", 0}};
     // What the opening pays for the lookups of the two steps after it.
     const auto opening = reporter.times.find("FirstBalance_Layer");
@@ -1414,7 +1466,7 @@ void printCurves(const HistoryReporter& history)
             }
             // The balances list, however long the product's history: ten years against two and a half.
             const std::string name = step.name;
-            if ((name == "StoreBalances" || name == "BalancesAfterApproval") && args == "2500" && layer->second.count("625")) {
+            if ((name == "StoreBalances" || name == "BalancesAfterApproval" || name == "BalancesWholeAfterApproval") && args == "2500" && layer->second.count("625")) {
                 const double growth = t / layer->second.at("625");
                 std::printf("  against 2.5 years %.2f (goal 1.5 %s)", growth, growth <= 1.5 ? "met" : "NOT met");
             }
