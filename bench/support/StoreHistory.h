@@ -44,6 +44,10 @@ struct Built {
     long long dayMenu = 0;
     long long bigDayMenu = 0;   // the day menu of kDay for every eater type (BigTypes), of BigDishes dishes
     std::map<int, long long> lateReceipts;
+    // A draft receipt dated a year back of every menu product, in such quantity and in use so long (to
+    // after the menu's day) that the expenses after it whose batches would spoil later draw on it first:
+    // its approval rewrites the lines of many later expenses.
+    long long yearBackForAll = 0;
 };
 
 inline double jetDay(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
@@ -297,6 +301,11 @@ inline std::optional<Built> build(const QString& path, int days)
                         {double(late), double(p + 1), jetDay(kDay) + 30});
             built.lateReceipts[back] = late;
         }
+        built.yearBackForAll = raw.run("INSERT INTO receipt (\"№docum\", rdate, status) VALUES ('Г', ?, 0)", {jetDay(kDay.addDays(-365))});
+        for (int p = 0; p < MenuProducts; ++p)
+            raw.run("INSERT INTO storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer) "
+                    "VALUES (?, ?, 500, 47, ?, 1, 0, 1)",
+                    {double(built.yearBackForAll), double(p + 1), jetDay(kDay) + 30});
     }   // the statements are finished before the connection closes
     bench::RawExec(h, "COMMIT");
     sqlite3_close(h);

@@ -29,6 +29,9 @@
 //    scratch balances, each timed on a fresh copy of the file, the layer's opened as the program opens
 //    it (its remainders counted, as FirstBalance times) before the approval is timed (goals: 1 s five
 //    weeks and a year back, and a year back at most twice the raw re-issue);
+//  - ReissueForAll: a receipt dated a year back of every menu product, so much and so long in use that
+//    every expense after it draws on it, approved: every later expense's lines rewritten, against the
+//    raw re-issue doing the same (goal: at most twice the raw re-issue);
 //  - FirstBalance: the file opened and the remainder of every batch counted, which the batch-balance
 //    service keeps for the connection from then on (the program counts them when it opens the file,
 //    so the steps above start from them), against the raw SQLite opening and counting the same
@@ -93,6 +96,7 @@ long long g_dayMenu = 0;                     // the menu of kDay in the file bei
 std::map<int, long long> g_dayMenus;         // the menu of kDay, by size
 std::map<int, long long> g_bigDayMenus;      // the big institution's menu of kDay, by size
 std::map<int, std::map<int, long long>> g_lateReceipt;   // by size and days back: the draft receipt
+std::map<int, long long> g_yearBackForAll;   // by size: the draft receipt a year back every later expense draws on
 std::map<int, QString> g_approved;           // by size: a copy with the receipt 5 days back approved
 
 // ---- the menu-requirement --------------------------------------------------------------------------
@@ -1058,6 +1062,7 @@ bool prepare()
         g_dayMenu = g_dayMenus[size] = built->dayMenu;
         g_bigDayMenus[size] = built->bigDayMenu;
         g_lateReceipt[size] = built->lateReceipts;
+        g_yearBackForAll[size] = built->yearBackForAll;
         std::printf("%-16s %d working days of history built in %.1f s (%.1f MB)\n", "History", size, timer.elapsed() / 1000.0,
                     QFileInfo(g_files[size]).size() / 1048576.0);
         // The menu-requirement: the same balance on every line and the same total.
@@ -1175,6 +1180,30 @@ bool prepare()
                                     " written off, " + std::to_string(a.scratch.size()) +
                                     " scratch balances, against " + std::to_string(b.lines.size()) + " lines of " +
                                     std::to_string(b.totals.size()) + ", " + std::to_string(b.scratch.size())) && same;
+        }
+        // The year-back receipt every later expense draws on: the same lines, totals and costs on both
+        // sides, and most of the year's expenses rewritten.
+        if (size > 0) {
+            const QString layerCopy = freshCopy(size, "layer"), rawCopy = freshCopy(size, "raw");
+            sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            const Issued before = issuedFrom(h, kDay.addDays(-365));
+            sqlite3_close(h);
+            reissueLayer(layerCopy, 365, g_yearBackForAll[size]);
+            reissueRaw(rawCopy, 365, g_yearBackForAll[size]);
+            Issued a, b;
+            for (const auto& [copy, issued] : {std::pair{layerCopy, &a}, std::pair{rawCopy, &b}}) {
+                sqlite3_open_v2(copy.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+                *issued = issuedFrom(h, kDay.addDays(-365));
+                sqlite3_close(h);
+            }
+            std::set<long long> rewritten;
+            for (const auto& [id, total] : a.totals)
+                if (!before.totals.count(id) || before.totals.at(id) != total)
+                    rewritten.insert(id);
+            same = bench::Agree("ReissueForAll", a == b && !a.empty() && rewritten.size() * 4 >= a.totals.size(),
+                                std::to_string(size) + " days: " + std::to_string(rewritten.size()) + " of " + std::to_string(a.totals.size()) +
+                                    " expenses rewritten, " + std::to_string(a.lines.size()) + " lines, against " +
+                                    std::to_string(b.lines.size()) + " lines of " + std::to_string(b.totals.size())) && same;
         }
     }
     return same;
@@ -1324,6 +1353,29 @@ void Reissue_Layer(benchmark::State& state)
     }
 }
 
+// The year-back receipt every later expense draws on approved, as Reissue times it.
+void ReissueForAll_Layer(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        openLayer(freshCopy(size, "layer"));
+        state.ResumeTiming();
+        approveLayer(365, g_yearBackForAll[size]);
+    }
+}
+
+void ReissueForAll_Raw(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString copy = freshCopy(size, "raw");
+        state.ResumeTiming();
+        reissueRaw(copy, 365, g_yearBackForAll[size]);
+    }
+}
+
 void FirstBalance_Layer(benchmark::State& state)
 {
     for (auto _ : state)
@@ -1376,6 +1428,14 @@ void dayMenus(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 }
 
+void historySizes(benchmark::internal::Benchmark* b)
+{
+    for (int size : Sizes)
+        if (size > 0)
+            b->Arg(size);
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (int size : Sizes)
@@ -1400,6 +1460,8 @@ BENCHMARK(StoreBalances_Layer)->Apply(sizes);
 BENCHMARK(StoreBalances_Raw)->Apply(sizes);
 BENCHMARK(Reissue_Layer)->Apply(reissues);
 BENCHMARK(Reissue_Raw)->Apply(reissues);
+BENCHMARK(ReissueForAll_Layer)->Apply(historySizes);
+BENCHMARK(ReissueForAll_Raw)->Apply(historySizes);
 BENCHMARK(Turnover_Layer)->Apply(sizes);
 BENCHMARK(Turnover_Raw)->Apply(sizes);
 BENCHMARK(MaterialBook_Layer)->Apply(sizes);
@@ -1445,7 +1507,7 @@ void printCurves(const HistoryReporter& history)
         const char* name;
         double goal;   // ms
     } steps[] = {{"MenuRequirement", 200}, {"StoreBalances", 150}, {"BalancesAfterApproval", 150}, {"BalancesWholeAfterApproval", 0}, {"Turnover", 300},
-                 {"MaterialBook", 1000}, {"Reissue", 0}, {"FirstBalance", 0}};
+                 {"MaterialBook", 1000}, {"Reissue", 0}, {"ReissueForAll", 0}, {"FirstBalance", 0}};
     // What the opening pays for the lookups of the two steps after it.
     const auto opening = reporter.times.find("FirstBalance_Layer");
     for (const auto& step : steps) {
@@ -1476,7 +1538,8 @@ void printCurves(const HistoryReporter& history)
             if (goal > 0)
                 std::printf("  goal %.0f ms %s", goal, t <= goal ? "met" : "NOT met");
             // A receipt entered a year late re-issues a year of expenses: at most twice the raw re-issue.
-            if (name == "Reissue" && args.find("/365") != std::string::npos && raw != reporter.times.end() && raw->second.count(args))
+            if (((name == "Reissue" && args.find("/365") != std::string::npos) || name == "ReissueForAll") && raw != reporter.times.end() &&
+                raw->second.count(args))
                 std::printf("  (goal layer/raw 2 %s)", t <= 2 * raw->second.at(args) ? "met" : "NOT met");
             // The menu-requirement, the balances list and the period reports ask the remainders the opening
             // counted, where the raw side counts them again in each lookup: the opening's cost is shown
