@@ -9,11 +9,11 @@
 //  - with every section doubled: the shown section itself holds twice the rows, and the list shows every
 //    row of it, so the cost may grow with what is shown, at most 2 × 1.15 times.
 // What is timed:
-//  - the analyses of the plan-menu, timed with 2, 4, 8 and 16 eater types on allowance: the norms by
+//  - the analyses of the plan-menu, timed with 2, 4, 8, 16 and 20 eater types on allowance: the norms by
 //    food groups (the comparison table and its list), the norms day by day (the lower list of every
 //    analysed day) and the distribution of energy by meals (both lists). Their work is linear in the
-//    eater types: from 2 to 16 types the cost may grow at most 8 × 1.15 times (each doubling is shown
-//    beside 2 × 1.15 too);
+//    eater types: from 2 to 20 types (the institution's all) the cost may grow at most 10 × 1.15 times
+//    (each step is shown beside its own share of it too);
 //  - the tech card search by name ("Найти далее" in the shown category) and in another category ("Во всех
 //    разделах", the card in the next category), each for the tenth card of its category, the same in every
 //    catalogue, and the lists of one product group and one card category (reloaded as "Обновить" does).
@@ -60,7 +60,7 @@ constexpr int Types = 20, Days = 20, Meals = 4, DishesPerMeal = 4, MenuCards = 2
 constexpr int Sections = 10;   // the product groups and the card categories of the catalogue as made
 constexpr int CatalogueProducts = 2000, CatalogueCards = 3000;
 constexpr int UnplannedFrom = 1500;   // products no dish of the menu holds
-constexpr int TypeCounts[] = {2, 4, 8, 16};
+constexpr int TypeCounts[] = {2, 4, 8, 16, 20};
 constexpr double TypeGrowthAllowance = 1.15;   // a doubling of the eater types may cost 2 × this
 constexpr double CatalogueGrowthGoal = 1.3;    // a doubling of the catalogue by more sections may cost this
 constexpr double ShownGrowthAllowance = 1.15;  // a doubling of the shown section may cost 2 × this
@@ -615,9 +615,9 @@ void ProductList(benchmark::State& state)
     appState().currentDatabase.reset();
 }
 
-// An analysis of 16 types runs only a few times in a repetition, and a busy moment of a shared machine
+// An analysis of 16 or 20 types runs only a few times in a repetition, and a busy moment of a shared machine
 // sways one repetition by a fifth: the fastest of five, as for the searches.
-#define KORVEL_BY_TYPES(name) BENCHMARK(name)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Repetitions(5)
+#define KORVEL_BY_TYPES(name) BENCHMARK(name)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(20)->Unit(benchmark::kMillisecond)->Repetitions(5)
 // The searches take some microseconds, which a busy machine sways by a fifth: the fastest of five runs.
 #define KORVEL_BY_CATALOGUE(name) \
     BENCHMARK(name)->Arg(AsMade)->Arg(MoreSections)->Arg(SectionsDoubled)->Unit(benchmark::kMillisecond)->Repetitions(5)

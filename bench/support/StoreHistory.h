@@ -3,7 +3,8 @@
 // tech cards whose 32 menu products carry every document of the history — a receipt every other
 // working day, the day's menu-requirement with its approved expense, a write-off every 20th day and a
 // receipt entered three days late every 50th — for a new database, 625 working days (2.5 years) and
-// 2,500 working days (10 years). Each size is made the same way from the same rules, so the files are
+// 2,500 working days (10 years); on the menu's day a big institution's day menu besides, of 17 dishes
+// for 20 eater types. Each size is made the same way from the same rules, so the files are
 // alike but for their history. Written through the SQLite C API, in one transaction.
 
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -33,13 +34,20 @@ constexpr long long Types[] = {1, 2};       // children and staff
 constexpr double Eaters[] = {25, 5};
 inline const QDate kDay(2026, 3, 10);               // the menu's day, after every history
 inline constexpr int kBack[] = {5, 35, 365};            // how far back the late receipt is dated, in days
+// A big institution's day: 17 dishes (the eight of the menu and nine others) for 20 eater types.
+constexpr int BigTypes = 20, BigDishes = 17;
 
 
 // What a made file holds besides its history: the day menu of kDay (a draft with all eight dishes) and
 // the draft receipts dated kBack days back that a re-issue approves, by days back.
 struct Built {
     long long dayMenu = 0;
+    long long bigDayMenu = 0;   // the day menu of kDay for every eater type (BigTypes), of BigDishes dishes
     std::map<int, long long> lateReceipts;
+    // A draft receipt dated a year back of every menu product, in such quantity and in use so long (to
+    // after the menu's day) that the expenses after it whose batches would spoil later draw on it first:
+    // its approval rewrites the lines of many later expenses.
+    long long yearBackForAll = 0;
 };
 
 inline double jetDay(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
@@ -264,6 +272,27 @@ inline std::optional<Built> build(const QString& path, int days)
                 raw.run("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) VALUES (?, ?, ?)",
                         {double(point), double(Types[t]), Eaters[t]});
         }
+        // The big institution's day: eighteen more eater types (the menu's two among them), each dish's
+        // output for each, and a day menu of seventeen dishes for all twenty; the menus' meal, as a day menu's
+        // editor lists its lines by meal.
+        raw.run("INSERT INTO eating (id, ename) VALUES (1, 'Обед')", {});
+        for (long long t = 3; t <= BigTypes; ++t) {
+            raw.run(("INSERT INTO type_eating (id, ename, shname, status, id_type_menu) VALUES (?, 'Группа " + std::to_string(t) +
+                     "', 'Г', -1, ?)").c_str(),
+                    {double(t), double(menuType)});
+            for (int c = 1; c <= BigDishes; ++c)
+                raw.run("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (?, ?, ?)",
+                        {double(c), double(t), double(100 + 10 * (t % 6))});
+        }
+        built.bigDayMenu = raw.run("INSERT INTO day_menu (ddate, nom, id_type_menu, status) VALUES (?, 'Б', ?, 0)",
+                                   {jetDay(kDay), double(menuType)});
+        for (int dish = 0; dish < BigDishes; ++dish) {
+            const long long point = raw.run("INSERT INTO day_menu_point (id_day_menu, id_card_recipe, id_eating) VALUES (?, ?, 1)",
+                                            {double(built.bigDayMenu), double(dish + 1)});
+            for (long long t = 1; t <= BigTypes; ++t)
+                raw.run("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) VALUES (?, ?, ?)",
+                        {double(point), double(t), double(50 + t)});
+        }
         for (int back : kBack) {
             const long long late = raw.run("INSERT INTO receipt (\"№docum\", rdate, status) VALUES ('П', ?, 0)", {jetDay(kDay.addDays(-back))});
             for (int p = 0; p < 5; ++p)
@@ -272,6 +301,11 @@ inline std::optional<Built> build(const QString& path, int days)
                         {double(late), double(p + 1), jetDay(kDay) + 30});
             built.lateReceipts[back] = late;
         }
+        built.yearBackForAll = raw.run("INSERT INTO receipt (\"№docum\", rdate, status) VALUES ('Г', ?, 0)", {jetDay(kDay.addDays(-365))});
+        for (int p = 0; p < MenuProducts; ++p)
+            raw.run("INSERT INTO storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer) "
+                    "VALUES (?, ?, 500, 47, ?, 1, 0, 1)",
+                    {double(built.yearBackForAll), double(p + 1), jetDay(kDay) + 30});
     }   // the statements are finished before the connection closes
     bench::RawExec(h, "COMMIT");
     sqlite3_close(h);

@@ -138,30 +138,44 @@ void StoreDocumentWindow::fillDayMenuRows()
     const DayMenuCostBasis basis = costBasis();
     const QDate date = costDate();
     m_dayMenuTotal = 0;
+    // The rows are read first and their portions priced together, so that each product's latest
+    // receipt is read once for the whole menu rather than once a line.
+    std::vector<DayMenuPortion> portions;
+    std::vector<double> eaters;
+    std::vector<QStringList> cells;   // the shown texts of each row, by column
     try {
         auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot, values);
         for (; !rs->eof(); rs->moveNext()) {
-            const long long card = rs->value(QStringLiteral("card")).toLongLong();
-            const double output = db::JetValue::toNumber(rs->value(QStringLiteral("output1"))).value_or(0.0);
-            const double portion = DayMenuPortionCost(basis, card, output,
-                                                      db::JetValue::toNumber(rs->value(QStringLiteral("cost"))).value_or(0.0), date);
-            const double quantity = db::JetValue::toNumber(rs->value(QStringLiteral("quantity"))).value_or(0.0);
-            const double lineCost = DayMenuLineCost(quantity, portion);
-            m_dayMenuTotal += lineCost;
-            const int row = m_list->addRow();
-            for (int k = 1; k < int(m_columns.size()); ++k) {
+            portions.push_back({rs->value(QStringLiteral("card")).toLongLong(),
+                                db::JetValue::toNumber(rs->value(QStringLiteral("output1"))).value_or(0.0),
+                                db::JetValue::toNumber(rs->value(QStringLiteral("cost"))).value_or(0.0)});
+            eaters.push_back(db::JetValue::toNumber(rs->value(QStringLiteral("quantity"))).value_or(0.0));
+            QStringList texts;
+            for (int k = 0; k < int(m_columns.size()); ++k) {
                 const QString& field = m_columns[k].field;
-                QString text;
-                if (field == QLatin1String("sum"))
-                    text = db::moneyText(portion);
-                else if (field == QLatin1String("summ"))
-                    text = db::moneyText(lineCost);
-                else if (rs->hasField(field))
-                    text = cellText(rs->value(field));
-                m_list->setText(row, k + 1, text);
+                texts << (k > 0 && rs->hasField(field) ? cellText(rs->value(field)) : QString());
             }
+            cells.push_back(texts);
         }
     } catch (const std::exception&) {
+    }
+    const std::vector<double> costs = DayMenuPortionCosts(basis, portions, date);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const double portion = costs[i];
+        const double lineCost = DayMenuLineCost(eaters[i], portion);
+        m_dayMenuTotal += lineCost;
+        const int row = m_list->addRow();
+        for (int k = 1; k < int(m_columns.size()); ++k) {
+            const QString& field = m_columns[k].field;
+            QString text;
+            if (field == QLatin1String("sum"))
+                text = db::moneyText(portion);
+            else if (field == QLatin1String("summ"))
+                text = db::moneyText(lineCost);
+            else
+                text = cells[i][k];
+            m_list->setText(row, k + 1, text);
+        }
     }
 }
 

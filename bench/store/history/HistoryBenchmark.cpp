@@ -5,11 +5,20 @@
 //    total at the latest delivery prices, against the raw SQLite C API doing the same reads and writes
 //    (the menu products' balances, the lines, the prices); printed with the opening's cost beside it
 //    (FirstBalance), since the lookups answer from what the opening counted;
+//  - DayMenuOpening: the day menu of the menu's day opened in its editor as a double click opens it (its
+//    lines with each portion priced at its products' latest receipts), for two eater types (16 lines)
+//    and for a big institution's twenty (17 dishes, 340 lines), against raw SQL reading the lines, the
+//    recipes, each product's latest-receipt price and figuring the portions and lines (goals: ten years
+//    at most 1.3 times two and a half, a line of the big day no dearer than one of the small, the big
+//    day within 300 ms);
 //  - StoreBalances: the store-balances list filled ("Остатки на складе": every product and unit of the
 //    store with its balance) with the batches of its first row, against the same counts in raw SQL;
 //  - BalancesAfterApproval: the same list filled right after a receipt dated 5 days back was approved
 //    through the program's command (its trial, question and re-issue), on the connection that approved
 //    it, against the raw count on the approved file (goal 150 ms);
+//  - BalancesWholeAfterApproval: the same right after the approval with the lower pane read whole (every
+//    page of the first row's batches, as when the user sorts it), against the raw count of the same rows
+//    and batches on the approved file (goal: ten years at most 1.5 times two and a half);
 //  - Turnover: the turnover statement of the month before the menu's day (goal 300 ms), and
 //    MaterialBook: the book of material values of the year before it (goal 1 s), against a raw program
 //    that counts every batch's remainder at the period's start from its documents, reads the period's
@@ -20,6 +29,9 @@
 //    scratch balances, each timed on a fresh copy of the file, the layer's opened as the program opens
 //    it (its remainders counted, as FirstBalance times) before the approval is timed (goals: 1 s five
 //    weeks and a year back, and a year back at most twice the raw re-issue);
+//  - ReissueForAll: a receipt dated a year back of every menu product, so much and so long in use that
+//    every expense after it draws on it, approved: every later expense's lines rewritten, against the
+//    raw re-issue doing the same (goal: at most twice the raw re-issue);
 //  - FirstBalance: the file opened and the remainder of every batch counted, which the batch-balance
 //    service keeps for the connection from then on (the program counts them when it opens the file,
 //    so the steps above start from them), against the raw SQLite opening and counting the same
@@ -46,7 +58,9 @@
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "platform/core/Messages.h"
+#include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
+#include "store/StoreDocumentWindow.h"
 #include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
@@ -56,6 +70,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QCoreApplication>
 
 #include <sqlite3.h>
 
@@ -79,7 +94,9 @@ QString g_home;
 std::map<int, QString> g_files;              // by size
 long long g_dayMenu = 0;                     // the menu of kDay in the file being worked on
 std::map<int, long long> g_dayMenus;         // the menu of kDay, by size
+std::map<int, long long> g_bigDayMenus;      // the big institution's menu of kDay, by size
 std::map<int, std::map<int, long long>> g_lateReceipt;   // by size and days back: the draft receipt
+std::map<int, long long> g_yearBackForAll;   // by size: the draft receipt a year back every later expense draws on
 std::map<int, QString> g_approved;           // by size: a copy with the receipt 5 days back approved
 
 // ---- the menu-requirement --------------------------------------------------------------------------
@@ -270,6 +287,17 @@ BalanceRows storeBalancesLayer(BatchRows* batches = nullptr)
                                            fill.rows.empty() ? 0 : fill.rows.front().text(4).toLongLong(), false);
     if (batches)
         *batches = page;
+    return rows;
+}
+
+// The same list right after the approval with its lower pane read whole, as when the user sorts it: the
+// rows and every page of the first row's batches, against the raw count of the same rows and batches.
+BalanceRows balancesWholeLayer(BatchRows* all = nullptr)
+{
+    const BalanceRows rows = storeBalancesLayer();
+    const BatchRows pages = rows.empty() ? BatchRows() : batchPagesLayer(rows.begin()->first.first, rows.begin()->first.second, true);
+    if (all)
+        *all = pages;
     return rows;
 }
 
@@ -887,6 +915,135 @@ QString freshCopy(int size, const char* side)
     return copy;
 }
 
+
+// ---- the day menu's opening ------------------------------------------------------------------------------
+
+// What a day menu's editor shows of each line, in its order: the cost of a portion and of the line.
+using DayMenuCosts = std::vector<std::pair<double, double>>;
+
+long long dayMenuOf(int size, int types)
+{
+    return types == 2 ? g_dayMenus[size] : g_bigDayMenus[size];
+}
+
+// The day menu opened in its editor as a double click in its journal opens it, on the working database
+// opened and counted as the program opens it; its lines' costs as shown.
+DayMenuCosts dayMenuLayer(long long dayMenu)
+{
+    AppState& app = appState();
+    app.windowCode = 11;
+    app.currentRecordId = dayMenu;
+    app.copyRecord = false;
+    app.normsId = 0;
+    app.expenseDocCreated = false;
+    app.documentFromBasis = false;
+    StoreDocumentWindow window;
+    window.show();
+    QCoreApplication::processEvents();
+    DayMenuCosts costs;
+    const QLocale ru(QLocale::Russian);
+    for (int row = 1; row <= window.lines()->rowCount(); ++row) {
+        QString portion = window.lines()->text(row, 7), line = window.lines()->text(row, 8);
+        portion.remove(QChar(0x00A0));
+        line.remove(QChar(0x00A0));
+        costs.emplace_back(ru.toDouble(portion), ru.toDouble(line));
+    }
+    window.close();
+    return costs;
+}
+
+// Halves to even, as money and the program's rounding are rounded.
+double halfEven(double v, int digits)
+{
+    const double scale = std::pow(10.0, digits);
+    return std::nearbyint(v * scale) / scale;
+}
+
+// The same in raw SQL: the day menu's lines in the editor's order, each dish's recipe for its output, the
+// latest receipt's highest price per gram of each product up to the menu's day, and each portion and line.
+DayMenuCosts dayMenuRaw(sqlite3* h, long long dayMenu)
+{
+    const std::string day = std::to_string(jetDay(kDay));
+    struct Line {
+        long long card;
+        double output, eaters;
+    };
+    std::vector<Line> lines;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "SELECT d.id_card_recipe, o.output1, q.quantity FROM day_menu_point d JOIN quantity_eating q ON "
+                           "q.id_day_menu_point=d.id JOIN output o ON o.id_card_recipe=d.id_card_recipe AND o.id_type_eating="
+                           "q.id_type_eating JOIN type_eating t ON t.id=q.id_type_eating JOIN card_recipes c ON c.id=d.id_card_recipe "
+                           "JOIN eating e ON e.id=d.id_eating WHERE d.id_day_menu=? ORDER BY e.id, d.id, q.id",
+                           -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, dayMenu);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            lines.push_back({sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1), sqlite3_column_double(st, 2)});
+        sqlite3_finalize(st);
+    }
+    // The grams of each product of each distinct portion.
+    std::map<std::pair<long long, double>, std::vector<std::pair<long long, double>>> recipes;
+    std::set<long long> products;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "SELECT id_product, round(brutto*?/100, 2) FROM recipes WHERE id_card_recipes=? AND isCard<>-1 AND "
+                           "isComment<>-1 AND isVariant<>-1",
+                           -1, &st, nullptr);
+        for (const Line& l : lines) {
+            auto [it, fresh] = recipes.try_emplace({l.card, l.output});
+            if (!fresh)
+                continue;
+            sqlite3_bind_double(st, 1, l.output);
+            sqlite3_bind_int64(st, 2, l.card);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                it->second.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1));
+                products.insert(sqlite3_column_int64(st, 0));
+            }
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+    std::string ids;
+    for (long long p : products)
+        ids += (ids.empty() ? "" : ",") + std::to_string(p);
+    std::map<long long, double> price;
+    {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "SELECT m.pid, max(s.cost/u.koef) FROM (SELECT s0.id_product AS pid, max(r0.rdate) AS dd FROM storage s0 "
+                                "JOIN receipt r0 ON r0.id=s0.id_receipt WHERE r0.status=-1 AND r0.rdate<=" + day +
+                                " AND s0.id_product IN (" + ids + ") GROUP BY s0.id_product) m JOIN storage s ON s.id_product=m.pid "
+                                "JOIN receipt r ON r.id=s.id_receipt JOIN ed_izmer u ON u.id=s.id_ed_izmer WHERE r.status=-1 AND "
+                                "r.rdate=m.dd AND s.cost IS NOT NULL GROUP BY m.pid";
+        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            price[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
+        sqlite3_finalize(st);
+    }
+    const int digits = appState().roundingDigits;
+    DayMenuCosts costs;
+    for (const Line& l : lines) {
+        double sum = 0;
+        for (const auto& [product, grams] : recipes[{l.card, l.output}])
+            if (price.count(product))
+                sum += halfEven(price[product] * grams, digits);
+        const double portion = halfEven(double(float(sum)), 2);
+        costs.emplace_back(portion, halfEven(l.eaters * portion, 2));
+    }
+    return costs;
+}
+
+bool sameCosts(const DayMenuCosts& a, const DayMenuCosts& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::fabs(a[i].first - b[i].first) > 0.001 || std::fabs(a[i].second - b[i].second) > 0.001)
+            return false;
+    return true;
+}
+
 // ---- preparing and agreeing ------------------------------------------------------------------------------
 
 bool prepare()
@@ -903,7 +1060,9 @@ bool prepare()
         if (!built)
             return false;
         g_dayMenu = g_dayMenus[size] = built->dayMenu;
+        g_bigDayMenus[size] = built->bigDayMenu;
         g_lateReceipt[size] = built->lateReceipts;
+        g_yearBackForAll[size] = built->yearBackForAll;
         std::printf("%-16s %d working days of history built in %.1f s (%.1f MB)\n", "History", size, timer.elapsed() / 1000.0,
                     QFileInfo(g_files[size]).size() / 1048576.0);
         // The menu-requirement: the same balance on every line and the same total.
@@ -922,6 +1081,23 @@ bool prepare()
         same = bench::Agree("MenuRequirement", layer.agrees(raw) && layer.balances.size() == size_t(2 * MenuProducts),
                             std::to_string(size) + " days: " + std::to_string(layer.balances.size()) + " lines, total " +
                                 std::to_string(layer.cost) + " against " + std::to_string(raw.cost)) && same;
+        // The day menus' lines: the same portions and line costs, every line priced.
+        for (const int types : {2, BigTypes}) {
+            appState().currentDatabase = db::Database::open(g_files[size], true);
+            BatchBalance::keepRemainders(*appState().currentDatabase);
+            const DayMenuCosts shown = dayMenuLayer(dayMenuOf(size, types));
+            appState().currentDatabase.reset();
+            sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            const DayMenuCosts counted = dayMenuRaw(h, dayMenuOf(size, types));
+            sqlite3_close(h);
+            const size_t rows = types == 2 ? size_t(2 * MenuDishes) : size_t(BigTypes * BigDishes);
+            double total = 0;
+            for (const auto& c : shown)
+                total += c.second;
+            same = bench::Agree("DayMenuOpening", sameCosts(shown, counted) && shown.size() == rows && total > 0,
+                                std::to_string(size) + " days, " + std::to_string(types) + " eater types: " + std::to_string(shown.size()) +
+                                    " lines costing " + std::to_string(total) + ", against " + std::to_string(counted.size())) && same;
+        }
         // The rows, the first page of the first product's batches with their remainders, and every page of
         // them put together.
         same = bench::Agree("StoreBalances", layerRows == rawRows && layerBatches == rawBatches && layerAllBatches == rawAllBatches &&
@@ -972,6 +1148,17 @@ bool prepare()
             same = bench::Agree("BalancesAfterApproval", after == rawRowsAfter && layerAfter == rawAfter && after != layerRows,
                                 std::to_string(size) + " days: " + std::to_string(after.size()) + " rows against " +
                                     std::to_string(rawRowsAfter.size())) && same;
+            // Read whole: every page of the first row's batches, as the raw count gives them.
+            BatchRows layerWhole, rawWhole;
+            openLayer(copy);
+            const BalanceRows wholeRows = balancesWholeLayer(&layerWhole);
+            appState().currentDatabase.reset();
+            sqlite3_open_v2(copy.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            storeBalancesRaw(h, nullptr, &rawWhole);
+            sqlite3_close(h);
+            same = bench::Agree("BalancesWholeAfterApproval", wholeRows == rawRowsAfter && layerWhole == rawWhole && !rawWhole.empty(),
+                                std::to_string(size) + " days: " + std::to_string(wholeRows.size()) + " rows, " +
+                                    std::to_string(layerWhole.size()) + " batches of the first against " + std::to_string(rawWhole.size())) && same;
             g_approved[size] = copy;
         }
         // The re-issue: each expense from the receipt's date on issues the same per product, however far back.
@@ -993,6 +1180,30 @@ bool prepare()
                                     " written off, " + std::to_string(a.scratch.size()) +
                                     " scratch balances, against " + std::to_string(b.lines.size()) + " lines of " +
                                     std::to_string(b.totals.size()) + ", " + std::to_string(b.scratch.size())) && same;
+        }
+        // The year-back receipt every later expense draws on: the same lines, totals and costs on both
+        // sides, and most of the year's expenses rewritten.
+        if (size > 0) {
+            const QString layerCopy = freshCopy(size, "layer"), rawCopy = freshCopy(size, "raw");
+            sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            const Issued before = issuedFrom(h, kDay.addDays(-365));
+            sqlite3_close(h);
+            reissueLayer(layerCopy, 365, g_yearBackForAll[size]);
+            reissueRaw(rawCopy, 365, g_yearBackForAll[size]);
+            Issued a, b;
+            for (const auto& [copy, issued] : {std::pair{layerCopy, &a}, std::pair{rawCopy, &b}}) {
+                sqlite3_open_v2(copy.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+                *issued = issuedFrom(h, kDay.addDays(-365));
+                sqlite3_close(h);
+            }
+            std::set<long long> rewritten;
+            for (const auto& [id, total] : a.totals)
+                if (!before.totals.count(id) || before.totals.at(id) != total)
+                    rewritten.insert(id);
+            same = bench::Agree("ReissueForAll", a == b && !a.empty() && rewritten.size() * 4 >= a.totals.size(),
+                                std::to_string(size) + " days: " + std::to_string(rewritten.size()) + " of " + std::to_string(a.totals.size()) +
+                                    " expenses rewritten, " + std::to_string(a.lines.size()) + " lines, against " +
+                                    std::to_string(b.lines.size()) + " lines of " + std::to_string(b.totals.size())) && same;
         }
     }
     return same;
@@ -1104,6 +1315,31 @@ void BalancesAfterApproval_Raw(benchmark::State& state)
     sqlite3_close(h);
 }
 
+void BalancesWholeAfterApproval_Layer(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        approveLateReceipt(size, freshCopy(size, "approving"));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(balancesWholeLayer().size());
+        state.PauseTiming();
+        appState().currentDatabase.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BalancesWholeAfterApproval_Raw(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_approved[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawAsTheLayer(h);
+    BatchRows all;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(storeBalancesRaw(h, nullptr, &all).size());
+    sqlite3_close(h);
+}
+
 // The approval is timed from the open file, as the user meets it: the layer's copy is opened and counted
 // as the program opens it before the timing, the raw side's opened inside it (a bare sqlite3_open).
 void Reissue_Layer(benchmark::State& state)
@@ -1114,6 +1350,29 @@ void Reissue_Layer(benchmark::State& state)
         openLayer(freshCopy(size, "layer"));
         state.ResumeTiming();
         approveLayer(back, g_lateReceipt[size][back]);
+    }
+}
+
+// The year-back receipt every later expense draws on approved, as Reissue times it.
+void ReissueForAll_Layer(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        openLayer(freshCopy(size, "layer"));
+        state.ResumeTiming();
+        approveLayer(365, g_yearBackForAll[size]);
+    }
+}
+
+void ReissueForAll_Raw(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString copy = freshCopy(size, "raw");
+        state.ResumeTiming();
+        reissueRaw(copy, 365, g_yearBackForAll[size]);
     }
 }
 
@@ -1139,6 +1398,44 @@ void Reissue_Raw(benchmark::State& state)
     }
 }
 
+// The day menu opened in its editor on the file as the program opens it (its remainders counted).
+void DayMenuOpening_Layer(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    appState().currentDatabase = db::Database::open(g_files[size], true);
+    BatchBalance::keepRemainders(*appState().currentDatabase);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dayMenuLayer(dayMenuOf(size, int(state.range(1)))).size());
+    appState().currentDatabase.reset();
+}
+
+void DayMenuOpening_Raw(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawAsTheLayer(h);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dayMenuRaw(h, dayMenuOf(size, int(state.range(1)))).size());
+    sqlite3_close(h);
+}
+
+void dayMenus(benchmark::internal::Benchmark* b)
+{
+    for (int size : Sizes)
+        for (int types : {2, BigTypes})
+            b->Args({size, types});
+    b->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+}
+
+void historySizes(benchmark::internal::Benchmark* b)
+{
+    for (int size : Sizes)
+        if (size > 0)
+            b->Arg(size);
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (int size : Sizes)
@@ -1155,18 +1452,24 @@ void reissues(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 }
 
+BENCHMARK(DayMenuOpening_Layer)->Apply(dayMenus);
+BENCHMARK(DayMenuOpening_Raw)->Apply(dayMenus);
 BENCHMARK(MenuRequirement_Layer)->Apply(sizes);
 BENCHMARK(MenuRequirement_Raw)->Apply(sizes);
 BENCHMARK(StoreBalances_Layer)->Apply(sizes);
 BENCHMARK(StoreBalances_Raw)->Apply(sizes);
 BENCHMARK(Reissue_Layer)->Apply(reissues);
 BENCHMARK(Reissue_Raw)->Apply(reissues);
+BENCHMARK(ReissueForAll_Layer)->Apply(historySizes);
+BENCHMARK(ReissueForAll_Raw)->Apply(historySizes);
 BENCHMARK(Turnover_Layer)->Apply(sizes);
 BENCHMARK(Turnover_Raw)->Apply(sizes);
 BENCHMARK(MaterialBook_Layer)->Apply(sizes);
 BENCHMARK(MaterialBook_Raw)->Apply(sizes);
 BENCHMARK(BalancesAfterApproval_Layer)->Apply(sizes);
 BENCHMARK(BalancesAfterApproval_Raw)->Apply(sizes);
+BENCHMARK(BalancesWholeAfterApproval_Layer)->Apply(sizes);
+BENCHMARK(BalancesWholeAfterApproval_Raw)->Apply(sizes);
 BENCHMARK(FirstBalance_Layer)->Apply(sizes);
 BENCHMARK(FirstBalance_Raw)->Apply(sizes);
 
@@ -1203,8 +1506,8 @@ void printCurves(const HistoryReporter& history)
     const struct {
         const char* name;
         double goal;   // ms
-    } steps[] = {{"MenuRequirement", 200}, {"StoreBalances", 150}, {"BalancesAfterApproval", 150}, {"Turnover", 300},
-                 {"MaterialBook", 1000}, {"Reissue", 0}, {"FirstBalance", 0}};
+    } steps[] = {{"MenuRequirement", 200}, {"StoreBalances", 150}, {"BalancesAfterApproval", 150}, {"BalancesWholeAfterApproval", 0}, {"Turnover", 300},
+                 {"MaterialBook", 1000}, {"Reissue", 0}, {"ReissueForAll", 0}, {"FirstBalance", 0}};
     // What the opening pays for the lookups of the two steps after it.
     const auto opening = reporter.times.find("FirstBalance_Layer");
     for (const auto& step : steps) {
@@ -1225,7 +1528,7 @@ void printCurves(const HistoryReporter& history)
             }
             // The balances list, however long the product's history: ten years against two and a half.
             const std::string name = step.name;
-            if ((name == "StoreBalances" || name == "BalancesAfterApproval") && args == "2500" && layer->second.count("625")) {
+            if ((name == "StoreBalances" || name == "BalancesAfterApproval" || name == "BalancesWholeAfterApproval") && args == "2500" && layer->second.count("625")) {
                 const double growth = t / layer->second.at("625");
                 std::printf("  against 2.5 years %.2f (goal 1.5 %s)", growth, growth <= 1.5 ? "met" : "NOT met");
             }
@@ -1235,7 +1538,8 @@ void printCurves(const HistoryReporter& history)
             if (goal > 0)
                 std::printf("  goal %.0f ms %s", goal, t <= goal ? "met" : "NOT met");
             // A receipt entered a year late re-issues a year of expenses: at most twice the raw re-issue.
-            if (name == "Reissue" && args.find("/365") != std::string::npos && raw != reporter.times.end() && raw->second.count(args))
+            if (((name == "Reissue" && args.find("/365") != std::string::npos) || name == "ReissueForAll") && raw != reporter.times.end() &&
+                raw->second.count(args))
                 std::printf("  (goal layer/raw 2 %s)", t <= 2 * raw->second.at(args) ? "met" : "NOT met");
             // The menu-requirement, the balances list and the period reports ask the remainders the opening
             // counted, where the raw side counts them again in each lookup: the opening's cost is shown
@@ -1248,6 +1552,42 @@ void printCurves(const HistoryReporter& history)
                 std::printf("\n%-16s %-10s  opening %7.1f ms", "", args.c_str(), paid);
                 if (raw != reporter.times.end() && raw->second.count(args) && raw->second.at(args) > 0)
                     std::printf("  (lookup + opening) / raw lookup %.2f", (t + paid) / raw->second.at(args));
+            }
+            std::printf("\n");
+        }
+    }
+}
+
+// The day menu's opening: flat with the history (ten years against two and a half, goal 1.3), linear in
+// its lines (a line of the big day costs no more than one of the small), and the big institution's day
+// within 300 ms.
+void printDayMenuOpening(const HistoryReporter& history)
+{
+    const auto times = history.medians();
+    const auto layer = times.find("DayMenuOpening_Layer"), raw = times.find("DayMenuOpening_Raw");
+    if (layer == times.end())
+        return;
+    const auto at = [&](int size, int types) {
+        const auto it = layer->second.find(std::to_string(size) + "/" + std::to_string(types));
+        return it == layer->second.end() ? 0.0 : it->second;
+    };
+    for (const int types : {2, BigTypes}) {
+        const int rows = types == 2 ? 2 * MenuDishes : BigTypes * BigDishes;
+        for (int size : Sizes) {
+            const std::string args = std::to_string(size) + "/" + std::to_string(types);
+            const double t = at(size, types);
+            std::printf("%-16s %-10s %9.1f ms  %6.3f ms a line", "DayMenuOpening", args.c_str(), t, t / rows);
+            if (raw != times.end() && raw->second.count(args) && raw->second.at(args) > 0)
+                std::printf("  raw %8.1f ms  layer/raw %.2f", raw->second.at(args), t / raw->second.at(args));
+            if (size == 2500 && at(625, types) > 0) {
+                const double growth = t / at(625, types);
+                std::printf("  against 2.5 years %.2f (goal 1.3 %s)", growth, growth <= 1.3 ? "met" : "NOT met");
+            }
+            if (types == BigTypes) {
+                std::printf("  goal 300 ms %s", t <= 300 ? "met" : "NOT met");
+                const double small = at(size, 2) / (2 * MenuDishes);
+                if (small > 0)
+                    std::printf("  a line against the small day's %.2f (goal 1 %s)", t / rows / small, t / rows <= small ? "met" : "NOT met");
             }
             std::printf("\n");
         }
@@ -1282,6 +1622,7 @@ int main(int argc, char** argv)
     HistoryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printCurves(reporter);
+    printDayMenuOpening(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -4,8 +4,8 @@
 // on a store of 25,000, 100,000 and 200,000 batches. All but the 400 batches in stock for the menu's
 // products are older batches of the store's 800 other products, issued whole by approved expenses: the
 // store's history, which the menu's work should not have to go through. After the runs the times are
-// printed per store size with the growth from the smallest to the largest store: it should follow the
-// menu and its products (the same in every size), not the history. Each file is opened as the program
+// printed per store size with the growth from the smallest to the largest store against its goal (at most
+// 1.5): it should follow the menu and its products (the same in every size), not the history. Each file is opened as the program
 // opens it, the batch remainders it keeps counted before the timing. Build with CMAKE_BUILD_TYPE=Release
 // for meaningful figures.
 
@@ -259,8 +259,12 @@ int main(int argc, char** argv)
         for (const auto& [size, t] : bySize)
             std::printf("  %s batches: %.1f ms", size.c_str(), t);
         const auto small = bySize.find("25000"), large = bySize.find("200000");
-        if (small != bySize.end() && large != bySize.end() && small->second > 0)
-            std::printf("  (200,000 against 25,000: %.2f)", large->second / small->second);
+        // The menu's work, its products' balances and the chosen product's batches are the same in every
+        // size: the largest store may cost at most 1.5 times the smallest.
+        if (small != bySize.end() && large != bySize.end() && small->second > 0) {
+            const double growth = large->second / small->second;
+            std::printf("  (200,000 against 25,000: %.2f, goal 1.5 %s)", growth, growth <= 1.5 ? "met" : "NOT met");
+        }
         std::printf("\n");
     }
     benchmark::Shutdown();

@@ -3,7 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
-#include "logic/stock/BatchBalance.h"
+#include "logic/stock/LatestReceiptPrices.h"
 #include "logic/stock/StoreDocumentHooks.h"
 
 #include <QDateTime>
@@ -37,29 +37,10 @@ QString linesKey(const BatchPriceRequest& r)
     return r.workCopy ? QStringLiteral("idm1=?") : QStringLiteral("idm=?");
 }
 
-// The date a batch counts from: its receipt's date, or its own delivery date when it was entered as a
-// balance (01.01.1990 without one).
-QString batchDate(const QString& s, const QString& r)
-{
-    return QStringLiteral("iif(%1.status=-1,iif(not %1.rddate is null,%1.rddate,#01/01/1990#),%2.rdate)").arg(s, r);
-}
-
-// The price of each product of the document's lines, in one query over its distinct products: the
-// highest price among its qualifying batches (entered directly, or of an approved receipt) of their
-// latest date up to the menu date, optionally of one store; per gram (`perGram`) or per the product's
-// unit. A product without a priced batch has none. The batches of the latest date come from the
-// batch-balance service's kept state, so that the cost grows with the products, not with their
-// history; without it they are found by the query.
+// The price of each product of the document's lines, per gram (`perGram`) or per the product's unit, at
+// its latest receipt up to the menu date, as every latest delivery price is read.
 QHash<long long, double> latestPrices(db::Database& database, const BatchPriceRequest& r, bool perGram)
 {
-    const QString price = perGram ? QStringLiteral("s.cost/e.koef") : QStringLiteral("s.cost*e2.koef/e.koef");
-    const QString known = perGram ? QStringLiteral("not (s.cost/e.koef) is null") : QStringLiteral("not s.cost is null");
-    const QString priced = QStringLiteral("select s.id_product, max(%1) as st from ((storage as s left join ed_izmer as e on "
-                                          "e.id=s.id_ed_izmer) left join products as p on p.id=s.id_product) left join ed_izmer as "
-                                          "e2 on e2.id=p.id_ed_izmer where %2 and ")
-                               .arg(price, known);
-    QString sql;
-    db::SqlParams values;
     QList<long long> products;
     {
         auto rs = database.openRecordset(QStringLiteral("select distinct id_product from %1 where %2").arg(linesTable(r), linesKey(r)),
@@ -67,41 +48,7 @@ QHash<long long, double> latestPrices(db::Database& database, const BatchPriceRe
         for (; !rs->eof(); rs->moveNext())
             products << rs->value(0).toLongLong();
     }
-    if (products.isEmpty())
-        return {};
-    if (const std::optional<QList<long long>> latest = BatchBalance::latestReceivedBatches(database, products, r.storeId, r.menuDate)) {
-        if (latest->isEmpty())
-            return {};
-        for (long long id : *latest)
-            values.push_back(id);
-        sql = priced + QStringLiteral("s.id in ") + db::ParameterList(latest->size()) + QStringLiteral(" group by s.id_product");
-    } else {
-        // Without a store every store's batches count.
-        const bool oneStore = r.storeId != 0;
-        const QString latestDates =
-            QStringLiteral("select s0.id_product as pid, max(%1) as dd from storage as s0 left join receipt as r0 on r0.id=s0.id_receipt "
-                           "where s0.id_product in (select id_product from %2 where %3) and iif(s0.status=-1,s0.status,r0.status)=-1 "
-                           "and %1<=?%4 group by s0.id_product")
-                .arg(batchDate(QStringLiteral("s0"), QStringLiteral("r0")), linesTable(r), linesKey(r),
-                     oneStore ? QStringLiteral(" and s0.idss=?") : QString());
-        values = {r.documentId, r.menuDate};
-        if (oneStore)
-            values.push_back(r.storeId);
-        sql = QStringLiteral("select m.pid, max(%1) as st from (((((%2) as m inner join storage as s on s.id_product=m.pid) left join "
-                             "receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer) left join products as p "
-                             "on p.id=s.id_product) left join ed_izmer as e2 on e2.id=p.id_ed_izmer where %3 and "
-                             "iif(s.status=-1,s.status,r.status)=-1 and %4=m.dd%5 group by m.pid")
-                  .arg(price, latestDates, known, batchDate(QStringLiteral("s"), QStringLiteral("r")),
-                       oneStore ? QStringLiteral(" and s.idss=?") : QString());
-        if (oneStore)
-            values.push_back(r.storeId);
-    }
-    QHash<long long, double> prices;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, values);
-    for (; !rs->eof(); rs->moveNext())
-        if (const std::optional<double> st = db::JetValue::toNumber(rs->value(1)))
-            prices.insert(rs->value(0).toLongLong(), *st);
-    return prices;
+    return LatestReceiptPrices(database, products, r.storeId, r.menuDate, perGram);
 }
 
 // The quantity of one product (per eater, or for all eaters in the product's unit) on the document's

@@ -84,7 +84,10 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
         sql += QStringLiteral(" and s.id in ") + db::IdParameterList(scope.batchIds, params);
     } else {
         if (scope.storeId > 0) {
-            sql += QStringLiteral(" and s.IDSS=?");
+            // The batches of named products are found through their product: offered the store's key
+            // too, the engine would go through every batch the store ever received, a page in the order
+            // of their ids included. The store is compared as a figure, which no key answers.
+            sql += scope.productIds.isEmpty() ? QStringLiteral(" and s.IDSS=?") : QStringLiteral(" and s.IDSS+0=?");
             params.push_back(scope.storeId);
         }
         if (!scope.productIds.isEmpty())

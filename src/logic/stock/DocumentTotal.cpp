@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -64,15 +65,21 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
     header.reset();
     const bool storeAccounting = StoreAccountingOn(&database);
     const DayMenuCostBasis basis = DayMenuCostBasisOf(storeAccounting, filtr);
-    double total = 0;
-    auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, output1, c.cost, quantity ") +
-                                         DayMenuLinesFrom(byCategory),
-                                     db::RecordsetType::Snapshot, {dayMenuId});
-    for (; !rs->eof(); rs->moveNext()) {
-        const double portion = DayMenuPortionCost(basis, rs->value(0).toLongLong(), number(rs->value(1)),
-                                                  number(rs->value(2)), date);
-        total += DayMenuLineCost(number(rs->value(3)), portion);
+    std::vector<DayMenuPortion> portions;
+    std::vector<double> eaters;
+    {
+        auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, output1, c.cost, quantity ") +
+                                             DayMenuLinesFrom(byCategory),
+                                         db::RecordsetType::Snapshot, {dayMenuId});
+        for (; !rs->eof(); rs->moveNext()) {
+            portions.push_back({rs->value(0).toLongLong(), number(rs->value(1)), number(rs->value(2))});
+            eaters.push_back(number(rs->value(3)));
+        }
     }
+    const std::vector<double> costs = DayMenuPortionCosts(basis, portions, date);
+    double total = 0;
+    for (size_t i = 0; i < costs.size(); ++i)
+        total += DayMenuLineCost(eaters[i], costs[i]);
     total = db::JetValue::roundHalfEven(total, appState().roundingDigits);
     database.execute(QStringLiteral("update day_menu set [SUM]=? where id=?"), {total, dayMenuId});
     return total;
@@ -98,18 +105,40 @@ QString DayMenuCostCaption(DayMenuCostBasis basis, const QDate& date)
     return date.isValid() ? words + QStringLiteral(" на ") + date.toString(QStringLiteral("dd.MM.yyyy")) : words;
 }
 
-double DayMenuPortionCost(DayMenuCostBasis basis, long long cardId, double output, double cardCost, const QDate& date)
+std::vector<double> DayMenuPortionCosts(DayMenuCostBasis basis, const std::vector<DayMenuPortion>& portions, const QDate& date)
 {
     const StoreDocumentHooks& hooks = storeDocumentHooks();
+    std::vector<double> costs(portions.size(), 0.0);
     // Portions are figured in single precision, as the editor has always shown them.
     switch (basis) {
-    case DayMenuCostBasis::CardCost: return static_cast<float>(cardCost * output / 100);
+    case DayMenuCostBasis::CardCost:
+        for (size_t i = 0; i < portions.size(); ++i)
+            costs[i] = static_cast<float>(portions[i].cardCost * portions[i].output / 100);
+        break;
     case DayMenuCostBasis::LatestReceipts:
-        return hooks.dishCostByLastReceipt ? static_cast<float>(hooks.dishCostByLastReceipt(cardId, output, date)) : 0.0;
+        if (hooks.dishCostsByLastReceipt && !portions.empty()) {
+            std::vector<DishPortion> dishes;
+            for (const DayMenuPortion& p : portions)
+                dishes.push_back({p.cardId, p.output});
+            const std::vector<double> priced = hooks.dishCostsByLastReceipt(dishes, date);
+            for (size_t i = 0; i < portions.size() && i < priced.size(); ++i)
+                costs[i] = static_cast<float>(priced[i]);
+        }
+        break;
     case DayMenuCostBasis::PlannedPrices:
-        return hooks.dishCostByPlannedPrice ? static_cast<float>(hooks.dishCostByPlannedPrice(cardId, output, date)) : 0.0;
+        if (hooks.dishCostByPlannedPrice) {
+            std::map<std::pair<long long, double>, double> known;   // each dish and output priced once
+            for (size_t i = 0; i < portions.size(); ++i) {
+                const std::pair<long long, double> key{portions[i].cardId, portions[i].output};
+                auto it = known.find(key);
+                if (it == known.end())
+                    it = known.emplace(key, static_cast<float>(hooks.dishCostByPlannedPrice(key.first, key.second, date))).first;
+                costs[i] = it->second;
+            }
+        }
+        break;
     }
-    return 0;
+    return costs;
 }
 
 double DayMenuLineCost(double eaters, double portion)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace db {
 class Database;
@@ -37,7 +38,14 @@ DayMenuCostBasis DayMenuCostBasisOf(bool storeAccounting, long long filtr);
 // The words a total's caption names its basis with ("по последней поставке" ...), and its date.
 QString DayMenuCostCaption(DayMenuCostBasis basis, const QDate& date);
 // One portion of `output` grams of dish `cardId` whose tech card costs `cardCost` per 100 g.
-double DayMenuPortionCost(DayMenuCostBasis basis, long long cardId, double output, double cardCost, const QDate& date);
+struct DayMenuPortion {
+    long long cardId = 0;
+    double output = 0;
+    double cardCost = 0;
+};
+// What each of a day menu's portions costs by `basis` at `date`, in their order: all of them priced
+// together, each distinct dish and output once, each product's latest receipt read once.
+std::vector<double> DayMenuPortionCosts(DayMenuCostBasis basis, const std::vector<DayMenuPortion>& portions, const QDate& date);
 // A line's cost as the editor shows and the total adds it: the eaters times the portion as shown (to the
 // kopeck), in kopecks.
 double DayMenuLineCost(double eaters, double portion);

@@ -9,6 +9,12 @@
 struct ProductShortage;
 struct ReissueReport;
 
+// One portion of a dish: `output` grams of tech card `cardId`.
+struct DishPortion {
+    long long cardId = 0;
+    double output = 0;
+};
+
 // What the print of a store document reads of the editor: the document, its header as shown and its
 // lines as displayed (cells[k] is the line's column k, the product name in 1).
 struct StoreDocumentPrintData {
@@ -51,9 +57,9 @@ struct StoreDocumentHooks {
     // Lets the user choose one of the day menu's saved menu-requirements; false when cancelled, true
     // with `chosen` -1 when confirmed without a choice.
     std::function<bool(long long& chosen)> chooseMenuRequirement;
-    // The cost of one portion of `output` grams of a dish priced by the latest receipts up to `date`,
-    // and at the products' planned prices (the day menu's cost column).
-    std::function<double(long long cardId, double output, const QDate& date)> dishCostByLastReceipt;
+    // The cost of each of the portions priced by the latest receipts up to `date`, in their order, and
+    // of one portion at the products' planned prices (the day menu's cost column).
+    std::function<std::vector<double>(const std::vector<DishPortion>& portions, const QDate& date)> dishCostsByLastReceipt;
     std::function<double(long long cardId, double output, const QDate& date)> dishCostByPlannedPrice;
     // Shows an existing store document in a new, modal editor (the expired write-off made on OK).
     std::function<void(int code, long long documentId)> showDocument;

@@ -1,7 +1,9 @@
 #include "store/StoreDatabase.h"
 
 #include "platform/db/Database.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/menureq/MenuReqDishCost.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +129,49 @@ TEST_F(DishCostTest, LastReceiptOfSavedLinesCountsTheFirstMealOnly)
     savedLine(5, groats, 2, 20);
     EXPECT_FLOAT_EQ(DishCostByLastReceipt(0, porridge, 200, kDay, true, 5, pupils), 2.0f);
     EXPECT_FLOAT_EQ(DishCostByLastReceipt(0, porridge, 200, kDay, true, 6, pupils), 0.0f);
+}
+
+// A day menu priced by the latest receipts: every line's portion at the highest price per gram of each
+// product's last receipt day up to the menu's date, whatever the receipts before or after it, the same for
+// many lines priced together as for one dish priced alone; the total the lines' eaters times portions.
+TEST_F(DishCostTest, ADayMenuCostsItsLinesAtEachProductsLatestReceiptAsEachDishAlone)
+{
+    received(groats, kDay.addDays(-30), 40, kg);
+    received(groats, kDay.addDays(-10), 70, kg);
+    received(groats, kDay.addDays(-2), 90, kg);
+    received(groats, kDay.addDays(-2), 0.1, gram);          // 100 a kilogram: the higher price that day
+    received(groats, kDay.addDays(1), 500, kg);             // after the date
+    received(salt, kDay.addDays(-40), 0.02, gram);
+    received(salt, kDay.addDays(-5), 0.04, gram);
+    w.balanceBatch(butter, 1000, 0.5, QDate(2027, 1, 1), QDate());
+    w.exec(QStringLiteral("update storage set id_ed_izmer=%1 where id_product=%2").arg(gram).arg(butter));
+    w.exec(QStringLiteral("update inf set VestSkl=-1"));
+    RegisterMenuRequirementRoutines();
+
+    w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Сад\", 2)"));
+    const long long menuType = w.value(QStringLiteral("select max(id) from type_menu")).toLongLong();
+    w.exec(QStringLiteral("update type_eating set id_type_menu=%1").arg(menuType));
+    w.exec(QStringLiteral("insert into type_eating (ename, shname, status, id_type_menu) values (\"Сотрудники\", \"С\", -1, %1)")
+               .arg(menuType));
+    const long long staff = w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
+    w.exec(QStringLiteral("insert into eating (ename) values (\"Завтрак\")"));
+    const long long meal = w.value(QStringLiteral("select max(id) from eating")).toLongLong();
+    w.exec(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, 200)").arg(porridge).arg(pupils));
+    w.exec(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, 150)").arg(porridge).arg(staff));
+    w.exec(QStringLiteral("insert into day_menu (ddate, status, nom, id_type_menu, filtr) values (%1, 0, \"1\", %2, 0)")
+               .arg(StoreDatabase::d(kDay))
+               .arg(menuType));
+    const long long menu = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+    w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe, id_eating) values (%1, %2, %3)")
+               .arg(menu).arg(porridge).arg(meal));
+    const long long line = w.value(QStringLiteral("select max(id) from day_menu_point")).toLongLong();
+    w.exec(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, %2, 12)").arg(line).arg(pupils));
+    w.exec(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, %2, 5)").arg(line).arg(staff));
+
+    // 200 g: 20 g of groats at 0.1 and 4 g of salt at 0.04 and 10 g of butter at 0.5, 7.16; 150 g: 1.5 +
+    // 0.12 + 3.75, 5.37. Twelve pupils and five of the staff: 85.92 + 26.85.
+    EXPECT_FLOAT_EQ(DishCostByLastReceipt(0, porridge, 200, kDay, false, 0, 0), 7.16f);
+    EXPECT_FLOAT_EQ(DishCostByLastReceipt(0, porridge, 150, kDay, false, 0, 0), 5.37f);
+    EXPECT_NEAR(WriteDocumentTotal(w.db(), 11, menu).value_or(0), 112.77, 1e-9);
+    EXPECT_NEAR(w.value(QStringLiteral("select [sum] from day_menu where id=%1").arg(menu)).toDouble(), 112.77, 1e-9);
 }

@@ -368,7 +368,7 @@ TEST(MenuRequirementRoutines, TheStoreEditorHooksRunTheRoutinesOnTheWorkingDatab
     RegisterMenuRequirementRoutines();
     const StoreDocumentHooks& hooks = storeDocumentHooks();
     ASSERT_TRUE(hooks.computeMenuRequirement && hooks.fillMenuRequirementFromStock && hooks.writeOffExpiredStock
-                && hooks.recalcBatchesAfterChange && hooks.dishCostByLastReceipt && hooks.dishCostByPlannedPrice);
+                && hooks.recalcBatchesAfterChange && hooks.dishCostsByLastReceipt && hooks.dishCostByPlannedPrice);
     w.exec(QStringLiteral("insert into day_menu (ddate, nom, status) values (%1, \"3\", 0)").arg(StoreDatabase::d(kToday)));
     appState().currentDayMenuId = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
     hooks.computeMenuRequirement();
@@ -383,6 +383,6 @@ TEST(MenuRequirementRoutines, TheStoreEditorHooksRunTheRoutinesOnTheWorkingDatab
     // A dish of no products costs nothing either way.
     w.exec(QStringLiteral("insert into card_recipes (cname) values (\"Вода\")"));
     const long long water = w.value(QStringLiteral("select max(id) from card_recipes")).toLongLong();
-    EXPECT_EQ(hooks.dishCostByLastReceipt(water, 200, kToday), 0.0);
+    EXPECT_EQ(hooks.dishCostsByLastReceipt({{water, 200}}, kToday), std::vector<double>{0.0});
     EXPECT_EQ(hooks.dishCostByPlannedPrice(water, 200, kToday), 0.0);
 }

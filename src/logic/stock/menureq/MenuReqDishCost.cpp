@@ -13,8 +13,12 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
+#include "logic/stock/LatestReceiptPrices.h"
+
+#include <QSet>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -117,70 +121,108 @@ float DishCostByPlannedPrice(long long cardId, double output, bool applySeasonal
     return static_cast<float>(number(cost));
 }
 
+std::vector<float> DishCostsByLastReceipt(long long storeId, const std::vector<DishPortion>& portions, const QDate& onDate)
+{
+    std::vector<float> costs(portions.size(), 0.0f);
+    db::Database* database = currentDatabase();
+    if (!database || portions.empty())
+        return costs;
+    // Each distinct portion is expanded once into its product rows (grams of each product); a day menu
+    // lists the same dish for many eater types.
+    struct Row {
+        long long product;
+        double grams;
+    };
+    std::map<std::pair<long long, double>, std::vector<Row>> rowsOf;
+    QList<long long> products;
+    QSet<long long> seen;
+    CalculationTransaction transaction(database);
+    for (const DishPortion& portion : portions) {
+        const std::pair<long long, double> key{portion.cardId, portion.output};
+        if (rowsOf.count(key))
+            continue;
+        std::vector<Row>& rows = rowsOf[key];
+        resetExpansion();
+        const QString text = recipeRows(portion.cardId, portion.output);
+        if (text.trimmed().isEmpty() || !ReplaceStoredQuery(QStringLiteral("cc2"), text))
+            continue;
+        eachRow(QStringLiteral("select id_product, bruttto from cc2"), [&](db::Recordset& rs) {
+            const long long product = static_cast<long long>(number(rs.value(0)));
+            rows.push_back({product, number(rs.value(1))});
+            if (!seen.contains(product)) {
+                seen.insert(product);
+                products << product;
+            }
+        });
+    }
+    // The prices of every product of every portion at once.
+    QHash<long long, double> prices;
+    try {
+        prices = LatestReceiptPrices(*database, products, storeId, onDate, true);
+    } catch (...) {
+    }
+    const bool seasonal = seasonalLossesOn();
+    const int digits = appState().roundingDigits;
+    SeasonalLossTable losses(onDate);
+    std::map<std::pair<long long, double>, float> costOf;
+    for (auto& [key, rows] : rowsOf) {
+        double sum = 0.0;
+        for (const Row& row : rows) {
+            const auto price = prices.constFind(row.product);
+            if (price == prices.constEnd())
+                continue;
+            sum += JetValue::roundHalfEven(*price * (seasonal ? losses.apply(row.product, row.grams) : row.grams), digits);
+        }
+        costOf[key] = static_cast<float>(sum);
+    }
+    transaction.commit();
+    for (size_t i = 0; i < portions.size(); ++i)
+        costs[i] = costOf[{portions[i].cardId, portions[i].output}];
+    return costs;
+}
+
 float DishCostByLastReceipt(long long storeId, long long cardId, double output, const QDate& onDate, bool fromSavedLines,
                             long long menuRequirementId, long long typeEatingId)
 {
-    resetExpansion();
-    CalculationTransaction transaction(currentDatabase());
-    // The rows and the queries over them are stored queries, which hold no bound values: the layer
-    // writes the keys, the store and the date in.
-    const QString rows = fromSavedLines
-                             ? db::FillJetParameters(QStringLiteral("select * from menutr_point where idm=? and id_card= ? and "
-                                                                    "id_type_eating=? order by id_eating;"),
-                                                     {menuRequirementId, cardId, typeEatingId})
-                             : recipeRows(cardId, output);
-    if (rows.trimmed().isEmpty() || !ReplaceStoredQuery(QStringLiteral("cc2"), rows))
-        return 0.0f;
-
-    const QString store = storeId != 0 ? db::FillJetParameters(QStringLiteral(" and s.idss = ?"), {storeId}) : QString();
-    QString last = QStringLiteral(
-        "SELECT s.id_product, max(iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)) AS dd FROM ((cc2 "
-        "LEFT JOIN storage AS s ON cc2.[id_product]=s.id_product) LEFT JOIN receipt AS r ON r.id=s.id_receipt) LEFT "
-        "JOIN ed_izmer AS e ON e.id=s.id_ed_izmer Where IIf(s.Status = -1, s.Status, r.Status) = -1 and "
-        "iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)<=?");
     if (!fromSavedLines)
-        last += QStringLiteral(" and iscard<>-1  %1").arg(store);
-    else if (storeId == 0)
-        last += QStringLiteral(" ");
-    else
-        last += store;
-    last += QStringLiteral(" GROUP BY cc2.[id_product], s.id_product;");
-    ReplaceStoredQuery(QStringLiteral("dateMax2"), db::FillJetParameters(last, {onDate}));
-    ReplaceStoredQuery(QStringLiteral("dateCost2"),
-                       QStringLiteral("select max(st1) as st,pid from (SELECT distinct s.id_product AS pid,(s.cost/koef) AS st1 FROM "
-                                      "((dateMax2 LEFT JOIN storage AS s ON dateMax2.[id_product]=s.id_product) LEFT JOIN ed_izmer "
-                                      "AS e ON e.id=s.id_ed_izmer) left join receipt as r on r.id=s.id_receipt  Where not (s.cost / "
-                                      "koef) is Null and IIf(s.Status = -1, s.Status, r.Status) = -1 and IIf(s.Status = "
-                                      "-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)=dd ") +
-                           store + QStringLiteral(" GROUP BY s.id_product, s.cost, koef) group by pid"));
-
-    const bool seasonal = !fromSavedLines && seasonalLossesOn();
+        return DishCostsByLastReceipt(storeId, {DishPortion{cardId, output}}, onDate).front();
+    db::Database* database = currentDatabase();
+    if (!database)
+        return 0.0f;
+    // The dish's saved lines of the eater type: grams per eater of each product, by meal.
+    struct Line {
+        long long product;
+        QVariant meal;
+        double grams;
+    };
+    std::vector<Line> lines;
+    QList<long long> products;
+    eachRow(db::FillJetParameters(QStringLiteral("select id_product, id_eating, kol from menutr_point where idm=? and id_card=? and "
+                                                 "id_type_eating=? order by id_eating, idmp"),
+                                  {menuRequirementId, cardId, typeEatingId}),
+            [&](db::Recordset& rs) {
+                const long long product = static_cast<long long>(number(rs.value(0)));
+                lines.push_back({product, rs.value(1), number(rs.value(2))});
+                if (!products.contains(product))
+                    products << product;
+            });
+    QHash<long long, double> prices;
+    try {
+        prices = LatestReceiptPrices(*database, products, storeId, onDate, true);
+    } catch (...) {
+    }
     const int digits = appState().roundingDigits;
     double sum = 0.0;
-    std::optional<QVariant> meal;   // the meal of the first priced saved line
-    SeasonalLossTable losses(onDate);
-    eachRow(QStringLiteral("select * FROM cc2 LEFT JOIN dateCost2 ON cc2.id_product=dateCost2.pid") +
-                (fromSavedLines ? QStringLiteral(" order by cc2.id_eating, cc2.idmp") : QString()),
-            [&](db::Recordset& rs) {
-                const QVariant price = rs.value(QStringLiteral("st"));
-                if (isEmpty(price))
-                    return;
-                const double st = number(price);
-                double term = 0.0;
-                if (fromSavedLines) {
-                    const QVariant rowMeal = rs.value(QStringLiteral("id_eating"));
-                    if (!meal)
-                        meal = rowMeal;
-                    else if (number(*meal) != number(rowMeal) || isEmpty(*meal) != isEmpty(rowMeal))
-                        return;
-                    term = st * number(rs.value(QStringLiteral("kol")));
-                } else {
-                    const double grams = number(rs.value(QStringLiteral("bruttto")));
-                    const long long product = static_cast<long long>(number(rs.value(QStringLiteral("id_product"))));
-                    term = st * (seasonal ? losses.apply(product, grams) : grams);
-                }
-                sum += JetValue::roundHalfEven(term, digits);
-            });
-    transaction.commit();
+    std::optional<QVariant> meal;   // the meal of the first priced line: only its lines count
+    for (const Line& line : lines) {
+        const auto price = prices.constFind(line.product);
+        if (price == prices.constEnd())
+            continue;
+        if (!meal)
+            meal = line.meal;
+        else if (number(*meal) != number(line.meal) || isEmpty(*meal) != isEmpty(line.meal))
+            continue;
+        sum += JetValue::roundHalfEven(*price * line.grams, digits);
+    }
     return static_cast<float>(sum);
 }

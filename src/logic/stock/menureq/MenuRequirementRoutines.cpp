@@ -76,9 +76,10 @@ void RegisterMenuRequirementRoutines()
             RecalcBatchesAfterChange(*database, changeDate, app.batchRecalcNeeded ? app.currentDayMenuId : 0);
         app.batchRecalcNeeded = false;
     };
-    // The day menu's cost column prices a portion of a dish from its recipe.
-    hooks.dishCostByLastReceipt = [](long long cardId, double output, const QDate& date) {
-        return double(DishCostByLastReceipt(0, cardId, output, date, false, 0, 0));
+    // The day menu's cost column prices its portions of dishes from their recipes.
+    hooks.dishCostsByLastReceipt = [](const std::vector<DishPortion>& portions, const QDate& date) {
+        const std::vector<float> costs = DishCostsByLastReceipt(0, portions, date);
+        return std::vector<double>(costs.begin(), costs.end());
     };
     hooks.dishCostByPlannedPrice = [](long long cardId, double output, const QDate& date) {
         return double(DishCostByPlannedPrice(cardId, output, true, date, false, 0, 0, false));
