@@ -51,10 +51,11 @@ int figureColumnsPerPage(const Worksheet& ws)
 }
 
 // Quantities for all eaters in the product's unit to the thousandth; the grams of one portion at a meal
-// to the tenth, so the meals of a day stand on one page's width (the cook's form gives them per dish to
-// the hundredth).
+// to the tenth, and a smaller figure (the salt or the ascorbic acid of a portion, 0,03 g) to the
+// thousandth it has rather than as "0,0", so the meals of a day stand on one page's width and no need
+// that is there is printed as none (the cook's form gives them per dish to the hundredth).
 const QString kQuantity = QStringLiteral("0.0##");
-const QString kMealPortion = QStringLiteral("0.0");
+const QString kMealPortion = QStringLiteral("0.0##");
 
 void progress(const QString& step)
 {
