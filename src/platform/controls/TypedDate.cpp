@@ -366,11 +366,16 @@ private:
             run[part] += key->text();
             box.setProperty(RunProperty, run);
             const bool dayCut = run[0].size() == 2 && box.sectionText(QDateTimeEdit::DaySection).toInt() != run[0].toInt();
-            if (dayCut || changedByItself) {
+            // A day and month no year has (31.02, 31.04) are refused as soon as they are typed.
+            const bool noYearHasIt = run[0].size() == 2 && run[1].size() == 2 && !QDate(2000, run[1].toInt(), run[0].toInt()).isValid();
+            if ((dayCut || changedByItself) && !noYearHasIt) {
                 QString typed = run[0];
                 for (int p = 1; p < 3 && !run[p].isEmpty(); ++p)
                     typed += QLatin1Char('.') + run[p];
                 box.setProperty(RunProperty, QVariant());
+                // Until the typing ends the box holds the date it had, not the one it made by itself.
+                if (const QDateTime held = box.property(BeforeProperty).toDateTime(); held.isValid())
+                    box.setDateTime(held);
                 showWhole(box, typed);
                 box.setProperty(WholeFromProperty, box.property(RunFromProperty));
                 box.setProperty(MovedOnProperty, false);
@@ -387,6 +392,7 @@ private:
         }
         if (changedByItself) {
             const QString typed = meant[0] + QLatin1Char('.') + meant[1] + QLatin1Char('.') + meant[2];
+            box.setProperty(RunProperty, QVariant());
             refuseTypedDate(box, typed, box.property(BeforeProperty).toDateTime());
         }
         box.setProperty(MovedOnProperty, !changedByItself && box.currentSection() != typedInto);

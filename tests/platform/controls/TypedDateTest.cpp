@@ -284,4 +284,15 @@ TEST(TypedDate, DigitsTypedOverADateAreTheDateTyped)
         EXPECT_EQ(box->date(), c.expected.isValid() ? c.expected : c.shown) << box->date().toString("dd.MM.yyyy").toStdString();
         EXPECT_EQ(box->text(), box->date().toString(QStringLiteral("dd.MM.yyyy")));
     }
+    // While the date is typed the box holds the date it had, never the one it would have cut the day to.
+    GuardedBoxWindow shown(QDate(2026, 11, 30));
+    ASSERT_TRUE(shown.active());
+    ScriptedMessages none;
+    shown.box->setFocus();
+    shown.box->setSelectedSection(QDateTimeEdit::DaySection);
+    TypeKeys(shown.box, QStringLiteral("31"));
+    EXPECT_EQ(shown.box->date(), QDate(2026, 11, 30));
+    TypeKeys(shown.box, QStringLiteral("12"));
+    QTest::keyClick(shown.box, Qt::Key_Return);
+    EXPECT_EQ(shown.box->date(), QDate(2026, 12, 31));
 }
