@@ -27,7 +27,6 @@ bool withoutMeal(const QVariant& meal)
 std::vector<IssuedVitaminDose> IssuedVitaminDoses(db::Database& database, long long idm, const QList<long long>& products)
 {
     std::vector<IssuedVitaminDose> result;
-    const long long dayMenu = whole(DbLookupValue(&database, QStringLiteral("select * from menutm where idm=?;"), QStringLiteral("ID_day_menu"), {idm}));
     for (long long product : products) {
         // What each eater type was issued of the product in each dish at each meal.
         struct TypeIssue {
@@ -76,14 +75,14 @@ std::vector<IssuedVitaminDose> IssuedVitaminDoses(db::Database& database, long l
             }
             // The eaters of the type on the day-menu lines of the dish at the meal (every line of the dish
             // in a menu by dish categories), however many lines there are.
-            db::SqlParams params{dayMenu, card};
+            db::SqlParams params{idm, card};
             if (mealOf != 0)
                 params.push_back(mealOf);
             params.push_back(type);
             const long long eaters = whole(DbLookupValue(
                 &database,
                 QStringLiteral("select sum(quantity) as n from quantity_eating where id_day_menu_point in (select id from day_menu_point where "
-                               "id_day_menu=? and id_card_recipe=?%1) and id_type_eating=?;")
+                               "id_day_menu in (select id_day_menu from menutm where idm=?) and id_card_recipe=?%1) and id_type_eating=?;")
                     .arg(mealOf != 0 ? QStringLiteral(" and id_eating=?") : QString()),
                 QStringLiteral("n"), params));
             const std::optional<double> perEater =
