@@ -335,6 +335,7 @@ void WireProgram()
     // A saved file opens in the desktop's program for it, and a "saved" message's button opens its
     // folder; where no program takes it the user is told what to install.
     printedFileOpener() = [](const QString& path) { DesktopLinks::openFile(path); };
+    printedFileRefusal() = [](const QString& path) { return DesktopLinks::fileRefusal(path); };
     SavedFileMessage::folderOpener() = [](const QString& folder) { DesktopLinks::openFolder(folder); };
     SavedFileMessage::folderRefusal() = [](const QString& folder) { return DesktopLinks::folderRefusal(folder); };
 }

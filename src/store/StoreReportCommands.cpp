@@ -57,9 +57,9 @@ void fillStores(ReportParameterDialog& dialog, bool withAll)
 
 namespace {
 
-// A report at one date (the balances): the period's start is not asked. `withAll`: the stores' list
-// offers "Все склады" too.
-void prepareOneDate(ReportParameterDialog& dialog, bool withAll = false)
+// A report at one date (the balances): the period's start is not asked; the stores' list offers "Все
+// склады" too, as every balance paper does.
+void prepareOneDate(ReportParameterDialog& dialog)
 {
     dialog.stockPeriodLabel->setText(QStringLiteral("Дата:"));
     dialog.stockFromLabel->setVisible(false);
@@ -67,7 +67,7 @@ void prepareOneDate(ReportParameterDialog& dialog, bool withAll = false)
     dialog.stockToLabel->setText(QStringLiteral("На:"));
     dialog.stockFromDate->setDate(QDate::currentDate());
     dialog.stockToDate->setDate(QDate::currentDate());
-    fillStores(dialog, withAll);
+    fillStores(dialog, true);
     dialog.fillProductsOfStore();
 }
 
@@ -106,7 +106,7 @@ void StoreBalancesCommand()
     askStoreReport(
         InputProductReportOptions, QStringLiteral("Остатки продуктов на выбранную дату"),
         [](ReportParameterDialog& dialog) {
-            prepareOneDate(dialog, true);
+            prepareOneDate(dialog);
         },
         [](ReportParameterDialog& dialog) { PrintStoreBalances(appState().selectedId, dialog.stockToDate->date(), chosenProducts()); });
 }

@@ -101,8 +101,11 @@ QString PrintStoreSupplierCard(long long supplierId, const QDate& from, const QD
     const StoreSupplierCard card = StoreSupplierCardOf(*database, supplierId, from, to);
     if (card.name.isEmpty())
         return nothingToPrint(QStringLiteral("Поставщик не найден."));
-    paper::ReportTable sheet(QStringLiteral("Карточка поставщика"),
-                      QStringLiteral("Поставщик: %1. Период: %2").arg(card.name, periodText(from, to)),
+    // Headed and signed as the other store papers: the organisation, the store's responsible person, the
+    // period; the storekeeper's and the accountant's signatures.
+    const paper::Requisites req = requisites();
+    const QString title = QStringLiteral("Карточка поставщика");
+    paper::ReportTable sheet(title, QStringLiteral("Поставщик: %1").arg(card.name),
                       {{QStringLiteral("Дата"), {}, 11, paper::ReportColumn::Date},
                        {QStringLiteral("Приход №"), {}, 9, paper::ReportColumn::Text},
                        {QStringLiteral("Накладная поставщика"), {}, 12, paper::ReportColumn::Text},
@@ -112,7 +115,7 @@ QString PrintStoreSupplierCard(long long supplierId, const QDate& from, const QD
                        {QStringLiteral("Количество"), {}, 12, paper::ReportColumn::Quantity},
                        {QStringLiteral("Цена"), {}, 11, paper::ReportColumn::Money},
                        {QStringLiteral("Сумма"), {}, 13, paper::ReportColumn::Money}},
-                      true);
+                      true, headOf(req, 0, periodText(from, to), title + QLatin1Char(' ') + card.name));
     QStringList particulars;
     for (const auto& [caption, value] : {std::pair{QStringLiteral("Адрес"), card.address}, std::pair{QStringLiteral("Телефон"), card.phone},
                                          std::pair{QStringLiteral("Контактное лицо"), card.contact},
@@ -134,5 +137,6 @@ QString PrintStoreSupplierCard(long long supplierId, const QDate& from, const QD
         sheet.row({{}, {}, {}, {}, QStringLiteral("Итого по приходу № ") + r.document, {}, {}, {}, moneyCell(r.sum)}, true);
     }
     sheet.row({{}, {}, {}, {}, QStringLiteral("Итого за период"), {}, {}, {}, moneyCell(card.sum)}, true);
+    sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Карточка поставщика ") + fileNamePart(card.name) + QLatin1Char(' ') + periodText(from, to));
 }

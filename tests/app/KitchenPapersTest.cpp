@@ -773,14 +773,17 @@ TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
         }
     }
 
-    // The vitaminisation journal of the period: an entry a day, with the eaters the day's menu feeds.
+    // The vitaminisation journal of the period: the entries of each day, a dose a row, with the eaters
+    // given it.
     {
         ListWindowWidget* journal = openList(*main, QStringLiteral("mnuRVitamin"));
         ASSERT_NE(journal, nullptr);
         journal->picker(0)->setDate(from);
         journal->picker(1)->setDate(to);
         QApplication::processEvents();
-        ASSERT_EQ(journal->masterList().rowCount(), 5);
+        ASSERT_GE(journal->masterList().rowCount(), 5);
+        ASSERT_EQ(journal->masterList().rowCount(), database.openRecordset(QStringLiteral("select count(*) from vitamin_report"))->value(0).toInt());
+        EXPECT_EQ(database.openRecordset(QStringLiteral("select count(*) from (select distinct vdate from vitamin_report)"))->value(0).toInt(), 5);
         {
             ScriptedMessages msgs;
             msgs.expect(QStringLiteral("Печатать журнал витаминизации"), MsgAnswer::Yes);

@@ -21,12 +21,15 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace {
 
@@ -239,6 +242,77 @@ TEST(SavedFiles, WithoutAFileManagerASavedPrintIsOneMessage)
     EXPECT_TRUE(shown.front().endsWith(QDir::toNativeSeparators(QFileInfo(path).absolutePath()))) << shown.front().toStdString();
     EXPECT_FALSE(buttons.contains(QStringLiteral("Открыть папку"))) << buttons.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(buttons.contains(QStringLiteral("Скопировать путь"))) << buttons.join(QLatin1Char('|')).toStdString();
+}
+
+// Where nothing on the computer opens folders nor the form, a print is one message: it names the file,
+// why neither the form nor its folder opens and what to install; nothing is handed to the desktop after
+// it. Enter and Escape close it while the caret is in its text, where the user selects the path.
+TEST(SavedFiles, APrintNothingOpensIsOneMessageThatEnterAndEscapeClose)
+{
+    RunningProgram program;
+    BareDesktop bare;
+    // This desktop as the program finds it at work on a screen: no program for folders or spreadsheets.
+    // What the program wires comes back however the test ends.
+    struct Rewire {
+        std::remove_reference_t<decltype(SavedFileMessage::folderRefusal())> folder = SavedFileMessage::folderRefusal();
+        std::remove_reference_t<decltype(printedFileRefusal())> file = printedFileRefusal();
+        ~Rewire()
+        {
+            dropPendingModalHandlers();
+            ScriptedMessages::installStrict();
+            DesktopLinks::setOpener({});
+            SavedFileMessage::folderRefusal() = folder;
+            printedFileRefusal() = file;
+        }
+    } rewire;
+    SavedFileMessage::folderRefusal() = [](const QString& folder) {
+        return DesktopLinks::programFor(folder).isEmpty() ? DesktopLinks::unopenedFolderText(folder) : QString();
+    };
+    printedFileRefusal() = [](const QString& path) {
+        return DesktopLinks::programFor(path).isEmpty() ? DesktopLinks::whyNotOpened(path) : QString();
+    };
+    QList<QUrl> handedOver;
+    DesktopLinks::setOpener([&handedOver](const QUrl& url) {
+        handedOver << url;
+        return !DesktopLinks::programFor(url.toLocalFile()).isEmpty();
+    });
+    Messages::setResponder({});
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
+        handedOver.clear();
+        QStringList shown;
+        bool closedByKey = false;
+        // Every message box the print shows is noted; one left open by the key is closed with OK.
+        std::function<void(QMessageBox*)> note;
+        note = [&](QMessageBox* box) {
+            shown << box->text();
+            whenModal<QMessageBox>(note);
+            if (shown.size() == 1) {
+                auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                if (text) {
+                    // The caret put into the path at the text's end with a click, as the user selects it.
+                    text->setFocus();
+                    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() / 3, text->height() - 4));
+                    QTest::keyClick(text, Qt::Key_End);
+                    QTest::keyClick(text, key);
+                    QApplication::processEvents();
+                }
+                closedByKey = !box->isVisible();
+            }
+            if (box->isVisible())
+                box->button(QMessageBox::Ok)->click();
+        };
+        whenModal<QMessageBox>(note);
+        const QString path = printSample(QStringLiteral("Без программ"));
+        dropPendingModalHandlers();
+        ASSERT_FALSE(path.isEmpty());
+        ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral("\n----\n")).toStdString();
+        EXPECT_TRUE(closedByKey);
+        EXPECT_TRUE(shown.front().contains(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Без программ")));
+        EXPECT_TRUE(shown.front().contains(QStringLiteral("нет программы для электронных таблиц (.xlsx)"))) << shown.front().toStdString();
+        EXPECT_TRUE(shown.front().contains(QStringLiteral("нет программы для папок"))) << shown.front().toStdString();
+        EXPECT_TRUE(handedOver.isEmpty()) << handedOver.size();
+    }
 }
 
 // A program registered for the kind of file is the one that opens it.

@@ -510,7 +510,8 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
             inventory << p.file;
         else if (!UnifiedFormCode(name).isEmpty())
             unified << p.file;
-        else if (!name.startsWith(QStringLiteral("Карточка")) && !name.startsWith(QStringLiteral("Накладная")))
+        // The supplier card is headed and signed as the other statements.
+        else if (!name.startsWith(QStringLiteral("Накладная")))
             statements << p.file;
     }
     EXPECT_EQ(unified.size(), 2);
@@ -959,8 +960,9 @@ TEST_F(StoreReportsPrint, EveryReportHasItsEnabledCommandUnderItsTreeName)
     }
 }
 
-// "Остатки продуктов на выбранную дату" offers «Все склады»: the paper then lists the balances of every
-// store, each store with its own total, as the report's figures have them.
+// Every balance paper ("Остатки продуктов на выбранную дату", "Ведомость учета остатков продуктов и
+// товаров на складе") offers «Все склады»: the paper then lists the balances of every store, each store
+// with its own total, as the report's figures have them.
 TEST_F(StoreReportsPrint, TheBalancesOfferEveryStoreAtOnce)
 {
     RunningProgram program;
@@ -976,32 +978,48 @@ TEST_F(StoreReportsPrint, TheBalancesOfferEveryStoreAtOnce)
     ASSERT_GE(stores.size(), 2);
     ASSERT_TRUE(stores.contains(data.store));
 
-    QString offered;
-    const QString file = printFromMenu(main, "mnuStr1", QStringLiteral("Остатки продуктов на складе на %1").arg(day.toString(QStringLiteral("dd.MM.yyyy"))),
-                                       [&](ReportParameterDialog* d) {
-                                           offered = d->storeCombo->itemText(d->storeCombo->count() - 1);
-                                           chooseStore(d, 0);
-                                           EXPECT_EQ(d->storeCombo->currentText(), QStringLiteral("Все склады"));
-                                           // The products of every store, "Все" first.
-                                           ASSERT_GT(d->productCombo->count(), 1);
-                                           EXPECT_EQ(d->productCombo->itemKey(0), 0);
-                                           d->productCombo->setCurrentIndex(0);
-                                           d->stockToDate->setDate(day);
-                                       });
-    EXPECT_EQ(offered, QStringLiteral("Все склады"));
-    auto book = Workbook::open(file);
-    ASSERT_TRUE(book);
-    QStringList texts;
-    int storeTotals = 0;
-    for (int r = 1; r <= 400; ++r)
-        for (int c = 1; c <= 8; ++c) {
-            const CellValue v = book->activeSheet()->value(r, c);
-            if (v.kind == CellValue::Text) {
-                texts << v.text;
-                storeTotals += v.text == QStringLiteral("Итого по складу") ? 1 : 0;
+    const QString dayShown = day.toString(QStringLiteral("dd.MM.yyyy"));
+    struct Paper {
+        const char* item;
+        QString saved;
+        int columns;
+        bool productChosen;    // the dialog asks for a product too
+    };
+    const Paper papers[] = {
+        {"mnuStr1", QStringLiteral("Остатки продуктов на складе на ") + dayShown, 8, true},
+        {"mnuOtV", QStringLiteral("Ведомость учета остатков продуктов на складе на ") + dayShown, 5, true},
+        {"mnuVedost", QStringLiteral("Ведомость учета остатков продуктов на складе на ") + dayShown, 5, true},
+    };
+    for (const Paper& paper : papers) {
+        SCOPED_TRACE(paper.item);
+        QString offered;
+        const QString file = printFromMenu(main, paper.item, paper.saved, [&](ReportParameterDialog* d) {
+            offered = d->storeCombo->count() > 0 ? d->storeCombo->itemText(d->storeCombo->count() - 1) : QString();
+            chooseStore(d, 0);
+            EXPECT_EQ(d->storeCombo->currentText(), QStringLiteral("Все склады"));
+            if (paper.productChosen && d->productCombo->isVisible()) {
+                // The products of every store, "Все" first.
+                ASSERT_GT(d->productCombo->count(), 1);
+                EXPECT_EQ(d->productCombo->itemKey(0), 0);
+                d->productCombo->setCurrentIndex(0);
             }
-        }
-    EXPECT_EQ(storeTotals, stores.size());
-    for (const StoreBalanceLine& line : lines)
-        EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(line.store)) << line.store.toStdString();
+            d->stockToDate->setDate(day);
+        });
+        EXPECT_EQ(offered, QStringLiteral("Все склады"));
+        auto book = Workbook::open(file);
+        ASSERT_TRUE(book);
+        QStringList texts;
+        int storeTotals = 0;
+        for (int r = 1; r <= 400; ++r)
+            for (int c = 1; c <= paper.columns; ++c) {
+                const CellValue v = book->activeSheet()->value(r, c);
+                if (v.kind == CellValue::Text) {
+                    texts << v.text;
+                    storeTotals += v.text == QStringLiteral("Итого по складу") ? 1 : 0;
+                }
+            }
+        EXPECT_EQ(storeTotals, stores.size());
+        for (const StoreBalanceLine& line : lines)
+            EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(line.store)) << line.store.toStdString();
+    }
 }

@@ -14,6 +14,8 @@
 #include "shell/dialogs/NewDatabaseParametersDialog.h"
 #include "logic/stock/ShortageReport.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
+#include "shell/dialogs/DesktopLinks.h"
 #include "platform/db/Database.h"
 
 #include <QAbstractButton>
@@ -21,6 +23,9 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -99,6 +104,44 @@ TEST(LongMessagesOnASmallScreen, ALongQuestionStandsWithItsButtons)
         Messages::show(c.text, MsgIcon::Question, c.buttons);
         EXPECT_TRUE(shown);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+// The message of a folder nothing opens (the one message of a print on a computer without a file
+// manager) closes on Enter and on Escape while the caret stands in its text, where the user selects the
+// folder's path.
+TEST(LongMessagesOnASmallScreen, AFolderNothingOpensClosesOnEnterOrEscapeInItsText)
+{
+    RealBoxes real;
+    const QString folder = QDir::tempPath();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
+        bool closedByKey = false, shown = false;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            shown = true;
+            box->activateWindow();
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 3000 && !box->isActiveWindow())
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (text) {
+                // A click in the text's last line, on the path: the caret stands there.
+                QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() / 4, text->height() - 6));
+                QApplication::processEvents();
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : text;
+                QTest::sendKeyEvent(QTest::Click, target, key, QString(), Qt::NoModifier);
+                clock.restart();
+                while (clock.elapsed() < 1000 && box->isVisible())
+                    QApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            closedByKey = !box->isVisible();
+            if (box->isVisible())
+                box->button(QMessageBox::Ok)->click();
+        });
+        SavedFileMessage::showUnopenedFolder(DesktopLinks::unopenedFolderText(folder), QDir::toNativeSeparators(folder));
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(closedByKey);
     }
 }
 

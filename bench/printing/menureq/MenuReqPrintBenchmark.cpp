@@ -353,8 +353,10 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
                  if (found == taken.end())
                      continue;
                  const int col = 4 + static_cast<int>(k);
-                 x.figure(r, col, f.perEater ? found->second.first : found->second.second,
-                          f.perEater ? QStringLiteral("0.0") : QStringLiteral("0.0##"));
+                 // A portion's need too small for the tenth is shown to the thousandth.
+                 const double portion = found->second.first;
+                 x.figure(r, col, f.perEater ? portion : found->second.second,
+                          f.perEater && (portion == 0 || std::abs(portion) >= 0.05) ? QStringLiteral("0.0") : QStringLiteral("0.0##"));
                  w.setBold(CellRange::cell(r, col), !f.perEater);
              }
              double all = 0;

@@ -225,13 +225,13 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
                  w.insertRow(r);
                  ++s;
              }
-             // The name, the code, an empty pair, the count and the two costs over four columns each.
+             // The name, the count and the two costs over four columns each, the code over three.
              x.merge(r, 9, r, 12);
              x.font(r, 9, f8);
              w.setText(r, 9, text(st, 1));
              x.font(r, 13, f8);
              x.literal(r, 13, text(st, 3));
-             x.merge(r, 14, r, 15);
+             x.merge(r, 13, r, 15);
              x.merge(r, 16, r, 19);
              x.font(r, 16, f8);
              w.setNumber(r, 16, sqlite3_column_double(st, 2));
@@ -258,7 +258,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         w.insertRow(r);
         ++s;
     }
-    for (auto [c1, c2] : {std::pair{9, 12}, {14, 15}, {16, 19}, {20, 23}, {24, 27}})
+    for (auto [c1, c2] : {std::pair{9, 12}, {13, 15}, {16, 19}, {20, 23}, {24, 27}})
         x.merge(r, c1, r, c2);
     x.font(r, 9, f8);
     w.setText(r, 9, QStringLiteral("Всего"));

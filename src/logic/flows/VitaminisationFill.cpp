@@ -8,9 +8,14 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/records/VitaminJournalTimes.h"
+#include "logic/stock/IssuedVitamins.h"
 #include "platform/db/StoredValue.h"
 
 #include <QLocale>
+
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -51,75 +56,78 @@ struct UsualTimes {
     QVariant meal;
 };
 
-// Writes the row of one dish, product, date and meal; its key is the meal time.
-void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long long product, long long dish, const QVariant& meal,
-              const UsualTimes& usual)
+// Writes the rows of one dish, product, date and meal, one per dose a person (`doses`, all of that dish,
+// product and meal); their key is the meal time and the dose. A row the fill wrote before for another
+// dose of the same key is taken for a new dose, and one no dose takes any more is removed: it stated
+// what was not given.
+void writeRows(db::Database& database, const MenuRequirementOfPeriod& mr, const std::vector<const IssuedVitaminDose*>& doses,
+               const UsualTimes& usual)
 {
+    const IssuedVitaminDose& first = *doses.front();
     const QDate day = db::JetValue::fromJetDate(db::JetValue::toDateNumber(mr.date).value_or(0)).date();
-    const bool noMeal = withoutMeal(meal);
-    const QVariant mealTime =
-        noMeal ? usual.meal : firstValue(database, QStringLiteral("select * from eating where id=?;"), QStringLiteral("time"), {meal.toLongLong()});
+    const bool noMeal = withoutMeal(first.meal);
+    const QVariant mealTime = noMeal ? usual.meal
+                                     : firstValue(database, QStringLiteral("select * from eating where id=?;"), QStringLiteral("time"),
+                                                  {first.meal.toLongLong()});
     const QVariant addingTime = noMeal ? usual.adding : mealTime;
-    long long rowId = 0;
+    struct Existing {
+        long long id = 0;
+        std::optional<double> perEater;
+        bool taken = false;
+    };
+    std::vector<Existing> existing;
     {
         auto rows = database.openRecordset(
             QStringLiteral("select * from vitamin_report where id_cards_recipes=? and id_vitamin=? and vdate=? order by id;"),
-            db::RecordsetType::Snapshot, {dish, product, day});
-        for (; !rows->eof() && rowId == 0; rows->moveNext())
+            db::RecordsetType::Snapshot, {first.dish, first.product, day});
+        for (; !rows->eof(); rows->moveNext())
             if (sameTime(rows->value(QStringLiteral("time2")), mealTime))
-                rowId = rows->value(QStringLiteral("id")).toLongLong();
+                existing.push_back({rows->value(QStringLiteral("id")).toLongLong(), optionalNumber(rows->value(QStringLiteral("quantity_vita")))});
     }
-    const QString issueMeal = noMeal ? QStringLiteral(" and (id_eating is null or id_eating=0)") : QStringLiteral(" and id_eating=?");
-    const db::SqlParams mealId = noMeal ? db::SqlParams{} : db::SqlParams{meal.toLongLong()};
-    // All the day-menu lines of the dish at the meal count, however many there are; without a meal (the
-    // lines then carry their dish category) every line of the dish does. Only the eaters of the types the
-    // menu-requirement issues the vitamin to in the dish count: a type served none of the dish (no output
-    // for it, a diet that leaves it out) takes none of the dose.
-    const QString lineMeal = noMeal ? QString() : QStringLiteral(" and id_eating=?");
-    db::SqlParams eaterParams{mr.idm, dish};
-    eaterParams.insert(eaterParams.end(), mealId.begin(), mealId.end());
-    eaterParams.insert(eaterParams.end(), {mr.idm, dish, product});
-    eaterParams.insert(eaterParams.end(), mealId.begin(), mealId.end());
-    const QVariant eaters = firstValue(
-        database,
-        QStringLiteral("SELECT sum(quantity) as kol from quantity_eating where id_day_menu_point in (select id from day_menu_point where "
-                       "id_day_menu in (select id_day_menu from menutm where idm=?) and id_card_recipe=?%1) and id_type_eating in "
-                       "(select id_type_eating from menutr_point where idm=? and id_card=? and id_product=? and kolv>0%2);")
-            .arg(lineMeal, issueMeal),
-        QStringLiteral("kol"), eaterParams);
-    db::SqlParams totalParams{mr.idm, dish};
-    totalParams.insert(totalParams.end(), mealId.begin(), mealId.end());
-    totalParams.emplace_back(product);
-    const QVariant total = firstValue(
-        database, QStringLiteral("select sum(kolv) as s from menutr_point where idm=? and id_card=?%1 and id_product=?;").arg(issueMeal),
-        QStringLiteral("s"), totalParams);
-    auto row = rowId ? database.openRecordset(QStringLiteral("select * from vitamin_report where id=?;"),
-                                              db::RecordsetType::Dynaset, {rowId})
-                     : database.openRecordset(QStringLiteral("vitamin_report"));
-    if (rowId)
-        row->edit();
-    else
-        row->addNew();
-    row->setValue(QStringLiteral("id_vitamin"), product);
-    row->setValue(QStringLiteral("id_cards_recipes"), dish);
-    row->setValue(QStringLiteral("vdate"), QDateTime(day, QTime(0, 0), Qt::UTC));
-    row->setValue(QStringLiteral("PRO"), -1);
-    // A value that cannot be had is not written: a new row leaves it empty, an old one keeps it.
-    if (const auto n = optionalNumber(eaters))
-        row->setValue(QStringLiteral("quantity_eatings"), *n);
-    if (const auto q = optionalNumber(total))
-        row->setValue(QStringLiteral("qv"), db::JetValue::roundHalfEven(*q, 3));
-    const auto storedEaters = optionalNumber(row->value(QStringLiteral("quantity_eatings")));
-    const auto storedTotal = optionalNumber(row->value(QStringLiteral("qv")));
-    // The total is what the menu-requirements issued, as their papers show it; the vitamin a person is
-    // derived from it, so that the journal and the issue never disagree.
-    if (storedEaters && storedTotal && *storedEaters != 0)
-        row->setValue(QStringLiteral("quantity_vita"), VitaminPerEater(*storedTotal, *storedEaters));
-    if (!mealTime.isNull()) {
-        row->setValue(QStringLiteral("time1"), addingTime);
-        row->setValue(QStringLiteral("time2"), mealTime);
+    const auto sameDose = [](const std::optional<double>& a, const std::optional<double>& b) {
+        return a.has_value() == b.has_value() && (!a || std::abs(*a - *b) < 5e-7);
+    };
+    std::vector<long long> rowOf(doses.size(), 0);
+    for (size_t i = 0; i < doses.size(); ++i)
+        for (Existing& e : existing)
+            if (!e.taken && sameDose(e.perEater, doses[i]->perEater)) {
+                e.taken = true;
+                rowOf[i] = e.id;
+                break;
+            }
+    for (size_t i = 0; i < doses.size(); ++i)
+        for (Existing& e : existing)
+            if (rowOf[i] == 0 && !e.taken) {
+                e.taken = true;
+                rowOf[i] = e.id;
+            }
+    for (const Existing& e : existing)
+        if (!e.taken)
+            database.execute(QStringLiteral("delete from vitamin_report where id=? and pro=-1"), {e.id});
+    for (size_t i = 0; i < doses.size(); ++i) {
+        const IssuedVitaminDose& dose = *doses[i];
+        const long long rowId = rowOf[i];
+        auto row = rowId ? database.openRecordset(QStringLiteral("select * from vitamin_report where id=?;"), db::RecordsetType::Dynaset, {rowId})
+                         : database.openRecordset(QStringLiteral("vitamin_report"));
+        if (rowId)
+            row->edit();
+        else
+            row->addNew();
+        row->setValue(QStringLiteral("id_vitamin"), dose.product);
+        row->setValue(QStringLiteral("id_cards_recipes"), dose.dish);
+        row->setValue(QStringLiteral("vdate"), QDateTime(day, QTime(0, 0), Qt::UTC));
+        row->setValue(QStringLiteral("PRO"), -1);
+        row->setValue(QStringLiteral("quantity_eatings"), dose.eaters);
+        // The total is what the menu-requirement issued to the eaters of this dose, as its papers show
+        // it; the dose a person is derived from it, so that the journal and the issue never disagree.
+        row->setValue(QStringLiteral("qv"), dose.total);
+        row->setValue(QStringLiteral("quantity_vita"), dose.perEater ? QVariant(*dose.perEater) : QVariant());
+        if (!mealTime.isNull()) {
+            row->setValue(QStringLiteral("time1"), addingTime);
+            row->setValue(QStringLiteral("time2"), mealTime);
+        }
+        row->update();
     }
-    row->update();
 }
 
 }  // namespace
@@ -177,14 +185,19 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
     database->beginTrans();
     try {
         for (const MenuRequirementOfPeriod& mr : requirements) {
-            for (long long product : products) {
-                auto pairs = database->openRecordset(
-                    QStringLiteral("select distinct id_eating,id_card from menutr_point where idm=? and id_product=?;"),
-                    db::RecordsetType::Snapshot, {mr.idm, product});
-                for (; !pairs->eof(); pairs->moveNext()) {
-                    writeRow(*database, mr, product, pairs->value(QStringLiteral("id_card")).toLongLong(), pairs->value(QStringLiteral("id_eating")), usual);
-                    ++written;
-                }
+            // Each dish, product and meal with its doses, the doses in the order they come.
+            const std::vector<IssuedVitaminDose> doses = IssuedVitaminDoses(*database, mr.idm, products);
+            for (size_t i = 0; i < doses.size();) {
+                std::vector<const IssuedVitaminDose*> same{&doses[i]};
+                size_t j = i + 1;
+                for (; j < doses.size() && doses[j].product == doses[i].product && doses[j].dish == doses[i].dish &&
+                       withoutMeal(doses[j].meal) == withoutMeal(doses[i].meal) &&
+                       (withoutMeal(doses[i].meal) || doses[j].meal.toLongLong() == doses[i].meal.toLongLong());
+                     ++j)
+                    same.push_back(&doses[j]);
+                writeRows(*database, mr, same, usual);
+                written += static_cast<int>(same.size());
+                i = j;
             }
         }
         database->commitTrans();

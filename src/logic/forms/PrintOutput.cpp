@@ -27,6 +27,12 @@ std::function<void(const QString&)>& printedFileOpener()
     return opener;
 }
 
+std::function<QString(const QString& path)>& printedFileRefusal()
+{
+    static std::function<QString(const QString&)> refusal;
+    return refusal;
+}
+
 std::function<QString(const QString&)>& printFileChooser()
 {
     static std::function<QString(const QString&)> chooser = [](const QString& suggested) {
@@ -81,13 +87,17 @@ QString SavePrintForm(const PrintSaver& save, const QString& baseName, const QSt
             return QString();
         }
     }
+    // Known before the message, so that a form nothing opens is told there and not in a second message
+    // after it.
+    const QString cannotOpen = announce && printedFileOpener() && printedFileRefusal() ? printedFileRefusal()(path) : QString();
     if (announce)
         SavedFileMessage::show(texts.savedMessage + QLatin1Char('"') + QFileInfo(path).fileName() + QStringLiteral("\".\n")
                                     + QStringLiteral("Полный путь к файлу: ")
-                                    + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                    + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())
+                                    + (cannotOpen.isEmpty() ? QString() : QStringLiteral("\n\n") + cannotOpen),
                                 path);
     StatusReporter::current().setStatusText(texts.savedStatus);
-    if (printedFileOpener())
+    if (printedFileOpener() && cannotOpen.isEmpty())
         printedFileOpener()(path);
     return path;
 }

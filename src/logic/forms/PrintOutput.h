@@ -29,7 +29,8 @@ using PrintSaver = std::function<bool(const QString& path, QString* error)>;
 PrintSaver WorkbookPrintSaver(Workbook& book);
 
 // Saves under DocumentsFolder() with FirstFreeFileName(baseName, extension), reports as `texts` say
-// (the saved message only when `announce`) and opens the file. Returns the saved path, or "" when
+// (the saved message only when `announce`, with the reason where nothing can open the file) and opens
+// the file. Returns the saved path, or "" when
 // nothing was saved.
 QString SavePrintForm(const PrintSaver& save, const QString& baseName, const QString& extension,
                       const PrintResultTexts& texts, bool announce = true);
@@ -43,6 +44,10 @@ QString PrintTemplatePath(const QString& fileName);
 
 // Hands a saved print form to the desktop; empty (nothing opened) until the program sets it at start.
 std::function<void(const QString& path)>& printedFileOpener();
+// Why nothing on this computer can open a saved print form ("" when something can, or when that cannot
+// be known beforehand); the program sets it at start. A form nothing opens is told in its "saved"
+// message, the one message of the print, and is not handed to the desktop.
+std::function<QString(const QString& path)>& printedFileRefusal();
 // Asks where to keep a form whose save failed; returns "" when the user declines. The default asks
 // with a file dialog.
 std::function<QString(const QString& suggestedName)>& printFileChooser();

@@ -36,6 +36,10 @@ const char* const WholeTextProperty = "typedDateWholeText";
 const char* const WholeFromProperty = "typedDateWholeFrom";
 // How many digits were typed in a row into the day part.
 const char* const DayDigitsProperty = "typedDateDayDigits";
+// The digits typed in a row from the day on, part by part (day, month, year), and the date shown when
+// they began ("dd.MM.yyyy"): the date being typed, which the box may not hold yet.
+const char* const RunProperty = "typedDateRun";
+const char* const RunFromProperty = "typedDateRunFrom";
 
 bool IsDateSeparator(QChar c);
 void leaveBox(QDateTimeEdit& box, bool forward);
@@ -114,6 +118,8 @@ QString completedDate(const QString& typed, const QString& from)
     for (QChar& c : normal)
         if (IsDateSeparator(c))
             c = QLatin1Char('.');
+    while (normal.endsWith(QLatin1Char('.')))
+        normal.chop(1);
     QStringList parts = normal.split(QLatin1Char('.'));
     if (parts.size() == 1 && parts[0].size() <= 4 && parts[0].size() > 2)
         parts = QStringList{parts[0].left(2), parts[0].mid(2)};
@@ -187,6 +193,7 @@ protected:
         case QEvent::FocusIn:
             box->setProperty(BeforeProperty, box->dateTime());
             box->setProperty(DayDigitsProperty, 0);
+            box->setProperty(RunProperty, QVariant());
             // The focus comes before the click that brought it is handled.
             box->setProperty(ClickedInProperty, static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason);
             break;
@@ -198,6 +205,7 @@ protected:
         }
         case QEvent::MouseButtonRelease:
             box->setProperty(DayDigitsProperty, 0);
+            box->setProperty(RunProperty, QVariant());
             // A click readies the box for typing: into a box entered by this click a date is typed from
             // its day on; in a box that had the focus, the part clicked is typed over.
             if (showsDate(*box) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -241,6 +249,7 @@ protected:
                 return typeWhole(*box, key);
             if (key->text().isEmpty()) {
                 box->setProperty(DayDigitsProperty, 0);
+                box->setProperty(RunProperty, QVariant());
                 return false;
             }
             const QChar typed = key->text().front();
@@ -251,6 +260,8 @@ protected:
             }
             if (!typed.isDigit()) {
                 box->setProperty(DayDigitsProperty, 0);
+                if (!IsDateSeparator(typed))
+                    box->setProperty(RunProperty, QVariant());
                 // The separator after a day or month typed in full: the box has already moved on to the
                 // next part by itself, and must not skip it.
                 if (IsDateSeparator(typed) && box->property(MovedOnProperty).toBool()) {
@@ -294,8 +305,22 @@ private:
         if (!text.isEmpty() && (text.front().isDigit() || IsDateSeparator(text.front())) &&
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             // No date is longer than its format with a separator too many.
-            if (typed.size() < box.displayFormat().size() + 2)
-                typed += text.front();
+            const QChar c = text.front();
+            if (IsDateSeparator(c)) {
+                // A separator after a separator, or before any digit, separates nothing.
+                if (!typed.isEmpty() && !IsDateSeparator(typed.back()) && typed.size() < box.displayFormat().size() + 2)
+                    typed += QLatin1Char('.');
+            } else if (typed.size() < box.displayFormat().size() + 2) {
+                // Typed with separators, a day or a month of two digits is whole: the next digit begins
+                // the next part.
+                const bool separated = std::any_of(typed.begin(), typed.end(), IsDateSeparator);
+                int lastPart = 0;
+                for (qsizetype i = typed.size(); i > 0 && !IsDateSeparator(typed[i - 1]); --i)
+                    ++lastPart;
+                if (separated && lastPart >= 2 && typed.count(QLatin1Char('.')) < 2)
+                    typed += QLatin1Char('.');
+                typed += c;
+            }
             showWhole(box, typed);
             return true;
         }
@@ -328,6 +353,35 @@ private:
         // day is typed on as the start of a whole date, its month and year kept unless typed too.
         const int dayDigits = box.property(DayDigitsProperty).toInt();
         box.setProperty(DayDigitsProperty, typedInto == QDateTimeEdit::DaySection ? dayDigits + 1 : 0);
+        // The digits typed from the day on are the date typed. Where the box holds another one than they
+        // say (the day 31 cut to 30 before the month 12 is typed, the 29th of February cut to the 28th
+        // before the year 2028), the typing goes on as that of a whole date, read when it ends.
+        QStringList run = box.property(RunProperty).toStringList();
+        if (typedInto == QDateTimeEdit::DaySection && dayDigits == 0) {
+            run = QStringList{QString(), QString(), QString()};
+            box.setProperty(RunFromProperty, before[0] + QLatin1Char('.') + before[1] + QLatin1Char('.') + before[2]);
+        }
+        if (run.size() == 3) {
+            const int part = typedInto == QDateTimeEdit::DaySection ? 0 : typedInto == QDateTimeEdit::MonthSection ? 1 : 2;
+            run[part] += key->text();
+            box.setProperty(RunProperty, run);
+            const bool dayCut = run[0].size() == 2 && box.sectionText(QDateTimeEdit::DaySection).toInt() != run[0].toInt();
+            // A day and month no year has (31.02, 31.04) are refused as soon as they are typed.
+            const bool noYearHasIt = run[0].size() == 2 && run[1].size() == 2 && !QDate(2000, run[1].toInt(), run[0].toInt()).isValid();
+            if ((dayCut || changedByItself) && !noYearHasIt) {
+                QString typed = run[0];
+                for (int p = 1; p < 3 && !run[p].isEmpty(); ++p)
+                    typed += QLatin1Char('.') + run[p];
+                box.setProperty(RunProperty, QVariant());
+                // Until the typing ends the box holds the date it had, not the one it made by itself.
+                if (const QDateTime held = box.property(BeforeProperty).toDateTime(); held.isValid())
+                    box.setDateTime(held);
+                showWhole(box, typed);
+                box.setProperty(WholeFromProperty, box.property(RunFromProperty));
+                box.setProperty(MovedOnProperty, false);
+                return true;
+            }
+        }
         if (!changedByItself && typedInto == QDateTimeEdit::DaySection && dayDigits == 0 && box.currentSection() != typedInto &&
             key->text() == QStringLiteral("3")) {
             const QString from = before[0] + QLatin1Char('.') + before[1] + QLatin1Char('.') + before[2];
@@ -338,6 +392,7 @@ private:
         }
         if (changedByItself) {
             const QString typed = meant[0] + QLatin1Char('.') + meant[1] + QLatin1Char('.') + meant[2];
+            box.setProperty(RunProperty, QVariant());
             refuseTypedDate(box, typed, box.property(BeforeProperty).toDateTime());
         }
         box.setProperty(MovedOnProperty, !changedByItself && box.currentSection() != typedInto);

@@ -13,10 +13,12 @@ class QDateTimeEdit;
 // The date `text` stands for in `format` ("dd.MM.yyyy"); an invalid QDate when it is no date.
 QDate ReadTypedDate(const QString& text, const QString& format);
 
-// Guards `box`: a digit typed into one part of its date that would make the box change another part by
-// itself (the day 31 turned into 29 when the month 02 is typed) is refused with "Дата … не существует…"
-// and the box goes back to the value it had when it got the focus; so is a text that is no date when
-// the box is left or Enter is pressed in it.
+// Guards `box`: digits typed from the day on are the date typed, whatever day the month shown has (31
+// typed over 30.11 waits for the month 12; 29.02 waits for a leap year): where the box would cut a part
+// to the date it shows, the typing is read whole when it ends. A date the calendar does not have is
+// refused with "Дата … не существует…" and the box goes back to the value it had when it got the
+// focus; so is a digit typed into the month or year alone that would make the box change another part
+// by itself, and a text that is no date when the box is left or Enter is pressed in it.
 void GuardTypedDates(QDateTimeEdit* box);
 
 // Checks what was typed into a guarded `box` now (a window that must not act on a refused date runs it

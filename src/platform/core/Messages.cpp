@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -85,6 +86,37 @@ protected:
 
 private:
     QLabel* m_text = nullptr;
+};
+
+// Enter and Escape close a message as "OK" does also while the caret is in its selectable text, which
+// would otherwise take the keys for itself.
+class ClosingKeys : public QObject {
+public:
+    explicit ClosingKeys(QMessageBox& box)
+        : QObject(&box), m_box(box)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                if (event->type() == QEvent::ShortcutOverride) {
+                    event->accept();
+                    return true;
+                }
+                if (QAbstractButton* ok = m_box.button(QMessageBox::Ok))
+                    ok->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMessageBox& m_box;
 };
 
 QMessageBox::StandardButton toStandard(MsgAnswer a)
@@ -276,6 +308,8 @@ void SavedFileMessage::showUnopenedFolder(const QString& text, const QString& fo
     box.setText(text);
     box.setIcon(QMessageBox::Warning);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->installEventFilter(new ClosingKeys(box));
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     QAbstractButton* copy = box.addButton(QStringLiteral("&Скопировать путь"), QMessageBox::ActionRole);

@@ -277,6 +277,13 @@ QString DesktopLinks::folderRefusal(const QString& folder)
     return programFor(folder).isEmpty() ? unopenedFolderText(folder) : QString();
 }
 
+QString DesktopLinks::fileRefusal(const QString& path)
+{
+    if (opener() || QGuiApplication::platformName() == QLatin1String("offscreen") || inSandbox())
+        return QString();
+    return programFor(path).isEmpty() ? whyNotOpened(path) : QString();
+}
+
 QString DesktopLinks::defaultApplicationExec(const QString& mime)
 {
     // The desktop is asked as its own opener asks it: xdg-mime answers from the desktop in use (GNOME's

@@ -23,6 +23,9 @@ public:
     // to select or copy); "" when a program takes folders, or when that cannot be known beforehand (a
     // sandbox's portal, a recorder, no screen).
     static QString folderRefusal(const QString& folder);
+    // Why nothing on this desktop can open the file `path`, as openFile would say it; "" when a program
+    // takes it, or when that cannot be known beforehand (as for folderRefusal).
+    static QString fileRefusal(const QString& path);
     // What is said of a folder nothing opens: why, and its path, which stays at hand for the user to copy
     // into whatever program they have.
     static QString unopenedFolderText(const QString& folder);

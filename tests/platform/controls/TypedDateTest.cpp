@@ -242,3 +242,57 @@ TEST(TypedDate, APastedDateOrADayTypedInFebruaryIsReadWhole)
         EXPECT_EQ(box->text(), box->date().toString(QStringLiteral("dd.MM.yyyy")));
     }
 }
+
+// Digits typed over a date from its day on are the date typed, whatever day the month shown has: the
+// box does not cut the day to the month shown before the month is typed, nor the day of February to
+// the year shown before the year is typed. A date the calendar does not have is refused with a message
+// naming it, and the box keeps its date.
+TEST(TypedDate, DigitsTypedOverADateAreTheDateTyped)
+{
+    struct Case {
+        QDate shown;
+        const char* typed;     // typed into the day part, then the box is left
+        QDate expected;        // invalid: refused, the box keeping `shown`
+        const char* named;     // the date the refusal names
+    };
+    const Case cases[] = {
+        {QDate(2026, 11, 30), "31122026", QDate(2026, 12, 31), nullptr},
+        {QDate(2026, 11, 30), "31.12.2026", QDate(2026, 12, 31), nullptr},
+        {QDate(2026, 4, 30), "31052026", QDate(2026, 5, 31), nullptr},
+        {QDate(2026, 11, 30), "29022028", QDate(2028, 2, 29), nullptr},
+        {QDate(2026, 11, 30), "3112", QDate(2026, 12, 31), nullptr},
+        {QDate(2026, 11, 30), "15", QDate(2026, 11, 15), nullptr},
+        {QDate(2026, 11, 30), "01122026", QDate(2026, 12, 1), nullptr},
+        {QDate(2026, 11, 30), "31112026", QDate(), "31.11.2026"},
+        {QDate(2026, 11, 30), "31", QDate(), "31.11.2026"},
+        {QDate(2026, 11, 30), "29022027", QDate(), "29.02.2027"},
+        {QDate(2026, 1, 15), "31042026", QDate(), "31.04.2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " over " + c.shown.toString("dd.MM.yyyy").toStdString());
+        GuardedBoxWindow shown(c.shown);
+        ASSERT_TRUE(shown.active());
+        QDateEdit* box = shown.box;
+        ScriptedMessages messages;
+        if (c.named)
+            messages.expect(QStringLiteral("Дата \"") + QString::fromUtf8(c.named) + QStringLiteral("\" не существует."));
+        box->setFocus();
+        box->setSelectedSection(QDateTimeEdit::DaySection);
+        TypeKeys(box, QString::fromUtf8(c.typed));
+        shown.other->setFocus();
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join('|').toStdString() << " / " << box->text().toStdString();
+        EXPECT_EQ(box->date(), c.expected.isValid() ? c.expected : c.shown) << box->date().toString("dd.MM.yyyy").toStdString();
+        EXPECT_EQ(box->text(), box->date().toString(QStringLiteral("dd.MM.yyyy")));
+    }
+    // While the date is typed the box holds the date it had, never the one it would have cut the day to.
+    GuardedBoxWindow shown(QDate(2026, 11, 30));
+    ASSERT_TRUE(shown.active());
+    ScriptedMessages none;
+    shown.box->setFocus();
+    shown.box->setSelectedSection(QDateTimeEdit::DaySection);
+    TypeKeys(shown.box, QStringLiteral("31"));
+    EXPECT_EQ(shown.box->date(), QDate(2026, 11, 30));
+    TypeKeys(shown.box, QStringLiteral("12"));
+    QTest::keyClick(shown.box, Qt::Key_Return);
+    EXPECT_EQ(shown.box->date(), QDate(2026, 12, 31));
+}

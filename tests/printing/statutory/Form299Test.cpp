@@ -4,6 +4,7 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
+#include "logic/forms/PrintOutput.h"
 #include "logic/forms/statutory/Form299Blocks.h"
 #include "logic/forms/statutory/SheetSteps.h"
 #include "logic/forms/statutory/StatutoryRun.h"
@@ -311,6 +312,42 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     for (int c = again + 1; c <= w.lastUsedCell().second; ++c)
         totalAgain = totalAgain || w.formulaLocal(31, c) == QStringLiteral("=R30C22");
     EXPECT_TRUE(totalAgain);
+}
+
+// The eater block of the form printed on its shipped template has no column without a head: each column
+// of its rows, from the eater type's name to the actual cost, stands under a head of the form's own
+// texts, and each area of an eater type's row lies under one head.
+TEST_F(Form299Print, TheEaterBlockHasNoColumnWithoutAHead)
+{
+    templatePath = PrintTemplatePath(kTemplate299);
+    ASSERT_TRUE(QFileInfo::exists(templatePath));
+    f.batch(f.groats, f.kg, 40, f.day.addDays(-5), f.store1);
+    auto book = printAndReadBack(2);
+    ASSERT_TRUE(book);
+    Worksheet& w = *book->activeSheet();
+    ASSERT_EQ(w.text(7, 9), QStringLiteral("1-3"));
+    const auto areaAt = [&w](int r, int c) {
+        const std::optional<CellRange> area = w.mergedAreaAt(r, c);
+        return area ? *area : CellRange::cell(r, c);
+    };
+    const int last = areaAt(7, w.lastShownColumn(7, 7)).col2;
+    ASSERT_GE(last, 13);
+    QStringList heads;
+    for (int c = 9; c <= last; ++c) {
+        SCOPED_TRACE(c);
+        const CellRange head = areaAt(5, c);
+        EXPECT_FALSE(w.text(head.row1, head.col1).trimmed().isEmpty());
+        EXPECT_EQ(head.row2, 6);
+        if (heads.isEmpty() || heads.back() != w.text(head.row1, head.col1))
+            heads << w.text(head.row1, head.col1);
+        for (int r = 7; r <= 10; ++r) {
+            const CellRange cell = areaAt(r, c);
+            EXPECT_GE(cell.col1, head.col1) << r;
+            EXPECT_LE(cell.col2, head.col2) << r;
+        }
+    }
+    EXPECT_EQ(heads, (QStringList{QStringLiteral("Категория довольствующихся"), QStringLiteral("Код"), QStringLiteral("Количество довольствующихся"),
+                                  QStringLiteral("Плановая стоимость на 1 чел., руб."), QStringLiteral("Фактическая стоимость на 1 чел., руб.")}));
 }
 
 TEST_F(Form299Print, ByCategoriesTotalsOnlyGross)

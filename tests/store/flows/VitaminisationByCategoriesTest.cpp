@@ -9,6 +9,7 @@
 #include "logic/flows/VitaminisationFill.h"
 
 #include <gtest/gtest.h>
+#include <QMap>
 
 namespace {
 
@@ -21,10 +22,10 @@ QString timeOf(const QVariant& v)
 }  // namespace
 
 // The sample day menu made a menu by dish categories: its lines carry their dish's category, its
-// menu-requirement's lines no meal. Each vitaminised dish gets its eaters (every line of the dish), its
-// per-person quantity and the total they give, and the times the journal holds most often (the sample
-// entry's). The sample entry is the day's own entry of its dish and preparation: the fill writes it again
-// rather than add a second one.
+// menu-requirement's lines no meal. Each vitaminised dish gets its eaters (every line of the dish) and
+// the total issued to them, in a row per dose a person, and the times the journal holds most often (the
+// sample entries'). The sample entries are the day's own entries of its dishes and preparation: the fill
+// writes them again rather than add more.
 TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
 {
     ShippedDatabase file;
@@ -44,7 +45,7 @@ TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
     const QString untouched = file.dump({QStringLiteral("vitamin_report")});
     const QString adding = timeOf(file.value(QStringLiteral("select time1 from vitamin_report"), QStringLiteral("time1")));
     const QString serving = timeOf(file.value(QStringLiteral("select time2 from vitamin_report"), QStringLiteral("time2")));
-    ASSERT_EQ(file.count(QStringLiteral("select * from vitamin_report")), 1);
+    ASSERT_GE(file.count(QStringLiteral("select * from vitamin_report")), 1);
 
     ScriptedMessages msgs;
     const int written = FillVitaminisationJournal(ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay);
@@ -53,26 +54,37 @@ TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
     auto rs = file.database().openRecordset(
         QStringLiteral("select * from vitamin_report where PRO=-1 order by id"), db::RecordsetType::Snapshot);
     int rows = 0;
+    QMap<QPair<long long, long long>, std::pair<double, double>> journaled;   // (dish, preparation): eaters, total
     for (; !rs->eof(); rs->moveNext(), ++rows) {
         const long long dish = rs->value(QStringLiteral("id_cards_recipes")).toLongLong();
         const long long issued = rs->value(QStringLiteral("id_vitamin")).toLongLong();
         SCOPED_TRACE(dish);
-        const double eaters = file.value(QStringLiteral("select sum(quantity) as q from quantity_eating as q, day_menu_point as d where "
-                                                        "d.id=q.id_day_menu_point and d.id_day_menu=%1 and d.id_card_recipe=%2")
-                                             .arg(dayMenu).arg(dish),
-                                         QStringLiteral("q")).toDouble();
-        const double total = file.value(QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_card=%2 and id_product=%3")
-                                            .arg(saved).arg(dish).arg(issued),
-                                        QStringLiteral("s")).toDouble();
+        const double eaters = rs->value(QStringLiteral("quantity_eatings")).toDouble();
+        const double total = rs->value(QStringLiteral("qv")).toDouble();
         ASSERT_GT(eaters, 0);
-        EXPECT_EQ(rs->value(QStringLiteral("quantity_eatings")).toDouble(), eaters);
-        // The entry's total is what was issued; the quantity a person is that issue shared among the eaters.
-        EXPECT_NEAR(rs->value(QStringLiteral("qv")).toDouble(), db::JetValue::roundHalfEven(total, 3), 1e-6);
         // A person's dose to the thousandth of a milligram, as the journal's paper prints it.
         EXPECT_NEAR(rs->value(QStringLiteral("quantity_vita")).toDouble(), db::JetValue::roundHalfEven(total / eaters * 1000, 3) / 1000, 1e-9);
         EXPECT_EQ(timeOf(rs->value(QStringLiteral("time1"))), adding);
         EXPECT_EQ(timeOf(rs->value(QStringLiteral("time2"))), serving);
         EXPECT_EQ(rs->value(QStringLiteral("vdate")).toDateTime().date(), ShippedDatabase::kSampleDay);
+        journaled[{dish, issued}].first += eaters;
+        journaled[{dish, issued}].second += total;
+    }
+    // The rows of a dish hold together its eaters and what was issued to them.
+    for (auto it = journaled.cbegin(); it != journaled.cend(); ++it) {
+        const auto [dish, issued] = it.key();
+        SCOPED_TRACE(dish);
+        const double eaters = file.value(QStringLiteral("select sum(q.quantity) as n from quantity_eating as q, day_menu_point as d where "
+                                                        "d.id=q.id_day_menu_point and d.id_day_menu=%1 and d.id_card_recipe=%2 and "
+                                                        "q.id_type_eating in (select id_type_eating from menutr_point where idm=%3 and "
+                                                        "id_card=%2 and id_product=%4 and kolv>0)")
+                                             .arg(dayMenu).arg(dish).arg(saved).arg(issued),
+                                         QStringLiteral("n")).toDouble();
+        const double total = file.value(QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_card=%2 and id_product=%3")
+                                            .arg(saved).arg(dish).arg(issued),
+                                        QStringLiteral("s")).toDouble();
+        EXPECT_EQ(it.value().first, eaters);
+        EXPECT_NEAR(it.value().second, db::JetValue::roundHalfEven(total, 3), 1e-6);
     }
     EXPECT_EQ(rows, written);
     // Nothing else changed: the other tables; the sample entry is one of the rows written, not a second one.

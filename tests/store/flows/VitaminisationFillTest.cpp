@@ -46,11 +46,12 @@ protected:
     QStringList journal()
     {
         QStringList rows;
-        auto rs = db.db().openRecordset(QStringLiteral("select * from vitamin_report order by time2"));
+        auto rs = db.db().openRecordset(QStringLiteral("select * from vitamin_report order by vdate, time2, id_cards_recipes, quantity_vita"));
         for (; !rs->eof(); rs->moveNext())
             rows << QStringLiteral("%1 %2 %3 %4 eaters %5 total %6 each %7 %8/%9 %10")
                         .arg(rs->value("id_vitamin").toLongLong() == vitaminC ? "C" : "?")
-                        .arg(rs->value("id_cards_recipes").toLongLong() == compote ? "compote" : "?")
+                        .arg(rs->value("id_cards_recipes").toLongLong() == compote ? "compote"
+                             : rs->value("id_cards_recipes").toLongLong() == kissel ? "kissel" : "?")
                         .arg(rs->value("vdate").toDateTime().date().toString(Qt::ISODate))
                         .arg(rs->value("PRO").toInt())
                         .arg(rs->value("quantity_eatings").toLongLong())
@@ -61,20 +62,60 @@ protected:
                         .arg(rs->value("notes").isNull() ? "" : "notes");
         return rows;
     }
-    long long children = 0, staff = 0, breakfast = 0, lunch = 0, compote = 0, vitaminC = 0, sugar = 0;
+    long long children = 0, staff = 0, breakfast = 0, lunch = 0, compote = 0, kissel = 0, vitaminC = 0, sugar = 0;
 };
 
-TEST_F(VitaminisationFill, RowsPerDishProductDateAndMealAndNoNewRowsOnARerun)
+// Breakfast gives the children and the staff the same 20 mg: one row of both. Lunch gives the 45
+// children 16,667 mg each and the 5 staff 30 mg: a row each, not one row of an averaged dose nobody got.
+TEST_F(VitaminisationFill, RowsPerDishProductDateMealAndDoseAndNoNewRowsOnARerun)
 {
     vitaminGroup(true);
     const QStringList expected{QStringLiteral("C compote 2024-03-04 -1 eaters 30 total 0.6 each 0.02 8:30/8:30 "),
-                               QStringLiteral("C compote 2024-03-04 -1 eaters 50 total 0.9 each 0.018 12:00/12:00 ")};
-    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 2);
+                               QStringLiteral("C compote 2024-03-04 -1 eaters 45 total 0.75 each 0.016667 12:00/12:00 "),
+                               QStringLiteral("C compote 2024-03-04 -1 eaters 5 total 0.15 each 0.03 12:00/12:00 ")};
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 3);
     EXPECT_EQ(journal(), expected);
     // Run again over an overlapping period: the same rows, updated in place.
     db.exec(QStringLiteral("update vitamin_report set qv=7, quantity_eatings=1"));
-    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 4), QDate(2024, 3, 8)), 2);
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 4), QDate(2024, 3, 8)), 3);
     EXPECT_EQ(journal(), expected);
+    // A row an earlier fill wrote of one averaged dose is taken for a dose that was given; nothing is left
+    // stating 18 mg.
+    db.exec(QStringLiteral("delete from vitamin_report where time2 is not null and quantity_eatings<>30 and quantity_vita>0.02"));
+    db.exec(QStringLiteral("update vitamin_report set quantity_eatings=50, qv=0.9, quantity_vita=0.018 where quantity_eatings=45"));
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 4), QDate(2024, 3, 8)), 3);
+    EXPECT_EQ(journal(), expected);
+}
+
+// A day of two ages and two vitaminised dishes: the compote gives the younger 63 mg and the older
+// 70 mg, the kissel both 50 mg. The journal has the compote once per age with its own dose and the
+// kissel once, and together they hold what was issued.
+TEST_F(VitaminisationFill, ADayOfTwoAgesAndTwoVitaminisedDishesIsJournaledDoseByDose)
+{
+    vitaminGroup(true);
+    const long long type = db.menuType(QStringLiteral("Ясли-сад"), 2);
+    const long long younger = db.eaterType(type, QStringLiteral("Ясли 1-3 лет"));
+    const long long older = db.eaterType(type, QStringLiteral("Сад 3-7 лет"));
+    kissel = db.dish(QStringLiteral("Кисель"), {younger, older});
+    const long long drink = db.dish(QStringLiteral("Компот (ясли-сад)"), {younger, older});
+    compote = drink;
+    const QDate day(2024, 3, 11);
+    const long long menu = db.dayMenu(QStringLiteral("2"), day, type);
+    for (const long long dish : {drink, kissel}) {
+        const long long line = db.dayMenuLine(menu, dish, lunch);
+        db.eaters(line, younger, 20);
+        db.eaters(line, older, 30);
+    }
+    const long long idm = db.menuRequirement(menu, day, true);
+    db.menuRequirementLine(idm, vitaminC, younger, lunch, drink, 1.26);
+    db.menuRequirementLine(idm, vitaminC, older, lunch, drink, 2.1);
+    db.menuRequirementLine(idm, vitaminC, younger, lunch, kissel, 1.0);
+    db.menuRequirementLine(idm, vitaminC, older, lunch, kissel, 1.5);
+    EXPECT_EQ(FillVitaminisationJournal(day, day), 3);
+    EXPECT_EQ(journal(), (QStringList{QStringLiteral("C kissel 2024-03-11 -1 eaters 50 total 2.5 each 0.05 12:00/12:00 "),
+                                      QStringLiteral("C compote 2024-03-11 -1 eaters 20 total 1.26 each 0.063 12:00/12:00 "),
+                                      QStringLiteral("C compote 2024-03-11 -1 eaters 30 total 2.1 each 0.07 12:00/12:00 ")}));
+    EXPECT_NEAR(db.value(QStringLiteral("select sum(qv) from vitamin_report")).toDouble(), 1.26 + 2.1 + 2.5, 1e-6);
 }
 
 TEST_F(VitaminisationFill, RefusalsNameWhatIsMissing)
@@ -102,33 +143,36 @@ TEST_F(VitaminisationFill, OnlyTheEatersIssuedTheVitaminCount)
     vitaminGroup(true);
     // The staff get none of the breakfast's compote (no output for them): their five eaters take no dose.
     db.exec(QStringLiteral("delete from menutr_point where id_type_eating=%1 and id_eating=%2").arg(staff).arg(breakfast));
-    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 2);
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 3);
     EXPECT_EQ(journal(), (QStringList{QStringLiteral("C compote 2024-03-04 -1 eaters 25 total 0.5 each 0.02 8:30/8:30 "),
-                                      QStringLiteral("C compote 2024-03-04 -1 eaters 50 total 0.9 each 0.018 12:00/12:00 ")}));
+                                      QStringLiteral("C compote 2024-03-04 -1 eaters 45 total 0.75 each 0.016667 12:00/12:00 "),
+                                      QStringLiteral("C compote 2024-03-04 -1 eaters 5 total 0.15 each 0.03 12:00/12:00 ")}));
 }
 
 TEST_F(VitaminisationFill, TheTotalIsWhatWasIssuedAndTheDoseIsDerivedFromIt)
 {
     vitaminGroup(true);
-    // Lunch issues 0,739 + 0,15 = 0,889 g to 50 eaters: the entry's total is those 0,889 g, as the
-    // menu-requirement issued them, and a person's dose is 0,01778 g (a dose rounded to 0,018 g would make
-    // 0,9 g, more than was issued); breakfast's 0,6 g to 30 eaters is 0,02 g a person exactly.
+    // Lunch issues the 45 children 0,739 g: the entry's total is those 0,739 g, as the menu-requirement
+    // issued them, and a person's dose is 0,016422 g (a dose rounded to 0,016 g would make 0,72 g, less
+    // than was issued); breakfast's 0,6 g to 30 eaters is 0,02 g a person exactly.
     db.exec(QStringLiteral("update menutr_point set kolv=0.739 where id_type_eating=%1 and id_eating=%2 and id_product=%3").arg(children).arg(lunch).arg(vitaminC));
-    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 2);
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 3);
     EXPECT_EQ(journal(), (QStringList{QStringLiteral("C compote 2024-03-04 -1 eaters 30 total 0.6 each 0.02 8:30/8:30 "),
-                                      QStringLiteral("C compote 2024-03-04 -1 eaters 50 total 0.889 each 0.01778 12:00/12:00 ")}));
+                                      QStringLiteral("C compote 2024-03-04 -1 eaters 45 total 0.739 each 0.016422 12:00/12:00 "),
+                                      QStringLiteral("C compote 2024-03-04 -1 eaters 5 total 0.15 each 0.03 12:00/12:00 ")}));
 }
 
 // A dose that does not come out even is stored as the journal's paper prints it, to the thousandth of a
-// milligram: breakfast's 1,286 g to 30 eaters is 42,866666… mg a person, stored as 0,042867 g; the
+// milligram: lunch's 1,186 g to 45 children is 26,355555… mg a person, stored as 0,026356 g; the
 // entry's total stays what was issued.
 TEST_F(VitaminisationFill, ADoseIsStoredRoundedAsThePaperPrintsIt)
 {
     vitaminGroup(true);
-    db.exec(QStringLiteral("update menutr_point set kolv=1.186 where id_type_eating=%1 and id_eating=%2 and id_product=%3").arg(children).arg(breakfast).arg(vitaminC));
-    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 2);
-    EXPECT_EQ(journal(), (QStringList{QStringLiteral("C compote 2024-03-04 -1 eaters 30 total 1.286 each 0.042867 8:30/8:30 "),
-                                      QStringLiteral("C compote 2024-03-04 -1 eaters 50 total 0.9 each 0.018 12:00/12:00 ")}));
+    db.exec(QStringLiteral("update menutr_point set kolv=1.186 where id_type_eating=%1 and id_eating=%2 and id_product=%3").arg(children).arg(lunch).arg(vitaminC));
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 3);
+    EXPECT_EQ(journal(), (QStringList{QStringLiteral("C compote 2024-03-04 -1 eaters 30 total 0.6 each 0.02 8:30/8:30 "),
+                                      QStringLiteral("C compote 2024-03-04 -1 eaters 45 total 1.186 each 0.026356 12:00/12:00 "),
+                                      QStringLiteral("C compote 2024-03-04 -1 eaters 5 total 0.15 each 0.03 12:00/12:00 ")}));
 }
 
 TEST_F(VitaminisationFill, ZeroEatersLeaveThePerPersonQuantityEmpty)

@@ -8,9 +8,14 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/flows/VitaminisationFill.h"
+#include "logic/stock/menureq/SampleDocuments.h"
 
 #include <gtest/gtest.h>
 #include <QMap>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -88,34 +93,112 @@ void fillsTheDosesOfTheSampleDay(ShippedDatabase& file)
     ScriptedMessages msgs;
     const int written = FillVitaminisationJournal(ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay);
     EXPECT_TRUE(msgs.allUsed());
-    EXPECT_EQ(written, dishes.size());
-    // One row a dosed dish and meal: all its eaters, the dose a person the menu-requirement issues them and
-    // the total, that dose as shown times the eaters.
+    EXPECT_GE(written, dishes.size());
+    // Rows per dosed dish and meal, one a dose: together all its eaters and what was issued to them; each
+    // row's dose is the one a person was given, its total that dose as shown times its eaters.
+    QMap<long long, Dish> journaled;
     auto rs = file.database().openRecordset(QStringLiteral("select * from vitamin_report where PRO=-1 order by id"), db::RecordsetType::Snapshot);
     int rows = 0;
     for (; !rs->eof(); rs->moveNext(), ++rows) {
         EXPECT_EQ(rs->value(QStringLiteral("id_vitamin")).toLongLong(), acid);
         EXPECT_EQ(rs->value(QStringLiteral("vdate")).toDateTime().date(), ShippedDatabase::kSampleDay);
-        const long long dish = rs->value(QStringLiteral("id_cards_recipes")).toLongLong();
-        Dish expected;
-        bool issued = false;
-        for (auto it = dishes.cbegin(); it != dishes.cend(); ++it)
-            if (it.key().first == dish)
-                expected = it.value(), issued = true;
-        ASSERT_TRUE(issued) << dish;
         const double eaters = rs->value(QStringLiteral("quantity_eatings")).toDouble();
         const double total = rs->value(QStringLiteral("qv")).toDouble();
         const double each = rs->value(QStringLiteral("quantity_vita")).toDouble();
-        EXPECT_EQ(eaters, expected.eaters);
-        // The total is what the menu-requirement issued, the dose derived from it.
-        EXPECT_NEAR(total, db::JetValue::roundHalfEven(expected.total, 3), 1e-6);
-        EXPECT_NEAR(each, db::JetValue::roundHalfEven(expected.total / eaters * 1000, 3) / 1000, 1e-9);
+        Dish& d = journaled[rs->value(QStringLiteral("id_cards_recipes")).toLongLong()];
+        d.eaters += eaters;
+        d.total += total;
+        EXPECT_NEAR(each, db::JetValue::roundHalfEven(total / eaters * 1000, 3) / 1000, 1e-9);
         EXPECT_GT(each, 0.03);
         EXPECT_LT(each, 0.08);
     }
     EXPECT_EQ(rows, written);
     EXPECT_GE(rows, 1);
+    for (auto it = dishes.cbegin(); it != dishes.cend(); ++it) {
+        SCOPED_TRACE(it.key().first);
+        EXPECT_EQ(journaled.value(it.key().first).eaters, it.value().eaters);
+        EXPECT_NEAR(journaled.value(it.key().first).total, it.value().total, 1e-6);
+    }
 }
+
+// The journal's entries of a first start's sample day are what that day's menu-requirement issued: each
+// vitaminised dish of the day's menu, each dose a person given to some eater type in a row of its own,
+// the rows of a dish together holding its eaters and what was issued to them; a day that issues no
+// vitamin preparation has no entry.
+void sampleJournalIsWhatTheDayIssued(ShippedDatabase& file)
+{
+    const long long idm = file.sampleMenuRequirement();
+    ASSERT_GT(idm, 0);
+    struct Dish {
+        double eaters = 0, total = 0;
+        QList<double> doses;   // a person's dose of each eater type issued the preparation
+    };
+    QMap<QPair<long long, long long>, Dish> issued;   // (dish, preparation)
+    auto lines = file.database().openRecordset(
+        QStringLiteral("select m.id_card, m.id_eating, m.id_product, m.id_type_eating, sum(m.kolv) as q from menutr_point as m, products as p, "
+                       "product_group as g where p.id=m.id_product and g.id=p.id_product_group and g.pname like \"*Витамин*\" and m.idm=%1 "
+                       "and m.kolv>0 group by m.id_card, m.id_eating, m.id_product, m.id_type_eating").arg(idm),
+        db::RecordsetType::Snapshot);
+    for (; !lines->eof(); lines->moveNext()) {
+        const long long dish = lines->value(QStringLiteral("id_card")).toLongLong();
+        const double eaters =
+            file.value(QStringLiteral("select sum(q.quantity) as n from quantity_eating as q, day_menu_point as d where q.id_day_menu_point=d.id "
+                                      "and d.id_day_menu=%1 and d.id_card_recipe=%2 and d.id_eating=%3 and q.id_type_eating=%4")
+                           .arg(file.sampleDayMenu())
+                           .arg(dish)
+                           .arg(lines->value(QStringLiteral("id_eating")).toLongLong())
+                           .arg(lines->value(QStringLiteral("id_type_eating")).toLongLong()),
+                       QStringLiteral("n")).toDouble();
+        Dish& d = issued[{dish, lines->value(QStringLiteral("id_product")).toLongLong()}];
+        d.eaters += eaters;
+        d.total += lines->value(QStringLiteral("q")).toDouble();
+        if (eaters > 0)
+            d.doses << lines->value(QStringLiteral("q")).toDouble() / eaters;
+    }
+    QMap<QPair<long long, long long>, Dish> journaled;
+    auto rs = file.database().openRecordset(QStringLiteral("select * from vitamin_report order by id"), db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        const long long dish = rs->value(QStringLiteral("id_cards_recipes")).toLongLong();
+        SCOPED_TRACE(file.value(QStringLiteral("select cname from card_recipes where id=%1").arg(dish), QStringLiteral("cname")).toString().toStdString());
+        EXPECT_EQ(rs->value(QStringLiteral("vdate")).toDateTime().date(), ShippedDatabase::kSampleDay);
+        EXPECT_EQ(rs->value(QStringLiteral("PRO")).toInt(), -1);
+        // The dish is on the day's menu.
+        EXPECT_GT(file.value(QStringLiteral("select count(*) as n from day_menu_point where id_day_menu=%1 and id_card_recipe=%2")
+                                 .arg(file.sampleDayMenu())
+                                 .arg(dish),
+                             QStringLiteral("n"))
+                      .toLongLong(),
+                  0);
+        Dish& d = journaled[{dish, rs->value(QStringLiteral("id_vitamin")).toLongLong()}];
+        d.eaters += rs->value(QStringLiteral("quantity_eatings")).toDouble();
+        d.total += rs->value(QStringLiteral("qv")).toDouble();
+        d.doses << rs->value(QStringLiteral("quantity_vita")).toDouble();
+    }
+    EXPECT_EQ(journaled.keys(), issued.keys());
+    for (auto it = issued.cbegin(); it != issued.cend(); ++it) {
+        SCOPED_TRACE(it.key().first);
+        const Dish& j = journaled.value(it.key());
+        EXPECT_EQ(j.eaters, it.value().eaters);
+        EXPECT_NEAR(j.total, it.value().total, 1e-6);
+        // No row states a dose nobody was given: each type's dose is a row's, to the thousandth of a
+        // milligram the journal prints.
+        for (double dose : it.value().doses)
+            EXPECT_TRUE(std::any_of(j.doses.cbegin(), j.doses.cend(), [dose](double each) { return std::abs(each - dose) < 5.1e-7; }))
+                << dose;
+        EXPECT_EQ(j.doses.size(), QSet<double>(j.doses.cbegin(), j.doses.cend()).size());
+    }
+}
+
+// A kindergarten whose children stay 8-10 hours as the first start makes it, with the sample documents
+// the first start writes when asked.
+class ShippedEightToTenHoursDatabase : public ShippedDatabase {
+public:
+    ShippedEightToTenHoursDatabase()
+        : ShippedDatabase(ShippedEightToTenHoursDatabaseFile())
+    {
+        EXPECT_TRUE(WriteSampleDocuments(kSampleDay));
+    }
+};
 
 }  // namespace
 
@@ -123,6 +206,30 @@ TEST(VitaminisationOnShippedData, KindergartenThirdCoursesFillTheJournal)
 {
     ShippedDatabase file;
     fillsTheDosesOfTheSampleDay(file);
+}
+
+TEST(VitaminisationOnShippedData, EachFirstStartsSampleJournalIsWhatItsDayIssued)
+{
+    {
+        SCOPED_TRACE("kindergarten");
+        ShippedDatabase file;
+        sampleJournalIsWhatTheDayIssued(file);
+    }
+    {
+        SCOPED_TRACE("school");
+        ShippedSchoolDatabase file;
+        sampleJournalIsWhatTheDayIssued(file);
+    }
+    {
+        SCOPED_TRACE("kindergarten and school");
+        ShippedBothKindsDatabase file;
+        sampleJournalIsWhatTheDayIssued(file);
+    }
+    {
+        SCOPED_TRACE("kindergarten of 8-10 hours");
+        ShippedEightToTenHoursDatabase file;
+        sampleJournalIsWhatTheDayIssued(file);
+    }
 }
 
 TEST(VitaminisationOnShippedData, SchoolThirdCoursesFillTheJournal)

@@ -138,17 +138,11 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
     EXPECT_NEAR(sum(QStringLiteral("select [SUM] from orders")), sum(QStringLiteral("select sum(quantity*cost) from order_point")), 0.001);
     EXPECT_NEAR(sum(QStringLiteral("select [SUM] from receipt")), sum(QStringLiteral("select sum(quantity*cost) from storage")), 0.001);
 
-    // Suppliers keep their commas; the journal names the stewed fruit.
+    // Suppliers keep their commas. The day issues no vitamin preparation (the file has no vitamin group):
+    // the journal has no entry, no dish a dose that was never given.
     EXPECT_EQ(w.count(QStringLiteral("select * from supplier")), 2);
     EXPECT_TRUE(w.value(QStringLiteral("select address from supplier order by id")).toString().contains(QLatin1Char(',')));
-    EXPECT_EQ(w.value(QStringLiteral("select id_cards_recipes from vitamin_report")).toLongLong(), compote);
-    // The compote is vitaminised with vitamin C, whatever key the vitamin has in this file.
-    EXPECT_EQ(w.value(QStringLiteral("select v.shname from vitamin_report as r, vitamin as v where v.id=r.id_vitamin")).toString(),
-              QStringLiteral("C"));
-    // It counts the eaters the day menu feeds at a meal, of the eater types on allowance.
-    EXPECT_EQ(w.value(QStringLiteral("select quantity_eatings from vitamin_report")).toLongLong(),
-              w.value(QStringLiteral("select sum(q.quantity) from quantity_eating as q, type_eating as t where t.id=q.id_type_eating and t.status=true "
-                                     "and q.id_day_menu_point=(select min(id) from day_menu_point)")).toLongLong());
+    EXPECT_EQ(w.count(QStringLiteral("select * from vitamin_report")), 0);
 }
 
 TEST_F(SampleDocumentsTest, WithAPlanMenuTheFirstPlanDayIsServedAndTheStoreKeepsWhatIsLeft)
@@ -181,7 +175,8 @@ TEST_F(SampleDocumentsTest, WithAPlanMenuTheFirstPlanDayIsServedAndTheStoreKeeps
 
 TEST_F(SampleDocumentsTest, AFailureWritesNothingAndIsNamed)
 {
-    w.exec(QStringLiteral("drop table vitamin_report"));
+    // The write-off, among the last documents written, cannot be.
+    w.exec(QStringLiteral("drop table spisanie"));
     const QString before = w.dump();
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Произошла ошибка при создании файла базы данных. Ошибка: "), MsgAnswer::Ok);
@@ -222,7 +217,9 @@ TEST(SampleDocumentsOnShippedData, AFreshKindergartenFileGetsConsistentDocuments
                               .toDouble();
     EXPECT_GT(issued, 0);
     EXPECT_NEAR(w.value(QStringLiteral("select STOIM from menutr")).toDouble(), issued, 0.001);
-    EXPECT_EQ(w.count(QStringLiteral("select * from vitamin_report")), 1);
+    // The journal has the day's vitaminised dishes, as the day issued them.
+    EXPECT_GE(w.count(QStringLiteral("select * from vitamin_report")), 1);
+    EXPECT_EQ(w.count(QStringLiteral("select * from vitamin_report where id_cards_recipes not in (select id_card from menutr_point)")), 0);
 }
 
 // The examples stand apart from the user's books: dated the working day before today, numbered "Пример",

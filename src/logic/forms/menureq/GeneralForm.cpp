@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -52,9 +53,16 @@ int figureColumnsPerPage(const Worksheet& ws)
 
 // Quantities for all eaters in the product's unit to the thousandth; the grams of one portion at a meal
 // to the tenth, so the meals of a day stand on one page's width (the cook's form gives them per dish to
-// the hundredth).
+// the hundredth). A portion's need too small for the tenth (the salt or the ascorbic acid of a portion,
+// 0,03 g) is printed to the thousandth it has, never as "0,0".
 const QString kQuantity = QStringLiteral("0.0##");
 const QString kMealPortion = QStringLiteral("0.0");
+const QString kSmallMealPortion = QStringLiteral("0.0##");
+
+QString mealPortionFormat(double grams)
+{
+    return grams != 0 && std::abs(grams) < 0.05 ? kSmallMealPortion : kMealPortion;
+}
 
 void progress(const QString& step)
 {
@@ -486,7 +494,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
                     continue;
                 const int col = kFirstFigure + static_cast<int>(k);
                 ws.setNumber(r, col, f.perEater ? found->second.perEater : found->second.allEaters);
-                ws.setNumberFormat(CellRange::cell(r, col), f.perEater ? kMealPortion : kQuantity);
+                ws.setNumberFormat(CellRange::cell(r, col), f.perEater ? mealPortionFormat(found->second.perEater) : kQuantity);
                 ws.setBold(CellRange::cell(r, col), !f.perEater);
             }
             double all = 0;

@@ -160,10 +160,11 @@ EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& s
             ++out.inserted;
         }
     };
-    // The block's areas: the name, the code, an empty pair, the count, the planned and the actual cost
-    // per person, each of the count and the costs over four of the narrow figure columns.
-    const std::pair<int, int> name{9, 12}, blank{14, 15}, count{16, 19}, planned{20, 23}, actual{24, 27};
-    const int code = 13;
+    // The block's areas under their heads: the name, the code, the count, the planned and the actual
+    // cost per person, the code over three of the narrow figure columns, the others over four; no column
+    // stands without a head.
+    const std::pair<int, int> name{9, 12}, codeArea{13, 15}, count{16, 19}, planned{20, 23}, actual{24, 27};
+    const int code = codeArea.first;
     for (const StatEaterType& t : snap.eaterTypes) {
         status(QString());
         insertIfNeeded();
@@ -172,7 +173,7 @@ EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& s
         x.text(r, name.first, t.shortName);
         x.font(r, code, fonts.schrif);
         x.literal(r, code, t.code);
-        x.merge(r, blank.first, r, blank.second);
+        x.merge(r, codeArea.first, r, codeArea.second);
         x.merge(r, count.first, r, count.second);
         x.font(r, count.first, fonts.schrif);
         x.number(r, count.first, t.count);
@@ -193,7 +194,7 @@ EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& s
         ++r;
     }
     insertIfNeeded();
-    for (auto [c1, c2] : {name, blank, count, planned, actual})
+    for (auto [c1, c2] : {name, codeArea, count, planned, actual})
         x.merge(r, c1, r, c2);
     x.font(r, name.first, fonts.schrif);
     x.text(r, name.first, QStringLiteral("Всего"));

@@ -15,6 +15,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/IssuedVitamins.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "platform/db/StoredValue.h"
 
@@ -319,91 +320,28 @@ private:
                                                    {"why", QStringLiteral("Порча при хранении")}});
     }
 
-    // The entry of the day's vitaminised dish: the vitamin preparation the day's menu-requirement issues to
-    // a dish (a product of the "Витамины" group), the grams it issues, the eaters of the dish at its meal
-    // that take it and the meal's time, as the journal's fill writes them; false when the day issues none.
-    bool issuedVitaminEntry()
-    {
-        auto issued = rows(QStringLiteral("select m.id_card, m.id_eating, m.id_product, sum(m.kolv) as q from menutr_point as m, products as p, "
-                                          "product_group as g where p.id=m.id_product and g.id=p.id_product_group and g.pname like \"*Витамин*\" "
-                                          "and m.idm=? and m.kolv>0 group by m.id_card, m.id_eating, m.id_product order by m.id_card, m.id_eating;"),
-                           {m_menuRequirement});
-        if (issued->eof())
-            return false;
-        const long long dish = whole(issued->value(QStringLiteral("id_card")));
-        const QVariant meal = issued->value(QStringLiteral("id_eating"));
-        const long long product = whole(issued->value(QStringLiteral("id_product")));
-        const double total = JetValue::roundHalfEven(number(issued->value(QStringLiteral("q"))), 3);
-        issued.reset();
-        const bool noMeal = meal.isNull() || whole(meal) == 0;
-        db::SqlParams params{m_dayMenu, dish};
-        if (!noMeal)
-            params.push_back(whole(meal));
-        params.insert(params.end(), {m_menuRequirement, dish, product});
-        auto eaters = rows(QStringLiteral("select sum(quantity) as n from quantity_eating where id_day_menu_point in (select id from day_menu_point "
-                                          "where id_day_menu=? and id_card_recipe=?%1) and id_type_eating in (select id_type_eating from "
-                                          "menutr_point where idm=? and id_card=? and id_product=? and kolv>0);")
-                               .arg(noMeal ? QString() : QStringLiteral(" and id_eating=?")),
-                           params);
-        const long long count = eaters->eof() ? 0 : whole(eaters->value(QStringLiteral("n")));
-        eaters.reset();
-        if (count <= 0)
-            return false;
-        // The preparation is put in as the dish is served, at its meal's time.
-        const QVariant served = noMeal ? QVariant() : DbLookupValue(&m_db, QStringLiteral("select * from eating where id=?;"), QStringLiteral("time"), {whole(meal)});
-        const QVariant time = served.isNull() ? JetValue::toJetTime(QTime(12, 0)) : served;
-        add(QStringLiteral("vitamin_report"), {{"id_vitamin", product},
-                                               {"id_cards_recipes", dish},
-                                               {"vdate", date(m_today)},
-                                               {"time1", time},
-                                               {"time2", time},
-                                               {"PRO", -1},
-                                               {"quantity_eatings", count},
-                                               {"notes", SampleDocumentsComment},
-                                               {"quantity_vita", VitaminPerEater(total, static_cast<double>(count))},
-                                               {"qv", total}});
-        return true;
-    }
-
+    // The journal's entries of the day: each vitaminised dish the day's menu-requirement issues a vitamin
+    // preparation to, per dose a person, with the eaters given it, what was issued and the meal's time, as
+    // the journal's fill writes them. A day that issues no preparation has no entry.
     void vitaminJournal()
     {
-        if (issuedVitaminEntry())
-            return;
-        // A day that issues no preparation shows the usual entry of a compote.
-        const QVariant dish = DbLookupValue(&m_db, QStringLiteral("select * from card_recipes where lcase(cname) like \"*компот*\" order by id;"),
-                                            QStringLiteral("id"));
-        // A compote is vitaminised with ascorbic acid: vitamin C, found by its short name.
-        const QVariant vitaminC = DbLookupValue(&m_db, QStringLiteral("select * from vitamin where shname=\"C\" order by id;"),
-                                                QStringLiteral("id"));
-        if (whole(dish) <= 0 || whole(vitaminC) <= 0)
-            return;
-        // 50 mg of ascorbic acid a child, the usual dose of children of three to six; the total is the
-        // dose times the eaters.
-        const long long eaters = eatersOfTheDay();
-        const double dose = 0.05;
-        add(QStringLiteral("vitamin_report"), {{"id_vitamin", whole(vitaminC)},
-                                               {"id_cards_recipes", whole(dish)},
-                                               {"vdate", date(m_today)},
-                                               {"time1", JetValue::toJetTime(QTime(8, 0))},
-                                               {"time2", JetValue::toJetTime(QTime(8, 30))},
-                                               {"quantity_eatings", eaters},
-                                               {"notes", SampleDocumentsComment},
-                                               {"quantity_vita", dose},
-                                               {"qv", VitaminJournalAmount(static_cast<double>(eaters), dose)}});
-    }
-
-    // The eaters of the example day: those its day menu feeds at a meal, of the eater types on allowance.
-    long long eatersOfTheDay()
-    {
-        long long most = 0;
-        for (long long line : m_lines) {
-            auto rs = rows(QStringLiteral("select sum(q.quantity) as n from quantity_eating as q, type_eating as t where t.id=q.id_type_eating and "
-                                          "t.status=true and q.id_day_menu_point=?;"),
-                           {line});
-            if (!rs->eof())
-                most = std::max(most, whole(rs->value(QStringLiteral("n"))));
+        for (const IssuedVitaminDose& dose : IssuedVitaminDoses(m_db, m_menuRequirement)) {
+            const bool noMeal = dose.meal.isNull() || whole(dose.meal) == 0;
+            // The preparation is put in as the dish is served, at its meal's time.
+            const QVariant served =
+                noMeal ? QVariant() : DbLookupValue(&m_db, QStringLiteral("select * from eating where id=?;"), QStringLiteral("time"), {whole(dose.meal)});
+            const QVariant time = served.isNull() ? JetValue::toJetTime(QTime(12, 0)) : served;
+            add(QStringLiteral("vitamin_report"), {{"id_vitamin", dose.product},
+                                                   {"id_cards_recipes", dose.dish},
+                                                   {"vdate", date(m_today)},
+                                                   {"time1", time},
+                                                   {"time2", time},
+                                                   {"PRO", -1},
+                                                   {"quantity_eatings", dose.eaters},
+                                                   {"notes", SampleDocumentsComment},
+                                                   {"quantity_vita", dose.perEater ? QVariant(*dose.perEater) : QVariant()},
+                                                   {"qv", dose.total}});
         }
-        return most;
     }
 
     // Every total is the sum of its document's lines; the menu-requirement costs what its expense

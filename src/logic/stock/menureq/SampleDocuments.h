@@ -13,8 +13,8 @@ class Database;
 // approved receipt whose batches hold the ordered quantities (the example day's need and as much again,
 // so that the store keeps stock the reports show), the approved expense that issues the
 // menu-requirement from those batches, a write-off of part of what the expense left, two suppliers and
-// one vitaminisation-journal entry for a stewed-fruit dish. Every total is the sum of its document's
-// lines.
+// the vitaminisation journal's entries of what that menu-requirement issued of the vitamin preparations
+// (IssuedVitaminDoses; none on a day that issues none). Every total is the sum of its document's lines.
 //
 // The examples never stand in the user's own books: they are dated `day` (the program passes the
 // working day before today, SampleDocumentsDate), carry the number "Пример" and the comment SampleDocumentsComment, and

@@ -1,0 +1,110 @@
+#include "logic/stock/IssuedVitamins.h"
+
+#include "data/common/DbAccess.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace {
+
+using db::stored::number;
+using db::stored::whole;
+
+bool withoutMeal(const QVariant& meal)
+{
+    return meal.isNull() || meal.toLongLong() == 0;
+}
+
+}  // namespace
+
+std::vector<IssuedVitaminDose> IssuedVitaminDoses(db::Database& database, long long idm, const QList<long long>& products)
+{
+    std::vector<IssuedVitaminDose> result;
+    for (long long product : products) {
+        // What each eater type was issued of the product in each dish at each meal.
+        struct TypeIssue {
+            QVariant meal;
+            double issued = 0;
+        };
+        std::map<std::tuple<long long, long long, long long>, TypeIssue> issues;   // dish, meal (0: none), type
+        {
+            auto rs = database.openRecordset(QStringLiteral("select id_card, id_eating, id_type_eating, sum(kolv) as q from menutr_point where idm=? "
+                                                            "and id_product=? group by id_card, id_eating, id_type_eating;"),
+                                             db::RecordsetType::Snapshot, {idm, product});
+            for (; !rs->eof(); rs->moveNext()) {
+                const QVariant meal = rs->value(QStringLiteral("id_eating"));
+                const double issued = number(rs->value(QStringLiteral("q")));
+                if (issued <= 0)
+                    continue;
+                TypeIssue& t = issues[{whole(rs->value(QStringLiteral("id_card"))), withoutMeal(meal) ? 0 : meal.toLongLong(),
+                                       whole(rs->value(QStringLiteral("id_type_eating")))}];
+                t.meal = meal;
+                t.issued += issued;
+            }
+        }
+        // The types of one dish and meal gathered by the dose a person they were given.
+        struct Dose {
+            long long eaters = 0;
+            double total = 0;
+        };
+        long long dish = -1, mealKey = -1;
+        QVariant meal;
+        std::map<std::optional<double>, Dose> doses;
+        const auto flush = [&] {
+            for (const auto& [perEater, d] : doses) {
+                const double total = db::JetValue::roundHalfEven(d.total, 3);
+                result.push_back({product, dish, meal, d.eaters, total,
+                                  d.eaters > 0 ? std::optional<double>(VitaminPerEater(total, static_cast<double>(d.eaters))) : std::nullopt});
+            }
+            doses.clear();
+        };
+        for (const auto& [key, issue] : issues) {
+            const auto& [card, mealOf, type] = key;
+            if (card != dish || mealOf != mealKey) {
+                flush();
+                dish = card;
+                mealKey = mealOf;
+                meal = issue.meal;
+            }
+            // The eaters of the type on the day-menu lines of the dish at the meal (every line of the dish
+            // in a menu by dish categories), however many lines there are.
+            db::SqlParams params{idm, card};
+            if (mealOf != 0)
+                params.push_back(mealOf);
+            params.push_back(type);
+            const long long eaters = whole(DbLookupValue(
+                &database,
+                QStringLiteral("select sum(quantity) as n from quantity_eating where id_day_menu_point in (select id from day_menu_point where "
+                               "id_day_menu in (select id_day_menu from menutm where idm=?) and id_card_recipe=?%1) and id_type_eating=?;")
+                    .arg(mealOf != 0 ? QStringLiteral(" and id_eating=?") : QString()),
+                QStringLiteral("n"), params));
+            const std::optional<double> perEater =
+                eaters > 0 ? std::optional<double>(VitaminPerEater(issue.issued, static_cast<double>(eaters))) : std::nullopt;
+            Dose& d = doses[perEater];
+            d.eaters += eaters;
+            d.total += issue.issued;
+        }
+        flush();
+    }
+    return result;
+}
+
+std::vector<IssuedVitaminDose> IssuedVitaminDoses(db::Database& database, long long idm)
+{
+    const QVariant group = DbLookupValue(&database, QStringLiteral("select * from product_group where pname like \"*Витамин*\";"), QStringLiteral("id"));
+    if (whole(group) <= 0)
+        return {};
+    QList<long long> products;
+    auto rs = database.openRecordset(QStringLiteral("select * from products where id_product_group=? order by id;"), db::RecordsetType::Snapshot,
+                                     {whole(group)});
+    for (; !rs->eof(); rs->moveNext())
+        products << whole(rs->value(QStringLiteral("id")));
+    return IssuedVitaminDoses(database, idm, products);
+}
