@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QHash>
 #include <QLocale>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -751,3 +752,65 @@ TEST(ShippedMenus, EveryStoredReasonIsTrueOfTheLineItStandsBeside)
     EXPECT_EQ(copiedShown, sourceShown) << "the copied type shows its source's reasons";
 }
 
+// What the manual says of the school's diet types is what the analyses of the school's ready menu show in either
+// season: the diabetic types' carbohydrates and energy of the day (per cent of the need), their lunch's share of the
+// day's energy, the coeliac types' pasta (per cent of the norm).
+TEST(ShippedMenus, TheManualGivesTheDietTypesFiguresTheAnalysesShow)
+{
+    QFile file(QStringLiteral(KORVEL_MANUAL_SOURCE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString manual = QString::fromUtf8(file.readAll());
+    manual = manual.remove(QRegularExpression(QStringLiteral("<[^>]*>"))).simplified();
+    const qsizetype at = manual.indexOf(QStringLiteral("Типы питающихся с диетой."));
+    ASSERT_GE(at, 0);
+    const QString text = manual.mid(at, 2000);
+    const auto range = [&](const QString& pattern) {
+        const QRegularExpressionMatch m = QRegularExpression(pattern).match(text);
+        EXPECT_TRUE(m.hasMatch()) << pattern.toStdString();
+        return std::pair<double, double>{m.captured(1).toDouble(), m.captured(2).isEmpty() ? m.captured(1).toDouble() : m.captured(2).toDouble()};
+    };
+    struct Said {
+        QString eaterTypes;   // the eater types it is said of, by the start of their short name and their diet
+        QString what;
+        std::pair<double, double> band;   // as the manual gives it, "около": within a point
+        QList<double> shown = {};
+    };
+    QList<Said> said = {
+        {QStringLiteral("(с/д)"), QStringLiteral("углеводы"), range(QStringLiteral("углеводы их меню около (\\d+)–(\\d+) % потребности"))},
+        {QStringLiteral("Мл. школьники (с/д)"), QStringLiteral("энергия"), range(QStringLiteral("энергия у младших около (\\d+)()"))},
+        {QStringLiteral("Ст.школьники (с/д)"), QStringLiteral("энергия"), range(QStringLiteral("у старших около (\\d+)–(\\d+) %"))},
+        {QStringLiteral("(целиакия)"), QStringLiteral("Макаронные изделия"), range(QStringLiteral("«Макаронные изделия», около (\\d+)–(\\d+) % нормы"))},
+    };
+    const double lunchAbove = range(QStringLiteral("обед дает больше (\\d+)() % энергии дня")).first;
+    ShippedPackageDatabase data;
+    data.loadAsFirstStart(true, ShippedEditions().front(), {});
+    int lunches = 0;
+    for (int season : {1, 2}) {
+        bool moved = false;
+        const long long menu = chooseSeason(data, QStringLiteral("Меню школы"), season, &moved);
+        // Every value outside its band, as the analyses list it under a reason.
+        PlanMenuReasons probe;
+        ASSERT_TRUE(BuildNormsComparison());
+        for (const AnalysisRow& row : NormsRows(menu))
+            if (!row.cells.empty())
+                probe.everyType.insert(row.cells[0].text, QStringLiteral("?"));
+        for (const char* what : {"энергия", "белки", "жиры", "углеводы", "доля Обед"})
+            probe.everyType.insert(QString::fromUtf8(what), QStringLiteral("?"));
+        for (const ShownReason& r : shownReasons(menu, probe)) {
+            if (r.what == QStringLiteral("доля Обед") && r.eaterType.endsWith(QStringLiteral("(с/д)"))) {
+                ++lunches;
+                EXPECT_GT(r.figure, lunchAbove) << r.eaterType.toStdString();
+            }
+            for (Said& s : said)
+                if (r.what == s.what && (r.eaterType == s.eaterTypes || (s.eaterTypes.startsWith(QLatin1Char('(')) && r.eaterType.endsWith(s.eaterTypes))))
+                    s.shown << r.figure;
+        }
+    }
+    EXPECT_EQ(lunches, 4) << "both diabetic types' lunch in both seasons";
+    for (const Said& s : said) {
+        ASSERT_FALSE(s.shown.isEmpty()) << s.eaterTypes.toStdString() << " " << s.what.toStdString();
+        const double least = *std::min_element(s.shown.cbegin(), s.shown.cend()), most = *std::max_element(s.shown.cbegin(), s.shown.cend());
+        EXPECT_LE(std::abs(least - s.band.first), 1) << s.eaterTypes.toStdString() << " " << s.what.toStdString() << ": " << least;
+        EXPECT_LE(std::abs(most - s.band.second), 1) << s.eaterTypes.toStdString() << " " << s.what.toStdString() << ": " << most;
+    }
+}
