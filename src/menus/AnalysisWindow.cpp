@@ -394,7 +394,7 @@ bool AnalysisWindow::ref()
         DistributionResult result = DistributionRows(typeMenuId, factor);
         const PlanMenuReasons notes = PlanMenuNotes(typeMenuId);
         const QStringList reasons =
-            AttachFigureReasons(result.allDays, typeMenuId, factor, notes) + AttachDistributionReasons(result.allDays, notes);
+            AttachFigureReasons(result.allDays, typeMenuId, factor, notes) + AttachDistributionReasons(result.allDays, notes, factor);
         paint(resultList, result.allDays);
         showOutsideReasons(reasons);
         paint(detailList, result.byDay);

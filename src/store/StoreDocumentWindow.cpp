@@ -249,9 +249,12 @@ void StoreDocumentWindow::showEvent(QShowEvent* event)
     // The hint belongs to a day menu just made here, never to a stored one opened again.
     if (m_state.code == StoreKindDayMenu && !m_hintConsidered && m_openedNew) {
         m_hintConsidered = true;
+        // The hint speaks of the dish lines: an empty day menu, which the user fills by hand, has none to name.
+        const bool hasLines =
+            m_state.dayMenuId > 0 && DbRecordCount(QStringLiteral("select id from day_menu_point where id_day_menu=?"), {m_state.dayMenuId}) > 0;
         const QString vopr = GetSetting(QStringLiteral("User"), QStringLiteral("vopr"));
         const std::optional<double> n = db::JetValue::textToNumber(vopr);
-        if (vopr.isEmpty() || !n || *n == 1) {
+        if (hasLines && (vopr.isEmpty() || !n || *n == 1)) {
             QTimer::singleShot(0, this, [] {
                 const bool again = Messages::show(
                                        QStringLiteral("Меню на день создано. Вам необходимо ввести количество порций по каждому "

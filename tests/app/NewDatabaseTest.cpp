@@ -386,39 +386,29 @@ TEST_F(NewDatabase, CancelOrAFailingPackageLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(m_path));
 }
 
-// Escape in the collection choice asks whether to make the database without dishes: "Нет" cancels the
-// making, nothing asked further and no file left; "Да" makes it with the products and norms of the
-// package and no dishes.
-TEST_F(NewDatabase, EscapeInTheCollectionChoiceAsksAndNoCancelsWithoutAFile)
+// Escape or «Отмена» in the collection choice cancels the making of the database: nothing the choice showed is
+// set up (not even «В организации нет школы» marked before «Отмена»), nothing is asked further and no file is left.
+TEST_F(NewDatabase, EscapeOrCancelInTheCollectionChoiceCancelsTheMakingWithoutAFile)
 {
     ship("Детский сад");
-    const auto escape = [](OptionListDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
-    const QString question = QStringLiteral("Не выбран сборник рецептур. Справочник \"Блюда\" не будет заполнен. Продолжить создание "
-                                            "базы данных без блюд?");
-    {
+    ship("Школа");
+    const std::function<void(OptionListDialog&)> refusals[] = {
+        [](OptionListDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
+        [](OptionListDialog& dialog) {
+            ASSERT_NE(dialog.PartNotHeld[1], nullptr);
+            dialog.PartNotHeld[1]->setChecked(true);
+            dialog.CancelButton->click();
+        },
+    };
+    for (const auto& refuse : refusals) {
         ScriptedMessages messages;
-        messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
-        messages.expect(question, MsgAnswer::No);
         messages.expect(QStringLiteral("Создание базы данных отменено: база данных не создана, программа будет закрыта."));
-        Answers answers([](NewDatabaseParametersDialog&) { ADD_FAILURE() << "the parameters are asked after a cancelled choice"; }, escape);
+        Answers answers([](NewDatabaseParametersDialog&) { ADD_FAILURE() << "the parameters are asked after a cancelled choice"; }, refuse);
         EXPECT_FALSE(commandHooks().createNewDatabase(m_path));
         EXPECT_EQ(answers.seen, QStringList{QStringLiteral("OptionListDialog")});
         EXPECT_TRUE(messages.allUsed());
+        EXPECT_EQ(QDir(m_data.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no half-made file";
     }
-    EXPECT_EQ(QDir(m_data.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no half-made file";
-
-    ScriptedMessages messages;
-    messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
-    messages.expect(question, MsgAnswer::Yes);
-    messages.expect(QStringLiteral("База данных будет создана с параметрами"));
-    Answers answers([](NewDatabaseParametersDialog& dialog) { dialog.okButton->click(); }, escape);
-    ASSERT_TRUE(commandHooks().createNewDatabase(m_path));
-    EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("OptionListDialog"), QStringLiteral("NewDatabaseParametersDialog")}));
-    open();
-    EXPECT_EQ(value(QStringLiteral("select * from inf"), "nazvSbornik").toString(), QStringLiteral("Свой вариант"));
-    EXPECT_EQ(count(QStringLiteral("card_recipes")), 0);
-    EXPECT_EQ(count(QStringLiteral("plan_menu")), 0);
-    EXPECT_GT(count(QStringLiteral("products")), 0);
 }
 
 // Without either package folder the chooser has nothing to offer: one message names both folders with

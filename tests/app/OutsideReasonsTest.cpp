@@ -41,24 +41,6 @@ protected:
     KeptSetting chosenMenu{QStringLiteral("User"), QStringLiteral("an")};
 };
 
-// The groups and figures a stay's menu is shipped with as out of its reach, with their reasons.
-QHash<QString, QString> shippedReasons(const QString& stayKey = QStringLiteral("8-10 часов"))
-{
-    QHash<QString, QString> reasons;
-    QFile file(QStringLiteral(KORVEL_REFERENCE_DATA "/menus/stay_groups_outside.tsv"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QStringList header = lines.value(0).split(QLatin1Char('\t'));
-    const qsizetype stay = header.indexOf(QStringLiteral("stay")), group = header.indexOf(QStringLiteral("group")),
-                    reason = header.indexOf(QStringLiteral("reason"));
-    for (const QString& line : lines.mid(1)) {
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.value(stay) == stayKey)
-            reasons.insert(cells.value(group), cells.value(reason));
-    }
-    return reasons;
-}
-
 // The rows of a table of the shipped reference data, each by its columns' names.
 QList<QHash<QString, QString>> referenceRows(const QString& table)
 {
@@ -87,6 +69,39 @@ QStringList rowsOf(const QString& sql, const db::SqlParams& params = {})
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+// The groups and figures a stay's menu is shipped with as out of its reach, each reason with the season's menu
+// and the age it is true of (none named: every season, every age).
+struct ShippedReasons {
+    struct Row {
+        QString season, age, group, reason;
+    };
+    QList<Row> rows;
+    QHash<QString, QString> ages;   // eater type: its age
+
+    // The reason of `group` under eater type `eaterType` of menu type `menu`; empty when none.
+    QString reason(long long menu, const QString& eaterType, const QString& group) const
+    {
+        const QString season = rowsOf(QStringLiteral("select sezon from type_menu where id = ?"), {menu}).value(0) == QStringLiteral("1")
+                                   ? QStringLiteral("(осенне-зимний)")
+                                   : QStringLiteral("(весенне-летний)");
+        for (const Row& r : rows)
+            if (r.group == group && (r.season.isEmpty() || r.season == season) && (r.age.isEmpty() || r.age == ages.value(eaterType)))
+                return r.reason;
+        return QString();
+    }
+};
+ShippedReasons shippedReasons(const QString& stayKey = QStringLiteral("8-10 часов"))
+{
+    ShippedReasons shipped;
+    for (const auto& row : referenceRows(QStringLiteral("menus/stay_groups_outside.tsv")))
+        if (row.value(QStringLiteral("stay")) == stayKey)
+            shipped.rows.append({row.value(QStringLiteral("season")), row.value(QStringLiteral("age")), row.value(QStringLiteral("group")),
+                                 row.value(QStringLiteral("reason"))});
+    for (const auto& row : referenceRows(QStringLiteral("act/eater_types.tsv")))
+        shipped.ages.insert(row.value(QStringLiteral("shname")), row.value(QStringLiteral("age")));
+    return shipped;
 }
 
 // A group line of the norms' upper list as the window shows it.
@@ -172,18 +187,26 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     RunningProgram program;
     ASSERT_NE(program.main, nullptr);
     db::Database& database = *appState().currentDatabase;
-    const QHash<QString, QString> shipped = shippedReasons();
-    ASSERT_FALSE(shipped.isEmpty());
+    const ShippedReasons shipped = shippedReasons();
+    ASSERT_FALSE(shipped.rows.isEmpty());
 
-    // The stored rows: each menu type of the stay, both seasons, with every reason of the stay once, and nothing else.
+    // The stored rows: each menu type of the stay, both seasons, with each reason of its season under each eater type
+    // of the reason's age (every type for a reason of none), and nothing else.
     QStringList expected;
-    const QStringList menus = rowsOf(QStringLiteral("select id from type_menu where id in (select id_type_menu from days) order by id"));
+    const QStringList menus = rowsOf(QStringLiteral("select id, sezon from type_menu where id in (select id_type_menu from days) order by id"));
     ASSERT_EQ(menus.size(), 2);
-    for (const QString& menu : menus)
-        for (auto it = shipped.cbegin(); it != shipped.cend(); ++it)
-            expected << menu + QLatin1Char('|') + it.key() + QLatin1Char('|') + it.value();
+    const QStringList eaterTypes = rowsOf(QStringLiteral("select shname from type_eating where status = true"));
+    for (const QString& menu : menus) {
+        const QString season = menu.section(QLatin1Char('|'), 1) == QStringLiteral("1") ? QStringLiteral("(осенне-зимний)") : QStringLiteral("(весенне-летний)");
+        for (const ShippedReasons::Row& r : shipped.rows)
+            if (r.season.isEmpty() || r.season == season)
+                for (const QString& eaterType : r.age.isEmpty() ? QStringList{QString()} : eaterTypes)
+                    if (r.age.isEmpty() || shipped.ages.value(eaterType) == r.age)
+                        expected << menu.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + eaterType + QLatin1Char('|') + r.group + QLatin1Char('|') + r.reason;
+    }
     expected.sort();
-    QStringList stored = rowsOf(QStringLiteral("select id_type_menu, gname, reason from plan_menu_notes"));
+    QStringList stored = rowsOf(QStringLiteral("select n.id_type_menu, t.shname, n.gname, n.reason from plan_menu_notes as n left join type_eating as t "
+                                               "on t.id = n.id_type_eating"));
     stored.sort();
     EXPECT_EQ(stored, expected);
 
@@ -203,11 +226,12 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     for (const GroupLine& g : groupLines(*window->resultList)) {
         SCOPED_TRACE((g.eaterType + QStringLiteral(": ") + g.group).toStdString());
         const QString tip = window->resultList->toolTip(g.row, 2);
-        if (g.red && shipped.contains(g.group)) {
+        const QString reason = shipped.reason(menu, g.eaterType, g.group);
+        if (g.red && !reason.isEmpty()) {
             ++reasoned;
-            EXPECT_TRUE(tip.contains(shipped.value(g.group))) << tip.toStdString();
+            EXPECT_TRUE(tip.contains(reason)) << tip.toStdString();
             EXPECT_EQ(noteOf(g), g.eaterType + QStringLiteral(": ") + g.group + QStringLiteral(" — ") + g.percent +
-                                     QStringLiteral(" % нормы; причина: ") + shipped.value(g.group));
+                                     QStringLiteral(" % нормы; причина: ") + reason);
             if (outside.group.isEmpty())
                 outside = g;
         } else {
@@ -263,7 +287,7 @@ TEST_F(OutsideReasonsOfTheDay, TheDistributionSaysWhyAFigureOfTheDayStaysOutside
 {
     RunningProgram program;
     ASSERT_NE(program.main, nullptr);
-    const QHash<QString, QString> shipped = shippedReasons(QStringLiteral("24 часа"));
+    const ShippedReasons shipped = shippedReasons(QStringLiteral("24 часа"));
     AnalysisWindow* window = openAnalysis(*program.main, "mnuAnKall");
     ASSERT_NE(window, nullptr);
     const long long menu = appState().currentTypeMenuId;
@@ -287,10 +311,11 @@ TEST_F(OutsideReasonsOfTheDay, TheDistributionSaysWhyAFigureOfTheDayStaysOutside
             const bool marked = table.rows[3][indicatorColumns[factor]].red;
             const QString line = rs->value(1).toString() + QStringLiteral(": ") + figure + QStringLiteral(" — ");
             const bool named = shown.contains(line);
-            EXPECT_EQ(named, marked && shipped.contains(figure)) << rs->value(1).toString().toStdString();
+            const QString reason = shipped.reason(menu, rs->value(1).toString(), figure);
+            EXPECT_EQ(named, marked && !reason.isEmpty()) << rs->value(1).toString().toStdString();
             if (named) {
                 ++explained;
-                EXPECT_TRUE(shown.contains(QStringLiteral("; причина: ") + shipped.value(figure)));
+                EXPECT_TRUE(shown.contains(QStringLiteral("; причина: ") + reason));
                 const QStringList printed = printedTexts(*program.main, false);
                 EXPECT_TRUE(std::any_of(printed.cbegin(), printed.cend(), [&](const QString& t) { return t.startsWith(line); }));
             }
@@ -390,12 +415,16 @@ TEST_P(FullDayReasons, TheSchoolsReadyMenuSaysWhyTheActsGroupsStayOutside)
                          {menu.toLongLong()});
     stored.sort();
     EXPECT_EQ(stored, expected);
-    // The other menu types (the kindergarten's, the school's regimes of another share) have none of them.
-    for (const QString& other : rowsOf(QStringLiteral("select id_type_menu, id_type_eating, reason from plan_menu_notes"))) {
+    // The other menu types (the kindergarten's, the school's regimes of another share) have none of them: their own
+    // reasons stand for every eater type or for eater types that menu serves.
+    for (const QString& other : rowsOf(QStringLiteral("select n.id_type_menu, n.id_type_eating, n.reason, m.tname, (select s.tname from type_eating as t, "
+                                                      "type_menu as s where t.id = n.id_type_eating and s.id = t.id_type_menu) from plan_menu_notes as n, "
+                                                      "type_menu as m where m.id = n.id_type_menu"))) {
         if (schoolMenus.contains(other.section(QLatin1Char('|'), 0, 0)))
             continue;
-        EXPECT_EQ(other.section(QLatin1Char('|'), 1, 1), QStringLiteral("0")) << other.toStdString();
-        EXPECT_FALSE(actReasons.contains(other.section(QLatin1Char('|'), 2))) << other.toStdString();
+        if (other.section(QLatin1Char('|'), 1, 1) != QStringLiteral("0"))
+            EXPECT_EQ(other.section(QLatin1Char('|'), 4, 4), other.section(QLatin1Char('|'), 3, 3)) << other.toStdString();
+        EXPECT_FALSE(actReasons.contains(other.section(QLatin1Char('|'), 2, 2))) << other.toStdString();
     }
 
     // The norms analysis of the school's menu that serves its eater types.

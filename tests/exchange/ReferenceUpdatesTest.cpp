@@ -266,21 +266,22 @@ TEST_F(ReferenceUpdatesTest, CollectionChoiceWritesTheChosenNamesOrRefuses)
     EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(), QStringLiteral("Второй"));
     EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornikSCH")).toString(), QStringLiteral("Школьный"));
 
-    // Cancelled, the user is asked whether to go on without dishes: "Нет" leaves the choice as it was and
-    // cancels the making of the database, "Да" goes on with "Свой вариант".
-    const QString question = QStringLiteral("Не выбран сборник рецептур. Справочник \"Блюда\" не будет заполнен. Продолжить создание "
-                                            "базы данных без блюд?");
+    // Cancelled, with «В организации нет школы» marked first: nothing is asked and nothing of the choice is written;
+    // the making of the database is cancelled.
     ScriptedMessages messages;
-    messages.expect(question, MsgAnswer::No);
-    onDialog<OptionListDialog>([](OptionListDialog& dialog) { dialog.CancelButton->click(); });
+    const QStringList before = {m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(),
+                                m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornikSCH")).toString()};
+    onDialog<OptionListDialog>([](OptionListDialog& dialog) {
+        if (dialog.PartNotHeld[1])
+            dialog.PartNotHeld[1]->setChecked(true);
+        dialog.CancelButton->click();
+    });
     EXPECT_FALSE(ChooseRecipeCollection(false));
-    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(), QStringLiteral("Второй"));
-    messages.expect(question, MsgAnswer::Yes);
-    onDialog<OptionListDialog>([](OptionListDialog& dialog) { dialog.CancelButton->click(); });
-    EXPECT_TRUE(ChooseRecipeCollection(false));
-    EXPECT_TRUE(planMenuFillLocked());
-    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(), QStringLiteral("Свой вариант"));
-    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornikSCH")).toString(), QStringLiteral("Свой вариант"));
+    EXPECT_FALSE(planMenuFillLocked());
+    EXPECT_EQ((QStringList{m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(),
+                           m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornikSCH")).toString()}),
+              before);
+    EXPECT_TRUE(messages.shown().isEmpty());
 }
 
 TEST_F(ReferenceUpdatesTest, TransitionDialogPagesItsMappingRowsAndComposesTheSchoolText)

@@ -93,7 +93,13 @@ TEST(PlanMenuNotes, NameTheReasonOfAMarkedMealShare)
     AnalysisRows rows{heading(QStringLiteral("Сад")), mealShare(QStringLiteral("Обед"), QStringLiteral("40"), QStringLiteral("30 - 35"), true),
                       mealShare(QStringLiteral("Полдник"), QStringLiteral("30,4"), QStringLiteral("10 - 15"), true), heading(QStringLiteral("Ясли")),
                       mealShare(QStringLiteral("Полдник"), QStringLiteral("14"), QStringLiteral("10 - 15"), false)};
-    EXPECT_EQ(AttachDistributionReasons(rows, notes),
+    // The shares of protein, fat or carbohydrates are not those of energy the reason speaks of.
+    for (int factor : {1, 2, 3}) {
+        AnalysisRows other = rows;
+        EXPECT_TRUE(AttachDistributionReasons(other, notes, factor).isEmpty()) << factor;
+        EXPECT_TRUE(other[2].cells[0].toolTip.isEmpty()) << factor;
+    }
+    EXPECT_EQ(AttachDistributionReasons(rows, notes, 0),
               QStringList{QStringLiteral("Сад: доля Полдник — 30,4 % суток при норме 10 - 15 %; причина: подает блюда ужина")});
     EXPECT_TRUE(rows[1].cells[0].toolTip.isEmpty());
     EXPECT_FALSE(rows[2].cells[0].toolTip.isEmpty());
@@ -163,7 +169,7 @@ TEST(PlanMenuNotes, ADietsNoteIsShownUnderTheEaterTypesThatKeepTheDiet)
     EXPECT_TRUE(rows[5].cells[0].toolTip.contains(QStringLiteral("причина сахара")));
     AnalysisRows shares{heading(QStringLiteral("Мл. школьники")), mealShare(QStringLiteral("Обед"), QStringLiteral("36"), QStringLiteral("30 - 35"), true),
                         heading(QStringLiteral("Мл. школьники (с/д)")), mealShare(QStringLiteral("Обед"), QStringLiteral("38"), QStringLiteral("30 - 35"), true)};
-    EXPECT_EQ(AttachDistributionReasons(shares, notes),
+    EXPECT_EQ(AttachDistributionReasons(shares, notes, 0),
               QStringList{QStringLiteral("Мл. школьники (с/д): доля Обед — 38 % суток при норме 30 - 35 %; причина: причина обеда")});
     EXPECT_TRUE(shares[1].cells[0].toolTip.isEmpty());
 }

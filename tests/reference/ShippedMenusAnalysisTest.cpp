@@ -9,6 +9,8 @@
 #include "logic/planning/DistributionAnalysis.h"
 #include "logic/planning/EaterTypeSeasons.h"
 #include "logic/planning/NormsAnalysis.h"
+#include "logic/planning/PlanMenuNotes.h"
+#include "records/saving/EaterTypeCopy.h"
 #include "nutrition/NormTolerance.h"
 #include "nutrition/PlanMenuIndicators.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -20,6 +22,8 @@
 #include <QLabel>
 #include <QHash>
 #include <QLocale>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -156,7 +160,7 @@ const QList<GroupOutside>& groupsOutside()
          QStringLiteral("the diabetic diet excludes confectionery: vegetables or bread stand in its place"), QStringLiteral("сахарный диабет")},
         {true, QStringLiteral("Макаронные изделия"),
          QStringLiteral("gluten-free pasta holds more energy than wheat pasta: a garnish within the energy of its class and the noodle soup "
-                        "at the largest portions of 12-18 years bring less than the norm in the autumn cycle, which serves pasta twice"),
+                        "take less of it, and the gluten-free menu brings less than the norm of pasta"),
          QStringLiteral("целиакия")},
         {true, QStringLiteral("Соки плодовоовощные, напитки витаминизированные, в т.ч. инстантные"),
          QStringLiteral("the diabetic diet excludes fruit juices (free sugar) and the sweet vitamin drinks: unsweetened tea with milk is served "
@@ -578,5 +582,235 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
             EXPECT_LT(least, limit.ruleLow) << key.toStdString() << " " << diet.toStdString() << " is within its rule: its line goes";
         } else
             EXPECT_GT(highest.value(key), limit.rule) << key.toStdString() << " is within its rule: its line goes";
+    }
+}
+
+namespace {
+
+// A value an analysis shows outside its band, with the reason shown beside it.
+struct ShownReason {
+    QString eaterType;
+    QString what;     // the group, "доля" and the meal, or the figure of the day
+    double figure = 0;   // per cent of the norm, of the day or of the need, as shown
+    int side = 0;        // -1 below its band, +1 above it
+    QString reason;
+};
+
+// The lines the analyses of `menu` (the norms and the distribution for each figure) put under their upper list:
+// each value still outside its band that has a reason, as the window shows it.
+QList<ShownReason> shownReasons(long long menu, const PlanMenuReasons& notes)
+{
+    QList<ShownReason> shown;
+    const auto parse = [&](const QStringList& lines, const QRegularExpression& pattern, auto side) {
+        for (const QString& line : lines) {
+            const QRegularExpressionMatch m = pattern.match(line);
+            EXPECT_TRUE(m.hasMatch()) << line.toStdString();
+            if (!m.hasMatch())
+                continue;
+            ShownReason r{m.captured(1), m.captured(2), number(m.captured(3)), 0, m.captured(m.lastCapturedIndex())};
+            r.side = side(m, r.figure);
+            shown << r;
+        }
+    };
+    const auto byHundred = [](const QRegularExpressionMatch&, double figure) { return figure < 100 ? -1 : 1; };
+    EXPECT_TRUE(BuildNormsComparison());
+    AnalysisRows norms = NormsRows(menu);
+    parse(AttachNormsReasons(norms, notes), QRegularExpression(QStringLiteral("^(?:(.*): )?(.+) — ([\\d\\s ,]+) % нормы; причина: (.*)$")), byHundred);
+    for (int factor = 0; factor < 4; ++factor) {
+        AnalysisRows rows = DistributionRows(menu, factor).allDays;
+        parse(AttachFigureReasons(rows, menu, factor, notes),
+              QRegularExpression(QStringLiteral("^(?:(.*): )?(.+) — ([\\d\\s ,]+) % потребности; причина: (.*)$")), byHundred);
+        parse(AttachDistributionReasons(rows, notes, factor),
+              QRegularExpression(QStringLiteral("^(?:(.*): )?(доля .+) — ([\\d,]+) % суток при норме ([\\d,]+)(?: - ([\\d,]+))? %; причина: (.*)$")),
+              [](const QRegularExpressionMatch& m, double figure) { return figure < number(m.captured(4)) ? -1 : 1; });
+    }
+    return shown;
+}
+
+// What in `reason` is untrue of a value shown at `figure` per cent on side `side` of its band, of an eater type
+// of `age` and `diet`, on a menu of `season` (1 autumn-winter, 2 spring-summer): an age, a diet or a season
+// that is not the line's, a per cent quoted that is not the figure shown nor a bound in the same direction it
+// respects, the absence of a group where it is there.
+QStringList untrueOf(const QString& reason, const QString& age, const QString& diet, int season, double figure, int side)
+{
+    QStringList faults;
+    static const QRegularExpression ages(QStringLiteral("(\\d+-\\d+) лет"));
+    for (auto m = ages.globalMatch(reason); m.hasNext();)
+        if (const QString quoted = m.next().captured(1); quoted != age)
+            faults << QStringLiteral("возраст %1 у типа %2 лет").arg(quoted, age);
+    if (reason.contains(QStringLiteral("осенне-зимн")) && season != 1)
+        faults << QStringLiteral("осенне-зимний цикл в весенне-летнем меню");
+    if (reason.contains(QStringLiteral("весенне-летн")) && season != 2)
+        faults << QStringLiteral("весенне-летний цикл в осенне-зимнем меню");
+    if (reason.contains(QStringLiteral("сахарн")) && diet != QStringLiteral("сахарный диабет"))
+        faults << QStringLiteral("сахарный диабет у типа без этой диеты");
+    if ((reason.contains(QStringLiteral("целиаки")) || reason.contains(QStringLiteral("глютен"))) && diet != QStringLiteral("целиакия"))
+        faults << QStringLiteral("целиакия у типа без этой диеты");
+    // A single per cent (not one end of a range, not a share of the flour) is the figure or a bound of it.
+    static const QRegularExpression percents(QStringLiteral("(?<![\\d,.-])(\\d+(?:[,.]\\d+)?) %(?! муки)"));
+    for (auto it = percents.globalMatch(reason); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const double quoted = m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        const double tolerance = m.captured(1).contains(QRegularExpression(QStringLiteral("[,.]"))) ? 0.05 : 0.5;
+        const QString before = reason.mid(std::max(0, int(m.capturedStart()) - 40), std::min(40, int(m.capturedStart())));
+        const bool most = before.contains(QStringLiteral("не более")) || before.contains(QStringLiteral("наибольш")) || before.contains(QStringLiteral("ниже"));
+        const bool least = before.contains(QStringLiteral("не менее")) || before.contains(QStringLiteral("наименьш")) || before.contains(QStringLiteral("выше"));
+        if (most && (side > 0 || figure > quoted + tolerance))
+            faults << QStringLiteral("не более %1 % при %2 %").arg(m.captured(1)).arg(figure);
+        else if (least && (side < 0 || figure < quoted - tolerance))
+            faults << QStringLiteral("не менее %1 % при %2 %").arg(m.captured(1)).arg(figure);
+        else if (!most && !least && std::abs(figure - quoted) > tolerance)
+            faults << QStringLiteral("%1 % при %2 %").arg(m.captured(1)).arg(figure);
+    }
+    if (reason.contains(QStringLiteral("не больше трети")) && figure > 100.0 / 3 + 0.05)
+        faults << QStringLiteral("не больше трети при %1 %").arg(figure);
+    if ((reason.contains(QStringLiteral("не содержит")) || reason.contains(QStringLiteral("не содержат"))) && figure != 0)
+        faults << QStringLiteral("группы нет, а показано %1 %").arg(figure);
+    if (reason.contains(QStringLiteral(" г при норме")))
+        faults << QStringLiteral("граммы, которых анализ не показывает рядом");
+    return faults;
+}
+
+}  // namespace
+
+// Every reason a shipped menu stores for what it cannot bring within its band (each stay and regime the first
+// start fills, each of its menu types, both seasons, every eater type it serves, and a type the dietitian copies
+// from a diet type) is read against the analyses of that menu and type: each stands only beside a value still
+// outside its band and is true of it — the type's age and diet, the menu's season, the figure shown or a bound
+// in the same direction that the figure respects — and no stored reason is left that no line of its menu shows.
+TEST(ShippedMenus, EveryStoredReasonIsTrueOfTheLineItStandsBeside)
+{
+    QHash<QString, QString> ages, diets;   // eater type: its age, its diet
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/eater_types.tsv"))) {
+        ages.insert(row.value(QStringLiteral("shname")), row.value(QStringLiteral("age")));
+        diets.insert(row.value(QStringLiteral("shname")), row.value(QStringLiteral("diet")));
+    }
+    const QString copied = QStringLiteral("Мой тип (целиакия)"), copiedFrom = QStringLiteral("Ст.школьники (целиакия)");
+    ages.insert(copied, ages.value(copiedFrom));
+    diets.insert(copied, diets.value(copiedFrom));
+    int checked = 0, copiedShown = 0, sourceShown = 0;
+    for (const FilledOffer& c : filledOffers()) {
+        SCOPED_TRACE(c.regime.what.toStdString());
+        ShippedPackageDatabase data;
+        data.loadAsFirstStart(c.school, c.edition, c.regime);
+        db::Database& database = *appState().currentDatabase;
+        // The dietitian's own type, copied from a diet type of the full-day school menu with its outputs and norms.
+        const long long source = data.number(QStringLiteral("SELECT id FROM type_eating WHERE shname = \"%1\"").arg(copiedFrom), "id");
+        if (source > 0) {
+            database.execute(QStringLiteral("INSERT INTO type_eating (shname, ename, id_type_menu, status) SELECT ?, ename, id_type_menu, status "
+                                            "FROM type_eating WHERE id = ?"),
+                             {copied, source});
+            const long long copy = data.number(QStringLiteral("SELECT id FROM type_eating WHERE shname = \"%1\"").arg(copied), "id");
+            ScriptedMessages messages;
+            messages.expect(QStringLiteral("Скопировать выходы"), MsgAnswer::Yes);
+            messages.expect(QStringLiteral("нормы питания"), MsgAnswer::Yes);
+            messages.expect(QStringLiteral("завершено"), MsgAnswer::Ok);
+            appState().documentTypeMenuId = source;
+            EXPECT_TRUE(copyNewEaterTypeData(copy, copied, true));
+        }
+        QList<std::pair<long long, QString>> menus;   // menu type: its name
+        for (auto rs = database.openRecordset(QStringLiteral("SELECT DISTINCT m.tname FROM type_eating AS t, type_menu AS m WHERE m.id = t.id_type_menu"));
+             !rs->eof(); rs->moveNext())
+            for (int season : {1, 2})
+                menus.append({season, rs->value(0).toString()});
+        for (const auto& [season, menuName] : menus) {
+            SCOPED_TRACE(menuName.toStdString() + (season == 1 ? ", осенне-зимний" : ", весенне-летний"));
+            bool moved = false;
+            const long long menu = chooseSeason(data, menuName, int(season), &moved);
+            const PlanMenuReasons notes = PlanMenuNotes(menu);
+            QSet<QString> shownNotes;   // eater type / what
+            for (const ShownReason& r : shownReasons(menu, notes)) {
+                ++checked;
+                if (r.eaterType == copied)
+                    ++copiedShown;
+                if (r.eaterType == copiedFrom)
+                    ++sourceShown;
+                shownNotes.insert(r.eaterType + QLatin1Char('/') + r.what);
+                EXPECT_TRUE(ages.contains(r.eaterType)) << r.eaterType.toStdString();
+                const QStringList faults = untrueOf(r.reason, ages.value(r.eaterType), diets.value(r.eaterType), int(season), r.figure, r.side);
+                EXPECT_TRUE(faults.isEmpty()) << r.eaterType.toStdString() << ": " << r.what.toStdString() << " " << r.figure << " %: "
+                                              << faults.join(QStringLiteral("; ")).toStdString() << "\n  " << r.reason.toStdString();
+            }
+            if (!database.hasTable(kPlanMenuNotesTable))
+                continue;
+            // No reason is stored for a line its menu does not show outside its band.
+            for (auto rs = database.openRecordset(QStringLiteral("SELECT n.gname, t.shname FROM plan_menu_notes AS n LEFT JOIN type_eating AS t ON "
+                                                                 "t.id = n.id_type_eating WHERE n.id_type_menu = ?"),
+                                                  db::RecordsetType::Snapshot, {menu});
+                 !rs->eof(); rs->moveNext()) {
+                const QString what = rs->value(0).toString(), eaterType = rs->value(1).toString();
+                const bool shown = eaterType.isEmpty() ? std::any_of(shownNotes.cbegin(), shownNotes.cend(),
+                                                                     [&](const QString& s) { return s.endsWith(QLatin1Char('/') + what); })
+                                                       : shownNotes.contains(eaterType + QLatin1Char('/') + what);
+                EXPECT_TRUE(shown) << (eaterType.isEmpty() ? "every type" : eaterType.toStdString()) << ": " << what.toStdString()
+                                   << " is stored but within its band";
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(sourceShown, 0);
+    EXPECT_EQ(copiedShown, sourceShown) << "the copied type shows its source's reasons";
+}
+
+// What the manual says of the school's diet types is what the analyses of the school's ready menu show in either
+// season: the diabetic types' carbohydrates and energy of the day (per cent of the need), their lunch's share of the
+// day's energy, the coeliac types' pasta (per cent of the norm).
+TEST(ShippedMenus, TheManualGivesTheDietTypesFiguresTheAnalysesShow)
+{
+    QFile file(QStringLiteral(KORVEL_MANUAL_SOURCE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString manual = QString::fromUtf8(file.readAll());
+    manual = manual.remove(QRegularExpression(QStringLiteral("<[^>]*>"))).simplified();
+    const qsizetype at = manual.indexOf(QStringLiteral("Типы питающихся с диетой."));
+    ASSERT_GE(at, 0);
+    const QString text = manual.mid(at, 2000);
+    const auto range = [&](const QString& pattern) {
+        const QRegularExpressionMatch m = QRegularExpression(pattern).match(text);
+        EXPECT_TRUE(m.hasMatch()) << pattern.toStdString();
+        return std::pair<double, double>{m.captured(1).toDouble(), m.captured(2).isEmpty() ? m.captured(1).toDouble() : m.captured(2).toDouble()};
+    };
+    struct Said {
+        QString eaterTypes;   // the eater types it is said of, by the start of their short name and their diet
+        QString what;
+        std::pair<double, double> band;   // as the manual gives it, "около": within a point
+        QList<double> shown = {};
+    };
+    QList<Said> said = {
+        {QStringLiteral("(с/д)"), QStringLiteral("углеводы"), range(QStringLiteral("углеводы их меню около (\\d+)–(\\d+) % потребности"))},
+        {QStringLiteral("Мл. школьники (с/д)"), QStringLiteral("энергия"), range(QStringLiteral("энергия у младших около (\\d+)()"))},
+        {QStringLiteral("Ст.школьники (с/д)"), QStringLiteral("энергия"), range(QStringLiteral("у старших около (\\d+)–(\\d+) %"))},
+        {QStringLiteral("(целиакия)"), QStringLiteral("Макаронные изделия"), range(QStringLiteral("«Макаронные изделия», около (\\d+)–(\\d+) % нормы"))},
+    };
+    const double lunchAbove = range(QStringLiteral("обед дает больше (\\d+)() % энергии дня")).first;
+    ShippedPackageDatabase data;
+    data.loadAsFirstStart(true, ShippedEditions().front(), {});
+    int lunches = 0;
+    for (int season : {1, 2}) {
+        bool moved = false;
+        const long long menu = chooseSeason(data, QStringLiteral("Меню школы"), season, &moved);
+        // Every value outside its band, as the analyses list it under a reason.
+        PlanMenuReasons probe;
+        ASSERT_TRUE(BuildNormsComparison());
+        for (const AnalysisRow& row : NormsRows(menu))
+            if (!row.cells.empty())
+                probe.everyType.insert(row.cells[0].text, QStringLiteral("?"));
+        for (const char* what : {"энергия", "белки", "жиры", "углеводы", "доля Обед"})
+            probe.everyType.insert(QString::fromUtf8(what), QStringLiteral("?"));
+        for (const ShownReason& r : shownReasons(menu, probe)) {
+            if (r.what == QStringLiteral("доля Обед") && r.eaterType.endsWith(QStringLiteral("(с/д)"))) {
+                ++lunches;
+                EXPECT_GT(r.figure, lunchAbove) << r.eaterType.toStdString();
+            }
+            for (Said& s : said)
+                if (r.what == s.what && (r.eaterType == s.eaterTypes || (s.eaterTypes.startsWith(QLatin1Char('(')) && r.eaterType.endsWith(s.eaterTypes))))
+                    s.shown << r.figure;
+        }
+    }
+    EXPECT_EQ(lunches, 4) << "both diabetic types' lunch in both seasons";
+    for (const Said& s : said) {
+        ASSERT_FALSE(s.shown.isEmpty()) << s.eaterTypes.toStdString() << " " << s.what.toStdString();
+        const double least = *std::min_element(s.shown.cbegin(), s.shown.cend()), most = *std::max_element(s.shown.cbegin(), s.shown.cend());
+        EXPECT_LE(std::abs(least - s.band.first), 1) << s.eaterTypes.toStdString() << " " << s.what.toStdString() << ": " << least;
+        EXPECT_LE(std::abs(most - s.band.second), 1) << s.eaterTypes.toStdString() << " " << s.what.toStdString() << ": " << most;
     }
 }

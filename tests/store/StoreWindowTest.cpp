@@ -428,20 +428,42 @@ TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
     window.close();
 }
 
-// The day-menu hint comes on a new day menu while the setting lets it; "No" keeps it away afterwards,
-// and a stored day menu opened again never shows it.
-TEST_F(StoreWindowTest, TheDayMenuHintComesOnlyOnANewDayMenuUntilRefused)
+// The day-menu hint, which asks for the portions of the dish lines, comes on a day menu just made with lines (a
+// copy of one) while the setting lets it; "No" keeps it away afterwards. A new empty day menu, filled by hand,
+// has no line to name: no hint.
+TEST_F(StoreWindowTest, TheDayMenuHintComesOnlyOnANewDayMenuWithLinesUntilRefused)
 {
     SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QString());
-    for (int round = 0; round < 2; ++round) {
+    {
         open(11, 0);
         StoreDocumentWindow window;
         ScriptedMessages msgs;
+        window.show();
+        QTest::qWait(20);
+        EXPECT_TRUE(GetSetting(QStringLiteral("User"), QStringLiteral("vopr")).isEmpty()) << "no hint asked";
+        window.close();
+    }
+    w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Сад\", 2)"));
+    const long long menuType = w.value(QStringLiteral("select max(id) from type_menu")).toLongLong();
+    w.exec(QStringLiteral("insert into days (id_type_menu, dname) values (%1, \"День 1\")").arg(menuType));
+    w.exec(QStringLiteral("insert into day_menu (ddate, status, nom, id_type_menu, filtr, idd_tm) values (%1, 0, \"3\", %2, 1, \"%2*%3\")")
+               .arg(StoreDatabase::d(kDay))
+               .arg(menuType)
+               .arg(w.value(QStringLiteral("select max(id) from days")).toLongLong()));
+    const long long dm = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+    w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe, id_eating) values (%1, 0, 0)").arg(dm));
+    for (int round = 0; round < 2; ++round) {
+        open(11, dm, true);
+        appState().documentTypeMenuId = menuType;
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Копируемое меню на день уже составлено"), MsgAnswer::Yes);
         if (round == 0)
             msgs.expect(QStringLiteral("Меню на день создано."), MsgAnswer::No);
+        StoreDocumentWindow window;
         window.show();
         QTest::qWait(20);
         EXPECT_TRUE(msgs.allUsed()) << round;
+        msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No).refuseUnexpected();
         EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("vopr")), QStringLiteral("0")) << round;
         window.close();
     }

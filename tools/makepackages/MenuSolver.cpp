@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
@@ -94,7 +95,9 @@ QList<StayGroupOutside> StayGroupsOutside(const QString& dataFolder)
     QList<StayGroupOutside> groups;
     const Table table(dataFolder, QStringLiteral("menus/stay_groups_outside.tsv"));
     for (int i = 0; i < table.size(); ++i) {
-        groups.append({table.text(i, QStringLiteral("stay")), table.text(i, QStringLiteral("group")), table.text(i, QStringLiteral("reason"))});
+        groups.append({table.text(i, QStringLiteral("stay")), table.text(i, QStringLiteral("group")), table.text(i, QStringLiteral("reason")),
+                       table.header().contains(QStringLiteral("season")) ? table.text(i, QStringLiteral("season")) : QString(),
+                       table.header().contains(QStringLiteral("age")) ? table.text(i, QStringLiteral("age")) : QString()});
         if (groups.back().reason.isEmpty())
             fail(QStringLiteral("stay_groups_outside.tsv, строка %1: не названа причина").arg(i + 2));
     }
@@ -2181,10 +2184,27 @@ QStringList CheckReferenceData(const QString& dataFolder)
     return faults;
 }
 
+namespace {
+
+// The season and the age a solved reason names, where it quotes a figure: the reason is true of that season's
+// menu and that age. A reason naming none (no dish of the stay's meals holds the group) holds for every one.
+QString reasonSeason(const QString& reason)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(осенне-зимний|весенне-летний)")).match(reason);
+    return m.hasMatch() ? QLatin1Char('(') + m.captured(1) + QLatin1Char(')') : QString();
+}
+QString reasonAge(const QString& reason)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+-\\d+) лет")).match(reason);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+}  // namespace
+
 QStringList SolveStayMenus(const QString& dataFolder)
 {
     QString outputs = QStringLiteral("stay\tnumber\tg_1_3\tg_3_7\tg_7_11\tg_12_18\n");
-    QString outside = QStringLiteral("stay\tgroup\treason\n");
+    QString outside = QStringLiteral("stay\tseason\tage\tgroup\treason\n");
     QString menus = QStringLiteral("stay\tseason\tday\tmeal\tcard\n");
     QStringList faults;
     // The portions of a stay's menu, solved until every rule holds but those named: the named and the portions.
@@ -2256,7 +2276,7 @@ QStringList SolveStayMenus(const QString& dataFolder)
             menus += QStringLiteral("%1\t%2\t%3\t%4\t%5\n").arg(stay.key, line.season, line.day, line.meal, line.card);
         outputs += best->outputs;
         for (const StayGroupOutside& g : best->named)
-            outside += QStringLiteral("%1\t%2\t%3\n").arg(g.stay, g.group, g.reason);
+            outside += QStringLiteral("%1\t%2\t%3\t%4\t%5\n").arg(g.stay, reasonSeason(g.reason), reasonAge(g.reason), g.group, g.reason);
     }
     if (!faults.isEmpty())
         return faults;

@@ -24,10 +24,13 @@ struct CycleMenuLine {
 QList<CycleMenuLine> CycleMenuLines(const QString& dataFolder, const QString& part, const StayMenu* stay = nullptr, bool chosen = true);
 // A stay's portions by card number: grams for 1-3, 3-7, 7-11 and 12-18 years.
 QHash<QString, QList<double>> StayOutputs(const QString& dataFolder, const QString& stay);
-// A food group (or a meal's share, "доля" and the meal) a stay's menu cannot bring within its band, with
-// the reason (menus/stay_groups_outside.tsv).
+// A food group (or a meal's share, "доля" and the meal, or a figure of the day) a stay's menu cannot bring
+// within its band, with the reason (menus/stay_groups_outside.tsv). A reason is true of one season's menu and
+// one age, which it names: the package gives it to that season's menu type and the eater types of that age
+// alone. A reason without a season or an age (a group no dish of the stay's meals holds) holds for every one.
 struct StayGroupOutside {
     QString stay, group, reason;
+    QString season, age;   // "(осенне-зимний)" as the menus write it, "7-11"; empty: every season, every age
 };
 QList<StayGroupOutside> StayGroupsOutside(const QString& dataFolder);
 

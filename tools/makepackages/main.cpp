@@ -794,22 +794,44 @@ private:
         }
     }
 
-    // The groups and figures the stay's menu leaves outside their band, for each season its menu has.
+    // The groups and figures the stay's menu leaves outside their band: each reason with the season's menu type
+    // it names and, where it names an age, for each eater type of that age the stay's menu serves (by its short
+    // name); a reason of no season or age with every season's menu type, for every eater type of the menu.
     void planNotes(pugi::xml_node notes, const QString& menuType, const StayMenu& stay) const
     {
         QStringList seasons;
         for (const CycleMenuLine& line : CycleMenuLines(m_folder, stay.part, &stay))
             if (!seasons.contains(line.season))
                 seasons << line.season;
-        for (const QString& season : seasons)
-            for (const StayGroupOutside& g : StayGroupsOutside(m_folder)) {
-                if (g.stay != stay.key)
-                    continue;
-                pugi::xml_node note = add(notes, "planNote");
-                add(note, "type_menu_Name", menuType + QStringLiteral(" Сезон: ") + season);
-                add(note, "group", g.group);
-                add(note, "reason", g.reason);
-            }
+        // The eater types the stay's menu serves: a kindergarten stay's package serves the part's, a school
+        // regime's menu the types of its share.
+        QList<EaterType> served;
+        for (const EaterType& t : eaterTypesOf(stay.part))
+            if (m_stay && m_stay->key == stay.key ? servedByMenu(t) && !ownStay(t) : ownStay(t) == &stay)
+                served << t;
+        for (const StayGroupOutside& g : StayGroupsOutside(m_folder)) {
+            if (g.stay != stay.key)
+                continue;
+            if (!g.season.isEmpty() && !seasons.contains(g.season))
+                fail(QStringLiteral("stay_groups_outside.tsv: у меню режима «%1» нет сезона %2").arg(stay.key, g.season));
+            QStringList eaterTypes;
+            for (const EaterType& t : served)
+                if (g.age.isEmpty() || t.age == g.age)
+                    eaterTypes << (g.age.isEmpty() ? QString() : t.shortName);
+            eaterTypes.removeDuplicates();
+            if (eaterTypes.isEmpty())
+                fail(QStringLiteral("stay_groups_outside.tsv: меню режима «%1» не обслуживает ни одного типа %2 лет").arg(stay.key, g.age));
+            for (const QString& season : seasons)
+                if (g.season.isEmpty() || g.season == season)
+                    for (const QString& eaterType : eaterTypes) {
+                        pugi::xml_node note = add(notes, "planNote");
+                        add(note, "type_menu_Name", menuType + QStringLiteral(" Сезон: ") + season);
+                        if (!eaterType.isEmpty())
+                            add(note, "type_eating", eaterType);
+                        add(note, "group", g.group);
+                        add(note, "reason", g.reason);
+                    }
+        }
     }
 
     // One line of a cycle menu: the dish on the day and meal of a line of the menus.

@@ -184,9 +184,13 @@ bool ChooseRecipeCollection(bool quiet, const QString& unpackFolder)
     planMenuFillLocked() = false;
     if (chosen)
         return true;
+    // Refused (Escape, "Отмена"): the choice is cancelled and with it the making of the database; nothing
+    // the dialog showed (a collection, a part the organisation has not) is set up.
+    if (!nothingToChoose)
+        return false;
     if (!quiet) {
-        // Refused (Escape, "Отмена") or nothing to choose from: the user says whether the database is made
-        // without dishes; "Нет" cancels the making.
+        // Nothing to choose from: the user says whether the database is made without dishes; "Нет" cancels
+        // the making.
         QStringList text = nothingToChoose ? problems : QStringList();
         text << kWithoutCollection + QLatin1Char(' ') + kGoOnWithout;
         if (!Messages::askYesNo(text.join(QLatin1Char('\n')), MsgAnswer::No))

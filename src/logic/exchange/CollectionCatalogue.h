@@ -31,9 +31,11 @@ QString FindCollectionPackage(const QString& folder, const QString& collectionNa
 // Lets the user choose the kindergarten and the school collection in the option dialog (mode 55); OK
 // writes the choice to the organisation row. What is wrong with the two package folders (missing, no
 // package) is said once, each folder with its whole path; with no collection in either the dialog is
-// not shown. A refusal (Escape, "Отмена") or nothing to choose from asks, unless `quiet`, whether to
-// make the database without dishes: "Нет" returns false (the making is cancelled, nothing written),
-// "Да" locks the plan-menu filling. Going on without a collection writes "Свой вариант" as both names.
+// not shown. A refusal (Escape, "Отмена") returns false: the making is cancelled and nothing of the
+// choice (a collection, a part the organisation has not) is written. Nothing to choose from asks, unless
+// `quiet`, whether to make the database without dishes: "Нет" returns false (the making is cancelled,
+// nothing written), "Да" locks the plan-menu filling. Going on without a collection writes "Свой вариант"
+// as both names.
 bool ChooseRecipeCollection(bool quiet, const QString& unpackFolder = QString());
 
 // True after a refused collection choice (until the next choice): no collection's dishes or ready

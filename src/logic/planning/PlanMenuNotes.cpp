@@ -77,6 +77,16 @@ void StorePlanMenuNote(db::Database& database, long long typeMenuId, const QStri
                      {typeMenuId, eaterTypeId, group, reason});
 }
 
+void CopyPlanMenuNotes(db::Database& database, long long sourceId, long long newId)
+{
+    if (sourceId <= 0 || newId <= 0 || sourceId == newId || !database.hasTable(kPlanMenuNotesTable))
+        return;
+    database.execute(QStringLiteral("DELETE FROM plan_menu_notes WHERE id_type_eating = ?"), {newId});
+    database.execute(QStringLiteral("INSERT INTO plan_menu_notes (id_type_menu, id_type_eating, gname, reason) SELECT id_type_menu, ?, gname, reason "
+                                    "FROM plan_menu_notes WHERE id_type_eating = ? ORDER BY id"),
+                     {newId, sourceId});
+}
+
 PlanMenuReasons PlanMenuNotes(long long typeMenuId)
 {
     PlanMenuReasons notes;
@@ -145,10 +155,10 @@ QStringList AttachNormsReasons(AnalysisRows& rows, const PlanMenuReasons& notes)
     return lines;
 }
 
-QStringList AttachDistributionReasons(AnalysisRows& rows, const PlanMenuReasons& notes)
+QStringList AttachDistributionReasons(AnalysisRows& rows, const PlanMenuReasons& notes, int factor)
 {
     QStringList lines;
-    if (notes.isEmpty())
+    if (notes.isEmpty() || factor != 0)
         return lines;
     ForEachRedLine(rows, [&](const QString& eaterType, AnalysisRow& row) {
         const AnalysisCell& first = row.cells[0];

@@ -43,6 +43,11 @@ struct PlanMenuReasons {
 // type, eater type and group already stored is left as it is. Database failures are thrown (db::DbError).
 void StorePlanMenuNote(db::Database& database, long long typeMenuId, const QString& group, const QString& reason, long long eaterTypeId = 0);
 
+// Gives eater type `newId`, copied from `sourceId` with its outputs and norms, the reasons its source keeps
+// (its own notes, of every menu type): the copy shows the same figures, so the same reasons stand beside them.
+// Notes the new type already had are replaced. Database failures are thrown (db::DbError).
+void CopyPlanMenuNotes(db::Database& database, long long sourceId, long long newId);
+
 // The stored reasons of a menu type; empty when it has none or the file has no such table.
 PlanMenuReasons PlanMenuNotes(long long typeMenuId);
 
@@ -51,9 +56,11 @@ PlanMenuReasons PlanMenuNotes(long long typeMenuId);
 // such line: the eater type, the group, its per cent of the norm and the reason.
 QStringList AttachNormsReasons(AnalysisRows& rows, const PlanMenuReasons& notes);
 
-// The distribution's list of the whole period: each meal marked red whose share ("доля" and the meal) has
-// a reason for the eater type above it takes it as its tool tip; returns the note lines, one per such meal.
-QStringList AttachDistributionReasons(AnalysisRows& rows, const PlanMenuReasons& notes);
+// The distribution's list of the whole period for the figure `factor` (as DistributionFactorField takes it):
+// each meal marked red whose share ("доля" and the meal) has a reason for the eater type above it takes it as
+// its tool tip; returns the note lines, one per such meal. A share's reason speaks of the meal's share of the
+// day's energy: the distribution of protein, fat or carbohydrates, whose shares are others, shows none.
+QStringList AttachDistributionReasons(AnalysisRows& rows, const PlanMenuReasons& notes, int factor);
 
 // The same list for the figure the distribution is shown for (`factor` as DistributionFactorField takes
 // it: energy, protein, fat or carbohydrates): an eater type whose average day of the menu type misses its

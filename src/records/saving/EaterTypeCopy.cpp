@@ -9,6 +9,7 @@
 #include "dialogs/InputCodes.h"
 #include "dialogs/ReportParameterDialog.h"
 #include "platform/controls/ComboBoxControl.h"
+#include "logic/planning/PlanMenuNotes.h"
 #include "logic/records/saving/SaveRefusal.h"
 
 #include <QGroupBox>
@@ -187,6 +188,11 @@ bool copyNewEaterTypeData(long long newId, const QString& name, bool isCopy, con
                                           "\"Нормы питания\" вручную."),
                        MsgIcon::Information);
     copyEaterTypeDishVolumes(sourceId, newId);
+    // With its source's outputs and norms the copy shows its source's figures, and the reasons a ready menu
+    // gives for those outside their band stand beside them as they do for the source.
+    if (outputsCopied)
+        if (db::Database* database = currentDatabase())
+            CopyPlanMenuNotes(*database, sourceId, newId);
     if (copyEaterTypePhysiologicalNorms(sourceId, newId))
         Messages::show(QStringLiteral("Добавление (копирование) физиологических норм и норм питания для нового типа "
                                       "довольствующихся ") +

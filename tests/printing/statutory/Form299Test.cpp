@@ -350,6 +350,34 @@ TEST_F(Form299Print, TheEaterBlockHasNoColumnWithoutAHead)
                                   QStringLiteral("Плановая стоимость на 1 чел., руб."), QStringLiteral("Фактическая стоимость на 1 чел., руб.")}));
 }
 
+// A product counted in pieces gives one eater's quantity in pieces, as its row counts it, beside the pieces of
+// all its eaters: an egg of 40 g a piece, 24 g a portion, is 0,6 шт a child; the weighed products keep grams.
+TEST_F(Form299Print, APieceProductsPortionIsInPiecesAsItsRowIsCounted)
+{
+    const long long piece = f.add(QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("шт")}, {"koef", 40}});
+    const long long egg = f.add(QStringLiteral("products"), {{"pname", QStringLiteral("Яйцо")}, {"id_ed_izmer", piece}, {"rule_okr", 1}});
+    f.line(f.porridge, f.small, f.breakfast, egg, 24, 24, 6, 6);
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+    auto book = printAndReadBack(2);
+    ASSERT_TRUE(book);
+    Worksheet& w = *book->activeSheet();
+    int row = 0;
+    for (int r = 20; r <= 40 && row == 0; ++r)
+        if (w.text(r, 4) == QStringLiteral("Яйцо"))
+            row = r;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(w.text(row, 8), QStringLiteral("шт"));
+    // The porridge's column of 1-3 years: the one the egg stands in.
+    int column = 0;
+    for (int c = 9; c <= 20 && column == 0; ++c)
+        if (!w.value(row, c).isEmpty())
+            column = c;
+    ASSERT_GT(column, 0);
+    EXPECT_NEAR(w.value(row, column).number, 0.6, 1e-9);       // one child, in pieces
+    EXPECT_NEAR(w.value(row + 1, column).number, 6, 1e-9);     // all ten of them
+    EXPECT_EQ(w.value(24, column).number, 30);                 // the groats, weighed: grams a child
+}
+
 TEST_F(Form299Print, ByCategoriesTotalsOnlyGross)
 {
     f.exec(QStringLiteral("update day_menu set filtr=1"));

@@ -2,6 +2,8 @@
 #include "support/ScriptedMessages.h"
 
 #include "data/common/AppState.h"
+#include "logic/planning/PlanMenuNotes.h"
+#include "platform/db/Database.h"
 #include "records/saving/EaterTypeCopy.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,14 @@ TEST(EaterTypeCopy, CopiesEveryBookOfTheSource)
     SavingDatabase file;
     fillSource(file);
     file.exec(QStringLiteral("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (12, 9, 1)"));   // stale row of the new id
+    // The reasons a ready menu gives for the source's figures outside their band, another type's, every type's and a
+    // stale one of the new id.
+    db::Database& database = *appState().currentDatabase;
+    StorePlanMenuNote(database, 3, QStringLiteral("Сахар"), QStringLiteral("причина яслей"), 1);
+    StorePlanMenuNote(database, 4, QStringLiteral("энергия"), QStringLiteral("причина яслей весной"), 1);
+    StorePlanMenuNote(database, 3, QStringLiteral("Сахар"), QStringLiteral("причина сада"), 2);
+    StorePlanMenuNote(database, 3, QStringLiteral("Чай"), QStringLiteral("причина всех"));
+    StorePlanMenuNote(database, 3, QStringLiteral("Соль"), QStringLiteral("старая"), 9);
     appState().documentTypeMenuId = 1;
     ScriptedMessages messages;
     messages.expect(QString::fromUtf8(outputsQuestion), MsgAnswer::Yes)
@@ -63,6 +73,11 @@ TEST(EaterTypeCopy, CopiesEveryBookOfTheSource)
     EXPECT_EQ(file.rows(QStringLiteral("select id_vitamin, kol from FNORMS_VIT where idf=%1 order by id_vitamin")
                             .arg(fnorms.at(0).section(QLatin1Char('|'), 0, 0))),
               (QStringList{QStringLiteral("1|0,5"), QStringLiteral("2|45")}));
+    // The copy shows its source's figures, and its source's reasons beside them; every other note is as it was.
+    EXPECT_EQ(file.rows(QStringLiteral("select id_type_menu, id_type_eating, gname, reason from plan_menu_notes order by id_type_eating, id_type_menu, gname")),
+              (QStringList{QStringLiteral("3|0|Чай|причина всех"), QStringLiteral("3|1|Сахар|причина яслей"), QStringLiteral("4|1|энергия|причина яслей весной"),
+                           QStringLiteral("3|2|Сахар|причина сада"), QStringLiteral("3|9|Сахар|причина яслей"),
+                           QStringLiteral("4|9|энергия|причина яслей весной")}));
     // The source keeps its rows.
     EXPECT_EQ(file.rows(QStringLiteral("select count(*) from NORMS_POINT where id_norms=5")), QStringList{QStringLiteral("3")});
 }

@@ -486,6 +486,7 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [r, quantity] : cells) {
             const StatQuantity& q = *quantity;
+            const long long product = static_cast<long long>(sheet.value(r, 1).toNumber());
             x.font(r, c, fonts.schrif);
             if (!fonts.perPortion) {
                 x.number(r, c, q.allEaters(snap.request.gross));
@@ -493,7 +494,7 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
                 x.font(r, c, fonts.schrif1);
                 x.align(r, c, HAlign::Right);
             } else {
-                x.number(r, c, q.perEater(snap.request.gross));
+                x.number(r, c, snap.perEater(product, q));
                 x.number(r + 1, c, q.allEaters(snap.request.gross));
                 x.align(r + 1, c, HAlign::Right);
                 x.bold(r + 1, c);

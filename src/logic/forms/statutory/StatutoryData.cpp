@@ -409,4 +409,19 @@ void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
     loadPricedProducts(database, s);
 }
 
+bool StatProduct::counted() const
+{
+    static const QStringList weighed = {QStringLiteral("кг"), QStringLiteral("г"), QStringLiteral("гр"), QStringLiteral("л"), QStringLiteral("мл")};
+    return koef > 0 && !weighed.contains(QString(unit).remove(QLatin1Char('.')).trimmed().toLower());
+}
+
+double StatutorySnapshot::perEater(long long productId, const StatQuantity& q) const
+{
+    const double grams = q.perEater(request.gross);
+    for (const StatProduct& p : products)
+        if (p.id == productId)
+            return p.counted() ? grams / p.koef : grams;
+    return grams;
+}
+
 }  // namespace statutory

@@ -98,6 +98,9 @@ struct StatProduct {
     QString code;             // products.schif
     double koef = 0;          // grams in one unit
     QVariant price;           // per unit; Null: no price is printed
+    // Whether the product is counted in its unit (pieces, packs) rather than weighed or measured (кг, г, л,
+    // мл), whose one eater's quantity the forms give in grams.
+    bool counted() const;
 };
 
 struct StatutorySnapshot {
@@ -126,6 +129,9 @@ struct StatutorySnapshot {
     // The paper chosen for the day's part (A3, shrunk onto A4 or not).
     menureqprint::ChosenPaper paper;
     bool byCategories() const { return request.typeMenuStatus == 1; }
+    // One eater's quantity of product `productId` in `q`, gross or net as the request asks, as the product's
+    // row counts it: grams of a weighed or measured product, its units (pieces) of a counted one.
+    double perEater(long long productId, const StatQuantity& q) const;
 };
 
 // Reads the header data and the checks' counts only (enough to refuse a run).
