@@ -820,8 +820,7 @@ QString impossibleRecipeAmount(const XmlNode& recipe)
             const XmlNode e = field(f);
             if (e.isNull())
                 continue;
-            const QString column = std::strncmp(f, "brutto", 6) == 0 ? QStringLiteral("brutto") : QStringLiteral("netto");
-            if (const QString why = limitRefusal(QStringLiteral("recipes"), column, e.text()); !why.isEmpty())
+            if (const QString why = limitRefusal(QStringLiteral("recipes"), QString::fromLatin1(f), e.text()); !why.isEmpty())
                 return place() + why;
         }
         if (const QString why = rowWeightsRefusal(field); !why.isEmpty())

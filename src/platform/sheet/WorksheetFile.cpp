@@ -233,10 +233,15 @@ bool Worksheet::load(const QByteArray& xml, const QStringList& sharedStrings, QS
                 bool ok = false;
                 const QByteArray text = QByteArray(v.child_value()).trimmed();
                 const double number = text.toDouble(&ok);
-                if (!ok || !std::isfinite(number))
-                    return refuse(place, QStringLiteral("значение «%1» не является числом").arg(QString::fromUtf8(text.left(40))));
-                cell.kind = CellValue::Number;
-                cell.number = number;
+                if (!ok || !std::isfinite(number)) {
+                    // A number no spreadsheet can hold ("inf", "NaN", letters) reads as the error value a
+                    // spreadsheet shows for it: the one cell is no number, the rest of the sheet stands.
+                    cell.kind = CellValue::Error;
+                    cell.text = QStringLiteral("#NUM!");
+                } else {
+                    cell.kind = CellValue::Number;
+                    cell.number = number;
+                }
             }
             if (const pugi::xml_node f = ooxml::child(cn, "f")) {
                 const size_t length = std::strlen(f.child_value());
