@@ -591,6 +591,10 @@ bool Worksheet::setPageSetup(const SheetPageSetup& p)
         setAttr(setup, "fitToHeight", "0");
     }
     setAttr(setup, "orientation", p.landscape ? "landscape" : "portrait");
+    if (p.acrossThenDown)
+        setAttr(setup, "pageOrder", "overThenDown");
+    else
+        setup.remove_attribute("pageOrder");
     // Only the footer of the pages is the layout's; a template's other headers and footers stay.
     pugi::xml_node headerFooter = ooxml::child(root, "headerFooter");
     if (headerFooter)
@@ -622,6 +626,7 @@ std::optional<SheetPageSetup> Worksheet::pageSetup() const
     p.landscape = std::strcmp(setup.attribute("orientation").value(), "landscape") == 0;
     p.paperSize = setup.attribute("paperSize").as_int(p.paperSize);
     p.scale = setup.attribute("scale").as_int(p.scale);
+    p.acrossThenDown = std::strcmp(setup.attribute("pageOrder").value(), "overThenDown") == 0;
     p.fitToWidth = ooxml::child(ooxml::child(root, "sheetPr"), "pageSetUpPr").attribute("fitToPage").as_bool()
                    && setup.attribute("fitToWidth").as_int(1) == 1 && setup.attribute("fitToHeight").as_int(1) == 0;
     if (const pugi::xml_node m = ooxml::child(root, "pageMargins")) {
