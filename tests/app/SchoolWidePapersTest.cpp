@@ -341,6 +341,9 @@ TEST_F(SchoolWidePapers, TheSchoolsTechCardsKeepEachTablesHeadWithItsRows)
         if (text.contains(QStringLiteral("Наименованиепродукта")) && !text.contains(QStringLiteral("Выход,г")) &&
             !text.contains(QStringLiteral("брутто")))
             ADD_FAILURE() << "page " << page + 1 << " ends on a recipe's head";
+        // Every page names its card: its first page in the title, a page it runs on to over its rows.
+        if (!text.contains(QStringLiteral("Наименованиеблюда:")))
+            ADD_FAILURE() << "page " << page + 1 << " does not name its card";
     }
 }
 
@@ -443,5 +446,27 @@ TEST_F(SchoolWidePapers, AWideTechCardShowsItsLossesItsExecutiveAndItsNameOnEver
                 captionPage = page;
         EXPECT_GE(captionPage, 0) << type.toStdString();
         EXPECT_LT(captionPage, textPage) << type.toStdString() << ": its recipe columns after the technology text";
+    }
+
+    // Printed with another card in one file, each page still names the card it belongs to: the pages of
+    // a recipe in its title, the page its composition and texts open over them.
+    const long long other = number(QStringLiteral("select min(id_card_recipe) from day_menu_point where id_card_recipe<>?"), {card}).toLongLong();
+    ASSERT_GT(other, 0);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма технологической карты выполнена и сохранена в файле"));
+        PrintTechCardsOf({card, other}, TechCardFormFor(true, 4));
+    }
+    const QFileInfoList both = QDir(DocumentsFolder()).entryInfoList({QStringLiteral("Технологические карты (2)*.xlsx")}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(both.isEmpty());
+    const QString twoOut = out + QStringLiteral("-two");
+    QDir(twoOut).removeRecursively();
+    CheckPapers({Paper{both.first().absoluteFilePath(), {cardName}, 12, 4}}, twoOut);
+    const PdfText two = PdfText::load(twoOut + QLatin1Char('/') + both.first().completeBaseName() + QStringLiteral(".pdf"));
+    ASSERT_TRUE(two.read);
+    for (int page = 0; page < two.pages.size(); ++page) {
+        const QString text = squeezed(two.pages[page]);
+        EXPECT_TRUE(text.contains(QStringLiteral("Наименованиеблюда:")) || text.contains(QStringLiteral("(продолжение)")))
+            << "page " << page + 1 << " of two cards does not name its card";
     }
 }

@@ -141,13 +141,14 @@ void thinGap(CardWriter& w)
 // Where a card's tables stand: the recipe's head and last row, each block of the composition table (its
 // head, with the table's title over the first, to its last row).
 struct CardTables {
+    int nameRow = 0;   // the dish's name, over every page of the card
     int recipeHead = 0, recipeEnd = 0;
     QList<std::pair<int, int>> blocks;
 };
 
 // Writes one card from row w.row on; `tables` gets where its tables stand.
 void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const QString& executive,
-                   const TechCardForm& form, CardTables& tables)
+                   const TechCardForm& form, bool across, CardTables& tables)
 {
     const CardHead head = readHead(database, cardId);
     if (!head.found)
@@ -177,6 +178,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     ++w.row;
     w.text(1, QStringLiteral("Наименование блюда: ") + head.name, true);
     w.sheet().merge({w.row, 1, w.row, lastCol});
+    tables.nameRow = w.row;
     ++w.row;
     QString source = QStringLiteral("Номер рецептуры: ") + (head.recipeNumber.isEmpty() ? QStringLiteral("—") : head.recipeNumber);
     if (!head.collection.isEmpty())
@@ -259,6 +261,16 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     tables.recipeHead = top;
     tables.recipeEnd = w.row;
     ++w.row;
+    // A recipe wider than a page is printed on its pages across before the rest of the card, which opens
+    // the next band of pages with the card's name.
+    if (across) {
+        w.sheet().addPageBreakAfter(tables.recipeEnd);
+        w.text(1, QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number) + QStringLiteral(" «") +
+                      head.name + QStringLiteral("» (продолжение)"),
+               true);
+        w.sheet().merge({w.row, 1, w.row, lastCol});
+        ++w.row;
+    }
     thinGap(w);
 
     // The chemical composition per 100 g and per portion; the forms of the older rules without the
@@ -364,6 +376,9 @@ void keepTablesWithTheirHeads(Worksheet& sheet, int first, int last, const CardT
         height += sheet.rowHeight(r);
     if (height <= body)
         return;
+    // A page the card runs on to opens with the dish's name (and, inside the recipe, with its head).
+    if (tables.nameRow > 0)
+        sheet.repeatHead(tables.nameRow, tables.nameRow, last);
     if (tables.recipeHead > 0)
         sheet.repeatHead(tables.recipeHead, tables.recipeHead + 1, tables.recipeEnd);
     for (const auto& [from, to] : tables.blocks)
@@ -418,6 +433,9 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     sheet.setColumnWidth(1, 1, kCardNumberWidth);
     sheet.setColumnWidth(2, 2, widest > 2 ? kCardNarrowNameWidth : kCardNameWidth);
     sheet.setColumnWidth(3, tableEnd, widest > 2 ? kCardNarrowFigureWidth : kCardFigureWidth);
+    // Whether the recipes run on to pages across (as breakAcross lays them out below).
+    const QList<int> groups = techCardGroups(tableEnd);
+    const bool across = paper::firstPageEnd(sheet, groups) < groups.last();
     CardWriter w(sheet, roundingDigits);
     struct WrittenCard {
         long long id = 0;
@@ -429,7 +447,7 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
         WrittenCard card;
         card.id = id;
         card.first = w.row;
-        writeTechCard(w, database, id, organisation, executive, form, card.tables);
+        writeTechCard(w, database, id, organisation, executive, form, across, card.tables);
         if (w.row == card.first)
             continue;
         card.last = w.row - 1;
@@ -440,13 +458,9 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     // Cards with many eater types need the paper turned. A card wider than a page runs on to pages
     // further right, each ending after an eater type's pair of columns and repeating the products' names.
     paper::setA4(sheet, widest > 2);
-    const bool across = paper::breakAcross(book, sheet, 2, techCardGroups(tableEnd));
-    if (across) {
+    if (paper::breakAcross(book, sheet, 2, groups)) {
         // The pages across a recipe come one after another, before the composition, the texts and the
-        // signature below it: the recipe's rows end a band of pages, printed across before the next.
-        for (const WrittenCard& card : written)
-            if (card.tables.recipeEnd > 0 && card.tables.recipeEnd < card.last)
-                sheet.addPageBreakAfter(card.tables.recipeEnd);
+        // signature below it: each band of pages down is printed across before the next.
         SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
         page.acrossThenDown = true;
         sheet.setPageSetup(page);
