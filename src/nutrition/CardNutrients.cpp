@@ -24,11 +24,6 @@ double round2(double v)
     return db::JetValue::roundHalfEven(v, 2);
 }
 
-double round4(double v)
-{
-    return db::JetValue::roundHalfEven(v, 4);
-}
-
 struct Vitamin {
     QVariant id;
     QString shortName;
@@ -125,7 +120,7 @@ void sumHoldingCards(db::Database& database, std::array<double, 4>& totals, std:
             for (size_t k = 0; k < vitamins.size(); ++k) {
                 auto q = p.vitaminQuantity.constFind(vitamins[k].id.toString());
                 if (q != p.vitaminQuantity.constEnd())
-                    vitaminSums[k] = round4(vitaminSums[k] + w * *q / 100.0);
+                    vitaminSums[k] += w * *q / 100.0;
             }
         }
         for (size_t i = 0; i < totals.size(); ++i) {
@@ -136,7 +131,7 @@ void sumHoldingCards(db::Database& database, std::array<double, 4>& totals, std:
         }
         for (size_t k = 0; k < vitamins.size(); ++k) {
             const double loss = db::stored::number(cards->value(QStringLiteral("pr_") + vitamins[k].shortName));
-            vitamins[k].total = round4(vitamins[k].total + vitaminSums[k] * (100.0 - loss) / 100.0);
+            vitamins[k].total += vitaminSums[k] * (100.0 - loss) / 100.0;
         }
     }
 }
@@ -172,7 +167,8 @@ std::optional<QList<double>> storeComposition(db::Database& database, long long 
                          {card, v.id.toLongLong()});
     auto rows = database.openRecordset(QStringLiteral("select * from card_vitamin;"));
     for (const Vitamin& v : vitamins) {
-        const double kolVih = round2(v.total * output / 100.0);
+        // Stored as computed: a vitamin of a few micrograms is not rounded away; the papers round it.
+        const double kolVih = v.total * output / 100.0;
         rows->addNew();
         rows->setValue(QStringLiteral("id_vitamin"), v.id);
         rows->setValue(QStringLiteral("id_card_recipes"), card);

@@ -22,6 +22,7 @@
 #include "shell/MainWindow.h"
 
 #include <QAction>
+#include <QHash>
 #include <algorithm>
 #include <QDir>
 #include <QRegularExpression>
@@ -296,25 +297,27 @@ TEST_F(SchoolWidePapers, TheSchoolsTechCardsKeepEachTablesHeadWithItsRows)
             if (tableRow(b) && tableRow(b + 1))
                 faults << QStringLiteral("row %1 «%2»: a page opens inside a table without its head").arg(b + 1).arg(sheet.text(b + 1, 2));
         }
-        // Every stored heat loss of a card is on its card, as stored: vitamin C's 60 % under its caption.
-        const QString all = [&] {
-            QStringList texts;
-            for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
-                for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
-                    texts << sheet.text(r, c);
-            return texts.join(QLatin1Char('\n'));
-        }();
+        // Every stored heat loss of a card is in its card's line of losses, as stored: vitamin C's «C 60».
+        QHash<QString, QString> lossLines;   // by the card's name
+        QString card;
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+            const QString text = sheet.text(r, 1);
+            if (text.startsWith(QStringLiteral("Наименование блюда: ")))
+                card = text.mid(20).trimmed();
+            else if (text.startsWith(QStringLiteral("Потери при тепловой обработке, %: ")))
+                lossLines.insert(card, text);
+        }
         for (auto rs = database.openRecordset(QStringLiteral("select v.shname, cv.kolpr, c.cname, c.id from CARD_VITAMIN as cv, vitamin as v, card_recipes as c "
                                                              "where v.id=cv.id_vitamin and c.id=cv.id_card_recipes and cv.kolpr>0"));
              !rs->eof(); rs->moveNext()) {
             if (!cards.contains(rs->value(3).toLongLong()))
                 continue;
-            const QString loss = rs->value(0).toString().trimmed() + QStringLiteral(", мг (потери ") + formatSheetNumber(rs->value(1).toDouble()) +
-                                 QStringLiteral(" %)");
-            if (!all.contains(loss))
-                faults << QStringLiteral("«%1»: no loss «%2»").arg(rs->value(2).toString(), loss);
+            const QString loss = QStringLiteral(", ") + rs->value(0).toString().trimmed() + QLatin1Char(' ') + formatSheetNumber(rs->value(1).toDouble());
+            const QString name = rs->value(2).toString().trimmed();
+            if (!(lossLines.value(name) + QLatin1Char(',')).contains(loss + QLatin1Char(',')))
+                faults << QStringLiteral("«%1»: no loss «%2» in «%3»").arg(name, loss, lossLines.value(name));
         }
-        EXPECT_FALSE(all.contains(QStringLiteral("вит. C 0,0")));
+        EXPECT_EQ(lossLines.size(), cards.size());
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 
@@ -338,5 +341,132 @@ TEST_F(SchoolWidePapers, TheSchoolsTechCardsKeepEachTablesHeadWithItsRows)
         if (text.contains(QStringLiteral("Наименованиепродукта")) && !text.contains(QStringLiteral("Выход,г")) &&
             !text.contains(QStringLiteral("брутто")))
             ADD_FAILURE() << "page " << page + 1 << " ends on a recipe's head";
+        // Every page names its card: its first page in the title, a page it runs on to over its rows.
+        if (!text.contains(QStringLiteral("Наименованиеблюда:")))
+            ADD_FAILURE() << "page " << page + 1 << " does not name its card";
+    }
+}
+
+// A school's card served to eleven eater types, storing the losses of four vitamins, printed alone for
+// an organisation whose card names its responsible executive. The line of losses names every loss the
+// card stores, the executive is named under the card, every eater type's recipe columns are printed
+// before the pages of the text and the signature, and every page names the card.
+TEST_F(SchoolWidePapers, AWideTechCardShowsItsLossesItsExecutiveAndItsNameOnEveryPage)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const auto number = [&](const QString& sql, const db::SqlParams& params = {}) {
+        return database.openRecordset(sql, db::RecordsetType::Snapshot, params)->value(0);
+    };
+    const long long card = number(QStringLiteral("select top 1 r.id_card_recipes, count(*) from recipes as r, day_menu_point as p "
+                                                 "where p.id_card_recipe=r.id_card_recipes and r.iscard=0 group by r.id_card_recipes "
+                                                 "order by count(*) desc, r.id_card_recipes")).toLongLong();
+    ASSERT_GT(card, 0);
+    const QString cardName = number(QStringLiteral("select cname from card_recipes where id=?"), {card}).toString().trimmed();
+    const QString cardNumber = number(QStringLiteral("select number from card_recipes where id=?"), {card}).toString().trimmed();
+    // Eleven school eater types, each served the card.
+    const long long model = number(QStringLiteral("select min(t.id) from type_eating as t, output as o where o.id_type_eating=t.id and "
+                                                  "t.status=-1 and t.tip=1 and o.id_card_recipe=?"), {card}).toLongLong();
+    ASSERT_GT(model, 0);
+    for (int i = number(QStringLiteral("select count(*) from type_eating as t, output as o where o.id_type_eating=t.id and t.status=-1 and "
+                                       "t.tip=1 and o.id_card_recipe=? and o.output1>0"), {card}).toInt() + 1; i <= 11; ++i) {
+        database.execute(QStringLiteral("insert into type_eating (shname, ename, status, id_type_menu, tip) select ?, ?, status, id_type_menu, tip "
+                                        "from type_eating where id=?"),
+                         {QStringLiteral("Группа %1").arg(i), QStringLiteral("Пробная группа %1").arg(i), model});
+        const long long type = number(QStringLiteral("select max(id) from type_eating")).toLongLong();
+        database.execute(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (?, ?, ?)"), {card, type, 150 + 10 * i});
+    }
+    QStringList eaterTypes;
+    for (auto rs = database.openRecordset(QStringLiteral("select t.shname from type_eating as t, output as o where o.id_type_eating=t.id and "
+                                                         "t.status=-1 and t.tip=1 and o.id_card_recipe=%1 and o.output1>0 order by t.id").arg(card));
+         !rs->eof(); rs->moveNext())
+        eaterTypes << rs->value(0).toString().trimmed();
+    ASSERT_EQ(eaterTypes.size(), 11);
+    // The losses of vitamins C, B1, B2 and A.
+    const QList<std::pair<QString, int>> losses{{QStringLiteral("C"), 60}, {QStringLiteral("B1"), 25}, {QStringLiteral("B2"), 15}, {QStringLiteral("A"), 40}};
+    for (const auto& [vitamin, loss] : losses) {
+        const long long id = number(QStringLiteral("select id from vitamin where shname=?"), {vitamin}).toLongLong();
+        ASSERT_GT(id, 0) << vitamin.toStdString();
+        database.execute(QStringLiteral("delete from CARD_VITAMIN where id_card_recipes=? and id_vitamin=?"), {card, id});
+        database.execute(QStringLiteral("insert into CARD_VITAMIN (id_card_recipes, id_vitamin, kol, kolpr) values (?, ?, 1.5, ?)"), {card, id, loss});
+    }
+    database.execute(QStringLiteral("update INF set famMat=?, ImMat=?, OtchMat=?"), {QStringLiteral("Скворцова"), QStringLiteral("Анна"), QStringLiteral("Петровна")});
+    const QString executive = QStringLiteral("Скворцова А.П.");
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма технологической карты выполнена и сохранена в файле"));
+        PrintTechCardsOf({card}, TechCardFormFor(true, 4));
+    }
+    const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({QStringLiteral("Технологическая карта*.xlsx")}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(files.isEmpty());
+    const QString file = files.first().absoluteFilePath();
+    // In the sheet: the line of losses and the executive's line.
+    {
+        auto book = Workbook::open(file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        QString lossLine, executiveLine;
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+            if (sheet.text(r, 1).startsWith(QStringLiteral("Потери при тепловой обработке, %: ")))
+                lossLine = sheet.text(r, 1);
+            if (sheet.text(r, 1).startsWith(QStringLiteral("Ответственный исполнитель")))
+                executiveLine = sheet.text(r, 1);
+        }
+        for (const auto& [vitamin, loss] : losses)
+            EXPECT_TRUE(lossLine.contains(QStringLiteral(", %1 %2").arg(vitamin).arg(loss))) << lossLine.toStdString();
+        for (const char* nutrient : {"белки", "жиры", "углеводы", "энерг. ценность"})
+            EXPECT_TRUE(lossLine.contains(QString::fromUtf8(nutrient))) << lossLine.toStdString();
+        EXPECT_TRUE(executiveLine.contains(executive)) << executiveLine.toStdString();
+    }
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/wide-papers/school-eleven-types");
+    QDir(out).removeRecursively();
+    CheckPapers({Paper{file, eaterTypes + QStringList{executive}, 6, 2}}, out);
+    const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+    ASSERT_TRUE(pdf.read);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const auto squeezed = [](QString text) { return text.remove(space); };
+    // The page of the technology text and of the signature; every eater type's recipe caption stands on a
+    // page before it.
+    int textPage = -1, signaturePage = -1;
+    for (int page = 0; page < pdf.pages.size(); ++page) {
+        const QString text = squeezed(pdf.pages[page]);
+        if (textPage < 0 && text.contains(QStringLiteral("Технологияприготовления:")))
+            textPage = page;
+        if (text.contains(QStringLiteral("Ответственныйисполнитель:")))
+            signaturePage = page;
+        EXPECT_TRUE(text.contains(squeezed(cardName))) << "page " << page + 1 << " does not name the card";
+        EXPECT_TRUE(text.contains(squeezed(QStringLiteral("Технологическая карта № ") + cardNumber))) << "page " << page + 1;
+    }
+    ASSERT_GE(textPage, 0);
+    ASSERT_GE(signaturePage, textPage);
+    for (const QString& type : eaterTypes) {
+        int captionPage = -1;
+        for (int page = 0; page < pdf.pages.size() && captionPage < 0; ++page)
+            if (squeezed(pdf.pages[page]).contains(squeezed(QStringLiteral("Расход на 1 порцию ") + type)))
+                captionPage = page;
+        EXPECT_GE(captionPage, 0) << type.toStdString();
+        EXPECT_LT(captionPage, textPage) << type.toStdString() << ": its recipe columns after the technology text";
+    }
+
+    // Printed with another card in one file, each page still names the card it belongs to: the pages of
+    // a recipe in its title, the page its composition and texts open over them.
+    const long long other = number(QStringLiteral("select min(id_card_recipe) from day_menu_point where id_card_recipe<>?"), {card}).toLongLong();
+    ASSERT_GT(other, 0);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма технологической карты выполнена и сохранена в файле"));
+        PrintTechCardsOf({card, other}, TechCardFormFor(true, 4));
+    }
+    const QFileInfoList both = QDir(DocumentsFolder()).entryInfoList({QStringLiteral("Технологические карты (2)*.xlsx")}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(both.isEmpty());
+    const QString twoOut = out + QStringLiteral("-two");
+    QDir(twoOut).removeRecursively();
+    CheckPapers({Paper{both.first().absoluteFilePath(), {cardName}, 12, 4}}, twoOut);
+    const PdfText two = PdfText::load(twoOut + QLatin1Char('/') + both.first().completeBaseName() + QStringLiteral(".pdf"));
+    ASSERT_TRUE(two.read);
+    for (int page = 0; page < two.pages.size(); ++page) {
+        const QString text = squeezed(two.pages[page]);
+        EXPECT_TRUE(text.contains(QStringLiteral("Наименованиеблюда:")) || text.contains(QStringLiteral("(продолжение)")))
+            << "page " << page + 1 << " of two cards does not name its card";
     }
 }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -224,6 +225,27 @@ TEST_F(ImpossibleValuesTest, ATechCardFileRefusesEveryCardHoldingAnImpossibleNum
          place + QStringLiteral("строка 1 («Молоко»), вес брутто «120» меньше веса нетто «500»")},
         {"a net weight of 0 from a gross of 50", card("<ingredient><name>Молоко</name><brutto>50</brutto><netto>0</netto></ingredient>"),
          place + QStringLiteral("строка 1 («Молоко»), вес нетто «0» должен быть больше 0")},
+        // The card's own columns as the program's export writes them under "stored".
+        {"a stored fat loss of 1e30 %", card("<stored><pr_fat>1e30</pr_fat></stored>" + milk),
+         place + QStringLiteral("поле «Потери жиров при тепловой обработке, %»: значение «1e30» больше возможного (100)")},
+        {"a stored fat loss of 250 %", card("<stored><pr_fat>250</pr_fat></stored>" + milk),
+         place + QStringLiteral("поле «Потери жиров при тепловой обработке, %»: значение «250» больше возможного (100)")},
+        {"a stored fat loss of -50 %", card("<stored><pr_fat>-50</pr_fat></stored>" + milk),
+         place + QStringLiteral("поле «Потери жиров при тепловой обработке, %»: значение «-50» отрицательно")},
+        {"a stored protein loss that is NaN", card("<stored><pr_protein>NaN</pr_protein></stored>" + milk),
+         place + QStringLiteral("поле «Потери белков при тепловой обработке, %»: «NaN» не является числом")},
+        {"a stored energy loss that is no number", card("<stored><pr_call>abc</pr_call></stored>" + milk),
+         place + QStringLiteral("поле «Потери калорийности при тепловой обработке, %»: «abc» не является числом")},
+        {"a stored markup of -1e30 %", card("<stored><nacenka>-1e30</nacenka></stored>" + milk),
+         place + QStringLiteral("поле «Наценка, %»: значение «-1e30» отрицательно")},
+        {"a stored fat of 1e30 g in the output", card("<stored><fat_vih>1e30</fat_vih></stored>" + milk),
+         place + QStringLiteral("поле «Жиры в выходе, г»: значение «1e30» больше возможного (100000)")},
+        {"a stored base weight of -5 g", card("<stored><vih>-5</vih></stored>" + milk),
+         place + QStringLiteral("поле «Выход, г»: значение «-5» отрицательно")},
+        {"a row's dish weight of -5 g", card("<ingredient><name>Молоко</name><brutto>10</brutto><netto>10</netto><vih_kol>-5</vih_kol></ingredient>"),
+         place + QStringLiteral("строка 1 («Молоко»), поле «Вес блюда для пересчета весов продуктов, г»: значение «-5» отрицательно")},
+        {"a row's second net weight of 1e30 g", card("<ingredient><name>Молоко</name><brutto>10</brutto><netto>10</netto><netto2>1e30</netto2></ingredient>"),
+         place + QStringLiteral("строка 1 («Молоко»), поле «Вес-нетто на вес блюда, г»: значение «1e30» больше возможного (1000000)")},
     };
     const auto chooser = techCardFileChooser();
     for (const Row& r : rows) {
@@ -357,6 +379,51 @@ TEST_F(ImpossibleValuesTest, TheShippedPackageWithAnImpossibleCardVitaminLoadsNo
             const qsizetype from = e.data.indexOf(open, row), to = e.data.indexOf(close, from);
             ASSERT_TRUE(from > 0 && to > from && e.data.indexOf("</vitamin>", row) > to);
             e.data.replace(from + open.size(), to - from - open.size(), QByteArray(c.text));
+        }
+        ASSERT_FALSE(recipe.isEmpty());
+        const QString path = m_dir.file(QStringLiteral("Корвел %1.zip").arg(m_rows));
+        ASSERT_TRUE(ZipArchive::write(path, entries));
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Пакет \"Корвел %1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\n").arg(m_rows));
+        EXPECT_FALSE(loadPackage(path));
+        EXPECT_EQ(msgs.shown().size(), 1) << msgs.shown().join('\n').toStdString();
+        EXPECT_TRUE(msgs.shown().value(0).contains(QStringLiteral("рецептура 1 «%1»: ").arg(recipe) + c.refusal))
+            << msgs.shown().join('\n').toStdString();
+        expectUnchanged();
+    }
+}
+
+// The same package with a "stored" element of the card's own columns added to its first recipe, one
+// figure of it impossible: the check names the recipe and the field, and nothing of the package is stored.
+TEST_F(ImpossibleValuesTest, TheShippedPackageWithAnImpossibleCardFigureLoadsNothing)
+{
+    struct StoredChange {
+        const char* what;
+        const char* stored;
+        QString refusal;
+    };
+    const StoredChange changes[] = {
+        {"a fat loss of 1e30 %", "<pr_fat>1e30</pr_fat>",
+         QStringLiteral("поле «Потери жиров при тепловой обработке, %»: значение «1e30» больше возможного (100)")},
+        {"a markup of -1e30 %", "<nacenka>-1e30</nacenka>", QStringLiteral("поле «Наценка, %»: значение «-1e30» отрицательно")},
+        {"an energy loss of abc", "<pr_call>abc</pr_call>",
+         QStringLiteral("поле «Потери калорийности при тепловой обработке, %»: «abc» не является числом")},
+    };
+    const auto shipped = ZipArchive::readAll(Folders::programFile(QStringLiteral("Примеры/Детский сад/Корвел 2026.zip")));
+    ASSERT_TRUE(shipped.has_value());
+    for (const StoredChange& c : changes) {
+        SCOPED_TRACE(c.what);
+        freshDatabase();
+        QList<ZipEntry> entries = *shipped;
+        QString recipe;
+        for (ZipEntry& e : entries) {
+            if (!e.name.endsWith(QStringLiteral("Сборник технологических карт.xml")))
+                continue;
+            const qsizetype name = e.data.indexOf("<name>");
+            recipe = QString::fromUtf8(e.data.mid(name + 6, e.data.indexOf("</name>", name) - name - 6));
+            const qsizetype after = e.data.indexOf("</orgocen>", name);
+            ASSERT_GT(after, 0) << "the first recipe has no assessment";
+            e.data.insert(after + qsizetype(std::strlen("</orgocen>")), "<stored>" + QByteArray(c.stored) + "</stored>");
         }
         ASSERT_FALSE(recipe.isEmpty());
         const QString path = m_dir.file(QStringLiteral("Корвел %1.zip").arg(m_rows));

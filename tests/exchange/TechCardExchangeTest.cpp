@@ -283,3 +283,76 @@ TEST(TechCardExchange, ACardConfirmedInTheImportParametersArrivesAsExportedWithI
     EXPECT_EQ(imported.added, 1);
     EXPECT_EQ(cardRows(b.database(), {name}).join(QLatin1Char('\n')).toStdString(), before);
 }
+
+// A card arriving in a database that holds one of its products under another name: the products the
+// database holds under the card's names are taken as they are, the one it does not is added under the
+// file's name, and the import's message names it with its card. Nothing else is added.
+TEST(TechCardExchange, AProductTheDatabaseHoldsUnderAnotherNameIsAddedAndNamed)
+{
+    const ImportQuestionFor question({});
+    TempDir dir;
+    const QString file = dir.file(QStringLiteral("Карта.xml"));
+    const QString fillet = QStringLiteral("Филе куриное");
+    const QString cardName = QStringLiteral("Котлеты из филе (обмен)");
+    QStringList others;   // the card's other products
+    {
+        ShippedDatabase a;
+        const long long card = a.value(QStringLiteral("SELECT min(r.id_card_recipes) AS m FROM recipes AS r, products AS p WHERE p.id = r.id_product "
+                                                      "AND r.isCard = 0 AND p.pname = \"%1\" AND r.id_card_recipes NOT IN (SELECT id_card_recipes "
+                                                      "FROM recipes WHERE isCard <> 0)").arg(fillet),
+                                       QStringLiteral("m"))
+                                   .toLongLong();
+        ASSERT_GT(card, 0);
+        a.exec(QStringLiteral("UPDATE card_recipes SET cname = \"%1\" WHERE id = %2").arg(cardName).arg(card));
+        auto rs = a.database().openRecordset(QStringLiteral("SELECT DISTINCT p.pname FROM recipes AS r, products AS p WHERE p.id = r.id_product AND "
+                                                            "r.isCard = 0 AND r.isComment = 0 AND r.id_card_recipes = %1").arg(card),
+                                             db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            if (rs->value(0).toString() != fillet)
+                others << rs->value(0).toString();
+        ASSERT_FALSE(others.isEmpty());
+        ASSERT_TRUE(ExportTechCardsFile(a.database(), {card}, file));
+    }
+
+    ShippedDatabase b;
+    const QString held = QStringLiteral("Филе куриное охлажденное (сад)");
+    b.exec(QStringLiteral("UPDATE products SET pname = \"%1\" WHERE pname = \"%2\"").arg(held, fillet));
+    const long long heldId = b.value(QStringLiteral("SELECT id FROM products WHERE pname = \"%1\"").arg(held), "id").toLongLong();
+    ASSERT_GT(heldId, 0);
+    QHash<QString, long long> otherIds;
+    for (const QString& p : others)
+        otherIds.insert(p, b.value(QStringLiteral("SELECT id FROM products WHERE pname = \"%1\"").arg(p), "id").toLongLong());
+    const long long products = b.count(QStringLiteral("SELECT * FROM products"));
+    const auto heldText = [&] { return lookup(b.database(), QStringLiteral("SELECT * FROM products WHERE id = %1").arg(heldId)); };
+    const QString heldBefore = heldText();
+
+    auto& chooser = techCardFileChooser();
+    const auto kept = chooser;
+    chooser = [&file](bool, const QString&) { return file; };
+    TechCardFileImport done;
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Добавлены продукты, которых нет в справочнике \"Продукты\" под тем же наименованием (1); проверьте их, "
+                                       "если продукт уже есть под другим наименованием:\n«Филе куриное» (карта «Котлеты из филе (обмен)»)"));
+        EXPECT_TRUE(ImportTechCardsFromChosenFile(&done));
+    }
+    chooser = kept;
+    ASSERT_TRUE(done.imported);
+    EXPECT_EQ(done.added, 1);
+    EXPECT_EQ(done.addedProducts, QStringList{QStringLiteral("«Филе куриное» (карта «Котлеты из филе (обмен)»)")});
+    // One product added, under the file's name; the one held under another name is as it was.
+    EXPECT_EQ(b.count(QStringLiteral("SELECT * FROM products")), products + 1);
+    const long long added = b.value(QStringLiteral("SELECT id FROM products WHERE pname = \"%1\"").arg(fillet), "id").toLongLong();
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(heldText(), heldBefore);
+    // The card's rows: the fillet's the added product, every other the product held under the same name.
+    const long long card = b.value(QStringLiteral("SELECT id FROM card_recipes WHERE cname = \"%1\"").arg(cardName), "id").toLongLong();
+    ASSERT_GT(card, 0);
+    EXPECT_GT(b.count(QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1 AND isCard = 0 AND id_product = %2").arg(card).arg(added)), 0);
+    EXPECT_EQ(b.count(QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1 AND id_product = %2").arg(card).arg(heldId)), 0);
+    for (auto it = otherIds.cbegin(); it != otherIds.cend(); ++it) {
+        ASSERT_GT(it.value(), 0) << it.key().toStdString();
+        EXPECT_GT(b.count(QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1 AND id_product = %2").arg(card).arg(it.value())), 0)
+            << it.key().toStdString();
+    }
+}

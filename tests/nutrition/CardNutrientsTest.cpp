@@ -3,6 +3,8 @@
 
 #include "nutrition/CardNutrients.h"
 #include "nutrition/NutritionState.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
 
@@ -109,4 +111,49 @@ TEST(CardNutrients, MissingCardWritesNothingAndHandsZeros)
     ASSERT_TRUE(ComputeCardNutrients(999, true));
     EXPECT_EQ(d.count(QStringLiteral("select * from card_vitamin")), before);
     EXPECT_EQ(nutritionState().lossFieldList, (QList<double>{0, 0, 0, 0, 0}));
+}
+
+// A card's vitamins are stored as the products give them, with nothing cut: vitamin D of 0,000074 mg
+// and vitamin C of 0,418744 mg in 100 g stay as they are (not 0,0001 and 0,4188), in 100 g and in the
+// output, with the card's loss taken off; only the papers round them.
+TEST(CardNutrients, VitaminsAreStoredAsComputed)
+{
+    NutritionDatabase d;
+    Composition c(d);
+    const long long vitD = d.insert(QStringLiteral("vitamin"), {{"vname", QStringLiteral("Витамин D")}, {"shname", QStringLiteral("D")}, {"ispCard", -1}})
+                               .toLongLong();
+    const long long milk = c.f.product(QStringLiteral("Молоко"), c.g, {{"protein", 3}});
+    const long long apple = c.f.product(QStringLiteral("Яблоко"), c.g, {{"carbohyd", 10}});
+    c.vitaminOf(milk, vitD, 0.0002);
+    c.vitaminOf(milk, c.vitC, 1.3);
+    c.vitaminOf(apple, c.vitC, 0.61);
+    const long long card = c.f.card(QStringLiteral("Напиток"), {{"vih", 180}});
+    c.f.productRow(card, milk, 37, 37);
+    c.f.productRow(card, apple, 19.4, 17.3);
+    d.insert(QStringLiteral("card_vitamin"), {{"id_card_recipes", card}, {"id_vitamin", c.vitC}, {"kolpr", 60}});
+
+    ASSERT_TRUE(ComputeCardNutrients(card, false));
+    const double d100 = (37 * 0.0002 / 100.0) * (100.0 - 0) / 100.0;
+    const double c100 = (37 * 1.3 / 100.0 + 17.3 * 0.61 / 100.0) * (100.0 - 60) / 100.0;
+    const struct {
+        long long vitamin;
+        double per100;
+        double loss;
+    } cases[] = {{vitD, d100, 0}, {c.vitC, c100, 60}};
+    for (const auto& v : cases) {
+        SCOPED_TRACE(v.vitamin);
+        auto row = d.database().openRecordset(QStringLiteral("select kol, kol_vih, kolpr, vih from card_vitamin where id_card_recipes=? and id_vitamin=?"),
+                                              db::RecordsetType::Snapshot, {card, v.vitamin});
+        ASSERT_FALSE(row->eof());
+        EXPECT_DOUBLE_EQ(row->value(0).toDouble(), v.per100);
+        EXPECT_DOUBLE_EQ(row->value(1).toDouble(), v.per100 * 180 / 100.0);
+        EXPECT_DOUBLE_EQ(row->value(2).toDouble(), v.loss);
+        EXPECT_DOUBLE_EQ(row->value(3).toDouble(), 180.0);
+        row->moveNext();
+        EXPECT_TRUE(row->eof());
+    }
+    // 0,000074 and 0,234612: cut to four decimals they would be 0,0001 and 0,2346.
+    EXPECT_NEAR(d100, 0.000074, 1e-12);
+    // The card's other rows are untouched: one row a calculation vitamin, nothing else added.
+    EXPECT_EQ(d.count(QStringLiteral("select * from card_vitamin where id_card_recipes=%1").arg(card)), 2);
 }

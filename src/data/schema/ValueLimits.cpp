@@ -47,6 +47,25 @@ const LimitRow kLimits[] = {
     {"card_recipes", "carbohyd", u"Углеводы, г", 0, false, kGrams, false},
     {"card_recipes", "calories", u"Калорий, ккал", 0, false, kEnergy, false},
     {"card_recipes", "cost", u"Плановая стоимость", 0, false, kMoney, false},
+    // The rest of a card's own figures: the composition of its output (base weight), the heat losses in
+    // per cent, the base weight, the markup and the depth of its nested dishes.
+    {"card_recipes", "protein_vih", u"Белки в выходе, г", 0, false, kGrams * kPortion / 100, false},
+    {"card_recipes", "fat_vih", u"Жиры в выходе, г", 0, false, kGrams * kPortion / 100, false},
+    {"card_recipes", "carbohyd_vih", u"Углеводы в выходе, г", 0, false, kGrams * kPortion / 100, false},
+    {"card_recipes", "calories_vih", u"Калорий в выходе, ккал", 0, false, kEnergy * kPortion / 100, false},
+    {"card_recipes", "pr_protein", u"Потери белков при тепловой обработке, %", 0, false, 100, false},
+    {"card_recipes", "pr_fat", u"Потери жиров при тепловой обработке, %", 0, false, 100, false},
+    {"card_recipes", "pr_carbohyd", u"Потери углеводов при тепловой обработке, %", 0, false, 100, false},
+    {"card_recipes", "pr_calories", u"Потери калорийности при тепловой обработке, %", 0, false, 100, false},
+    {"card_recipes", "pr_call", u"Потери калорийности при тепловой обработке, %", 0, false, 100, false},
+    {"card_recipes", "pr_b1", u"Потери витамина B1 при тепловой обработке, %", 0, false, 100, false},
+    {"card_recipes", "pr_b2", u"Потери витамина B2 при тепловой обработке, %", 0, false, 100, false},
+    {"card_recipes", "pr_c", u"Потери витамина C при тепловой обработке, %", 0, false, 100, false},
+    {"card_recipes", "pr_ca", u"Потери кальция при тепловой обработке, %", 0, false, 100, false},
+    {"card_recipes", "pr_fe", u"Потери железа при тепловой обработке, %", 0, false, 100, false},
+    {"card_recipes", "vih", u"Выход, г", 0, false, kPortion, true},
+    {"card_recipes", "nacenka", u"Наценка, %", 0, false, 10000, false},
+    {"card_recipes", "depthLevel", u"Уровень вложенности", 0, false, 1000, true},
     {"vitamin_quantity", "quantity", u"Содержание на 100 г", 0, false, kMicro, false},
     // A tech card's own vitamin row: the amount per 100 g of the dish, the heat loss in per cent, the
     // amount in the output and the output it is for.
@@ -56,6 +75,10 @@ const LimitRow kLimits[] = {
     {"CARD_VITAMIN", "vih", u"Выход, г", 0, false, kPortion, false},
     {"recipes", "brutto", u"Вес-брутто, г", 0, false, kRowWeight, false},
     {"recipes", "netto", u"Вес-нетто, г", 0, false, kRowWeight, false},
+    // The weights as typed for a dish weight of their own, and that weight.
+    {"recipes", "brutto2", u"Вес-брутто на вес блюда, г", 0, false, kRowWeight, false},
+    {"recipes", "netto2", u"Вес-нетто на вес блюда, г", 0, false, kRowWeight, false},
+    {"recipes", "vih_kol", u"Вес блюда для пересчета весов продуктов, г", 0, false, kRowWeight, true},
     // 0: the dish is not served to that eater type (the collections give such outputs).
     {"output", "output1", u"Выход, г", 0, false, kPortion, false},
     {"output", "output2", u"Выход 2, г", 0, false, kPortion, false},

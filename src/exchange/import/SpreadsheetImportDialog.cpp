@@ -200,15 +200,13 @@ bool SpreadsheetImportDialog::run(int windowCode, long long storeId, const QStri
     QString error;
     std::unique_ptr<WorkbookReader> reader = WorkbookReader::open(path, &error);
     std::vector<ImportRow> rows;
+    // A workbook that cannot be read is the file's fault, said as it is; nothing was imported.
     if (!reader) {
-        Messages::warning(QStringLiteral("Произошла непредвиденная ошибка: ") + error);
+        Messages::warning(QStringLiteral("Книга не загружена: ") + error);
         return false;
     }
     if (!LoadImportRows(*reader, windowCode, columns, foodNormGroup, rows, &error)) {
-        if (error.startsWith(QStringLiteral("Импорт возможен")))
-            Messages::warning(error);
-        else
-            Messages::warning(QStringLiteral("Произошла непредвиденная ошибка: ") + error);
+        Messages::warning(error);
         return false;
     }
     reader.reset();

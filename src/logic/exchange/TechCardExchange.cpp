@@ -423,6 +423,15 @@ TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& pa
         result.known = static_cast<int>(recipes.size() - refusals.size()) - result.added - result.skipped;
         result.firstName = recipes.front().name;
         result.withoutOutputs = cardsWithoutOutputs(database, recipes);
+        for (const CollectionRecipe& r : recipes) {
+            if (r.addedProducts.isEmpty())
+                continue;
+            // The card as it was written (the user may have renamed it).
+            const QString card = DbLookupValue(&database, QStringLiteral("SELECT cname FROM card_recipes WHERE id = ?"), QStringLiteral("cname"),
+                                               {r.cardId}).toString().trimmed();
+            for (const QString& product : r.addedProducts)
+                result.addedProducts << QStringLiteral("«%1» (карта «%2»)").arg(product, card.isEmpty() ? r.name : card);
+        }
         database.commitTrans();
     } catch (const std::exception& e) {
         database.rollback();
@@ -502,6 +511,13 @@ bool ImportTechCardsFromChosenFile(TechCardFileImport* result)
     if (!done.withoutOutputs.isEmpty())
         text += QStringLiteral("\nВ файле нет выходов для типов довольствующихся, укажите их в карте (\"Выходы\"):\n") +
                 done.withoutOutputs.join(QLatin1Char('\n'));
+    // A product is taken by its name; one the database holds under another name comes in as a new one,
+    // which the user merges or renames in the reference book.
+    if (!done.addedProducts.isEmpty())
+        text += QStringLiteral("\nДобавлены продукты, которых нет в справочнике \"Продукты\" под тем же наименованием (%1); "
+                               "проверьте их, если продукт уже есть под другим наименованием:\n")
+                    .arg(done.addedProducts.size()) +
+                done.addedProducts.join(QLatin1Char('\n'));
     Messages::info(text);
     return done.added > 0 || done.known > 0;
 }

@@ -38,6 +38,9 @@ struct TechCardFileImport {
     // Per card written or completed, the eater types it has no output for (the file held none for
     // them): "«name»: type, type".
     QStringList withoutOutputs;
+    // The products the cards' rows named and the database did not hold (no product of the same name),
+    // added with the cards: "«product» (карта «name»)" each.
+    QStringList addedProducts;
 };
 
 // Asked before each card new to the database is written (the import parameters dialog, installed by the

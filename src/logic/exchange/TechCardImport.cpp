@@ -398,16 +398,18 @@ private:
     pugi::xml_node m_ingredient;
 };
 
-void addMissingProduct(db::Database& database, const XmlNode& ingredient)
+// Adds the product an ingredient names when no product of that name is stored; returns the name of the
+// product added, "" when none was.
+QString addMissingProduct(db::Database& database, const XmlNode& ingredient)
 {
     const IngredientFields field(ingredient);
     const XmlNode isCard = field("isCard");
     const XmlNode isComment = field("isComment");
     if ((!isCard.isNull() && isCard.text() != QLatin1String("0")) || (!isComment.isNull() && isComment.text() != QLatin1String("0")))
-        return;
+        return QString();
     const QString name = field.text("name");
     if (name.isEmpty() || productId(database, name) > 0)
-        return;
+        return QString();
     // Unit and group come from this product's own description only; a product without them has none.
     long long unit = 0, group = 0;
     if (const XmlNode e = at(ingredient, kProduct + QStringLiteral("ed_izmer")); !e.isNull()) {
@@ -473,6 +475,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
         applyStored(*periods, child, {QStringLiteral("idsez"), QStringLiteral("id_product")});
         periods->update();
     }
+    return name;
 }
 
 long long mainRowOfComment(db::Database& database, long long card, const QString& main)
@@ -687,7 +690,8 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
         return;
     for (pugi::xml_node c = element.raw().first_child(); c; c = c.next_sibling())
         if (XmlNode(c).isNamed("ingredient"))
-            addMissingProduct(database, XmlNode(c));
+            if (const QString added = addMissingProduct(database, XmlNode(c)); !added.isEmpty())
+                recipe.addedProducts << added;
     auto* rs = &newRows(database, QStringLiteral("recipes"));
     for (pugi::xml_node c = element.raw().first_child(); c; c = c.next_sibling())
         if (XmlNode(c).isNamed("ingredient"))
@@ -816,8 +820,7 @@ QString impossibleRecipeAmount(const XmlNode& recipe)
             const XmlNode e = field(f);
             if (e.isNull())
                 continue;
-            const QString column = std::strncmp(f, "brutto", 6) == 0 ? QStringLiteral("brutto") : QStringLiteral("netto");
-            if (const QString why = limitRefusal(QStringLiteral("recipes"), column, e.text()); !why.isEmpty())
+            if (const QString why = limitRefusal(QStringLiteral("recipes"), QString::fromLatin1(f), e.text()); !why.isEmpty())
                 return place() + why;
         }
         if (const QString why = rowWeightsRefusal(field); !why.isEmpty())

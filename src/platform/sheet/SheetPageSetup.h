@@ -9,6 +9,9 @@ struct SheetPageSetup {
     double left = 0.7, right = 0.7, top = 0.75, bottom = 0.75, header = 0.3, footer = 0.3;
     int scale = 100;  // per cent, 10 to 400; used when not fitting to the width
     bool fitToWidth = false;
+    // The order the pages of a sheet wider and longer than a page are printed in: false down the first
+    // columns' pages, then the next columns'; true across each band of rows before the band below.
+    bool acrossThenDown = false;
     // The text printed at the foot of every page, in the codes of the workbook format ("&P" the page,
     // "&N" the pages, "&L", "&C", "&R" the left, centre and right part); empty for none.
     QString footerText;

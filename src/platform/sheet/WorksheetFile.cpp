@@ -233,10 +233,15 @@ bool Worksheet::load(const QByteArray& xml, const QStringList& sharedStrings, QS
                 bool ok = false;
                 const QByteArray text = QByteArray(v.child_value()).trimmed();
                 const double number = text.toDouble(&ok);
-                if (!ok || !std::isfinite(number))
-                    return refuse(place, QStringLiteral("значение «%1» не является числом").arg(QString::fromUtf8(text.left(40))));
-                cell.kind = CellValue::Number;
-                cell.number = number;
+                if (!ok || !std::isfinite(number)) {
+                    // A number no spreadsheet can hold ("inf", "NaN", letters) reads as the error value a
+                    // spreadsheet shows for it: the one cell is no number, the rest of the sheet stands.
+                    cell.kind = CellValue::Error;
+                    cell.text = QStringLiteral("#NUM!");
+                } else {
+                    cell.kind = CellValue::Number;
+                    cell.number = number;
+                }
             }
             if (const pugi::xml_node f = ooxml::child(cn, "f")) {
                 const size_t length = std::strlen(f.child_value());
@@ -586,6 +591,10 @@ bool Worksheet::setPageSetup(const SheetPageSetup& p)
         setAttr(setup, "fitToHeight", "0");
     }
     setAttr(setup, "orientation", p.landscape ? "landscape" : "portrait");
+    if (p.acrossThenDown)
+        setAttr(setup, "pageOrder", "overThenDown");
+    else
+        setup.remove_attribute("pageOrder");
     // Only the footer of the pages is the layout's; a template's other headers and footers stay.
     pugi::xml_node headerFooter = ooxml::child(root, "headerFooter");
     if (headerFooter)
@@ -617,6 +626,7 @@ std::optional<SheetPageSetup> Worksheet::pageSetup() const
     p.landscape = std::strcmp(setup.attribute("orientation").value(), "landscape") == 0;
     p.paperSize = setup.attribute("paperSize").as_int(p.paperSize);
     p.scale = setup.attribute("scale").as_int(p.scale);
+    p.acrossThenDown = std::strcmp(setup.attribute("pageOrder").value(), "overThenDown") == 0;
     p.fitToWidth = ooxml::child(ooxml::child(root, "sheetPr"), "pageSetUpPr").attribute("fitToPage").as_bool()
                    && setup.attribute("fitToWidth").as_int(1) == 1 && setup.attribute("fitToHeight").as_int(1) == 0;
     if (const pugi::xml_node m = ooxml::child(root, "pageMargins")) {

@@ -88,16 +88,21 @@ void Worksheet::breakPagesDown(double body, std::optional<std::pair<int, int>> t
     int last = lastUsedCell().first;
     for (const auto& [first, end] : std::as_const(m_keeps))
         last = std::max(last, end);
-    // The head a page beginning at `row` opens with, when it begins inside a table with one.
-    const auto headAt = [this](int row) -> std::optional<RepeatedHead> {
+    // The heads a page beginning at `row` opens with, when it begins inside tables with one: the outer
+    // table's first (a card's name over the table of its recipe).
+    const auto headsAt = [this](int row) {
+        QList<RepeatedHead> heads;
         for (const RepeatedHead& head : std::as_const(m_heads))
             if (row > head.last && row <= head.tableEnd)
-                return head;
-        return std::nullopt;
+                heads.append(head);
+        std::sort(heads.begin(), heads.end(), [](const RepeatedHead& a, const RepeatedHead& b) { return a.first < b.first; });
+        return heads;
     };
     const auto opening = [&](int row) {
-        const std::optional<RepeatedHead> head = headAt(row);
-        return top(row) + (head ? height(head->first, head->last) : 0.0);
+        double h = top(row);
+        for (const RepeatedHead& head : headsAt(row))
+            h += height(head.first, head.last);
+        return h;
     };
     // The first row of the page's own content (after a copy of a head), and what the page holds so far.
     int contentStart = 1;
@@ -126,15 +131,16 @@ void Worksheet::breakPagesDown(double body, std::optional<std::pair<int, int>> t
         addPageBreakAfter(b - 1);
         used = top(b);
         contentStart = b;
-        // A page beginning inside a table with a head of its own opens with a copy of it.
-        if (const std::optional<RepeatedHead> head = headAt(b)) {
-            const int rows = head->last - head->first + 1;
+        // A page beginning inside a table with a head of its own opens with a copy of it, under the
+        // copies of the heads of the tables it stands in.
+        for (const RepeatedHead& head : headsAt(b)) {
+            const int rows = head.last - head.first + 1;
             for (int i = 0; i < rows; ++i)
-                insertRow(b);
-            pasteFrom(*this, CellRange::rows(head->first, head->last), b, 1);
-            used += height(b, b + rows - 1);
+                insertRow(contentStart);
+            pasteFrom(*this, CellRange::rows(head.first, head.last), contentStart, 1);
+            used += height(contentStart, contentStart + rows - 1);
             last += rows;
-            contentStart = b + rows;
+            contentStart += rows;
         }
         r = contentStart - 1;
     }

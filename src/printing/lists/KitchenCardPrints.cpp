@@ -14,6 +14,8 @@
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/PrintOutput.h"
+#include "logic/forms/Requisites.h"
+#include "platform/sheet/SheetPageSetup.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -139,13 +141,14 @@ void thinGap(CardWriter& w)
 // Where a card's tables stand: the recipe's head and last row, each block of the composition table (its
 // head, with the table's title over the first, to its last row).
 struct CardTables {
+    int nameRow = 0;   // the dish's name, over every page of the card
     int recipeHead = 0, recipeEnd = 0;
     QList<std::pair<int, int>> blocks;
 };
 
 // Writes one card from row w.row on; `tables` gets where its tables stand.
-void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const TechCardForm& form,
-                   CardTables& tables)
+void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const QString& executive,
+                   const TechCardForm& form, bool across, CardTables& tables)
 {
     const CardHead head = readHead(database, cardId);
     if (!head.found)
@@ -175,6 +178,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     ++w.row;
     w.text(1, QStringLiteral("Наименование блюда: ") + head.name, true);
     w.sheet().merge({w.row, 1, w.row, lastCol});
+    tables.nameRow = w.row;
     ++w.row;
     QString source = QStringLiteral("Номер рецептуры: ") + (head.recipeNumber.isEmpty() ? QStringLiteral("—") : head.recipeNumber);
     if (!head.collection.isEmpty())
@@ -257,6 +261,16 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     tables.recipeHead = top;
     tables.recipeEnd = w.row;
     ++w.row;
+    // A recipe wider than a page is printed on its pages across before the rest of the card, which opens
+    // the next band of pages with the card's name.
+    if (across) {
+        w.sheet().addPageBreakAfter(tables.recipeEnd);
+        w.text(1, QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number) + QStringLiteral(" «") +
+                      head.name + QStringLiteral("» (продолжение)"),
+               true);
+        w.sheet().merge({w.row, 1, w.row, lastCol});
+        ++w.row;
+    }
     thinGap(w);
 
     // The chemical composition per 100 g and per portion; the forms of the older rules without the
@@ -268,23 +282,14 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     ++w.row;
     const int chemTop = w.row;
     QStringList captions{QStringLiteral("Белки, г"), QStringLiteral("Жиры, г"), QStringLiteral("Углеводы, г"), QStringLiteral("Энерг. ценн., ккал")};
-    // The heat losses the card holds, each figure as stored: the nutrients' in a line under the card, the
-    // losses of the vitamins and minerals of its composition table under their captions (the form of the
-    // older rules states none).
+    // The heat losses the card holds, each figure as stored, all in one line under the card: the
+    // nutrients', then each vitamin's and mineral's (the form of the older rules states none).
     QList<std::pair<QString, QString>> heatLosses;
     if (form.variant == TechCardVariant::Sanpin2020)
         for (const auto& [what, loss] : readLosses(database, cardId))
             heatLosses.append({what, loss ? formatSheetNumber(*loss, 6) : QStringLiteral("—")});
-    for (const VitaminValue& v : vitamins) {
-        QString caption = v.name + QStringLiteral(", мг");
-        for (qsizetype i = 4; i < heatLosses.size(); ++i)
-            if (heatLosses[i].first == v.name) {
-                caption += QStringLiteral(" (потери ") + heatLosses[i].second + QStringLiteral(" %)");
-                heatLosses.removeAt(i);
-                break;
-            }
-        captions << caption;
-    }
+    for (const VitaminValue& v : vitamins)
+        captions << v.name + QStringLiteral(", мг");
     // The composition table runs from column B: the output, then one column a value, as many rows as needed.
     const int perRow = std::max(1, lastCol - 2);
     const std::array<double, 4> nutrients = nutrientsPer100(head, cardId);
@@ -296,9 +301,13 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         // The outputs are named over columns A and B.
         w.text(1, QStringLiteral("Выход"));
         w.sheet().merge({headRow, 1, headRow, 2});
-        for (int k = start; k < std::min<int>(start + perRow, per100.size()); ++k)
+        // The head is as tall as its longest caption wrapped in its column.
+        int captionLines = 1;
+        for (int k = start; k < std::min<int>(start + perRow, per100.size()); ++k) {
             w.text(3 + k - start, per100[k].first);
-        w.sheet().setRowHeight(headRow, headRow, 40);
+            captionLines = std::max(captionLines, paper::wrappedLines(per100[k].first, w.sheet().columnWidth(3 + k - start)));
+        }
+        w.sheet().setRowHeight(headRow, headRow, std::max(15.0, 12.75 * captionLines + 2.5));
         w.headerStyle(headRow, 2 + std::min<int>(perRow, per100.size() - start));
         ++w.row;
         QList<std::pair<QString, double>> outputs{{QStringLiteral("100 г"), 100}};
@@ -346,7 +355,8 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         ++w.row;
         thinGap(w);
     }
-    w.text(1, QStringLiteral("Ответственный исполнитель: ____________________"));
+    // The responsible executive the organisation's card names, a line for the signature where it names none.
+    w.text(1, paper::signatureLine(QStringLiteral("Ответственный исполнитель:"), executive));
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
 }
@@ -366,6 +376,9 @@ void keepTablesWithTheirHeads(Worksheet& sheet, int first, int last, const CardT
         height += sheet.rowHeight(r);
     if (height <= body)
         return;
+    // A page the card runs on to opens with the dish's name (and, inside the recipe, with its head).
+    if (tables.nameRow > 0)
+        sheet.repeatHead(tables.nameRow, tables.nameRow, last);
     if (tables.recipeHead > 0)
         sheet.repeatHead(tables.recipeHead, tables.recipeHead + 1, tables.recipeEnd);
     for (const auto& [from, to] : tables.blocks)
@@ -412,6 +425,7 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
 {
     Worksheet& sheet = *book.activeSheet();
     const QString organisation = organisationName(database);
+    const QString executive = paper::LoadRequisites(database).executive;
     int widest = 0;
     for (long long id : cardIds)
         widest = std::max<int>(widest, readPortions(database, id, form.school ? 1 : 0).size());
@@ -419,16 +433,21 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     sheet.setColumnWidth(1, 1, kCardNumberWidth);
     sheet.setColumnWidth(2, 2, widest > 2 ? kCardNarrowNameWidth : kCardNameWidth);
     sheet.setColumnWidth(3, tableEnd, widest > 2 ? kCardNarrowFigureWidth : kCardFigureWidth);
+    // Whether the recipes run on to pages across (as breakAcross lays them out below).
+    const QList<int> groups = techCardGroups(tableEnd);
+    const bool across = paper::firstPageEnd(sheet, groups) < groups.last();
     CardWriter w(sheet, roundingDigits);
     struct WrittenCard {
+        long long id = 0;
         int first = 0, last = 0;
         CardTables tables;
     };
     QList<WrittenCard> written;
     for (long long id : cardIds) {
         WrittenCard card;
+        card.id = id;
         card.first = w.row;
-        writeTechCard(w, database, id, organisation, form, card.tables);
+        writeTechCard(w, database, id, organisation, executive, form, across, card.tables);
         if (w.row == card.first)
             continue;
         card.last = w.row - 1;
@@ -439,9 +458,24 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     // Cards with many eater types need the paper turned. A card wider than a page runs on to pages
     // further right, each ending after an eater type's pair of columns and repeating the products' names.
     paper::setA4(sheet, widest > 2);
-    paper::breakAcross(book, sheet, 2, techCardGroups(tableEnd));
+    if (paper::breakAcross(book, sheet, 2, groups)) {
+        // The pages across a recipe come one after another, before the composition, the texts and the
+        // signature below it: each band of pages down is printed across before the next.
+        SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+        page.acrossThenDown = true;
+        sheet.setPageSetup(page);
+    }
     for (const WrittenCard& card : written)
         keepTablesWithTheirHeads(sheet, card.first, card.last, card.tables, techCardFirstPageEnd(sheet, tableEnd));
+    // Every page of a card printed alone says which card it belongs to. A page's foot holds at most 255
+    // characters in the workbook format: a name longer than a foot has room for is cut short there.
+    if (written.size() == 1) {
+        const long long id = written.first().id;
+        const CardHead head = readHead(database, id);
+        const QString name = head.name.size() > 180 ? head.name.left(179) + QChar(0x2026) : head.name;
+        paper::nameEachPage(sheet, QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(id) : head.number) +
+                                       QStringLiteral(" «") + name + QStringLiteral("»"));
+    }
 }
 
 void PrintTechCardsOf(const QList<long long>& ids, const TechCardForm& form)

@@ -2,6 +2,7 @@
 #include "exchange/import/SpreadsheetImportDialog.h"
 #include "lists/ListTestDatabase.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/zip/ZipArchive.h"
 #include "support/ScriptedMessages.h"
 
 #include <QDate>
@@ -90,7 +91,7 @@ TEST(SpreadsheetImportDialog, ABadFileOrNoFileNameSaysSoAndOpensNothing)
     HookReset reset;
     SpreadsheetImportDialog::shownHook() = [](SpreadsheetImportDialog&) { ADD_FAILURE() << "the dialog must not open"; };
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("Произошла непредвиденная ошибка: "));
+    messages.expect(QStringLiteral("Книга не загружена: "));
     messages.expect(QStringLiteral("Не было выбрано имя файла."));
     EXPECT_FALSE(SpreadsheetImportDialog::run(31, 0, QString(), chooserOf(path)));
     EXPECT_FALSE(SpreadsheetImportDialog::run(31, 0, QString(), chooserOf(QStringLiteral("  "))));
@@ -154,4 +155,54 @@ TEST(SpreadsheetImportDialog, StoreBalanceCellsThatDoNotReadExactlyAreRefusedWit
     EXPECT_EQ(database.column(stored, QStringLiteral("IDSS")), (QStringList{QStringLiteral("3"), QStringLiteral("3")}));
     for (const QString& date : database.column(stored, QStringLiteral("date_realization")))
         EXPECT_EQ(date.left(10), QStringLiteral("01.03.2026"));
+}
+
+// A cell whose saved number no spreadsheet can hold («inf», as some programs write an infinite value)
+// refuses its own row, named by its row and column, and the file's other rows are imported; nothing of
+// the refused row is stored.
+TEST(SpreadsheetImportDialog, ACellThatIsNoNumberRefusesItsRowByRowAndColumn)
+{
+    ListTestDatabase database;
+    database.exec({QStringLiteral("DELETE FROM valuta"),
+                   QStringLiteral("INSERT INTO valuta (namev, shnamev, status) VALUES ('Рубль', 'руб.', -1)"),
+                   QStringLiteral("INSERT INTO products (pname) VALUES (\"Морковь\")"),
+                   QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES (\"кг\", 1000)")});
+    const int before = database.column(QStringLiteral("SELECT count(*) AS n FROM storage"), QStringLiteral("n")).value(0).toInt();
+    const QDate useBy(2026, 3, 1), delivered(2026, 1, 10);
+    auto row = [&](double quantity) {
+        return std::vector<QVariant>{QStringLiteral("Морковь"), QStringLiteral("кг"), quantity, 40.0, useBy, delivered};
+    };
+    QTemporaryDir dir;
+    const QString path = WriteTestWorkbook(dir.path(),
+                                           {{QStringLiteral("Продукт"), QStringLiteral("Ед.изм."), QStringLiteral("Количество"),
+                                             QStringLiteral("Цена, руб."), QStringLiteral("Реализовать до"), QStringLiteral("Дата поставки")},
+                                            row(2.0), row(777.25), row(3.0)},
+                                           QStringLiteral("По приходам"));
+    // The quantity of row 3 saved as «inf».
+    std::optional<QList<ZipEntry>> entries = ZipArchive::readAll(path);
+    ASSERT_TRUE(entries);
+    bool patched = false;
+    for (ZipEntry& e : *entries)
+        if (e.name.startsWith(QStringLiteral("xl/worksheets/")) && e.data.contains("<v>777.25</v>")) {
+            e.data.replace("<v>777.25</v>", "<v>inf</v>");
+            patched = true;
+        }
+    ASSERT_TRUE(patched);
+    ASSERT_TRUE(ZipArchive::write(path, *entries));
+
+    HookReset reset;
+    SpreadsheetImportDialog::shownHook() = [&](SpreadsheetImportDialog& dialog) {
+        dialog.checkButton().click();
+        dialog.okButton().click();
+    };
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Из файла \"book.xlsx\" не приняты строки: 1.\n"
+                                   "Строка 3, столбец \"Количество\": в ячейке C3 значение ошибки #NUM!, а не значение поля."));
+    messages.expect(QStringLiteral("Импортировано строк: 2."));
+    EXPECT_TRUE(SpreadsheetImportDialog::run(19, 3, QString(), chooserOf(path)));
+    EXPECT_EQ(database.column(QStringLiteral("SELECT count(*) AS n FROM storage"), QStringLiteral("n")).value(0).toInt(), before + 2);
+    EXPECT_EQ(database.column(QStringLiteral("SELECT storage.quantity FROM storage INNER JOIN products ON storage.id_product=products.id "
+                                             "WHERE products.pname=\"Морковь\" ORDER BY storage.id"),
+                              QStringLiteral("quantity")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
 }

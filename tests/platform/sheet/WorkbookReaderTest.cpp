@@ -119,7 +119,6 @@ TEST(WorkbookReader, ImpossibleCellsAreRefusedWithTheirPlace)
         {"<row r=\"1\"><c r=\"XFE1\"><v>5</v></c></row>", "лист «Лист1», строка 1: адрес ячейки «XFE1» неверен или лежит за пределами листа"},
         {"<row r=\"3\"><c r=\"A1048577\"><v>5</v></c></row>", "адрес ячейки «A1048577»"},
         {"<row r=\"3\"><c r=\"C4\"><v>5</v></c></row>", "лист «Лист1», ячейка C4: ячейка записана в строке 3"},
-        {"<row r=\"1\"><c r=\"A1\"><v>NaN</v></c></row>", "лист «Лист1», ячейка A1: значение «NaN» не является числом"},
     };
     for (const Case& c : cases) {
         HandMadeWorkbook t;
@@ -131,6 +130,20 @@ TEST(WorkbookReader, ImpossibleCellsAreRefusedWithTheirPlace)
         EXPECT_FALSE(WorkbookReader::open(path, &error)) << c.sheetData;
         EXPECT_TRUE(error.contains(path)) << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.refusal))) << error.toStdString();
+    }
+    // A saved number no spreadsheet can hold is that one cell's error value, as a spreadsheet shows it:
+    // the workbook opens and its other cells read as they are.
+    for (const char* number : {"NaN", "inf", "-inf", "abc"}) {
+        HandMadeWorkbook t;
+        t.sheets.append({QStringLiteral("Лист1"), QByteArray("<row r=\"1\"><c r=\"A1\"><v>") + number + "</v></c><c r=\"B1\"><v>5</v></c></row>", {}});
+        const QString path = dir.file(QStringLiteral("numbers.xlsx"));
+        ASSERT_TRUE(t.write(path));
+        QString error;
+        auto reader = WorkbookReader::open(path, &error);
+        ASSERT_TRUE(reader) << number << ": " << error.toStdString();
+        EXPECT_EQ(reader->value(1, 1).kind, CellValue::Error) << number;
+        EXPECT_EQ(reader->value(1, 1).text, QStringLiteral("#NUM!")) << number;
+        EXPECT_EQ(reader->value(1, 2).number, 5.0);
     }
     // The last moment of 31.12.9999 rounds to no date: it reads as its number, which no date column takes.
     CellValue late = CellValue::fromNumber(2958465.99999999);

@@ -37,15 +37,15 @@ bool LoadImportRows(WorkbookReader& reader, int windowCode, const std::vector<Im
     }
     const auto [lastRow, lastCol] = reader.lastUsedCell();
 
-    auto cellText = [&](int r, int c, QString* text) {
+    // The text of a cell; "" and the reason in `why` for a cell holding an error value.
+    auto cellText = [&](int r, int c, QString* why) {
         const CellValue v = reader.value(r, c);
         if (v.kind == CellValue::Error) {
-            if (error)
-                *error = QStringLiteral("в ячейке %1 значение ошибки %2.").arg(cellAddress(r, c), v.text);
-            return false;
+            if (why)
+                *why = QStringLiteral("в ячейке %1 значение ошибки %2, а не значение поля").arg(cellAddress(r, c), v.text);
+            return QString();
         }
-        *text = v.toText();
-        return true;
+        return v.toText();
     };
 
     // header row: the first row where a trimmed cell equals a caption; the rightmost match wins
@@ -53,10 +53,7 @@ bool LoadImportRows(WorkbookReader& reader, int windowCode, const std::vector<Im
     int headerRow = 0;
     for (int r = 1; r <= lastRow && headerRow == 0; ++r) {
         for (int c = 1; c <= lastCol; ++c) {
-            QString text;
-            if (!cellText(r, c, &text))
-                return false;
-            text = text.trimmed();
+            const QString text = cellText(r, c, nullptr).trimmed();
             if (text.isEmpty())
                 continue;
             for (size_t k = 0; k < columns.size(); ++k) {
@@ -74,9 +71,14 @@ bool LoadImportRows(WorkbookReader& reader, int windowCode, const std::vector<Im
         row.sheetRow = r;
         for (size_t k = 0; k < columns.size(); ++k) {
             const ImportColumn& col = columns[k];
-            QString text;
-            if (sheetColumn[k] > 0 && !cellText(r, sheetColumn[k], &text))
-                return false;
+            QString text, why;
+            if (sheetColumn[k] > 0)
+                text = cellText(r, sheetColumn[k], &why);
+            if (!why.isEmpty()) {
+                while (row.cellErrors.size() < qsizetype(k))
+                    row.cellErrors << QString();
+                row.cellErrors << why;
+            }
             if (col.type == db::DaoType::Text && col.size > 0 && text.size() > col.size)
                 text.truncate(col.size);
             if (windowCode == KindStoreBalances && col.numeric)

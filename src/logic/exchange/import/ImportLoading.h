@@ -13,6 +13,9 @@ struct ImportRow {
     QStringList cells;
     int sheetRow = 0;     // the worksheet row it was read from (0: not from a worksheet)
     QString refusal;      // why the last pass refused it: "Строка 5, столбец \"Количество\": ..."
+    // Why a cell of the row cannot be read ("в ячейке значение ошибки #NUM!"), by column; empty when every
+    // cell can. Such a row is refused by every pass, naming the cell's row and column.
+    QStringList cellErrors;
 };
 
 // The sheet store balances are read from.
@@ -21,8 +24,9 @@ QString ImportBalanceSheetName();
 // Reads the data rows under the header row of the code's sheet (for store balances the sheet
 // "По приходам", else the sheet the workbook was saved on). Texts come the Russian way, cut to the
 // size of their Text field; the store-balance numbers get two decimals, halves to even. For food
-// norms an empty group takes `foodNormGroup`. False with `error` in Russian words when the sheet is
-// missing or a cell holds an error value.
+// norms an empty group takes `foodNormGroup`. A cell holding an error value (or a number no
+// spreadsheet can hold) refuses its row, not the file. False with `error` in Russian words when the
+// sheet is missing.
 bool LoadImportRows(WorkbookReader& reader, int windowCode, const std::vector<ImportColumn>& columns,
                     const QString& foodNormGroup, std::vector<ImportRow>& rows, QString* error);
 

@@ -170,6 +170,10 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
                 const ImportColumn& col = columns[k];
                 const QString t = k < size_t(row.cells.size()) ? row.cells[qsizetype(k)].trimmed() : QString();
                 failedColumn = k;
+                if (!row.cellErrors.value(qsizetype(k)).isEmpty()) {
+                    reason = row.cellErrors.value(qsizetype(k));
+                    continue;
+                }
                 if (t.isEmpty()) {
                     if (col.role != ImportRole::Optional)
                         reason = QStringLiteral("не заполнено");
