@@ -173,19 +173,6 @@ void NewDayMenuFromPlanMenus(ListWindow& window)
     AppState& s = appState();
     const bool fill = Messages::show(QStringLiteral("Заполнить меню из плана-меню?"), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No)
         == MsgAnswer::Yes;
-    if (!fill) {
-        // Not filled from the plan: the editor opens on a new empty day menu, named after no plan day, whose
-        // menu type the user chooses in it before adding the dishes by hand.
-        s.dayMenuTypeMenuIds.clear();
-        s.documentTypeMenuId = 0;
-        s.selectedId = 0;
-        s.typeMenuStatus = 2;
-        s.currentRecordId = 0;
-        s.currentDocumentId = 0;
-        s.copyRecord = false;
-        OpenSelectedRecord(window, ListWindow::Which::Master);
-        return;
-    }
     const auto choose = documentFlowHooks().choosePlanDays ? documentFlowHooks().choosePlanDays : ChoosePlanDaysInDialog;
     const std::optional<QList<PlanDayChoice>> choices = choose();
     if (!choices)

@@ -118,25 +118,18 @@ TEST_F(DayMenuFromPlan, AnswerYesWritesAndOpensTheEditorOnIt)
     EXPECT_EQ(db.rows("day_menu_point"), 1);
 }
 
-// "Нет": the day menu is not made from the plan. No plan day is asked for nor named: the editor opens on a new empty
-// day menu with no plan-menu preset, whose menu type the user chooses in it; nothing is written before it is saved.
-TEST_F(DayMenuFromPlan, AnswerNoOpensANewEmptyDayMenuNamedAfterNoPlanDay)
+TEST_F(DayMenuFromPlan, AnswerNoOpensANewDayMenuWithThePlanDaysPreset)
 {
     const long long byCategories = db.menuType(QStringLiteral("Ясли"), 1);
     const long long other = db.planDay(byCategories, QStringLiteral("День 2"));
     planDays = QList<PlanDayChoice>{{byCategories, other}, {byMeals, day}};
-    appState().dayMenuTypeMenuIds = QStringLiteral("%1*%2").arg(byMeals).arg(day);   // left from an earlier menu
-    appState().documentTypeMenuId = byMeals;
-    appState().typeMenuStatus = 1;
-    const QString before = db.dump();
     msgs.expect(QStringLiteral("Заполнить меню из плана-меню?"), MsgAnswer::No);
     FakeListWindow window(KindDayMenus);
     NewDayMenuFromPlanMenus(window);
-    EXPECT_EQ(log, QStringList{"document 11 0"});
-    EXPECT_TRUE(appState().dayMenuTypeMenuIds.isEmpty());
-    EXPECT_EQ(appState().documentTypeMenuId, 0);
-    EXPECT_EQ(appState().typeMenuStatus, 2);
-    EXPECT_EQ(db.dump(), before);
+    EXPECT_EQ(log, (QStringList{"plan days", "document 11 0"}));
+    EXPECT_EQ(appState().dayMenuTypeMenuIds, QStringLiteral("%1*%2/%3*%4").arg(byCategories).arg(other).arg(byMeals).arg(day));
+    EXPECT_EQ(appState().typeMenuStatus, 1);
+    EXPECT_EQ(db.rows("day_menu"), 0);
 }
 
 // The spring menu of "Сад" serves no eater type while the autumn one serves them all: a day menu of its

@@ -49,7 +49,7 @@ TEST_F(JournalWindows, DayMenus)
 {
     ListWindowWidget* dayMenus = open("mnuDayMenu");
     ASSERT_NE(dayMenus, nullptr);
-    msgs.expect(QStringLiteral("Заполнить меню из плана-меню?"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("Заполнить меню из плана-меню?"), MsgAnswer::No);
     press(dayMenus, "keyAdd");
     EXPECT_EQ(log, QStringList{"plan days"});
     msgs.expect(QStringLiteral("Нет документов для выполнения данной функции."));
