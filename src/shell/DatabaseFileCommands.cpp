@@ -110,7 +110,7 @@ QString sizeText(qint64 bytes)
 // (a removable disk, an archive).
 void readOrganisation(DatabaseCopyFound& copy, const QByteArray& bytes)
 {
-    PartialFile probe(QDir(Folders::dataSubfolder(QStringLiteral("Tempp"))).filePath(QStringLiteral("probe.db")));
+    PartialFile probe(QDir(Folders::scratchFolder()).filePath(QStringLiteral("probe.db")));
     if (!probe.isOpen() || !probe.write(bytes))
         return;
     probe.unlock();
@@ -548,7 +548,7 @@ void mail(QWidget* owner)
     if (!database)
         return;
     const QString base = QFileInfo(database->path()).completeBaseName();
-    const QString zipPath = QDir(Folders::dataSubfolder(QStringLiteral("Tempp")))
+    const QString zipPath = QDir(Folders::scratchFolder())
                                 .filePath(QStringLiteral("%1-%2.zip")
                                               .arg(base, QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy-HH.mm"))));
     const DatabaseCopies::Result copy = DatabaseCopies::zippedCopy(*database, zipPath, base + QStringLiteral(".db"));

@@ -293,7 +293,8 @@ void MainWindow::finishWork()
     WorkTables::emptyOnUnload();
     // The daily archive under way is finished before the program goes.
     DatabaseCopies::finishDailyArchive();
-    // The folder of unpacked packages and probes goes when nothing is left in it.
+    // This copy's scratch folder goes with it, and "Tempp" when nothing else is left in it.
+    Folders::removeScratchFolder();
     QDir(Folders::dataFolder()).rmdir(QStringLiteral("Tempp"));
 }
 
