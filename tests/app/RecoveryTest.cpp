@@ -276,6 +276,58 @@ TEST_F(RecoveryTest, TheRestoreOffersEveryCopyNewestFirstAndRestoresTheChosenArc
     EXPECT_TRUE(strayFiles({Folders::dataFolder(), m_disk.path()}).isEmpty()) << strayFiles({Folders::dataFolder()}).join(' ').toStdString();
 }
 
+// Documents entered after the copy leave the working file with the restore: the question names each
+// one (kind, number, date; the count of the rest when there are many) and where they stay, and "Нет"
+// keeps them; after "Да" the result says which archive holds them, and that archive does.
+TEST_F(RecoveryTest, TheRestoresQuestionNamesTheDocumentsEnteredAfterTheCopyAndWhereTheyStay)
+{
+    const QString copy = archiveNow("arh", QDateTime::currentDateTime().addDays(-1));
+    {
+        auto database = db::Database::open(m_working, true);
+        database->execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values ('5', #12/08/2026#, -1)"));
+        database->execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values ('6', #12/09/2026#, 0)"));
+        database->close();
+    }
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    const auto receipts = [] {
+        return DbLookupValue(currentDatabase(), QStringLiteral("select count(*) as n from receipt where [№docum] in ('5', '6')"),
+                             QStringLiteral("n"))
+            .toInt();
+    };
+    const QString listed = QStringLiteral("всего 2: Приход № 5 от 08.12.2026, Приход № 6 от 09.12.2026. Из рабочей базы данных они уйдут "
+                                          "и останутся только в архиве текущей базы данных в папке \"Архив\"");
+    {
+        ScriptedMessages messages;
+        pickCopy(QFileInfo(copy).fileName());
+        messages.expect(listed, MsgAnswer::No);
+        trigger(main, "mnuFileOpenFrom");
+        EXPECT_EQ(receipts(), 2);
+    }
+    ScriptedMessages messages;
+    pickCopy(QFileInfo(copy).fileName());
+    messages.expect(listed, MsgAnswer::Yes);
+    messages.expect(QStringLiteral("Документы, введенные после копии (2: Приход № 5 от 08.12.2026, Приход № 6 от 09.12.2026), есть только в "
+                                   "этом архиве."));
+    trigger(main, "mnuFileOpenFrom");
+    EXPECT_EQ(receipts(), 0);
+    // The archive the result names holds them.
+    const QString result = messages.shown().value(1);
+    const QStringList archives = DatabaseCopies::archives(m_working);
+    ASSERT_FALSE(archives.isEmpty());
+    EXPECT_TRUE(result.contains(QDir::toNativeSeparators(archives.first()))) << result.toStdString();
+    const auto entries = ZipArchive::readAll(archives.first());
+    ASSERT_TRUE(entries && entries->size() == 1);
+    const QString safety = m_files.file("after.db");
+    QFile out(safety);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(entries->first().data);
+    out.close();
+    auto kept = db::Database::open(safety, true);
+    EXPECT_EQ(DbLookupValue(kept.get(), QStringLiteral("select count(*) as n from receipt where [№docum] in ('5', '6')"), QStringLiteral("n")).toInt(), 2);
+}
+
 TEST_F(RecoveryTest, ADamagedCopyIsRefusedAndTheWorkingDatabaseStaysAsItWas)
 {
     // An archive whose database has a damaged page.
