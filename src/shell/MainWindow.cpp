@@ -4,6 +4,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/StoredWindowNames.h"
+#include "data/maintenance/DatabaseClaim.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/NameCleanups.h"
 #include "data/views/MainWindowPlacement.h"
@@ -296,6 +297,8 @@ void MainWindow::finishWork()
     // This copy's scratch folder goes with it, and "Tempp" when nothing else is left in it.
     Folders::removeScratchFolder();
     QDir(Folders::dataFolder()).rmdir(QStringLiteral("Tempp"));
+    // The database is free for another copy of the program.
+    DatabaseClaim::keepOnly(QString());
 }
 
 void MainWindow::uninstall()

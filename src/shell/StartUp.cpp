@@ -9,6 +9,7 @@
 #include "data/common/DbAccess.h"
 #include "data/maintenance/DatabaseCheck.h"
 #include "data/maintenance/DatabaseCheckAndRepair.h"
+#include "data/maintenance/DatabaseClaim.h"
 #include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "data/maintenance/StartUpLeftovers.h"
@@ -199,8 +200,12 @@ bool StartUp::databasePathIsSet()
 
 bool StartUp::openWorkingDatabaseAtStart(bool forThisRunOnly)
 {
-    if (!settleWorkingDatabase(forThisRunOnly))
+    if (!settleWorkingDatabase(forThisRunOnly)) {
+        DatabaseClaim::keepOnly(QString());
         return false;
+    }
+    // The files the start looked at on the way (a file found in place of a missing one) are free again.
+    DatabaseClaim::keepOnly(appState().databasePath);
     if (forThisRunOnly)
         return true;
     // The file opened is the one the next start looks for (and misses, should it go).
@@ -213,8 +218,20 @@ bool StartUp::openWorkingDatabaseAtStart(bool forThisRunOnly)
 bool StartUp::settleWorkingDatabase(bool named)
 {
     AppState& state = appState();
+    // No file of a database is looked at before this program holds it: another copy at work on it
+    // (restoring it from a copy, say) is left alone, and the start ends saying so.
+    const auto claim = [](const QString& database) {
+        QString refusal;
+        if (DatabaseClaim::take(database, &refusal))
+            return true;
+        WriteLog(refusal);
+        Messages::show(refusal, MsgIcon::Error);
+        return false;
+    };
     for (;;) {
         const QString path = state.databasePath;
+        if (!claim(path))
+            return false;
         const QString told = DatabaseSwap::recover(path);
         if (!told.isEmpty()) {
             WriteLog(told);
@@ -271,6 +288,8 @@ bool StartUp::settleWorkingDatabase(bool named)
         case DatabaseProblemDialog::Restore: {
             // A folder in the file's place is left as it is: the copy becomes a database of a free name.
             const QString target = QFileInfo(path).isDir() ? NewDatabaseCommand::firstFreePath(Folders::dataFolder()) : path;
+            if (!claim(target))
+                return false;
             if (DatabaseFileCommands::restoreAtStart(target))
                 state.databasePath = target;
             break;
@@ -279,7 +298,7 @@ bool StartUp::settleWorkingDatabase(bool named)
             const QString folder = QFileInfo(path).absolutePath();
             state.databasePath = !QFileInfo::exists(path) && QDir(folder).exists() ? path
                                                                                    : NewDatabaseCommand::firstFreePath(Folders::dataFolder());
-            return prepareWorkingDatabase();
+            return claim(state.databasePath) && prepareWorkingDatabase();
         }
         case DatabaseProblemDialog::OpenAsItIs:
             WriteLog(QStringLiteral("Поврежденная база данных открыта как есть: ") + native(path));

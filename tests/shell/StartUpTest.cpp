@@ -4,6 +4,8 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/maintenance/DatabaseClaim.h"
+#include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
@@ -22,10 +24,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <csignal>
 #include <ctime>
@@ -207,6 +211,16 @@ TEST(StartUpChild, RunsTheTaskItIsGiven)
         qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_DATA"));
         new UnfinishedAction(QStringLiteral("выполнение документа «Приход № 5 от 01.12.2026»"), QStringLiteral("документ остался черновиком"));
         ::kill(::getpid(), SIGKILL);
+    } else if (task == QLatin1String("start")) {
+        // A second copy of the program started on the database: what it says is echoed to the parent.
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected().echoShown();
+        StartUp::Options options;
+        options.showSplash = false;
+        options.databasePath = path;
+        MainWindow* main = StartUp::Main({}, options);
+        std::cout << (main ? "[started]" : "[not started]") << std::endl;
+        delete main;
     } else if (task == QLatin1String("open-as-another-user")) {
         // Root may write any file: the check runs as the unprivileged user.
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
@@ -215,6 +229,37 @@ TEST(StartUpChild, RunsTheTaskItIsGiven)
         msgs.expect(QStringLiteral("Нет прав на чтение и запись файла базы данных ") + path);
         EXPECT_FALSE(OpenAndVerifyDatabase(path, false));
     }
+}
+
+// A copy of the program restoring its database has the copy staged beside the file; a second copy
+// started on the same database then touches none of its files: it says another copy is at work and
+// ends, and the restore's files are all still there for the first copy to finish with.
+TEST_F(StartUpRun, ASecondStartDuringARestoreTouchesNoFileOfTheDatabase)
+{
+    const QString path = m_dir.file(QStringLiteral("revoded.db"));
+    ASSERT_NE(start(path), nullptr);
+    EXPECT_TRUE(DatabaseClaim::holds(path));
+    // The restore under way: begun, its copy staged beside the working file.
+    ASSERT_TRUE(DatabaseSwap::begin(path, QStringLiteral("/media/flash/revoded-01.12.2026.db"), nullptr));
+    writeBytes(DatabaseSwap::incomingPath(path), completeDatabaseBytes());
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    std::unique_ptr<QProcess> child(startChild(QStringLiteral("start"), path, m_dir.path()));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    const QString output = QString::fromUtf8(child->readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("[not started]"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("уже работает другая копия программы"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("прервано"))) << output.toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_EQ(bytesOf(DatabaseSwap::incomingPath(path)), completeDatabaseBytes());
+    EXPECT_TRUE(QFileInfo::exists(DatabaseSwap::begunPath(path)));
+    // Once the first copy has ended, the database is free again: its claim is gone with it.
+    QPointer<MainWindow> main(m_window);
+    m_window = nullptr;
+    main->close();
+    QCoreApplication::processEvents();
+    delete main.data();
+    ShellTestDatabase::resetState();
+    EXPECT_FALSE(QFileInfo::exists(DatabaseClaim::claimPath(path)));
 }
 
 TEST_F(StartUpRun, DamagedFilesAreNamedAndLeftUnchanged)
