@@ -133,7 +133,7 @@ bool StartUp::prepareWorkingDatabase()
     db::removeUnusedDatabaseFile(temporary);
     if (!QFileInfo::exists(path)) {
         const UnfinishedAction creation(QStringLiteral("создание базы данных %1").arg(QDir::toNativeSeparators(path)),
-                                        QStringLiteral("база данных будет создана заново при следующем запуске"));
+                                        QStringLiteral("база данных будет создана заново при следующем запуске"), path);
         // A new database is made under the temporary name, which becomes the real one when the creation
         // has finished: complete, with its parameters and reference data, when the program is wired;
         // the shell alone can give it only its schema with one empty INF row.
@@ -193,6 +193,15 @@ QString findDatabaseFile(const QString& lookedFor)
 
 }  // namespace
 
+void StartUp::tellInterrupted(const QString& databasePath)
+{
+    const QStringList interrupted = UnfinishedAction::takeInterrupted(databasePath);
+    for (const QString& line : interrupted)
+        WriteLog(line);
+    if (!interrupted.isEmpty())
+        Messages::info(interrupted.join(QLatin1Char('\n')));
+}
+
 bool StartUp::databasePathIsSet()
 {
     return !GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()).trimmed().isEmpty();
@@ -232,6 +241,9 @@ bool StartUp::settleWorkingDatabase(bool named)
         const QString path = state.databasePath;
         if (!claim(path))
             return false;
+        // What a kill cut short the last time on this database is said before the start goes on (and
+        // perhaps repeats it).
+        tellInterrupted(path);
         const QString told = DatabaseSwap::recover(path);
         if (!told.isEmpty()) {
             WriteLog(told);
@@ -359,14 +371,6 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
             splash->close();
     };
     secondPhaseStep([] { warnIfDataFolderReadOnly(); });
-    // What a kill cut short the last time is said before the start goes on (and perhaps repeats it).
-    secondPhaseStep([] {
-        const QStringList interrupted = UnfinishedAction::takeInterrupted();
-        for (const QString& line : interrupted)
-            WriteLog(line);
-        if (!interrupted.isEmpty())
-            Messages::info(interrupted.join(QLatin1Char('\n')));
-    });
     bool prepared = false;
     secondPhaseStep([&prepared, &options] { prepared = openWorkingDatabaseAtStart(!options.databasePath.isEmpty()); });
     if (!prepared) {

@@ -33,6 +33,7 @@ bool WorkingDatabase::switchTo(const QString& path, const FileChange& change)
         Messages::error(refusal);
         return false;
     }
+    StartUp::tellInterrupted(path);
     const QString previous = state.databasePath;
     auto* main = dynamic_cast<MainWindow*>(MainWindowHost::instance());
     if (main && !main->UnLoadAll(false)) {

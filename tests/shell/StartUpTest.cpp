@@ -209,7 +209,8 @@ TEST(StartUpChild, RunsTheTaskItIsGiven)
         // The program goes as a kill ends it: in the middle of the action, nothing of it finished. It
         // works in the data folder of the test that started it.
         qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_DATA"));
-        new UnfinishedAction(QStringLiteral("выполнение документа «Приход № 5 от 01.12.2026»"), QStringLiteral("документ остался черновиком"));
+        new UnfinishedAction(QStringLiteral("выполнение документа «Приход № 5 от 01.12.2026»"), QStringLiteral("документ остался черновиком"),
+                             path);
         ::kill(::getpid(), SIGKILL);
     } else if (task == QLatin1String("start")) {
         // A second copy of the program started on the database: what it says is echoed to the parent.
@@ -557,6 +558,15 @@ TEST_F(StartUpRun, TheNextStartTellsWhatAKillLeftUndone)
     ShellTestDatabase::resetState();
     std::unique_ptr<QProcess> child(startChild(QStringLiteral("killed-while-approving"), path, m_dir.path()));
     ASSERT_TRUE(child->waitForFinished(60000));
+    {
+        // Another database of the same data folder: the marker is not its own, neither told nor forgotten.
+        ScriptedMessages none;
+        ASSERT_NE(start(m_dir.file(QStringLiteral("другая.db"))), nullptr);
+        EXPECT_TRUE(none.shown().filter(QStringLiteral("прервалась")).isEmpty()) << none.shown().join('\n').toStdString();
+        delete m_window;
+        m_window = nullptr;
+        ShellTestDatabase::resetState();
+    }
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Прошлая работа программы прервалась во время действия «выполнение документа «Приход № 5 от "

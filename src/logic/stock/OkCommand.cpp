@@ -346,18 +346,23 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     // issued anew what they changed as they were stored.
     const bool stockUnchanged = state.code == StoreKindReceipt && !redated && receiptApproved(database, id);
     const auto reissue = execute && kind->movesStock() && !stockUnchanged ? storeDocumentHooks().reissueLaterDocuments : nullptr;
-    // A kill before the press is stored leaves the document as it was; the next start says so.
+    // A kill before the press is stored leaves the document as it was; the next start of the file says so.
     std::optional<UnfinishedAction> underWay;
+    const QString named = QStringLiteral("«%1 № %2 от %3»")
+                              .arg(kindSingularCaption(state.code),
+                                   lookupText(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable),
+                                              QStringLiteral("№docum"), id),
+                                   date.toString(QStringLiteral("dd.MM.yyyy")));
+    const bool wasApproved =
+        lookupId(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable), QStringLiteral("status"), id) != 0;
     if (execute)
-        underWay.emplace(QStringLiteral("выполнение документа «%1 № %2 от %3»")
-                             .arg(kindSingularCaption(state.code),
-                                  lookupText(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable),
-                                             QStringLiteral("№docum"), id),
-                                  date.toString(QStringLiteral("dd.MM.yyyy"))),
-                         stockUnchanged || lookupId(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable),
-                                                    QStringLiteral("status"), id) != 0
-                             ? QStringLiteral("документ и остатки на складе остались прежними")
-                             : QStringLiteral("документ остался черновиком, остатки на складе — прежними"));
+        underWay.emplace(QStringLiteral("выполнение документа ") + named,
+                         stockUnchanged || wasApproved ? QStringLiteral("документ и остатки на складе остались прежними")
+                                                       : QStringLiteral("документ остался черновиком, остатки на складе — прежними"),
+                         database.path());
+    else if (wasApproved && kind->movesStock())
+        underWay.emplace(QStringLiteral("отмена выполнения документа ") + named,
+                         QStringLiteral("документ остался выполненным, остатки на складе — прежними"), database.path());
     const auto writes = [&] {
         if (execute && shortagesFound && settle)
             missing = settle(state.code, id, date);
@@ -624,6 +629,9 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
         appState().pendingCopy = pendingCopy;
     };
     OkResult r;
+    // The press is marked from its first write to its commit, a question on the way included (the one of
+    // a new period's balances); the document's own step gives the words when it changes the books.
+    const UnfinishedAction pressing(QString(), QString(), database.path());
     database.beginTrans();
     try {
         // A file whose balances went into a new period's file: what the press changes in them is put to

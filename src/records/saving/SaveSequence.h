@@ -1,5 +1,6 @@
 #pragma once
 #include "logic/stock/CarriedPeriod.h"
+#include "platform/core/UnfinishedAction.h"
 #include "logic/records/RecordSavingRules.h"
 #include "logic/records/saving/SaveRefusal.h"
 
@@ -76,6 +77,8 @@ struct SaveContext {
     std::vector<std::function<void()>> afterCommit;   // windows to open once the press is stored
     // A file whose balances went into a new period's file: those balances before the press.
     std::optional<CarriedBalancesCheck> carried;
+    // A correction of a batch under way, from the first write of the press to its commit.
+    std::optional<UnfinishedAction> underWay;
 
     // The refusal convention: the warning, the focus on its field; the press ends.
     StepResult refuse(const SaveRefusal& refusal);

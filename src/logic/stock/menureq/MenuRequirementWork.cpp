@@ -736,7 +736,7 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     std::optional<UnfinishedAction> underWay;
     if (!options.silent)
         underWay.emplace(QStringLiteral("расход продуктов по меню-требованию на %1").arg(menu.date.toString(QStringLiteral("dd.MM.yyyy"))),
-                         QStringLiteral("расход за этот день и остатки на складе остались прежними"));
+                         QStringLiteral("расход за этот день и остатки на складе остались прежними"), m_db.path());
 
     // The expense document: the one linked to the work copy, else the one of the saved menu-requirement
     // (a work copy computed anew from the day menu after its eater counts changed), with its lines
