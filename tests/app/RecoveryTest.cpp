@@ -27,6 +27,9 @@
 #include "shell/DatabaseProblemDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/RestoreCopyDialog.h"
+#include "dialogs/ReportParameterDialog.h"
+#include "logic/stock/CarriedPeriod.h"
+#include "store/NewPeriodDatabaseCommand.h"
 
 #include <QAction>
 #include <QApplication>
@@ -584,6 +587,11 @@ TEST(RecoveryChild, RunsTheCommandItIsGiven)
     } else if (task == QLatin1String("disk")) {
         chooseTheDrive();
         trigger(main, "mnuFileSaveTo");
+    } else if (task == QLatin1String("newperiod")) {
+        messages.answerBeyondScript(QStringLiteral("Будет создана новая база данных"), MsgAnswer::Yes);
+        newPeriodFileChooser() = [argument](const QString&) { return argument; };
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
+        trigger(main, "mnuNevDB");
     } else if (task == QLatin1String("saveas")) {
         whenModal<QFileDialog>([argument](QFileDialog* dialog) {
             acceptFileDialog(dialog, argument);
@@ -740,4 +748,55 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
     std::cout << "[ kill run ] " << chosen << " kills at chosen steps, " << randomKills << " at random instants; "
               << finishedOld << " next starts on the old database, " << finishedNew << " on the restored one; "
               << clock.elapsed() << " ms" << std::endl;
+}
+
+// "Переход на новую базу данных" killed at each step: under the new file's name there is nothing, or the
+// whole new file with the record of the carried period; the next start of the old database says the
+// transition was not made, and nothing of it is left aside.
+TEST_F(RecoveryTest, ATransitionKilledAtEachStepLeavesNothingUnderTheNameAndIsToldAtTheNextStart)
+{
+    KeptSetting carriedRecord(QStringLiteral("User"), QStringLiteral("CarriedPeriods"));
+    {
+        // The child's start copies nothing: its daily archive is made.
+        auto database = db::Database::open(m_working, true);
+        ASSERT_TRUE(DatabaseCopies::archiveOncePerDay(*database));
+        database->close();
+    }
+    const char* const steps[] = {"copy-midway", "new-period-copied", "new-period-filled", "new-period-recorded", ""};
+    int round = 0;
+    for (const char* stepName : steps) {
+        const QString step = QString::fromLatin1(stepName);
+        SCOPED_TRACE(stepName);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("CarriedPeriods"), QString());
+        const QString newFile = Folders::dataFile(QStringLiteral("период-%1.db").arg(++round));
+        const ChildRun run = runChild(QStringLiteral("newperiod"), step, m_disk.path(), newFile);
+        EXPECT_EQ(run.killed, !step.isEmpty()) << run.output.toStdString();
+        if (step.isEmpty()) {
+            // Whole, and the old file knows its balances went there.
+            ASSERT_TRUE(QFileInfo::exists(newFile)) << run.output.toStdString();
+            EXPECT_EQ(CheckDatabaseFile(newFile, 0).state, DatabaseFileCheck::Sound);
+            EXPECT_EQ(CarriedPeriodOf(m_working).newFile, QDir::toNativeSeparators(newFile));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(newFile));
+        }
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        {
+            struct Started {
+                MainWindow* main = startProgram();
+                ~Started() { closeProgram(main); }
+            } program;
+            ASSERT_NE(program.main, nullptr) << messages.shown().join('\n').toStdString();
+        }
+        const QString told = messages.shown().join('\n');
+        const QString interrupted = QStringLiteral("прервалась во время действия «переход на новую базу данных %1»: оно не выполнено, "
+                                                   "новая база данных не создана")
+                                        .arg(QDir::toNativeSeparators(newFile));
+        EXPECT_EQ(told.contains(interrupted), !step.isEmpty()) << told.toStdString();
+        // What was aside is gone with the start.
+        const QStringList aside = QDir(Folders::dataFolder()).entryList({QLatin1Char('.') + QFileInfo(newFile).fileName() + QLatin1Char('*')},
+                                                                        QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(aside.isEmpty()) << aside.join(' ').toStdString();
+        QFile::remove(newFile);
+    }
 }
