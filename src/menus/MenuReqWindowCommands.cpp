@@ -196,8 +196,8 @@ bool MenuReqWindow::expense()
     MenuRequirementWork::IssueResult result;
     try {
         result = work.issue(m_workId, m_dayMenuId, m_savedId, options);
-    } catch (const std::exception&) {
-        Messages::error(QStringLiteral("Не удалось выполнить расход. Изменения не записаны."));
+    } catch (const std::exception& error) {
+        Messages::error(QStringLiteral("Не удалось выполнить расход. ") + WriteFailureCause(error, database->path()));
         return false;
     }
     if (result.declined)
@@ -334,8 +334,8 @@ void MenuReqWindow::recompute()
         work.clear(m_workId);
         m_workId = work.compute(m_dayMenuId);
         currentMenuReqId() = m_workId;
-    } catch (const std::exception&) {
-        Messages::error(QStringLiteral("Не удалось рассчитать меню-требование."));
+    } catch (const std::exception& error) {
+        Messages::error(QStringLiteral("Не удалось рассчитать меню-требование. ") + WriteFailureCause(error, database->path()));
         return;
     }
     m_change.setUnsaved(true);

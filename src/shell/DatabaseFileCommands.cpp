@@ -493,8 +493,7 @@ QString compactionFailure(const std::exception& failure, const QString& database
 {
     const auto* error = dynamic_cast<const db::DbError*>(&failure);
     const QString what = error ? error->message() : QString::fromUtf8(failure.what());
-    constexpr int kDiskFull = 13;   // the engine's code for a full disk
-    if (error && (error->code() & 0xff) == kDiskFull)
+    if (db::isDiskFull(failure))
         return QStringLiteral("Не удалось сжать базу данных: на диске недостаточно места. Данные не изменены. Для сжатия "
                               "нужно свободное место не меньше размера базы данных (%1) на диске с ней (папка %2) и во "
                               "временной папке %3. Освободите место на диске и повторите сжатие.")

@@ -4,6 +4,7 @@
 #include "logic/stock/CarriedPeriod.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "platform/db/DbError.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "platform/core/LongWork.h"
@@ -58,6 +59,14 @@ void showStopped()
 
 void showWriteFailure(const std::exception& error)
 {
+    // A full disk is named as the cause, with where to free space; the press wrote nothing.
+    if (db::isDiskFull(error)) {
+        db::Database* database = currentDatabase();
+        Messages::show(QStringLiteral("Возникла ошибка при сохранении данных. ")
+                           + WriteFailureCause(error, database ? database->path() : QString()),
+                       MsgIcon::Warning);
+        return;
+    }
     Messages::show(HeaderWriter::writeFailureText(0, QString::fromUtf8(error.what())), MsgIcon::Warning);
 }
 
@@ -496,9 +505,10 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
         fresh = Messages::show(QStringLiteral("Уже есть составленные меню-требования. Создать новый документ "
                                               "меню-требования?"),
                                MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+    // A work copy that could not be made (the user has been told why) opens no window to issue from.
     if (fresh) {
-        if (hooks.computeMenuRequirement)
-            hooks.computeMenuRequirement();
+        if (hooks.computeMenuRequirement && !hooks.computeMenuRequirement())
+            return;
     } else if (savedCount > 1) {
         long long chosen = -1;
         app.selectedId = -1;
@@ -511,14 +521,14 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
         app.currentRecordId = chosen;
         if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, chosen))
             return;
-        if (hooks.fillMenuRequirementFromStock)
-            hooks.fillMenuRequirementFromStock();
+        if (hooks.fillMenuRequirementFromStock && !hooks.fillMenuRequirementFromStock())
+            return;
     } else {
         app.currentRecordId = lookupId(*database, saved, QStringLiteral("idm"), dayMenuId);
         if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, app.currentRecordId))
             return;
-        if (hooks.fillMenuRequirementFromStock)
-            hooks.fillMenuRequirementFromStock();
+        if (hooks.fillMenuRequirementFromStock && !hooks.fillMenuRequirementFromStock())
+            return;
     }
     app.windowCode = KindMenuRequirement;
     app.openerWindowCode = KindMenuRequirement;

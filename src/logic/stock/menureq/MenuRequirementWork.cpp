@@ -47,11 +47,15 @@ std::unique_ptr<db::Recordset> rows(db::Database& database, const QString& sql, 
     return database.openRecordset(sql, db::RecordsetType::Snapshot, params);
 }
 
-// Commits the operation's transaction; a commit the database refuses (rolled back) is thrown.
+// Commits the operation's transaction; a commit the database refuses (rolled back) is thrown, with its
+// own cause (a full disk) when it has one.
 void commit(CalculationTransaction& transaction)
 {
-    if (!transaction.commit())
-        throw db::DbError(QStringLiteral("Не удалось сохранить изменения."));
+    if (transaction.commit())
+        return;
+    if (transaction.failure())
+        std::rethrow_exception(transaction.failure());
+    throw db::DbError(QStringLiteral("Не удалось сохранить изменения."));
 }
 
 struct DayMenu {
