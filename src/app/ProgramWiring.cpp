@@ -18,6 +18,7 @@
 #include "exchange/import/StoreExportCommand.h"
 #include "exchange/import/SpreadsheetImportDialog.h"
 #include "logic/lists/DetailRows.h"
+#include "logic/stock/DocumentsAbsentFromCopy.h"
 #include "logic/planning/InstitutionKind.h"
 #include "logic/lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
@@ -146,6 +147,7 @@ void WireProgram()
     // costs (the dish lists), each reloading the list when it ran.
     commandHooks().seedSeasonalLosses = [] { SeedSeasonalLosses(); };
     commandHooks().removeSampleDocuments = [] { RemoveSampleDocumentsCommand(); };
+    commandHooks().documentsAbsentFromCopy = &DocumentsAbsentFromCopy;
     listOperations().sper = [](ListWindow& window) {
         if (RecalculateCardComposition(window.ownWindowCode(), window.selectedId(ListWindow::Which::Master)))
             window.ref();

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <functional>
 
+class UnfinishedAction;
+
 class ComboBoxControl;
 class ListViewControl;
 class QCheckBox;
@@ -171,6 +173,8 @@ private:
     long long m_workId = 0;
     long long m_dayMenuId = 0;
     long long m_savedId = 0;
+    // The issue of the day's expense under way (runPlan), which says what each of its steps leaves.
+    UnfinishedAction* m_expenseUnderWay = nullptr;
     bool m_listFilling = false;
     bool m_savingAndClosing = false;
     bool m_activating = false;

@@ -23,6 +23,8 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
+#include "platform/core/UnfinishedAction.h"
+#include "platform/db/StoredValue.h"
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
@@ -194,12 +196,16 @@ bool MenuReqWindow::expense()
     MenuRequirementWork::IssueResult result;
     try {
         result = work.issue(m_workId, m_dayMenuId, m_savedId, options);
-    } catch (const std::exception&) {
-        Messages::error(QStringLiteral("Не удалось выполнить расход. Изменения не записаны."));
+    } catch (const std::exception& error) {
+        Messages::error(QStringLiteral("Не удалось выполнить расход. ") + WriteFailureCause(error, database->path()));
         return false;
     }
     if (result.declined)
         return false;
+    // Issued anew inside the press's own transaction, the day stays as it was till the editor's OK.
+    if (m_expenseUnderWay && database->transactionLevel() == 0)
+        m_expenseUnderWay->setLeftAs(QStringLiteral("меню-требование сохранено, его расход записан черновиком и не выполнен, остатки на "
+                                                    "складе — прежними"));
     m_savedId = result.savedId;
     WindowRouter::setDocumentOf(this, m_savedId);
     app.currentRecordId = m_savedId;
@@ -238,6 +244,24 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
     const long long approvedBefore = plan.expense && database ? approvedExpenseId() : -1;
     const long long savedBefore = m_savedId;
     const bool reissue = approvedBefore > 0;
+    // The expense of the day is marked from its first write to the editor's OK: a kill on the way is told
+    // at the next start of the file, with what each step that committed left.
+    std::optional<UnfinishedAction> underWay;
+    if (plan.expense && database) {
+        const QDate day = db::stored::dayOf(DbLookupValue(database, QStringLiteral("select * from day_menu where id=?"),
+                                                          QStringLiteral("ddate"), {m_dayMenuId}));
+        underWay.emplace(QStringLiteral("выполнение расхода по меню-требованию на %1").arg(day.toString(QStringLiteral("dd.MM.yyyy"))),
+                         reissue ? QStringLiteral("меню-требование и его расход остались такими, какими были до сохранения: расход "
+                                                  "выполнен со своими прежними строками, остатки на складе — прежними")
+                                 : QStringLiteral("меню-требование и расход за этот день остались такими, какими были до сохранения, "
+                                                  "остатки на складе — прежними"),
+                         database->path());
+    }
+    m_expenseUnderWay = underWay ? &*underWay : nullptr;
+    struct Forget {
+        UnfinishedAction*& held;
+        ~Forget() { held = nullptr; }
+    } forget{m_expenseUnderWay};
     if (reissue)
         database->beginTrans();
     bool saved = false;
@@ -245,6 +269,9 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
     try {
         if (plan.save)
             saved = save(*plan.save);
+        if (underWay && saved && !reissue)
+            underWay->setLeftAs(QStringLiteral("меню-требование сохранено как черновик, расход за этот день не выполнен, остатки на "
+                                               "складе — прежними"));
         if (plan.expense)
             went = expense();
     } catch (...) {
@@ -307,8 +334,8 @@ void MenuReqWindow::recompute()
         work.clear(m_workId);
         m_workId = work.compute(m_dayMenuId);
         currentMenuReqId() = m_workId;
-    } catch (const std::exception&) {
-        Messages::error(QStringLiteral("Не удалось рассчитать меню-требование."));
+    } catch (const std::exception& error) {
+        Messages::error(QStringLiteral("Не удалось рассчитать меню-требование. ") + WriteFailureCause(error, database->path()));
         return;
     }
     m_change.setUnsaved(true);

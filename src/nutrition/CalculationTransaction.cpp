@@ -32,6 +32,7 @@ bool CalculationTransaction::commit()
         m_database = nullptr;
         return true;
     } catch (...) {
+        m_failure = std::current_exception();
         return false;   // the destructor rolls back
     }
 }

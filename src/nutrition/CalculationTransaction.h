@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 
 namespace db {
 class Database;
@@ -16,9 +17,12 @@ public:
 
     // False when the transaction could not be begun (no database).
     bool isActive() const { return m_database != nullptr; }
-    // Commits; false (and rolled back) when the commit fails.
+    // Commits; false (and rolled back) when the commit fails, with the failure kept in `failure()`.
     bool commit();
+    // Why the commit failed (a full disk, say); null when it did not.
+    std::exception_ptr failure() const { return m_failure; }
 
 private:
     db::Database* m_database = nullptr;
+    std::exception_ptr m_failure;
 };

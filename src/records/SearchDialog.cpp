@@ -7,6 +7,7 @@
 #include "data/views/SearchState.h"
 #include "records/ShowRecordDialog.h"
 #include "records/RecordDialogWidget.h"
+#include "platform/core/Messages.h"
 
 #include <QWidget>
 
@@ -49,10 +50,19 @@ void RunSearchStep()
     auto* window = dynamic_cast<SearchableWindow*>(search.searchForm.data());
     if (!window)
         return;
-    FindInReferenceList(window->searchRows(), window->searchSections(), search.searchText, search.searchFieldId,
-                        search.searchDirection, search.searchAllSections, search.searchWholeWord, [] {
-                            RecordDialogWidget* dialog = LoadedRecordDialog();
-                            if (dialog && dialog->dialogKind() == KindSearch)
-                                dialog->show();
-                        });
+    const auto showDialogAgain = [] {
+        RecordDialogWidget* dialog = LoadedRecordDialog();
+        if (dialog && dialog->dialogKind() == KindSearch)
+            dialog->show();
+    };
+    // A step that fails is told, and the find window comes back with the text as typed.
+    try {
+        FindInReferenceList(window->searchRows(), window->searchSections(), search.searchText, search.searchFieldId,
+                            search.searchDirection, search.searchAllSections, search.searchWholeWord, showDialogAgain);
+    } catch (const std::exception& error) {
+        appState().searchInProgress = false;
+        search.resetAfterFinish();
+        Messages::error(QStringLiteral("Поиск «%1» не выполнен: %2").arg(search.searchText, QString::fromUtf8(error.what())));
+        showDialogAgain();
+    }
 }

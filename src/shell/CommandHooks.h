@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -37,6 +38,9 @@ struct CommandHooks {
     // runs the loop), so that the main window is ready when it closes; with no splash, or one the user
     // closed at once with a key, as soon as the main window shows, so that the window waits not for it.
     std::function<void()> workingDatabaseOpened;
+    // The store documents of the working database that a copy about to be restored over it lacks, named
+    // as the journals name them ("Приход № 5 от 08.12.2026"): the restore's question lists them.
+    std::function<QStringList(db::Database& working, db::Database& copy)> documentsAbsentFromCopy;
     // "Удалить примеры документов": asks, removes the example documents and says what was done.
     std::function<void()> removeSampleDocuments;
     // The default seasonal losses written at the main window's load when none exist.

@@ -21,6 +21,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/zip/ZipArchive.h"
+#include "shell/CommandHooks.h"
 #include "shell/WorkingDatabase.h"
 #include "shell/dialogs/SupportLetter.h"
 #include "shell/dialogs/SupportLetterDialog.h"
@@ -36,6 +37,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace DatabaseFileCommands {
@@ -106,25 +108,31 @@ QString sizeText(qint64 bytes)
     return QLocale().toString(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" КБ");
 }
 
-// The organisation of a database file, read from a private copy so that the file itself is only read
-// (a removable disk, an archive).
-void readOrganisation(DatabaseCopyFound& copy, const QByteArray& bytes)
+// Reads a database file's bytes through a private copy of them, so that the file itself is only read
+// (a removable disk, an archive). Nothing is done when the bytes are no database.
+void readThroughProbe(const QByteArray& bytes, const std::function<void(db::Database&)>& read)
 {
-    PartialFile probe(QDir(Folders::dataSubfolder(QStringLiteral("Tempp"))).filePath(QStringLiteral("probe.db")));
+    PartialFile probe(QDir(Folders::scratchFolder()).filePath(QStringLiteral("probe.db")));
     if (!probe.isOpen() || !probe.write(bytes))
         return;
     probe.unlock();
     try {
         auto database = db::Database::open(probe.path(), true);
-        if (database->hasTable(QStringLiteral("INF"))) {
-            copy.isProgramDatabase = true;
-            copy.organisation = DbLookupValue(database.get(), QStringLiteral("select * from INF"), QStringLiteral("Naim"))
-                                    .toString()
-                                    .simplified();
-        }
+        read(*database);
         database->close();
     } catch (const std::exception&) {
     }
+}
+
+// The organisation of a database file.
+void readOrganisation(DatabaseCopyFound& copy, const QByteArray& bytes)
+{
+    readThroughProbe(bytes, [&copy](db::Database& database) {
+        if (database.hasTable(QStringLiteral("INF"))) {
+            copy.isProgramDatabase = true;
+            copy.organisation = DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("Naim")).toString().simplified();
+        }
+    });
 }
 
 // The organisation of a database file's bytes, and whether the program wrote them as a copy.
@@ -302,6 +310,34 @@ bool settleChosenDatabase(DatabaseCopyFound& copy)
     return true;
 }
 
+// The documents of the working database the copy lacks: they leave the working file with the restore.
+QStringList documentsAbsentFrom(const DatabaseCopyFound& copy)
+{
+    db::Database* working = currentDatabase();
+    if (!working || !commandHooks().documentsAbsentFromCopy)
+        return {};
+    const std::optional<QByteArray> bytes = copy.zipped ? unzippedDatabase(copy.path, nullptr, copy.entry) : fileBytes(copy.path);
+    QStringList documents;
+    if (bytes)
+        readThroughProbe(*bytes, [&](db::Database& database) {
+            try {
+                documents = commandHooks().documentsAbsentFromCopy(*working, database);
+            } catch (const std::exception&) {
+            }
+        });
+    return documents;
+}
+
+// The documents named, the first ones by name and the count of the rest when there are many.
+QString documentList(const QStringList& documents)
+{
+    constexpr int kNamedAtMost = 10;
+    QString listed = documents.mid(0, kNamedAtMost).join(QStringLiteral(", "));
+    if (documents.size() > kNamedAtMost)
+        listed += QStringLiteral(" и еще %1").arg(documents.size() - kNamedAtMost);
+    return listed;
+}
+
 void finishedStatus(const QString& text)
 {
     StatusReporter::current().setStatusText(text);
@@ -398,6 +434,13 @@ void restoreFromRemovable()
     if (!copy->madeByProgram)
         question += QLatin1Char(' ') + notMadeByProgram(*copy);
     question += QStringLiteral(" Текущая база данных будет сохранена в папке \"Архив\".");
+    const QStringList leaving = documentsAbsentFrom(*copy);
+    if (!leaving.isEmpty())
+        question += QStringLiteral(" В рабочей базе данных есть документы, которых нет в копии (введены после нее), всего %1: %2. Из "
+                                   "рабочей базы данных они уйдут и останутся только в архиве текущей базы данных в папке \"Архив\" "
+                                   "(архив перед восстановлением).")
+                        .arg(leaving.size())
+                        .arg(documentList(leaving));
     if (!Messages::askYesNo(question, MsgAnswer::No))
         return;
     // The copy is written beside the working file, checked and brought up to date before anything of
@@ -438,7 +481,11 @@ void restoreFromRemovable()
     StopPoint("restore-switched");
     WriteLog(QStringLiteral("База данных восстановлена из копии ") + native(copy->path));
     Messages::info(QStringLiteral("База данных восстановлена из копии ") + native(copy->path)
-                   + QStringLiteral(". Прежняя база данных сохранена в архив ") + native(safety.path) + QLatin1Char('.'));
+                   + QStringLiteral(". Прежняя база данных сохранена в архив ") + native(safety.path) + QLatin1Char('.')
+                   + (leaving.isEmpty() ? QString()
+                                        : QStringLiteral(" Документы, введенные после копии (%1: %2), есть только в этом архиве.")
+                                              .arg(leaving.size())
+                                              .arg(documentList(leaving))));
     DatabaseSwap::finish(working);
 }
 
@@ -446,8 +493,7 @@ QString compactionFailure(const std::exception& failure, const QString& database
 {
     const auto* error = dynamic_cast<const db::DbError*>(&failure);
     const QString what = error ? error->message() : QString::fromUtf8(failure.what());
-    constexpr int kDiskFull = 13;   // the engine's code for a full disk
-    if (error && (error->code() & 0xff) == kDiskFull)
+    if (db::isDiskFull(failure))
         return QStringLiteral("Не удалось сжать базу данных: на диске недостаточно места. Данные не изменены. Для сжатия "
                               "нужно свободное место не меньше размера базы данных (%1) на диске с ней (папка %2) и во "
                               "временной папке %3. Освободите место на диске и повторите сжатие.")
@@ -548,7 +594,7 @@ void mail(QWidget* owner)
     if (!database)
         return;
     const QString base = QFileInfo(database->path()).completeBaseName();
-    const QString zipPath = QDir(Folders::dataSubfolder(QStringLiteral("Tempp")))
+    const QString zipPath = QDir(Folders::scratchFolder())
                                 .filePath(QStringLiteral("%1-%2.zip")
                                               .arg(base, QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy-HH.mm"))));
     const DatabaseCopies::Result copy = DatabaseCopies::zippedCopy(*database, zipPath, base + QStringLiteral(".db"));

@@ -4,6 +4,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/StoredWindowNames.h"
+#include "data/maintenance/DatabaseClaim.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/NameCleanups.h"
 #include "data/views/MainWindowPlacement.h"
@@ -293,8 +294,11 @@ void MainWindow::finishWork()
     WorkTables::emptyOnUnload();
     // The daily archive under way is finished before the program goes.
     DatabaseCopies::finishDailyArchive();
-    // The folder of unpacked packages and probes goes when nothing is left in it.
+    // This copy's scratch folder goes with it, and "Tempp" when nothing else is left in it.
+    Folders::removeScratchFolder();
     QDir(Folders::dataFolder()).rmdir(QStringLiteral("Tempp"));
+    // The database is free for another copy of the program.
+    DatabaseClaim::keepOnly(QString());
 }
 
 void MainWindow::uninstall()

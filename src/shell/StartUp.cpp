@@ -9,6 +9,7 @@
 #include "data/common/DbAccess.h"
 #include "data/maintenance/DatabaseCheck.h"
 #include "data/maintenance/DatabaseCheckAndRepair.h"
+#include "data/maintenance/DatabaseClaim.h"
 #include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "data/maintenance/StartUpLeftovers.h"
@@ -132,7 +133,7 @@ bool StartUp::prepareWorkingDatabase()
     db::removeUnusedDatabaseFile(temporary);
     if (!QFileInfo::exists(path)) {
         const UnfinishedAction creation(QStringLiteral("создание базы данных %1").arg(QDir::toNativeSeparators(path)),
-                                        QStringLiteral("база данных будет создана заново при следующем запуске"));
+                                        QStringLiteral("база данных будет создана заново при следующем запуске"), path);
         // A new database is made under the temporary name, which becomes the real one when the creation
         // has finished: complete, with its parameters and reference data, when the program is wired;
         // the shell alone can give it only its schema with one empty INF row.
@@ -192,6 +193,15 @@ QString findDatabaseFile(const QString& lookedFor)
 
 }  // namespace
 
+void StartUp::tellInterrupted(const QString& databasePath)
+{
+    const QStringList interrupted = UnfinishedAction::takeInterrupted(databasePath);
+    for (const QString& line : interrupted)
+        WriteLog(line);
+    if (!interrupted.isEmpty())
+        Messages::info(interrupted.join(QLatin1Char('\n')));
+}
+
 bool StartUp::databasePathIsSet()
 {
     return !GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()).trimmed().isEmpty();
@@ -199,8 +209,12 @@ bool StartUp::databasePathIsSet()
 
 bool StartUp::openWorkingDatabaseAtStart(bool forThisRunOnly)
 {
-    if (!settleWorkingDatabase(forThisRunOnly))
+    if (!settleWorkingDatabase(forThisRunOnly)) {
+        DatabaseClaim::keepOnly(QString());
         return false;
+    }
+    // The files the start looked at on the way (a file found in place of a missing one) are free again.
+    DatabaseClaim::keepOnly(appState().databasePath);
     if (forThisRunOnly)
         return true;
     // The file opened is the one the next start looks for (and misses, should it go).
@@ -213,8 +227,23 @@ bool StartUp::openWorkingDatabaseAtStart(bool forThisRunOnly)
 bool StartUp::settleWorkingDatabase(bool named)
 {
     AppState& state = appState();
+    // No file of a database is looked at before this program holds it: another copy at work on it
+    // (restoring it from a copy, say) is left alone, and the start ends saying so.
+    const auto claim = [](const QString& database) {
+        QString refusal;
+        if (DatabaseClaim::take(database, &refusal))
+            return true;
+        WriteLog(refusal);
+        Messages::show(refusal, MsgIcon::Error);
+        return false;
+    };
     for (;;) {
         const QString path = state.databasePath;
+        if (!claim(path))
+            return false;
+        // What a kill cut short the last time on this database is said before the start goes on (and
+        // perhaps repeats it).
+        tellInterrupted(path);
         const QString told = DatabaseSwap::recover(path);
         if (!told.isEmpty()) {
             WriteLog(told);
@@ -271,6 +300,8 @@ bool StartUp::settleWorkingDatabase(bool named)
         case DatabaseProblemDialog::Restore: {
             // A folder in the file's place is left as it is: the copy becomes a database of a free name.
             const QString target = QFileInfo(path).isDir() ? NewDatabaseCommand::firstFreePath(Folders::dataFolder()) : path;
+            if (!claim(target))
+                return false;
             if (DatabaseFileCommands::restoreAtStart(target))
                 state.databasePath = target;
             break;
@@ -279,7 +310,7 @@ bool StartUp::settleWorkingDatabase(bool named)
             const QString folder = QFileInfo(path).absolutePath();
             state.databasePath = !QFileInfo::exists(path) && QDir(folder).exists() ? path
                                                                                    : NewDatabaseCommand::firstFreePath(Folders::dataFolder());
-            return prepareWorkingDatabase();
+            return claim(state.databasePath) && prepareWorkingDatabase();
         }
         case DatabaseProblemDialog::OpenAsItIs:
             WriteLog(QStringLiteral("Поврежденная база данных открыта как есть: ") + native(path));
@@ -340,14 +371,6 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
             splash->close();
     };
     secondPhaseStep([] { warnIfDataFolderReadOnly(); });
-    // What a kill cut short the last time is said before the start goes on (and perhaps repeats it).
-    secondPhaseStep([] {
-        const QStringList interrupted = UnfinishedAction::takeInterrupted();
-        for (const QString& line : interrupted)
-            WriteLog(line);
-        if (!interrupted.isEmpty())
-            Messages::info(interrupted.join(QLatin1Char('\n')));
-    });
     bool prepared = false;
     secondPhaseStep([&prepared, &options] { prepared = openWorkingDatabaseAtStart(!options.databasePath.isEmpty()); });
     if (!prepared) {

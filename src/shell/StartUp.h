@@ -40,6 +40,9 @@ public:
     static bool openWorkingDatabaseAtStart(bool forThisRunOnly = false);
     // True when the settings name a working database ("User", "DB").
     static bool databasePathIsSet();
+    // Tells the user, in one message, the actions on `databasePath` a kill cut short the last time (those
+    // of other databases wait for their own start).
+    static void tellInterrupted(const QString& databasePath);
     // How long the start's check of the file may take.
     static constexpr int kStartCheckMilliseconds = 3000;
 

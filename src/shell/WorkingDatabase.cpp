@@ -3,6 +3,8 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/MainWindowHost.h"
+#include "data/maintenance/DatabaseClaim.h"
+#include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "shell/StartUp.h"
@@ -25,12 +27,22 @@ void closeWorkingDatabase()
 bool WorkingDatabase::switchTo(const QString& path, const FileChange& change)
 {
     AppState& state = appState();
-    auto* main = dynamic_cast<MainWindow*>(MainWindowHost::instance());
-    if (main && !main->UnLoadAll(false))
+    // Another copy of the program at work on the file is left alone before anything is closed.
+    QString refusal;
+    if (!DatabaseClaim::take(path, &refusal)) {
+        Messages::error(refusal);
         return false;
+    }
+    StartUp::tellInterrupted(path);
     const QString previous = state.databasePath;
+    auto* main = dynamic_cast<MainWindow*>(MainWindowHost::instance());
+    if (main && !main->UnLoadAll(false)) {
+        DatabaseClaim::keepOnly(previous);
+        return false;
+    }
     closeWorkingDatabase();
     const auto reopenPrevious = [&] {
+        DatabaseClaim::keepOnly(previous);
         state.databasePath = previous;
         state.databasePrepared = StartUp::prepareWorkingDatabase();
         if (main)
@@ -49,6 +61,7 @@ bool WorkingDatabase::switchTo(const QString& path, const FileChange& change)
         return false;
     }
     state.databasePrepared = true;
+    DatabaseClaim::keepOnly(path);
     SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
     WriteLog(QStringLiteral("Открыта база данных ") + QDir::toNativeSeparators(path));
     if (main)

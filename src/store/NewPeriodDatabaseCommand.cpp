@@ -12,7 +12,11 @@
 #include "logic/stock/NewPeriodDatabase.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/core/Messages.h"
+#include "platform/core/PartialFile.h"
+#include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
+#include "platform/core/StopPoint.h"
+#include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 
 #include <QDateEdit>
@@ -21,6 +25,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <algorithm>
+#include <optional>
+#include <sys/file.h>
 #include <tuple>
 
 namespace {
@@ -33,12 +39,6 @@ QString dayText(const QDate& date)
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-void removeDatabaseFile(const QString& path)
-{
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
 }
 
 // What a balance is, whatever the batch's row: its store, product, unit, quantity, price and use-by date.
@@ -101,18 +101,44 @@ void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& sw
                 .arg(native(path), dayText(date))))
         return;
 
+    // The new file is made aside, under a partial file's name of this program beside its place, and
+    // takes its name last, whole and with the record of the carried period made: a kill on the way
+    // leaves nothing under the name (what is aside goes at the next start), and the next start of this
+    // database says the transition was not made.
+    std::optional<UnfinishedAction> transition;
+    transition.emplace(QStringLiteral("переход на новую базу данных %1").arg(native(path)),
+                       QStringLiteral("новая база данных не создана, открытая база данных не изменилась"), source->path());
+    const QString folder = QFileInfo(path).absolutePath();
+    // The folder is listed while the file is made there, so that what a kill leaves goes at the next start.
+    DatabaseCopies::rememberCopyFolder(folder);
+    PartialFile made(path);
+    const QString aside = made.path();
     StatusReporter& status = StatusReporter::current();
     status.setStatusText(QStringLiteral("Создание новой базы данных..."));
-    const DatabaseCopies::Result copy = DatabaseCopies::copyTo(*source, path);
-    if (!copy.ok()) {
+    QString copyFailure = made.isOpen() ? QString() : made.error();
+    if (copyFailure.isEmpty()) {
+        try {
+            const db::QuickCheckResult checked = source->backupInto(aside, true);
+            if (!checked.sound())
+                copyFailure = QStringLiteral("копия открытой базы данных записана с повреждениями.");
+        } catch (const std::exception& e) {
+            copyFailure = QString::fromUtf8(e.what());
+        }
+    }
+    if (!copyFailure.isEmpty()) {
+        made.discard();
+        DatabaseCopies::forgetCopyFolder(folder);
         status.setStatusText(QString());
-        Messages::error(QStringLiteral("Новая база данных не создана. ") + copy.error);
+        Messages::error(QStringLiteral("Новая база данных не создана. ") + copyFailure);
         return;
     }
+    StopPoint("new-period-copied");
+    // The engine takes the file with a lock of its own while it fills it.
+    made.unlock();
     NewPeriodCounts counts;
     QString failure;
     try {
-        auto target = db::Database::open(path, true);
+        auto target = db::Database::open(aside, true);
         status.setStatusText(QStringLiteral("Перенос остатков склада на конец дня %1...").arg(dayText(date)));
         counts = FillNewPeriodDatabase(*source, *target, date, [&status](int done, int total) {
             if (done == 1)
@@ -126,16 +152,30 @@ void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& sw
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
+    // Locked again as a partial file being written, till it takes its name.
+    ::flock(made.handle(), LOCK_EX | LOCK_NB);
+    StopPoint("new-period-filled");
     status.setProgressRange(0);
+    // A later change to the old period's balances is put to the user before it is kept: the record is
+    // made before the file takes its name, and taken back when it cannot.
+    const QString recordBefore = GetSetting(QStringLiteral("User"), QStringLiteral("CarriedPeriods"));
+    if (failure.isEmpty()) {
+        RememberCarriedPeriod(source->path(), date, path);
+        StopPoint("new-period-recorded");
+        if (!made.commit()) {
+            failure = made.error() + QLatin1Char('.');
+            SaveSetting(QStringLiteral("User"), QStringLiteral("CarriedPeriods"), recordBefore);
+        }
+    }
+    DatabaseCopies::forgetCopyFolder(folder);
     if (!failure.isEmpty()) {
-        removeDatabaseFile(path);
+        made.discard();
         status.setStatusText(QString());
         Messages::error(QStringLiteral("Новая база данных не создана: %1 Открытая база данных не изменилась.").arg(failure));
         return;
     }
+    transition.reset();
     WriteLog(QStringLiteral("Переход на новую базу данных ") + native(path));
-    // A later change to the old period's balances is put to the user before it is kept.
-    RememberCarriedPeriod(source->path(), date, path);
     status.setStatusText(QStringLiteral("Новая база данных создана"));
     if (Messages::askYesNo(QStringLiteral("Новая база данных %1 создана. Перенесено партий: %2 в приходах \"Ввод остатков\": %3 "
                                           "(остатки на конец дня %4).\n\nОткрыть новую базу данных сейчас?")

@@ -10,6 +10,7 @@
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/maintenance/DatabaseClaim.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "data/maintenance/WholeDatabaseFile.h"
@@ -325,10 +326,13 @@ TEST_F(DatabaseFileCommandsTest, ACopyOnTheRemovableDiskIsRestoredWithASafetyCop
         const QString unpacked = m_files.file("safety.db");
         ASSERT_FALSE(unzipTheCopy(archives.first(), unpacked).isEmpty());
         EXPECT_EQ(countIn(unpacked, kefir), 1);
-        // Nothing of the swap is left beside the working file.
-        const QStringList beside = QDir(QFileInfo(m_working).absolutePath())
-                                       .entryList({QLatin1Char('.') + QFileInfo(m_working).fileName() + QLatin1Char('*')},
-                                                  QDir::Files | QDir::Hidden);
+        // Nothing of the swap is left beside the working file (the claim of the program at work on it is
+        // there while it works).
+        QStringList beside = QDir(QFileInfo(m_working).absolutePath())
+                                 .entryList({QLatin1Char('.') + QFileInfo(m_working).fileName() + QLatin1Char('*')},
+                                            QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(DatabaseClaim::holds(m_working));
+        beside.removeAll(QFileInfo(DatabaseClaim::claimPath(m_working)).fileName());
         EXPECT_TRUE(beside.isEmpty()) << beside.join(QLatin1Char(' ')).toStdString();
     }
     EXPECT_EQ(dump(m_working), copyDump);

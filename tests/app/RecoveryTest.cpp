@@ -27,6 +27,9 @@
 #include "shell/DatabaseProblemDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/RestoreCopyDialog.h"
+#include "dialogs/ReportParameterDialog.h"
+#include "logic/stock/CarriedPeriod.h"
+#include "store/NewPeriodDatabaseCommand.h"
 
 #include <QAction>
 #include <QApplication>
@@ -274,6 +277,58 @@ TEST_F(RecoveryTest, TheRestoreOffersEveryCopyNewestFirstAndRestoresTheChosenArc
     out.close();
     EXPECT_EQ(productsIn(safety, kNew), 1);
     EXPECT_TRUE(strayFiles({Folders::dataFolder(), m_disk.path()}).isEmpty()) << strayFiles({Folders::dataFolder()}).join(' ').toStdString();
+}
+
+// Documents entered after the copy leave the working file with the restore: the question names each
+// one (kind, number, date; the count of the rest when there are many) and where they stay, and "Нет"
+// keeps them; after "Да" the result says which archive holds them, and that archive does.
+TEST_F(RecoveryTest, TheRestoresQuestionNamesTheDocumentsEnteredAfterTheCopyAndWhereTheyStay)
+{
+    const QString copy = archiveNow("arh", QDateTime::currentDateTime().addDays(-1));
+    {
+        auto database = db::Database::open(m_working, true);
+        database->execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values ('5', #12/08/2026#, -1)"));
+        database->execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values ('6', #12/09/2026#, 0)"));
+        database->close();
+    }
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    const auto receipts = [] {
+        return DbLookupValue(currentDatabase(), QStringLiteral("select count(*) as n from receipt where [№docum] in ('5', '6')"),
+                             QStringLiteral("n"))
+            .toInt();
+    };
+    const QString listed = QStringLiteral("всего 2: Приход № 5 от 08.12.2026, Приход № 6 от 09.12.2026. Из рабочей базы данных они уйдут "
+                                          "и останутся только в архиве текущей базы данных в папке \"Архив\"");
+    {
+        ScriptedMessages messages;
+        pickCopy(QFileInfo(copy).fileName());
+        messages.expect(listed, MsgAnswer::No);
+        trigger(main, "mnuFileOpenFrom");
+        EXPECT_EQ(receipts(), 2);
+    }
+    ScriptedMessages messages;
+    pickCopy(QFileInfo(copy).fileName());
+    messages.expect(listed, MsgAnswer::Yes);
+    messages.expect(QStringLiteral("Документы, введенные после копии (2: Приход № 5 от 08.12.2026, Приход № 6 от 09.12.2026), есть только в "
+                                   "этом архиве."));
+    trigger(main, "mnuFileOpenFrom");
+    EXPECT_EQ(receipts(), 0);
+    // The archive the result names holds them.
+    const QString result = messages.shown().value(1);
+    const QStringList archives = DatabaseCopies::archives(m_working);
+    ASSERT_FALSE(archives.isEmpty());
+    EXPECT_TRUE(result.contains(QDir::toNativeSeparators(archives.first()))) << result.toStdString();
+    const auto entries = ZipArchive::readAll(archives.first());
+    ASSERT_TRUE(entries && entries->size() == 1);
+    const QString safety = m_files.file("after.db");
+    QFile out(safety);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(entries->first().data);
+    out.close();
+    auto kept = db::Database::open(safety, true);
+    EXPECT_EQ(DbLookupValue(kept.get(), QStringLiteral("select count(*) as n from receipt where [№docum] in ('5', '6')"), QStringLiteral("n")).toInt(), 2);
 }
 
 TEST_F(RecoveryTest, ADamagedCopyIsRefusedAndTheWorkingDatabaseStaysAsItWas)
@@ -532,6 +587,11 @@ TEST(RecoveryChild, RunsTheCommandItIsGiven)
     } else if (task == QLatin1String("disk")) {
         chooseTheDrive();
         trigger(main, "mnuFileSaveTo");
+    } else if (task == QLatin1String("newperiod")) {
+        messages.answerBeyondScript(QStringLiteral("Будет создана новая база данных"), MsgAnswer::Yes);
+        newPeriodFileChooser() = [argument](const QString&) { return argument; };
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
+        trigger(main, "mnuNevDB");
     } else if (task == QLatin1String("saveas")) {
         whenModal<QFileDialog>([argument](QFileDialog* dialog) {
             acceptFileDialog(dialog, argument);
@@ -688,4 +748,55 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
     std::cout << "[ kill run ] " << chosen << " kills at chosen steps, " << randomKills << " at random instants; "
               << finishedOld << " next starts on the old database, " << finishedNew << " on the restored one; "
               << clock.elapsed() << " ms" << std::endl;
+}
+
+// "Переход на новую базу данных" killed at each step: under the new file's name there is nothing, or the
+// whole new file with the record of the carried period; the next start of the old database says the
+// transition was not made, and nothing of it is left aside.
+TEST_F(RecoveryTest, ATransitionKilledAtEachStepLeavesNothingUnderTheNameAndIsToldAtTheNextStart)
+{
+    KeptSetting carriedRecord(QStringLiteral("User"), QStringLiteral("CarriedPeriods"));
+    {
+        // The child's start copies nothing: its daily archive is made.
+        auto database = db::Database::open(m_working, true);
+        ASSERT_TRUE(DatabaseCopies::archiveOncePerDay(*database));
+        database->close();
+    }
+    const char* const steps[] = {"copy-midway", "new-period-copied", "new-period-filled", "new-period-recorded", ""};
+    int round = 0;
+    for (const char* stepName : steps) {
+        const QString step = QString::fromLatin1(stepName);
+        SCOPED_TRACE(stepName);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("CarriedPeriods"), QString());
+        const QString newFile = Folders::dataFile(QStringLiteral("период-%1.db").arg(++round));
+        const ChildRun run = runChild(QStringLiteral("newperiod"), step, m_disk.path(), newFile);
+        EXPECT_EQ(run.killed, !step.isEmpty()) << run.output.toStdString();
+        if (step.isEmpty()) {
+            // Whole, and the old file knows its balances went there.
+            ASSERT_TRUE(QFileInfo::exists(newFile)) << run.output.toStdString();
+            EXPECT_EQ(CheckDatabaseFile(newFile, 0).state, DatabaseFileCheck::Sound);
+            EXPECT_EQ(CarriedPeriodOf(m_working).newFile, QDir::toNativeSeparators(newFile));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(newFile));
+        }
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        {
+            struct Started {
+                MainWindow* main = startProgram();
+                ~Started() { closeProgram(main); }
+            } program;
+            ASSERT_NE(program.main, nullptr) << messages.shown().join('\n').toStdString();
+        }
+        const QString told = messages.shown().join('\n');
+        const QString interrupted = QStringLiteral("прервалась во время действия «переход на новую базу данных %1»: оно не выполнено, "
+                                                   "новая база данных не создана")
+                                        .arg(QDir::toNativeSeparators(newFile));
+        EXPECT_EQ(told.contains(interrupted), !step.isEmpty()) << told.toStdString();
+        // What was aside is gone with the start.
+        const QStringList aside = QDir(Folders::dataFolder()).entryList({QLatin1Char('.') + QFileInfo(newFile).fileName() + QLatin1Char('*')},
+                                                                        QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(aside.isEmpty()) << aside.join(' ').toStdString();
+        QFile::remove(newFile);
+    }
 }

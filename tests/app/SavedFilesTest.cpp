@@ -394,3 +394,22 @@ TEST(SavedFiles, AnEmptyTemppFolderIsGoneWhenTheProgramCloses)
         QDir(tempp).removeRecursively();
     }
 }
+
+// A normal end of the program leaves the database a single file: no log, no shared-memory file, no
+// claim beside it, whatever the day's work opened on the way (the daily archive made at the start).
+TEST(SavedFiles, ANormalExitLeavesTheDatabaseASingleFile)
+{
+    const QString path = StartUp::databasePathSetting();
+    for (int run = 0; run < 2; ++run) {
+        {
+            RunningProgram program;
+            ASSERT_NE(program.main, nullptr);
+            DatabaseFileCommands::archiveOfTheDay();
+            currentDatabase()->execute(QStringLiteral("update INF set Naim=Naim"));
+        }
+        const QStringList beside = QDir(QFileInfo(path).absolutePath())
+                                       .entryList({QFileInfo(path).fileName() + QLatin1Char('*'), QLatin1Char('.') + QFileInfo(path).fileName() + QLatin1Char('*')},
+                                                  QDir::Files | QDir::Hidden);
+        EXPECT_EQ(beside, QStringList{QFileInfo(path).fileName()}) << run;
+    }
+}

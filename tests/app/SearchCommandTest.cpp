@@ -165,3 +165,83 @@ TEST(SearchCommand, FindInAllSectionsMovesToTheGroupHoldingTheName)
     ASSERT_GT(row, 0);
     EXPECT_EQ(products->masterList().text(row, 2), QStringLiteral("Кефир поиска"));
 }
+
+// Search texts with the characters SQL and the search's own patterns read as their own (% _ [ ] ' * ?
+// #), with "Только слово целиком" as the dialog opens: "Найти далее" selects a row the text fits as a
+// word (its wildcards read as the search reads them, a "[" that opens no set and every other character
+// as itself) or says the text is not found; the find window never goes without a word over a row the
+// text does not fit.
+TEST(SearchCommand, TextsWithSqlAndWildcardCharactersKeepTheFindWindow)
+{
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *currentDatabase();
+    const QStringList names = {QStringLiteral("Пачка 50% [малая] поиска"), QStringLiteral("Банка #2 'Ок' поиска"),
+                               QStringLiteral("Уп_ка*? поиска"), QStringLiteral("Пачка 50 малая поиска")};
+    for (const QString& name : names)
+        database.execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES (?, 1)"), {name});
+    struct Cleanup {
+        db::Database& database;
+        ~Cleanup() { database.execute(QStringLiteral("DELETE FROM ed_izmer WHERE ename like '* поиска'")); }
+    } cleanup{database};
+
+    const struct {
+        const char* typed;
+        const char* found;   // the row's name; "" when no row fits the text; "*" any row
+    } cases[] = {
+        {"50%", "Пачка 50% [малая] поиска"}, {"[", ""},     {"]", ""},      {"'ок'", "Банка #2 'Ок' поиска"},
+        {"'", ""},                           {"_", ""},     {"#2", ""},     {"%' OR '1'='1", ""},
+        {"*?", "*"},                         {"[малая", "Пачка 50% [малая] поиска"},
+        {"уп_ка[*][?]", "Уп_ка*? поиска"},   {"[м", ""},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        const QString found = QString::fromUtf8(c.found);
+        SCOPED_TRACE(c.typed);
+        // Each text is searched for in the list opened anew.
+        main->menuItem(QStringLiteral("mnuEdIzmer"))->trigger();
+        QApplication::processEvents();
+        QPointer<QMdiSubWindow> sub = main->mdiArea()->activeSubWindow();
+        ASSERT_TRUE(sub);
+        auto* units = qobject_cast<ListWindowWidget*>(sub->widget());
+        ASSERT_NE(units, nullptr);
+        searchState() = SearchState();
+        main->menuItem(QStringLiteral("mnuPoisk"))->trigger();
+        QApplication::processEvents();
+        QPointer<RecordDialogWidget> dialog = LoadedRecordDialog();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->isVisible());
+        QWidget* text = dialog->FieldControl(0);
+        ASSERT_NE(text, nullptr);
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_Delete);
+        TypeKeys(text, typed);
+        // As a word of its own, as the dialog opens.
+        dialog->setCheckValue(4, 1);
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        if (found.isEmpty()) {
+            EXPECT_TRUE(messages.shown().join('\n').contains(QStringLiteral("Образец не найден"))) << messages.shown().join('\n').toStdString();
+        } else if (found == QLatin1String("*")) {
+            EXPECT_GT(units->masterList().currentRow(), 0) << messages.shown().join('\n').toStdString();
+        } else {
+            const int row = units->masterList().currentRow();
+            ASSERT_GT(row, 0) << messages.shown().join('\n').toStdString();
+            bool holds = false;
+            for (int column = 1; column <= 3; ++column)
+                holds = holds || units->masterList().text(row, column) == found;
+            EXPECT_TRUE(holds) << units->masterList().text(row, 1).toStdString() << " / " << messages.shown().join('\n').toStdString();
+        }
+        // The find window is still there, shown again or waiting for "Найти далее".
+        ASSERT_TRUE(dialog) << "the find window went";
+        EXPECT_TRUE(dialog->isVisible() || !messages.shown().isEmpty() || !found.isEmpty()) << "gone without a word";
+        dialog->close();
+        sub->close();
+        QApplication::processEvents();
+    }
+}

@@ -9,6 +9,7 @@
 
 #include "data/common/AppState.h"
 #include "menus/MenuReqWindow.h"
+#include "platform/core/Folders.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
@@ -327,8 +329,22 @@ TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
         EXPECT_TRUE(bytes() == before);
     }
 
-    // Saved again and approved in the editor, the day is issued anew into its one expense.
+    // Saved again and approved in the editor, the day is issued anew into its one expense. Up to the
+    // editor's OK, a kill would leave the day as it was: the mark the next start of the file reads says
+    // so, and only that.
+    const auto marked = [] {
+        QStringList texts;
+        const QDir data(Folders::dataFolder());
+        for (const QString& name : data.entryList({QStringLiteral(".action.*.unfinished")}, QDir::Files | QDir::Hidden)) {
+            QFile marker(data.filePath(name));
+            if (marker.open(QIODevice::ReadOnly))
+                texts << QString::fromUtf8(marker.readAll()).section(QLatin1Char('\n'), 0, 1);
+        }
+        return texts;
+    };
+    QList<QStringList> markedAtEachQuestion;
     ScriptedMessages messages;
+    messages.whileShown([&](const QString&) { markedAtEachQuestion << marked(); });
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
     whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
@@ -343,6 +359,17 @@ TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
     EXPECT_EQ(file.count(QStringLiteral("select * from expence_docum where status=-1")), 1);
     EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
     EXPECT_NE(expenseLines(), linesBefore);
+    ASSERT_EQ(markedAtEachQuestion.size(), 2);
+    // The question of the menu-requirement comes before anything is written; the editor's comes inside the
+    // issue, before its OK is stored.
+    EXPECT_TRUE(markedAtEachQuestion.at(0).isEmpty()) << markedAtEachQuestion.at(0).join('|').toStdString();
+    EXPECT_EQ(markedAtEachQuestion.at(1),
+              QStringList{QStringLiteral("выполнение расхода по меню-требованию на %1\nменю-требование и его расход остались такими, какими "
+                                         "были до сохранения: расход выполнен со своими прежними строками, остатки на складе — прежними")
+                              .arg(file.value(QStringLiteral("select ddate from day_menu where id=%1").arg(file.dayMenuId), QStringLiteral("ddate"))
+                                       .toDate()
+                                       .toString(QStringLiteral("dd.MM.yyyy")))});
+    EXPECT_TRUE(marked().isEmpty());
 }
 
 // A second menu-requirement for a day whose menu-requirement is approved: "Сохранить" and "Да" to the

@@ -4,6 +4,8 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/maintenance/DatabaseClaim.h"
+#include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
@@ -22,15 +24,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -204,8 +209,19 @@ TEST(StartUpChild, RunsTheTaskItIsGiven)
         // The program goes as a kill ends it: in the middle of the action, nothing of it finished. It
         // works in the data folder of the test that started it.
         qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_DATA"));
-        new UnfinishedAction(QStringLiteral("выполнение документа «Приход № 5 от 01.12.2026»"), QStringLiteral("документ остался черновиком"));
+        new UnfinishedAction(QStringLiteral("выполнение документа «Приход № 5 от 01.12.2026»"), QStringLiteral("документ остался черновиком"),
+                             path);
         ::kill(::getpid(), SIGKILL);
+    } else if (task == QLatin1String("start")) {
+        // A second copy of the program started on the database: what it says is echoed to the parent.
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected().echoShown();
+        StartUp::Options options;
+        options.showSplash = false;
+        options.databasePath = path;
+        MainWindow* main = StartUp::Main({}, options);
+        std::cout << (main ? "[started]" : "[not started]") << std::endl;
+        delete main;
     } else if (task == QLatin1String("open-as-another-user")) {
         // Root may write any file: the check runs as the unprivileged user.
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
@@ -214,6 +230,37 @@ TEST(StartUpChild, RunsTheTaskItIsGiven)
         msgs.expect(QStringLiteral("Нет прав на чтение и запись файла базы данных ") + path);
         EXPECT_FALSE(OpenAndVerifyDatabase(path, false));
     }
+}
+
+// A copy of the program restoring its database has the copy staged beside the file; a second copy
+// started on the same database then touches none of its files: it says another copy is at work and
+// ends, and the restore's files are all still there for the first copy to finish with.
+TEST_F(StartUpRun, ASecondStartDuringARestoreTouchesNoFileOfTheDatabase)
+{
+    const QString path = m_dir.file(QStringLiteral("revoded.db"));
+    ASSERT_NE(start(path), nullptr);
+    EXPECT_TRUE(DatabaseClaim::holds(path));
+    // The restore under way: begun, its copy staged beside the working file.
+    ASSERT_TRUE(DatabaseSwap::begin(path, QStringLiteral("/media/flash/revoded-01.12.2026.db"), nullptr));
+    writeBytes(DatabaseSwap::incomingPath(path), completeDatabaseBytes());
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    std::unique_ptr<QProcess> child(startChild(QStringLiteral("start"), path, m_dir.path()));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    const QString output = QString::fromUtf8(child->readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("[not started]"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("уже работает другая копия программы"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("прервано"))) << output.toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_EQ(bytesOf(DatabaseSwap::incomingPath(path)), completeDatabaseBytes());
+    EXPECT_TRUE(QFileInfo::exists(DatabaseSwap::begunPath(path)));
+    // Once the first copy has ended, the database is free again: its claim is gone with it.
+    QPointer<MainWindow> main(m_window);
+    m_window = nullptr;
+    main->close();
+    QCoreApplication::processEvents();
+    delete main.data();
+    ShellTestDatabase::resetState();
+    EXPECT_FALSE(QFileInfo::exists(DatabaseClaim::claimPath(path)));
 }
 
 TEST_F(StartUpRun, DamagedFilesAreNamedAndLeftUnchanged)
@@ -321,54 +368,159 @@ TEST_F(StartUpRun, ALeftOverTemporaryFileIsRemovedAtTheNextStart)
     EXPECT_EQ(DbRecordCount(QStringLiteral("select * from INF")), 1);
 }
 
-TEST_F(StartUpRun, LeftoversOfKilledCreationsAndSavesAreRemovedAtTheNextStart)
+// What a kill left under the program's own partial names goes at the next start; files of names the
+// program never gives stay, however much they look like its own ("budget.db.new", a log without its
+// database).
+TEST_F(StartUpRun, OnlyThePartialFilesOfKilledWorkGoAtTheNextStartNeverAFileOfAnotherName)
 {
     const QDir data(Folders::dataFolder());
     ASSERT_TRUE(data.mkpath(QStringLiteral("Документы")));
     const QStringList leftovers = {
-        data.filePath(QStringLiteral("revoded2.db.new")),      data.filePath(QStringLiteral("revoded2.db.new-wal")),
-        data.filePath(QStringLiteral("revoded5.db.new-shm")),  m_dir.file(QStringLiteral("другая.db.new")),
+        data.filePath(QStringLiteral(".revoded2.db.4242.partial")), data.filePath(QStringLiteral(".revoded2.db.4242.partial-wal")),
+        m_dir.file(QStringLiteral(".другая.db.77.partial")),
         data.filePath(QStringLiteral("Документы/.Меню-требование.xlsx.4242.partial")),
         data.filePath(QStringLiteral(".Акт.docx.77-1.partial")),
     };
     const QStringList kept = {data.filePath(QStringLiteral("Документы/Меню-требование.xlsx")), data.filePath(QStringLiteral("заметки.new")),
-                              m_dir.file(QStringLiteral("revoded.db.new.txt"))};
+                              m_dir.file(QStringLiteral("revoded.db.new.txt")),   m_dir.file(QStringLiteral("budget.db.new")),
+                              data.filePath(QStringLiteral("budget.db.new")),      data.filePath(QStringLiteral("revoded5.db.new-shm")),
+                              m_dir.file(QStringLiteral("photos.db-wal")),         m_dir.file(QStringLiteral("letter.db-journal")),
+                              data.filePath(QStringLiteral("gone.db-wal")),        data.filePath(QStringLiteral("gone.db-shm"))};
     for (const QString& file : leftovers + kept)
         writeBytes(file, QByteArray("left"));
     ASSERT_NE(start(m_dir.file(QStringLiteral("revoded.db"))), nullptr);
     for (const QString& file : leftovers)
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
-    for (const QString& file : kept)
+    for (const QString& file : kept) {
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_EQ(bytesOf(file), QByteArray("left")) << file.toStdString();
+    }
     for (const QString& file : kept)
         QFile::remove(file);
 }
 
-// The engine's log files of a database whose file is gone go at the next start, with what the scratch
-// folder kept for over an hour; those of a database that is there, and a scratch file in use, stay.
-TEST_F(StartUpRun, OrphanedLogFilesAndStaleScratchAreRemovedAtTheNextStart)
+// A kill leaves the last commits in the engine's log beside the file. A start made while the file is
+// away (renamed, its disk not mounted) keeps that log, and the commits are there when the file is back.
+TEST_F(StartUpRun, TheLogOfADatabaseAwayAtAStartKeepsItsCommitsForWhenTheFileIsBack)
+{
+    const QString path = m_dir.file(QStringLiteral("away.db"));
+    {
+        ShellTestDatabase seed(m_dir.path());
+        appState().currentDatabase.reset();
+        ASSERT_TRUE(QFile::rename(seed.path(), path));
+    }
+    // A program killed after its commit: the rows are only in the log.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto database = db::Database::open(path, true);
+        database->execute(QStringLiteral("insert into days (dname, id_type_menu) values ('После копии', 0)"));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    const QString away = m_dir.file(QStringLiteral("away.db.moved"));
+    ASSERT_TRUE(QFile::rename(path, away));
+    ASSERT_NE(start(m_dir.file(QStringLiteral("other.db"))), nullptr);
+    delete m_window;
+    m_window = nullptr;
+    ShellTestDatabase::resetState();
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    ASSERT_TRUE(QFile::rename(away, path));
+    auto database = db::Database::open(path, true);
+    EXPECT_EQ(DbLookupValue(database.get(), QStringLiteral("select count(*) as n from days where dname='После копии'"), QStringLiteral("n")).toInt(), 1);
+}
+
+// What the scratch folder kept for over an hour goes at the next start, and the scratch folder of a
+// copy of the program that has ended; a scratch file in use and the folder of a copy still at work
+// stay, and a "Tempp" that is a link is left with everything it points to.
+TEST_F(StartUpRun, StaleScratchGoesAtTheNextStartButNotAnotherCopysNorThroughALink)
 {
     const QDir data(Folders::dataFolder());
     ASSERT_TRUE(data.mkpath(QStringLiteral("Tempp/Корвел 2025")));
     writeBytes(data.filePath(QStringLiteral("kept.db")), QByteArray());
-    const QStringList orphans = {data.filePath(QStringLiteral("gone.db-wal")), data.filePath(QStringLiteral("gone.db-shm")),
-                                 m_dir.file(QStringLiteral("vanished.db-wal")), m_dir.file(QStringLiteral("vanished.db-journal"))};
     const QStringList stale = {data.filePath(QStringLiteral("Tempp/Продукты.xml")), data.filePath(QStringLiteral("Tempp/Корвел 2025/СанПиН.xml"))};
     const QStringList kept = {data.filePath(QStringLiteral("kept.db-wal")), data.filePath(QStringLiteral("Tempp/probe.db"))};
-    for (const QString& file : orphans + stale + kept)
+    for (const QString& file : stale + kept)
         writeBytes(file, QByteArray());
     // Left yesterday: a day older than now.
     const struct timespec yesterday[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
     for (const QString& file : stale + QStringList{data.filePath(QStringLiteral("Tempp/Корвел 2025"))})
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), yesterday, 0), 0) << file.toStdString();
+    // Two other copies of the program with their scratch folders: one at work, one killed.
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    QString folders[2];
+    pid_t copies[2];
+    for (int i = 0; i < 2; ++i) {
+        copies[i] = ::fork();
+        ASSERT_GE(copies[i], 0);
+        if (copies[i] == 0) {
+            const QByteArray own = QFile::encodeName(Folders::scratchFolder());
+            QFile file(Folders::scratchFolder() + QStringLiteral("/Сборник.xml"));
+            file.open(QIODevice::WriteOnly);
+            file.close();
+            (void)!::write(ready[1], own.constData(), size_t(own.size()));
+            (void)!::write(ready[1], "\n", 1);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            ::_exit(0);
+        }
+    }
+    QByteArray said;
+    while (said.count('\n') < 2) {
+        char buffer[512];
+        const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        said.append(buffer, n);
+    }
+    for (int i = 0; i < 2; ++i)
+        folders[i] = QFile::decodeName(said.split('\n').at(i));
+    ASSERT_NE(folders[0], folders[1]);
+    EXPECT_NE(folders[0], Folders::scratchFolder());
+    ::kill(copies[1], SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(copies[1], &status, 0), copies[1]);
+    const QString killedFolder = folders[0].endsWith(QString::number(copies[1])) ? folders[0] : folders[1];
+    const QString workingFolder = killedFolder == folders[0] ? folders[1] : folders[0];
+
     ASSERT_NE(start(m_dir.file(QStringLiteral("revoded.db"))), nullptr);
-    for (const QString& file : orphans + stale)
+    for (const QString& file : stale)
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("Tempp/Корвел 2025"))));
+    EXPECT_FALSE(QFileInfo::exists(killedFolder));
+    EXPECT_TRUE(QFileInfo::exists(workingFolder + QStringLiteral("/Сборник.xml")));
     for (const QString& file : kept)
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    (void)!::write(release[1], "x", 1);
+    ASSERT_EQ(::waitpid(copies[0], &status, 0), copies[0]);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
     for (const QString& file : kept + QStringList{data.filePath(QStringLiteral("kept.db"))})
         QFile::remove(file);
+    delete m_window;
+    m_window = nullptr;
+    ShellTestDatabase::resetState();
+
+    // "Tempp" a link to a folder of the user's: nothing of it is touched.
+    QDir(data.filePath(QStringLiteral("Tempp"))).removeRecursively();
+    TempDir elsewhere;
+    ASSERT_TRUE(QDir().mkpath(elsewhere.file(QStringLiteral("Фото"))));
+    const QStringList theirs = {elsewhere.file(QStringLiteral("письмо.txt")), elsewhere.file(QStringLiteral("Фото/лето.jpg"))};
+    for (const QString& file : theirs)
+        writeBytes(file, QByteArray("theirs"));
+    for (const QString& file : theirs + QStringList{elsewhere.file(QStringLiteral("Фото"))})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), yesterday, 0), 0) << file.toStdString();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), data.filePath(QStringLiteral("Tempp"))));
+    ASSERT_NE(start(m_dir.file(QStringLiteral("revoded.db"))), nullptr);
+    for (const QString& file : theirs)
+        EXPECT_EQ(bytesOf(file), QByteArray("theirs")) << file.toStdString();
+    delete m_window;
+    m_window = nullptr;
+    ShellTestDatabase::resetState();
+    QFile::remove(data.filePath(QStringLiteral("Tempp")));
 }
 
 // Settings that name a folder instead of the database file get the choices a missing file gets; a new
@@ -406,6 +558,15 @@ TEST_F(StartUpRun, TheNextStartTellsWhatAKillLeftUndone)
     ShellTestDatabase::resetState();
     std::unique_ptr<QProcess> child(startChild(QStringLiteral("killed-while-approving"), path, m_dir.path()));
     ASSERT_TRUE(child->waitForFinished(60000));
+    {
+        // Another database of the same data folder: the marker is not its own, neither told nor forgotten.
+        ScriptedMessages none;
+        ASSERT_NE(start(m_dir.file(QStringLiteral("другая.db"))), nullptr);
+        EXPECT_TRUE(none.shown().filter(QStringLiteral("прервалась")).isEmpty()) << none.shown().join('\n').toStdString();
+        delete m_window;
+        m_window = nullptr;
+        ShellTestDatabase::resetState();
+    }
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Прошлая работа программы прервалась во время действия «выполнение документа «Приход № 5 от "

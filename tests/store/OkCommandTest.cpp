@@ -333,6 +333,7 @@ TEST_F(OkCommandTest, AnApprovalUnderWayIsMarkedUntilItIsStored)
     ASSERT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::Close);
     EXPECT_EQ(status(QStringLiteral("receipt"), draft), -1);
     EXPECT_EQ(during, QStringList{QStringLiteral("выполнение документа «Приход № П-5 от 10.03.2026»\n"
-                                                 "документ остался черновиком, остатки на складе — прежними")});
+                                                 "документ остался черновиком, остатки на складе — прежними\n")
+                                  + QFileInfo(w.db().path()).canonicalFilePath()});
     EXPECT_TRUE(marked().isEmpty());
 }

@@ -11,6 +11,7 @@
 #include "data/common/AppState.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/core/Folders.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/ShortageReport.h"
@@ -398,8 +399,25 @@ TEST_F(ReceiptCorrection, APriceCorrectedAfterTheNewPeriodWarnsNamingTheNewFileA
     const QString dump = file.dump();
     const QByteArray before = bytes();
     const QString question = QStringLiteral("перенесены в новую базу данных");
+    // While the question is up, the correction is marked for the next start of the file, should the
+    // program be killed before an answer.
+    QStringList markedWhileAsked;
+    const auto markers = [] {
+        QStringList texts;
+        const QDir data(Folders::dataFolder());
+        for (const QString& name : data.entryList({QStringLiteral(".action.*.unfinished")}, QDir::Files | QDir::Hidden)) {
+            QFile marker(data.filePath(name));
+            if (marker.open(QIODevice::ReadOnly))
+                texts << QString::fromUtf8(marker.readAll());
+        }
+        return texts;
+    };
     {
         ScriptedMessages messages;
+        messages.whileShown([&](const QString& text) {
+            if (text.contains(question))
+                markedWhileAsked = markers();
+        });
         messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
         messages.expect(question, MsgAnswer::No);
         messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
@@ -414,6 +432,13 @@ TEST_F(ReceiptCorrection, APriceCorrectedAfterTheNewPeriodWarnsNamingTheNewFileA
     }
     EXPECT_TRUE(file.dump() == dump);
     EXPECT_TRUE(bytes() == before);
+    ASSERT_EQ(markedWhileAsked.size(), 1);
+    EXPECT_TRUE(markedWhileAsked.front().startsWith(QStringLiteral("исправление строки документа «Приход № ")))
+        << markedWhileAsked.front().toStdString();
+    EXPECT_TRUE(markedWhileAsked.front().contains(QStringLiteral("партия, выданные из нее документы и остатки на складе остались прежними\n")
+                                                  + QFileInfo(currentDatabase()->path()).canonicalFilePath()))
+        << markedWhileAsked.front().toStdString();
+    EXPECT_TRUE(markers().isEmpty());
 
     {
         ScriptedMessages messages;

@@ -68,6 +68,8 @@ MessageReply ScriptedMessages::answer(const MessageRequest& req)
 {
     m_shown << req.text;
     m_requests.push_back(req);
+    if (m_whileShown)
+        m_whileShown(req.text);
     if (m_echo) {
         std::cout << "[box] " << req.text.toStdString() << std::endl;
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 // Answers the program's message and input boxes from a script of expected prompts. A box that the
 // script does not expect fails the running test (and is answered Cancel/No so nothing waits on it);
@@ -50,6 +51,13 @@ public:
         return *this;
     }
 
+    // Runs `look` whenever a box shows, before it is answered: a test sees what is so while the box is up.
+    ScriptedMessages& whileShown(std::function<void(const QString& text)> look)
+    {
+        m_whileShown = std::move(look);
+        return *this;
+    }
+
     // The suite's default between scripts: any box fails the running test and is refused.
     static void installStrict();
 
@@ -68,4 +76,5 @@ private:
     std::deque<MessageRequest> m_requests;
     bool m_refuseUnexpected = false;
     bool m_echo = false;
+    std::function<void(const QString&)> m_whileShown;
 };

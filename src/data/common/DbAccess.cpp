@@ -3,10 +3,12 @@
 #include "data/common/AppState.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
 void CloseRecordset(std::unique_ptr<db::Recordset>& rs)
@@ -31,6 +33,19 @@ QVariant DbLookupValue(db::Database* database, const QString& sql, const QString
     } catch (...) {
         return empty;
     }
+}
+
+QString WriteFailureCause(const std::exception& error, const QString& databasePath)
+{
+    if (db::isDiskFull(error))
+        return QStringLiteral("На диске недостаточно места: освободите место на диске с базой данных (папка %1) и повторите. "
+                              "Изменения не записаны.")
+            .arg(QDir::toNativeSeparators(QFileInfo(databasePath).absolutePath()));
+    const auto* failure = dynamic_cast<const db::DbError*>(&error);
+    QString why = (failure ? failure->message() : QString::fromUtf8(error.what())).trimmed();
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    return QStringLiteral("Причина: %1. Изменения не записаны.").arg(why);
 }
 
 QVariant DbLookupValue(const QString& sql, const QString& fieldName)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,11 @@ QVariant DbLookupValue(db::Database* database, const QString& sql, const QString
 QVariant DbLookupValue(const QString& sql, const QString& fieldName, const std::vector<QVariant>& params);
 QVariant DbLookupValue(db::Database* database, const QString& sql, const QString& fieldName,
                        const std::vector<QVariant>& params);
+
+// Why a write to the database at `databasePath` failed, as the words that follow "Не удалось …" in a
+// message: a full disk is named as the cause, with the folder to free space in; any other failure
+// gives its own words. The changes were not written, and the words say so.
+QString WriteFailureCause(const std::exception& error, const QString& databasePath);
 
 // Whether the organisation keeps the store's accounts (INF.VestSkl), read as every Boolean of the file
 // is: -1 as the program writes it, 1 as older files and column defaults hold it, the texts "True" and

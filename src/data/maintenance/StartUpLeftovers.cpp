@@ -9,25 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-const QString kCreationSuffix = QStringLiteral(".new");
-
-// The unfinished new databases of one folder, with log files whose database is gone already.
-int removeUnfinishedDatabases(const QString& folder)
+bool isLink(const QString& path)
 {
-    QSet<QString> databases;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.db.new"), QStringLiteral("*.db.new-wal"), QStringLiteral("*.db.new-shm"),
-                                              QStringLiteral("*.db.new-journal")},
-                                             QDir::Files | QDir::Hidden | QDir::System))
-        databases.insert(dir.filePath(name.left(name.lastIndexOf(kCreationSuffix) + kCreationSuffix.size())));
-    int removed = 0;
-    for (const QString& path : std::as_const(databases))
-        removed += db::removeUnusedDatabaseFile(path) ? 1 : 0;
-    return removed;
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // What earlier versions left when a copy was cut short: the plain copies of archives being zipped
@@ -41,41 +33,33 @@ int removeEarlierVersionsLeftovers(const QString& data)
                                                  QDir::Files | QDir::Hidden))
         removed += db::removeUnusedDatabaseFile(archive.filePath(name)) ? 1 : 0;
     for (const QString& name : QDir(data).entryList({QStringLiteral(".restore-??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        removed += QDir(QDir(data).filePath(name)).removeRecursively() ? 1 : 0;
+        if (!isLink(QDir(data).filePath(name)))
+            removed += QDir(QDir(data).filePath(name)).removeRecursively() ? 1 : 0;
     return removed;
 }
 
-// The engine's files ("-wal", "-shm", "-journal") of databases of one folder whose file is gone (deleted
-// or moved while the program worked): they belong to nothing, and a log left under the name could
-// even be read into another file put there later.
-int removeOrphanedEngineFiles(const QString& folder)
-{
-    QSet<QString> databases;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.db-wal"), QStringLiteral("*.db-shm"), QStringLiteral("*.db-journal")},
-                                             QDir::Files | QDir::Hidden | QDir::System))
-        databases.insert(dir.filePath(name.left(name.lastIndexOf(QLatin1Char('-')))));
-    int removed = 0;
-    for (const QString& path : std::as_const(databases))
-        if (!QFileInfo::exists(path))
-            removed += db::removeUnusedDatabaseFile(path) ? 1 : 0;
-    return removed;
-}
-
-// The scratch folder of unpacked packages and probes: each user of it removes what it put there, so
-// what stays older than an hour was left by a killed program or an earlier version.
+// The scratch folder "Tempp": the folders of copies of the program that have ended (a kill) go; the
+// loose entries earlier versions kept there go after an hour. A "Tempp" that is a link is not the
+// program's and is left alone with what it points to; a link inside goes as a link.
 int removeStaleScratch(const QString& data)
 {
-    const QDir scratch(QDir(data).filePath(QStringLiteral("Tempp")));
-    if (!scratch.exists())
+    const QString tempp = QDir(data).filePath(QStringLiteral("Tempp"));
+    if (isLink(tempp) || !QFileInfo(tempp).isDir())
         return 0;
+    const QDir scratch(tempp);
+    static const QRegularExpression copyFolder(QStringLiteral("^\\d+$"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-3600);
     int removed = 0;
     for (const QFileInfo& entry : scratch.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const bool realFolder = entry.isDir() && !entry.isSymLink();
+        if (realFolder && copyFolder.match(entry.fileName()).hasMatch()) {
+            if (Folders::isAbandonedScratchFolder(entry.filePath()))
+                removed += QDir(entry.filePath()).removeRecursively() ? 1 : 0;
+            continue;
+        }
         if (entry.lastModified() >= before)
             continue;
-        const bool gone = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath());
-        removed += gone ? 1 : 0;
+        removed += (realFolder ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath())) ? 1 : 0;
     }
     QDir(data).rmdir(QStringLiteral("Tempp"));
     return removed;
@@ -85,18 +69,18 @@ int removeStaleScratch(const QString& data)
 
 QString NewDatabaseCreationPath(const QString& databasePath)
 {
-    return databasePath + kCreationSuffix;
+    // The partial files' rule: a name of this program's own, which a kill leaves to removeLeftovers.
+    const QFileInfo file(databasePath);
+    return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".%1.partial").arg(::getpid());
 }
 
 int RemoveStartUpLeftovers(const QString& workingDatabasePath)
 {
     const QString data = Folders::dataFolder();
-    int removed = removeUnfinishedDatabases(data) + PartialFile::removeLeftovers(data);
+    int removed = PartialFile::removeLeftovers(data);
     const QString databaseFolder = QFileInfo(workingDatabasePath).absolutePath();
-    if (!workingDatabasePath.isEmpty() && QDir(databaseFolder) != QDir(data)) {
-        removed += removeUnfinishedDatabases(databaseFolder);
+    if (!workingDatabasePath.isEmpty() && QDir(databaseFolder) != QDir(data))
         removed += PartialFile::removeLeftovers(databaseFolder);
-    }
     for (const QString& sub : QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         removed += PartialFile::removeLeftovers(QDir(data).filePath(sub));
     // The folders of copies ("Сохранить как", a removable disk) a kill cut short; one out of reach
@@ -106,8 +90,5 @@ int RemoveStartUpLeftovers(const QString& workingDatabasePath)
         if (DatabaseCopies::removePartialCopies(folder))
             DatabaseCopies::forgetCopyFolder(folder);
     }
-    removed += removeOrphanedEngineFiles(data);
-    if (!workingDatabasePath.isEmpty() && QDir(databaseFolder) != QDir(data))
-        removed += removeOrphanedEngineFiles(databaseFolder);
     return removed + removeStaleScratch(data) + removeEarlierVersionsLeftovers(data);
 }

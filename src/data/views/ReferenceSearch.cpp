@@ -20,6 +20,25 @@ const QString MsgNotFound = QStringLiteral("Поиск завершен. Обр�
 const QString MsgFinishedEmpty = QStringLiteral("Поиск завершен. Справочник пуст.");
 }
 
+namespace {
+
+// The sample with a "[" that opens no set of its own (no "]" follows it in the sample) standing for
+// itself as "[[]": the patterns of "Только слово целиком" put a set after the sample, which such a "["
+// would otherwise open, searching for something the user never typed.
+QString bracketsAsTyped(const QString& sample)
+{
+    QString out;
+    for (qsizetype i = 0; i < sample.size(); ++i) {
+        if (sample.at(i) == QLatin1Char('[') && sample.indexOf(QLatin1Char(']'), i + 1) < 0)
+            out += QStringLiteral("[[]");
+        else
+            out += sample.at(i);
+    }
+    return out;
+}
+
+}  // namespace
+
 ReferenceSearch::ReferenceSearch(SearchState& state, ColumnLookup lookup, std::function<void()> reopenDialog)
     : m_state(state)
     , m_lookup(std::move(lookup))
@@ -67,7 +86,7 @@ ReferenceSearch::Result ReferenceSearch::step(SearchRows& rows, SearchSections* 
         return Result::UnknownColumn;
     m_subItem = *column;
     m_forward = p.direction != 1;
-    const QString sample = p.sample.toLower();
+    const QString sample = bracketsAsTyped(p.sample.toLower());
     m_patterns.clear();
     if (p.wholeWord == 1) {
         // "Только слово целиком": the sample stands as whole words in the cell, at its start, its end, in

@@ -11,7 +11,7 @@ inline const QString kDefaultCollectionName = QStringLiteral("Корвел: те
 
 // The collection name of one package, or "" when it has no readable recipe-collection file. With
 // `requireRootAttributes` a root without attributes is refused with a warning (the ideal-menu check).
-// Leaves the package unpacked in `unpackFolder` (empty: "Tempp" of the data folder) for the caller, whose
+// Leaves the package unpacked in `unpackFolder` (empty: this copy's scratch folder, Folders::scratchFolder) for the caller, whose
 // UnpackedFilesCleanup removes the files once it has read them. `refused`, when
 // given, tells whether the root-attribute warning was shown.
 QString ReadCollectionName(const QString& packagePath, bool useSecondChild, bool requireRootAttributes,

@@ -121,7 +121,7 @@ QString firstSanpin(const QString& path)
 
 QString PackageLoadContext::folder() const
 {
-    return unpackFolder.isEmpty() ? Folders::dataSubfolder(QStringLiteral("Tempp")) : unpackFolder;
+    return unpackFolder.isEmpty() ? Folders::scratchFolder() : unpackFolder;
 }
 
 void PackageLoadContext::progressStep()

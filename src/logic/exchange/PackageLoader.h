@@ -9,13 +9,13 @@ class Database;
 }
 
 // Loading a reference-data package: a ZIP archive of XML files unpacked flat into the unpack folder
-// "Tempp", whose products file ("Продукты"), legal-act file ("СанПиН") and recipe-collection file
+// (this copy's scratch folder), whose products file ("Продукты"), legal-act file ("СанПиН") and recipe-collection file
 // ("Сборник") are found by the kind word in their names and imported in that order. Each file imports
 // in one transaction: a file that fails changes nothing and a message names it; the other files still load.
 
 struct PackageLoadContext {
     db::Database* database = nullptr;
-    QString unpackFolder;        // empty: "Tempp" of the data folder
+    QString unpackFolder;        // empty: this copy's scratch folder (Folders::scratchFolder)
     int progressCounter = 0;     // the progress bar's value; every import step adds 1
     bool fillPlanMenu = false;   // whether the collection's ready plan-menus are loaded
     bool loadCollection = true;  // false: the recipe-collection file is left out (no collection was chosen)

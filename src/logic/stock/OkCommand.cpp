@@ -4,6 +4,7 @@
 #include "logic/stock/SettledBooksCheck.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "platform/db/DbError.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "platform/core/LongWork.h"
@@ -58,6 +59,14 @@ void showStopped()
 
 void showWriteFailure(const std::exception& error)
 {
+    // A full disk is named as the cause, with where to free space; the press wrote nothing.
+    if (db::isDiskFull(error)) {
+        db::Database* database = currentDatabase();
+        Messages::show(QStringLiteral("Возникла ошибка при сохранении данных. ")
+                           + WriteFailureCause(error, database ? database->path() : QString()),
+                       MsgIcon::Warning);
+        return;
+    }
     Messages::show(HeaderWriter::writeFailureText(0, QString::fromUtf8(error.what())), MsgIcon::Warning);
 }
 
@@ -346,18 +355,23 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     // issued anew what they changed as they were stored.
     const bool stockUnchanged = state.code == StoreKindReceipt && !redated && receiptApproved(database, id);
     const auto reissue = execute && kind->movesStock() && !stockUnchanged ? storeDocumentHooks().reissueLaterDocuments : nullptr;
-    // A kill before the press is stored leaves the document as it was; the next start says so.
+    // A kill before the press is stored leaves the document as it was; the next start of the file says so.
     std::optional<UnfinishedAction> underWay;
+    const QString named = QStringLiteral("«%1 № %2 от %3»")
+                              .arg(kindSingularCaption(state.code),
+                                   lookupText(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable),
+                                              QStringLiteral("№docum"), id),
+                                   date.toString(QStringLiteral("dd.MM.yyyy")));
+    const bool wasApproved =
+        lookupId(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable), QStringLiteral("status"), id) != 0;
     if (execute)
-        underWay.emplace(QStringLiteral("выполнение документа «%1 № %2 от %3»")
-                             .arg(kindSingularCaption(state.code),
-                                  lookupText(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable),
-                                             QStringLiteral("№docum"), id),
-                                  date.toString(QStringLiteral("dd.MM.yyyy"))),
-                         stockUnchanged || lookupId(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable),
-                                                    QStringLiteral("status"), id) != 0
-                             ? QStringLiteral("документ и остатки на складе остались прежними")
-                             : QStringLiteral("документ остался черновиком, остатки на складе — прежними"));
+        underWay.emplace(QStringLiteral("выполнение документа ") + named,
+                         stockUnchanged || wasApproved ? QStringLiteral("документ и остатки на складе остались прежними")
+                                                       : QStringLiteral("документ остался черновиком, остатки на складе — прежними"),
+                         database.path());
+    else if (wasApproved && kind->movesStock())
+        underWay.emplace(QStringLiteral("отмена выполнения документа ") + named,
+                         QStringLiteral("документ остался выполненным, остатки на складе — прежними"), database.path());
     const auto writes = [&] {
         if (execute && shortagesFound && settle)
             missing = settle(state.code, id, date);
@@ -491,9 +505,10 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
         fresh = Messages::show(QStringLiteral("Уже есть составленные меню-требования. Создать новый документ "
                                               "меню-требования?"),
                                MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+    // A work copy that could not be made (the user has been told why) opens no window to issue from.
     if (fresh) {
-        if (hooks.computeMenuRequirement)
-            hooks.computeMenuRequirement();
+        if (hooks.computeMenuRequirement && !hooks.computeMenuRequirement())
+            return;
     } else if (savedCount > 1) {
         long long chosen = -1;
         app.selectedId = -1;
@@ -506,14 +521,14 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
         app.currentRecordId = chosen;
         if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, chosen))
             return;
-        if (hooks.fillMenuRequirementFromStock)
-            hooks.fillMenuRequirementFromStock();
+        if (hooks.fillMenuRequirementFromStock && !hooks.fillMenuRequirementFromStock())
+            return;
     } else {
         app.currentRecordId = lookupId(*database, saved, QStringLiteral("idm"), dayMenuId);
         if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, app.currentRecordId))
             return;
-        if (hooks.fillMenuRequirementFromStock)
-            hooks.fillMenuRequirementFromStock();
+        if (hooks.fillMenuRequirementFromStock && !hooks.fillMenuRequirementFromStock())
+            return;
     }
     app.windowCode = KindMenuRequirement;
     app.openerWindowCode = KindMenuRequirement;
@@ -624,6 +639,9 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
         appState().pendingCopy = pendingCopy;
     };
     OkResult r;
+    // The press is marked from its first write to its commit, a question on the way included (the one of
+    // a new period's balances); the document's own step gives the words when it changes the books.
+    const UnfinishedAction pressing(QString(), QString(), database.path());
     database.beginTrans();
     try {
         // What the press changes of settled books (the balances a new period's file was given, a settled

@@ -50,10 +50,11 @@ struct StoreDocumentHooks {
     // serves (a day menu's or menu-requirement's day), dated that day; true when it wrote one (its id
     // in AppState::expiredWriteOffId).
     std::function<bool(const QDate& day)> writeOffExpiredStock;
-    // A new work copy of the menu-requirement of AppState::currentDayMenuId.
-    std::function<void()> computeMenuRequirement;
-    // A work copy from the saved menu-requirement AppState::currentRecordId.
-    std::function<void()> fillMenuRequirementFromStock;
+    // A new work copy of the menu-requirement of AppState::currentDayMenuId; false after the user was
+    // told why it could not be made (its window is then not opened).
+    std::function<bool()> computeMenuRequirement;
+    // A work copy from the saved menu-requirement AppState::currentRecordId; false as above.
+    std::function<bool()> fillMenuRequirementFromStock;
     // Lets the user choose one of the day menu's saved menu-requirements; false when cancelled, true
     // with `chosen` -1 when confirmed without a choice.
     std::function<bool(long long& chosen)> chooseMenuRequirement;

@@ -2,13 +2,30 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString& programOverride()
 {
     static QString path;
     return path;
+}
+
+struct Scratch {
+    QString path;
+    int fd = -1;
+};
+
+Scratch& scratch()
+{
+    static Scratch held;
+    return held;
 }
 
 bool looksLikeProgramFolder(const QString& dir)
@@ -69,4 +86,48 @@ QString Folders::dataFile(const QString& fileName)
 void Folders::setProgramFolderOverride(const QString& path)
 {
     programOverride() = path;
+}
+
+QString Folders::scratchFolder()
+{
+    Scratch& held = scratch();
+    const QString path = dataFolder() + QStringLiteral("/Tempp/") + QString::number(::getpid());
+    if (held.fd >= 0 && held.path == path && QFileInfo(path).isDir())
+        return path;
+    if (held.fd >= 0)
+        ::close(held.fd);
+    held.fd = -1;
+    held.path = path;
+    // A folder of this number left by an ended copy of the same number is this copy's from now on,
+    // without what the other one left.
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    held.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (held.fd >= 0)
+        ::flock(held.fd, LOCK_EX | LOCK_NB);
+    return path;
+}
+
+void Folders::removeScratchFolder()
+{
+    Scratch& held = scratch();
+    if (held.fd < 0)
+        return;
+    QDir(held.path).removeRecursively();
+    ::close(held.fd);
+    held.fd = -1;
+    QDir(dataFolder()).rmdir(QStringLiteral("Tempp"));
+}
+
+bool Folders::isAbandonedScratchFolder(const QString& folder)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
 }

@@ -16,6 +16,15 @@ public:
     static QString programFile(const QString& relativePath);
     // A file directly under the data folder ("logger", "revoded.db").
     static QString dataFile(const QString& fileName);
+    // This copy of the program's own scratch folder, "Tempp/<process number>" of the data folder, for
+    // unpacked packages, probes and letters' attachments. Made on demand and held locked while the
+    // program runs, so that no other copy takes it or clears it; `removeScratchFolder` removes it when
+    // the program ends (and "Tempp" with it when nothing else is left there).
+    static QString scratchFolder();
+    static void removeScratchFolder();
+    // True when `folder` is a scratch folder of a copy of the program that has ended (killed): its lock
+    // is free. Links and anything but a real folder give false.
+    static bool isAbandonedScratchFolder(const QString& folder);
     // Tests and tools may point the program folder elsewhere; an empty text restores the search.
     static void setProgramFolderOverride(const QString& path);
 };

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,9 +16,52 @@ namespace {
 const QString kPrefix = QStringLiteral(".action.");
 const QString kSuffix = QStringLiteral(".unfinished");
 
+// A database as the markers name it, whichever way its path was written.
+QString databaseKey(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+}
+
+// The outermost action under way in this program, by database, and how many are nested in it.
+struct Outer {
+    UnfinishedAction* action = nullptr;
+    int depth = 0;
+};
+
+QMap<QString, Outer>& underWay()
+{
+    static QMap<QString, Outer> actions;
+    return actions;
+}
+
 }  // namespace
 
-UnfinishedAction::UnfinishedAction(const QString& what, const QString& leftAs)
+UnfinishedAction::UnfinishedAction(const QString& what, const QString& leftAs, const QString& database)
+    : m_what(what)
+    , m_leftAs(leftAs)
+    , m_database(databaseKey(database))
+{
+    Outer& outer = underWay()[m_database];
+    m_part = outer.depth++ > 0;
+    if (m_part) {
+        // The outer action takes the words of the first part that has any, when it had none of its own.
+        if (outer.action->m_what.isEmpty() && !what.isEmpty()) {
+            outer.action->m_what = what;
+            outer.action->m_leftAs = leftAs;
+            outer.action->open();
+        }
+        return;
+    }
+    outer.action = this;
+    if (!m_what.isEmpty())
+        open();
+}
+
+void UnfinishedAction::open()
 {
     const QDir data(Folders::dataFolder());
     if (!data.exists())
@@ -32,20 +77,36 @@ UnfinishedAction::UnfinishedAction(const QString& what, const QString& leftAs)
     if (m_fd < 0)
         return;
     ::flock(m_fd, LOCK_EX | LOCK_NB);
-    const QByteArray text = (what + QLatin1Char('\n') + leftAs + QLatin1Char('\n')).toUtf8();
-    if (::write(m_fd, text.constData(), size_t(text.size())) != text.size()) {
-        ::close(m_fd);
-        ::unlink(QFile::encodeName(m_path).constData());
-        m_fd = -1;
-    }
+    write();
 }
 
 UnfinishedAction::~UnfinishedAction()
 {
+    if (--underWay()[m_database].depth <= 0)
+        underWay().remove(m_database);
     if (m_fd < 0)
         return;
     ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd);
+}
+
+void UnfinishedAction::setLeftAs(const QString& leftAs)
+{
+    m_leftAs = leftAs;
+    if (m_fd >= 0)
+        write();
+}
+
+void UnfinishedAction::write()
+{
+    // The lines: what, what is left, the database.
+    const QByteArray text = (m_what + QLatin1Char('\n') + m_leftAs + QLatin1Char('\n') + m_database + QLatin1Char('\n')).toUtf8();
+    // Written over the old text, then cut to its length: a kill in between leaves the new lines whole.
+    if (::pwrite(m_fd, text.constData(), size_t(text.size()), 0) != text.size() || ::ftruncate(m_fd, text.size()) != 0) {
+        ::close(m_fd);
+        ::unlink(QFile::encodeName(m_path).constData());
+        m_fd = -1;
+    }
 }
 
 QString UnfinishedAction::interruptedLine(const QString& what, const QString& leftAs)
@@ -55,9 +116,10 @@ QString UnfinishedAction::interruptedLine(const QString& what, const QString& le
         .arg(what, leftAs);
 }
 
-QStringList UnfinishedAction::takeInterrupted()
+QStringList UnfinishedAction::takeInterrupted(const QString& database)
 {
     const QDir data(Folders::dataFolder());
+    const QString key = databaseKey(database);
     QStringList lines;
     for (const QString& name : data.entryList({kPrefix + QStringLiteral("*") + kSuffix}, QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed)) {
         const QByteArray path = QFile::encodeName(data.filePath(name));
@@ -74,6 +136,13 @@ QStringList UnfinishedAction::takeInterrupted()
         if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             parts = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
         file.close();
+        // A marker of another database waits for that database's start (one of an earlier version, which
+        // names none, is told at the first start).
+        const QString of = parts.value(2).trimmed();
+        if (!of.isEmpty() && of != key) {
+            ::close(fd);
+            continue;
+        }
         if (!parts.value(0).trimmed().isEmpty())
             lines << interruptedLine(parts.value(0).trimmed(), parts.value(1).trimmed());
         ::unlink(path.constData());

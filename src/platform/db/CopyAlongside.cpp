@@ -80,13 +80,13 @@ void DatabaseCore::backupAlongside(const QString& file)
             }
             sqlite3_backup_finish(backup);
             if (failure.isEmpty() && rc != SQLITE_DONE)
-                failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+                failure = engineMessage(copy, failureCode(copy));
         } else {
-            failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+            failure = engineMessage(copy, failureCode(copy));
         }
         // the copy is a plain single file, whatever journal the open database keeps
         if (failure.isEmpty() && sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+            failure = engineMessage(copy, failureCode(copy));
     } else {
         failure = QStringLiteral("файл не создаётся: папка недоступна для записи или её нет");
     }

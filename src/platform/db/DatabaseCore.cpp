@@ -7,6 +7,10 @@
 #include "platform/db/SchemaSql.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace db {
 
@@ -42,6 +46,46 @@ QString columnText(sqlite3_stmt* st, int column)
             throw ConversionError(message.mid(start + kField.size(), end - start - kField.size()), message, statement);
     }
     throw DbError(message, statement, code);
+}
+
+namespace {
+
+// True when the file system holding the database at `path` has no room for a write to it: next to no
+// space left for this user, or one of its files grown to the limit the system puts on a file's size.
+bool noRoomToWrite(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    const QByteArray file(path);
+    const QByteArray folder = file.left(std::max<qsizetype>(file.lastIndexOf('/'), 1));
+    struct statvfs disk {};
+    constexpr unsigned long long kNextToNothing = 1024 * 1024;
+    if (::statvfs(folder.constData(), &disk) == 0 && (unsigned long long)disk.f_bavail * disk.f_frsize < kNextToNothing)
+        return true;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        struct stat st {};
+        if (::stat((file + suffix).constData(), &st) == 0 && (unsigned long long)st.st_size + 65536 >= (unsigned long long)limit.rlim_cur)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int failureCode(sqlite3* db)
+{
+    const int code = sqlite3_extended_errcode(db);
+    if ((code & 0xff) == SQLITE_IOERR) {
+        const int system = sqlite3_system_errno(db);
+        if (system == ENOSPC || system == EDQUOT || system == EFBIG
+            || ((code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_TRUNCATE || code == SQLITE_IOERR_FSYNC)
+                && noRoomToWrite(sqlite3_db_filename(db, "main"))))
+            return SQLITE_FULL;
+    }
+    return code;
 }
 
 // The engine's message, preceded by a Russian explanation for the failures a user can meet.
@@ -154,7 +198,7 @@ bool DatabaseCore::stepStatement(sqlite3_stmt* stmt, const QString& shown)
     if (rc == SQLITE_DONE)
         return false;
     sqlite3* db = sqlite3_db_handle(stmt);
-    int code = sqlite3_extended_errcode(db);
+    int code = failureCode(db);
     QString message = engineMessage(db, code);
     sqlite3_reset(stmt);
     throwFailure(db, message, shown, code);
@@ -253,7 +297,7 @@ void DatabaseCore::releaseStatement(sqlite3_stmt* stmt, CachedStatement* cached)
 
 void DatabaseCore::fail(const QString& statement) const
 {
-    int code = sqlite3_extended_errcode(m_db);
+    int code = failureCode(m_db);
     throwFailure(m_db, engineMessage(m_db, code), statement, code);
 }
 
@@ -331,7 +375,7 @@ long long DatabaseCore::exec(const QString& sql, const QString& shown)
             rc = sqlite3_step(stmt);
         } while (rc == SQLITE_ROW);
         if (rc != SQLITE_DONE) {
-            int code = sqlite3_extended_errcode(db);
+            int code = failureCode(db);
             QString message = engineMessage(db, code);
             sqlite3_finalize(stmt);
             if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)

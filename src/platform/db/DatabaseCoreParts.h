@@ -24,6 +24,10 @@ QString columnText(sqlite3_stmt* st, int column);
 
 // The engine's message, preceded by a Russian explanation for the failures a user can meet.
 QString engineMessage(sqlite3* db, int code);
+// The engine's extended result code of the last failure on `db`, a write the system refused for want
+// of room (no space left, the user's quota or the limit on a file's size spent) reported as a full disk
+// whatever the engine called it (a failed extension of its log is an I/O error to it).
+int failureCode(sqlite3* db);
 
 // A failure of the engine as the layer reports it (see DatabaseCore.cpp).
 [[noreturn]] void throwEngineError(const QString& message, const QString& statement, int code);

@@ -428,7 +428,7 @@ QuickCheckResult quickCheckOn(sqlite3* db, const QDeadlineTimer& deadline)
     if (rc == SQLITE_INTERRUPT) {
         result.finished = false;
     } else if (rc != SQLITE_DONE) {
-        result.problems << engineMessage(db, sqlite3_extended_errcode(db));
+        result.problems << engineMessage(db, failureCode(db));
     }
     sqlite3_finalize(st);
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
@@ -511,13 +511,13 @@ QuickCheckResult DatabaseCore::backupInto(const QString& file, bool check)
             }
             sqlite3_backup_finish(backup);
             if (rc != SQLITE_DONE)
-                failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+                failure = engineMessage(copy, failureCode(copy));
         } else {
-            failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+            failure = engineMessage(copy, failureCode(copy));
         }
         // the copy is a plain single file, whatever journal the open database keeps
         if (failure.isEmpty() && sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+            failure = engineMessage(copy, failureCode(copy));
         if (failure.isEmpty() && check)
             checked = quickCheckOn(copy, QDeadlineTimer(QDeadlineTimer::Forever));
     } else {

@@ -26,4 +26,11 @@ QString ConversionError::reason() const
     return at < 0 ? message() : message().mid(at + marker.size());
 }
 
+bool isDiskFull(const std::exception& error)
+{
+    constexpr int kFull = 13;   // the engine's code for a full disk (its extended codes share the low byte)
+    const auto* failure = dynamic_cast<const DbError*>(&error);
+    return failure && (failure->code() & 0xff) == kFull;
+}
+
 }  // namespace db

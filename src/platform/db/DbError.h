@@ -50,4 +50,7 @@ private:
     QString m_fieldName;
 };
 
+// True when `error` is the engine's report of a full disk (the system's "no space left" under it).
+bool isDiskFull(const std::exception& error);
+
 }  // namespace db

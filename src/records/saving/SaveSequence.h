@@ -1,5 +1,6 @@
 #pragma once
 #include "logic/stock/SettledBooksCheck.h"
+#include "platform/core/UnfinishedAction.h"
 #include "logic/records/RecordSavingRules.h"
 #include "logic/records/saving/SaveRefusal.h"
 
@@ -76,6 +77,8 @@ struct SaveContext {
     std::vector<std::function<void()>> afterCommit;   // windows to open once the press is stored
     // The settled books (a new period's balances, settled inventories) before the press.
     std::optional<SettledBooksCheck> settled;
+    // A correction of a batch under way, from the first write of the press to its commit.
+    std::optional<UnfinishedAction> underWay;
 
     // The refusal convention: the warning, the focus on its field; the press ends.
     StepResult refuse(const SaveRefusal& refusal);

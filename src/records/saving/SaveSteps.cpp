@@ -16,6 +16,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/StoredValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/DbError.h"
 #include "logic/records/FieldInputRules.h"
@@ -586,6 +587,21 @@ R batchCostBefore(SaveContext& ctx)
         ctx.oldBatchCost = db::JetValue::toNumber(DbLookupValue(sql, QStringLiteral("cost"), {ctx.recordId}));
 
         ctx.oldBatchFacts = BatchStockFacts(*currentDatabase(), ctx.recordId);
+        // A kill before the press is stored leaves the batch as it was; the next start of the file says so.
+        db::Database& database = *currentDatabase();
+        QString what = QStringLiteral("исправление партии остатков на складе");
+        if (ctx.kind == KindReceipts) {
+            const long long receipt = appState().currentDocumentId;
+            what = QStringLiteral("исправление строки документа «Приход № %1 от %2»")
+                       .arg(db::JetValue::toText(DbLookupValue(QStringLiteral("select * from receipt where id=?"), QStringLiteral("№docum"),
+                                                               {receipt}))
+                                .trimmed(),
+                            db::stored::dayOf(DbLookupValue(QStringLiteral("select * from receipt where id=?"), QStringLiteral("rdate"),
+                                                            {receipt}))
+                                .toString(QStringLiteral("dd.MM.yyyy")));
+        }
+        ctx.underWay.emplace(what, QStringLiteral("партия, выданные из нее документы и остатки на складе остались прежними"),
+                             database.path());
     }
     return go;
 }

@@ -152,7 +152,10 @@ TEST_F(Opening, AMenuRequirementOfADayMenuWithSeveralIsChosenThenOpenedOnItsWork
         chosen = 8;
         return true;
     };
-    listEditingHooks().fillMenuRequirementFromStock = [this] { opened << QStringLiteral("fill %1").arg(appState().currentRecordId); };
+    listEditingHooks().fillMenuRequirementFromStock = [this] {
+        opened << QStringLiteral("fill %1").arg(appState().currentRecordId);
+        return true;
+    };
     FakeListWindow journal(KindMenuRequirements);
     appState().currentRecordId = 0;
     appState().currentDayMenuId = 3;

@@ -41,8 +41,14 @@ protected:
             const AppState& a = appState();
             log << QStringLiteral("window %1 day menu %2 record %3").arg(a.windowCode).arg(a.currentDayMenuId).arg(a.currentRecordId);
         };
-        h.computeMenuRequirement = [this] { log << QStringLiteral("compute %1").arg(appState().currentDayMenuId); };
-        h.fillMenuRequirementFromStock = [this] { log << QStringLiteral("load %1").arg(appState().currentRecordId); };
+        h.computeMenuRequirement = [this] {
+            log << QStringLiteral("compute %1").arg(appState().currentDayMenuId);
+            return true;
+        };
+        h.fillMenuRequirementFromStock = [this] {
+            log << QStringLiteral("load %1").arg(appState().currentRecordId);
+            return true;
+        };
         h.writeOffExpiredStock = [this](const QDate& day) {
             log << QStringLiteral("write-off offered");
             writeOffDays << day;

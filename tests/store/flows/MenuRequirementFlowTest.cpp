@@ -133,3 +133,28 @@ TEST_F(MenuRequirementFlow, DayMenuJournalNeedsEatersAndKeepsTheExpenseFlag)
 }
 
 }  // namespace
+
+// A work copy that could not be computed or loaded (the user was told why: a full disk, say) opens no
+// window, so nothing offers to save it or to issue its expense.
+TEST_F(MenuRequirementFlow, AWorkCopyThatCouldNotBeMadeOpensNoWindow)
+{
+    FakeListWindow journal(KindMenuRequirements);
+    listEditingHooks().computeMenuRequirement = [this] {
+        log << QStringLiteral("compute failed");
+        return false;
+    };
+    listEditingHooks().fillMenuRequirementFromStock = [this] {
+        log << QStringLiteral("load failed");
+        return false;
+    };
+    choices = {menu};
+    NewListRecord(journal);
+    EXPECT_EQ(log.mid(1), (QStringList{"write-off offered", "compute failed"}));
+
+    const long long saved = db.menuRequirement(menu, QDate(2024, 3, 4), false);
+    log.clear();
+    choices = {menu};
+    msgs.expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No);
+    NewListRecord(journal);
+    EXPECT_EQ(log.mid(1), (QStringList{"write-off offered", QStringLiteral("load failed")})) << saved;
+}

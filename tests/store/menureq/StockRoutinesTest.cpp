@@ -15,7 +15,12 @@
 #include "logic/stock/ShortageReport.h"
 #include "support/ScriptedMessages.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -385,4 +390,41 @@ TEST(MenuRequirementRoutines, TheStoreEditorHooksRunTheRoutinesOnTheWorkingDatab
     const long long water = w.value(QStringLiteral("select max(id) from card_recipes")).toLongLong();
     EXPECT_EQ(hooks.dishCostsByLastReceipt({{water, 200}}, kToday), std::vector<double>{0.0});
     EXPECT_EQ(hooks.dishCostByPlannedPrice(water, 200, kToday), 0.0);
+}
+
+// The disk fills while a day's menu-requirement is computed: the user is told the disk is full and
+// where to free space, the hook says it made nothing (so no window offers to issue from it), and the
+// file keeps what it held.
+TEST(MenuRequirementRoutines, AFullDiskIsNamedAsTheCauseAndNothingIsOfferedAfter)
+{
+    StoreDatabase w;
+    RegisterMenuRequirementRoutines();
+    w.exec(QStringLiteral("insert into day_menu (ddate, nom, status) values (%1, \"4\", 0)").arg(StoreDatabase::d(kToday)));
+    appState().currentDayMenuId = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+    const long long workCopies = w.value(QStringLiteral("select count(*) from menutr1")).toLongLong();
+    // The disk is full: the file and its log may grow by a few bytes only (the system's limit on the size
+    // of a file cuts the next page written short, as a full disk does).
+    const QString log = w.db().path() + QStringLiteral("-wal");
+    const qint64 room = QFileInfo(log).size() + 100;
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ScriptedMessages messages;
+    messages.refuseUnexpected();
+    bool made = true;
+    {
+        struct rlimit full = before;
+        full.rlim_cur = rlim_t(room);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        made = storeDocumentHooks().computeMenuRequirement();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+    }
+    std::signal(SIGXFSZ, previousSignal);
+    EXPECT_FALSE(made);
+    ASSERT_EQ(messages.shown().size(), 1) << messages.shown().join('\n').toStdString();
+    EXPECT_TRUE(messages.shown().front().startsWith(QStringLiteral("Не удалось рассчитать меню-требование. На диске недостаточно места: "
+                                                                   "освободите место на диске с базой данных (папка %1)")
+                                                        .arg(QDir::toNativeSeparators(QFileInfo(w.db().path()).absolutePath()))))
+        << messages.shown().front().toStdString();
+    EXPECT_EQ(w.value(QStringLiteral("select count(*) from menutr1")).toLongLong(), workCopies);
 }

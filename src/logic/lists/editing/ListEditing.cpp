@@ -74,10 +74,9 @@ long long recordOwner(int code)
     }
 }
 
-void fillFromStock()
+bool fillFromStock()
 {
-    if (listEditingHooks().fillMenuRequirementFromStock)
-        listEditingHooks().fillMenuRequirementFromStock();
+    return !listEditingHooks().fillMenuRequirementFromStock || listEditingHooks().fillMenuRequirementFromStock();
 }
 
 void showMenuRequirementWindow()
@@ -102,8 +101,9 @@ void openMenuRequirement()
         return;
     OfferExpiredStockWriteOff(KindMenuRequirements, MenuRequirementDay(s.currentDayMenuId, s.currentRecordId));
     if (s.currentRecordId != 0) {
-        fillFromStock();
-        showMenuRequirementWindow();
+        // A work copy that could not be made opens no window to save or issue from.
+        if (fillFromStock())
+            showMenuRequirementWindow();
     } else {
         OpenDayMenuRequirement();
     }
@@ -280,8 +280,8 @@ bool OpenDayMenuRequirement()
         || Messages::show(QStringLiteral("Уже есть составленные меню-требования. Создать новый документ меню-требования?"),
                           MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
             == MsgAnswer::Yes) {
-        if (hooks.computeMenuRequirement)
-            hooks.computeMenuRequirement();
+        if (hooks.computeMenuRequirement && !hooks.computeMenuRequirement())
+            return false;
     } else {
         if (existing > 1 && hooks.chooseMenuRequirement) {
             long long chosen = -1;
@@ -298,7 +298,8 @@ bool OpenDayMenuRequirement()
         }
         if (bringOpenMenuRequirementForward(s.currentRecordId))
             return true;
-        fillFromStock();
+        if (!fillFromStock())
+            return false;
     }
     showMenuRequirementWindow();
     return true;
@@ -632,13 +633,11 @@ void InstallListEditing()
         };
     if (!hooks.fillMenuRequirementFromStock)
         hooks.fillMenuRequirementFromStock = [] {
-            if (storeDocumentHooks().fillMenuRequirementFromStock)
-                storeDocumentHooks().fillMenuRequirementFromStock();
+            return !storeDocumentHooks().fillMenuRequirementFromStock || storeDocumentHooks().fillMenuRequirementFromStock();
         };
     if (!hooks.computeMenuRequirement)
         hooks.computeMenuRequirement = [] {
-            if (storeDocumentHooks().computeMenuRequirement)
-                storeDocumentHooks().computeMenuRequirement();
+            return !storeDocumentHooks().computeMenuRequirement || storeDocumentHooks().computeMenuRequirement();
         };
     if (!hooks.recalcBatchesAfterChange)
         hooks.recalcBatchesAfterChange = [](const QDate& date) {

@@ -16,8 +16,9 @@ struct ListEditingHooks {
     std::function<void()> openRouterWindow;        // the window of `windowCode` through the router (54, 56, 50)
     std::function<bool()> showStoreDocument;       // the store document editor, modal; true when saved
     std::function<bool(const QDate& day)> writeOffExpiredStock;    // true when it wrote an approved write-off (its id in expiredWriteOffId)
-    std::function<void()> fillMenuRequirementFromStock;
-    std::function<void()> computeMenuRequirement;
+    // A menu-requirement's work copy made (StoreDocumentHooks); false after the user was told why not.
+    std::function<bool()> fillMenuRequirementFromStock;
+    std::function<bool()> computeMenuRequirement;
     // Lets the user choose one of the day menu's saved menu-requirements; false when cancelled, true
     // with `chosen` -1 when confirmed without a choice.
     std::function<bool(long long& chosen)> chooseMenuRequirement;

@@ -1,6 +1,7 @@
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "logic/stock/StoreDocumentHooks.h"
@@ -25,8 +26,8 @@ bool run(const QString& failure, F&& routine)
     try {
         routine(*database);
         return true;
-    } catch (const std::exception&) {
-        Messages::error(failure);
+    } catch (const std::exception& error) {
+        Messages::error(failure + QLatin1Char(' ') + WriteFailureCause(error, database->path()));
         return false;
     }
 }
@@ -43,13 +44,13 @@ void RegisterMenuRequirementRoutines()
 {
     StoreDocumentHooks& hooks = storeDocumentHooks();
     hooks.computeMenuRequirement = [] {
-        run(QStringLiteral("Не удалось рассчитать меню-требование."), [](db::Database& database) {
+        return run(QStringLiteral("Не удалось рассчитать меню-требование."), [](db::Database& database) {
             AppState& app = appState();
             currentMenuReqId() = MenuRequirementWork(database).compute(app.currentDayMenuId, app.silentCalculation);
         });
     };
     hooks.fillMenuRequirementFromStock = [] {
-        run(QStringLiteral("Не удалось загрузить меню-требование."), [](db::Database& database) {
+        return run(QStringLiteral("Не удалось загрузить меню-требование."), [](db::Database& database) {
             AppState& app = appState();
             currentMenuReqId() = MenuRequirementWork(database).load(app.currentDayMenuId, app.currentRecordId);
         });

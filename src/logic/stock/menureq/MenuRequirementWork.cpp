@@ -47,11 +47,15 @@ std::unique_ptr<db::Recordset> rows(db::Database& database, const QString& sql, 
     return database.openRecordset(sql, db::RecordsetType::Snapshot, params);
 }
 
-// Commits the operation's transaction; a commit the database refuses (rolled back) is thrown.
+// Commits the operation's transaction; a commit the database refuses (rolled back) is thrown, with its
+// own cause (a full disk) when it has one.
 void commit(CalculationTransaction& transaction)
 {
-    if (!transaction.commit())
-        throw db::DbError(QStringLiteral("Не удалось сохранить изменения."));
+    if (transaction.commit())
+        return;
+    if (transaction.failure())
+        std::rethrow_exception(transaction.failure());
+    throw db::DbError(QStringLiteral("Не удалось сохранить изменения."));
 }
 
 struct DayMenu {
@@ -736,7 +740,7 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     std::optional<UnfinishedAction> underWay;
     if (!options.silent)
         underWay.emplace(QStringLiteral("расход продуктов по меню-требованию на %1").arg(menu.date.toString(QStringLiteral("dd.MM.yyyy"))),
-                         QStringLiteral("расход за этот день и остатки на складе остались прежними"));
+                         QStringLiteral("расход за этот день и остатки на складе остались прежними"), m_db.path());
 
     // The expense document: the one linked to the work copy, else the one of the saved menu-requirement
     // (a work copy computed anew from the day menu after its eater counts changed), with its lines

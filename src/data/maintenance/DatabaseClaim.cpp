@@ -1,0 +1,94 @@
+#include "data/maintenance/DatabaseClaim.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace DatabaseClaim {
+
+namespace {
+
+// The claims held: the database's absolute path -> the locked descriptor of its claim file.
+QMap<QString, int>& held()
+{
+    static QMap<QString, int> claims;
+    return claims;
+}
+
+QString key(const QString& database)
+{
+    return QFileInfo(database).absoluteFilePath();
+}
+
+void release(const QString& database, int fd)
+{
+    // Removed while still locked: a copy that opened it meanwhile finds it gone from under the name
+    // and takes the claim again on a new file.
+    ::unlink(QFile::encodeName(claimPath(database)).constData());
+    ::close(fd);
+}
+
+}  // namespace
+
+QString claimPath(const QString& database)
+{
+    const QFileInfo file(key(database));
+    return file.absolutePath() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".in-use");
+}
+
+bool take(const QString& database, QString* refusal)
+{
+    if (database.isEmpty() || held().contains(key(database)))
+        return true;
+    const QByteArray path = QFile::encodeName(claimPath(database));
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return true;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            if (refusal)
+                *refusal = QStringLiteral("С базой данных %1 уже работает другая копия программы (возможно, она восстанавливает "
+                                          "базу данных из копии). Файлы базы данных не тронуты. Закройте другую копию программы "
+                                          "или дождитесь окончания ее работы и повторите.")
+                               .arg(QDir::toNativeSeparators(key(database)));
+            return false;
+        }
+        // The file locked must still be the one under the name (its holder may have removed it meanwhile).
+        struct stat locked {}, named {};
+        if (::fstat(fd, &locked) == 0 && ::stat(path.constData(), &named) == 0 && locked.st_dev == named.st_dev
+            && locked.st_ino == named.st_ino) {
+            held().insert(key(database), fd);
+            return true;
+        }
+        ::close(fd);
+    }
+    return true;
+}
+
+void keepOnly(const QString& database)
+{
+    const QString kept = database.isEmpty() ? QString() : key(database);
+    for (auto it = held().begin(); it != held().end();) {
+        if (it.key() == kept) {
+            ++it;
+            continue;
+        }
+        release(it.key(), it.value());
+        it = held().erase(it);
+    }
+}
+
+bool holds(const QString& database)
+{
+    return held().contains(key(database));
+}
+
+}  // namespace DatabaseClaim
