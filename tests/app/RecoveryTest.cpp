@@ -187,6 +187,23 @@ protected:
         return made.path;
     }
 
+    // The one database the archive `zip` holds, written out as `name` among the test's files; its path.
+    QString unpackedArchive(const QString& zip, const char* name)
+    {
+        const auto entries = ZipArchive::readAll(zip);
+        EXPECT_TRUE(entries && entries->size() == 1) << zip.toStdString();
+        if (!entries || entries->size() != 1)
+            return QString();
+        const QString path = m_files.file(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) {
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+            return QString();
+        }
+        out.write(entries->first().data);
+        return path;
+    }
+
     static inline int s_counter = 0;
     std::optional<KeptSetting> m_setting;
     QString m_working;
@@ -268,13 +285,8 @@ TEST_F(RecoveryTest, TheRestoreOffersEveryCopyNewestFirstAndRestoresTheChosenArc
     const QStringList archives = DatabaseCopies::archives(m_working);
     ASSERT_FALSE(archives.isEmpty());
     EXPECT_TRUE(archives.first().contains(QStringLiteral("_restore_"))) << archives.first().toStdString();
-    const auto entries = ZipArchive::readAll(archives.first());
-    ASSERT_TRUE(entries && entries->size() == 1);
-    const QString safety = m_files.file("safety.db");
-    QFile out(safety);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(entries->first().data);
-    out.close();
+    const QString safety = unpackedArchive(archives.first(), "safety.db");
+    ASSERT_FALSE(safety.isEmpty());
     EXPECT_EQ(productsIn(safety, kNew), 1);
     EXPECT_TRUE(strayFiles({Folders::dataFolder(), m_disk.path()}).isEmpty()) << strayFiles({Folders::dataFolder()}).join(' ').toStdString();
 }
@@ -320,13 +332,8 @@ TEST_F(RecoveryTest, TheRestoresQuestionNamesTheDocumentsEnteredAfterTheCopyAndW
     const QStringList archives = DatabaseCopies::archives(m_working);
     ASSERT_FALSE(archives.isEmpty());
     EXPECT_TRUE(result.contains(QDir::toNativeSeparators(archives.first()))) << result.toStdString();
-    const auto entries = ZipArchive::readAll(archives.first());
-    ASSERT_TRUE(entries && entries->size() == 1);
-    const QString safety = m_files.file("after.db");
-    QFile out(safety);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(entries->first().data);
-    out.close();
+    const QString safety = unpackedArchive(archives.first(), "after.db");
+    ASSERT_FALSE(safety.isEmpty());
     auto kept = db::Database::open(safety, true);
     EXPECT_EQ(DbLookupValue(kept.get(), QStringLiteral("select count(*) as n from receipt where [№docum] in ('5', '6')"), QStringLiteral("n")).toInt(), 2);
 }
