@@ -162,6 +162,15 @@ void closeProgram(MainWindow* window)
     appState().mainWindowLoaded = false;
 }
 
+// The program started by startProgram() for a scope, closed when the scope ends however it ends.
+struct StartedProgram {
+    MainWindow* main = startProgram();
+    StartedProgram() = default;
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+    ~StartedProgram() { closeProgram(main); }
+};
+
 class RecoveryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -493,10 +502,7 @@ void pullTheDisk(const char* step)
 // reported as not made: the copy is looked for and checked before the program says it is there.
 TEST_F(RecoveryTest, ACopyWhoseDiskIsPulledAwayIsReportedAsNotMade)
 {
-    struct Started {
-        MainWindow* main = startProgram();
-        ~Started() { closeProgram(main); }
-    } program;
+    StartedProgram program;
     ASSERT_NE(program.main, nullptr);
     for (const bool removable : {true, false}) {
         SCOPED_TRACE(removable ? "removable disk" : "save as");
@@ -700,10 +706,7 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
         messages.refuseUnexpected();
         {
             // Started as main() starts it: nothing makes the missing file beforehand.
-            struct Started {
-                MainWindow* main = startProgram();
-                ~Started() { closeProgram(main); }
-            } program;
+            StartedProgram program;
             MainWindow* main = program.main;
             ASSERT_NE(main, nullptr) << messages.shown().join('\n').toStdString();
             ASSERT_EQ(appState().databasePath, working);
@@ -789,10 +792,7 @@ TEST_F(RecoveryTest, ATransitionKilledAtEachStepLeavesNothingUnderTheNameAndIsTo
         ScriptedMessages messages;
         messages.refuseUnexpected();
         {
-            struct Started {
-                MainWindow* main = startProgram();
-                ~Started() { closeProgram(main); }
-            } program;
+            StartedProgram program;
             ASSERT_NE(program.main, nullptr) << messages.shown().join('\n').toStdString();
         }
         const QString told = messages.shown().join('\n');
