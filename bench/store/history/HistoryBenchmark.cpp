@@ -1211,133 +1211,110 @@ bool prepare()
 
 // ---- the benchmarks -------------------------------------------------------------------------------------
 
+// Times `read` on the layer's connection to `path`, opened and its remainders counted as the program
+// opens a file.
+template <class Read>
+void timeLayer(benchmark::State& state, const QString& path, Read read)
+{
+    appState().currentDatabase = db::Database::open(path, true);
+    BatchBalance::keepRemainders(*appState().currentDatabase);
+    for (auto _ : state)
+        read(*appState().currentDatabase);
+    appState().currentDatabase.reset();
+}
+
+// Times `read` on the raw side's own connection to `path`, set up as the layer sets up its own.
+template <class Read>
+void timeRaw(benchmark::State& state, const QString& path, Read read)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawAsTheLayer(h);
+    for (auto _ : state)
+        read(h);
+    sqlite3_close(h);
+}
+
+// Times `read` right after a late receipt's approval on a fresh copy, on the connection that approved it.
+template <class Read>
+void timeAfterApproval(benchmark::State& state, Read read)
+{
+    const int size = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        approveLateReceipt(size, freshCopy(size, "approving"));
+        state.ResumeTiming();
+        read();
+        state.PauseTiming();
+        appState().currentDatabase.reset();
+        state.ResumeTiming();
+    }
+}
+
 void MenuRequirement_Layer(benchmark::State& state)
 {
     g_dayMenu = g_dayMenus[int(state.range(0))];
-    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
     // The remainders counted as the program's opening counts them (timed by FirstBalance).
-    BatchBalance::keepRemainders(*appState().currentDatabase);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(menuReqLayer(*appState().currentDatabase).cost);
-    appState().currentDatabase.reset();
+    timeLayer(state, g_files[int(state.range(0))], [](db::Database& d) { benchmark::DoNotOptimize(menuReqLayer(d).cost); });
 }
 
 void MenuRequirement_Raw(benchmark::State& state)
 {
     g_dayMenu = g_dayMenus[int(state.range(0))];
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(menuReqRaw(h).cost);
-    sqlite3_close(h);
+    timeRaw(state, g_files[int(state.range(0))], [](sqlite3* h) { benchmark::DoNotOptimize(menuReqRaw(h).cost); });
 }
 
 void StoreBalances_Layer(benchmark::State& state)
 {
-    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
-    BatchBalance::keepRemainders(*appState().currentDatabase);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(storeBalancesLayer().size());
-    appState().currentDatabase.reset();
+    timeLayer(state, g_files[int(state.range(0))], [](db::Database&) { benchmark::DoNotOptimize(storeBalancesLayer().size()); });
 }
 
 void StoreBalances_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(storeBalancesRaw(h).size());
-    sqlite3_close(h);
+    timeRaw(state, g_files[int(state.range(0))], [](sqlite3* h) { benchmark::DoNotOptimize(storeBalancesRaw(h).size()); });
 }
 
 void Turnover_Layer(benchmark::State& state)
 {
-    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
-    BatchBalance::keepRemainders(*appState().currentDatabase);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(turnoverLayer(*appState().currentDatabase).size());
-    appState().currentDatabase.reset();
+    timeLayer(state, g_files[int(state.range(0))], [](db::Database& d) { benchmark::DoNotOptimize(turnoverLayer(d).size()); });
 }
 
 void Turnover_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(periodRaw(h, kMonthFrom, kMonthTo, false).size());
-    sqlite3_close(h);
+    timeRaw(state, g_files[int(state.range(0))],
+            [](sqlite3* h) { benchmark::DoNotOptimize(periodRaw(h, kMonthFrom, kMonthTo, false).size()); });
 }
 
 void MaterialBook_Layer(benchmark::State& state)
 {
-    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
-    BatchBalance::keepRemainders(*appState().currentDatabase);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bookLayer(*appState().currentDatabase).size());
-    appState().currentDatabase.reset();
+    timeLayer(state, g_files[int(state.range(0))], [](db::Database& d) { benchmark::DoNotOptimize(bookLayer(d).size()); });
 }
 
 void MaterialBook_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(periodRaw(h, kYearFrom, kYearTo, true).size());
-    sqlite3_close(h);
+    timeRaw(state, g_files[int(state.range(0))], [](sqlite3* h) { benchmark::DoNotOptimize(periodRaw(h, kYearFrom, kYearTo, true).size()); });
 }
 
 // The balances list filled right after the approval, on the connection that approved it.
 void BalancesAfterApproval_Layer(benchmark::State& state)
 {
-    const int size = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        approveLateReceipt(size, freshCopy(size, "approving"));
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(storeBalancesLayer().size());
-        state.PauseTiming();
-        appState().currentDatabase.reset();
-        state.ResumeTiming();
-    }
+    timeAfterApproval(state, [] { benchmark::DoNotOptimize(storeBalancesLayer().size()); });
 }
 
 void BalancesAfterApproval_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_approved[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(storeBalancesRaw(h).size());
-    sqlite3_close(h);
+    timeRaw(state, g_approved[int(state.range(0))], [](sqlite3* h) { benchmark::DoNotOptimize(storeBalancesRaw(h).size()); });
 }
 
 void BalancesWholeAfterApproval_Layer(benchmark::State& state)
 {
-    const int size = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        approveLateReceipt(size, freshCopy(size, "approving"));
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(balancesWholeLayer().size());
-        state.PauseTiming();
-        appState().currentDatabase.reset();
-        state.ResumeTiming();
-    }
+    timeAfterApproval(state, [] { benchmark::DoNotOptimize(balancesWholeLayer().size()); });
 }
 
 void BalancesWholeAfterApproval_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_approved[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
     BatchRows all;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(storeBalancesRaw(h, nullptr, &all).size());
-    sqlite3_close(h);
+    timeRaw(state, g_approved[int(state.range(0))], [&all](sqlite3* h) { benchmark::DoNotOptimize(storeBalancesRaw(h, nullptr, &all).size()); });
 }
 
 // The approval is timed from the open file, as the user meets it: the layer's copy is opened and counted
@@ -1401,23 +1378,14 @@ void Reissue_Raw(benchmark::State& state)
 // The day menu opened in its editor on the file as the program opens it (its remainders counted).
 void DayMenuOpening_Layer(benchmark::State& state)
 {
-    const int size = int(state.range(0));
-    appState().currentDatabase = db::Database::open(g_files[size], true);
-    BatchBalance::keepRemainders(*appState().currentDatabase);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dayMenuLayer(dayMenuOf(size, int(state.range(1)))).size());
-    appState().currentDatabase.reset();
+    const int size = int(state.range(0)), back = int(state.range(1));
+    timeLayer(state, g_files[size], [size, back](db::Database&) { benchmark::DoNotOptimize(dayMenuLayer(dayMenuOf(size, back)).size()); });
 }
 
 void DayMenuOpening_Raw(benchmark::State& state)
 {
-    const int size = int(state.range(0));
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dayMenuRaw(h, dayMenuOf(size, int(state.range(1)))).size());
-    sqlite3_close(h);
+    const int size = int(state.range(0)), back = int(state.range(1));
+    timeRaw(state, g_files[size], [size, back](sqlite3* h) { benchmark::DoNotOptimize(dayMenuRaw(h, dayMenuOf(size, back)).size()); });
 }
 
 void dayMenus(benchmark::internal::Benchmark* b)
