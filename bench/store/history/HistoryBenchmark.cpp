@@ -132,6 +132,25 @@ MenuReqFigures menuReqLayer(db::Database& d, bool keep = false)
     return f;
 }
 
+// The latest delivery price of each of the products `ids` (a comma list) up to `day`: the highest price among
+// its batches of their latest date; `perUnitFactor` divides a batch's price by its unit's factor.
+std::map<long long, double> latestPricesRaw(sqlite3* h, const std::string& day, const std::string& ids, bool perUnitFactor)
+{
+    std::map<long long, double> price;
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = std::string("SELECT m.pid, max(") + (perUnitFactor ? "s.cost/u.koef" : "s.cost") +
+                            ") FROM (SELECT s0.id_product AS pid, max(r0.rdate) AS dd FROM storage s0 JOIN receipt r0 ON "
+                            "r0.id=s0.id_receipt WHERE r0.status=-1 AND r0.rdate<=" + day +
+                            " AND s0.id_product IN (" + ids + ") GROUP BY s0.id_product) m JOIN storage s ON s.id_product=m.pid "
+                            "JOIN receipt r ON r.id=s.id_receipt" + (perUnitFactor ? " JOIN ed_izmer u ON u.id=s.id_ed_izmer" : "") +
+                            " WHERE r.status=-1 AND r.rdate=m.dd AND s.cost IS NOT NULL GROUP BY m.pid";
+    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        price[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
+    sqlite3_finalize(st);
+    return price;
+}
+
 // The same work in raw SQL: the need of each line, the balance of its product at the day counted from
 // the documents, the lines written, the latest delivery prices of the distinct products and the total.
 MenuReqFigures menuReqRaw(sqlite3* h, bool keep = false)
@@ -209,19 +228,7 @@ MenuReqFigures menuReqRaw(sqlite3* h, bool keep = false)
         sqlite3_finalize(st);
     }
     // The latest delivery price of each product: the highest price among its batches of their latest date.
-    std::map<long long, double> price;
-    {
-        sqlite3_stmt* st = nullptr;
-        const std::string sql = "SELECT m.pid, max(s.cost) FROM (SELECT s0.id_product AS pid, max(r0.rdate) AS dd FROM storage s0 JOIN "
-                                "receipt r0 ON r0.id=s0.id_receipt WHERE r0.status=-1 AND r0.rdate<=" + day +
-                                " AND s0.id_product IN (" + ids + ") GROUP BY s0.id_product) m JOIN storage s ON s.id_product=m.pid "
-                                "JOIN receipt r ON r.id=s.id_receipt WHERE r.status=-1 AND r.rdate=m.dd AND s.cost IS NOT NULL "
-                                "GROUP BY m.pid";
-        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            price[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
-        sqlite3_finalize(st);
-    }
+    std::map<long long, double> price = latestPricesRaw(h, day, ids, false);
     // A product's day need is rounded once and shared among the eater types so that their parts add up
     // to it: the day costs each product's rounded need at its price.
     std::map<long long, double> need;
@@ -1008,19 +1015,7 @@ DayMenuCosts dayMenuRaw(sqlite3* h, long long dayMenu)
     std::string ids;
     for (long long p : products)
         ids += (ids.empty() ? "" : ",") + std::to_string(p);
-    std::map<long long, double> price;
-    {
-        sqlite3_stmt* st = nullptr;
-        const std::string sql = "SELECT m.pid, max(s.cost/u.koef) FROM (SELECT s0.id_product AS pid, max(r0.rdate) AS dd FROM storage s0 "
-                                "JOIN receipt r0 ON r0.id=s0.id_receipt WHERE r0.status=-1 AND r0.rdate<=" + day +
-                                " AND s0.id_product IN (" + ids + ") GROUP BY s0.id_product) m JOIN storage s ON s.id_product=m.pid "
-                                "JOIN receipt r ON r.id=s.id_receipt JOIN ed_izmer u ON u.id=s.id_ed_izmer WHERE r.status=-1 AND "
-                                "r.rdate=m.dd AND s.cost IS NOT NULL GROUP BY m.pid";
-        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            price[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
-        sqlite3_finalize(st);
-    }
+    std::map<long long, double> price = latestPricesRaw(h, day, ids, true);
     const int digits = appState().roundingDigits;
     DayMenuCosts costs;
     for (const Line& l : lines) {
