@@ -162,6 +162,15 @@ void closeProgram(MainWindow* window)
     appState().mainWindowLoaded = false;
 }
 
+// The program started by startProgram() for a scope, closed when the scope ends however it ends.
+struct StartedProgram {
+    MainWindow* main = startProgram();
+    StartedProgram() = default;
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+    ~StartedProgram() { closeProgram(main); }
+};
+
 class RecoveryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -185,6 +194,23 @@ protected:
         database->close();
         EXPECT_TRUE(made.ok()) << made.error.toStdString();
         return made.path;
+    }
+
+    // The one database the archive `zip` holds, written out as `name` among the test's files; its path.
+    QString unpackedArchive(const QString& zip, const char* name)
+    {
+        const auto entries = ZipArchive::readAll(zip);
+        EXPECT_TRUE(entries && entries->size() == 1) << zip.toStdString();
+        if (!entries || entries->size() != 1)
+            return QString();
+        const QString path = m_files.file(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly)) {
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+            return QString();
+        }
+        out.write(entries->first().data);
+        return path;
     }
 
     static inline int s_counter = 0;
@@ -268,13 +294,8 @@ TEST_F(RecoveryTest, TheRestoreOffersEveryCopyNewestFirstAndRestoresTheChosenArc
     const QStringList archives = DatabaseCopies::archives(m_working);
     ASSERT_FALSE(archives.isEmpty());
     EXPECT_TRUE(archives.first().contains(QStringLiteral("_restore_"))) << archives.first().toStdString();
-    const auto entries = ZipArchive::readAll(archives.first());
-    ASSERT_TRUE(entries && entries->size() == 1);
-    const QString safety = m_files.file("safety.db");
-    QFile out(safety);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(entries->first().data);
-    out.close();
+    const QString safety = unpackedArchive(archives.first(), "safety.db");
+    ASSERT_FALSE(safety.isEmpty());
     EXPECT_EQ(productsIn(safety, kNew), 1);
     EXPECT_TRUE(strayFiles({Folders::dataFolder(), m_disk.path()}).isEmpty()) << strayFiles({Folders::dataFolder()}).join(' ').toStdString();
 }
@@ -320,13 +341,8 @@ TEST_F(RecoveryTest, TheRestoresQuestionNamesTheDocumentsEnteredAfterTheCopyAndW
     const QStringList archives = DatabaseCopies::archives(m_working);
     ASSERT_FALSE(archives.isEmpty());
     EXPECT_TRUE(result.contains(QDir::toNativeSeparators(archives.first()))) << result.toStdString();
-    const auto entries = ZipArchive::readAll(archives.first());
-    ASSERT_TRUE(entries && entries->size() == 1);
-    const QString safety = m_files.file("after.db");
-    QFile out(safety);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(entries->first().data);
-    out.close();
+    const QString safety = unpackedArchive(archives.first(), "after.db");
+    ASSERT_FALSE(safety.isEmpty());
     auto kept = db::Database::open(safety, true);
     EXPECT_EQ(DbLookupValue(kept.get(), QStringLiteral("select count(*) as n from receipt where [№docum] in ('5', '6')"), QStringLiteral("n")).toInt(), 2);
 }
@@ -486,10 +502,7 @@ void pullTheDisk(const char* step)
 // reported as not made: the copy is looked for and checked before the program says it is there.
 TEST_F(RecoveryTest, ACopyWhoseDiskIsPulledAwayIsReportedAsNotMade)
 {
-    struct Started {
-        MainWindow* main = startProgram();
-        ~Started() { closeProgram(main); }
-    } program;
+    StartedProgram program;
     ASSERT_NE(program.main, nullptr);
     for (const bool removable : {true, false}) {
         SCOPED_TRACE(removable ? "removable disk" : "save as");
@@ -693,10 +706,7 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
         messages.refuseUnexpected();
         {
             // Started as main() starts it: nothing makes the missing file beforehand.
-            struct Started {
-                MainWindow* main = startProgram();
-                ~Started() { closeProgram(main); }
-            } program;
+            StartedProgram program;
             MainWindow* main = program.main;
             ASSERT_NE(main, nullptr) << messages.shown().join('\n').toStdString();
             ASSERT_EQ(appState().databasePath, working);
@@ -782,10 +792,7 @@ TEST_F(RecoveryTest, ATransitionKilledAtEachStepLeavesNothingUnderTheNameAndIsTo
         ScriptedMessages messages;
         messages.refuseUnexpected();
         {
-            struct Started {
-                MainWindow* main = startProgram();
-                ~Started() { closeProgram(main); }
-            } program;
+            StartedProgram program;
             ASSERT_NE(program.main, nullptr) << messages.shown().join('\n').toStdString();
         }
         const QString told = messages.shown().join('\n');

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +71,47 @@ protected:
         const QString path = m_dir.file(QStringLiteral("package%1.zip").arg(m_rows));
         EXPECT_TRUE(ZipArchive::write(path, {{name, kDeclaration + "<entities>" + body + "</entities>"}}));
         return path;
+    }
+
+    // The kindergarten package a first start loads, as its entries.
+    static QList<ZipEntry> shippedPackage()
+    {
+        const auto shipped = ZipArchive::readAll(Folders::programFile(QStringLiteral("Примеры/Детский сад/Корвел 2026.zip")));
+        EXPECT_TRUE(shipped.has_value());
+        return shipped.value_or(QList<ZipEntry>());
+    }
+
+    // Writes `entries` as the next "Корвел N.zip" and loads it: it is refused with one message that counts one
+    // record, starts with `opening` after that count and holds `refusal`; the database stays as it was.
+    void expectShippedRefused(const QList<ZipEntry>& entries, const QString& opening, const QString& refusal)
+    {
+        const QString path = m_dir.file(QStringLiteral("Корвел %1.zip").arg(m_rows));
+        ASSERT_TRUE(ZipArchive::write(path, entries));
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Пакет \"Корвел %1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\n").arg(m_rows) + opening);
+        EXPECT_FALSE(loadPackage(path));
+        EXPECT_EQ(msgs.shown().size(), 1) << msgs.shown().join('\n').toStdString();
+        EXPECT_TRUE(msgs.shown().value(0).contains(refusal)) << msgs.shown().join('\n').toStdString();
+        expectUnchanged();
+    }
+
+    // The shipped package with its recipe collection's first recipe changed by `change`, which is given the
+    // file and where the recipe's name starts and says what it found missing (empty when it changed the
+    // recipe); loading it is refused naming that recipe and `refusal`.
+    void expectFirstRecipeChangeRefused(const std::function<QString(QByteArray&, qsizetype)>& change, const QString& refusal)
+    {
+        QList<ZipEntry> entries = shippedPackage();
+        QString recipe;
+        for (ZipEntry& e : entries) {
+            if (!e.name.endsWith(QStringLiteral("Сборник технологических карт.xml")))
+                continue;
+            const qsizetype name = e.data.indexOf("<name>");
+            recipe = QString::fromUtf8(e.data.mid(name + 6, e.data.indexOf("</name>", name) - name - 6));
+            const QString missing = change(e.data, name);
+            ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+        }
+        ASSERT_FALSE(recipe.isEmpty());
+        expectShippedRefused(entries, QString(), QStringLiteral("рецептура 1 «%1»: ").arg(recipe) + refusal);
     }
 
     TempDir m_dir;
@@ -321,26 +363,18 @@ TEST_F(ImpossibleValuesTest, TheShippedPackageWithOneImpossibleValueLoadsNothing
         {"all of milk inedible", "<pname>Молоко 3,2%</pname>", "procNe", "100",
          QStringLiteral("«Молоко 3,2%», поле «% несъедобной части»: значение «100» должно быть меньше 100")},
     };
-    const auto shipped = ZipArchive::readAll(Folders::programFile(QStringLiteral("Примеры/Детский сад/Корвел 2026.zip")));
-    ASSERT_TRUE(shipped.has_value());
+    const QList<ZipEntry> shipped = shippedPackage();
+    ASSERT_FALSE(shipped.isEmpty());
     for (const ShippedChange& c : changes) {
         SCOPED_TRACE(c.what);
         freshDatabase();
-        QList<ZipEntry> entries = *shipped;
+        QList<ZipEntry> entries = shipped;
         for (ZipEntry& e : entries)
             if (e.name.endsWith(QStringLiteral("Продукты.xml"))) {
                 e.data = changedProducts(e.data, c);
                 ASSERT_FALSE(e.data.isEmpty()) << "the shipped products file has no such record";
             }
-        const QString path = m_dir.file(QStringLiteral("Корвел %1.zip").arg(m_rows));
-        ASSERT_TRUE(ZipArchive::write(path, entries));
-        ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Пакет \"Корвел %1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\nфайл «Продукты.xml», раздел «")
-                        .arg(m_rows));
-        EXPECT_FALSE(loadPackage(path));
-        EXPECT_EQ(msgs.shown().size(), 1) << msgs.shown().join('\n').toStdString();
-        EXPECT_TRUE(msgs.shown().value(0).contains(c.refusal)) << msgs.shown().join('\n').toStdString();
-        expectUnchanged();
+        expectShippedRefused(entries, QStringLiteral("файл «Продукты.xml», раздел «"), c.refusal);
     }
 }
 
@@ -360,36 +394,23 @@ TEST_F(ImpossibleValuesTest, TheShippedPackageWithAnImpossibleCardVitaminLoadsNo
         {"vitamin C of abc", "kol", "abc", QStringLiteral("витамин «C», поле «Содержание на 100 г»: «abc» не является числом")},
         {"a vitamin C loss of 1e30 %", "kolpr", "1e30", QStringLiteral("витамин «C», поле «Потери при обработке, %»: значение «1e30» больше возможного (100)")},
     };
-    const auto shipped = ZipArchive::readAll(Folders::programFile(QStringLiteral("Примеры/Детский сад/Корвел 2026.zip")));
-    ASSERT_TRUE(shipped.has_value());
     for (const VitaminChange& c : changes) {
         SCOPED_TRACE(c.what);
         freshDatabase();
-        QList<ZipEntry> entries = *shipped;
-        QString recipe;
-        for (ZipEntry& e : entries) {
-            if (!e.name.endsWith(QStringLiteral("Сборник технологических карт.xml")))
-                continue;
-            // The first recipe's vitamin C row, its stored element replaced.
-            const qsizetype name = e.data.indexOf("<name>");
-            recipe = QString::fromUtf8(e.data.mid(name + 6, e.data.indexOf("</name>", name) - name - 6));
-            const qsizetype row = e.data.indexOf("<shname>C</shname>", name);
-            ASSERT_GE(row, 0) << "the first recipe has no vitamin C row";
-            const QByteArray open = "<" + QByteArray(c.element) + ">", close = "</" + QByteArray(c.element) + ">";
-            const qsizetype from = e.data.indexOf(open, row), to = e.data.indexOf(close, from);
-            ASSERT_TRUE(from > 0 && to > from && e.data.indexOf("</vitamin>", row) > to);
-            e.data.replace(from + open.size(), to - from - open.size(), QByteArray(c.text));
-        }
-        ASSERT_FALSE(recipe.isEmpty());
-        const QString path = m_dir.file(QStringLiteral("Корвел %1.zip").arg(m_rows));
-        ASSERT_TRUE(ZipArchive::write(path, entries));
-        ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Пакет \"Корвел %1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\n").arg(m_rows));
-        EXPECT_FALSE(loadPackage(path));
-        EXPECT_EQ(msgs.shown().size(), 1) << msgs.shown().join('\n').toStdString();
-        EXPECT_TRUE(msgs.shown().value(0).contains(QStringLiteral("рецептура 1 «%1»: ").arg(recipe) + c.refusal))
-            << msgs.shown().join('\n').toStdString();
-        expectUnchanged();
+        // The first recipe's vitamin C row, its stored element replaced.
+        expectFirstRecipeChangeRefused(
+            [&c](QByteArray& file, qsizetype name) {
+                const qsizetype row = file.indexOf("<shname>C</shname>", name);
+                if (row < 0)
+                    return QStringLiteral("the first recipe has no vitamin C row");
+                const QByteArray open = "<" + QByteArray(c.element) + ">", close = "</" + QByteArray(c.element) + ">";
+                const qsizetype from = file.indexOf(open, row), to = file.indexOf(close, from);
+                if (!(from > 0 && to > from && file.indexOf("</vitamin>", row) > to))
+                    return QStringLiteral("the first recipe's vitamin C row has no such element");
+                file.replace(from + open.size(), to - from - open.size(), QByteArray(c.text));
+                return QString();
+            },
+            c.refusal);
     }
 }
 
@@ -397,43 +418,25 @@ TEST_F(ImpossibleValuesTest, TheShippedPackageWithAnImpossibleCardVitaminLoadsNo
 // figure of it impossible: the check names the recipe and the field, and nothing of the package is stored.
 TEST_F(ImpossibleValuesTest, TheShippedPackageWithAnImpossibleCardFigureLoadsNothing)
 {
-    struct StoredChange {
-        const char* what;
-        const char* stored;
-        QString refusal;
-    };
-    const StoredChange changes[] = {
+    // Each row's inside is the element added under "stored".
+    const Row changes[] = {
         {"a fat loss of 1e30 %", "<pr_fat>1e30</pr_fat>",
          QStringLiteral("поле «Потери жиров при тепловой обработке, %»: значение «1e30» больше возможного (100)")},
         {"a markup of -1e30 %", "<nacenka>-1e30</nacenka>", QStringLiteral("поле «Наценка, %»: значение «-1e30» отрицательно")},
         {"an energy loss of abc", "<pr_call>abc</pr_call>",
          QStringLiteral("поле «Потери калорийности при тепловой обработке, %»: «abc» не является числом")},
     };
-    const auto shipped = ZipArchive::readAll(Folders::programFile(QStringLiteral("Примеры/Детский сад/Корвел 2026.zip")));
-    ASSERT_TRUE(shipped.has_value());
-    for (const StoredChange& c : changes) {
+    for (const Row& c : changes) {
         SCOPED_TRACE(c.what);
         freshDatabase();
-        QList<ZipEntry> entries = *shipped;
-        QString recipe;
-        for (ZipEntry& e : entries) {
-            if (!e.name.endsWith(QStringLiteral("Сборник технологических карт.xml")))
-                continue;
-            const qsizetype name = e.data.indexOf("<name>");
-            recipe = QString::fromUtf8(e.data.mid(name + 6, e.data.indexOf("</name>", name) - name - 6));
-            const qsizetype after = e.data.indexOf("</orgocen>", name);
-            ASSERT_GT(after, 0) << "the first recipe has no assessment";
-            e.data.insert(after + qsizetype(std::strlen("</orgocen>")), "<stored>" + QByteArray(c.stored) + "</stored>");
-        }
-        ASSERT_FALSE(recipe.isEmpty());
-        const QString path = m_dir.file(QStringLiteral("Корвел %1.zip").arg(m_rows));
-        ASSERT_TRUE(ZipArchive::write(path, entries));
-        ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Пакет \"Корвел %1.zip\" не был загружен: в нем записи с невозможными значениями: 1.\n").arg(m_rows));
-        EXPECT_FALSE(loadPackage(path));
-        EXPECT_EQ(msgs.shown().size(), 1) << msgs.shown().join('\n').toStdString();
-        EXPECT_TRUE(msgs.shown().value(0).contains(QStringLiteral("рецептура 1 «%1»: ").arg(recipe) + c.refusal))
-            << msgs.shown().join('\n').toStdString();
-        expectUnchanged();
+        expectFirstRecipeChangeRefused(
+            [&c](QByteArray& file, qsizetype name) {
+                const qsizetype after = file.indexOf("</orgocen>", name);
+                if (after <= 0)
+                    return QStringLiteral("the first recipe has no assessment");
+                file.insert(after + qsizetype(std::strlen("</orgocen>")), "<stored>" + c.inside + "</stored>");
+                return QString();
+            },
+            c.refusal);
     }
 }

@@ -5,22 +5,19 @@
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "platform/sheet/Workbook.h"
-#include "platform/sheet/Worksheet.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "logic/stock/InventoryDifference.h"
 #include "logic/stock/StoreReports.h"
 #include "store/InventoryCountDialog.h"
+#include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/TypeKeys.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -86,27 +83,7 @@ protected:
             return false;
         }
     };
-    static Sheet printed(const QString& title)
-    {
-        Sheet sheet;
-        const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({title + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
-        if (files.isEmpty())
-            return sheet;
-        const std::unique_ptr<Workbook> book = Workbook::open(files.first().absoluteFilePath());
-        if (!book)
-            return sheet;
-        const Worksheet& page = *book->activeSheet();
-        const auto [lastRow, lastColumn] = page.lastUsedCell();
-        for (int r = 1; r <= lastRow; ++r) {
-            QStringList cells;
-            for (int c = 1; c <= lastColumn; ++c) {
-                const CellValue v = page.value(r, c);
-                cells << (v.kind == CellValue::Number ? QString::number(std::round(v.number * 100) / 100, 'g', 12) : v.text);
-            }
-            sheet.rows << cells;
-        }
-        return sheet;
-    }
+    static Sheet printed(const QString& title) { return Sheet{NewestPrintRows(DocumentsFolder(), title, 2)}; }
     // Counts milk 9 short and flour 1 over, makes the documents in the window and executes them.
     void settledCount()
     {

@@ -4,6 +4,7 @@
 // documents issued anew, "Отмена" at any question leaves the file byte for byte as it was, and a price
 // alone re-prices what the batch issued and issues nothing anew.
 #include "support/ScriptedMessages.h"
+#include "support/StoreDocumentPreset.h"
 #include "store/menureq/SampleStore.h"
 #include "support/TypeKeys.h"
 #include "support/WhenModal.h"
@@ -104,17 +105,7 @@ protected:
         dropPendingModalHandlers();
     }
 
-    void openReceipt()
-    {
-        AppState& app = appState();
-        app.windowCode = 24;
-        app.currentRecordId = receipt;
-        app.copyRecord = false;
-        app.normsId = 0;
-        app.expenseDocCreated = false;
-        app.documentFromBasis = false;
-        app.documentJustMade = false;
-    }
+    void openReceipt() { PresetStoreDocument(24, receipt); }
 
     // Selects the line of the corrected batch's product.
     static void selectLine(StoreDocumentWindow& window, const QString& name)

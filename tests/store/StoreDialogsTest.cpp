@@ -12,6 +12,7 @@
 #include "records/RecordDialogWidget.h"
 #include "store/StoreDocumentWindow.h"
 #include "support/ScriptedMessages.h"
+#include "support/StoreDocumentPreset.h"
 #include "support/WhenModal.h"
 
 #include <QAbstractButton>
@@ -79,17 +80,7 @@ protected:
     }
     void TearDown() override { SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), savedHint); }
     QString savedHint;
-    void open(int code, long long id)
-    {
-        AppState& app = appState();
-        app.windowCode = code;
-        app.currentRecordId = id;
-        app.copyRecord = false;
-        app.normsId = 0;
-        app.expenseDocCreated = false;
-        app.documentFromBasis = false;
-        app.documentJustMade = false;
-    }
+    static void open(int code, long long id) { PresetStoreDocument(code, id); }
     static void setDate(StoreDocumentWindow& window, const QDate& day)
     {
         window.headerPanel()->dateField(1)->setValue(QDateTime(day, QTime(0, 0), Qt::UTC));

@@ -13,6 +13,7 @@
 #include "platform/sheet/Workbook.h"
 #include "store/StoreDocumentWindow.h"
 #include "support/ScriptedMessages.h"
+#include "support/StoreDocumentPreset.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,16 +34,7 @@ protected:
     StoreDatabase w;
     long long milk = w.product(QStringLiteral("Молоко"));
 
-    void open(int code, long long id, bool copy = false)
-    {
-        AppState& app = appState();
-        app.windowCode = code;
-        app.currentRecordId = id;
-        app.copyRecord = copy;
-        app.normsId = copy ? id : 0;
-        app.expenseDocCreated = false;
-        app.documentFromBasis = false;
-    }
+    static void open(int code, long long id, bool copy = false) { PresetStoreDocument(code, id, copy); }
     void TearDown() override
     {
         appState().copyRecord = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include "data/common/AppState.h"
 #include "shell/MainWindow.h"
+#include "support/StoreDocumentPreset.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -13,18 +14,6 @@ T* ActiveChildWindow(const MainWindow& main)
 {
     QMdiSubWindow* sub = main.findChild<QMdiArea*>()->activeSubWindow();
     return sub ? qobject_cast<T*>(sub->widget()) : nullptr;
-}
-
-// The opening values a store document's editor reads, as its journal sets them before opening document
-// `id` of window code `code` (11 a day menu, 22 an expense, 24 a receipt, 25 a write-off, 28 an order).
-inline void PresetStoreDocument(int code, long long id)
-{
-    AppState& app = appState();
-    app.windowCode = code;
-    app.currentRecordId = id;
-    app.copyRecord = false;
-    app.documentFromBasis = false;
-    app.documentJustMade = false;
 }
 
 // Chooses a main-menu item and returns the window it made active, as a T. The main window is made and

@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -374,4 +375,27 @@ QStringList SheetCells(const QString& file)
             if (!sheet.text(r, c).isEmpty())
                 cells << sheet.text(r, c);
     return cells;
+}
+
+QList<QStringList> NewestPrintRows(const QString& folder, const QString& title, int decimals)
+{
+    QList<QStringList> rows;
+    const QFileInfoList files = QDir(folder).entryInfoList({title + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+    if (files.isEmpty())
+        return rows;
+    const std::unique_ptr<Workbook> book = Workbook::open(files.first().absoluteFilePath());
+    if (!book)
+        return rows;
+    const double scale = std::pow(10.0, decimals);
+    const Worksheet& page = *book->activeSheet();
+    const auto [lastRow, lastColumn] = page.lastUsedCell();
+    for (int r = 1; r <= lastRow; ++r) {
+        QStringList cells;
+        for (int c = 1; c <= lastColumn; ++c) {
+            const CellValue v = page.value(r, c);
+            cells << (v.kind == CellValue::Number ? QString::number(std::round(v.number * scale) / scale, 'g', 12) : v.text);
+        }
+        rows << cells;
+    }
+    return rows;
 }

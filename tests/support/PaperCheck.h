@@ -22,6 +22,11 @@ struct Paper {
 // failure) when it does not open.
 QStringList SheetCells(const QString& file);
 
+// The rows of the active sheet of the newest print in `folder` whose file name starts with `title`, each
+// row's cells as texts, a number rounded to `decimals` places; nothing when there is no such print or it
+// does not open.
+QList<QStringList> NewestPrintRows(const QString& folder, const QString& title, int decimals);
+
 // The texts of a saved workbook that its rows cut, "Лист!R5C3 «Каша манная»" each: a wrapped text whose
 // lines at the width of its columns (merged area) need more height than its rows give, or that breaks
 // inside a word; an upright text longer than its rows are tall, or, wrapped there, with more lines than

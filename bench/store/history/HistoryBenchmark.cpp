@@ -132,6 +132,25 @@ MenuReqFigures menuReqLayer(db::Database& d, bool keep = false)
     return f;
 }
 
+// The latest delivery price of each of the products `ids` (a comma list) up to `day`: the highest price among
+// its batches of their latest date; `perUnitFactor` divides a batch's price by its unit's factor.
+std::map<long long, double> latestPricesRaw(sqlite3* h, const std::string& day, const std::string& ids, bool perUnitFactor)
+{
+    std::map<long long, double> price;
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = std::string("SELECT m.pid, max(") + (perUnitFactor ? "s.cost/u.koef" : "s.cost") +
+                            ") FROM (SELECT s0.id_product AS pid, max(r0.rdate) AS dd FROM storage s0 JOIN receipt r0 ON "
+                            "r0.id=s0.id_receipt WHERE r0.status=-1 AND r0.rdate<=" + day +
+                            " AND s0.id_product IN (" + ids + ") GROUP BY s0.id_product) m JOIN storage s ON s.id_product=m.pid "
+                            "JOIN receipt r ON r.id=s.id_receipt" + (perUnitFactor ? " JOIN ed_izmer u ON u.id=s.id_ed_izmer" : "") +
+                            " WHERE r.status=-1 AND r.rdate=m.dd AND s.cost IS NOT NULL GROUP BY m.pid";
+    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        price[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
+    sqlite3_finalize(st);
+    return price;
+}
+
 // The same work in raw SQL: the need of each line, the balance of its product at the day counted from
 // the documents, the lines written, the latest delivery prices of the distinct products and the total.
 MenuReqFigures menuReqRaw(sqlite3* h, bool keep = false)
@@ -209,19 +228,7 @@ MenuReqFigures menuReqRaw(sqlite3* h, bool keep = false)
         sqlite3_finalize(st);
     }
     // The latest delivery price of each product: the highest price among its batches of their latest date.
-    std::map<long long, double> price;
-    {
-        sqlite3_stmt* st = nullptr;
-        const std::string sql = "SELECT m.pid, max(s.cost) FROM (SELECT s0.id_product AS pid, max(r0.rdate) AS dd FROM storage s0 JOIN "
-                                "receipt r0 ON r0.id=s0.id_receipt WHERE r0.status=-1 AND r0.rdate<=" + day +
-                                " AND s0.id_product IN (" + ids + ") GROUP BY s0.id_product) m JOIN storage s ON s.id_product=m.pid "
-                                "JOIN receipt r ON r.id=s.id_receipt WHERE r.status=-1 AND r.rdate=m.dd AND s.cost IS NOT NULL "
-                                "GROUP BY m.pid";
-        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            price[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
-        sqlite3_finalize(st);
-    }
+    std::map<long long, double> price = latestPricesRaw(h, day, ids, false);
     // A product's day need is rounded once and shared among the eater types so that their parts add up
     // to it: the day costs each product's rounded need at its price.
     std::map<long long, double> need;
@@ -1008,19 +1015,7 @@ DayMenuCosts dayMenuRaw(sqlite3* h, long long dayMenu)
     std::string ids;
     for (long long p : products)
         ids += (ids.empty() ? "" : ",") + std::to_string(p);
-    std::map<long long, double> price;
-    {
-        sqlite3_stmt* st = nullptr;
-        const std::string sql = "SELECT m.pid, max(s.cost/u.koef) FROM (SELECT s0.id_product AS pid, max(r0.rdate) AS dd FROM storage s0 "
-                                "JOIN receipt r0 ON r0.id=s0.id_receipt WHERE r0.status=-1 AND r0.rdate<=" + day +
-                                " AND s0.id_product IN (" + ids + ") GROUP BY s0.id_product) m JOIN storage s ON s.id_product=m.pid "
-                                "JOIN receipt r ON r.id=s.id_receipt JOIN ed_izmer u ON u.id=s.id_ed_izmer WHERE r.status=-1 AND "
-                                "r.rdate=m.dd AND s.cost IS NOT NULL GROUP BY m.pid";
-        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            price[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
-        sqlite3_finalize(st);
-    }
+    std::map<long long, double> price = latestPricesRaw(h, day, ids, true);
     const int digits = appState().roundingDigits;
     DayMenuCosts costs;
     for (const Line& l : lines) {
@@ -1211,133 +1206,110 @@ bool prepare()
 
 // ---- the benchmarks -------------------------------------------------------------------------------------
 
+// Times `read` on the layer's connection to `path`, opened and its remainders counted as the program
+// opens a file.
+template <class Read>
+void timeLayer(benchmark::State& state, const QString& path, Read read)
+{
+    appState().currentDatabase = db::Database::open(path, true);
+    BatchBalance::keepRemainders(*appState().currentDatabase);
+    for (auto _ : state)
+        read(*appState().currentDatabase);
+    appState().currentDatabase.reset();
+}
+
+// Times `read` on the raw side's own connection to `path`, set up as the layer sets up its own.
+template <class Read>
+void timeRaw(benchmark::State& state, const QString& path, Read read)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawAsTheLayer(h);
+    for (auto _ : state)
+        read(h);
+    sqlite3_close(h);
+}
+
+// Times `read` right after a late receipt's approval on a fresh copy, on the connection that approved it.
+template <class Read>
+void timeAfterApproval(benchmark::State& state, Read read)
+{
+    const int size = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        approveLateReceipt(size, freshCopy(size, "approving"));
+        state.ResumeTiming();
+        read();
+        state.PauseTiming();
+        appState().currentDatabase.reset();
+        state.ResumeTiming();
+    }
+}
+
 void MenuRequirement_Layer(benchmark::State& state)
 {
     g_dayMenu = g_dayMenus[int(state.range(0))];
-    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
     // The remainders counted as the program's opening counts them (timed by FirstBalance).
-    BatchBalance::keepRemainders(*appState().currentDatabase);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(menuReqLayer(*appState().currentDatabase).cost);
-    appState().currentDatabase.reset();
+    timeLayer(state, g_files[int(state.range(0))], [](db::Database& d) { benchmark::DoNotOptimize(menuReqLayer(d).cost); });
 }
 
 void MenuRequirement_Raw(benchmark::State& state)
 {
     g_dayMenu = g_dayMenus[int(state.range(0))];
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(menuReqRaw(h).cost);
-    sqlite3_close(h);
+    timeRaw(state, g_files[int(state.range(0))], [](sqlite3* h) { benchmark::DoNotOptimize(menuReqRaw(h).cost); });
 }
 
 void StoreBalances_Layer(benchmark::State& state)
 {
-    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
-    BatchBalance::keepRemainders(*appState().currentDatabase);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(storeBalancesLayer().size());
-    appState().currentDatabase.reset();
+    timeLayer(state, g_files[int(state.range(0))], [](db::Database&) { benchmark::DoNotOptimize(storeBalancesLayer().size()); });
 }
 
 void StoreBalances_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(storeBalancesRaw(h).size());
-    sqlite3_close(h);
+    timeRaw(state, g_files[int(state.range(0))], [](sqlite3* h) { benchmark::DoNotOptimize(storeBalancesRaw(h).size()); });
 }
 
 void Turnover_Layer(benchmark::State& state)
 {
-    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
-    BatchBalance::keepRemainders(*appState().currentDatabase);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(turnoverLayer(*appState().currentDatabase).size());
-    appState().currentDatabase.reset();
+    timeLayer(state, g_files[int(state.range(0))], [](db::Database& d) { benchmark::DoNotOptimize(turnoverLayer(d).size()); });
 }
 
 void Turnover_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(periodRaw(h, kMonthFrom, kMonthTo, false).size());
-    sqlite3_close(h);
+    timeRaw(state, g_files[int(state.range(0))],
+            [](sqlite3* h) { benchmark::DoNotOptimize(periodRaw(h, kMonthFrom, kMonthTo, false).size()); });
 }
 
 void MaterialBook_Layer(benchmark::State& state)
 {
-    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
-    BatchBalance::keepRemainders(*appState().currentDatabase);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bookLayer(*appState().currentDatabase).size());
-    appState().currentDatabase.reset();
+    timeLayer(state, g_files[int(state.range(0))], [](db::Database& d) { benchmark::DoNotOptimize(bookLayer(d).size()); });
 }
 
 void MaterialBook_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(periodRaw(h, kYearFrom, kYearTo, true).size());
-    sqlite3_close(h);
+    timeRaw(state, g_files[int(state.range(0))], [](sqlite3* h) { benchmark::DoNotOptimize(periodRaw(h, kYearFrom, kYearTo, true).size()); });
 }
 
 // The balances list filled right after the approval, on the connection that approved it.
 void BalancesAfterApproval_Layer(benchmark::State& state)
 {
-    const int size = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        approveLateReceipt(size, freshCopy(size, "approving"));
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(storeBalancesLayer().size());
-        state.PauseTiming();
-        appState().currentDatabase.reset();
-        state.ResumeTiming();
-    }
+    timeAfterApproval(state, [] { benchmark::DoNotOptimize(storeBalancesLayer().size()); });
 }
 
 void BalancesAfterApproval_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_approved[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(storeBalancesRaw(h).size());
-    sqlite3_close(h);
+    timeRaw(state, g_approved[int(state.range(0))], [](sqlite3* h) { benchmark::DoNotOptimize(storeBalancesRaw(h).size()); });
 }
 
 void BalancesWholeAfterApproval_Layer(benchmark::State& state)
 {
-    const int size = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        approveLateReceipt(size, freshCopy(size, "approving"));
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(balancesWholeLayer().size());
-        state.PauseTiming();
-        appState().currentDatabase.reset();
-        state.ResumeTiming();
-    }
+    timeAfterApproval(state, [] { benchmark::DoNotOptimize(balancesWholeLayer().size()); });
 }
 
 void BalancesWholeAfterApproval_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_approved[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
     BatchRows all;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(storeBalancesRaw(h, nullptr, &all).size());
-    sqlite3_close(h);
+    timeRaw(state, g_approved[int(state.range(0))], [&all](sqlite3* h) { benchmark::DoNotOptimize(storeBalancesRaw(h, nullptr, &all).size()); });
 }
 
 // The approval is timed from the open file, as the user meets it: the layer's copy is opened and counted
@@ -1401,23 +1373,14 @@ void Reissue_Raw(benchmark::State& state)
 // The day menu opened in its editor on the file as the program opens it (its remainders counted).
 void DayMenuOpening_Layer(benchmark::State& state)
 {
-    const int size = int(state.range(0));
-    appState().currentDatabase = db::Database::open(g_files[size], true);
-    BatchBalance::keepRemainders(*appState().currentDatabase);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dayMenuLayer(dayMenuOf(size, int(state.range(1)))).size());
-    appState().currentDatabase.reset();
+    const int size = int(state.range(0)), back = int(state.range(1));
+    timeLayer(state, g_files[size], [size, back](db::Database&) { benchmark::DoNotOptimize(dayMenuLayer(dayMenuOf(size, back)).size()); });
 }
 
 void DayMenuOpening_Raw(benchmark::State& state)
 {
-    const int size = int(state.range(0));
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawAsTheLayer(h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dayMenuRaw(h, dayMenuOf(size, int(state.range(1)))).size());
-    sqlite3_close(h);
+    const int size = int(state.range(0)), back = int(state.range(1));
+    timeRaw(state, g_files[size], [size, back](sqlite3* h) { benchmark::DoNotOptimize(dayMenuRaw(h, dayMenuOf(size, back)).size()); });
 }
 
 void dayMenus(benchmark::internal::Benchmark* b)

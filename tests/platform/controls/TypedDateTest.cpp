@@ -26,6 +26,26 @@ struct GuardedBoxWindow {
     bool active() { return QTest::qWaitForWindowActive(&window); }
 };
 
+// Types `typed` into the day part of a guarded box showing `shown` (or pastes it over the whole text) and
+// leaves the box: it then holds `expected`, or, where that is invalid, keeps `shown` after one message
+// naming the date `named`; its text is its date.
+void expectTypedDate(const QDate& shown, const char* typed, bool pasted, const QDate& expected, const char* named)
+{
+    GuardedBoxWindow window(shown);
+    ASSERT_TRUE(window.active());
+    QDateEdit* box = window.box;
+    ScriptedMessages messages;
+    if (named)
+        messages.expect(QStringLiteral("Дата \"") + QString::fromUtf8(named) + QStringLiteral("\" не существует."));
+    box->setFocus();
+    box->setSelectedSection(QDateTimeEdit::DaySection);
+    (pasted ? PasteText : TypeKeys)(box, QString::fromUtf8(typed));
+    window.other->setFocus();
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join('|').toStdString() << " / " << box->text().toStdString();
+    EXPECT_EQ(box->date(), expected.isValid() ? expected : shown) << box->date().toString("dd.MM.yyyy").toStdString();
+    EXPECT_EQ(box->text(), box->date().toString(QStringLiteral("dd.MM.yyyy")));
+}
+
 }  // namespace
 
 TEST(TypedDate, OnlyDaysOfTheCalendarAreRead)
@@ -226,20 +246,7 @@ TEST(TypedDate, APastedDateOrADayTypedInFebruaryIsReadWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GuardedBoxWindow shown(c.shown);
-        ASSERT_TRUE(shown.active());
-        QDateEdit* box = shown.box;
-        QDateEdit* other = shown.other;
-        ScriptedMessages messages;
-        if (c.named)
-            messages.expect(QStringLiteral("Дата \"") + QString::fromUtf8(c.named) + QStringLiteral("\" не существует."));
-        box->setFocus();
-        box->setSelectedSection(QDateTimeEdit::DaySection);
-        (c.pasted ? PasteText : TypeKeys)(box, QString::fromUtf8(c.typed));
-        other->setFocus();
-        EXPECT_TRUE(messages.allUsed()) << messages.shown().join('|').toStdString() << " / " << box->text().toStdString();
-        EXPECT_EQ(box->date(), c.expected.isValid() ? c.expected : c.shown) << box->date().toString("dd.MM.yyyy").toStdString();
-        EXPECT_EQ(box->text(), box->date().toString(QStringLiteral("dd.MM.yyyy")));
+        expectTypedDate(c.shown, c.typed, c.pasted, c.expected, c.named);
     }
 }
 
@@ -270,19 +277,7 @@ TEST(TypedDate, DigitsTypedOverADateAreTheDateTyped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " over " + c.shown.toString("dd.MM.yyyy").toStdString());
-        GuardedBoxWindow shown(c.shown);
-        ASSERT_TRUE(shown.active());
-        QDateEdit* box = shown.box;
-        ScriptedMessages messages;
-        if (c.named)
-            messages.expect(QStringLiteral("Дата \"") + QString::fromUtf8(c.named) + QStringLiteral("\" не существует."));
-        box->setFocus();
-        box->setSelectedSection(QDateTimeEdit::DaySection);
-        TypeKeys(box, QString::fromUtf8(c.typed));
-        shown.other->setFocus();
-        EXPECT_TRUE(messages.allUsed()) << messages.shown().join('|').toStdString() << " / " << box->text().toStdString();
-        EXPECT_EQ(box->date(), c.expected.isValid() ? c.expected : c.shown) << box->date().toString("dd.MM.yyyy").toStdString();
-        EXPECT_EQ(box->text(), box->date().toString(QStringLiteral("dd.MM.yyyy")));
+        expectTypedDate(c.shown, c.typed, false, c.expected, c.named);
     }
     // While the date is typed the box holds the date it had, never the one it would have cut the day to.
     GuardedBoxWindow shown(QDate(2026, 11, 30));

@@ -3,6 +3,7 @@
 // the receipt's total are what the dialog showed.
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
+#include "support/StoreDocumentPreset.h"
 #include "support/TypeKeys.h"
 #include "support/WhenModal.h"
 
@@ -75,14 +76,7 @@ protected:
                       .arg(number, date.toString(QStringLiteral("MM/dd/yyyy")))
                       .arg(supplier));
         receipt = file.value(QStringLiteral("select max(id) as id from receipt"), QStringLiteral("id")).toLongLong();
-        AppState& app = appState();
-        app.windowCode = 24;
-        app.currentRecordId = receipt;
-        app.copyRecord = false;
-        app.normsId = 0;
-        app.expenseDocCreated = false;
-        app.documentFromBasis = false;
-        app.documentJustMade = false;
+        PresetStoreDocument(24, receipt);
     }
     void TearDown() override { RegisterRecordSavingRules(nullptr); }
 
@@ -453,14 +447,7 @@ TEST_F(ReceiptLineDialog, TheEditorsListMoneyAndAGroupedPriceTypedIsStored)
                           .arg(document).arg(product).arg(unit));
             break;
         }
-        AppState& app = appState();
-        app.windowCode = c.code;
-        app.currentRecordId = document;
-        app.copyRecord = false;
-        app.normsId = 0;
-        app.expenseDocCreated = false;
-        app.documentFromBasis = false;
-        app.documentJustMade = false;
+        PresetStoreDocument(c.code, document);
         StoreDocumentWindow window;
         ASSERT_TRUE(window.loaded());
         window.show();

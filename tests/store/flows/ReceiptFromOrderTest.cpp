@@ -9,6 +9,7 @@
 #include "logic/lists/ListQueryBuilder.h"
 #include "logic/lists/MasterRows.h"
 #include "logic/stock/OrderDelivery.h"
+#include "support/StoreDocumentPreset.h"
 #include "store/StoreDocumentWindow.h"
 
 #include <QPushButton>
@@ -292,11 +293,7 @@ TEST_F(ReceiptFromOrder, TheOrderIsDeliveredWhileItsReceiptStandsApproved)
 
     // The receipt opened again from its journal.
     const auto reopen = [&](MsgAnswer answer) {
-        AppState& app = appState();
-        app.windowCode = KindReceipts;
-        app.currentRecordId = receipt;
-        app.documentFromBasis = false;
-        app.documentJustMade = false;
+        PresetStoreDocument(KindReceipts, receipt);
         okInEditor(answer);
     };
     struct Step {

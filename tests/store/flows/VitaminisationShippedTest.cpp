@@ -34,6 +34,18 @@ double usualDose(const QString& eaterType)
     return 0;
 }
 
+// The eaters of type `type` the sample day's menu serves the dish `dish` at the meal `eating`.
+double sampleDayEaters(ShippedDatabase& file, long long dish, long long eating, long long type)
+{
+    return file.value(QStringLiteral("select sum(q.quantity) as n from quantity_eating as q, day_menu_point as d where q.id_day_menu_point=d.id "
+                                     "and d.id_day_menu=%1 and d.id_card_recipe=%2 and d.id_eating=%3 and q.id_type_eating=%4")
+                          .arg(file.sampleDayMenu())
+                          .arg(dish)
+                          .arg(eating)
+                          .arg(type),
+                      QStringLiteral("n")).toDouble();
+}
+
 void fillsTheDosesOfTheSampleDay(ShippedDatabase& file)
 {
     const long long saved = file.sampleMenuRequirement();
@@ -73,14 +85,7 @@ void fillsTheDosesOfTheSampleDay(ShippedDatabase& file)
         }
         EXPECT_GE(dose, usualDose(typeName) * 0.9 - 1e-9);
         EXPECT_LE(dose, usualDose(typeName) * 1.3 + 1e-9);
-        const double eaters =
-            file.value(QStringLiteral("select sum(q.quantity) as n from quantity_eating as q, day_menu_point as d where q.id_day_menu_point=d.id "
-                                      "and d.id_day_menu=%1 and d.id_card_recipe=%2 and d.id_eating=%3 and q.id_type_eating=%4")
-                           .arg(file.sampleDayMenu())
-                           .arg(dish)
-                           .arg(lines->value(QStringLiteral("id_eating")).toLongLong())
-                           .arg(type),
-                       QStringLiteral("n")).toDouble();
+        const double eaters = sampleDayEaters(file, dish, lines->value(QStringLiteral("id_eating")).toLongLong(), type);
         ASSERT_GT(eaters, 0);
         // The type's total is the card's grams times its eaters, rounded once.
         EXPECT_NEAR(lines->value(QStringLiteral("kolv")).toDouble(), db::JetValue::roundHalfEven(card * eaters, 3), 1e-9);
@@ -141,14 +146,8 @@ void sampleJournalIsWhatTheDayIssued(ShippedDatabase& file)
         db::RecordsetType::Snapshot);
     for (; !lines->eof(); lines->moveNext()) {
         const long long dish = lines->value(QStringLiteral("id_card")).toLongLong();
-        const double eaters =
-            file.value(QStringLiteral("select sum(q.quantity) as n from quantity_eating as q, day_menu_point as d where q.id_day_menu_point=d.id "
-                                      "and d.id_day_menu=%1 and d.id_card_recipe=%2 and d.id_eating=%3 and q.id_type_eating=%4")
-                           .arg(file.sampleDayMenu())
-                           .arg(dish)
-                           .arg(lines->value(QStringLiteral("id_eating")).toLongLong())
-                           .arg(lines->value(QStringLiteral("id_type_eating")).toLongLong()),
-                       QStringLiteral("n")).toDouble();
+        const double eaters = sampleDayEaters(file, dish, lines->value(QStringLiteral("id_eating")).toLongLong(),
+                                              lines->value(QStringLiteral("id_type_eating")).toLongLong());
         Dish& d = issued[{dish, lines->value(QStringLiteral("id_product")).toLongLong()}];
         d.eaters += eaters;
         d.total += lines->value(QStringLiteral("q")).toDouble();

@@ -15,6 +15,7 @@
 #include "logic/stock/menureq/ExpiredStock.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "support/ScriptedMessages.h"
+#include "support/StoreDocumentPreset.h"
 #include "support/WhenModal.h"
 
 #include <QHeaderView>
@@ -43,13 +44,7 @@ protected:
     // The store document editor opened on the document.
     std::unique_ptr<StoreDocumentWindow> editorOf(int code, long long id)
     {
-        AppState& app = appState();
-        app.windowCode = code;
-        app.currentRecordId = id;
-        app.copyRecord = false;
-        app.normsId = 0;
-        app.expenseDocCreated = false;
-        app.documentFromBasis = false;
+        PresetStoreDocument(code, id);
         auto editor = std::make_unique<StoreDocumentWindow>();
         EXPECT_TRUE(editor->loaded());
         editor->show();
