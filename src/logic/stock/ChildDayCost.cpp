@@ -22,6 +22,7 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
 {
     ChildDayCostTable table;
     const ChildDaysTable days = ChildDaysOf(database, from, to);
+    table.leftOut = days.leftOut;
 
     // The planned cost of each eater type from its dates, latest first.
     std::map<long long, std::vector<std::pair<QDate, double>>> plans;
@@ -31,15 +32,15 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
         for (; !rs->eof(); rs->moveNext())
             plans[rs->value(0).toLongLong()].push_back({rs->value(1).toDate(), db::JetValue::toNumber(rs->value(2)).value_or(0)});
     }
-    // Where no fixed planned cost applies: what the day's day menus cost one eater of the type, each dish
-    // at its card's stored cost of 100 g times the type's portion.
+    // Where no fixed planned cost applies: what the day's issued day menus cost one eater of the type, each
+    // dish at its card's stored cost of 100 g times the type's portion.
     std::map<std::pair<long long, QDate>, double> menuPlans;
     {
         auto rs = database.openRecordset(QStringLiteral("select q.id_type_eating, dm.ddate, sum(c.cost*o.output1/100) as s from day_menu as dm, "
                                                         "day_menu_point as p, quantity_eating as q, card_recipes as c, [output] as o where "
                                                         "p.id_day_menu=dm.id and q.id_day_menu_point=p.id and q.quantity>0 and c.id=p.id_card_recipe "
-                                                        "and o.id_card_recipe=c.id and o.id_type_eating=q.id_type_eating and dm.ddate>=? and "
-                                                        "dm.ddate<=? group by q.id_type_eating, dm.ddate;"),
+                                                        "and o.id_card_recipe=c.id and o.id_type_eating=q.id_type_eating and dm.status<>0 and "
+                                                        "dm.ddate>=? and dm.ddate<=? group by q.id_type_eating, dm.ddate;"),
                                          db::RecordsetType::Snapshot, {from, to});
         for (; !rs->eof(); rs->moveNext())
             menuPlans[{rs->value(0).toLongLong(), rs->value(1).toDate()}] = db::JetValue::toNumber(rs->value(2)).value_or(0);
