@@ -5,6 +5,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ChildDays.h"
+#include "nutrition/FixedPlannedCost.h"
 
 #include <cmath>
 #include <map>
@@ -24,14 +25,8 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
     const ChildDaysTable days = ChildDaysOf(database, from, to);
     table.leftOut = days.leftOut;
 
-    // The planned cost of each eater type from its dates, latest first.
-    std::map<long long, std::vector<std::pair<QDate, double>>> plans;
-    {
-        auto rs = database.openRecordset(QStringLiteral("select id_type_eating, pldate, STOIM from PLSTOIM order by pldate desc;"),
-                                         db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext())
-            plans[rs->value(0).toLongLong()].push_back({rs->value(1).toDate(), db::JetValue::toNumber(rs->value(2)).value_or(0)});
-    }
+    // The fixed planned cost of each eater type on each day, read once.
+    std::map<std::pair<long long, QDate>, double> fixedPlans;
     // Where no fixed planned cost applies: what the day's issued day menus cost one eater of the type, each
     // dish at its card's stored cost of 100 g times the type's portion.
     std::map<std::pair<long long, QDate>, double> menuPlans;
@@ -46,9 +41,11 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
             menuPlans[{rs->value(0).toLongLong(), rs->value(1).toDate()}] = db::JetValue::toNumber(rs->value(2)).value_or(0);
     }
     const auto planOn = [&](long long type, const QDate& day) {
-        for (const auto& [date, cost] : plans[type])
-            if (!date.isValid() || date <= day)
-                return cost;
+        const auto fixed = fixedPlans.try_emplace({type, day}, 0.0);
+        if (fixed.second)
+            fixed.first->second = FixedPlannedCost(database, type, day);
+        if (fixed.first->second != 0)
+            return fixed.first->second;
         const auto it = menuPlans.find({type, day});
         return it == menuPlans.end() ? 0.0 : it->second;
     };

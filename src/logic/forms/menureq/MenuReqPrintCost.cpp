@@ -7,6 +7,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/menureq/MenuReqDishCost.h"
+#include "nutrition/FixedPlannedCost.h"
 
 #include <memory>
 #include <vector>
@@ -194,12 +195,8 @@ std::optional<double> PlannedCostPerEater(db::Database& database, long long save
                                           const QDate& date)
 {
     const auto known = [](const QVariant& v) { return v.isValid() && !v.isNull() && v.typeId() != QMetaType::QString; };
-    const QVariant fixed = DbLookupValue(&database,
-                                         QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=? and "
-                                                        "?>=pldate order by pldate desc ;"),
-                                         QStringLiteral("s"), {eaterTypeId, date});
-    if (known(fixed) && db::JetValue::toNumber(fixed).value_or(0.0) != 0)
-        return db::JetValue::toNumber(fixed);
+    if (const double fixed = FixedPlannedCost(database, eaterTypeId, date); fixed != 0)
+        return fixed;
     if (savedId <= 0 || eaterCount <= 0)
         return std::nullopt;
     // No fixed planned cost: what the type's quantities of the day cost at the planned prices, per eater,
