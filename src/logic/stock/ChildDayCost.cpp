@@ -14,7 +14,7 @@ namespace {
 
 double money(double value)
 {
-    return std::round(value * 100) / 100;
+    return db::JetValue::roundMoney(value);
 }
 
 }  // namespace
@@ -70,8 +70,10 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
             continue;
         const auto it = lines.find(m.lineId);
         if (it != lines.end()) {
-            spent[it->second.first] += m.quantity * it->second.second;
-            spentOn[{m.date, it->second.first}] += m.quantity * it->second.second;
+            // Each line to the kopeck, as its expense's sum adds it.
+            const double sum = db::JetValue::roundMoney(m.quantity * it->second.second);
+            spent[it->second.first] += sum;
+            spentOn[{m.date, it->second.first}] += sum;
         }
     }
     for (const ChildDaysDay& day : days.days)

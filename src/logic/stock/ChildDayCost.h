@@ -10,8 +10,9 @@ class Database;
 }
 
 // The actual cost of a child-day against the plan. The actual cost of an eater type is what the
-// approved expenses of the period issued for it (each line's quantity at its batch's price, as the
-// balance service counts the expenses) divided by its child-days; the planned cost is the fixed planned
+// approved expenses of the period issued for it (each line's quantity at its batch's price to the
+// kopeck, as the balance service counts the expenses and their sums add the lines) divided by its
+// child-days; the planned cost is the fixed planned
 // cost per eater and day in force on each day, or, where none is fixed, what that day's day menus cost
 // one eater of the type at the dishes' stored costs (as the day menu prices a portion), weighted by that
 // day's eaters. The same per day and eater type. The child-days are those of the day menus whose
