@@ -41,8 +41,7 @@ protected:
         FillDayMenuForm(*book, data, form, true, true);
         return book;
     }
-    // What the expense's stored lines gave each eater type at the prices of their batches, each line to
-    // the kopeck as the expense's sum adds it.
+    // What the expense's stored lines gave each eater type at the prices of their batches.
     QHash<long long, double> issuedPerType()
     {
         QHash<long long, double> cost;
@@ -50,7 +49,7 @@ protected:
                                                                     "storage as s where s.id=x.id_storage and x.id_expence_docum=%1")
                                                          .arg(expense));
              !rs->eof(); rs->moveNext())
-            cost[rs->value(QStringLiteral("t")).toLongLong()] += db::JetValue::roundMoney(rs->value(QStringLiteral("c")).toDouble());
+            cost[rs->value(QStringLiteral("t")).toLongLong()] += rs->value(QStringLiteral("c")).toDouble();
         return cost;
     }
 };

@@ -50,19 +50,16 @@ std::vector<long long> dishLines(db::Database& database, long long savedId)
 QHash<QPair<long long, long long>, IssuedProduct> IssuedByExpensePerType(db::Database& database, long long savedId)
 {
     QHash<QPair<long long, long long>, IssuedProduct> issued;
-    // Line by line: each line's sum to the kopeck, as the expense's own sum adds them.
     auto rs = open(database,
-                   QStringLiteral("select s.id_product as pid, x.id_type_eating as tid, x.quantity*s.cost as cost, "
-                                  "x.quantity*e.koef/e2.koef as qty from menutr as m, expense as x, storage as s, ed_izmer as e, "
+                   QStringLiteral("select s.id_product as pid, x.id_type_eating as tid, sum(x.quantity*s.cost) as cost, "
+                                  "sum(x.quantity*e.koef/e2.koef) as qty from menutr as m, expense as x, storage as s, ed_izmer as e, "
                                   "products as p, ed_izmer as e2 where m.idm=? and m.id_ex<>0 and x.id_expence_docum=m.id_ex and "
                                   "s.id=x.id_storage and e.id=s.id_ed_izmer and p.id=s.id_product and e2.id=p.id_ed_izmer and "
-                                  "e2.koef<>0;"),
+                                  "e2.koef<>0 group by s.id_product, x.id_type_eating;"),
                    {savedId});
-    for (; rs && !rs->eof(); rs->moveNext()) {
-        IssuedProduct& p = issued[{rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("tid")).toLongLong()}];
-        p.quantity += rs->value(QStringLiteral("qty")).toDouble();
-        p.cost += db::JetValue::roundMoney(rs->value(QStringLiteral("cost")).toDouble());
-    }
+    for (; rs && !rs->eof(); rs->moveNext())
+        issued.insert({rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("tid")).toLongLong()},
+                      {rs->value(QStringLiteral("qty")).toDouble(), rs->value(QStringLiteral("cost")).toDouble()});
     return issued;
 }
 
