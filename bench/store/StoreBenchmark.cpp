@@ -359,7 +359,7 @@ void writeOffRaw(sqlite3* h)
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    bench::RawExec(h, "UPDATE spisanie SET sum=(SELECT round(sum(s.cost*u.quantity),3) FROM spisanie_point u, storage s WHERE "
+    bench::RawExec(h, "UPDATE spisanie SET sum=(SELECT round(sum(round(s.cost*u.quantity,2)),2) FROM spisanie_point u, storage s WHERE "
             "s.id=u.id_storage AND u.id_spisanie=" + id + ") WHERE id=" + id);
     bench::RawExec(h, "COMMIT");
 }

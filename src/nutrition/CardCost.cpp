@@ -236,9 +236,7 @@ namespace {
 // To the kopeck as a sum is checked by hand: the decimal value, halves away from nought.
 double kopecks(double value)
 {
-    const double cleaned = db::JetValue::roundHalfEven(value, 9);
-    const double scaled = std::floor(std::abs(cleaned) * 100.0 + 0.5 + 1e-6) / 100.0;
-    return cleaned < 0 ? -scaled : scaled;
+    return db::JetValue::roundMoney(db::JetValue::roundHalfEven(value, 9));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "data/common/DbAccess.h"
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/DishCost.h"
+#include "nutrition/FixedPlannedCost.h"
 #include "nutrition/NormTolerance.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/SqlNumber.h"
@@ -208,10 +209,8 @@ QList<IndicatorColumn> indicatorColumns(const IndicatorRequest& request)
 
 double fixedPlannedCost(long long eaterType, const QDate& today)
 {
-    const QVariant v = DbLookupValue(QStringLiteral("select max(pldate) as dd,stoim from PLSTOIM where id_type_eating=? and pldate <=? group by "
-                                                    "stoim  order by max(pldate) desc;"),
-                                     QStringLiteral("stoim"), {eaterType, today});
-    return db::stored::number(v);
+    db::Database* database = currentDatabase();
+    return database ? FixedPlannedCost(*database, eaterType, today) : 0.0;
 }
 
 struct Level {

@@ -45,8 +45,14 @@ QString PrintChildDayCost(const QDate& from, const QDate& to)
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
     const ChildDayCostTable table = ChildDayCostOf(*database, 0, from, to);
     if (table.lines.empty()) {
-        Messages::info(QStringLiteral("С %1 по %2 нет ни меню на день с количеством питающихся, ни расхода продуктов.")
-                           .arg(dayText(from), dayText(to)));
+        QString text = QStringLiteral("С %1 по %2 нет ни меню на день с выполненным расходом, ни расхода продуктов.")
+                           .arg(dayText(from), dayText(to));
+        QStringList leftOut;
+        for (const ChildDaysLeftOut& day : table.leftOut)
+            leftOut << LeftOutDayMenuText(day);
+        if (!leftOut.isEmpty())
+            text += QStringLiteral(" Не выдано: %1.").arg(leftOut.join(QStringLiteral("; ")));
+        Messages::info(text);
         StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
         return QString();
     }
@@ -80,6 +86,12 @@ QString PrintChildDayCost(const QDate& from, const QDate& to)
                        plan ? QVariant(day.planned) : QVariant(), plan ? QVariant(day.deviation()) : QVariant(),
                        plan ? QVariant(day.deviation() / day.planned * 100) : QVariant()});
         }
+    }
+    // The day menus whose menu-requirement is not issued yet: neither their eaters nor a cost counted.
+    if (!table.leftOut.empty()) {
+        sheet.caption(QStringLiteral("Не учтены (расход по меню-требованию не выполнен):"));
+        for (const ChildDaysLeftOut& day : table.leftOut)
+            sheet.caption(LeftOutDayMenuText(day));
     }
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));

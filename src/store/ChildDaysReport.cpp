@@ -21,6 +21,14 @@ QString dayText(const QDate& date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+QStringList leftOutTexts(const std::vector<ChildDaysLeftOut>& days)
+{
+    QStringList texts;
+    for (const ChildDaysLeftOut& day : days)
+        texts << LeftOutDayMenuText(day);
+    return texts;
+}
+
 }  // namespace
 
 QString PrintChildDaysReport(const QDate& from, const QDate& to)
@@ -31,7 +39,12 @@ QString PrintChildDaysReport(const QDate& from, const QDate& to)
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
     const ChildDaysTable table = ChildDaysOf(*database, from, to);
     if (table.days.empty()) {
-        Messages::info(QStringLiteral("С %1 по %2 нет меню на день с количеством питающихся.").arg(dayText(from), dayText(to)));
+        if (table.leftOut.empty())
+            Messages::info(QStringLiteral("С %1 по %2 нет меню на день с количеством питающихся.").arg(dayText(from), dayText(to)));
+        else
+            Messages::info(QStringLiteral("С %1 по %2 нет меню на день с выполненным расходом. Детодни считаются по выданным "
+                                          "меню-требованиям; не выдано: %3.")
+                               .arg(dayText(from), dayText(to), leftOutTexts(table.leftOut).join(QStringLiteral("; "))));
         StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
         return QString();
     }
@@ -57,6 +70,12 @@ QString PrintChildDaysReport(const QDate& from, const QDate& to)
         totals << QVariant(n);
     totals << QVariant(table.total);
     sheet.row(totals, true);
+    // The day menus whose menu-requirement is not issued yet are named under the table, not counted.
+    if (!table.leftOut.empty()) {
+        sheet.caption(QStringLiteral("Не учтены (расход по меню-требованию не выполнен):"));
+        for (const QString& text : leftOutTexts(table.leftOut))
+            sheet.caption(text);
+    }
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Отчет по детодням с %1 по %2").arg(dayText(from), dayText(to)));
 }

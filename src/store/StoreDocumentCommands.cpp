@@ -220,7 +220,7 @@ void StoreDocumentWindow::openLineEditor()
     if (m_state.code == StoreKindFoodNorms) {
         const QString sum = LineOperations::normLinesSum(*currentDatabase(), m_state.documentId);
         if (!sum.isEmpty())
-            m_panel->setText(2, db::JetValue::toText(db::JetValue::roundHalfEven(number(sum), 2)));
+            m_panel->setText(2, db::JetValue::toText(db::JetValue::roundMoney(number(sum))));
     }
     ref();
 }

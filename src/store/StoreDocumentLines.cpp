@@ -67,7 +67,7 @@ void StoreDocumentWindow::writeTotals()
         const QString rounding = basis == DayMenuCostBasis::LatestReceipts ? QStringLiteral(" (c учетом округлений по каждому блюду)")
                                                                              : QString();
         m_total->setText(QStringLiteral("Итого ") + DayMenuCostCaption(basis, costDate()) + rounding + QStringLiteral(": ") +
-                         totalText(db::JetValue::roundHalfEven(m_dayMenuTotal, appState().roundingDigits)));
+                         totalText(db::JetValue::roundMoney(m_dayMenuTotal)));
         return;
     }
     if (m_state.documentId < 1) {

@@ -33,7 +33,7 @@ QVariant moneyCell(double value)
 
 double money(double value)
 {
-    return db::JetValue::roundHalfEven(value, 2);
+    return db::JetValue::roundMoney(value);
 }
 
 QString nothingToPrint(const QString& text)

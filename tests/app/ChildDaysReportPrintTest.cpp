@@ -229,3 +229,156 @@ TEST_F(SchoolChildDaysReportPrint, WithoutAFixedPlanTheDayMenuGivesThePlanOfEach
     ASSERT_TRUE(day.isValid());
     expectPlanFactAndDeviationPerDay(day);
 }
+
+namespace {
+
+// A copy of the sample day menu dated `date`, saved with its eaters but not issued: its menu-requirement
+// is "Не выполнен расход". Returns the copy's id.
+long long draftDayMenu(db::Database& database, const QDate& date, const QString& number)
+{
+    const auto value = [&](const QString& sql, const db::SqlParams& params = {}) {
+        return database.openRecordset(sql, db::RecordsetType::Snapshot, params)->value(0).toLongLong();
+    };
+    const long long sample = value(QStringLiteral("select min(id) from day_menu"));
+    database.execute(QStringLiteral("insert into day_menu (ddate, nom, id_type_menu, filtr, status) select ?, ?, id_type_menu, filtr, 0 "
+                                    "from day_menu where id=?"),
+                     {date, number, sample});
+    const long long copy = value(QStringLiteral("select max(id) from day_menu"));
+    QList<std::tuple<long long, long long, long long>> points;
+    {
+        auto rs = database.openRecordset(QStringLiteral("select id, id_card_recipe, id_eating from day_menu_point where id_day_menu=? order by id"),
+                                         db::RecordsetType::Snapshot, {sample});
+        for (; !rs->eof(); rs->moveNext())
+            points.append({rs->value(0).toLongLong(), rs->value(1).toLongLong(), rs->value(2).toLongLong()});
+    }
+    for (const auto& [point, card, meal] : points) {
+        database.execute(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe, id_eating) values (?, ?, ?)"),
+                         {copy, card, meal});
+        const long long line = value(QStringLiteral("select max(id) from day_menu_point"));
+        database.execute(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) select ?, "
+                                        "id_type_eating, quantity from quantity_eating where id_day_menu_point=?"),
+                         {line, point});
+    }
+    // Its menu-requirement, saved and not carried out.
+    database.execute(QStringLiteral("insert into menutr ([date], status, id_ex) values (?, 0, 0)"), {date});
+    const long long requirement = value(QStringLiteral("select max(idm) from menutr"));
+    database.execute(QStringLiteral("insert into menutm (idm, id_day_menu) values (?, ?)"), {requirement, copy});
+    return copy;
+}
+
+// Every text of the sheet, row by row.
+QStringList sheetTexts(const Worksheet& sheet)
+{
+    QStringList texts;
+    for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+        for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+            if (!sheet.text(r, c).isEmpty())
+                texts << sheet.text(r, c);
+    return texts;
+}
+
+}  // namespace
+
+// A day menu saved beside the issued sample day whose menu-requirement is not carried out: both reports
+// count the child-days of the issued day only (the draft's eaters would halve the cost of a child-day)
+// and name the draft day under the table.
+TEST_F(ChildDaysReportPrint, ADraftDayIsLeftOutOfBothReportsAndNamed)
+{
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const QDate issued = ShippedDatabase::kSampleDay;
+    const QDate draft = issued.addDays(1);
+    // The issued day's eaters, per eater type, as its day menu lists them.
+    std::map<QString, long long> eaters;
+    long long childDays = 0;
+    {
+        auto rs = database.openRecordset(
+            QStringLiteral("select t.shname, max(q.quantity) from day_menu as m, day_menu_point as p, quantity_eating as q, "
+                           "type_eating as t where p.id_day_menu=m.id and q.id_day_menu_point=p.id and t.id=q.id_type_eating and "
+                           "m.ddate>=? and m.ddate<? group by t.id, t.shname having max(q.quantity)>0"),
+            db::RecordsetType::Snapshot, {issued, issued.addDays(1)});
+        for (; !rs->eof(); rs->moveNext()) {
+            eaters[rs->value(0).toString()] = rs->value(1).toLongLong();
+            childDays += rs->value(1).toLongLong();
+        }
+    }
+    ASSERT_GT(childDays, 0);
+    draftDayMenu(database, draft, QStringLiteral("77"));
+    const QString named = QStringLiteral("Меню на день № 77 от %1 (питающихся %2)").arg(draft.toString(QStringLiteral("dd.MM.yyyy"))).arg(childDays);
+
+    const auto print = [&](const QString& menuItem, const QString& title) {
+        const QString name = title + QStringLiteral(" с %1 по %2").arg(issued.toString(QStringLiteral("dd.MM.yyyy")),
+                                                                      draft.toString(QStringLiteral("dd.MM.yyyy")));
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + name);
+        whenModal<ReportParameterDialog>([&](ReportParameterDialog* dialog) {
+            dialog->periodFromDate->setDate(issued);
+            dialog->periodToDate->setDate(draft);
+            dialog->confirm();
+        });
+        QAction* item = main->menuItem(menuItem);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        QApplication::processEvents();
+        const QStringList files = QDir(DocumentsFolder()).entryList({name + QStringLiteral("*.xlsx")});
+        EXPECT_EQ(files.size(), 1);
+        return files.isEmpty() ? QString() : QDir(DocumentsFolder()).absoluteFilePath(files.first());
+    };
+
+    // "Отчет по детодням": the issued day's line only, its child-days, and the draft named.
+    {
+        const QString file = print(QStringLiteral("mnuOtchDetodni"), QStringLiteral("Отчет по детодням"));
+        ASSERT_FALSE(file.isEmpty());
+        auto book = Workbook::open(file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        int totalRow = 0, dayRows = 0;
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+            if (sheet.text(r, 1) == QStringLiteral("Детодней"))
+                totalRow = r;
+            if (sheet.value(r, 1).kind == CellValue::Number)
+                ++dayRows;
+        }
+        ASSERT_GT(totalRow, 0);
+        EXPECT_EQ(dayRows, 1);
+        const int columns = static_cast<int>(eaters.size()) + 2;
+        EXPECT_EQ(sheet.value(totalRow, columns).number, childDays);
+        EXPECT_TRUE(sheetTexts(sheet).contains(named)) << sheetTexts(sheet).join(QLatin1Char('|')).toStdString();
+        CheckPapers({Paper{file, {QStringLiteral("Детодней"), QStringLiteral("Не учтены"), named}}}, dir.file(QStringLiteral("pdf-days")));
+    }
+
+    // The cost analysis: each type's child-days are the issued day's eaters, its cost per child-day what
+    // the expense issued over them; the draft named.
+    {
+        const QString title = QStringLiteral("Анализ отклонения фактической себестоимости детодня от плана");
+        const QString file = print(QStringLiteral("mnuAnDD"), title);
+        ASSERT_FALSE(file.isEmpty());
+        auto book = Workbook::open(file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        for (const auto& [type, count] : eaters) {
+            int row = 0;
+            for (int r = 1; r <= sheet.lastUsedCell().first && row == 0; ++r)
+                if (sheet.text(r, 1) == type)
+                    row = r;
+            ASSERT_GT(row, 0) << type.toStdString();
+            EXPECT_EQ(sheet.value(row, 2).number, count) << type.toStdString();
+            const double spent = sheet.value(row, 3).number;
+            EXPECT_GT(spent, 0) << type.toStdString();
+            EXPECT_NEAR(sheet.value(row, 4).number, std::round(spent / count * 100) / 100, 0.001) << type.toStdString();
+        }
+        int total = 0;
+        for (int r = 1; r <= sheet.lastUsedCell().first && total == 0; ++r)
+            if (sheet.text(r, 1) == QStringLiteral("Итого"))
+                total = r;
+        ASSERT_GT(total, 0);
+        EXPECT_EQ(sheet.value(total, 2).number, childDays);
+        // No line of the draft day among the days.
+        const QString draftLine = draft.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ');
+        for (const QString& text : sheetTexts(sheet))
+            EXPECT_FALSE(text.startsWith(draftLine)) << text.toStdString();
+        EXPECT_TRUE(sheetTexts(sheet).contains(named));
+    }
+}

@@ -1270,8 +1270,9 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
             EXPECT_TRUE(page.contains(QStringLiteral("Выходпорции,г"))) << "sheet " << i + 1;
         }
     }
-    // The planned cost per person, with no fixed one set: one eater's quantities at the planned prices,
-    // in the eater-type rows of the statutory forms and the eater-type columns of the general form.
+    // The planned cost per person, with no fixed one set: one eater's quantities at the planned prices in
+    // the eater-type rows of the statutory forms; 0 in the eater-type columns of the general form, whose
+    // plan is the fixed planned cost alone.
     std::map<QString, double> plannedOf;
     for (auto rs = database.openRecordset(QStringLiteral("select t.id, t.shname, sum(m.kolv*p.plpris) from menutr_point as m, products as p, type_eating as t "
                                                          "where p.id=m.id_product and t.id=m.id_type_eating and m.idm=%1 group by t.id, t.shname").arg(day.saved));
@@ -1323,10 +1324,65 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
         for (int c = 4; c <= sheet.lastUsedCell().second; ++c)
             if (const auto found = plannedOf.find(sheet.text(namesRow, c).simplified()); found != plannedOf.end()) {
                 ++typesSeen;
-                EXPECT_NEAR(sheet.value(plannedRow, c).toNumber(), found->second, 0.0051) << found->first.toStdString();
+                EXPECT_EQ(sheet.value(plannedRow, c).kind, CellValue::Number) << found->first.toStdString();
+                EXPECT_EQ(sheet.value(plannedRow, c).toNumber(), 0) << found->first.toStdString();
             }
         EXPECT_EQ(typesSeen, static_cast<int>(plannedOf.size()));
     }
+}
+
+// The general form's plan of an eater type is its fixed planned cost valid on the form's date: the
+// latest dated on or before it (not one that starts later), 0 where none is set, whatever the products'
+// planned prices; the plan of all the eaters of a type is their count times it.
+TEST_F(MenuRequirementPapers, TheGeneralFormsPlanIsTheFixedPlannedCostValidOnItsDate)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const StoredDay day = StoredDay::read(database);
+    ASSERT_GT(day.saved, 0);
+    std::vector<std::pair<long long, QString>> types;
+    for (auto rs = database.openRecordset(QStringLiteral("select distinct t.id, t.shname from menutr_point as m, type_eating as t where "
+                                                         "t.id=m.id_type_eating and m.idm=%1 order by t.id").arg(day.saved));
+         !rs->eof(); rs->moveNext())
+        types.push_back({rs->value(0).toLongLong(), rs->value(1).toString().simplified()});
+    ASSERT_GE(types.size(), 2u);
+    // The first type: 87,45 from a month before the day, 99,00 only from the day after. The others: none.
+    database.execute(QStringLiteral("delete from plstoim"));
+    database.execute(QStringLiteral("insert into plstoim (id_type_eating, pldate, stoim) values (?, ?, 87.45)"), {types[0].first, day.date.addMonths(-1)});
+    database.execute(QStringLiteral("insert into plstoim (id_type_eating, pldate, stoim) values (?, ?, 99)"), {types[0].first, day.date.addDays(1)});
+    ASSERT_GT(database.openRecordset(QStringLiteral("select count(*) from products where plpris>0"))->value(0).toInt(), 0);
+
+    const QList<FormPaper> forms = generalAndCookForms(day, {});
+    auto book = Workbook::open(forms[0].file);
+    ASSERT_TRUE(book);
+    const Worksheet& sheet = *book->activeSheet();
+    int namesRow = 0, countRow = 0, plannedRow = 0, plannedAllRow = 0;
+    for (int r = 1; r <= 30; ++r) {
+        const QString label = sheet.text(r, 1).simplified();
+        if (label == QStringLiteral("Показатели"))
+            namesRow = r;
+        else if (label.startsWith(QStringLiteral("Количество")) && countRow == 0)
+            countRow = r;
+        else if (label == QStringLiteral("Плановая стоимость на 1 чел."))
+            plannedRow = r;
+        else if (label.startsWith(QStringLiteral("Плановая стоимость")) && plannedRow > 0 && plannedAllRow == 0)
+            plannedAllRow = r;
+    }
+    ASSERT_GT(namesRow, 0);
+    ASSERT_GT(plannedRow, 0);
+    int seen = 0;
+    for (int c = 4; c <= sheet.lastUsedCell().second; ++c)
+        for (size_t i = 0; i < types.size(); ++i)
+            if (sheet.text(namesRow, c).simplified() == types[i].second) {
+                ++seen;
+                const double expected = i == 0 ? 87.45 : 0.0;
+                EXPECT_EQ(sheet.value(plannedRow, c).kind, CellValue::Number) << types[i].second.toStdString();
+                EXPECT_NEAR(sheet.value(plannedRow, c).toNumber(), expected, 0.0001) << types[i].second.toStdString();
+                if (countRow > 0 && plannedAllRow > 0)
+                    EXPECT_NEAR(sheet.value(plannedAllRow, c).toNumber(), expected * sheet.value(countRow, c).toNumber(), 0.0051)
+                        << types[i].second.toStdString();
+            }
+    EXPECT_EQ(seen, static_cast<int>(types.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(, DayFormsOnPaper,

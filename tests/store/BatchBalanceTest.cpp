@@ -211,8 +211,8 @@ TEST_F(BatchBalanceTest, DocumentTotalsPerKind)
     };
     const Case cases[] = {
         {24, r, "receipt", 220.95},
-        {22, e, "expence_docum", 127.243},     // 120.6 + 6.64335
-        {25, s, "spisanie", 9.975},
+        {22, e, "expence_docum", 127.24},      // each line to the kopeck: 120,60 + 6,64 (6,64335)
+        {25, s, "spisanie", 9.98},             // 9,975: half a kopeck away from zero
         {28, o, "orders", 30.3},
     };
     for (const Case& c : cases) {

@@ -21,7 +21,7 @@ protected:
     // A day menu of one dish line serving `counts`.
     void eaters(const QDate& date, QList<QPair<long long, int>> counts)
     {
-        w.exec(QStringLiteral("insert into day_menu (ddate, nom, id_type_menu, status) values (%1, \"1\", 0, 0)").arg(StoreDatabase::d(date)));
+        w.exec(QStringLiteral("insert into day_menu (ddate, nom, id_type_menu, status) values (%1, \"1\", 0, -1)").arg(StoreDatabase::d(date)));
         const long long menu = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
         w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe, id_eating) values (%1, 0, 0)").arg(menu));
         const long long line = w.value(QStringLiteral("select max(id) from day_menu_point")).toLongLong();

@@ -18,9 +18,11 @@ protected:
         w.exec(QStringLiteral("insert into type_eating (ename, shname, status) values (\"%1\", \"%1\", -1)").arg(name));
         return w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
     }
-    long long dayMenu(const QDate& date)
+    // A day menu whose expense is issued, or with `issued` false one saved and waiting for its issue.
+    long long dayMenu(const QDate& date, bool issued = true, const QString& number = QStringLiteral("1"))
     {
-        w.exec(QStringLiteral("insert into day_menu (ddate, nom, id_type_menu, status) values (%1, \"1\", 0, 0)").arg(StoreDatabase::d(date)));
+        w.exec(QStringLiteral("insert into day_menu (ddate, nom, id_type_menu, status) values (%1, \"%2\", 0, %3)")
+                   .arg(StoreDatabase::d(date), number, issued ? QStringLiteral("-1") : QStringLiteral("0")));
         return w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
     }
     void line(long long menu, QList<QPair<long long, int>> counts)
@@ -39,7 +41,8 @@ protected:
 
 // A day menu counts the most eaters any of its lines serves per eater type (dish lines serve the same
 // children again); two day menus of one date add up; days outside the period and eater types without
-// eaters are left out; the totals are the child-days.
+// eaters are left out; the totals are the child-days. A day menu whose expense is not issued is left
+// out and named.
 TEST_F(ChildDaysTest, EatersOfADayAreTheMostADayMenuServesAddedOverItsDayMenus)
 {
     for (const QString& name : {QStringLiteral("Ясли"), QStringLiteral("Сад"), QStringLiteral("Группа 24 ч"), QStringLiteral("Сотрудники")})
@@ -57,6 +60,10 @@ TEST_F(ChildDaysTest, EatersOfADayAreTheMostADayMenuServesAddedOverItsDayMenus)
     line(m3, {{b, 12}, {staff, 0}});
     line(dayMenu(kFrom.addDays(-1)), {{a, 99}});
     line(dayMenu(kTo.addDays(1)), {{staff, 50}});
+    // Saved but not issued: neither its eaters nor its eater type count; it is named.
+    const long long draft = dayMenu(kTo, false, QStringLiteral("7"));
+    line(draft, {{a, 40}, {staff, 4}});
+    line(draft, {{a, 41}});
 
     const ChildDaysTable t = ChildDaysOf(w.db(), kFrom, kTo);
     ASSERT_EQ(t.eaterTypes.size(), 3u);
@@ -73,6 +80,11 @@ TEST_F(ChildDaysTest, EatersOfADayAreTheMostADayMenuServesAddedOverItsDayMenus)
     EXPECT_EQ(t.days[1].total, 12);
     EXPECT_EQ(t.totals, (std::vector<long long>{28, 22, 7}));
     EXPECT_EQ(t.total, 57);
+    ASSERT_EQ(t.leftOut.size(), 1u);
+    EXPECT_EQ(t.leftOut[0].date, kTo);
+    EXPECT_EQ(t.leftOut[0].number, QStringLiteral("7"));
+    EXPECT_EQ(t.leftOut[0].eaters, 45);
+    EXPECT_EQ(LeftOutDayMenuText(t.leftOut[0]), QStringLiteral("Меню на день № 7 от 07.04.2026 (питающихся 45)"));
 
     // A period without day menus has nothing.
     const ChildDaysTable none = ChildDaysOf(w.db(), QDate(2025, 1, 1), QDate(2025, 1, 31));

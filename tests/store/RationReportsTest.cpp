@@ -131,7 +131,7 @@ protected:
         for (int day = 0; day < kDays; ++day) {
             const QDate date = kStart.addDays(day);
             // The day menu: each dish served to some of each type (none of the nursery on the fourth day).
-            w.exec(QStringLiteral("insert into day_menu (ddate, nom, id_type_menu, status) values (%1, \"%2\", 0, 0)")
+            w.exec(QStringLiteral("insert into day_menu (ddate, nom, id_type_menu, status) values (%1, \"%2\", 0, -1)")
                        .arg(StoreDatabase::d(date))
                        .arg(day));
             const long long menu = last(QStringLiteral("day_menu"));

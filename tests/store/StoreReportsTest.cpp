@@ -837,11 +837,11 @@ TEST_F(StoreReportsTest, ChildDayCostSpendsWhatTheServiceIssuedPerEaterType)
         for (const BatchMovement& m : BatchBalance::movements(w.db(), scope))
             if (m.kind == BatchMovement::Expense)
                 spent[w.value(QStringLiteral("select id_type_eating from expense where id=%1").arg(m.lineId)).toLongLong()] +=
-                    m.quantity * priceOf(m.batchId);
+                    db::JetValue::roundMoney(m.quantity * priceOf(m.batchId));   // each line to the kopeck
         const ChildDayCostTable table = ChildDayCostOf(w.db(), store, from, to);
         double total = 0;
         for (const ChildDayCostLine& line : table.lines) {
-            EXPECT_NEAR(line.spent, spent[line.eaterTypeId], 0.006) << line.eaterType.toStdString();
+            EXPECT_NEAR(line.spent, spent[line.eaterTypeId], 1e-6) << line.eaterType.toStdString();
             total += spent[line.eaterTypeId];
         }
         ASSERT_EQ(table.lines.size(), 3u);

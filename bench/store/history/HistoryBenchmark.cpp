@@ -60,6 +60,7 @@
 #include "platform/core/Messages.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
 #include "store/StoreDocumentWindow.h"
 #include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
@@ -766,13 +767,12 @@ void reissueRaw(const QString& path, int back, long long receipt)
     sqlite3_stmt* cost = nullptr;
     sqlite3_prepare_v2(h, "UPDATE menutr SET STOIM=? WHERE id_ex=?", -1, &cost, nullptr);
     sqlite3_stmt* writeOffTotal = nullptr;
-    sqlite3_prepare_v2(h, "UPDATE spisanie SET \"SUM\"=(SELECT round(sum(s.cost*w.quantity), ?) FROM spisanie_point w JOIN storage s ON "
+    sqlite3_prepare_v2(h, "UPDATE spisanie SET \"SUM\"=(SELECT round(sum(round(s.cost*w.quantity, ?)), ?) FROM spisanie_point w JOIN storage s ON "
                           "s.id=w.id_storage WHERE w.id_spisanie=?) WHERE id=?", -1, &writeOffTotal, nullptr);
     sqlite3_stmt* keepLine = nullptr;
     sqlite3_prepare_v2(h, "UPDATE spisanie_point SET quantity=? WHERE id=?", -1, &keepLine, nullptr);
     sqlite3_stmt* dropLine = nullptr;
     sqlite3_prepare_v2(h, "DELETE FROM spisanie_point WHERE id=?", -1, &dropLine, nullptr);
-    const double totalScale = std::pow(10.0, appState().roundingDigits);
     std::vector<const Batch*> lastBalances;
     for (const Document& d : documents) {
         if (d.date != day) {
@@ -815,9 +815,10 @@ void reissueRaw(const QString& path, int back, long long receipt)
                 }
             }
             if (!holds) {
-                sqlite3_bind_int(writeOffTotal, 1, appState().roundingDigits);
-                sqlite3_bind_int64(writeOffTotal, 2, d.id);
+                sqlite3_bind_int(writeOffTotal, 1, 2);   // each line to the kopeck, and their sum
+                sqlite3_bind_int(writeOffTotal, 2, 2);
                 sqlite3_bind_int64(writeOffTotal, 3, d.id);
+                sqlite3_bind_int64(writeOffTotal, 4, d.id);
                 sqlite3_step(writeOffTotal);
                 sqlite3_reset(writeOffTotal);
             }
@@ -843,7 +844,7 @@ void reissueRaw(const QString& path, int back, long long receipt)
                 const double part = thousandths(std::min(left, holding));
                 b.left = thousandths(b.left - part);
                 left = thousandths(left - part);
-                sum += part * b.cost;
+                sum += db::JetValue::roundMoney(part * b.cost);   // each line to the kopeck
                 double& q = after[{22, d.id}][product][b.id];
                 q = thousandths(q + part);
                 sqlite3_bind_int64(line, 1, d.id);
@@ -855,7 +856,7 @@ void reissueRaw(const QString& path, int back, long long receipt)
             }
         }
         sqlite3_reset(need);
-        sum = std::nearbyint(sum * totalScale) / totalScale;
+        sum = db::JetValue::roundMoney(sum);
         for (sqlite3_stmt* write : {total, cost}) {
             sqlite3_bind_double(write, 1, sum);
             sqlite3_bind_int64(write, 2, d.id);

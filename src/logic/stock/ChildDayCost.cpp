@@ -5,6 +5,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ChildDays.h"
+#include "nutrition/FixedPlannedCost.h"
 
 #include <cmath>
 #include <map>
@@ -13,7 +14,7 @@ namespace {
 
 double money(double value)
 {
-    return std::round(value * 100) / 100;
+    return db::JetValue::roundMoney(value);
 }
 
 }  // namespace
@@ -22,32 +23,29 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
 {
     ChildDayCostTable table;
     const ChildDaysTable days = ChildDaysOf(database, from, to);
+    table.leftOut = days.leftOut;
 
-    // The planned cost of each eater type from its dates, latest first.
-    std::map<long long, std::vector<std::pair<QDate, double>>> plans;
-    {
-        auto rs = database.openRecordset(QStringLiteral("select id_type_eating, pldate, STOIM from PLSTOIM order by pldate desc;"),
-                                         db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext())
-            plans[rs->value(0).toLongLong()].push_back({rs->value(1).toDate(), db::JetValue::toNumber(rs->value(2)).value_or(0)});
-    }
-    // Where no fixed planned cost applies: what the day's day menus cost one eater of the type, each dish
-    // at its card's stored cost of 100 g times the type's portion.
+    // The fixed planned cost of each eater type on each day, read once.
+    std::map<std::pair<long long, QDate>, double> fixedPlans;
+    // Where no fixed planned cost applies: what the day's issued day menus cost one eater of the type, each
+    // dish at its card's stored cost of 100 g times the type's portion.
     std::map<std::pair<long long, QDate>, double> menuPlans;
     {
         auto rs = database.openRecordset(QStringLiteral("select q.id_type_eating, dm.ddate, sum(c.cost*o.output1/100) as s from day_menu as dm, "
                                                         "day_menu_point as p, quantity_eating as q, card_recipes as c, [output] as o where "
                                                         "p.id_day_menu=dm.id and q.id_day_menu_point=p.id and q.quantity>0 and c.id=p.id_card_recipe "
-                                                        "and o.id_card_recipe=c.id and o.id_type_eating=q.id_type_eating and dm.ddate>=? and "
-                                                        "dm.ddate<=? group by q.id_type_eating, dm.ddate;"),
+                                                        "and o.id_card_recipe=c.id and o.id_type_eating=q.id_type_eating and dm.status<>0 and "
+                                                        "dm.ddate>=? and dm.ddate<=? group by q.id_type_eating, dm.ddate;"),
                                          db::RecordsetType::Snapshot, {from, to});
         for (; !rs->eof(); rs->moveNext())
             menuPlans[{rs->value(0).toLongLong(), rs->value(1).toDate()}] = db::JetValue::toNumber(rs->value(2)).value_or(0);
     }
     const auto planOn = [&](long long type, const QDate& day) {
-        for (const auto& [date, cost] : plans[type])
-            if (!date.isValid() || date <= day)
-                return cost;
+        const auto fixed = fixedPlans.try_emplace({type, day}, 0.0);
+        if (fixed.second)
+            fixed.first->second = FixedPlannedCost(database, type, day);
+        if (fixed.first->second != 0)
+            return fixed.first->second;
         const auto it = menuPlans.find({type, day});
         return it == menuPlans.end() ? 0.0 : it->second;
     };
@@ -72,8 +70,10 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
             continue;
         const auto it = lines.find(m.lineId);
         if (it != lines.end()) {
-            spent[it->second.first] += m.quantity * it->second.second;
-            spentOn[{m.date, it->second.first}] += m.quantity * it->second.second;
+            // Each line to the kopeck, as its expense's sum adds it.
+            const double sum = db::JetValue::roundMoney(m.quantity * it->second.second);
+            spent[it->second.first] += sum;
+            spentOn[{m.date, it->second.first}] += sum;
         }
     }
     for (const ChildDaysDay& day : days.days)

@@ -4,11 +4,11 @@
 #include "data/common/DbAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "platform/db/StoredValue.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -80,7 +80,7 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
     double total = 0;
     for (size_t i = 0; i < costs.size(); ++i)
         total += DayMenuLineCost(eaters[i], costs[i]);
-    total = db::JetValue::roundHalfEven(total, appState().roundingDigits);
+    total = db::JetValue::roundMoney(total);
     database.execute(QStringLiteral("update day_menu set [SUM]=? where id=?"), {total, dayMenuId});
     return total;
 }
@@ -145,7 +145,7 @@ double DayMenuLineCost(double eaters, double portion)
 {
     // Money: the eaters times the portion as it is shown (in kopecks), so that every line multiplies as
     // printed and the total is the sum of the lines as they are shown and printed.
-    return db::JetValue::roundHalfEven(eaters * db::JetValue::roundHalfEven(portion, 2), 2);
+    return db::JetValue::roundMoney(eaters * db::JetValue::roundMoney(portion));
 }
 
 QString DayMenuLinesFrom(bool byCategory)
@@ -166,19 +166,21 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
     if (!source)
         return std::nullopt;
     const QString header = QString::fromLatin1(source->header);
-    const QString sumSql = source->pricedByBatch ? QStringLiteral(
-                                                       "select sum(s.cost*u.quantity) as summa from %1 as u,storage as s where "
-                                                       "s.id=u.id_storage and u.id_%2=?")
-                                                       .arg(QString::fromLatin1(source->lines), header)
-                                                 : QStringLiteral("select sum(cost*u.quantity) as summa from %1 as u where u.id_%2=?")
-                                                       .arg(QString::fromLatin1(source->lines), header);
+    // Each line's sum to the kopeck, as the line shows and the paper prints it; the document's sum is
+    // theirs added up.
+    const QString linesSql = source->pricedByBatch ? QStringLiteral(
+                                                         "select s.cost, u.quantity from %1 as u,storage as s where "
+                                                         "s.id=u.id_storage and u.id_%2=?")
+                                                         .arg(QString::fromLatin1(source->lines), header)
+                                                   : QStringLiteral("select u.cost, u.quantity from %1 as u where u.id_%2=?")
+                                                         .arg(QString::fromLatin1(source->lines), header);
     double total = 0;
     {
-        auto rs = database.openRecordset(sumSql, db::RecordsetType::Snapshot, {documentId});
-        if (!rs->eof())
-            total = db::JetValue::toNumber(rs->value(0)).value_or(0.0);
+        auto rs = database.openRecordset(linesSql, db::RecordsetType::Snapshot, {documentId});
+        for (; !rs->eof(); rs->moveNext())
+            total += db::JetValue::roundMoney(number(rs->value(0)) * number(rs->value(1)));
     }
-    total = db::JetValue::roundHalfEven(total, appState().roundingDigits);
+    total = db::JetValue::roundMoney(total);
     database.execute(QStringLiteral("update %1 set [SUM]=? where id=?").arg(header), {total, documentId});
     // A menu-requirement costs what its expense issued: its stored cost follows the expense's total
     // (a price corrected after the issue), as its journal shows it.
@@ -219,14 +221,14 @@ QStringList WriteTotalsOfIssuesFrom(db::Database& database, long long batchId)
     }
     std::sort(issues.begin(), issues.end(),
               [](const Issue& a, const Issue& b) { return std::tie(a.date, a.code, a.id) < std::tie(b.date, b.code, b.id); });
-    const QLocale ru(QLocale::Russian, QLocale::Russia);
     QStringList changed;
     for (const Issue& issue : issues) {
         const double total = WriteDocumentTotal(database, issue.code, issue.id).value_or(0.0);
-        if (total != issue.total)
+        // A sum stored before sums were kept to the kopeck is compared as it was shown.
+        if (total != db::JetValue::roundMoney(issue.total))
             changed << QStringLiteral("%1: %2 -> %3")
-                           .arg(StoreDocumentName(database, issue.code, issue.id), ru.toString(issue.total, 'f', 2),
-                                ru.toString(total, 'f', 2));
+                           .arg(StoreDocumentName(database, issue.code, issue.id), db::moneyText(issue.total),
+                                db::moneyText(total));
     }
     return changed;
 }

@@ -13,11 +13,12 @@ class Database;
 // field of its header row. Expenses (window code 22, header in `expence_docum`) and write-offs (25)
 // price their lines by the batch they draw on; receipts (24, whose lines are the batches) and orders
 // (28) by their own price. A day menu (11) is priced by its own cost basis (`day_menu.filtr`) at its
-// date: per dish line and eater type, the eaters times the cost of one portion, each product rounded
-// to the program's rounding precision, as its editor lists the lines. Other codes have no total.
+// date: per dish line and eater type, the eaters times the cost of one portion, each line to the
+// kopeck, as its editor lists the lines. Other codes have no total.
 
-// Writes the total of document `documentId` of window code `code`, rounded to the program's rounding
-// precision (an expense's also as the cost of the menu-requirements it issues), and returns it;
+// Writes the total of document `documentId` of window code `code`, to the kopeck: the sum of its lines'
+// sums, each to the kopeck (JetValue::roundMoney), as the document's lines show and its paper prints
+// them (an expense's also as the cost of the menu-requirements it issues), and returns it;
 // std::nullopt for a code without a total. Throws db::DbError when the database refuses, so that a
 // caller inside a transaction can roll it back.
 std::optional<double> WriteDocumentTotal(db::Database& database, int code, long long documentId);
@@ -28,7 +29,7 @@ void UpdateDocumentTotal(int code, long long documentId);
 // After the price of batch `batchId` changed: the expense and write-off lines that took from it are
 // priced by it, so their documents' totals are written again (and nothing else: no quantity changes).
 // Returns the documents whose total changed, earliest first, each as "Расход № 3 от 07.12.2026:
-// 528,00 -> 516,00". Throws db::DbError when the database refuses.
+// 528,00 -> 516,00", the sums as every window shows them. Throws db::DbError when the database refuses.
 QStringList WriteTotalsOfIssuesFrom(db::Database& database, long long batchId);
 
 // How a day menu prices a portion. `day_menu.filtr` with store accounting on: 0 the latest receipts, 1

@@ -15,7 +15,7 @@ namespace {
 
 double money(double value)
 {
-    return db::JetValue::roundHalfEven(value, 2);
+    return db::JetValue::roundMoney(value);
 }
 
 double thousandths(double value)

@@ -365,7 +365,7 @@ QString toPlainText(const QVariant& value)
 
 QString moneyText(double amount)
 {
-    return JetFunctions::formatNumber(JetValue::roundHalfEven(amount, 2), QStringLiteral("#,##0.00"));
+    return JetFunctions::formatNumber(JetValue::roundMoney(amount), QStringLiteral("#,##0.00"));
 }
 
 std::optional<double> JetValue::textToDate(const QString& input)
@@ -481,7 +481,23 @@ std::optional<int> JetValue::textToBoolean(const QString& input)
     return std::nullopt;
 }
 
+namespace {
+double roundDecimal(double value, int digits, bool halfEven);
+}  // namespace
+
 double JetValue::roundHalfEven(double value, int digits)
+{
+    return roundDecimal(value, digits, true);
+}
+
+double JetValue::roundMoney(double value)
+{
+    return roundDecimal(value, 2, false);
+}
+
+namespace {
+
+double roundDecimal(double value, int digits, bool halfEven)
 {
     if (!std::isfinite(value) || digits < 0 || value == std::trunc(value))
         return value;
@@ -519,7 +535,7 @@ double JetValue::roundHalfEven(double value, int digits)
     const bool restZero = rest.find_first_not_of('0') == std::string::npos;
     bool up = next > '5' || (next == '5' && !restZero);
     if (next == '5' && restZero)
-        up = (kept.back() - '0') % 2 == 1;   // an exact half goes to the even neighbour
+        up = !halfEven || (kept.back() - '0') % 2 == 1;   // an exact half: to the even neighbour, or away from zero
     if (up) {
         int i = int(kept.size()) - 1;
         for (; i >= 0; --i) {
@@ -539,6 +555,8 @@ double JetValue::roundHalfEven(double value, int digits)
     std::from_chars(kept.data(), kept.data() + kept.size(), result);
     return negative ? -result : result;
 }
+
+}  // namespace
 
 double JetValue::singleValue(double value)
 {

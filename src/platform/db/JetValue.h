@@ -54,6 +54,10 @@ public:
     // 0.125 gives 0.12 and 2.675 gives 2.68 at two decimals; the result is the double nearest the
     // rounded decimal. Jet's Round, CInt/CLng and integer field assignment.
     static double roundHalfEven(double value, int digits = 0);
+    // An amount of money to the kopeck, the one rounding of every sum a document stores and every
+    // window, journal, message and paper shows: the decimal the value stands for, halves away from zero,
+    // as the accounting papers and the spreadsheet print it (6 287,605 gives 6 287,61).
+    static double roundMoney(double value);
     // A value kept at single precision, as the double nearest the shortest decimal that reads back as
     // the same single: 0.165 stays 0.165 and 12.13 stays 12.13, so the arithmetic over a Single column
     // reckons with the decimal the user typed.

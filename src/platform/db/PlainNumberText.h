@@ -10,7 +10,7 @@ QString numberToPlainText(double value, bool single = false);
 // JetValue::toText with numbers written out in full: the text of a value in a list cell.
 QString toPlainText(const QVariant& value);
 // An amount of money as every list, journal and document editor shows it: rounded to the kopeck
-// (halves to the even neighbour, as Round does), two decimals and thousands grouped by non-breaking
+// (JetValue::roundMoney, as the papers print it), two decimals and thousands grouped by non-breaking
 // blanks, "8 039,36". JetValue::textToNumber reads it back.
 QString moneyText(double amount);
 

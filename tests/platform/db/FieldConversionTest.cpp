@@ -145,6 +145,19 @@ TEST(JetValue, RoundHalfToEvenOnTheDecimalValue)
     EXPECT_EQ(JetValue::roundHalfEven(JetValue::singleValue(0.165), 2), 0.16);
 }
 
+// Money to the kopeck as the papers print it: halves away from zero on the decimal value, so a sum kept
+// with a third decimal and the same sum reckoned anew give one figure.
+TEST(JetValue, MoneyRoundsHalfAKopeckAwayFromZero)
+{
+    struct Case { double value; double rounded; } cases[] = {
+        {6287.605, 6287.61}, {19366.205, 19366.21}, {157639.664, 157639.66}, {0.125, 0.13}, {2.665, 2.67}, {-2.665, -2.67},
+        {6.0049999, 6.0}, {6.005, 6.01}, {9.995, 10.0}, {7, 7}, {0.1 + 0.2, 0.3}, {28100.975, 28100.98},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JetValue::roundMoney(c.value), c.rounded) << c.value;
+    EXPECT_EQ(JetValue::roundMoney(JetValue::singleValue(12.01) * 0.5), 6.01);
+}
+
 namespace {
 
 // Half to even worked out on the digits of the value's shortest decimal, one digit at a time.

@@ -307,11 +307,10 @@ TEST(MenuReqPrintForms, GeneralFormByMealsSavedAndReadBack)
         EXPECT_EQ(number(ws, 6, 10), 16);
         EXPECT_EQ(number(ws, 8, 10), 157.5);
         EXPECT_EQ(number(ws, 10, 10), 2520);
-        // The staff have no fixed planned cost: theirs is what their quantities cost at the planned prices,
-        // 37.60 for the four of them.
-        EXPECT_NEAR(number(ws, 7, 7), 9.4, 1e-9);
-        EXPECT_NEAR(number(ws, 9, 7), 37.6, 1e-9);
-        EXPECT_NEAR(number(ws, 9, 10), 1477.6, 1e-9);
+        // The staff have no fixed planned cost: their plan is 0, whatever their products' planned prices.
+        EXPECT_EQ(number(ws, 7, 7), 0);
+        EXPECT_EQ(number(ws, 9, 7), 0);
+        EXPECT_EQ(number(ws, 9, 10), 1440);
         // The table's head from row 12: the meals over their eater types, the totals of each type, "Всего".
         const int w = c.chOdin == 1 ? 2 : 1;   // columns per meal and eater type
         EXPECT_EQ(text(ws, 12, 1), QStringLiteral("Наименование продукта"));
@@ -688,7 +687,7 @@ TEST(MenuReqPrintOffice, LibreOfficeOpensBothFormsWithTheirTotals)
     // Figures as the forms' number formats show them.
     auto figure = [](QString shown) { return shown.remove(QLatin1Char(',')).remove(QLatin1Char(' ')).toDouble(); };
     EXPECT_EQ(figure(g[14].value(13)), 0.673);      // N15: all groats
-    EXPECT_EQ(figure(g[8].value(9)), 1477.6);       // J9: the planned total
+    EXPECT_EQ(figure(g[8].value(9)), 1440);         // J9: the planned total
     const auto c = OfficeCheck::readCsv(dir.file(QStringLiteral("cook-Лист2.csv")));
     ASSERT_GE(c.size(), 16);
     EXPECT_EQ(figure(c[15].value(15)), 47);         // P16: children's groats

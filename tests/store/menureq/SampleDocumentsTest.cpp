@@ -9,10 +9,23 @@
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/SampleDocuments.h"
 #include "support/ScriptedMessages.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// What the expenses issued: each line's quantity at its batch's price to the kopeck, added up, as a
+// document's sum is kept.
+double issuedInKopecks(db::Database& database)
+{
+    double sum = 0;
+    for (auto rs = database.openRecordset(QStringLiteral("select e.quantity, s.cost from expense as e, storage as s where s.id=e.id_storage"));
+         !rs->eof(); rs->moveNext())
+        sum += db::JetValue::roundMoney(rs->value(0).toDouble() * rs->value(1).toDouble());
+    return db::JetValue::roundMoney(sum);
+}
 
 const QDate kToday(2026, 9, 1);
 
@@ -123,9 +136,9 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
     EXPECT_DOUBLE_EQ(sum(QStringLiteral("select quantity from spisanie_point where id_storage=(select max(id) from storage)")), 1);
 
     // Totals are the sums of the lines.
-    const double issued = sum(QStringLiteral("select sum(e.quantity*s.cost) from expense as e, storage as s where s.id=e.id_storage"));
-    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from expence_docum")), issued, 0.001);
-    EXPECT_NEAR(sum(QStringLiteral("select STOIM from menutr")), issued, 0.001);
+    const double issued = issuedInKopecks(w.db());
+    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from expence_docum")), issued, 1e-9);
+    EXPECT_NEAR(sum(QStringLiteral("select STOIM from menutr")), issued, 1e-9);
     // The day menu costs what its own basis gives, as its editor shows it: the latest receipt's prices
     // per dish portion, shown to the kopeck, each line the eaters times that portion; that stays within
     // half a kopeck an eater and a kopeck a line of what was issued.
@@ -213,10 +226,9 @@ TEST(SampleDocumentsOnShippedData, AFreshKindergartenFileGetsConsistentDocuments
     today.date = kToday;
     for (const BatchStock& stock : BatchBalance::compute(w.db(), today))
         EXPECT_GE(stock.remainder(), 0) << stock.batchId;
-    const double issued = w.value(QStringLiteral("select sum(e.quantity*s.cost) from expense as e, storage as s where s.id=e.id_storage"))
-                              .toDouble();
+    const double issued = issuedInKopecks(w.db());
     EXPECT_GT(issued, 0);
-    EXPECT_NEAR(w.value(QStringLiteral("select STOIM from menutr")).toDouble(), issued, 0.001);
+    EXPECT_NEAR(w.value(QStringLiteral("select STOIM from menutr")).toDouble(), issued, 1e-9);
     // The journal has the day's vitaminised dishes, as the day issued them.
     EXPECT_GE(w.count(QStringLiteral("select * from vitamin_report")), 1);
     EXPECT_EQ(w.count(QStringLiteral("select * from vitamin_report where id_cards_recipes not in (select id_card from menutr_point)")), 0);

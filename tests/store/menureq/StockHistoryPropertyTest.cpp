@@ -51,6 +51,17 @@ const QDate kStart(2026, 3, 2);
 class StockHistory : public ::testing::Test {
 protected:
     StoreDatabase w;
+
+    // The lines `sql` selects for document `id` (quantity, price), each to the kopeck, added up: a
+    // document's sum as it is kept.
+    double linesInKopecks(const QString& sql, long long id)
+    {
+        double sum = 0;
+        auto rs = w.db().openRecordset(sql, db::RecordsetType::Snapshot, {id});
+        for (; !rs->eof(); rs->moveNext())
+            sum += db::JetValue::roundMoney(rs->value(0).toDouble() * rs->value(1).toDouble());
+        return db::JetValue::roundMoney(sum);
+    }
     std::vector<long long> products;
     long long eaterType = 0, dish = 0, menuType = 0;
     QRandomGenerator random{20261212};
@@ -268,15 +279,18 @@ protected:
                                          "join storage as s on s.id=e.id_storage) inner join receipt as r on r.id=s.id_receipt where "
                                          "d.status=-1 and r.rdate>d.ddate")),
                   0);
-        // Totals are the sums of the lines.
+        // Totals are the sums of the lines, each to the kopeck.
         for (const auto& [header, lines, key] : {std::tuple{"expence_docum", "expense", "id_expence_docum"},
                                                  std::tuple{"spisanie", "spisanie_point", "id_spisanie"}}) {
-            auto rs = w.db().openRecordset(QStringLiteral("select d.id, d.[SUM], (select sum(l.quantity*s.cost) from %2 as l, storage as s "
-                                                          "where s.id=l.id_storage and l.%3=d.id) from %1 as d where d.status=-1")
-                                               .arg(header, lines, key),
+            auto rs = w.db().openRecordset(QStringLiteral("select d.id, d.[SUM] from %1 as d where d.status=-1").arg(QLatin1String(header)),
                                            db::RecordsetType::Snapshot);
             for (; !rs->eof(); rs->moveNext())
-                EXPECT_NEAR(rs->value(1).toDouble(), rs->value(2).toDouble(), 0.006) << header << " " << rs->value(0).toLongLong();
+                EXPECT_NEAR(rs->value(1).toDouble(),
+                            linesInKopecks(QStringLiteral("select l.quantity, s.cost from %1 as l, storage as s where s.id=l.id_storage and l.%2=?")
+                                               .arg(QLatin1String(lines), QLatin1String(key)),
+                                           rs->value(0).toLongLong()),
+                            1e-9)
+                    << header << " " << rs->value(0).toLongLong();
         }
     }
 };
@@ -888,11 +902,12 @@ protected:
         for (const auto& [menu, count] : approved)
             EXPECT_LE(count, 1) << "day menu " << menu;
         // Receipts' totals are their lines' too.
-        auto rs = w.db().openRecordset(QStringLiteral("select r.id, r.[SUM], (select sum(s.quantity*s.cost) from storage as s where "
-                                                      "s.id_receipt=r.id) from receipt as r"),
-                                       db::RecordsetType::Snapshot);
+        auto rs = w.db().openRecordset(QStringLiteral("select r.id, r.[SUM] from receipt as r"), db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
-            EXPECT_NEAR(rs->value(1).toDouble(), rs->value(2).toDouble(), 0.006) << "receipt " << rs->value(0).toLongLong();
+            EXPECT_NEAR(rs->value(1).toDouble(),
+                        linesInKopecks(QStringLiteral("select s.quantity, s.cost from storage as s where s.id_receipt=?"), rs->value(0).toLongLong()),
+                        1e-9)
+                << "receipt " << rs->value(0).toLongLong();
     }
 
     // The balances at a date, the turnover statement at prices (0504035) and the book of material

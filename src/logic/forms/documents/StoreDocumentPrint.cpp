@@ -88,7 +88,7 @@ QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
             // so that the quantity times the price is the line's sum.
             line.quantity = db::JetValue::roundHalfEven(rs->value(QStringLiteral("q")).toDouble(), 4);
             line.decimals = std::max(decimals, DecimalsShown(line.quantity));
-            line.sum = db::JetValue::roundHalfEven(rs->value(QStringLiteral("summ")).toDouble(), 2);
+            line.sum = db::JetValue::roundMoney(rs->value(QStringLiteral("summ")).toDouble());
             lines.append(line);
         }
     } catch (...) {
@@ -404,7 +404,7 @@ void PrintDayMenuDocument(const StoreDocumentPrintData& document)
             else
                 cells << QVariant(*value);
             if (i == sum && value)
-                total += db::JetValue::roundHalfEven(*value, 2);
+                total += db::JetValue::roundMoney(*value);
         }
         table.row(cells);
     }
@@ -412,7 +412,7 @@ void PrintDayMenuDocument(const StoreDocumentPrintData& document)
     if (sum >= 0 && dish >= 0) {
         QList<QVariant> cells;
         for (int i = 0; i < shown.size(); ++i)
-            cells << (i == dish ? QVariant(QStringLiteral("Итого")) : i == sum ? QVariant(db::JetValue::roundHalfEven(total, 2)) : QVariant());
+            cells << (i == dish ? QVariant(QStringLiteral("Итого")) : i == sum ? QVariant(db::JetValue::roundMoney(total)) : QVariant());
         table.row(cells, true);
     }
     table.footer({document.total});

@@ -12,6 +12,7 @@
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/forms/Requisites.h"
+#include "nutrition/FixedPlannedCost.h"
 #include "nutrition/SeasonalLosses.h"
 
 #include <QSet>
@@ -386,7 +387,8 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             cost.savedId = doc.savedId;
             cost.storeId = doc.storeId;
             cost.roundingDigits = doc.roundingDigits;
-            entries.push_back({t.shortName.trimmed(), t.count, PlannedCostPerEater(data.database(), doc.savedId, t.id, t.count, menu.date),
+            // The plan is what the institution fixed for the type on the form's date, 0 where it fixed none.
+            entries.push_back({t.shortName.trimmed(), t.count, FixedPlannedCost(data.database(), t.id, menu.date),
                                MenuRequirementCostForPrint(data.database(), cost), IssuedCostForPrint(data.database(), cost)});
         }
         blockOf = blockColumns(entries, doc.roundingDigits);

@@ -15,8 +15,8 @@ namespace menureqprint {
 struct EaterBlockEntry {
     QString shortName;
     long long count = 0;
-    // The planned cost of one eater on the form date (PlannedCostPerEater); nothing when unknown, which
-    // leaves its cells empty.
+    // The planned cost of one eater: on the general form the fixed planned cost valid on the form's date
+    // (FixedPlannedCost, 0 where none applies); nothing when unknown, which leaves its cells empty.
     std::optional<double> plannedCost;
     double actualCost = 0;     // the cost per eater of the saved menu-requirement
     // What the type's eaters cost together when that is known as such (issued at batch prices);

@@ -7,6 +7,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/menureq/MenuReqDishCost.h"
+#include "nutrition/FixedPlannedCost.h"
 
 #include <memory>
 #include <vector>
@@ -109,8 +110,8 @@ PrintCostMethod methodOf(db::Database& database, long long dayMenuId)
 
 namespace {
 
-// What the expense gave the type (every type for 0), rounded; std::nullopt when it gave nothing.
-std::optional<double> issuedTotal(db::Database& database, long long savedId, long long eaterTypeId, int roundingDigits)
+// What the expense gave the type (every type for 0), to the kopeck; std::nullopt when it gave nothing.
+std::optional<double> issuedTotal(db::Database& database, long long savedId, long long eaterTypeId)
 {
     const QHash<long long, IssuedProduct> issued = IssuedByExpense(database, savedId, eaterTypeId);
     if (issued.isEmpty())
@@ -118,7 +119,7 @@ std::optional<double> issuedTotal(db::Database& database, long long savedId, lon
     double sum = 0;
     for (const IssuedProduct& p : issued)
         sum += p.cost;
-    return db::JetValue::roundHalfEven(sum, roundingDigits);
+    return db::JetValue::roundMoney(sum);
 }
 
 }  // namespace
@@ -127,7 +128,7 @@ std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCost
 {
     if (r.savedId <= 0)
         return std::nullopt;
-    return issuedTotal(database, r.savedId, r.eaterTypeId, r.roundingDigits);
+    return issuedTotal(database, r.savedId, r.eaterTypeId);
 }
 
 std::optional<double> IssuedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount,
@@ -135,7 +136,7 @@ std::optional<double> IssuedCostPerEater(db::Database& database, long long saved
 {
     if (savedId <= 0 || eaterCount <= 0)
         return std::nullopt;
-    const std::optional<double> total = issuedTotal(database, savedId, eaterTypeId, roundingDigits);
+    const std::optional<double> total = issuedTotal(database, savedId, eaterTypeId);
     if (!total)
         return std::nullopt;
     return db::JetValue::roundHalfEven(*total / static_cast<double>(eaterCount), roundingDigits);
@@ -194,12 +195,8 @@ std::optional<double> PlannedCostPerEater(db::Database& database, long long save
                                           const QDate& date)
 {
     const auto known = [](const QVariant& v) { return v.isValid() && !v.isNull() && v.typeId() != QMetaType::QString; };
-    const QVariant fixed = DbLookupValue(&database,
-                                         QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=? and "
-                                                        "?>=pldate order by pldate desc ;"),
-                                         QStringLiteral("s"), {eaterTypeId, date});
-    if (known(fixed) && db::JetValue::toNumber(fixed).value_or(0.0) != 0)
-        return db::JetValue::toNumber(fixed);
+    if (const double fixed = FixedPlannedCost(database, eaterTypeId, date); fixed != 0)
+        return fixed;
     if (savedId <= 0 || eaterCount <= 0)
         return std::nullopt;
     // No fixed planned cost: what the type's quantities of the day cost at the planned prices, per eater,

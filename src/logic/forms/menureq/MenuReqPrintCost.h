@@ -53,8 +53,8 @@ std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCost
 std::optional<double> IssuedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount,
                                          int roundingDigits);
 
-// The planned cost of one eater of the type on `date`: the type's fixed planned cost valid then (the
-// latest from PLSTOIM dated on or before it) when it is not 0; without one, what the type's quantities
+// The planned cost of one eater of the type on `date` that form No. 299 prints: the type's fixed planned
+// cost valid then (FixedPlannedCost) when it is not 0; without one, what the type's quantities
 // of the saved menu-requirement `savedId` cost at the products' planned prices, over its `eaterCount`
 // eaters. Unrounded; std::nullopt when neither gives a cost.
 std::optional<double> PlannedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount,
