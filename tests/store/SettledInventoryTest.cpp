@@ -10,6 +10,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
+#include "logic/flows/ReceiptFromOrder.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
@@ -346,5 +347,91 @@ TEST_F(SettledInventory, AChangedCountOfASettledInventoryAsksFirst)
     again.show();
     EXPECT_EQ(shown(again, semolinaName), QStringLiteral("0,78|0,5|-0,28|-0,08|-0,2"));
 }
+
+// Every other way a store document is written: one that changes the books at the settled count's day
+// asks first and keeps nothing on «Нет»; one that leaves them as they were there asks nothing.
+enum class Path { OrderReceiptOnTheDay, OrderReceiptAfter };
+
+struct PathCase {
+    const char* name;
+    Path path;
+    bool asks;
+};
+
+class SettledPaths : public SettledInventory, public ::testing::WithParamInterface<PathCase> {
+protected:
+    // What the action needs, written before it as the user's earlier work.
+    void prepare(Path path)
+    {
+        switch (path) {
+        case Path::OrderReceiptOnTheDay:
+        case Path::OrderReceiptAfter: {
+            // An approved order of 3 kg of semolina at 85,00.
+            const long long unit = file.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(semolina),
+                                              QStringLiteral("id_ed_izmer"))
+                                       .toLongLong();
+            order = file.insert(QStringLiteral("orders"), {{"№docum", QStringLiteral("7")},
+                                                            {"odate", QDate(2026, 12, 10)},
+                                                            {"status", -1},
+                                                            {"status1", 0},
+                                                            {"id_supplier", supplier},
+                                                            {"SUM", 255}})
+                        .toLongLong();
+            file.insert(QStringLiteral("order_point"), {{"id_orders", order},
+                                                        {"id_product", semolina},
+                                                        {"quantity", 3},
+                                                        {"cost", 85},
+                                                        {"id_ed_izmer", unit},
+                                                        {"IDSS", store}});
+            break;
+        }
+        }
+    }
+    // The action; true when it wrote its document.
+    bool run(Path path)
+    {
+        switch (path) {
+        case Path::OrderReceiptOnTheDay: return CreateReceiptFromOrder(file.database(), order, kCounted, QTime(9, 0)) > 0;
+        case Path::OrderReceiptAfter: return CreateReceiptFromOrder(file.database(), order, kCounted.addDays(1), QTime(9, 0)) > 0;
+        }
+        return false;
+    }
+    long long order = 0;
+};
+
+TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
+{
+    const PathCase& c = GetParam();
+    settle();
+    if (HasFatalFailure())
+        return;
+    prepare(c.path);
+    const QByteArray bytes = DatabaseBytesOnDisk(file.path());
+    const QString rows = file.dump();
+    const QString question = QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации");
+    ScriptedMessages messages;
+    messages.refuseUnexpected().answerBeyondScript(question, MsgAnswer::No);
+    const bool written = run(c.path);
+    QString asked;
+    for (const QString& box : messages.shown())
+        if (box.contains(question))
+            asked = box;
+    EXPECT_EQ(!asked.isEmpty(), c.asks) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    if (c.asks) {
+        EXPECT_TRUE(asked.contains(QStringLiteral("Инвентаризация склада «%1» на 12.12.2026").arg(storeName))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("%1, кг: фактически 0,700, по учету 0,700 -> ").arg(semolinaName))) << asked.toStdString();
+        EXPECT_FALSE(written);
+        EXPECT_EQ(file.dump(), rows);
+        EXPECT_TRUE(DatabaseBytesOnDisk(file.path()) == bytes);
+    } else {
+        EXPECT_TRUE(written);
+        EXPECT_NE(file.dump(), rows);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SettledPaths,
+                         ::testing::Values(PathCase{"OrderReceiptOnTheDay", Path::OrderReceiptOnTheDay, true},
+                                           PathCase{"OrderReceiptAfter", Path::OrderReceiptAfter, false}),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
