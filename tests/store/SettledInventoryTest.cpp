@@ -11,6 +11,7 @@
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
 #include "logic/flows/ReceiptFromOrder.h"
+#include "logic/stock/menureq/ExpiredStock.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
@@ -350,7 +351,7 @@ TEST_F(SettledInventory, AChangedCountOfASettledInventoryAsksFirst)
 
 // Every other way a store document is written: one that changes the books at the settled count's day
 // asks first and keeps nothing on «Нет»; one that leaves them as they were there asks nothing.
-enum class Path { OrderReceiptOnTheDay, OrderReceiptAfter };
+enum class Path { OrderReceiptOnTheDay, OrderReceiptAfter, ExpiredWriteOffOnTheDay, ExpiredWriteOffAfter };
 
 struct PathCase {
     const char* name;
@@ -385,6 +386,11 @@ protected:
                                                         {"IDSS", store}});
             break;
         }
+        case Path::ExpiredWriteOffOnTheDay:
+        case Path::ExpiredWriteOffAfter:
+            // The semolina received on 01.12 was to be used by 10.12.
+            file.exec(QStringLiteral("update storage set date_realization=#12/10/2026# where id_product=%1").arg(semolina));
+            break;
         }
     }
     // The action; true when it wrote its document.
@@ -393,6 +399,8 @@ protected:
         switch (path) {
         case Path::OrderReceiptOnTheDay: return CreateReceiptFromOrder(file.database(), order, kCounted, QTime(9, 0)) > 0;
         case Path::OrderReceiptAfter: return CreateReceiptFromOrder(file.database(), order, kCounted.addDays(1), QTime(9, 0)) > 0;
+        case Path::ExpiredWriteOffOnTheDay: return WriteOffExpiredStock(file.database(), kCounted) > 0;
+        case Path::ExpiredWriteOffAfter: return WriteOffExpiredStock(file.database(), kCounted.addDays(1)) > 0;
         }
         return false;
     }
@@ -410,7 +418,9 @@ TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
     const QString rows = file.dump();
     const QString question = QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации");
     ScriptedMessages messages;
-    messages.refuseUnexpected().answerBeyondScript(question, MsgAnswer::No);
+    messages.refuseUnexpected()
+        .answerBeyondScript(QStringLiteral("вышел срок годности"), MsgAnswer::Yes)
+        .answerBeyondScript(question, MsgAnswer::No);
     const bool written = run(c.path);
     QString asked;
     for (const QString& box : messages.shown())
@@ -431,7 +441,9 @@ TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Paths, SettledPaths,
                          ::testing::Values(PathCase{"OrderReceiptOnTheDay", Path::OrderReceiptOnTheDay, true},
-                                           PathCase{"OrderReceiptAfter", Path::OrderReceiptAfter, false}),
+                                           PathCase{"OrderReceiptAfter", Path::OrderReceiptAfter, false},
+                                           PathCase{"ExpiredWriteOffOnTheDay", Path::ExpiredWriteOffOnTheDay, true},
+                                           PathCase{"ExpiredWriteOffAfter", Path::ExpiredWriteOffAfter, false}),
                          [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
