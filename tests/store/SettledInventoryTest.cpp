@@ -11,6 +11,8 @@
 
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
+#include "logic/exchange/import/ImportColumns.h"
+#include "logic/exchange/import/ImportPasses.h"
 #include "logic/flows/ReceiptFromOrder.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
@@ -370,7 +372,9 @@ enum class Path {
     ExpiredWriteOffAfter,
     MenuRequirementMadeDraft,
     MenuRequirementIssuedAnew,
-    MenuRequirementIssuedAnewAsItWas
+    MenuRequirementIssuedAnewAsItWas,
+    BalancesImportedBeforeTheCount,
+    BalancesImportedAfterTheCount
 };
 
 struct PathCase {
@@ -448,6 +452,17 @@ protected:
                                                        {"kolf", std::round(quantity * 1000) / 1000}});
         }
     }
+    // «Импорт» of the store balances list: 1 kg of semolina at 95,00 delivered on `delivered`.
+    bool importBalance(const QDate& delivered)
+    {
+        std::vector<ImportRow> rows{{QString(),
+                                     {semolinaName, QStringLiteral("кг"), QStringLiteral("1"), QStringLiteral("95"), QStringLiteral("01.06.2027"),
+                                      delivered.toString(QStringLiteral("dd.MM.yyyy"))}}};
+        const ImportPassResult result =
+            RunImportPass(file.database(), 19, ImportColumnSet(19, &file.database()), rows, false, {}, store);
+        EXPECT_FALSE(result.failed) << result.error.toStdString();
+        return result.accepted == 1;
+    }
     // The menu-requirement window of the sample day, its work copy computed anew from the day menu
     // when `recomputed`.
     void openMenuRequirement(bool recomputed)
@@ -521,6 +536,8 @@ protected:
         case Path::OrderReceiptAfter: return CreateReceiptFromOrder(file.database(), order, kCounted.addDays(1), QTime(9, 0)) > 0;
         case Path::ExpiredWriteOffOnTheDay: return WriteOffExpiredStock(file.database(), kCounted) > 0;
         case Path::ExpiredWriteOffAfter: return WriteOffExpiredStock(file.database(), kCounted.addDays(1)) > 0;
+        case Path::BalancesImportedBeforeTheCount: return importBalance(QDate(2026, 12, 10));
+        case Path::BalancesImportedAfterTheCount: return importBalance(kCounted.addDays(1));
         case Path::MenuRequirementMadeDraft: return saveMenuRequirement(MsgAnswer::No, messages);
         case Path::MenuRequirementIssuedAnew:
         case Path::MenuRequirementIssuedAnewAsItWas: return saveMenuRequirement(MsgAnswer::Yes, messages);
@@ -573,6 +590,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, SettledPaths,
                                            PathCase{"OrderReceiptAfter", Path::OrderReceiptAfter, false},
                                            PathCase{"ExpiredWriteOffOnTheDay", Path::ExpiredWriteOffOnTheDay, true},
                                            PathCase{"ExpiredWriteOffAfter", Path::ExpiredWriteOffAfter, false},
+                                           PathCase{"BalancesImportedBeforeTheCount", Path::BalancesImportedBeforeTheCount, true},
+                                           PathCase{"BalancesImportedAfterTheCount", Path::BalancesImportedAfterTheCount, false},
                                            PathCase{"MenuRequirementMadeDraft", Path::MenuRequirementMadeDraft, true},
                                            PathCase{"MenuRequirementIssuedAnew", Path::MenuRequirementIssuedAnew, true},
                                            PathCase{"MenuRequirementIssuedAnewAsItWas", Path::MenuRequirementIssuedAnewAsItWas, false}),
