@@ -22,6 +22,8 @@
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/db/Recordset.h"
+#include "records/RecordDialogWidget.h"
+#include "records/saving/SavingRules.h"
 #include "store/StoreWindowRegistration.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
@@ -33,6 +35,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QAction>
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
@@ -374,7 +377,8 @@ enum class Path {
     MenuRequirementIssuedAnew,
     MenuRequirementIssuedAnewAsItWas,
     BalancesImportedBeforeTheCount,
-    BalancesImportedAfterTheCount
+    BalancesImportedAfterTheCount,
+    ReceiptRepricedBeforeTheCount
 };
 
 struct PathCase {
@@ -452,6 +456,48 @@ protected:
                                                        {"kolf", std::round(quantity * 1000) / 1000}});
         }
     }
+    // The price of the semolina on the receipt of 01.12 corrected to 85,00 in its line dialog and the
+    // receipt's OK pressed: no quantity changes. True when the price was kept.
+    bool reprice()
+    {
+        const long long first = file.value(QStringLiteral("select id_receipt from storage where id_product=%1 and cost=80").arg(semolina),
+                                           QStringLiteral("id_receipt"))
+                                    .toLongLong();
+        AppState& app = appState();
+        app.windowCode = 24;
+        app.currentRecordId = first;
+        app.copyRecord = false;
+        app.normsId = 0;
+        app.expenseDocCreated = false;
+        app.documentFromBasis = false;
+        app.documentJustMade = false;
+        StoreDocumentWindow window;
+        EXPECT_TRUE(window.loaded());
+        window.show();
+        for (int row = 1; row <= window.lines()->rowCount(); ++row)
+            if (window.lines()->text(row, 2) == semolinaName) {
+                window.lines()->setCurrentRow(row);
+                window.lines()->setRowSelected(row, true);
+            }
+        whenModal<RecordDialogWidget>([](RecordDialogWidget* dialog) {
+            dialog->activateWindow();
+            dialog->focusField(3);
+            QTest::qWait(1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            TypeKeys(QApplication::focusWidget(), QStringLiteral("85,00"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+        dropPendingModalHandlers();
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        window.close();
+        return file.value(QStringLiteral("select cost from storage where id_receipt=%1 and id_product=%2").arg(first).arg(semolina),
+                          QStringLiteral("cost"))
+                   .toDouble() == 85;
+    }
     // «Импорт» of the store balances list: 1 kg of semolina at 95,00 delivered on `delivered`.
     bool importBalance(const QDate& delivered)
     {
@@ -514,6 +560,7 @@ protected:
     void SetUp() override
     {
         SettledInventory::SetUp();
+        RegisterSavingRules();
         RegisterMenuRequirementRoutines();
         RegisterStoreDocumentEditor();
         reportTableWindow() = [](const ReportTable&) {};
@@ -536,6 +583,7 @@ protected:
         case Path::OrderReceiptAfter: return CreateReceiptFromOrder(file.database(), order, kCounted.addDays(1), QTime(9, 0)) > 0;
         case Path::ExpiredWriteOffOnTheDay: return WriteOffExpiredStock(file.database(), kCounted) > 0;
         case Path::ExpiredWriteOffAfter: return WriteOffExpiredStock(file.database(), kCounted.addDays(1)) > 0;
+        case Path::ReceiptRepricedBeforeTheCount: return reprice();
         case Path::BalancesImportedBeforeTheCount: return importBalance(QDate(2026, 12, 10));
         case Path::BalancesImportedAfterTheCount: return importBalance(kCounted.addDays(1));
         case Path::MenuRequirementMadeDraft: return saveMenuRequirement(MsgAnswer::No, messages);
@@ -562,6 +610,7 @@ TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
     ScriptedMessages messages;
     messages.refuseUnexpected()
         .answerBeyondScript(QStringLiteral("вышел срок годности"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
         .answerBeyondScript(question, MsgAnswer::No);
     const bool written = run(c.path, messages);
     QString asked;
@@ -580,7 +629,7 @@ TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
         EXPECT_EQ(file.dump(), rows);
         EXPECT_TRUE(DatabaseBytesOnDisk(file.path()) == bytes);
     } else {
-        EXPECT_TRUE(written);
+        EXPECT_TRUE(written) << messages.shown().join(QLatin1Char('\n')).toStdString();
         EXPECT_NE(file.dump(), rows);
     }
 }
@@ -592,6 +641,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, SettledPaths,
                                            PathCase{"ExpiredWriteOffAfter", Path::ExpiredWriteOffAfter, false},
                                            PathCase{"BalancesImportedBeforeTheCount", Path::BalancesImportedBeforeTheCount, true},
                                            PathCase{"BalancesImportedAfterTheCount", Path::BalancesImportedAfterTheCount, false},
+                                           PathCase{"ReceiptRepricedBeforeTheCount", Path::ReceiptRepricedBeforeTheCount, false},
                                            PathCase{"MenuRequirementMadeDraft", Path::MenuRequirementMadeDraft, true},
                                            PathCase{"MenuRequirementIssuedAnew", Path::MenuRequirementIssuedAnew, true},
                                            PathCase{"MenuRequirementIssuedAnewAsItWas", Path::MenuRequirementIssuedAnewAsItWas, false}),
