@@ -14,6 +14,7 @@
 #include "logic/planning/MenuReqProductList.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/OkCommand.h"
+#include "logic/stock/SettledBooksCheck.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
@@ -43,6 +44,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
 using namespace menureqwindow;
 
@@ -168,15 +170,30 @@ bool MenuReqWindow::save(const MenuReqSave& how)
     options.approved = how.status == -1;
     options.updateDayMenuStatus = how.dayMenuFlag == -1;
     options.storeId = appState().currentStoreId;
+    // A save that takes back an approved expense dated on or before a settled inventory (or in a
+    // carried period) moves the store's books there: it is put to the user before it is kept.
+    long long savedId = 0;
+    database->beginTrans();
     try {
-        m_savedId = MenuRequirementWork(*database).save(m_workId, m_dayMenuId, m_savedId, options);
-        WindowRouter::setDocumentOf(this, m_savedId);
-        appState().currentRecordId = m_savedId;
-        return true;
+        SettledBooksCheck settled(*database);
+        savedId = MenuRequirementWork(*database).save(m_workId, m_dayMenuId, m_savedId, options);
+        if (!settled.keep()) {
+            database->rollback();
+            return false;
+        }
+        database->commitTrans();
     } catch (const std::exception&) {
+        try {
+            database->rollback();
+        } catch (const std::exception&) {
+        }
         Messages::error(QStringLiteral("Не удалось сохранить меню-требование. Изменения не записаны."));
         return false;
     }
+    m_savedId = savedId;
+    WindowRouter::setDocumentOf(this, m_savedId);
+    appState().currentRecordId = m_savedId;
+    return true;
 }
 
 bool MenuReqWindow::expense()
@@ -262,8 +279,13 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
         UnfinishedAction*& held;
         ~Forget() { held = nullptr; }
     } forget{m_expenseUnderWay};
-    if (reissue)
+    // The re-issue's question about settled books is asked once, of the whole action, against the
+    // books before it: the editor's OK inside it leaves the question to this check.
+    std::optional<SettledBooksCheck> settled;
+    if (reissue) {
         database->beginTrans();
+        settled.emplace(*database);
+    }
     bool saved = false;
     bool went = false;
     try {
@@ -281,7 +303,9 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
     }
     if (reissue) {
         const bool approved = went && approvedExpenseId() == approvedBefore;
-        if (approved) {
+        const bool declined = approved && !settled->keep();
+        settled.reset();
+        if (approved && !declined) {
             database->commitTrans();
         } else {
             database->rollback();
@@ -290,7 +314,7 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
             app.currentRecordId = m_savedId;
             app.expenseFromMenuReq = false;
             saved = false;
-            if (went)
+            if (went && !declined)
                 Messages::info(QStringLiteral("Расход не выполнен: меню-требование и его расход остались такими, какими были до "
                                               "сохранения."));
             went = false;

@@ -7,9 +7,24 @@
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/TypeKeys.h"
+#include "support/WhenModal.h"
 
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
+#include "logic/exchange/import/ImportColumns.h"
+#include "logic/exchange/import/ImportPasses.h"
+#include "logic/flows/ReceiptFromOrder.h"
+#include "logic/stock/ShortageReport.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/StoreReports.h"
+#include "logic/stock/menureq/ExpiredStock.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
+#include "menus/MenuReqWindow.h"
+#include "platform/db/Recordset.h"
+#include "records/RecordDialogWidget.h"
+#include "records/saving/SavingRules.h"
+#include "store/StoreWindowRegistration.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
@@ -19,7 +34,11 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -346,5 +365,286 @@ TEST_F(SettledInventory, AChangedCountOfASettledInventoryAsksFirst)
     again.show();
     EXPECT_EQ(shown(again, semolinaName), QStringLiteral("0,78|0,5|-0,28|-0,08|-0,2"));
 }
+
+// Every other way a store document is written: one that changes the books at the settled count's day
+// asks first and keeps nothing on «Нет»; one that leaves them as they were there asks nothing.
+enum class Path {
+    OrderReceiptOnTheDay,
+    OrderReceiptAfter,
+    ExpiredWriteOffOnTheDay,
+    ExpiredWriteOffAfter,
+    MenuRequirementMadeDraft,
+    MenuRequirementIssuedAnew,
+    MenuRequirementIssuedAnewAsItWas,
+    BalancesImportedBeforeTheCount,
+    BalancesImportedAfterTheCount,
+    ReceiptRepricedBeforeTheCount
+};
+
+struct PathCase {
+    const char* name;
+    Path path;
+    bool asks;
+};
+
+class SettledPaths : public SettledInventory, public ::testing::WithParamInterface<PathCase> {
+protected:
+    // What the action needs, written before it as the user's earlier work.
+    void prepare(Path path)
+    {
+        switch (path) {
+        case Path::OrderReceiptOnTheDay:
+        case Path::OrderReceiptAfter: {
+            // An approved order of 3 kg of semolina at 85,00.
+            const long long unit = file.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(semolina),
+                                              QStringLiteral("id_ed_izmer"))
+                                       .toLongLong();
+            order = file.insert(QStringLiteral("orders"), {{"№docum", QStringLiteral("7")},
+                                                            {"odate", QDate(2026, 12, 10)},
+                                                            {"status", -1},
+                                                            {"status1", 0},
+                                                            {"id_supplier", supplier},
+                                                            {"SUM", 255}})
+                        .toLongLong();
+            file.insert(QStringLiteral("order_point"), {{"id_orders", order},
+                                                        {"id_product", semolina},
+                                                        {"quantity", 3},
+                                                        {"cost", 85},
+                                                        {"id_ed_izmer", unit},
+                                                        {"IDSS", store}});
+            break;
+        }
+        case Path::ExpiredWriteOffOnTheDay:
+        case Path::ExpiredWriteOffAfter:
+            // The semolina received on 01.12 was to be used by 10.12.
+            file.exec(QStringLiteral("update storage set date_realization=#12/10/2026# where id_product=%1").arg(semolina));
+            break;
+        case Path::MenuRequirementMadeDraft:
+        case Path::MenuRequirementIssuedAnew:
+        case Path::MenuRequirementIssuedAnewAsItWas:
+            countSampleDay();
+            if (path == Path::MenuRequirementIssuedAnew)
+                // Fewer eaters came than the approved day counted.
+                file.exec(QStringLiteral("update quantity_eating set quantity=quantity-1 where quantity>1 and id_day_menu_point in "
+                                         "(select id from day_menu_point where id_day_menu=%1)")
+                              .arg(file.sampleDayMenu()));
+            openMenuRequirement(path != Path::MenuRequirementMadeDraft);
+            break;
+        }
+    }
+    // An inventory of the sample day's store on that day, taken after its expense: every product the
+    // expense issued counted as the books hold it, so that the count agrees and stands settled.
+    void countSampleDay()
+    {
+        std::map<long long, QList<long long>> products;
+        auto rs = file.database().openRecordset(QStringLiteral("select distinct s.IDSS, s.id_product from expense as e inner join storage as s "
+                                                               "on s.id=e.id_storage where e.id_expence_docum=%1")
+                                                    .arg(file.sampleExpense()));
+        for (; !rs->eof(); rs->moveNext())
+            products[rs->value(0).toLongLong()] << rs->value(1).toLongLong();
+        rs.reset();
+        ASSERT_FALSE(products.empty());
+        for (const auto& [storeId, ids] : products) {
+            std::map<std::pair<long long, long long>, double> books;
+            for (const StoreBalanceLine& line : StoreBalancesAt(file.database(), storeId, ShippedDatabase::kSampleDay, ids))
+                books[{line.productId, line.unitId}] += line.quantity;
+            for (const auto& [key, quantity] : books)
+                file.insert(QStringLiteral("INVENT"), {{"IDSS", storeId},
+                                                       {"idate", ShippedDatabase::kSampleDay},
+                                                       {"id_product", key.first},
+                                                       {"id_ed_izmer", key.second},
+                                                       {"kolf", std::round(quantity * 1000) / 1000}});
+        }
+    }
+    // The price of the semolina on the receipt of 01.12 corrected to 85,00 in its line dialog and the
+    // receipt's OK pressed: no quantity changes. True when the price was kept.
+    bool reprice()
+    {
+        const long long first = file.value(QStringLiteral("select id_receipt from storage where id_product=%1 and cost=80").arg(semolina),
+                                           QStringLiteral("id_receipt"))
+                                    .toLongLong();
+        AppState& app = appState();
+        app.windowCode = 24;
+        app.currentRecordId = first;
+        app.copyRecord = false;
+        app.normsId = 0;
+        app.expenseDocCreated = false;
+        app.documentFromBasis = false;
+        app.documentJustMade = false;
+        StoreDocumentWindow window;
+        EXPECT_TRUE(window.loaded());
+        window.show();
+        for (int row = 1; row <= window.lines()->rowCount(); ++row)
+            if (window.lines()->text(row, 2) == semolinaName) {
+                window.lines()->setCurrentRow(row);
+                window.lines()->setRowSelected(row, true);
+            }
+        whenModal<RecordDialogWidget>([](RecordDialogWidget* dialog) {
+            dialog->activateWindow();
+            dialog->focusField(3);
+            QTest::qWait(1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            TypeKeys(QApplication::focusWidget(), QStringLiteral("85,00"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+        dropPendingModalHandlers();
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        window.close();
+        return file.value(QStringLiteral("select cost from storage where id_receipt=%1 and id_product=%2").arg(first).arg(semolina),
+                          QStringLiteral("cost"))
+                   .toDouble() == 85;
+    }
+    // «Импорт» of the store balances list: 1 kg of semolina at 95,00 delivered on `delivered`.
+    bool importBalance(const QDate& delivered)
+    {
+        std::vector<ImportRow> rows{{QString(),
+                                     {semolinaName, QStringLiteral("кг"), QStringLiteral("1"), QStringLiteral("95"), QStringLiteral("01.06.2027"),
+                                      delivered.toString(QStringLiteral("dd.MM.yyyy"))}}};
+        const ImportPassResult result =
+            RunImportPass(file.database(), 19, ImportColumnSet(19, &file.database()), rows, false, {}, store);
+        EXPECT_FALSE(result.failed) << result.error.toStdString();
+        return result.accepted == 1;
+    }
+    // The menu-requirement window of the sample day, its work copy computed anew from the day menu
+    // when `recomputed`.
+    void openMenuRequirement(bool recomputed)
+    {
+        const long long saved = file.sampleMenuRequirement();
+        AppState& app = appState();
+        app.currentDayMenuId = file.sampleDayMenu();
+        app.currentRecordId = saved;
+        currentMenuReqId() = MenuRequirementWork(file.database()).load(file.sampleDayMenu(), saved);
+        window = new MenuReqWindow;
+        window->show();
+        window->refreshOnActivation();
+        if (recomputed) {
+            ScriptedMessages messages;
+            messages.expect(QStringLiteral("Создать заново меню-требование по меню на день?"), MsgAnswer::Yes);
+            window->toolbar()->findChild<QAction*>(QStringLiteral("keyOtm"))->trigger();
+        }
+    }
+    // The sample expense: its status and lines.
+    QString sampleExpense()
+    {
+        QStringList lines{file.value(QStringLiteral("select status from expence_docum where id=%1").arg(file.sampleExpense()),
+                                     QStringLiteral("status"))
+                              .toString()};
+        auto rs = file.database().openRecordset(
+            QStringLiteral("select id, id_storage, quantity from expense where id_expence_docum=%1 order by id").arg(file.sampleExpense()));
+        for (; !rs->eof(); rs->moveNext())
+            lines << QStringLiteral("%1 %2 %3").arg(rs->value(0).toLongLong()).arg(rs->value(1).toLongLong()).arg(rs->value(2).toDouble());
+        return lines.join(QLatin1Char('|'));
+    }
+    // «Сохранить меню-требование», its question answered `answer`: «Нет» keeps the menu-requirement as
+    // a draft, «Да» issues its expense anew, the store document editor's OK pressed. True when the
+    // expense changed.
+    bool saveMenuRequirement(MsgAnswer answer, ScriptedMessages& messages)
+    {
+        const QString before = sampleExpense();
+        messages.answerBeyondScript(QStringLiteral("Выполнить расход?"), answer)
+            .answerBeyondScript(QStringLiteral("которых либо нет на складе"), MsgAnswer::Yes);
+        whenModal<StoreDocumentWindow>([](StoreDocumentWindow* editor) {
+            QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+            if (editor->isVisible())
+                editor->done(QDialog::Rejected);
+        });
+        window->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+        dropPendingModalHandlers();
+        return sampleExpense() != before;
+    }
+    QPointer<MenuReqWindow> window;
+    void SetUp() override
+    {
+        SettledInventory::SetUp();
+        RegisterSavingRules();
+        RegisterMenuRequirementRoutines();
+        RegisterStoreDocumentEditor();
+        reportTableWindow() = [](const ReportTable&) {};
+        shortageReportViewer() = [](const ShortageReport&) {};
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        reportTableWindow() = nullptr;
+        shortageReportViewer() = nullptr;
+        storeDocumentHooks() = hooksBefore;
+        dropPendingModalHandlers();
+    }
+    const StoreDocumentHooks hooksBefore = storeDocumentHooks();
+    // The action; true when it wrote its document.
+    bool run(Path path, ScriptedMessages& messages)
+    {
+        switch (path) {
+        case Path::OrderReceiptOnTheDay: return CreateReceiptFromOrder(file.database(), order, kCounted, QTime(9, 0)) > 0;
+        case Path::OrderReceiptAfter: return CreateReceiptFromOrder(file.database(), order, kCounted.addDays(1), QTime(9, 0)) > 0;
+        case Path::ExpiredWriteOffOnTheDay: return WriteOffExpiredStock(file.database(), kCounted) > 0;
+        case Path::ExpiredWriteOffAfter: return WriteOffExpiredStock(file.database(), kCounted.addDays(1)) > 0;
+        case Path::ReceiptRepricedBeforeTheCount: return reprice();
+        case Path::BalancesImportedBeforeTheCount: return importBalance(QDate(2026, 12, 10));
+        case Path::BalancesImportedAfterTheCount: return importBalance(kCounted.addDays(1));
+        case Path::MenuRequirementMadeDraft: return saveMenuRequirement(MsgAnswer::No, messages);
+        case Path::MenuRequirementIssuedAnew:
+        case Path::MenuRequirementIssuedAnewAsItWas: return saveMenuRequirement(MsgAnswer::Yes, messages);
+        }
+        return false;
+    }
+    long long order = 0;
+};
+
+TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
+{
+    const PathCase& c = GetParam();
+    settle();
+    if (HasFatalFailure())
+        return;
+    prepare(c.path);
+    if (HasFatalFailure())
+        return;
+    const QByteArray bytes = DatabaseBytesOnDisk(file.path());
+    const QString rows = file.dump();
+    const QString question = QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации");
+    ScriptedMessages messages;
+    messages.refuseUnexpected()
+        .answerBeyondScript(QStringLiteral("вышел срок годности"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
+        .answerBeyondScript(question, MsgAnswer::No);
+    const bool written = run(c.path, messages);
+    QString asked;
+    for (const QString& box : messages.shown())
+        if (box.contains(question))
+            asked = box;
+    EXPECT_EQ(!asked.isEmpty(), c.asks) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    if (c.asks) {
+        if (c.path == Path::MenuRequirementMadeDraft || c.path == Path::MenuRequirementIssuedAnew) {
+            EXPECT_TRUE(asked.contains(QStringLiteral("на 01.09.2026 (пересчитанное совпало с учетом)"))) << asked.toStdString();
+        } else {
+            EXPECT_TRUE(asked.contains(QStringLiteral("Инвентаризация склада «%1» на 12.12.2026").arg(storeName))) << asked.toStdString();
+            EXPECT_TRUE(asked.contains(QStringLiteral("%1, кг: фактически 0,700, по учету 0,700 -> ").arg(semolinaName))) << asked.toStdString();
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(file.dump(), rows);
+        EXPECT_TRUE(DatabaseBytesOnDisk(file.path()) == bytes);
+    } else {
+        EXPECT_TRUE(written) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_NE(file.dump(), rows);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SettledPaths,
+                         ::testing::Values(PathCase{"OrderReceiptOnTheDay", Path::OrderReceiptOnTheDay, true},
+                                           PathCase{"OrderReceiptAfter", Path::OrderReceiptAfter, false},
+                                           PathCase{"ExpiredWriteOffOnTheDay", Path::ExpiredWriteOffOnTheDay, true},
+                                           PathCase{"ExpiredWriteOffAfter", Path::ExpiredWriteOffAfter, false},
+                                           PathCase{"BalancesImportedBeforeTheCount", Path::BalancesImportedBeforeTheCount, true},
+                                           PathCase{"BalancesImportedAfterTheCount", Path::BalancesImportedAfterTheCount, false},
+                                           PathCase{"ReceiptRepricedBeforeTheCount", Path::ReceiptRepricedBeforeTheCount, false},
+                                           PathCase{"MenuRequirementMadeDraft", Path::MenuRequirementMadeDraft, true},
+                                           PathCase{"MenuRequirementIssuedAnew", Path::MenuRequirementIssuedAnew, true},
+                                           PathCase{"MenuRequirementIssuedAnewAsItWas", Path::MenuRequirementIssuedAnewAsItWas, false}),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

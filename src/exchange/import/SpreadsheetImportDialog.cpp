@@ -166,6 +166,11 @@ void SpreadsheetImportDialog::OKButton()
         selected.push_back(r - 1);
     readList();
     const ImportPassResult result = RunImportPass(*database, m_code, m_columns, m_rows, false, selected, m_storeId);
+    if (result.declined) {
+        // «Нет» to the question about settled books: nothing was written, the rows stay to be changed.
+        WriteLog(QStringLiteral("Окончание Импорт данных"));
+        return;
+    }
     if (result.failed) {
         Messages::error(QStringLiteral("Импорт не выполнен, справочник не изменен: ") + result.error);
         WriteLog(QStringLiteral("Окончание Импорт данных"));

@@ -12,6 +12,7 @@
 #include "platform/db/JetValue.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/OrderDelivery.h"
+#include "logic/stock/SettledBooksCheck.h"
 #include "logic/flows/FlowHooks.h"
 #include "platform/db/StoredValue.h"
 
@@ -94,13 +95,13 @@ QDate UseByDate(const QDate& received, long long unit, long long amount)
 long long CreateReceiptFromOrder(db::Database& database, long long orderId, const QDate& today, const QTime& now)
 {
     long long receiptId = 0;
-    try {
-        PrepareOrderLinks(database);
-    } catch (const std::exception&) {
-        return 0;
-    }
     database.beginTrans();
     try {
+        // The links of orders to their receipts are made with the file's first receipt from an order,
+        // inside the action: «Нет» to the question below leaves the file as it was.
+        PrepareOrderLinks(database);
+        // A receipt dated on a settled inventory's day (or in a carried period) is put to the user first.
+        SettledBooksCheck settled(database);
         auto order = database.openRecordset(QStringLiteral("select * from orders where id=?;"), db::RecordsetType::Snapshot,
                                             {orderId});
         if (order->eof()) {
@@ -164,6 +165,10 @@ long long CreateReceiptFromOrder(db::Database& database, long long orderId, cons
         lines.reset();
         LinkReceiptToOrder(database, orderId, receiptId);
         WriteDocumentTotal(database, KindReceipts, receiptId);
+        if (!settled.keep()) {
+            database.rollback();
+            return kReceiptDeclined;
+        }
         database.commitTrans();
     } catch (const std::exception&) {
         database.rollback();
@@ -192,6 +197,8 @@ void ReceiveSelectedOrder(ListWindow& window)
     if (!restToReceive(*database, orderId))
         return;
     const long long receiptId = CreateReceiptFromOrder(*database, orderId);
+    if (receiptId == kReceiptDeclined)
+        return;
     if (receiptId == 0) {
         refuseFailedReceipt();
         return;
@@ -242,6 +249,8 @@ void NewReceiptOfferingOrder(ListWindow& window)
     if (!restToReceive(*database, *chosen))
         return;
     const long long receiptId = CreateReceiptFromOrder(*database, *chosen);
+    if (receiptId == kReceiptDeclined)
+        return;
     if (receiptId == 0) {
         refuseFailedReceipt();
         return;

@@ -18,7 +18,10 @@ class Database;
 QDate UseByDate(const QDate& received, long long unit, long long amount);
 
 // Writes the receipt and its batches for order `orderId` in one transaction; the receipt's id, or 0
-// when the order is gone or the write failed (then nothing is written). The order is not changed.
+// when the order is gone or the write failed (then nothing is written). The order is not changed. A
+// receipt that would move settled books (SettledBooksCheck.h) asks first; «Нет» writes nothing and
+// gives kReceiptDeclined.
+constexpr long long kReceiptDeclined = -1;
 long long CreateReceiptFromOrder(db::Database& database, long long orderId, const QDate& today = QDate::currentDate(),
                                  const QTime& now = QTime::currentTime());
 

@@ -172,16 +172,31 @@ QString SettledInventoryQuestion(const QStringList& changes)
         .arg(changes.join(QStringLiteral("\n\n")));
 }
 
+namespace {
+// The checks now live; the first of them asks for the whole action.
+int liveChecks = 0;
+}  // namespace
+
 SettledBooksCheck::SettledBooksCheck(db::Database& database)
-    : m_database(&database), m_period(CarriedPeriodOf(database.path()))
+    : m_database(&database), m_outermost(liveChecks++ == 0)
 {
+    if (!m_outermost)
+        return;
+    m_period = CarriedPeriodOf(database.path());
     if (m_period.date.isValid())
         m_before = CarriedBalancesAt(database, m_period.date);
     m_inventories = SettledInventories(database);
 }
 
+SettledBooksCheck::~SettledBooksCheck()
+{
+    --liveChecks;
+}
+
 bool SettledBooksCheck::keep()
 {
+    if (!m_outermost)
+        return true;
     const auto asked = [](const QString& question) {
         return Messages::show(question, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
     };

@@ -52,14 +52,22 @@ QString SettledInventoryQuestion(const QStringList& changes);
 // settled or nothing of it would differ.
 QString SettledCountQuestion(db::Database& database, long long storeId, const QDate& date, const std::vector<StoreInventoryLine>& lines);
 
+//
+// A check made while another one is live (a document's OK inside a menu-requirement's issue held open
+// up to the editor's OK) leaves the question to the outer one, which saw the books before the whole
+// action: its keep() says yes at once.
 class SettledBooksCheck {
 public:
     explicit SettledBooksCheck(db::Database& database);
+    ~SettledBooksCheck();
+    SettledBooksCheck(const SettledBooksCheck&) = delete;
+    SettledBooksCheck& operator=(const SettledBooksCheck&) = delete;
     // True when the change may be kept: nothing settled differs, or the user said «Да» to each question.
     bool keep();
 
 private:
     db::Database* m_database;
+    bool m_outermost = true;
     CarriedPeriod m_period;
     CarriedBalances m_before;
     std::vector<SettledInventory> m_inventories;

@@ -2,6 +2,7 @@
 
 #include "data/common/WindowCodes.h"
 #include "data/schema/ValueLimits.h"
+#include "logic/stock/SettledBooksCheck.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -12,6 +13,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -140,6 +142,7 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
     }
 
     bool inTransaction = false;
+    std::optional<SettledBooksCheck> settled;
     try {
         // the lookups and the keys already in the table, read once
         std::vector<QHash<QString, long long>> lookups(columns.size());
@@ -156,6 +159,10 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
         if (!checkOnly) {
             database.beginTrans();
             inTransaction = true;
+            // Balances delivered on or before a settled inventory (or in a carried period) move the
+            // store's books there: put to the user before they are kept.
+            if (windowCode == KindStoreBalances)
+                settled.emplace(database);
         }
         for (size_t i = 0; i < rows.size(); ++i) {
             if (!processed[i])
@@ -218,6 +225,13 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
                 if (columns[k].role == ImportRole::Key)
                     listedKeys[k].insert(keyText(row.cells.value(qsizetype(k))), rowNumber);
             }
+        }
+        if (inTransaction && result.accepted > 0 && settled && !settled->keep()) {
+            database.rollback();
+            inTransaction = false;
+            result = ImportPassResult{};
+            result.declined = true;
+            return result;
         }
         if (inTransaction) {
             database.commitTrans();

@@ -17,6 +17,7 @@ struct ImportPassResult {
     int refused = 0;    // import: rows the database refused to save
     bool failed = false;
     QString error;      // why the import was undone (the table is as it was)
+    bool declined = false;   // the user kept balances that would move settled books from being imported: nothing written
     QStringList refusals;   // one line per refused row: its worksheet row, the column and the reason
 };
 

@@ -9,6 +9,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/ExpiredWriteOff.h"
+#include "logic/stock/SettledBooksCheck.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -48,6 +49,8 @@ long long WriteOffExpiredStock(db::Database& database, const QDate& today)
 
     database.beginTrans();
     try {
+        // A write-off on a settled inventory's day (or in a carried period) is put to the user first.
+        SettledBooksCheck settled(database);
         long long id = 0;
         {
             auto header = database.openRecordset(QStringLiteral("spisanie"), db::RecordsetType::Dynaset);
@@ -73,6 +76,10 @@ long long WriteOffExpiredStock(db::Database& database, const QDate& today)
         }
         lines.reset();
         WriteDocumentTotal(database, 25, id);
+        if (!settled.keep()) {
+            database.rollback();
+            return 0;
+        }
         database.commitTrans();
         return id;
     } catch (...) {
