@@ -4,8 +4,10 @@
 // window and both papers of the count show what the documents settled apart from what is left, value
 // each difference at its batches' prices, and the documents button offers only what is left.
 #include "support/DiskBytes.h"
+#include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
+#include "support/StoreDocumentPreset.h"
 #include "support/TypeKeys.h"
 #include "support/WhenModal.h"
 
@@ -154,14 +156,7 @@ protected:
     // Opens a store document of kind `code` in its editor and presses OK.
     void pressOk(int code, long long id)
     {
-        AppState& app = appState();
-        app.windowCode = code;
-        app.currentRecordId = id;
-        app.copyRecord = false;
-        app.normsId = 0;
-        app.expenseDocCreated = false;
-        app.documentFromBasis = false;
-        app.documentJustMade = false;
+        PresetStoreDocument(code, id);
         StoreDocumentWindow window;
         ASSERT_TRUE(window.loaded());
         window.show();
@@ -210,18 +205,7 @@ protected:
     static QStringList printedRows(const QString& title, const QString& product)
     {
         QStringList found;
-        const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({title + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
-        if (files.isEmpty())
-            return found;
-        const std::unique_ptr<Workbook> book = Workbook::open(files.first().absoluteFilePath());
-        const Worksheet& page = *book->activeSheet();
-        const auto [lastRow, lastColumn] = page.lastUsedCell();
-        for (int r = 1; r <= lastRow; ++r) {
-            QStringList cells;
-            for (int c = 1; c <= lastColumn; ++c) {
-                const CellValue v = page.value(r, c);
-                cells << (v.kind == CellValue::Number ? QString::number(std::round(v.number * 1000) / 1000, 'g', 12) : v.text);
-            }
+        for (QStringList cells : NewestPrintRows(DocumentsFolder(), title, 3)) {
             if (cells.value(1) != product)
                 continue;
             while (!cells.isEmpty() && cells.last().isEmpty())
@@ -463,14 +447,7 @@ protected:
         const long long first = file.value(QStringLiteral("select id_receipt from storage where id_product=%1 and cost=80").arg(semolina),
                                            QStringLiteral("id_receipt"))
                                     .toLongLong();
-        AppState& app = appState();
-        app.windowCode = 24;
-        app.currentRecordId = first;
-        app.copyRecord = false;
-        app.normsId = 0;
-        app.expenseDocCreated = false;
-        app.documentFromBasis = false;
-        app.documentJustMade = false;
+        PresetStoreDocument(24, first);
         StoreDocumentWindow window;
         EXPECT_TRUE(window.loaded());
         window.show();
