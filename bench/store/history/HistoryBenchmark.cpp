@@ -39,9 +39,10 @@
 //
 // Both sides are checked to agree before anything is timed (the same balances, lines, pages, documents
 // and rows; for the re-issue every stored line of the expenses and write-offs from its date on, with
-// their batches, eater types and quantities, the documents' totals and the menu-requirements' costs). After the runs the median times of three are printed per size with the ratio to the raw
-// side, the growth from the new database and the goal. Build with CMAKE_BUILD_TYPE=Release for
-// meaningful figures.
+// their batches, eater types and quantities, the documents' totals and the menu-requirements' costs).
+// After the runs the median times of three (for ReissueForAll the fastest of seven) are printed per size
+// with the ratio to the raw side, the growth from the new database and the goal. Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -1460,8 +1461,10 @@ BENCHMARK(StoreBalances_Layer)->Apply(sizes);
 BENCHMARK(StoreBalances_Raw)->Apply(sizes);
 BENCHMARK(Reissue_Layer)->Apply(reissues);
 BENCHMARK(Reissue_Raw)->Apply(reissues);
-BENCHMARK(ReissueForAll_Layer)->Apply(historySizes);
-BENCHMARK(ReissueForAll_Raw)->Apply(historySizes);
+// Seven runs a side, the fastest of each compared: one run of either side swings by a fifth on a busy
+// machine, which three runs do not even out.
+BENCHMARK(ReissueForAll_Layer)->Apply(historySizes)->Repetitions(7);
+BENCHMARK(ReissueForAll_Raw)->Apply(historySizes)->Repetitions(7);
 BENCHMARK(Turnover_Layer)->Apply(sizes);
 BENCHMARK(Turnover_Raw)->Apply(sizes);
 BENCHMARK(MaterialBook_Layer)->Apply(sizes);
@@ -1495,14 +1498,28 @@ public:
             }
         return result;
     }
+    std::map<std::string, std::map<std::string, double>> minimums() const
+    {
+        std::map<std::string, std::map<std::string, double>> result;
+        for (const auto& [name, perArgs] : all)
+            for (const auto& [args, runs] : perArgs)
+                result[name][args] = *std::min_element(runs.begin(), runs.end());
+        return result;
+    }
     std::map<std::string, std::map<std::string, std::vector<double>>> all;
 };
 
 void printCurves(const HistoryReporter& history)
 {
-    const struct {
+    struct {
         std::map<std::string, std::map<std::string, double>> times;
     } reporter{history.medians()};
+    // The year-back re-issue for all is compared fastest against fastest.
+    for (const char* name : {"ReissueForAll_Layer", "ReissueForAll_Raw"}) {
+        const auto fastest = history.minimums();
+        if (fastest.count(name))
+            reporter.times[name] = fastest.at(name);
+    }
     const struct {
         const char* name;
         double goal;   // ms
