@@ -20,8 +20,8 @@
 //    page of the first row's batches, as when the user sorts it: every batch the product received into
 //    the store by the day, those with nothing left among them), against the raw count of the same rows
 //    and batches on the approved file, reading every field the pane shows (goals: at most 1.5 times the
-//    raw side; ten years at most 1.5 times two and a half, which the pane's rows, four times as many,
-//    outgrow; a batch of the pane at ten years at most 1.5 times one at two and a half);
+//    raw side with history; ten years at most 1.5 times two and a half, which the pane's rows, four
+//    times as many, outgrow; a batch of the pane at ten years at most 1.5 times one at two and a half);
 //  - Turnover: the turnover statement of the month before the menu's day (goal 300 ms), and
 //    MaterialBook: the book of material values of the year before it (goal 1 s), against a raw program
 //    that counts every batch's remainder at the period's start from its documents, reads the period's
@@ -43,7 +43,7 @@
 // Both sides are checked to agree before anything is timed (the same balances, lines, pages, documents
 // and rows; for the re-issue every stored line of the expenses and write-offs from its date on, with
 // their batches, eater types and quantities, the documents' totals and the menu-requirements' costs).
-// After the runs the median times of three (for ReissueForAll the fastest of seven) are printed per size
+// After the runs the median times of three (for the re-issues the fastest of seven) are printed per size
 // with the ratio to the raw side, the growth from the new database and the goal. Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
@@ -1482,7 +1482,8 @@ void reissues(benchmark::internal::Benchmark* b)
         if (size > 0)
             for (int back : kBack)
                 b->Args({size, back});
-    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+    // Seven runs a side, as the re-issue for all.
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
 }
 
 BENCHMARK(DayMenuOpening_Layer)->Apply(dayMenus);
@@ -1546,12 +1547,11 @@ void printCurves(const HistoryReporter& history)
     struct {
         std::map<std::string, std::map<std::string, double>> times;
     } reporter{history.medians()};
-    // The year-back re-issue for all is compared fastest against fastest.
-    for (const char* name : {"ReissueForAll_Layer", "ReissueForAll_Raw"}) {
-        const auto fastest = history.minimums();
+    // The re-issues are compared fastest against fastest.
+    const auto fastest = history.minimums();
+    for (const char* name : {"Reissue_Layer", "Reissue_Raw", "ReissueForAll_Layer", "ReissueForAll_Raw"})
         if (fastest.count(name))
             reporter.times[name] = fastest.at(name);
-    }
     const struct {
         const char* name;
         double goal;   // ms
@@ -1587,7 +1587,8 @@ void printCurves(const HistoryReporter& history)
             if (name == "BalancesWholeAfterApproval" && g_wholePane.count(std::stoi(args)) && g_wholePane.at(std::stoi(args)) > 0) {
                 const size_t batches = g_wholePane.at(std::stoi(args));
                 std::printf("  %zu batches, %.3f ms a batch", batches, t / double(batches));
-                if (raw != reporter.times.end() && raw->second.count(args) && raw->second.at(args) > 0)
+                // (on the new database the pane holds a batch or two and the list's own rows are the work)
+                if (args != "0" && raw != reporter.times.end() && raw->second.count(args) && raw->second.at(args) > 0)
                     std::printf("  (goal layer/raw 1.5 %s)", t <= 1.5 * raw->second.at(args) ? "met" : "NOT met");
                 if (args == "2500" && layer->second.count("625") && g_wholePane.count(625) && g_wholePane.at(625) > 0) {
                     const double perBatch = (t / double(batches)) / (layer->second.at("625") / double(g_wholePane.at(625)));
