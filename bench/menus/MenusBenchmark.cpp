@@ -15,6 +15,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
 #include <QFile>
 
@@ -62,9 +63,13 @@ QByteArray plannedRows(bool rounded)
 
 class Raw {
 public:
+    // Opened as the program opens its file (the file kept to this connection, the log ahead of it, no
+    // wait for the disk on every commit): a commit that waits for the disk swings the raw side ten-fold
+    // from one run to the next, which says nothing of the work.
     Raw()
     {
         sqlite3_open_v2(g_rawPath.toUtf8().constData(), &m_h, SQLITE_OPEN_READWRITE, nullptr);
+        bench::RawAsTheLayer(m_h);
     }
     ~Raw() { sqlite3_close(m_h); }
     sqlite3* handle() { return m_h; }
@@ -218,7 +223,7 @@ void Norms_BareSums(benchmark::State& state)
 }
 
 #define KORVEL_MENUS_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", bench::Minimum)
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", bench::Minimum)
 KORVEL_MENUS_BENCH(Norms_Layer);
 KORVEL_MENUS_BENCH(Norms_Raw);
 KORVEL_MENUS_BENCH(Norms_BareSums);

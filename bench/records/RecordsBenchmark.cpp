@@ -6,8 +6,8 @@
 //    lists (raw: the vitamin rows, the three proposal queries and the group, unit, period and rounding
 //    lists stepped through the SQLite C API into plain combo boxes, one line edit per vitamin).
 // Before timing both sides are checked to list the same items (the product: the same groups, units and
-// vitamins). After the runs the ratio dialog/raw is
-// printed (target: within 2). Build with CMAKE_BUILD_TYPE=Release.
+// vitamins). After the runs the ratio dialog/raw is printed (targets: the replacement within 1.8, the
+// product within 2). Build with CMAKE_BUILD_TYPE=Release.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -231,5 +231,5 @@ int main(int argc, char** argv)
             const bool replacement = sameItems();
             return sameProductLists() && replacement;
         },
-        {bench::Pair("Replacement", 2), bench::Pair("Product", 2)});
+        {bench::Pair("Replacement", 1.8), bench::Pair("Product", 2)});
 }

@@ -8,7 +8,7 @@
 // run wrote is taken out again outside the timing), and before timing both sides are checked to write
 // the same rows (for the expense: the statuses of the documents and the day menu, the lines issued and
 // what every batch holds after; for the write-off: its lines in their order and its total). After the
-// runs the ratio layer/raw is printed for each (target: within 2, the write-off within 1.7). Build with
+// runs the ratio layer/raw is printed for each (target: within 2, the write-off within 1.5). Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
@@ -441,7 +441,9 @@ bool writeOffVaries()
 
 KORVEL_RATIO_BENCHMARK_PAIR(CopyReceipt);
 KORVEL_RATIO_BENCHMARK_PAIR(ExecuteExpense);
-KORVEL_RATIO_BENCHMARK_PAIR(WriteOffExpired);
+// A write-off takes a millisecond and a half: the fastest of five runs a side evens out a busy machine.
+BENCHMARK(WriteOffExpired_Layer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", bench::Minimum);
+BENCHMARK(WriteOffExpired_Raw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", bench::Minimum);
 
 bool prepare(const QString& path)
 {
@@ -551,6 +553,6 @@ bool prepare(const QString& path)
 // Every question is answered Yes: execute, write off.
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("CopyReceipt", 2), bench::Pair("ExecuteExpense", 2), bench::Pair("WriteOffExpired", 1.7)},
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("CopyReceipt", 2), bench::Pair("ExecuteExpense", 2), bench::Pair("WriteOffExpired", 1.5)},
                                      [] { appState().currentDatabase.reset(); });
 }

@@ -8,8 +8,10 @@
 // the page breaks between products at the widths the paper gives), in one run; the two sheets must
 // agree cell for cell, area for area, format for format and size for size, and, laid out for paper as
 // a saved form is, break into the same pages down and across (several of each), before anything is
-// timed. Target: layer/raw within 3, under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful
-// figures.
+// timed. Form299Saved times the form printed whole as the program prints it (built, fitted to its
+// paper, laid out in pages and saved to its file) against the raw sheet fitted, laid out and saved the
+// same way, the two files read back and compared before anything is timed. Targets: layer/raw within
+// 3, under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
 #include "support/SameSheets.h"
@@ -19,9 +21,11 @@
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/statutory/Form299Blocks.h"
+#include "logic/forms/PrintOutput.h"
 #include "logic/forms/statutory/StatutoryRun.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QHash>
 #include <sqlite3.h>
 
@@ -708,6 +712,68 @@ void Form299_Raw(benchmark::State& state)
     sqlite3_close(h);
 }
 
+// The form printed as the program prints it: built, fitted to its paper, laid out in pages and saved
+// to its file; against the raw side's sheet fitted, laid out and saved the same way.
+QString savedPath(const char* side)
+{
+    return QFileInfo(g_path).absolutePath() + QStringLiteral("/form299-%1.xlsx").arg(QLatin1String(side));
+}
+
+bool form299SavedLayer()
+{
+    statutory::StatutoryRequest request;
+    request.dayMenuId = g_menu;
+    request.savedId = g_req;
+    request.typeMenuStatus = 2;
+    statutory::StatutoryRunOptions options;
+    options.templatePath = g_template;
+    statutory::StatutoryRunResult r = statutory::BuildForm299(database(), request, options);
+    return r.book && WorkbookPrintSaver(*r.book)(savedPath("layer"), nullptr);
+}
+
+bool form299SavedRaw(sqlite3* h)
+{
+    const std::unique_ptr<Workbook> book = rawForm299(h);
+    book->fitToPaper();
+    book->layOutPagesDown();
+    return book->save(savedPath("raw"));
+}
+
+void Form299Saved_Layer(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!form299SavedLayer())
+            state.SkipWithError("the form was not saved");
+}
+
+void Form299Saved_Raw(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    for (auto _ : state)
+        if (!form299SavedRaw(h))
+            state.SkipWithError("the form was not saved");
+    sqlite3_close(h);
+}
+
+// The two saved files read back: the same cells, areas, formats, sizes and pages.
+bool sameSaved()
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    const bool saved = form299SavedLayer() && form299SavedRaw(h);
+    sqlite3_close(h);
+    if (!saved)
+        return bench::Agree("Form299Saved", false, "a side saved no file");
+    const std::unique_ptr<Workbook> layer = Workbook::open(savedPath("layer")), raw = Workbook::open(savedPath("raw"));
+    if (!layer || !raw)
+        return bench::Agree("Form299Saved", false, "a saved file cannot be read back");
+    const Worksheet &l = *layer->activeSheet(), &r = *raw->activeSheet();
+    return bench::SameSheets("Form299Saved", l, r) && bench::SameLayout("Form299Saved look", *layer, *raw) &&
+           bench::Agree("Form299Saved pages", l.pageBreaks() == r.pageBreaks() && l.columnBreaks() == r.columnBreaks() && l.pageBreaks().size() > 1,
+                        std::to_string(l.pageBreaks().size()) + " breaks down and " + std::to_string(l.columnBreaks().size()) + " across read back");
+}
+
 // The raw side's sheet is the program's, cell for cell.
 bool sameCells()
 {
@@ -859,7 +925,7 @@ bool prepare(const QString& path)
     // its quantity for all eaters.
     if (!g_fonts.perPortion)
         return bench::Agree("Form299", false, "the raw side writes each product's quantity per eater as well");
-    return blank.save(g_template) && sameCells();
+    return blank.save(g_template) && sameCells() && sameSaved();
 }
 
 }  // namespace
@@ -867,8 +933,11 @@ bool prepare(const QString& path)
 BENCHMARK(Form299_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
 BENCHMARK(Form299Queries)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
 BENCHMARK(Form299_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+BENCHMARK(Form299Saved_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+BENCHMARK(Form299Saved_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Form299", 3)}, [] { appState().currentDatabase.reset(); });
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Form299", 3), bench::Pair("Form299Saved", 3)},
+                                     [] { appState().currentDatabase.reset(); });
 }

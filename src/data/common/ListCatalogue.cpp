@@ -398,28 +398,39 @@ void FillList(ListTarget& ctl, int listType, bool keepItems, int id1, bool useEx
     db::Database* database = currentDatabase();
     if (st.sql.isEmpty() || !database)
         return;
+    // Read once, front to back, as the rows come: a list of thousands of products is not kept twice.
     std::unique_ptr<db::Recordset> rs;
     try {
-        rs = database->openRecordset(st.sql, db::RecordsetType::Snapshot, st.params);
+        rs = database->openRecordset(st.sql, db::RecordsetType::ForwardOnly, st.params);
     } catch (...) {
         return;
     }
-    const QString shown = FillListSql(listType, ListSqlShownField);
-    const QString key = FillListSql(listType, ListSqlKeyField);
+    // The shown and the key field are found once for the whole list, not on every row.
+    const auto columnOf = [&rs](const QString& name) {
+        try {
+            return rs->field(name).index();
+        } catch (...) {
+            return -1;
+        }
+    };
+    const int shown = columnOf(FillListSql(listType, ListSqlShownField));
+    const int key = columnOf(FillListSql(listType, ListSqlKeyField));
     try {
         for (int row = 0; row < kMaxRows && rs && !rs->eof(); ++row) {
             QString text;
             try {
-                text = db::JetValue::toText(rs->value(shown));
+                if (shown >= 0)
+                    text = db::JetValue::toText(rs->value(shown));
             } catch (...) {
                 text.clear();
             }
             ctl.addListItem(text);
-            try {
-                ctl.setListItemData(ctl.listItemCount() - 1, keyNumber(rs->value(key)));
-            } catch (...) {
-                // A key field the query does not give leaves the item data at 0.
-            }
+            // A key field the query does not give leaves the item data at 0.
+            if (key >= 0)
+                try {
+                    ctl.setListItemData(ctl.listItemCount() - 1, keyNumber(rs->value(key)));
+                } catch (...) {
+                }
             rs->moveNext();
         }
     } catch (...) {

@@ -115,12 +115,17 @@ ExpiredWriteOff::Outcome ExpiredWriteOff::offer(db::Database& database, StoreDoc
     const HeaderOutcome outcome = HeaderWriter::save(database, state, form, [&](db::Database& db) {
         // The lines go in through a recordset of no rows: the whole table would be read first.
         auto rs = db.openRecordset(QStringLiteral("select * from spisanie_point where id=0"));
+        // The fields are found by name once, not on every line.
+        const int batch = rs->field(QStringLiteral("id_storage")).index();
+        const int quantity = rs->field(QStringLiteral("quantity")).index();
+        const int document = rs->field(QStringLiteral("id_spisanie")).index();
+        const int why = rs->field(QStringLiteral("why")).index();
         for (const Line& line : found) {
             rs->addNew();
-            rs->setValue(QStringLiteral("id_storage"), line.batchId);
-            rs->setValue(QStringLiteral("quantity"), line.quantity);
-            rs->setValue(QStringLiteral("id_spisanie"), state.documentId);
-            rs->setValue(QStringLiteral("why"), reason);
+            rs->setValue(batch, line.batchId);
+            rs->setValue(quantity, line.quantity);
+            rs->setValue(document, state.documentId);
+            rs->setValue(why, reason);
             rs->update();
         }
         WriteDocumentTotal(db, 25, state.documentId);

@@ -177,23 +177,19 @@ std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueS
     const double end = db::JetValue::toJetDate(day);
     const QSet<long long> products(scope.productIds.cbegin(), scope.productIds.cend());
     const QSet<long long> leftOut(scope.leftOutExpenseIds.cbegin(), scope.leftOutExpenseIds.cend());
-    // The batches of the scope's products, or every batch.
+    // The batches of the scope's products received by the day (each product's in the order they were
+    // received, kept for the run), or every batch.
     std::vector<const PeriodPass::Batch*> ofScope;
     if (products.isEmpty()) {
         for (const PeriodPass::Batch& b : pass.batches)
             ofScope.push_back(&b);
     } else {
-        // Read in place: a copy of a product's set would be copied whole again by a non-const walk.
-        for (long long product : products) {
-            const auto of = pass.ofProduct.constFind(product);
-            if (of == pass.ofProduct.constEnd())
-                continue;
-            for (long long id : *of) {
-                const auto it = pass.batches.constFind(id);
-                if (it != pass.batches.constEnd())
-                    ofScope.push_back(&*it);
+        for (long long product : products)
+            for (const PeriodPass::Batch* b : pass.inOrderOf(product)) {
+                if (b->receivedAt > end)
+                    break;
+                ofScope.push_back(b);
             }
-        }
     }
     for (const PeriodPass::Batch* batch : ofScope) {
         const PeriodPass::Batch& b = *batch;
@@ -360,6 +356,6 @@ void BatchBalance::expenseLinesWritten(db::Database& database, long long expense
         return;
     if (counts)
         for (const auto& [batchId, quantity] : lines)
-            pass->batches[batchId].lines.push_back({kExpenseKind, expenseId, counts->first, counts->second, quantity});
+            pass->batches.find(batchId)->lines.push_back({kExpenseKind, expenseId, counts->first, counts->second, quantity});
     pass->touchedLines[0].clear();
 }

@@ -58,6 +58,7 @@ struct PeriodPass {
         drop(b.stock.batchId);
         batches.insert(b.stock.batchId, b);
         ofProduct[b.stock.productId].insert(b.stock.batchId);
+        m_inOrder.clear();
     }
     void drop(long long batchId)
     {
@@ -66,11 +67,35 @@ struct PeriodPass {
             return;
         ofProduct[it->stock.productId].remove(batchId);
         batches.erase(it);
+        m_inOrder.clear();
     }
     void clearBatches()
     {
         batches.clear();
         ofProduct.clear();
+        m_inOrder.clear();
+    }
+
+    // The batches of product `productId` in the order they count from (their receipt), so that an issue
+    // of a day walks only those received by then; sorted once for the run's issues, anew after the
+    // pass's batches change. The pointers hold until the next put, drop or clearBatches.
+    const std::vector<const Batch*>& inOrderOf(long long productId) const
+    {
+        const auto known = m_inOrder.constFind(productId);
+        if (known != m_inOrder.constEnd())
+            return *known;
+        std::vector<const Batch*> list;
+        const auto of = ofProduct.constFind(productId);
+        if (of != ofProduct.constEnd())
+            for (long long id : *of) {
+                const auto it = batches.constFind(id);
+                if (it != batches.constEnd())
+                    list.push_back(&*it);
+            }
+        std::sort(list.begin(), list.end(), [](const Batch* a, const Batch* b) {
+            return std::tie(a->receivedAt, a->stock.batchId) < std::tie(b->receivedAt, b->stock.batchId);
+        });
+        return *m_inOrder.insert(productId, std::move(list));
     }
 
     bool covers(const IssueScope& scope, const QDate& day) const
@@ -86,6 +111,9 @@ struct PeriodPass {
                 return false;
         return true;
     }
+
+private:
+    mutable QHash<long long, std::vector<const Batch*>> m_inOrder;
 };
 
 // The remainder of every received batch with the approved issues of any date counted, kept for one
