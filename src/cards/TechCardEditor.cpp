@@ -271,12 +271,24 @@ void TechCardEditor::buildWindow()
     grossRow->addWidget(grossLabel);
     grossRow->addWidget(m_grossMonth);
     grossRow->addWidget(m_grossNote, 1);
+    // Each list is one key away from wherever the focus stands (a new card's list lies past every
+    // composition box): its caption names the key, and is marked while its list has the focus.
+    m_ingredientsCaption = new QLabel(QStringLiteral("&Ингредиенты (Alt+И; Insert – новая строка):"), this);
+    m_ingredientsCaption->setObjectName(QStringLiteral("ingredientsCaption"));
+    m_ingredientsCaption->setBuddy(m_ingredients);
+    m_outputsCaption = new QLabel(QStringLiteral("В&ыходы блюда (Alt+Ы; Insert – новая строка):"), this);
+    m_outputsCaption->setObjectName(QStringLiteral("outputsCaption"));
+    m_outputsCaption->setBuddy(m_outputs);
     auto* ingredientColumn = new QVBoxLayout;
+    ingredientColumn->addWidget(m_ingredientsCaption);
     ingredientColumn->addLayout(grossRow);
     ingredientColumn->addWidget(m_ingredients, 1);
+    auto* outputColumn = new QVBoxLayout;
+    outputColumn->addWidget(m_outputsCaption);
+    outputColumn->addWidget(m_outputs, 1);
     auto* lists = new QHBoxLayout;
     lists->addLayout(ingredientColumn, 1);
-    lists->addWidget(m_outputs, 1);
+    lists->addLayout(outputColumn, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->addLayout(top);

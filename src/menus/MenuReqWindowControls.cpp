@@ -163,7 +163,7 @@ void MenuReqWindow::buildControls()
         panelGrid->addWidget(m_values[i], i, 1);
     }
     panelGrid->setColumnStretch(1, 1);
-    m_replaceButton = new QPushButton(QStringLiteral("Заменить"), m_infoPanel);
+    m_replaceButton = new QPushButton(QStringLiteral("&Заменить"), m_infoPanel);
     panelGrid->addWidget(m_replaceButton, 5, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
 
     connect(m_eaterChoice, qOverload<int>(&QComboBox::activated), this, [this] { showChosenEaters(); });
@@ -173,6 +173,8 @@ void MenuReqWindow::buildControls()
     connect(m_allDishesCheck, &QCheckBox::clicked, this, [this] { rememberAllDishes(); });
     connect(m_saveAndCloseButton, &QPushButton::clicked, this, [this] { saveAndClose(); });
     connect(m_replaceButton, &QPushButton::clicked, this, [this] { replaceProduct(); });
+    // The panel follows the current cell however it is chosen: a click, the arrows, Home, End, the pages.
+    connect(m_gridTable, &QTableWidget::currentCellChanged, this, [this] { showCellPanel(false); });
     connect(m_gridTable, &QTableWidget::cellClicked, this, [this] { showCellPanel(false); });
     connect(m_gridTable, &QTableWidget::cellDoubleClicked, this, [this] { openLineDialog(); });
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { followListProduct(); });
@@ -202,8 +204,6 @@ bool MenuReqWindow::eventFilter(QObject* watched, QEvent* event)
                 openLineDialog();
                 return true;
             }
-            if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)
-                showCellPanel(false);
         } else if (watched == m_list) {
             stepListProduct(key);
         } else if (watched == m_shortageCombo && (key == Qt::Key_Return || key == Qt::Key_Enter)

@@ -246,8 +246,18 @@ void StoreDocumentWindow::showEvent(QShowEvent* event)
             break;
         }
     }
-    // The hint belongs to a day menu just made here, never to a stored one opened again.
-    if (m_state.code == StoreKindDayMenu && !m_hintConsidered && m_openedNew) {
+    // A day menu just filled from the plan-menu is worked from its lines: the first dish is current,
+    // so Enter opens it for its portions.
+    const bool filledJustNow = m_state.code == StoreKindDayMenu && m_state.unconfirmed;
+    if (filledJustNow && !m_headerFocused) {
+        m_headerFocused = true;
+        if (m_list->rowCount() > 0 && m_list->currentRow() < 1)
+            m_list->setCurrentRow(1);
+        m_list->setFocus(Qt::OtherFocusReason);
+    }
+    // The hint belongs to a day menu just made here (a new one, a copy or one filled from the
+    // plan-menu), never to a stored one opened again.
+    if (m_state.code == StoreKindDayMenu && !m_hintConsidered && (m_openedNew || filledJustNow)) {
         m_hintConsidered = true;
         const QString vopr = GetSetting(QStringLiteral("User"), QStringLiteral("vopr"));
         const std::optional<double> n = db::JetValue::textToNumber(vopr);
