@@ -13,6 +13,7 @@
 #include "nutrition/SeasonalLosses.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/SaveKeys.h"
 #include "platform/core/Messages.h"
 #include "platform/core/ToolbarIcons.h"
 #include "platform/core/Twips.h"
@@ -139,6 +140,7 @@ void TechCardEditor::buildWindow()
     // The card is printed as the list prints it, when a print is installed.
     if (QAction* print = toolAction(QStringLiteral("keyPrint")))
         print->setEnabled(bool(techCardPrintHook()));
+    GivePrintKey(toolAction(QStringLiteral("keyPrint")));
 
     m_okFrame = new QWidget(this);
     m_ok = new QPushButton(QStringLiteral("Сохранить карту"), m_okFrame);

@@ -158,6 +158,7 @@ void StoreDocumentWindow::buildToolbar()
     // The toolbar's "Печать" prints as the button does (for the day menu, whose window has no button,
     // after a question), when printing is wired.
     m_actions.value(QStringLiteral("keyPrint"))->setEnabled(bool(storeDocumentHooks().printDocument));
+    GivePrintKey(m_actions.value(QStringLiteral("keyPrint")));
     m_costBar = new QToolBar(this);
     m_costMethod = new ComboBoxControl(m_costBar);
     m_costMethod->setMinimumWidth(Twips::toPixelsX(3615));

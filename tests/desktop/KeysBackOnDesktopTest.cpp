@@ -12,6 +12,10 @@
 #include "cards/TechCardEditor.h"
 #include "data/common/AppState.h"
 #include "lists/ListWindowWidget.h"
+#include "dialogs/FieldPanel.h"
+#include "data/common/WindowCodes.h"
+#include "logic/lists/ListFilters.h"
+#include "logic/stock/StoreDocumentHooks.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -343,4 +347,42 @@ TEST_F(KeysBackOnDesktop, ADayMenuFromThePlanMenuOpensOnItsLinesWithItsReminder)
         return icons;
     }();
     EXPECT_EQ(requests, QStringList{QString::number(int(MsgIcon::Question))}) << "the question asks with a question's icon";
+}
+
+// Ctrl+P prints a receipt opened from its journal wherever the focus stands in it: on its lines and in
+// a header field, as its toolbar's «Печать» does.
+TEST_F(KeysBackOnDesktop, CtrlPPrintsAReceipt)
+{
+    const QDate day = ShippedDatabase::kSampleDay;
+    SaveJournalPeriod(KindReceipts, JournalPeriod{day.addDays(-3), day.addDays(3)}, QDate::currentDate());
+    ListWindowWidget* journal = open<ListWindowWidget>("mnuReceip");
+    ASSERT_NE(journal, nullptr);
+    ASSERT_GE(journal->masterList().rowCount(), 1);
+    journal->masterList().setFocus();
+    journal->masterList().setCurrentRow(1);
+    StoreDocumentHooks& hooks = storeDocumentHooks();
+    const auto kept = hooks.printDocument;
+    QList<long long> printed;
+    hooks.printDocument = [&printed](const StoreDocumentPrintData& data) { printed << data.documentId; };
+    long long document = 0;
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
+        onScreen(window);
+        document = window->state().documentId;
+        window->lines()->setFocus();
+        press(Qt::Key_P, Qt::ControlModifier);
+        settle(100);
+        for (int f = 0; f < window->headerPanel()->fieldCount(); ++f)
+            if (QWidget* field = window->headerPanel()->control(f); field && field->isVisible() && field->isEnabled()) {
+                field->setFocus();
+                break;
+            }
+        press(Qt::Key_P, Qt::ControlModifier);
+        settle(100);
+        window->done(QDialog::Rejected);
+    });
+    press(Qt::Key_Return);
+    settle(300);
+    hooks.printDocument = kept;
+    ASSERT_GT(document, 0);
+    EXPECT_EQ(printed, (QList<long long>{document, document}));
 }
