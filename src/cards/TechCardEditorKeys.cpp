@@ -44,9 +44,6 @@ bool TechCardEditor::handleListKey(ListViewControl* list, QKeyEvent* key)
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     switch (key->key()) {
-    case Qt::Key_Insert:
-        addListRow(list);
-        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         openListRow(list);

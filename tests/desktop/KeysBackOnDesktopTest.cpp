@@ -40,6 +40,11 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QCheckBox>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -189,6 +194,91 @@ TEST_F(KeysBackOnDesktop, ATechCardGetsANewLineAndClosesWithTheKeyboardBackAfter
     EXPECT_TRUE(seen.closed) << "Ctrl+Enter did not close the card; boxes: " << recalculation.toStdString();
     EXPECT_TRUE(becomesActive(m_program->main)) << "after the card closed: " << activeName().toStdString();
     EXPECT_EQ(QApplication::focusWidget(), &cards->masterList()) << focusName().toStdString();
+}
+
+// A tech card's toolbar words each show a letter, no letter twice in the window; Alt with «Новая»'s
+// letter adds a line to the list with the focus, and Insert adds an ingredient line from any box of the
+// card (an output line from the outputs list).
+TEST_F(KeysBackOnDesktop, ATechCardsToolbarHasLettersAndInsertAddsAnIngredientFromAnyBox)
+{
+    ListWindowWidget* cards = open<ListWindowWidget>("mnuCards2");
+    ASSERT_NE(cards, nullptr);
+    ASSERT_GE(cards->masterList().rowCount(), 1);
+    cards->masterList().setFocus();
+    cards->masterList().setCurrentRow(1);
+    struct Seen {
+        QStringList unlettered;
+        QStringList twice;
+        QMap<QString, int> opened;  // what each way opened: the line dialog's kind, 0 for none
+    } seen;
+    bool shown = false;
+    // The kind of line the next modal line dialog is for, once `keys` were pressed.
+    const auto lineOpenedBy = [](const std::function<void()>& keys) {
+        int kind = 0;
+        whenModal<RecordDialogWidget>([&kind](RecordDialogWidget* line) {
+            kind = appState().windowCode;
+            line->cancel();
+        });
+        keys();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1500 && kind == 0)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle(100);
+        dropPendingModalHandlers();
+        return kind;
+    };
+    whenModal<TechCardEditor>([&](TechCardEditor* card) {
+        shown = true;
+        onScreen(card);
+        QMap<QString, QString> letters;
+        const auto take = [&](const QString& text) {
+            const QString letter = QKeySequence::mnemonic(text).toString();
+            if (letter.isEmpty())
+                return;
+            if (letters.contains(letter))
+                seen.twice << letters.value(letter) + QStringLiteral(" / ") + text;
+            letters.insert(letter, text);
+        };
+        auto* toolbar = card->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+        for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
+            if (!button->isVisible() || !button->defaultAction() || button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                continue;
+            if (QKeySequence::mnemonic(button->text()).isEmpty())
+                seen.unlettered << button->text();
+            take(button->text());
+        }
+        for (QAbstractButton* button : card->findChildren<QAbstractButton*>())
+            if (button->isVisible() && !qobject_cast<QToolButton*>(button))
+                take(button->text());
+        for (QLabel* label : card->findChildren<QLabel*>())
+            if (label->isVisible() && label->buddy())
+                take(label->text());
+        Messages::setResponder([](const MessageRequest&) { return MessageReply{MsgAnswer::No, QString()}; });
+        auto* panel = card->findChild<FieldPanel*>(QStringLiteral("Frame1"));
+        QWidget* firstBox = nullptr;
+        for (int f = 0; panel && f < panel->fieldCount() && !firstBox; ++f)
+            if (QWidget* box = panel->control(f); box && box->isVisible() && box->isEnabled() && qobject_cast<QLineEdit*>(box))
+                firstBox = box;
+        if (firstBox) {
+            firstBox->setFocus();
+            seen.opened[QStringLiteral("Insert in a box")] = lineOpenedBy([] { press(Qt::Key_Insert); });
+        }
+        card->outputList()->setFocus();
+        seen.opened[QStringLiteral("Insert in the outputs")] = lineOpenedBy([] { press(Qt::Key_Insert); });
+        card->ingredientList()->setFocus();
+        seen.opened[QStringLiteral("Alt+Н in the ingredients")] = lineOpenedBy([] { press(0x41D, Qt::AltModifier, QStringLiteral("н")); });
+        card->done(QDialog::Rejected);
+    });
+    press(Qt::Key_Return);
+    settle(300);
+    ScriptedMessages::installStrict();
+    ASSERT_TRUE(shown) << "Enter in the list opened no tech card";
+    EXPECT_TRUE(seen.unlettered.isEmpty()) << "toolbar words with no letter: " << seen.unlettered.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(seen.twice.isEmpty()) << "letters met twice: " << seen.twice.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(seen.opened.value(QStringLiteral("Insert in a box")), KindRecipes);
+    EXPECT_EQ(seen.opened.value(QStringLiteral("Insert in the outputs")), KindOutputs);
+    EXPECT_EQ(seen.opened.value(QStringLiteral("Alt+Н in the ingredients")), KindRecipes);
 }
 
 // In the menu-requirement by eater types every cell is chosen by the arrows as a click chooses it: the
