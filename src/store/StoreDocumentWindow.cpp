@@ -197,6 +197,9 @@ void StoreDocumentWindow::applyLayout()
     in.height = Twips::fromPixelsY(height());
     in.headerHeight = m_panel->geometry().frameHeight > 0 ? m_panel->geometry().frameHeight : 735;
     in.foodNorms = m_state.code == StoreKindFoodNorms;
+    // Only a day menu has its costing row above the header; the other documents begin under the toolbar.
+    if (m_state.code != StoreKindDayMenu)
+        in.headerTop = 0;
     in.columns = m_columns;
     const StoreDocumentLayout l = ComputeStoreDocumentLayout(in);
     m_frame->setGeometry(pixels(l.frame));
