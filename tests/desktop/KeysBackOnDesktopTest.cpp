@@ -5,6 +5,7 @@
 // prints a receipt.
 #include "app/OnAShippedDatabase.h"
 #include "app/RunningProgram.h"
+#include "support/KeptSetting.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/WhenModal.h"
@@ -358,6 +359,9 @@ TEST_F(KeysBackOnDesktop, TheMenuRequirementsReplaceWorksByKeys)
 // menu; the status bar no longer says the filling goes on.
 TEST_F(KeysBackOnDesktop, ADayMenuFromThePlanMenuOpensOnItsLinesWithItsReminder)
 {
+    // The reminder switched on, as on a user's first day menu, whatever an earlier walk answered it.
+    KeptSetting reminder(QStringLiteral("User"), QStringLiteral("vopr"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("1"));
     ListWindowWidget* journal = open<ListWindowWidget>("mnuDayMenu");
     ASSERT_NE(journal, nullptr);
     journal->masterList().setFocus();
