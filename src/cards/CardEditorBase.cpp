@@ -60,9 +60,9 @@ CardEditorBase::CardEditorBase(QWidget* parent)
 
 void CardEditorBase::MarkChanged()
 {
-    if (windowTitle().contains(QLatin1Char('*')) && m_changed)
-        return;
-    setWindowTitle(windowTitle() + QStringLiteral(" *"));
+    // A new card's caption carries the mark from its opening: it is never marked twice.
+    if (!windowTitle().endsWith(QLatin1Char('*')))
+        setWindowTitle(windowTitle() + QStringLiteral(" *"));
     m_changed = true;
 }
 

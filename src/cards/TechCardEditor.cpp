@@ -13,6 +13,7 @@
 #include "nutrition/SeasonalLosses.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/SaveKeys.h"
 #include "platform/core/Messages.h"
 #include "platform/core/ToolbarIcons.h"
 #include "platform/core/Twips.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -98,20 +100,20 @@ void TechCardEditor::buildWindow()
         QStyle::StandardPixmap fallback;
     };
     const QList<Button> buttons = {
-        {QStringLiteral("keyAdd"), QStringLiteral("Новая"), QStringLiteral("Новая запись: строка в активный список (Insert)"), "list-add",
+        {QStringLiteral("keyAdd"), QStringLiteral("&Новая"), QStringLiteral("Новая запись: строка в активный список (Alt+Н; Insert – строка ингредиента, в выходах – выхода)"), "list-add",
          QStyle::SP_FileIcon},
-        {QStringLiteral("keyEdit"), QStringLiteral("Изменить"), QStringLiteral("Изменить выделенную строку (Enter)"), "document-properties",
+        {QStringLiteral("keyEdit"), QStringLiteral("Из&менить"), QStringLiteral("Изменить выделенную строку (Alt+М; Enter)"), "document-properties",
          QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("keyCopy"), QStringLiteral("Копия"), QStringLiteral("Копировать выделенную строку (F9)"), "edit-copy",
+        {QStringLiteral("keyCopy"), QStringLiteral("&Копия"), QStringLiteral("Копировать выделенную строку (Alt+К; F9)"), "edit-copy",
          QStyle::SP_FileLinkIcon},
-        {QStringLiteral("keyDel"), QStringLiteral("Удалить"), QStringLiteral("Удалить выделенные строки (Delete)"), "edit-delete",
+        {QStringLiteral("keyDel"), QStringLiteral("&Удалить"), QStringLiteral("Удалить выделенные строки (Alt+У; Delete)"), "edit-delete",
          QStyle::SP_TrashIcon},
         {},
-        {QStringLiteral("keyMemo"), QStringLiteral("Текст"),
-         QStringLiteral("Изменить текст поля, в котором стоит курсор (технология, описание), в отдельном окне"), "accessories-text-editor",
+        {QStringLiteral("keyMemo"), QStringLiteral("&Текст"),
+         QStringLiteral("Изменить текст поля, в котором стоит курсор (технология, описание), в отдельном окне (Alt+Т)"), "accessories-text-editor",
          QStyle::SP_FileDialogContentsView},
         {},
-        {QStringLiteral("keyRevert"), QStringLiteral("Вернуть"), QStringLiteral("Вернуть карту к виду при открытии окна (строки тоже)"),
+        {QStringLiteral("keyRevert"), QStringLiteral("&Вернуть"), QStringLiteral("Вернуть карту к виду при открытии окна (строки тоже) (Alt+В)"),
          "document-revert", QStyle::SP_BrowserReload},
         {QStringLiteral("keyPrint"), QStringLiteral("Печать"), QStringLiteral("Печать технологической карты"), "document-print",
          QStyle::SP_FileDialogContentsView},
@@ -126,6 +128,8 @@ void TechCardEditor::buildWindow()
             continue;
         }
         QAction* a = m_toolbar->addAction(ToolbarIcons::icon(button.icon, button.fallback), button.word);
+        // A button shows its word with the letter marked, and Alt with that letter presses it.
+        a->setIconText(button.word);
         a->setObjectName(button.key);
         a->setToolTip(button.toolTip);
         if (button.key == QLatin1String("keyPrint"))
@@ -139,6 +143,7 @@ void TechCardEditor::buildWindow()
     // The card is printed as the list prints it, when a print is installed.
     if (QAction* print = toolAction(QStringLiteral("keyPrint")))
         print->setEnabled(bool(techCardPrintHook()));
+    GivePrintKey(toolAction(QStringLiteral("keyPrint")));
 
     m_okFrame = new QWidget(this);
     m_ok = new QPushButton(QStringLiteral("Сохранить карту"), m_okFrame);
@@ -271,12 +276,29 @@ void TechCardEditor::buildWindow()
     grossRow->addWidget(grossLabel);
     grossRow->addWidget(m_grossMonth);
     grossRow->addWidget(m_grossNote, 1);
+    // Each list is one key away from wherever the focus stands (a new card's list lies past every
+    // composition box): its caption names the key, and is marked while its list has the focus.
+    m_ingredientsCaption = new QLabel(QStringLiteral("&Ингредиенты (Alt+И; Insert в любом месте карты – новый ингредиент):"), this);
+    m_ingredientsCaption->setObjectName(QStringLiteral("ingredientsCaption"));
+    m_ingredientsCaption->setBuddy(m_ingredients);
+    m_outputsCaption = new QLabel(QStringLiteral("В&ыходы блюда (Alt+Ы; Insert в этом списке – новый выход):"), this);
+    m_outputsCaption->setObjectName(QStringLiteral("outputsCaption"));
+    m_outputsCaption->setBuddy(m_outputs);
+    // Insert adds a line wherever the focus stands in the card: to the outputs from their list, else to
+    // the ingredients.
+    auto* insert = new QShortcut(QKeySequence(Qt::Key_Insert), this);
+    connect(insert, &QShortcut::activated, this,
+            [this] { addListRow(focusWidget() == m_outputs ? m_outputs : m_ingredients); });
     auto* ingredientColumn = new QVBoxLayout;
+    ingredientColumn->addWidget(m_ingredientsCaption);
     ingredientColumn->addLayout(grossRow);
     ingredientColumn->addWidget(m_ingredients, 1);
+    auto* outputColumn = new QVBoxLayout;
+    outputColumn->addWidget(m_outputsCaption);
+    outputColumn->addWidget(m_outputs, 1);
     auto* lists = new QHBoxLayout;
     lists->addLayout(ingredientColumn, 1);
-    lists->addWidget(m_outputs, 1);
+    lists->addLayout(outputColumn, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->addLayout(top);

@@ -118,6 +118,8 @@ private:
     QWidget* m_okFrame = nullptr;
     QWidget* m_baseFrame = nullptr;
     ListViewControl* m_ingredients = nullptr;
+    QLabel* m_ingredientsCaption = nullptr;
+    QLabel* m_outputsCaption = nullptr;
     ListViewControl* m_outputs = nullptr;
     ComboBoxControl* m_grossMonth = nullptr;
     QLabel* m_grossNote = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/controls/ListViewControl.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,9 +44,6 @@ bool TechCardEditor::handleListKey(ListViewControl* list, QKeyEvent* key)
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     switch (key->key()) {
-    case Qt::Key_Insert:
-        addListRow(list);
-        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         openListRow(list);
@@ -72,6 +70,13 @@ bool TechCardEditor::eventFilter(QObject* watched, QEvent* event)
             fitListColumns();
         if (event->type() == QEvent::FocusIn)
             m_lastList = list;
+        // The caption of the list with the focus is marked: an empty list shows no current row.
+        QLabel* caption = list == m_ingredients ? m_ingredientsCaption : m_outputsCaption;
+        if (caption && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+            QFont font = caption->font();
+            font.setBold(event->type() == QEvent::FocusIn);
+            caption->setFont(font);
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (handleListKey(list, key))

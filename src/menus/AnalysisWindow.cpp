@@ -25,6 +25,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 
+#include <algorithm>
+#include <QStyle>
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -234,6 +237,7 @@ void AnalysisWindow::applyColumnWidths(ListViewControl* list, const std::vector<
             width = c.minWidth;
         list->setColumnWidthTwips(static_cast<int>(i) + 1, width);
     }
+    fitHeadings(list);
 }
 
 void AnalysisWindow::resizeEvent(QResizeEvent* event)
@@ -241,6 +245,36 @@ void AnalysisWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     applyColumnWidths(resultList, m_mainColumns);
     applyColumnWidths(detailList, m_detailColumns);
+}
+
+void AnalysisWindow::fitHeadings(ListViewControl* list)
+{
+    // A heading stands in the first column with nothing beside it; the first column widens into the
+    // list's free room, so that the window shows it whole at its default size.
+    if (!list || list->columnCount() < 2)
+        return;
+    QFont bold = list->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + metrics.averageCharWidth();
+    int needed = 0;
+    for (int r = 1; r <= list->rowCount(); ++r) {
+        bool alone = true;
+        for (int c = 3; c <= list->columnCount() && alone; ++c)
+            alone = list->text(r, c).trimmed().isEmpty();
+        if (alone)
+            needed = std::max(needed, metrics.horizontalAdvance(list->text(r, 2)) + margin);
+    }
+    const int first = list->columnWidth(1);
+    if (needed <= first)
+        return;
+    int used = 0;
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (!list->isColumnHidden(c))
+            used += list->columnWidth(c);
+    const int room = list->viewport()->width() - used;
+    if (room > 0)
+        list->setColumnWidth(1, first + std::min(needed - first, room));
 }
 
 void AnalysisWindow::showEvent(QShowEvent* event)
@@ -282,6 +316,7 @@ void AnalysisWindow::paint(ListViewControl* list, const AnalysisRows& rows)
         }
     }
     list->setUpdatesEnabled(true);
+    fitHeadings(list);
 }
 
 bool AnalysisWindow::refreshOnActivation()

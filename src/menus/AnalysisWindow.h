@@ -71,6 +71,7 @@ private:
     void setColumns(ListViewControl* list, const std::vector<AnalysisColumn>& columns);
     void applyColumnWidths(ListViewControl* list, const std::vector<AnalysisColumn>& columns);
     static void paint(ListViewControl* list, const AnalysisRows& rows);
+    static void fitHeadings(ListViewControl* list);
     void commonEnd();
     void updateListStatus(ListViewControl* list);
     void unload();

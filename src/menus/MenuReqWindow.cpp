@@ -255,37 +255,48 @@ void MenuReqWindow::switchStore()
 
 void MenuReqWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_unloaded)
-        unload();
+    // "Отмена" to the question about the changes keeps the window open.
+    if (!m_unloaded && !unload()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
-void MenuReqWindow::unload()
+bool MenuReqWindow::unload()
 {
-    m_unloaded = true;
     AppState& app = appState();
     syncProgramIds();
-    if (m_change.closingDoesNothing(app.batchRecalcNeeded))
-        return;
+    if (m_change.closingDoesNothing(app.batchRecalcNeeded)) {
+        m_unloaded = true;
+        return true;
+    }
     const bool storeOn = storeAccounting();
-    std::optional<MenuReqCommand> command;
+    // Closing with changes asks as every window does; once they are saved, or with none, a document not
+    // approved is offered for approval.
+    bool offerApproval = !m_savingAndClosing;
     if (m_change.marked()) {
+        const MenuReqQuestion q = MenuReqQuestionFor(MenuReqCommand::CloseWithChanges, storeOn);
+        const MsgAnswer answer = Messages::show(q.text, MsgIcon::Question, q.buttons);
+        if (answer == MsgAnswer::Cancel)
+            return false;
         m_change.setUnsaved(false);
         m_change.unmark();
         updateCaption();
-        command = MenuReqCommand::CloseWithChanges;
-    } else if (!m_savingAndClosing) {
-        const QVariant status = DbLookupValue(QStringLiteral("select * from menutr where idm = ?;"), QStringLiteral("status"), {m_savedId});
-        if (status.toInt() != -1)
-            command = MenuReqCommand::CloseNotApproved;
+        offerApproval = runPlan(MenuReqCommand::CloseWithChanges, storeOn, answer, false) && answer == MsgAnswer::Yes;
     }
-    if (command) {
-        const MenuReqQuestion q = MenuReqQuestionFor(*command, storeOn);
-        const MsgAnswer answer = Messages::show(q.text, MsgIcon::Question, q.buttons);
-        const bool went = runPlan(*command, storeOn, answer, false);
-        if (went && PlanMenuReqCommand(*command, storeOn, answer).expense && app.expenseFromMenuReq) {
-            app.windowCode = KindMenuRequirements;
-            OpenReferenceWindow(false);
+    m_unloaded = true;
+    if (offerApproval) {
+        const QVariant status = DbLookupValue(QStringLiteral("select * from menutr where idm = ?;"), QStringLiteral("status"), {m_savedId});
+        if (status.toInt() != -1) {
+            const MenuReqCommand command = MenuReqCommand::CloseNotApproved;
+            const MenuReqQuestion q = MenuReqQuestionFor(command, storeOn);
+            const MsgAnswer answer = Messages::show(q.text, MsgIcon::Question, q.buttons);
+            const bool went = runPlan(command, storeOn, answer, false);
+            if (went && PlanMenuReqCommand(command, storeOn, answer).expense && app.expenseFromMenuReq) {
+                app.windowCode = KindMenuRequirements;
+                OpenReferenceWindow(false);
+            }
         }
     }
     syncProgramIds();
@@ -295,6 +306,7 @@ void MenuReqWindow::unload()
         } catch (const std::exception&) {
         }
     }
+    return true;
 }
 
 void RegisterMenuRequirementWindow()

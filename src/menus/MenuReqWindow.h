@@ -130,7 +130,8 @@ private:
     void stepListProduct(int key);
     long long selectedListProductId() const;
     QString selectedListProductName() const;
-    void unload();
+    // Asks about the changes and leaves the window's work; false when the user stays in the window.
+    bool unload();
     // The total the window shows, as a number.
     double shownTotal() const;
     // The save with a status and the day-menu flag; false when it failed (the user has been told).

@@ -29,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QGroupBox>
@@ -151,20 +152,26 @@ void MenuReqWindow::buildControls()
     const char* captions[8] = {"Продукт: ", "Прием пищи:", "Блюдо:", "Выход блюда:", "Тип довольствующихся:",
                                "Количество довольствующихся:", "Остаток на складе:", "Необходимое количество:"};
     const char* starts[8] = {"-", "-", "-", "-", "-", "-", "0", "0"};
-    // Captions and values in a grid the panel's height follows, "Заменить" beside the product's lines.
+    // Captions and values in a grid the panel's height follows: what the cell stands for (product, meal,
+    // dish, output) on the left, the eaters and the quantities on the right, "Заменить" at the end. Four
+    // lines leave the grid above its rows.
     auto* panelGrid = new QGridLayout(m_infoPanel);
     panelGrid->setVerticalSpacing(1);
+    constexpr int Lines = 4;
     for (int i = 0; i < 8; ++i) {
         auto* caption = new QLabel(QString::fromUtf8(captions[i]), m_infoPanel);
         if (i == 1)
             m_groupCaption = caption;
         m_values[i] = new QLabel(QString::fromUtf8(starts[i]), m_infoPanel);
-        panelGrid->addWidget(caption, i, 0);
-        panelGrid->addWidget(m_values[i], i, 1);
+        const int column = i < Lines ? 0 : 2;
+        panelGrid->addWidget(caption, i % Lines, column);
+        panelGrid->addWidget(m_values[i], i % Lines, column + 1);
     }
-    panelGrid->setColumnStretch(1, 1);
-    m_replaceButton = new QPushButton(QStringLiteral("Заменить"), m_infoPanel);
-    panelGrid->addWidget(m_replaceButton, 5, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+    panelGrid->setColumnStretch(1, 3);
+    panelGrid->setColumnStretch(3, 1);
+    panelGrid->setHorizontalSpacing(QFontMetrics(m_infoPanel->font()).averageCharWidth() * 2);
+    m_replaceButton = new QPushButton(QStringLiteral("&Заменить"), m_infoPanel);
+    panelGrid->addWidget(m_replaceButton, 0, 4, Lines, 1, Qt::AlignRight | Qt::AlignVCenter);
 
     connect(m_eaterChoice, qOverload<int>(&QComboBox::activated), this, [this] { showChosenEaters(); });
     connect(m_cmPar, qOverload<int>(&QComboBox::activated), this, [this] { ref(); });
@@ -173,6 +180,8 @@ void MenuReqWindow::buildControls()
     connect(m_allDishesCheck, &QCheckBox::clicked, this, [this] { rememberAllDishes(); });
     connect(m_saveAndCloseButton, &QPushButton::clicked, this, [this] { saveAndClose(); });
     connect(m_replaceButton, &QPushButton::clicked, this, [this] { replaceProduct(); });
+    // The panel follows the current cell however it is chosen: a click, the arrows, Home, End, the pages.
+    connect(m_gridTable, &QTableWidget::currentCellChanged, this, [this] { showCellPanel(false); });
     connect(m_gridTable, &QTableWidget::cellClicked, this, [this] { showCellPanel(false); });
     connect(m_gridTable, &QTableWidget::cellDoubleClicked, this, [this] { openLineDialog(); });
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { followListProduct(); });
@@ -202,8 +211,6 @@ bool MenuReqWindow::eventFilter(QObject* watched, QEvent* event)
                 openLineDialog();
                 return true;
             }
-            if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)
-                showCellPanel(false);
         } else if (watched == m_list) {
             stepListProduct(key);
         } else if (watched == m_shortageCombo && (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -240,8 +247,8 @@ void MenuReqWindow::arrangeControls()
     const int offset = std::max(0, commandsHeight + frameHeight - designBar);
     m_body->setGeometry(0, offset, width(), std::max(0, height() - offset));
     m_body->lower();
-    // The panel is as tall as its lines at the user's font.
-    m_places.panel.setHeight(std::max(m_places.panel.height(), Twips::fromPixelsY(m_infoPanel->sizeHint().height())));
+    // The panel is as tall as its lines at the user's font, and no taller: the rest is the grid's.
+    m_places.panel.setHeight(Twips::fromPixelsY(m_infoPanel->sizeHint().height()));
     MenuReqResizeInput in;
     in.innerWidth = Twips::fromPixelsX(width());
     in.innerHeight = Twips::fromPixelsY(m_body->height());

@@ -113,6 +113,7 @@ private:
     void buildTotalsFrame(QWidget* parent);
     void ShowPlanMenuTotals();
     void ShowCellIndicators();
+    void fitIndicatorHeight();
     void stepRowNameWidth(int index);
     PlanMenuCellIds currentCellIds() const;
     long long selectedCardId() const;   // the dish of the grid cell, or of the selected dish line

@@ -182,8 +182,9 @@ void PlanMenuWindow::buildControls()
     m_gridPane = new QWidget(this);
     auto* gridLayout = new QVBoxLayout(m_gridPane);
     gridLayout->setContentsMargins(0, 0, 0, 0);
-    gridLayout->addWidget(m_grid, 3);
-    gridLayout->addWidget(buildIndicatorFrame(), 1);
+    // The indicators take the height of their rows; the grid takes the rest.
+    gridLayout->addWidget(m_grid, 1);
+    gridLayout->addWidget(buildIndicatorFrame(), 0);
     layout->addWidget(m_gridPane, 1);
 
     auto* listPane = new QSplitter(Qt::Horizontal, this);

@@ -16,7 +16,9 @@
 #include "platform/db/JetFunctions.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabBar>
@@ -90,7 +92,8 @@ QWidget* PlanMenuWindow::buildIndicatorFrame()
     layout->addLayout(row);
     m_indicators = new ListViewControl(frame);
     m_indicators->setObjectName(QStringLiteral("ListHF"));
-    layout->addWidget(m_indicators, 1);
+    layout->addWidget(m_indicators, 0);
+    fitIndicatorHeight();
     // Which rule makes a value red, so that a red figure is read against the right norm.
     auto* rule = new QLabel(IndicatorMarkingRule(), frame);
     rule->setObjectName(QStringLiteral("IndicatorRule"));
@@ -200,6 +203,19 @@ void PlanMenuWindow::ShowCellIndicators()
     request.costs = m_switchBoxes.at(PlanMenuSwitch::GridCost)->isChecked();
     request.vitamins = m_switchBoxes.at(PlanMenuSwitch::GridVitamins)->isChecked();
     showTable(*m_indicators, ShowSelectedCellIndicators(request), {});
+    fitIndicatorHeight();
+}
+
+void PlanMenuWindow::fitIndicatorHeight()
+{
+    // Every row of the indicators in view (the selection's, its meal's, its day's, the menu's and the
+    // norms, a few more with the costs or vitamins), room for a scroll bar under them, and no more.
+    constexpr int UsualRows = 5;
+    const int rows = std::max(UsualRows, m_indicators->topLevelItemCount());
+    const int row = m_indicators->topLevelItemCount() > 0 ? m_indicators->sizeHintForRow(0)
+                                                          : m_indicators->fontMetrics().height() + 2;
+    m_indicators->setFixedHeight(m_indicators->header()->sizeHint().height() + rows * std::max(row, 1) +
+                                 m_indicators->horizontalScrollBar()->sizeHint().height() + 2 * m_indicators->frameWidth());
 }
 
 void PlanMenuWindow::stepRowNameWidth(int index)

@@ -27,6 +27,7 @@
 #include "shell/dialogs/SplashScreen.h"
 #include "shell/DatabaseFileCommands.h"
 #include "shell/NewDatabaseCommand.h"
+#include "shell/NewVersionNotice.h"
 #include "shell/VanishedDatabase.h"
 #include "shell/DatabaseProblemDialog.h"
 #include "shell/MainWindow.h"
@@ -334,9 +335,12 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
     // at once with a key lets the window show as soon as the file is open and checked; the remainders
     // are counted then.
     QPointer<SplashScreen> splash;
+    // Settings that named a database before this start are those of a user of an earlier run.
+    bool usedBefore = false;
     // First phase: an error ends the phase; start-up goes on with the password.
     try {
         state.roundingDigits = ReadRoundingDigits();
+        usedBefore = databasePathIsSet();
         state.exclusiveSwitch = hasExclusiveSwitch(arguments);
         state.multiUserMode = false;
         state.comboAutoComplete = true;
@@ -392,5 +396,8 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow->show();
     });
+    // The first start of a new version says so over the main window.
+    if (mainWindow)
+        secondPhaseStep([usedBefore] { NewVersionNotice::showOnce(usedBefore); });
     return mainWindow;
 }

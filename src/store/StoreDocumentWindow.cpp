@@ -158,6 +158,7 @@ void StoreDocumentWindow::buildToolbar()
     // The toolbar's "Печать" prints as the button does (for the day menu, whose window has no button,
     // after a question), when printing is wired.
     m_actions.value(QStringLiteral("keyPrint"))->setEnabled(bool(storeDocumentHooks().printDocument));
+    GivePrintKey(m_actions.value(QStringLiteral("keyPrint")));
     m_costBar = new QToolBar(this);
     m_costMethod = new ComboBoxControl(m_costBar);
     m_costMethod->setMinimumWidth(Twips::toPixelsX(3615));
@@ -196,6 +197,9 @@ void StoreDocumentWindow::applyLayout()
     in.height = Twips::fromPixelsY(height());
     in.headerHeight = m_panel->geometry().frameHeight > 0 ? m_panel->geometry().frameHeight : 735;
     in.foodNorms = m_state.code == StoreKindFoodNorms;
+    // Only a day menu has its costing row above the header; the other documents begin under the toolbar.
+    if (m_state.code != StoreKindDayMenu)
+        in.headerTop = 0;
     in.columns = m_columns;
     const StoreDocumentLayout l = ComputeStoreDocumentLayout(in);
     m_frame->setGeometry(pixels(l.frame));
@@ -246,8 +250,18 @@ void StoreDocumentWindow::showEvent(QShowEvent* event)
             break;
         }
     }
-    // The hint belongs to a day menu just made here, never to a stored one opened again.
-    if (m_state.code == StoreKindDayMenu && !m_hintConsidered && m_openedNew) {
+    // A day menu just filled from the plan-menu is worked from its lines: the first dish is current,
+    // so Enter opens it for its portions.
+    const bool filledJustNow = m_state.code == StoreKindDayMenu && m_state.unconfirmed;
+    if (filledJustNow && !m_headerFocused) {
+        m_headerFocused = true;
+        if (m_list->rowCount() > 0 && m_list->currentRow() < 1)
+            m_list->setCurrentRow(1);
+        m_list->setFocus(Qt::OtherFocusReason);
+    }
+    // The hint belongs to a day menu just made here (a new one, a copy or one filled from the
+    // plan-menu), never to a stored one opened again.
+    if (m_state.code == StoreKindDayMenu && !m_hintConsidered && (m_openedNew || filledJustNow)) {
         m_hintConsidered = true;
         // The hint speaks of the dish lines: an empty day menu, which the user fills by hand, has none to name.
         const bool hasLines =

@@ -145,6 +145,8 @@ protected:
         ASSERT_TRUE(journal);
         ScriptedMessages boxes;
         boxes.expect(QStringLiteral("Заполнить меню из плана-меню?"), MsgAnswer::Yes);
+        // A day menu filled from the plan-menu reminds of the portions, as a new or a copied one does.
+        boxes.expect(QStringLiteral("Меню на день создано. Вам необходимо ввести количество порций"), MsgAnswer::Yes);
         boxes.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
         boxes.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
         boxes.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);

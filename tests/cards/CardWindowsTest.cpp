@@ -106,7 +106,8 @@ TEST(TechCardEditor, NewCardAsksBeforeClosingAndWritesNothing)
     {
         ScriptedMessages msgs;
         w->fieldPanel()->lineEdit(2)->setText(QStringLiteral("5"));
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("Технологическая карта: Новая карта * *"));
+        // The caption carries its change mark once.
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Технологическая карта: Новая карта *"));
         msgs.expect(QStringLiteral("Были внесены изменения. Сохранить и закрыть?"), MsgAnswer::Cancel);
         QTest::keyClick(w.get(), Qt::Key_Escape);
         EXPECT_TRUE(w->isVisible());

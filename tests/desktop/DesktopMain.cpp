@@ -3,6 +3,8 @@
 // The data folder and the settings folder are fresh temporary folders, as on a first start.
 #include "shell/dialogs/DesktopLinks.h"
 #include "desktop/VirtualDesktop.h"
+#include "data/maintenance/ProgramVersion.h"
+#include "platform/core/Settings.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ScriptedMessages::installStrict();
+    // The settings of a user who has run this version already: its first start's notice is tested on its own.
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ProgramVersion"), ProgramVersion::text());
     // Nothing outside the suite starts: a print or a folder "opened" is only noted, as on a desktop that
     // has a program for it (a fresh machine may have no xdg-open at all).
     DesktopLinks::setOpener([](const QUrl&) { return true; });

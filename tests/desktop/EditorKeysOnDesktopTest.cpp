@@ -249,7 +249,7 @@ TEST_F(EditorKeysOnDesktop, TabGoesFromADateBoxToTheNextBox)
 
 // The find window ("Найти: Продукты"): Enter in "Найти:" finds the next match at once, with the options it
 // opens with ("Только слово целиком", "Во всех разделах") a product whose name holds the word; a sample
-// that is nowhere is answered "Образец не найден" at every Enter.
+// that is nowhere is answered "Образец не найден" at every Enter and leaves the list on the row it stood on.
 TEST_F(EditorKeysOnDesktop, EnterInTheFindWindowFindsTheNextMatchOrSaysThereIsNone)
 {
     ListWindowWidget* products = open<ListWindowWidget>("mnuProducts1");
@@ -275,6 +275,9 @@ TEST_F(EditorKeysOnDesktop, EnterInTheFindWindowFindsTheNextMatchOrSaysThereIsNo
     ASSERT_EQ(QApplication::activeWindow(), find);
     find->focusField(0);
     type(QStringLiteral("Ыщщ"));
+    // A search that finds nothing keeps the row the list stood on, selected, in its section.
+    const int foundRow = products->masterList().currentRow();
+    const QString foundText = products->masterList().text(foundRow, 1);
     for (int time = 0; time < 2; ++time) {
         SCOPED_TRACE(time);
         ScriptedMessages msgs;
@@ -287,6 +290,9 @@ TEST_F(EditorKeysOnDesktop, EnterInTheFindWindowFindsTheNextMatchOrSaysThereIsNo
         press(Qt::Key_Return);
         settle(400);
         EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(products->masterList().currentRow(), foundRow);
+        EXPECT_EQ(products->masterList().text(products->masterList().currentRow(), 1), foundText);
+        EXPECT_TRUE(products->masterList().selectedRows().contains(foundRow));
     }
 }
 

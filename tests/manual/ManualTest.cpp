@@ -44,6 +44,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -946,6 +947,58 @@ TEST(ManualSource, QuotesTheProgramsQuestionsButtonsFormsAndTitleWhereItWalksThe
         if (!chapterText(QString::fromLatin1(anchor)).contains(QStringLiteral("«%1»").arg(title)))
             missing << QString::fromLatin1(anchor) + QStringLiteral(": заголовок ") + title;
     }
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+}
+
+// The storekeeper's chapter walks the new period: its command, what it carries over and the question a
+// later correction of the old period asks, in the program's words; the keys chapter names every key a
+// tech card, the menu-requirement's replacement and a document's print take, each in the row of its
+// window; the day menu's chapter tells when its reminder of the portions is shown.
+TEST(ManualSource, TheStorekeeperWalksTheNewPeriodAndTheKeysNameEveryKeyOfATask)
+{
+    QStringList missing;
+    const QString month = chapterText(QStringLiteral("storekeeper-month"));
+    ASSERT_FALSE(month.isEmpty());
+    for (const char* said : {"Сервис - Переход на новую базу данных", "Ввод остатков", "Остатки склада на конец дня:", "Создать",
+                             "Продолжить?", "Открыть новую базу данных сейчас?"})
+        if (!month.contains(QString::fromUtf8(said)))
+            missing << QStringLiteral("storekeeper-month: ") + QString::fromUtf8(said);
+    const QStringList question = sourceTexts(QStringLiteral("logic/stock/CarriedPeriod.cpp"), QStringLiteral("QStringLiteral\\((?=\"Остатки склада на конец дня)"));
+    ASSERT_EQ(question.size(), 1);
+    for (const QString& piece : quotedPieces(question.first()))
+        if (!month.contains(piece))
+            missing << QStringLiteral("storekeeper-month: ") + piece;
+
+    // The keys chapter row by row: the keys of a row and where they act.
+    QStringList rows;
+    for (const QString& row : chapterHtml(QStringLiteral("keys")).split(QStringLiteral("<tr>")))
+        rows << readerText(row);
+    const auto named = [&rows](const QString& key, const QString& where) {
+        const QRegularExpression keyed(QRegularExpression::escape(key) + QStringLiteral("(?![\\w+])"));
+        return std::any_of(rows.begin(), rows.end(), [&](const QString& row) { return keyed.match(row).hasMatch() && row.contains(where); });
+    };
+    const QString card = QStringLiteral("технологическ");
+    // The letters the tech card's toolbar words and list captions show, and «Заменить»'s.
+    QStringList letters;
+    for (const QString& word : sourceTexts(QStringLiteral("cards/TechCardEditor.cpp"), QStringLiteral("\\{QStringLiteral\\(\"key\\w+\"\\), QStringLiteral\\(")) +
+                                   sourceTexts(QStringLiteral("cards/TechCardEditor.cpp"), QStringLiteral("new QLabel\\(QStringLiteral\\(")))
+        if (const qsizetype amp = word.indexOf(QLatin1Char('&')); amp >= 0 && amp + 1 < word.size())
+            letters << QStringLiteral("Alt+") + word.mid(amp + 1, 1).toUpper();
+    EXPECT_GE(letters.size(), 8) << letters.join(QLatin1Char(' ')).toStdString();
+    for (const QString& key : letters + QStringList{QStringLiteral("Insert"), QStringLiteral("Ctrl+P"), QStringLiteral("Ctrl+Enter")})
+        if (!named(key, card))
+            missing << QStringLiteral("keys: ") + key + QStringLiteral(" (технологическая карта)");
+    if (!named(QStringLiteral("Alt+З"), QStringLiteral("меню-требование")))
+        missing << QStringLiteral("keys: Alt+З (меню-требование)");
+    if (!named(QStringLiteral("Ctrl+P"), QStringLiteral("документ склада")))
+        missing << QStringLiteral("keys: Ctrl+P (документ склада)");
+
+    // The reminder of the portions, shown for a day menu just made, and the lines a filled one opens on.
+    const QString dayMenus = chapterText(QStringLiteral("day-menus"));
+    for (const char* said : {"Меню на день создано. Вам необходимо ввести количество порций", "Показывать это сообщение в дальнейшем?",
+                             "заполненное из плана-меню, открывается на первом блюде"})
+        if (!dayMenus.contains(QString::fromUtf8(said)))
+            missing << QStringLiteral("day-menus: ") + QString::fromUtf8(said);
     EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
 }
 

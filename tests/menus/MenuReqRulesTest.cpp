@@ -138,11 +138,12 @@ TEST(MenuReqCommandsTest, EveryCommandAnswerAndStoreAccountingSavesAsPlanned)
         {C::SaveAndClose, true, N, draft, false, false, true},
         {C::SaveAndClose, false, Y, approved, false, false, true},
         {C::SaveAndClose, false, N, draft, false, false, true},
-        {C::CloseWithChanges, true, Y, nothing, true, false, false},
-        {C::CloseWithChanges, true, N, draftKeep, false, false, false},
+        // Closing with changes: "Да" saves them, "Нет" leaves them, "Отмена" stays in the window.
+        {C::CloseWithChanges, true, Y, draftKeep, false, false, false},
+        {C::CloseWithChanges, true, N, nothing, false, false, false},
         {C::CloseWithChanges, true, X, nothing, false, false, false},
-        {C::CloseWithChanges, false, Y, approved, false, false, false},
-        {C::CloseWithChanges, false, N, draft, false, false, false},
+        {C::CloseWithChanges, false, Y, draft, false, false, false},
+        {C::CloseWithChanges, false, N, nothing, false, false, false},
         {C::CloseWithChanges, false, X, nothing, false, false, false},
         {C::CloseNotApproved, true, Y, nothing, true, false, false},
         {C::CloseNotApproved, true, N, nothing, false, false, false},
@@ -161,7 +162,8 @@ TEST(MenuReqCommandsTest, EveryCommandAnswerAndStoreAccountingSavesAsPlanned)
     EXPECT_EQ(MenuReqQuestionFor(C::Save, true).text, "Выполнить расход?");
     EXPECT_EQ(MenuReqQuestionFor(C::SaveAndClose, false).text, "Утвердить меню-требование?");
     EXPECT_EQ(MenuReqQuestionFor(C::CloseWithChanges, false).buttons, MsgButtons::YesNoCancel);
-    EXPECT_TRUE(MenuReqQuestionFor(C::CloseWithChanges, false).text.contains(QStringLiteral("Сохранить и утвердить")));
+    // The question of every window closed with changes.
+    EXPECT_EQ(MenuReqQuestionFor(C::CloseWithChanges, true).text, Messages::saveBeforeClosingText());
 }
 
 TEST(MenuReqCommandsTest, AnExpenseThatDidNotGoAheadGivesBackTheMarkAndTheFlag)

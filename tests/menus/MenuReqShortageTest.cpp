@@ -95,7 +95,7 @@ TEST(MenuReqShortageTable, TheWindowListsNeedBalanceAndShortagePerProductAsATabl
     EXPECT_TRUE(QApplication::clipboard()->text().contains(cells.join(QLatin1Char('\t'))));
 
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    messages.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     window->close();
     settle();
     EXPECT_TRUE(window.isNull());

@@ -109,11 +109,11 @@ TEST_F(MenuReqWindowTest, TwoWindowsOnOneDayMenuKeepTheirOwnCopies)
     // group of lines with its own eaters: 10 × 100 + 3 × 150 + 10 × 40.
     EXPECT_EQ(a->totalText()->text(), QStringLiteral("1\u00A0850,00"));
     ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     closeWindow(a);
     EXPECT_EQ(lines(first), 0);
     EXPECT_GT(lines(second), 0);
-    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     closeWindow(b);
     EXPECT_EQ(lines(second), 0);
     EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr")), 0);
@@ -133,7 +133,7 @@ TEST_F(MenuReqWindowTest, ActivationRefreshesTheBalancesOfTheChosenStore)
     EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "ost", f.soup), 1.5);
     EXPECT_DOUBLE_EQ(f.lineValue(id, f.salt, f.children, "ost"), 0);
     ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     closeWindow(w);
 }
 
@@ -206,8 +206,10 @@ TEST_F(MenuReqWindowTest, AnExpenseThatDidNotGoAheadKeepsTheWindowOpenAndMarked)
     EXPECT_TRUE(w->windowTitle().endsWith(QLatin1Char('*')));
     EXPECT_FALSE(appState().batchRecalcNeeded);
     EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr")), 0);
-    // Closing now asks about the changes again; "Нет" saves a draft without touching the day menu.
-    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    // Closing now asks about the changes again; "Да" saves a draft without touching the day menu, and
+    // "Нет" to its approval leaves it so.
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("не утверждено"), MsgAnswer::No);
     closeWindow(w);
     EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr where status=0")), 1);
     EXPECT_EQ(lines(id), 0);
@@ -245,7 +247,7 @@ TEST_F(MenuReqWindowTest, RecomputingMakesANewCopyInTheSameWindow)
     EXPECT_EQ(lines(id), 0);
     EXPECT_EQ(lines(w->workId()), 6);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Меню-требование № 12 от 10.03.2026 (1)*"));
-    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     closeWindow(w);
 }
 
@@ -300,7 +302,7 @@ TEST_F(MenuReqWindowTest, TheLineDialogGetsTheCellsLineAndMarksTheWindow)
     EXPECT_EQ(calls[2].product, f.groats);
     EXPECT_EQ(calls[2].type, f.staff);
     appState().menuReqModified = false;
-    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     closeWindow(w);
 }
 
@@ -359,7 +361,7 @@ TEST_F(MenuReqWindowTest, ThePanelTellsWhatTheSelectedCellStandsFor)
         EXPECT_LE(line->geometry().bottom(), panel->contentsRect().bottom()) << line->text().toStdString();
     }
     ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     closeWindow(w);
 }
 
@@ -413,7 +415,7 @@ TEST_F(MenuReqWindowTest, ReplaceHandsTheSelectedLineToTheDialogAndFollowsTheSub
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(")*")));
     EXPECT_EQ(menuReqProgramState().selectedProductName, QStringLiteral("Рис"));
     appState().menuReqModified = false;
-    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     closeWindow(w);
 }
 
@@ -435,7 +437,7 @@ TEST_F(MenuReqWindowTest, TheRouterMakesANewWindowForEveryOpening)
     EXPECT_NE(opened[0]->workId(), opened[1]->workId());
     ScriptedMessages msgs;
     for (auto& w : opened) {
-        msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+        msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
         closeWindow(w);
     }
     WindowRouter::unregisterFactory(WindowClass::MenuRequirementWindow);

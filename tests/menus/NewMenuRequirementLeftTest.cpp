@@ -12,13 +12,15 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-TEST(NewMenuRequirement, ACopyLeftWithCancelLeavesTheFileAsItWasAndNoKeepsItAsADraft)
+// Closing with changes asks as every window does: "Отмена" goes back to the window with nothing
+// written, "Нет" closes it without saving, "Да" saves the copy as a draft and offers its approval.
+TEST(NewMenuRequirement, ClosingWithChangesGoesBackOnCancelLeavesOnNoAndSavesOnYes)
 {
     ShippedDatabase file;
     const long long dayMenu = file.sampleDayMenu();
     ASSERT_GT(dayMenu, 0);
-    const QString question = QStringLiteral("Были внесены изменения в меню-требование.");
-    // A new copy, as "Создать меню-требование" opens it; "Отмена" at leaving keeps nothing of it.
+    const QString question = QStringLiteral("Были внесены изменения. Сохранить и закрыть?");
+    // A new copy, as "Создать меню-требование" opens it.
     auto open = [&] {
         AppState& app = appState();
         app.currentDayMenuId = dayMenu;
@@ -33,18 +35,29 @@ TEST(NewMenuRequirement, ACopyLeftWithCancelLeavesTheFileAsItWasAndNoKeepsItAsAD
     const long long saved = file.count(QStringLiteral("select * from menutr"));
     {
         MenuReqWindow* window = open();
+        {
+            ScriptedMessages msgs;
+            msgs.expect(question, MsgAnswer::Cancel);
+            EXPECT_FALSE(window->close());
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(msgs.allUsed());
+        }
+        EXPECT_EQ(file.count(QStringLiteral("select * from menutr")), saved);
+        // Still the same question after going back: the changes are kept.
         ScriptedMessages msgs;
-        msgs.expect(question, MsgAnswer::Cancel);
-        window->close();
+        msgs.expect(question, MsgAnswer::No);
+        EXPECT_TRUE(window->close());
+        EXPECT_TRUE(msgs.allUsed());
         delete window;
     }
     EXPECT_EQ(file.dump(), before);
-    // "Нет" saves the copy as a draft.
     {
         MenuReqWindow* window = open();
         ScriptedMessages msgs;
-        msgs.expect(question, MsgAnswer::No);
-        window->close();
+        msgs.expect(question, MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("не утверждено"), MsgAnswer::No);
+        EXPECT_TRUE(window->close());
+        EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join(QLatin1Char('|')).toStdString();
         delete window;
     }
     EXPECT_EQ(file.count(QStringLiteral("select * from menutr")), saved + 1);

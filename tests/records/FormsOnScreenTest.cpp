@@ -477,6 +477,7 @@ public:
     bool isRowMarked(int) const override { return false; }
     void setRowMarked(int, bool) override {}
     void unselectAll() override {}
+    int currentRow() const override { return selected; }
     void selectRow(int row) override { selected = row; }
     void focusList() override {}
 };

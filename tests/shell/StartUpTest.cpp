@@ -12,6 +12,8 @@
 #include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "shell/StartUp.h"
+#include "shell/NewVersionNotice.h"
+#include "data/maintenance/ProgramVersion.h"
 #include "shell/DatabaseProblemDialog.h"
 #include "shell/MainWindow.h"
 #include "support/WhenModal.h"
@@ -127,6 +129,59 @@ TEST_F(StartUpRun, AnExistingDatabaseIsOpenedNotReplaced)
     ASSERT_NE(start(path), nullptr);
     EXPECT_EQ(DbLookupValue(QStringLiteral("select * from days"), QStringLiteral("dname")).toString(),
               QStringLiteral("Мой день"));
+}
+
+// The first start of a new version says which version is now installed, and which ran before when the
+// settings recorded it; the next start says nothing. A user's first start ever says nothing either.
+TEST_F(StartUpRun, TheFirstStartAfterAnUpgradeNamesTheNewVersionOnce)
+{
+    const QString current = ProgramVersion::text();
+    const QString key = QStringLiteral("ProgramVersion");
+    const QString path = m_dir.file(QStringLiteral("upgraded.db"));
+    {
+        ShellTestDatabase seed(m_dir.path());
+        appState().currentDatabase.reset();
+        QFile::rename(seed.path(), path);
+    }
+    const struct {
+        const char* what;
+        const char* recorded;   // nullptr: none recorded
+        bool databaseNamed;
+        QStringList said;       // the parts of the one message, none when nothing is said
+    } cases[] = {
+        {"after a version that recorded itself", "1.0.0.1", true, {current, QStringLiteral("1.0.0.1")}},
+        {"after a version that recorded nothing", nullptr, true, {current}},
+        {"the same version again", "", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.recorded)
+            SaveSetting(QStringLiteral("User"), key, *c.recorded ? QString::fromLatin1(c.recorded) : current);
+        else
+            DeleteSetting(appExeName(), QStringLiteral("User"), key);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            if (run == 0 && !c.said.isEmpty())
+                msgs.expect(QStringLiteral("Программа обновлена: установлена версия ") + current);
+            ASSERT_NE(start(path), nullptr);
+            EXPECT_TRUE(msgs.allUsed());
+            const QString shown = msgs.shown().join(QLatin1Char('|'));
+            for (const QString& part : c.said)
+                if (run == 0)
+                    EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
+            EXPECT_EQ(GetSetting(QStringLiteral("User"), key), current);
+            delete m_window;
+            m_window = nullptr;
+            ShellTestDatabase::resetState();
+        }
+    }
+    // The very first start (no database named yet, nothing recorded) only records the version.
+    DeleteSetting(appExeName(), QStringLiteral("User"), key);
+    EXPECT_EQ(NewVersionNotice::text(QString(), current, false), std::nullopt);
+    EXPECT_NE(NewVersionNotice::text(QString(), current, true), std::nullopt);
+    SaveSetting(QStringLiteral("User"), key, current);
 }
 
 TEST_F(StartUpRun, ASecondInstanceIsRefusedByTheExclusiveOpen)

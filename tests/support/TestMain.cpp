@@ -1,6 +1,8 @@
 // The main() of every test program: a QApplication on the offscreen platform, the data folder and
 // the settings folder in fresh temporary folders (no test touches a user's files), and message boxes
 // answered by the test's script: a box nobody expected fails the test instead of waiting.
+#include "data/maintenance/ProgramVersion.h"
+#include "platform/core/Settings.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -40,6 +42,8 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     ScriptedMessages::installStrict();
+    // The settings of a user who has run this version already: its first start's notice is tested on its own.
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ProgramVersion"), ProgramVersion::text());
 
     ::testing::InitGoogleTest(&argc, argv);
     // A dialog handler a test registered but never used goes with its test.

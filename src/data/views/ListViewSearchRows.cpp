@@ -27,6 +27,8 @@ void ListViewSearchRows::unselectAll()
         m_lv.setRowSelected(r, false);
 }
 
+int ListViewSearchRows::currentRow() const { return m_lv.currentRow(); }
+
 void ListViewSearchRows::selectRow(int row)
 {
     m_lv.setRowSelected(row, true);

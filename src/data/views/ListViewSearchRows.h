@@ -13,6 +13,7 @@ public:
     bool mayHaveMarkedRows() const override;
     void setRowMarked(int row, bool marked) override;
     void unselectAll() override;
+    int currentRow() const override;
     void selectRow(int row) override;
     void focusList() override;
 

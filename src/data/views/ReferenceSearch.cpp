@@ -98,9 +98,30 @@ ReferenceSearch::Result ReferenceSearch::step(SearchRows& rows, SearchSections* 
     } else {
         m_patterns = {QStringLiteral("*") + sample + QStringLiteral("*")};
     }
-    if (p.allSections == 1 && sectioned && sections)
-        return allSectionsStep(rows, *sections);
-    return singleListStep(rows);
+    m_rows = &rows;
+    m_sections = sections;
+    m_startSection = sections ? sections->currentIndex() : -1;
+    m_startRow = rows.currentRow();
+    const Result result = p.allSections == 1 && sectioned && sections ? allSectionsStep(rows, *sections) : singleListStep(rows);
+    // A step that goes on in another section goes on from there.
+    if (result == Result::NoMatchYet && (!sections || sections->currentIndex() == m_startSection))
+        keepStartRow();
+    return result;
+}
+
+void ReferenceSearch::keepStartRow()
+{
+    if (!m_rows)
+        return;
+    // Going back is no choice of the user's: the search keeps its state.
+    AppState& s = appState();
+    const bool searching = s.searchInProgress;
+    s.searchInProgress = true;
+    if (m_sections && m_startSection >= 0 && m_startSection < m_sections->count() && m_sections->currentIndex() != m_startSection)
+        m_sections->setCurrentIndex(m_startSection);
+    if (m_startRow >= 1 && m_startRow <= m_rows->rowCount())
+        m_rows->selectRow(m_startRow);
+    s.searchInProgress = searching;
 }
 
 bool ReferenceSearch::clearMarks(SearchRows& rows)
@@ -160,6 +181,10 @@ ReferenceSearch::Result ReferenceSearch::finish(Result result)
     const QString text = result == Result::Finished ? MsgFinished
                          : result == Result::FinishedNotFound ? MsgNotFound
                                                                : MsgFinishedEmpty;
+    // Once every match was shown the search is back at its start; a search that found nothing leaves
+    // the user where he was.
+    if (result != Result::Finished)
+        keepStartRow();
     Messages::info(text);
     m_state.resetAfterFinish();
     if (m_reopenDialog)

@@ -56,6 +56,8 @@ private:
     void handleMatch(SearchRows& rows, long row);
     void advanceSection(SearchRows& rows, SearchSections& sections);
     Result finish(Result result);
+    // A step that found nothing leaves the window on the section and the row it began with.
+    void keepStartRow();
 
     SearchState& m_state;
     ColumnLookup m_lookup;
@@ -66,6 +68,10 @@ private:
     QStringList m_patterns;   // a cell fits when it fits any of them
     bool m_marksCleared = false;
     bool m_rangeCut = false;   // the last scan's range ended beyond the rows of the list
+    SearchRows* m_rows = nullptr;
+    SearchSections* m_sections = nullptr;
+    int m_startSection = -1;
+    int m_startRow = 0;
 };
 
 // The search step of the "Найти далее" button and command: the program-wide state, the column from

@@ -15,6 +15,8 @@ public:
     virtual bool mayHaveMarkedRows() const { return true; }
     virtual void setRowMarked(int row, bool marked) = 0;
     virtual void unselectAll() = 0;
+    // The current row; 0 when there is none.
+    virtual int currentRow() const = 0;
     // Selects the row, scrolls it into view and repaints the list.
     virtual void selectRow(int row) = 0;
     // Gives the list the keyboard focus.

@@ -18,15 +18,9 @@ MenuReqQuestion MenuReqQuestionFor(MenuReqCommand command, bool storeAccounting)
     case MenuReqCommand::SaveAndClose:
         return {storeAccounting ? kExpense : kApprove, MsgButtons::YesNo};
     case MenuReqCommand::CloseWithChanges:
-        if (storeAccounting)
-            return {QStringLiteral("Были внесены изменения в меню-требование. Выполнить расход и сохранить "
-                                   "меню-требование? \"Да\" - сохранить меню-требование и выполнить расход, \"Нет\" - "
-                                   "сохранить изменения в меню-требовании, \"Отмена\" - не сохранять изменения."),
-                    MsgButtons::YesNoCancel};
-        return {QStringLiteral("Были внесены изменения в меню-требование. Сохранить и утвердить меню-требование? "
-                               "\"Да\" - сохранить меню-требование и утвердить, \"Нет\" - сохранить изменения в "
-                               "меню-требовании, \"Отмена\" - не сохранять изменения."),
-                MsgButtons::YesNoCancel};
+        // Asked as every window closed with changes asks; an unapproved document saved by "Да" is then
+        // offered for approval as on any closing.
+        return {Messages::saveBeforeClosingText(), MsgButtons::YesNoCancel};
     case MenuReqCommand::CloseNotApproved:
         return {storeAccounting ? QStringLiteral("Данное меню-требование не утверждено. Утвердить меню-требование и выполнить расход?")
                                 : QStringLiteral("Данное меню-требование не утверждено. Утвердить меню-требование?"),
@@ -39,7 +33,6 @@ MenuReqPlan PlanMenuReqCommand(MenuReqCommand command, bool storeAccounting, Msg
 {
     MenuReqPlan p;
     const bool yes = answer == MsgAnswer::Yes;
-    const bool no = answer == MsgAnswer::No;
     switch (command) {
     case MenuReqCommand::Save:
         if (storeAccounting && yes) {
@@ -60,11 +53,7 @@ MenuReqPlan PlanMenuReqCommand(MenuReqCommand command, bool storeAccounting, Msg
             p.save = yes ? kApproved : kDraft;
         break;
     case MenuReqCommand::CloseWithChanges:
-        if (yes && storeAccounting)
-            p.expense = true;
-        else if (yes)
-            p.save = kApproved;
-        else if (no)
+        if (yes)
             p.save = storeAccounting ? kDraftKeepDayMenu : kDraft;
         break;
     case MenuReqCommand::CloseNotApproved:

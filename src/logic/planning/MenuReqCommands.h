@@ -36,8 +36,8 @@ struct MenuReqQuestion {
 };
 MenuReqQuestion MenuReqQuestionFor(MenuReqCommand command, bool storeAccounting);
 
-// What the answer makes the command do. A "Cancel" answer and a "No" to the approval question on
-// closing do nothing.
+// What the answer makes the command do. On closing with changes "Да" saves the changes, "Нет" leaves
+// them and "Отмена" keeps the window open; a "No" to the approval question on closing does nothing.
 MenuReqPlan PlanMenuReqCommand(MenuReqCommand command, bool storeAccounting, MsgAnswer answer);
 
 // The window's four "changed" states in one place: the caption's changed mark, the unsaved computed

@@ -15,11 +15,12 @@ StoreDocumentLayout ComputeStoreDocumentLayout(const StoreDocumentLayoutInput& i
     StoreDocumentLayout l;
     auto positive = [](int value, int fallback) { return value >= 0 ? value : fallback; };
     l.frame = {0, LayoutToolbarHeight + 10, positive(in.width - 50, 10765), positive(in.height - 400, 5480)};
-    l.header = {120, 480, positive(l.frame.width - 100, 10695), in.headerHeight};
-    int listHeight = l.frame.height - l.header.height - 1160;
+    l.header = {120, in.headerTop, positive(l.frame.width - 100, 10695), in.headerHeight};
+    // What the band above the header does not take goes to the list.
+    int listHeight = l.frame.height - l.header.height - 1160 + (480 - in.headerTop);
     if (!in.foodNorms)
         listHeight -= LayoutCommentHeight + LayoutTotalHeight;
-    l.list = {50, l.header.height + 360, positive(l.frame.width - 50, 10695), positive(listHeight, 0)};
+    l.list = {50, l.header.top + l.header.height - 120, positive(l.frame.width - 50, 10695), positive(listHeight, 0)};
     for (const LineColumnDef& c : in.columns)
         l.columnWidths.push_back(LineColumnWidth(c, l.list.width));
     l.total = {l.frame.width - LayoutTotalWidth - 100,

@@ -20,6 +20,7 @@ struct StoreDocumentLayoutInput {
     int width = 10815;           // the window's client width and height
     int height = 5880;
     int headerHeight = 735;      // the header fields' frame
+    int headerTop = 480;         // the band above the header (a day menu's costing row stands in it)
     bool foodNorms = false;      // no comment and no total
     std::vector<LineColumnDef> columns;
 };

@@ -1,5 +1,6 @@
 #include "platform/controls/SaveKeys.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -46,4 +47,14 @@ private:
 void InstallSaveKeys(QWidget* window, std::function<void()> save)
 {
     new SaveKeysWatcher(window, std::move(save));
+}
+
+void GivePrintKey(QAction* print)
+{
+    if (!print)
+        return;
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    print->setShortcutContext(Qt::WindowShortcut);
+    if (!print->toolTip().contains(QStringLiteral("Ctrl+P")))
+        print->setToolTip(print->toolTip() + QStringLiteral(" (Ctrl+P)"));
 }

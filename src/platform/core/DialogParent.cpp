@@ -1,7 +1,10 @@
 #include "platform/core/DialogParent.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace DialogParent {
@@ -14,7 +17,88 @@ QPointer<QWidget>& mainWindowPointer()
     return window;
 }
 
+// Where the keyboard goes back to when a modal window closes: the window that had it when the modal one
+// was shown, and its widget with the focus.
+struct KeyboardPlace {
+    QPointer<QWidget> window;
+    QPointer<QWidget> focus;
+};
+
+class KeyboardReturn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || window == mainWindowPointer().data() || closesOnItsOwn(window))
+            return false;
+        if (type == QEvent::Show) {
+            if (window->isModal())
+                m_open.insert(window, placeBefore(window));
+            return false;
+        }
+        // A window the window manager hides (minimized) comes back by itself.
+        if (event->spontaneous() || !m_open.contains(window))
+            return false;
+        const KeyboardPlace place = m_open.take(window);
+        m_lastClosed = place;
+        QTimer::singleShot(0, this, [place, closed = QPointer<QWidget>(window)] { giveBack(place, closed); });
+        return false;
+    }
+
+private:
+    // The window with the keyboard as `modal` is shown. Just after another modal window closed the
+    // window manager may not have given the keyboard to anyone yet: the place that one went back to.
+    KeyboardPlace placeBefore(QWidget* modal) const
+    {
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != modal && active->isVisible() && !closesOnItsOwn(active)) {
+            QWidget* focus = QApplication::focusWidget();
+            return {active, focus && focus->window() == active ? focus : active->focusWidget()};
+        }
+        if (m_lastClosed.window && m_lastClosed.window->isVisible() && m_lastClosed.window != modal)
+            return m_lastClosed;
+        QWidget* parent = modal->parentWidget() ? modal->parentWidget()->window() : mainWindowPointer().data();
+        if (parent && parent != modal)
+            return {parent, parent->focusWidget()};
+        return {};
+    }
+
+    static void giveBack(const KeyboardPlace& place, const QPointer<QWidget>& closed)
+    {
+        QWidget* window = place.window.data();
+        if (!window || !window->isVisible() || (closed && closed->isVisible()))
+            return;
+        // Another modal window in front (the next question) gives the keyboard back when it closes.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window)
+            return;
+        QWidget* focus = place.focus && place.focus->window() == window && place.focus->isVisible() ? place.focus.data() : nullptr;
+        if (QApplication::activeWindow() == window && (!focus || focus->hasFocus()))
+            return;
+        window->activateWindow();
+        if (focus)
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
+    QHash<QWidget*, KeyboardPlace> m_open;
+    KeyboardPlace m_lastClosed;
+};
+
 }  // namespace
+
+void keepKeyboardAcrossDialogs()
+{
+    static QPointer<KeyboardReturn> installed;
+    if (installed || !qApp)
+        return;
+    installed = new KeyboardReturn(qApp);
+    qApp->installEventFilter(installed);
+}
 
 bool closesOnItsOwn(const QWidget* window)
 {
@@ -37,6 +121,8 @@ QWidget* current()
 void setMainWindow(QWidget* window)
 {
     mainWindowPointer() = window;
+    if (window)
+        keepKeyboardAcrossDialogs();
 }
 
 QWidget* mainWindow()

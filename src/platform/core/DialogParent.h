@@ -13,9 +13,16 @@ namespace DialogParent {
 QWidget* current();
 
 // The window the dialogs belong to when no other window of the program is in front (the main window
-// once it exists; nullptr removes it).
+// once it exists; nullptr removes it). Setting it also makes every dialog and message box give the
+// keyboard back when it closes (see keepKeyboardAcrossDialogs).
 void setMainWindow(QWidget* window);
 QWidget* mainWindow();
+
+// From now on, when a modal dialog or message box closes, the window that had the keyboard before it
+// opened is made active again with the focus on the widget that had it, as long as nothing else modal
+// stands in front: the window manager alone may give the keyboard to a window the dialog was not
+// opened from (its parent blocked by another dialog, or none at all). Once for the application.
+void keepKeyboardAcrossDialogs();
 
 // True for a window that closes by itself and is no parent for a dialog.
 bool closesOnItsOwn(const QWidget* window);

@@ -45,11 +45,11 @@ public:
 
     // The one question of a window closed with unsaved changes (Escape, the close box): "Да" saves and
     // closes, "Нет" closes without saving, "Отмена" keeps the window open.
-    static MsgAnswer askSaveBeforeClosing()
+    static MsgAnswer askSaveBeforeClosing() { return show(saveBeforeClosingText(), MsgIcon::Question, MsgButtons::YesNoCancel); }
+    static QString saveBeforeClosingText()
     {
-        return show(QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не сохранять, "
-                                   "\"Отмена\" – не выходить."),
-                    MsgIcon::Question, MsgButtons::YesNoCancel);
+        return QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не сохранять, "
+                              "\"Отмена\" – не выходить.");
     }
 
     // An input box: returns the typed text, or "" when cancelled (as the program expects).

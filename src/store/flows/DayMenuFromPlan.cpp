@@ -171,12 +171,13 @@ QString SkippedDishesMessage(const SkippedDishes& skipped)
 void NewDayMenuFromPlanMenus(ListWindow& window)
 {
     AppState& s = appState();
-    const bool fill = Messages::show(QStringLiteral("Заполнить меню из плана-меню?"), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No)
+    const bool fill = Messages::show(QStringLiteral("Заполнить меню из плана-меню?"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No)
         == MsgAnswer::Yes;
     const auto choose = documentFlowHooks().choosePlanDays ? documentFlowHooks().choosePlanDays : ChoosePlanDaysInDialog;
     const std::optional<QList<PlanDayChoice>> choices = choose();
     if (!choices)
         return;
+    StatusReporter& status = StatusReporter::current();
     if (choices->isEmpty()) {
         Messages::warning(QStringLiteral("Не были выбраны план-меню. Меню на день не создано."));
         return;
@@ -186,8 +187,12 @@ void NewDayMenuFromPlanMenus(ListWindow& window)
     for (const PlanDayChoice& c : *choices)
         if (usable(c))
             OfferEaterTypesForMenuType(c.typeMenuId);
-    StatusReporter& status = StatusReporter::current();
     status.setStatusText(QStringLiteral("Идет заполнение меню на день..."));
+    // Whatever way the filling ends, the status bar no longer says it is going on.
+    struct StatusDone {
+        StatusReporter& status;
+        ~StatusDone() { status.setStatusText(QStringLiteral("Готово")); }
+    } done{status};
     s.dayMenuTypeMenuIds = DayMenuTypeList(*choices);
     s.currentRecordId = 0;
     s.currentDocumentId = 0;
@@ -208,7 +213,6 @@ void NewDayMenuFromPlanMenus(ListWindow& window)
         SkippedDishes skipped;
         const long long dayMenuId = database ? WriteDayMenuFromPlanDays(*database, *choices, skipped) : 0;
         if (dayMenuId == 0 && !s.dayMenuTypeMenuIds.isEmpty()) {
-            status.setStatusText(QStringLiteral("Готово"));
             Messages::warning(QStringLiteral("Не удалось записать меню на день. Меню на день не создано."));
             return;
         }
@@ -219,7 +223,8 @@ void NewDayMenuFromPlanMenus(ListWindow& window)
         // The editor removes the filled menu again when the user leaves it without saving.
         s.documentJustMade = true;
     }
+    // The filling is over before the menu opens: its window is not the filling.
+    status.setStatusText(QStringLiteral("Готово"));
     OpenSelectedRecord(window, ListWindow::Which::Master);
     s.documentJustMade = false;
-    status.setStatusText(QStringLiteral("Готово"));
 }

@@ -26,6 +26,7 @@ struct FakeRows : SearchRows {
     QStringList cells;
     std::set<int> marked;
     int selected = 0;
+    int current = 0;   // taking the selection off leaves the current row
     int focusCount = 0;
     int rowCount() const override { return static_cast<int>(cells.size()); }
     QString subItemText(int row, int subItem) const override
@@ -37,7 +38,8 @@ struct FakeRows : SearchRows {
     bool isRowMarked(int row) const override { return marked.count(row) > 0; }
     void setRowMarked(int row, bool m) override { m ? (void)marked.insert(row) : (void)marked.erase(row); }
     void unselectAll() override { selected = 0; }
-    void selectRow(int row) override { selected = row; }
+    int currentRow() const override { return current; }
+    void selectRow(int row) override { selected = current = row; }
     void focusList() override { ++focusCount; }
 };
 
@@ -57,6 +59,8 @@ struct FakeSections : SearchSections {
         index = i;
         rows.cells = sections[i];
         rows.marked.clear();
+        // A list reloaded stands on its first row.
+        rows.selected = rows.current = rows.cells.isEmpty() ? 0 : 1;
     }
 };
 
@@ -254,6 +258,31 @@ protected:
         appState().searchWindowCode = KindProducts;
     }
 };
+
+// A search that finds nothing leaves the list on the row it stood on, selected, in its own section.
+TEST_F(AllSectionsTest, AFailedSearchKeepsTheCurrentRowAndItsSection)
+{
+    const struct {
+        const char* name;
+        bool sectioned;
+        int all;
+    } cases[] = {{"one list", false, 0}, {"its section", true, 0}, {"every section", true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        appState().searchWindowCode = c.sectioned ? KindProducts : KindMeals;
+        FakeRows rows;
+        FakeSections sections(rows, {{"Хлеб", "Сок"}, {"Чай", "Рис", "Мёд", "Сыр"}, {"Соль"}}, 1);
+        rows.selectRow(3);
+        startAt(3);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Поиск завершен. Образец не найден"));
+        EXPECT_EQ(step(rows, c.sectioned ? &sections : nullptr, 0, c.all), R::FinishedNotFound);
+        EXPECT_EQ(sections.index, 1);
+        EXPECT_EQ(rows.current, 3);
+        EXPECT_EQ(rows.selected, 3);
+        EXPECT_TRUE(msgs.allUsed());
+    }
+}
 
 TEST_F(AllSectionsTest, RunsThroughTheSectionsBackToTheStart)
 {

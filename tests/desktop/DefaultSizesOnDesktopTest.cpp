@@ -1,0 +1,201 @@
+// The windows a user works in show their work at their default size on a 1366×768 screen, without
+// being maximised: several rows of a grid with its summary, whole headings, no empty bands.
+#include "app/OnAShippedDatabase.h"
+#include "app/RunningProgram.h"
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+#include "support/WhenModal.h"
+
+#include "data/common/AppState.h"
+#include "platform/db/Database.h"
+#include "data/common/WindowCodes.h"
+#include "dialogs/FieldPanel.h"
+#include "lists/ListWindowWidget.h"
+#include "logic/lists/ListFilters.h"
+#include "menus/AnalysisWindow.h"
+#include "menus/MenuReqWindow.h"
+#include "menus/PlanMenuWindow.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "dialogs/ReportParameterDialog.h"
+#include "shell/MainWindow.h"
+#include "store/StoreDocumentWindow.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QFontMetrics>
+#include <gtest/gtest.h>
+
+#include "KeysOnDesktop.h"
+
+namespace {
+
+using namespace desktopkeys;
+
+// The screen as the user sees it, kept beside the walk's screenshots for a reviewer.
+void keepScreen(const QString& name)
+{
+    const QString folder = QString::fromUtf8(KORVEL_DESKTOP_SCREENS) + QStringLiteral("/default-sizes");
+    QDir().mkpath(folder);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+class DefaultSizesOnDesktop : public ProgramOnDesktop {};
+
+}  // namespace
+
+// The plan-menu's grid shows several dishes at the window's default size, with the indicators of the
+// chosen dish under it whole (the dish's, its meal's, its day's, the menu's and the norms).
+TEST_F(DefaultSizesOnDesktop, ThePlanMenuShowsSeveralDishesAndItsIndicatorsWhole)
+{
+    PlanMenuWindow* plan = open<PlanMenuWindow>("mnuPlan");
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(plan->gridViewMode());
+    settle(200);
+    keepScreen(QStringLiteral("plan-menu"));
+    const QTableWidget* grid = plan->grid();
+    // A dish's row carries its number in the first column.
+    int dishes = 0;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QTableWidgetItem* number = grid->item(r, 0);
+        const int top = grid->rowViewportPosition(r);
+        if (!grid->isRowHidden(r) && number && number->text().toInt() > 0 && top >= 0 && top + grid->rowHeight(r) <= grid->viewport()->height())
+            ++dishes;
+    }
+    EXPECT_GE(dishes, 3) << "whole dish rows at " << plan->parentWidget()->width() << "×" << plan->parentWidget()->height();
+    auto* indicators = plan->findChild<ListViewControl*>(QStringLiteral("ListHF"));
+    ASSERT_NE(indicators, nullptr);
+    ASSERT_GE(indicators->topLevelItemCount(), 5);
+    for (int r = 0; r < indicators->topLevelItemCount(); ++r) {
+        const QRect row = indicators->visualItemRect(indicators->topLevelItem(r));
+        EXPECT_TRUE(row.isValid() && row.bottom() < indicators->viewport()->height())
+            << "indicator row " << r << " «" << indicators->topLevelItem(r)->text(1).toStdString() << "» is cut";
+    }
+}
+
+// The menu-requirement by eater types shows every type's rows whole at the window's default size, the
+// information panel under the grid taking only the lines it needs.
+TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
+{
+    ShippedDatabase shipped;
+    const long long document = shipped.sampleMenuRequirement();
+    ListWindowWidget* journal = open<ListWindowWidget>("mnuM");
+    ASSERT_NE(journal, nullptr);
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
+    settle();
+    ASSERT_TRUE(journal->selectRowById(document));
+    journal->masterList().setFocus();
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    msgs.answerBeyondScript(QString(), MsgAnswer::No);
+    press(Qt::Key_Return);
+    settle(600);
+    MenuReqWindow* req = activeChild<MenuReqWindow>();
+    ASSERT_NE(req, nullptr);
+    onScreen(req);
+    req->eaterChoice()->setFocus();
+    press(Qt::Key_Down);
+    settle(300);
+    ASSERT_EQ(req->eaterChoice()->currentIndex(), 1);
+    keepScreen(QStringLiteral("menu-requirement-by-types"));
+    const QTableWidget* grid = req->grid();
+    QStringList types;
+    QStringList cut;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QTableWidgetItem* type = grid->item(r, 0);
+        if (grid->isRowHidden(r) || grid->rowHeight(r) == 0 || !type || type->text().trimmed().isEmpty() || type->text() == QStringLiteral("Итого"))
+            continue;
+        types << type->text();
+        const int top = grid->rowViewportPosition(r);
+        if (top < 0 || top + grid->rowHeight(r) > grid->viewport()->height())
+            cut << QStringLiteral("%1 (row %2)").arg(type->text()).arg(r);
+    }
+    EXPECT_GE(types.size(), 2) << "the sample has two eater types";
+    EXPECT_TRUE(cut.isEmpty()) << "type rows cut at " << req->parentWidget()->width() << "×" << req->parentWidget()->height() << ": "
+                               << cut.join(QStringLiteral(", ")).toStdString();
+    req->parentWidget()->close();
+    settle(200);
+}
+
+// Each plan-menu analysis shows its first heading whole at the window's default size: the first column
+// widens into the list's free room.
+TEST_F(DefaultSizesOnDesktop, EveryAnalysisShowsItsFirstHeadingWhole)
+{
+    QMdiArea* area = m_program->main->findChild<QMdiArea*>();
+    for (const char* item : {"mnuPM", "mnuAnKall", "mnuPMPovtor", "mnuAnProdCard"}) {
+        SCOPED_TRACE(item);
+        // The plan-menu to analyse: the one the chooser offers.
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
+        {
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            m_program->main->menuItem(QString::fromLatin1(item))->trigger();
+            settle(500);
+        }
+        AnalysisWindow* analysis = nullptr;
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (auto* found = qobject_cast<AnalysisWindow*>(sub->widget()))
+                analysis = found;
+        ASSERT_NE(analysis, nullptr);
+        area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(analysis->parentWidget()));
+        onScreen(analysis);
+        keepScreen(QStringLiteral("analysis-") + QString::fromLatin1(item));
+        const ListViewControl* list = analysis->resultList;
+        ASSERT_GE(list->rowCount(), 1);
+        // The first heading: a text in the first column with nothing beside it, in bold.
+        for (int r = 1; r <= list->rowCount(); ++r) {
+            bool alone = true;
+            for (int c = 3; c <= list->columnCount() && alone; ++c)
+                alone = list->text(r, c).trimmed().isEmpty();
+            if (!alone)
+                continue;
+            QFont bold = list->font();
+            bold.setBold(true);
+            const int needs = QFontMetrics(bold).horizontalAdvance(list->text(r, 2));
+            EXPECT_LE(needs, list->columnWidth(1) - 4) << "«" << list->text(r, 2).toStdString() << "» in a column of " << list->columnWidth(1);
+            break;
+        }
+        analysis->parentWidget()->close();
+        settle(200);
+    }
+}
+
+// A receipt's header begins under its toolbar: no empty band above «Номер» (only a day menu keeps a
+// row there for its costing).
+TEST_F(DefaultSizesOnDesktop, AReceiptsHeaderBeginsUnderItsToolbar)
+{
+    const QDate day = ShippedDatabase::kSampleDay;
+    SaveJournalPeriod(KindReceipts, JournalPeriod{day.addDays(-3), day.addDays(3)}, QDate::currentDate());
+    ListWindowWidget* journal = open<ListWindowWidget>("mnuReceip");
+    ASSERT_NE(journal, nullptr);
+    ASSERT_GE(journal->masterList().rowCount(), 1);
+    journal->masterList().setFocus();
+    journal->masterList().setCurrentRow(1);
+    int band = -1;
+    int fieldHeight = 0;
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
+        onScreen(window);
+        keepScreen(QStringLiteral("receipt"));
+        QWidget* number = window->headerPanel()->control(0);
+        auto* toolbar = window->findChild<QToolBar*>();
+        if (number && toolbar) {
+            band = number->mapTo(window, QPoint()).y() - toolbar->geometry().bottom();
+            fieldHeight = number->height();
+        }
+        window->done(QDialog::Rejected);
+    });
+    press(Qt::Key_Return);
+    settle(300);
+    ASSERT_GE(band, 0);
+    EXPECT_LE(band, fieldHeight) << "an empty band of " << band << " px above «Номер»";
+}
