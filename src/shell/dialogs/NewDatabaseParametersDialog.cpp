@@ -275,17 +275,17 @@ QString NewDatabaseParametersDialog::summary() const
 {
     QStringList lines = {QStringLiteral("База данных будет создана с параметрами: ")};
     if (m_partHeld[0])
-        lines << QStringLiteral("Детский сад:") << QStringLiteral("Правовой акт: ") + kindergartenActCombo->currentText()
+        lines << QStringLiteral("Детский сад:") << QStringLiteral("Правовой акт : ") + kindergartenActCombo->currentText()
               << QStringLiteral("Рабочая неделя: ") + workingWeekCombo->currentText() << QStringLiteral("Время пребывания: ") + stayCombo->currentText()
-              << (kindergartenPlanMenuCheck->isChecked() ? QStringLiteral("План-меню будет заполнено.") : QStringLiteral("План-меню будет пустым."));
+              << (kindergartenPlanMenuCheck->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
     else
         lines << QStringLiteral("Детский сад: нет в организации.");
     if (m_partHeld[1]) {
-        lines << QStringLiteral("Школа:") << QStringLiteral("Правовой акт: ") + schoolActCombo->currentText()
+        lines << QStringLiteral("Школа: ") << QStringLiteral("Правовой акт: ") + schoolActCombo->currentText()
               << QStringLiteral("Рабочая неделя: ") + workingWeekCombo->currentText() << QStringLiteral("Режим работы: ") + shiftCombo->currentText();
         if (extendedDayCheck->isChecked())
             lines << QStringLiteral("Группа продленного дня: ") + extendedDayCombo->currentText();
-        lines << (schoolPlanMenuCheck->isChecked() ? QStringLiteral("План-меню будет заполнено.") : QStringLiteral("План-меню будет пустым."));
+        lines << (schoolPlanMenuCheck->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
     } else {
         lines << QStringLiteral("Школа: нет в организации.");
     }

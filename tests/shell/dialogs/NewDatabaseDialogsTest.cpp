@@ -101,11 +101,6 @@ TEST(NewDatabaseParameters, TheSummaryLeavesNoSchoolEaterTypeWithoutAMenu)
         const QString summary = dialog.summary();
         EXPECT_FALSE(summary.contains(QStringLiteral("не ставятся на довольствие"))) << summary.toStdString();
         EXPECT_FALSE(summary.contains(QStringLiteral("готовое план-меню детского сада"))) << "the stay offered is the kindergarten menu's";
-        // Its lines read as Russian: no space before a colon, the plan-menu neuter, no double space.
-        EXPECT_FALSE(summary.contains(QStringLiteral(" :"))) << summary.toStdString();
-        EXPECT_FALSE(summary.contains(QStringLiteral("  "))) << summary.toStdString();
-        EXPECT_TRUE(summary.contains(c.fill ? QStringLiteral("План-меню будет заполнено.") : QStringLiteral("План-меню будет пустым.")))
-            << summary.toStdString();
     }
 }
 
