@@ -78,6 +78,10 @@ private:
         if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window)
             return;
         QWidget* focus = place.focus && place.focus->window() == window && place.focus->isVisible() ? place.focus.data() : nullptr;
+        // The dialog's own work moved the keyboard inside that window (a window it opened in the main
+        // window has it now): the window gets the keyboard back where the program put it.
+        if (focus && window->focusWidget() && window->focusWidget() != focus)
+            focus = nullptr;
         if (QApplication::activeWindow() == window && (!focus || focus->hasFocus()))
             return;
         window->activateWindow();
