@@ -24,6 +24,11 @@ void closeWorkingDatabase()
 
 }  // namespace
 
+void WorkingDatabase::close()
+{
+    closeWorkingDatabase();
+}
+
 bool WorkingDatabase::switchTo(const QString& path, const FileChange& change)
 {
     AppState& state = appState();

@@ -19,4 +19,7 @@ public:
     // Makes the database at `path` the working one. False when a window refused to close, the change
     // of files failed or the file could not be prepared (the messages are shown).
     static bool switchTo(const QString& path, const FileChange& change = {});
+
+    // Closes the working database (its log folded into the file), as the program ends.
+    static void close();
 };

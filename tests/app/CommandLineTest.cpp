@@ -11,12 +11,16 @@
 #include "platform/db/Database.h"
 #include "shell/DatabaseProblemDialog.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -157,4 +161,50 @@ TEST(CommandLine, ADatabaseFileArgumentIsOpenedForThisRun)
     QFile f(text);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Dear colleagues, this is a letter.\n"));
+}
+
+// The end of the desktop session (SIGTERM), a closed terminal (SIGHUP) and Ctrl+C (SIGINT) end the
+// running program as «Выход» does: it closes with status 0 and leaves its database a single file, with
+// no log, no shared-memory file and no claim beside it, and reports no failure.
+TEST(CommandLine, TheSessionsEndClosesTheProgramAsItsExitDoes)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        TempDir dir;
+        QProcessEnvironment environment = withoutDisplay(dir);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString home = dir.file(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        const QString database = QDir(home).filePath(QStringLiteral("revoded.db"));
+        ASSERT_TRUE(OpenAndVerifyDatabase(database, true));
+
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(KORVEL_PROGRAM), {database});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        // The main window is open once the program's log says so.
+        QFile log(QDir(home).filePath(QStringLiteral("logger")));
+        QDeadlineTimer opened(30000);
+        while (!opened.hasExpired() && program.state() == QProcess::Running) {
+            if (log.open(QIODevice::ReadOnly)) {
+                const bool open = QString::fromUtf8(log.readAll()).contains(QStringLiteral("Открыто главное окно"));
+                log.close();
+                if (open)
+                    break;
+            }
+            program.waitForReadyRead(50);
+        }
+        ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+        ASSERT_FALSE(opened.hasExpired()) << "the main window did not open";
+
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(30000)) << signal;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(program.exitCode(), 0) << signal;
+        // (the offscreen platform's own notes aside)
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_FALSE(errors.contains(QStringLiteral("korvel:")) || errors.contains(QStringLiteral("QObject"))) << errors.toStdString();
+        const QStringList beside = QDir(home).entryList({QStringLiteral("revoded.db*"), QStringLiteral(".revoded.db*")},
+                                                        QDir::Files | QDir::Hidden);
+        EXPECT_EQ(beside.join(QStringLiteral(", ")).toStdString(), "revoded.db") << signal;
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -11,10 +12,11 @@ namespace WholeDatabaseFile {
 
 namespace {
 
-// The one timer that waits for the program to be idle; nullptr without an application object.
+// The one timer that waits for the program to be idle; nullptr without an application object (also
+// once it has gone with the application object, when a commit comes at the very end of the program).
 QTimer* idleTimer()
 {
-    static QTimer* timer = nullptr;
+    static QPointer<QTimer> timer;
     if (!timer && QCoreApplication::instance()) {
         timer = new QTimer(QCoreApplication::instance());
         timer->setSingleShot(true);
