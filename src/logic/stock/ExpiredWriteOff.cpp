@@ -14,21 +14,6 @@
 
 const QString ExpiredWriteOff::reason = QStringLiteral("Истек срок реализации");
 
-namespace {
-
-// The batches' ids for one `?` mark each, and then the day.
-db::SqlParams idsAndDay(const std::vector<BatchStock>& stocks, const QDate& day)
-{
-    db::SqlParams values;
-    values.reserve(stocks.size() + 1);
-    for (const BatchStock& s : stocks)
-        values.push_back(s.batchId);
-    values.push_back(day);
-    return values;
-}
-
-}  // namespace
-
 std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database, const QDate& today)
 {
     std::vector<Line> result;
@@ -39,25 +24,26 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
     scope.holdingOnly = true;
     std::vector<BatchStock> stocks = BatchBalance::compute(database, scope);
     QHash<long long, double> remainder;
-    std::vector<BatchStock> withStock;
     for (const BatchStock& s : stocks)
-        if (s.remainder() > 0) {
+        if (s.remainder() > 0)
             remainder.insert(s.batchId, s.remainder());
-            withStock.push_back(s);
-        }
-    if (withStock.empty())
+    if (remainder.isEmpty())
         return result;
     try {
         // Expired: a use-by date before the day. A batch whose use-by date is the day itself may still be
-        // issued that day, so it is not written off yet.
+        // issued that day, so it is not written off yet. The expired batches are read by their date alone
+        // and those holding nothing passed over here: a list of every batch with stock would make the
+        // statement as long as the store.
         auto rs = database.openRecordset(
-            QStringLiteral("select s.id, p.pname from storage as s left join products as p on p.id=s.id_product where s.id in "
-                           "%1 and s.date_realization<? order by p.pname, s.id")
-                .arg(db::ParameterList(qsizetype(withStock.size()))),
-            db::RecordsetType::Snapshot, idsAndDay(withStock, today));
+            QStringLiteral("select s.id, p.pname from storage as s left join products as p on p.id=s.id_product where "
+                           "s.date_realization<? order by p.pname, s.id"),
+            db::RecordsetType::Snapshot, {today});
         for (; !rs->eof(); rs->moveNext()) {
+            const long long batchId = rs->value(0).toLongLong();
+            if (!remainder.contains(batchId))
+                continue;
             Line line;
-            line.batchId = rs->value(0).toLongLong();
+            line.batchId = batchId;
             line.productName = rs->value(1).toString();
             line.quantity = remainder.value(line.batchId);
             result.push_back(line);

@@ -6,6 +6,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DayMenuServing.h"
@@ -28,6 +29,9 @@ struct RuleContext {
     db::Database& db;
     DeletionRun& run;
     const DeletionRow& row;
+    // Products: the deleted products whose own rows (norms, vitamin contents, seasonal losses) go
+    // together at the end of the run of rows; null when each product's rows go with it.
+    std::vector<long long>* productRowsLater = nullptr;
     QString name() const { return row.column(DeletionNameColumn(run.code)); }
 
     // Runs a statement; a failure throws and rolls the row back.
@@ -334,6 +338,20 @@ DeletionOutcome output(const RuleContext& c)
     return DeletionOutcome::Deleted;
 }
 
+// The rows that belong to the deleted products alone (no other row's rule counts them): their norms
+// with the norms' lines, their vitamin contents and their seasonal losses.
+void DeleteProductRows(db::Database& db, const std::vector<long long>& products)
+{
+    if (products.empty())
+        return;
+    db::SqlParams ids;
+    const QString in = QStringLiteral(" IN ") + db::IdParameterList(products, ids);
+    db.execute(QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT id FROM norms WHERE id_product") + in + QLatin1Char(')'), ids);
+    db.execute(QStringLiteral("DELETE FROM norms WHERE id_product") + in, ids);
+    db.execute(QStringLiteral("DELETE FROM vitamin_quantity WHERE id_product") + in, ids);
+    db.execute(QStringLiteral("DELETE FROM SEZON WHERE id_product") + in, ids);
+}
+
 DeletionOutcome product(const RuleContext& c)
 {
     // Batches and order lines refuse first: a product with stock history never goes.
@@ -369,12 +387,12 @@ DeletionOutcome product(const RuleContext& c)
         }
     }
     c.deleteBy(QStringLiteral("products"), QStringLiteral("id"));
-    c.exec(QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT id FROM norms WHERE id_product=?)"), {c.row.id});
-    c.deleteBy(QStringLiteral("norms"), QStringLiteral("id_product"));
-    // Replacements of the product and by the product go together.
+    // Replacements of the product and by the product go at once: another product's counts see them.
     c.exec(QStringLiteral("DELETE FROM replace WHERE id_product=? OR id_product_replace=?"), {c.row.id, c.row.id});
-    c.deleteBy(QStringLiteral("vitamin_quantity"), QStringLiteral("id_product"));
-    c.deleteBy(QStringLiteral("SEZON"), QStringLiteral("id_product"));
+    if (c.productRowsLater)
+        c.productRowsLater->push_back(c.row.id);
+    else
+        DeleteProductRows(c.db, {c.row.id});
     return DeletionOutcome::Deleted;
 }
 
@@ -642,8 +660,8 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
     const int deletedBefore = run.deleted;
     // What one row's rule gave the walk: go on, stop, or its statements failed.
     enum class Step { Next, Stop, Failed };
-    const auto applyTo = [&](const DeletionRow& row) {
-        const DeletionOutcome outcome = applyRule(RuleContext{database, run, row});
+    const auto applyTo = [&](const DeletionRow& row, std::vector<long long>* productRowsLater = nullptr) {
+        const DeletionOutcome outcome = applyRule(RuleContext{database, run, row, productRowsLater});
         if (outcome == DeletionOutcome::Deleted) {
             ++run.deleted;
             run.anythingDeleted = true;
@@ -688,13 +706,15 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
         MessageReplay answers;
         bool failed = false;
         qsizetype next = first;
+        std::vector<long long> productRows;
         database.beginTrans();
         try {
             for (; next < end && !stopped; ++next) {
                 if (run.code == KindOutputs && rows[next].id == 0)
                     continue;
-                stopped = applyTo(rows[next]) == Step::Stop;
+                stopped = applyTo(rows[next], &productRows) == Step::Stop;
             }
+            DeleteProductRows(database, productRows);
             database.commitTrans();
         } catch (const std::exception&) {
             failed = true;
