@@ -289,13 +289,8 @@ TEST_F(KeysBackOnDesktop, TheMenuRequirementsReplaceWorksByKeys)
 {
     ShippedDatabase shipped;
     const long long document = shipped.sampleMenuRequirement();
-    ListWindowWidget* journal = open<ListWindowWidget>("mnuM");
+    ListWindowWidget* journal = openMenuRequirementJournalOn(document);
     ASSERT_NE(journal, nullptr);
-    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
-    journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
-    settle();
-    ASSERT_TRUE(journal->selectRowById(document));
-    journal->masterList().setFocus();
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
     press(Qt::Key_Return);

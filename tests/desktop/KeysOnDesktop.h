@@ -3,8 +3,12 @@
 // window is on the screen and active, pressing keys to the widget with the focus, and naming that widget.
 #include "app/OnAShippedDatabase.h"
 #include "app/RunningProgram.h"
+#include "support/ShippedDatabase.h"
+
+#include "lists/ListWindowWidget.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -78,6 +82,22 @@ protected:
         if (window)
             onScreen(window);
         return window;
+    }
+
+    // The menu-requirements' journal over the sample day, with menu-requirement `document` selected and
+    // the keyboard on its list; nullptr when the journal does not open or does not hold it.
+    ListWindowWidget* openMenuRequirementJournalOn(long long document)
+    {
+        ListWindowWidget* journal = open<ListWindowWidget>("mnuM");
+        if (!journal)
+            return nullptr;
+        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
+        settle();
+        if (!journal->selectRowById(document))
+            return nullptr;
+        journal->masterList().setFocus();
+        return journal;
     }
 
     void SetUp() override
