@@ -719,7 +719,8 @@ QString savedPath(const char* side)
     return QFileInfo(g_path).absolutePath() + QStringLiteral("/form299-%1.xlsx").arg(QLatin1String(side));
 }
 
-bool form299SavedLayer()
+// The form No. 299 of the benchmark's day as the program builds it.
+statutory::StatutoryRunResult form299Layer()
 {
     statutory::StatutoryRequest request;
     request.dayMenuId = g_menu;
@@ -727,7 +728,12 @@ bool form299SavedLayer()
     request.typeMenuStatus = 2;
     statutory::StatutoryRunOptions options;
     options.templatePath = g_template;
-    statutory::StatutoryRunResult r = statutory::BuildForm299(database(), request, options);
+    return statutory::BuildForm299(database(), request, options);
+}
+
+bool form299SavedLayer()
+{
+    statutory::StatutoryRunResult r = form299Layer();
     return r.book && WorkbookPrintSaver(*r.book)(savedPath("layer"), nullptr);
 }
 
@@ -777,13 +783,7 @@ bool sameSaved()
 // The raw side's sheet is the program's, cell for cell.
 bool sameCells()
 {
-    statutory::StatutoryRequest request;
-    request.dayMenuId = g_menu;
-    request.savedId = g_req;
-    request.typeMenuStatus = 2;
-    statutory::StatutoryRunOptions options;
-    options.templatePath = g_template;
-    statutory::StatutoryRunResult layer = statutory::BuildForm299(database(), request, options);
+    statutory::StatutoryRunResult layer = form299Layer();
     sqlite3* h = nullptr;
     sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     const std::unique_ptr<Workbook> raw = rawForm299(h);
