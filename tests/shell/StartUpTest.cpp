@@ -441,9 +441,17 @@ TEST_F(StartUpRun, OnlyThePartialFilesOfKilledWorkGoAtTheNextStartNeverAFileOfAn
                               data.filePath(QStringLiteral("budget.db.new")),      data.filePath(QStringLiteral("revoded5.db.new-shm")),
                               m_dir.file(QStringLiteral("photos.db-wal")),         m_dir.file(QStringLiteral("letter.db-journal")),
                               data.filePath(QStringLiteral("gone.db-wal")),        data.filePath(QStringLiteral("gone.db-shm"))};
+    // A folder of the data folder that is a link: what it points to is not the program's, whatever its names.
+    const QString elsewhere = m_dir.file(QStringLiteral("чужая папка"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, data.filePath(QStringLiteral("ссылка"))));
+    const QString behindTheLink = elsewhere + QStringLiteral("/.отчет.xlsx.4242.partial");
+    writeBytes(behindTheLink, QByteArray("left"));
     for (const QString& file : leftovers + kept)
         writeBytes(file, QByteArray("left"));
     ASSERT_NE(start(m_dir.file(QStringLiteral("revoded.db"))), nullptr);
+    EXPECT_EQ(bytesOf(behindTheLink), QByteArray("left")) << "a file was removed through a link";
+    QFile::remove(data.filePath(QStringLiteral("ссылка")));
     for (const QString& file : leftovers)
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
     for (const QString& file : kept) {

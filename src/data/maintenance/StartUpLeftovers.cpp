@@ -81,7 +81,7 @@ int RemoveStartUpLeftovers(const QString& workingDatabasePath)
     const QString databaseFolder = QFileInfo(workingDatabasePath).absolutePath();
     if (!workingDatabasePath.isEmpty() && QDir(databaseFolder) != QDir(data))
         removed += PartialFile::removeLeftovers(databaseFolder);
-    for (const QString& sub : QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& sub : QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         removed += PartialFile::removeLeftovers(QDir(data).filePath(sub));
     // The folders of copies ("Сохранить как", a removable disk) a kill cut short; one out of reach
     // stays listed for a later start.
