@@ -7,6 +7,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ChildDayCost.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/StoreReports.h"
 
 #include <QLocale>
@@ -586,25 +587,57 @@ TEST_F(StoreReportsTest, AccumulationBySupplierAndByPriceAddUpToTheStatementByDa
     }
 }
 
-// The statements kept per price give one period the same kopecks: the expenses of the accumulation
-// statement per price and of the turnover statement at prices agree line by line, and every amount of a
-// line is its quantity times its price, as printed.
-TEST_F(StoreReportsTest, StatementsKeptPerPriceGiveTheSameKopecksAndTheirLinesMultiply)
+// The accumulation statements add the documents' lines, each to the kopeck: whether by day, per price or
+// by supplier, their total for a period is the sum of the documents' sums, though many of their lines
+// per price are not their quantity times their price. The turnover statement at prices keeps a batch's
+// money as its quantity times its price: its lines multiply, and its expenses are the accumulation's
+// quantities per price.
+TEST_F(StoreReportsTest, AccumulationStatementsAddTheDocumentsSumsWhereTheTurnoverAtPricesMultiplies)
 {
     const QDate from = kStart.addDays(1);
     const QDate to = kStart.addDays(27);
-    const StoreAccumulation expenses = StoreAccumulationStatement(w.db(), 0, from, to, false, false, true);
-    const std::vector<StoreTurnoverLine> turnover = StoreTurnoverAtPrices(w.db(), 0, from, to);
     const auto multiplies = [](const StoreAmount& a, double price) {
         return std::abs(a.sum - db::JetValue::roundHalfEven(a.quantity * price, 2)) < 1e-9;
     };
+    const auto documentsSum = [&](int code, const QString& table, const QString& dateField) {
+        double sum = 0;
+        for (auto rs = w.db().openRecordset(QStringLiteral("select id from %1 where status=-1 and %2>=? and %2<=?").arg(table, dateField),
+                                            db::RecordsetType::Snapshot, {from, to});
+             !rs->eof(); rs->moveNext())
+            sum += WriteDocumentTotal(w.db(), code, rs->value(0).toLongLong()).value_or(-1000);
+        return db::JetValue::roundMoney(sum);
+    };
+    const auto total = [](const StoreAccumulation& statement) {
+        double sum = 0;
+        for (const StoreAccumulationLine& line : statement.lines)
+            sum += line.total.sum;
+        return db::JetValue::roundMoney(sum);
+    };
+    int remultiplied = 0;   // lines per price whose sum is not their quantity times their price
+    for (const bool receipts : {true, false}) {
+        SCOPED_TRACE(receipts ? "receipts" : "expenses");
+        const double documents = receipts ? documentsSum(24, QStringLiteral("receipt"), QStringLiteral("rdate"))
+                                          : documentsSum(22, QStringLiteral("expence_docum"), QStringLiteral("ddate"));
+        ASSERT_GT(documents, 0);
+        const StoreAccumulation byPrice = StoreAccumulationStatement(w.db(), 0, from, to, receipts, false, true);
+        EXPECT_DOUBLE_EQ(total(StoreAccumulationStatement(w.db(), 0, from, to, receipts, false)), documents);
+        EXPECT_DOUBLE_EQ(total(StoreAccumulationStatement(w.db(), 0, from, to, receipts, true)), documents);
+        EXPECT_DOUBLE_EQ(total(byPrice), documents);
+        EXPECT_DOUBLE_EQ(total(StoreAccumulationBySupplier(w.db(), 0, from, to, receipts)), documents);
+        for (const StoreAccumulationLine& line : byPrice.lines)
+            remultiplied += !multiplies(line.total, line.price);
+    }
+    EXPECT_GT(remultiplied, 0) << "the history has lines per price whose rounding once and per document line differ";
+
+    const StoreAccumulation expenses = StoreAccumulationStatement(w.db(), 0, from, to, false, false, true);
+    const std::vector<StoreTurnoverLine> turnover = StoreTurnoverAtPrices(w.db(), 0, from, to);
     int compared = 0;
     for (const StoreAccumulationLine& line : expenses.lines) {
         SCOPED_TRACE(line.product.toStdString() + " " + std::to_string(line.price));
-        EXPECT_TRUE(multiplies(line.total, line.price)) << line.total.quantity << " x " << line.price << " = " << line.total.sum;
         for (const StoreTurnoverLine& t : turnover)
             if (t.productId == line.productId && t.unitId == line.unitId && t.price == line.price) {
-                EXPECT_DOUBLE_EQ(t.expenses.sum, line.total.sum);
+                EXPECT_DOUBLE_EQ(t.expenses.quantity, line.total.quantity);
+                EXPECT_NEAR(t.expenses.sum, line.total.sum, 0.1);
                 ++compared;
             }
     }

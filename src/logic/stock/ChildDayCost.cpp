@@ -5,6 +5,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ChildDays.h"
+#include "logic/stock/DocumentTotal.h"
 #include "nutrition/FixedPlannedCost.h"
 
 #include <cmath>
@@ -71,7 +72,7 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
         const auto it = lines.find(m.lineId);
         if (it != lines.end()) {
             // Each line to the kopeck, as its expense's sum adds it.
-            const double sum = db::JetValue::roundMoney(m.quantity * it->second.second);
+            const double sum = StoreLineSum(m.quantity, it->second.second);
             spent[it->second.first] += sum;
             spentOn[{m.date, it->second.first}] += sum;
         }

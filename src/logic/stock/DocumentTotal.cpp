@@ -158,6 +158,11 @@ QString DayMenuLinesFrom(bool byCategory)
              byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"));
 }
 
+double StoreLineSum(double quantity, double price)
+{
+    return db::JetValue::roundMoney(quantity * price);
+}
+
 std::optional<double> WriteDocumentTotal(db::Database& database, int code, long long documentId)
 {
     if (code == kDayMenu)
@@ -178,7 +183,7 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
     {
         auto rs = database.openRecordset(linesSql, db::RecordsetType::Snapshot, {documentId});
         for (; !rs->eof(); rs->moveNext())
-            total += db::JetValue::roundMoney(number(rs->value(0)) * number(rs->value(1)));
+            total += StoreLineSum(number(rs->value(1)), number(rs->value(0)));
     }
     total = db::JetValue::roundMoney(total);
     database.execute(QStringLiteral("update %1 set [SUM]=? where id=?").arg(header), {total, documentId});

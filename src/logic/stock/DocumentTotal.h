@@ -16,6 +16,11 @@ class Database;
 // date: per dish line and eater type, the eaters times the cost of one portion, each line to the
 // kopeck, as its editor lists the lines. Other codes have no total.
 
+// The sum of one line of a store document, `quantity` at `price`, to the kopeck (JetValue::roundMoney):
+// what the line shows, its paper prints and its document's sum adds. The accumulation statements and the
+// cost of the child-day add these, so that a day's or a period's figure is the sum of its documents' sums.
+double StoreLineSum(double quantity, double price);
+
 // Writes the total of document `documentId` of window code `code`, to the kopeck: the sum of its lines'
 // sums, each to the kopeck (JetValue::roundMoney), as the document's lines show and its paper prints
 // them (an expense's also as the cost of the menu-requirements it issues), and returns it;

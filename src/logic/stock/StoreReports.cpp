@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/InventoryDifference.h"
 #include "platform/db/StoredValue.h"
 
@@ -201,9 +202,19 @@ ProductKey keyOf(const BatchFacts& f, Split split)
             split.byPrice ? f.price : 0.0};
 }
 
+// An amount of a batch where a statement values what a batch holds and moves (the balances, the turnover,
+// the journal and the book): its quantity times its price, rounded where the statement rounds its figures,
+// so that a batch received as one line and issued in several closes at nothing.
 StoreAmount amountOf(double quantity, double price)
 {
     return {quantity, quantity * price};
+}
+
+// A document line's amount in an accumulation statement: its sum to the kopeck as its document adds it,
+// so that the statement's figure for a day or a period is the sum of its documents' sums.
+StoreAmount lineAmount(double quantity, double price)
+{
+    return {quantity, StoreLineSum(quantity, price)};
 }
 
 void roundAmount(StoreAmount& a)
@@ -212,9 +223,8 @@ void roundAmount(StoreAmount& a)
     a.sum = money(a.sum);
 }
 
-// An amount of a line kept at one price: the quantity to the thousandth times the price, to the kopeck,
-// so that the line multiplies as it is printed and every statement kept per price (the turnover, the
-// accumulation of expenses) gives one period the same kopecks.
+// An amount of a turnover line kept at one price: the quantity to the thousandth times the price, to the
+// kopeck, so that the line multiplies as it is printed and its balances and movements add up.
 void roundAmountAtPrice(StoreAmount& a, double price)
 {
     a.quantity = thousandths(a.quantity);
@@ -479,8 +489,9 @@ std::vector<StoreStockLine> StoreStockStatement(db::Database& database, long lon
 
 namespace {
 
-// The accumulation statement with a column per day or per supplier (`bySupplier`); `split.byPrice`
-// gives a line per price.
+// The accumulation statement with a column per day or per supplier (`bySupplier`); `byPrice` gives a
+// line per price. Its money adds the document lines' sums (lineAmount), never a group's quantity
+// multiplied again.
 StoreAccumulation accumulation(db::Database& database, long long storeId, const QDate& from, const QDate& to, bool receipts,
                                bool runningTotal, bool byPrice, bool bySupplier)
 {
@@ -523,7 +534,7 @@ StoreAccumulation accumulation(db::Database& database, long long storeId, const 
         const auto column = bySupplier ? suppliers[{f.supplier, f.supplierId}]
                                        : std::lower_bound(result.days.begin(), result.days.end(), m.date) - result.days.begin();
         line.quantities[static_cast<size_t>(column)] += m.quantity;
-        line.total += amountOf(m.quantity, f.price);
+        line.total += lineAmount(m.quantity, f.price);
     }
     for (auto& [key, line] : lines) {
         double running = 0;
@@ -533,10 +544,7 @@ StoreAccumulation accumulation(db::Database& database, long long storeId, const 
             if (runningTotal)
                 q = running;
         }
-        if (byPrice)
-            roundAmountAtPrice(line.total, line.price);
-        else
-            roundAmount(line.total);
+        roundAmount(line.total);
         result.lines.push_back(std::move(line));
     }
     return result;
@@ -595,9 +603,9 @@ StoreReceiptRegister StoreReceiptsBySupplier(db::Database& database, long long s
             c.productCode = f.productCode;
             c.unit = f.unit;
             row.quantities[static_cast<size_t>(column)] += m->quantity;
-            const double sum = money(m->quantity * f.price);
-            row.sum += sum;
-            c.total += {m->quantity, sum};
+            const StoreAmount amount = lineAmount(m->quantity, f.price);
+            row.sum += amount.sum;
+            c.total += amount;
         }
         for (double& q : row.quantities)
             q = thousandths(q);
@@ -639,7 +647,7 @@ StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplier
         r.invoice = f->invoice;
         if (!r.store.split(QStringLiteral(", ")).contains(f->store))
             r.store = r.store.isEmpty() ? f->store : r.store + QStringLiteral(", ") + f->store;
-        const double sum = money(m.quantity * f->price);
+        const double sum = StoreLineSum(m.quantity, f->price);
         r.lines.push_back({f->product, f->unit, thousandths(m.quantity), f->price, sum});
         r.sum += sum;
     }

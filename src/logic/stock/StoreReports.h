@@ -131,7 +131,10 @@ std::vector<StoreStockLine> StoreStockStatement(db::Database& database, long lon
 // The accumulation statement of receipts or of expenses: a line per product and unit, a column for each
 // day of the period on which the store received (or issued by expense documents) anything, each cell
 // what moved that day; with a running total each cell holds what moved from the period's first day to
-// that day. Quantities are what the balance service counts as movements.
+// that day. Quantities are what the balance service counts as movements; a line's sum adds the sums of the
+// document lines it covers, each to the kopeck as its document adds it (StoreLineSum), so that the
+// statement's total is the sum of its documents' sums (and may differ by a few kopecks from the line's
+// quantity times its price).
 struct StoreAccumulationLine {
     long long productId = 0;
     QString product;
@@ -167,7 +170,8 @@ StoreAccumulation StoreAccumulationBySupplier(db::Database& database, long long 
 // The receipts of a period as the statutory accumulation statement of receipts keeps them (form OKUD
 // 0504037): a row for each receipt document (a batch entered as a balance is a row of its own), by
 // supplier, date and document; a column for each product and unit received; each cell the quantity
-// the document brought of that product, each row's sum what the document brought at its prices.
+// the document brought of that product, each row's sum what the document brought at its prices (its
+// lines' sums, each to the kopeck: the document's own sum).
 struct StoreReceiptColumn {
     long long productId = 0;
     QString product;
