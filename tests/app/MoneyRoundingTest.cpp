@@ -24,6 +24,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -139,44 +140,57 @@ protected:
         }
         return std::nullopt;
     }
+
+    // Three days of one product in lines of half a kopeck: a receipt a day (1,5 kg at 24,25 = 36,375; then
+    // 1,5 kg and 0,5 kg at 24,35) and an expense a day of 0,5 kg of the first batch (12,125 each). Each line
+    // is stored to the kopeck, so the days' expenses are 3 × 12,13 = 36,39, though 1,5 kg at 24,25 rounded
+    // once is 36,38.
+    long long product = 0;
+    long long store = 0;
+    QDate from;
+    QDate to;
+    std::vector<long long> batches;
+    std::vector<long long> expenseIds;
+
+    void enterThreeDays(db::Database& db)
+    {
+        db.execute(QStringLiteral(
+            "UPDATE INF SET Naim='МБДОУ Детский сад № 7', okpo='41234567', INN='6901012345', KPP='690101001', FamDir='Кузнецова', "
+            "ImDir='Елена', OtchDir='Викторовна', famB='Иванова', ImB='Мария', OtchB='Петровна', famMat='Сидорова', ImMat='Ольга', "
+            "OtchMat='Ивановна', famK='Петрова', ImK='Анна', OtchK='Сергеевна'"));
+        const auto first = [&](const QString& sql) { return db.openRecordset(sql)->value(0).toLongLong(); };
+        const long long unit = first(QStringLiteral("select id_ed_izmer from products where id=(select min(id) from products)"));
+        product = AddRow(db, QStringLiteral("products"), {{"pname", QStringLiteral("Кефир 2,5%")}, {"id_ed_izmer", unit}});
+        store = first(QStringLiteral("select min(IDSS) from STORAGES"));
+        const long long eaters = first(QStringLiteral("select min(id) from type_eating"));
+        from = ShippedDatabase::kSampleDay.addDays(10);
+        to = from.addDays(2);
+        for (const auto& [day, quantity, price] : {std::tuple{0, 1.5, 24.25}, std::tuple{1, 1.5, 24.35}, std::tuple{2, 0.5, 24.35}}) {
+            const long long receipt = AddRow(db, QStringLiteral("receipt"),
+                                             {{"№docum", QStringLiteral("К-%1").arg(day)}, {"rdate", from.addDays(day)}, {"status", -1}, {"id_supplier", 0}});
+            batches.push_back(AddRow(db, QStringLiteral("storage"),
+                                     {{"id_receipt", receipt}, {"id_product", product}, {"quantity", quantity}, {"cost", price}, {"IDSS", store},
+                                      {"status", 0}, {"id_ed_izmer", unit}, {"date_realization", QDate(2030, 1, 1)}}));
+            ASSERT_TRUE(WriteDocumentTotal(db, 24, receipt));
+            expenseIds.push_back(AddRow(db, QStringLiteral("expence_docum"),
+                                      {{"№docum", QStringLiteral("Р-%1").arg(day)}, {"ddate", from.addDays(day)}, {"status", -1}}));
+            AddRow(db, QStringLiteral("expense"),
+                   {{"id_expence_docum", expenseIds.back()}, {"id_storage", batches.front()}, {"quantity", 0.5}, {"id_type_eating", eaters}});
+            ASSERT_EQ(WriteDocumentTotal(db, 22, expenseIds.back()), std::optional<double>(12.13));
+        }
+    }
 };
 
 }  // namespace
 
-// Three days of one product in lines of half a kopeck: a receipt a day (1,5 kg at 24,25 = 36,375; then
-// 1,5 kg and 0,5 kg at 24,35) and an expense a day of 0,5 kg of the first batch (12,125 each). Each line
-// is stored to the kopeck, so the days' expenses are 3 × 12,13 = 36,39, though 1,5 kg at 24,25 rounded
-// once is 36,38. The accumulation statements (the statutory ones and those by day) and the cost analysis
-// of the child-day print the documents' sums; the turnover statement at prices still closes the batch
-// issued in three lines at 0,00.
+// The three days (enterThreeDays): the accumulation statements (the statutory ones and those by day) and the
+// cost analysis of the child-day print the documents' sums; the turnover statement at prices still closes
+// the batch issued in three lines at 0,00.
 TEST_F(HalfKopecksOnPaper, TheAccumulationStatementsAndTheCostAnalysisPrintTheDocumentsSums)
 {
     RunningProgram program;
     db::Database& db = *appState().currentDatabase;
-    db.execute(QStringLiteral(
-        "UPDATE INF SET Naim='МБДОУ Детский сад № 7', okpo='41234567', INN='6901012345', KPP='690101001', FamDir='Кузнецова', "
-        "ImDir='Елена', OtchDir='Викторовна', famB='Иванова', ImB='Мария', OtchB='Петровна', famMat='Сидорова', ImMat='Ольга', "
-        "OtchMat='Ивановна', famK='Петрова', ImK='Анна', OtchK='Сергеевна'"));
-    const auto first = [&](const QString& sql) { return db.openRecordset(sql)->value(0).toLongLong(); };
-    const long long unit = first(QStringLiteral("select id_ed_izmer from products where id=(select min(id) from products)"));
-    const long long product = AddRow(db, QStringLiteral("products"), {{"pname", QStringLiteral("Кефир 2,5%")}, {"id_ed_izmer", unit}});
-    const long long store = first(QStringLiteral("select min(IDSS) from STORAGES"));
-    const long long eaters = first(QStringLiteral("select min(id) from type_eating"));
-    const QDate from = ShippedDatabase::kSampleDay.addDays(10);
-    const QDate to = from.addDays(2);
-    std::vector<long long> batches;
-    for (const auto& [day, quantity, price] : {std::tuple{0, 1.5, 24.25}, std::tuple{1, 1.5, 24.35}, std::tuple{2, 0.5, 24.35}}) {
-        const long long receipt = AddRow(db, QStringLiteral("receipt"),
-                                         {{"№docum", QStringLiteral("К-%1").arg(day)}, {"rdate", from.addDays(day)}, {"status", -1}, {"id_supplier", 0}});
-        batches.push_back(AddRow(db, QStringLiteral("storage"),
-                                 {{"id_receipt", receipt}, {"id_product", product}, {"quantity", quantity}, {"cost", price}, {"IDSS", store},
-                                  {"status", 0}, {"id_ed_izmer", unit}, {"date_realization", QDate(2030, 1, 1)}}));
-        ASSERT_TRUE(WriteDocumentTotal(db, 24, receipt));
-        const long long expense = AddRow(db, QStringLiteral("expence_docum"),
-                                         {{"№docum", QStringLiteral("Р-%1").arg(day)}, {"ddate", from.addDays(day)}, {"status", -1}});
-        AddRow(db, QStringLiteral("expense"), {{"id_expence_docum", expense}, {"id_storage", batches.front()}, {"quantity", 0.5}, {"id_type_eating", eaters}});
-        ASSERT_EQ(WriteDocumentTotal(db, 22, expense), std::optional<double>(12.13));
-    }
+    ASSERT_NO_FATAL_FAILURE(enterThreeDays(db));
     const auto storedSum = [&](const QString& table, const QString& dateField) {
         return db::JetValue::roundMoney(db.openRecordset(QStringLiteral("select sum([SUM]) from %1 where %2>=? and %2<=?").arg(table, dateField),
                                                          db::RecordsetType::Snapshot, {from, to})
@@ -226,4 +240,121 @@ TEST_F(HalfKopecksOnPaper, TheAccumulationStatementsAndTheCostAnalysisPrintTheDo
     EXPECT_DOUBLE_EQ(turnover[0].expenses.quantity, 1.5);
     EXPECT_DOUBLE_EQ(turnover[0].closing.quantity, 0);
     EXPECT_DOUBLE_EQ(turnover[0].closing.sum, 0);
+}
+
+// The three days with 0,5 kg of the second batch (24,35) written off on the last. Each entry of the book
+// of material values and of the goods movement journal moves its document's own sum, while what is left
+// after it is what the product then holds at its prices, rounded once: so the page at 24,25 ends at
+// nothing at 0,00 (though 36,38 came in and 3 × 12,13 went out), the page at 24,35 holds 2 kg at 48,70
+// before the write-off, and the book, the journal and its paper end where the turnover statements and the
+// balances end.
+TEST_F(HalfKopecksOnPaper, TheBookAndTheJournalRunTheirRemainderToWhereTheTurnoverEnds)
+{
+    RunningProgram program;
+    db::Database& db = *appState().currentDatabase;
+    ASSERT_NO_FATAL_FAILURE(enterThreeDays(db));
+    const long long writeOff = AddRow(db, QStringLiteral("spisanie"), {{"№docum", QStringLiteral("С-1")}, {"wdate", to}, {"status", -1}});
+    AddRow(db, QStringLiteral("spisanie_point"),
+           {{"id_spisanie", writeOff}, {"id_storage", batches[1]}, {"quantity", 0.5}, {"why", QStringLiteral("порча")}});
+    ASSERT_EQ(WriteDocumentTotal(db, 25, writeOff), std::optional<double>(12.18));
+    // A journal entry's document sum, as its header stores it.
+    const auto documentSum = [&](const QString& document) {
+        const struct {
+            const char* words;
+            const char* table;
+        } kinds[] = {{"Приход № ", "receipt"}, {"Расход № ", "expence_docum"}, {"Списание № ", "spisanie"}};
+        for (const auto& k : kinds)
+            if (document.startsWith(QString::fromUtf8(k.words)))
+                return db.openRecordset(QStringLiteral("select [SUM] from %1 where [№docum]=?").arg(QString::fromLatin1(k.table)),
+                                        db::RecordsetType::Snapshot, {document.mid(QString::fromUtf8(k.words).size())})
+                    ->value(0)
+                    .toDouble();
+        return -1.0;
+    };
+    const auto movedSum = [](const StoreJournalEntry& e) { return e.receipt.sum + e.expense.sum + e.writeOff.sum; };
+
+    // The book: a page per price.
+    const struct {
+        double price;
+        StoreAmount closing;
+        std::vector<double> left;   // the money left after each entry
+    } pages[] = {
+        {24.25, {0, 0}, {36.38, 24.25, 12.13, 0}},
+        {24.35, {1.5, 36.53}, {36.53, 48.70, 36.53}},
+    };
+    const std::vector<StoreTurnoverLine> atPrices = StoreTurnoverAtPrices(db, store, from, to);
+    const std::vector<StoreProductJournal> book = StoreMaterialBook(db, store, from, to);
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.price);
+        const auto page = std::find_if(book.begin(), book.end(), [&](const StoreProductJournal& j) {
+            return j.productId == product && std::abs(j.price - p.price) < 1e-4;
+        });
+        ASSERT_NE(page, book.end());
+        const auto statement = std::find_if(atPrices.begin(), atPrices.end(), [&](const StoreTurnoverLine& l) {
+            return l.productId == product && std::abs(l.price - p.price) < 1e-4;
+        });
+        ASSERT_NE(statement, atPrices.end());
+        ASSERT_EQ(page->entries.size(), p.left.size());
+        for (size_t i = 0; i < p.left.size(); ++i) {
+            const StoreJournalEntry& e = page->entries[i];
+            SCOPED_TRACE(e.document.toStdString());
+            EXPECT_DOUBLE_EQ(e.after.sum, p.left[i]);
+            EXPECT_DOUBLE_EQ(e.after.sum, db::JetValue::roundMoney(e.after.quantity * page->price));
+            EXPECT_DOUBLE_EQ(movedSum(e), documentSum(e.document));
+        }
+        EXPECT_DOUBLE_EQ(page->entries.back().after.quantity, p.closing.quantity);
+        EXPECT_DOUBLE_EQ(page->closing.quantity, p.closing.quantity);
+        EXPECT_DOUBLE_EQ(page->closing.sum, p.closing.sum);
+        EXPECT_DOUBLE_EQ(statement->closing.sum, p.closing.sum);
+    }
+
+    // The journal of the product, both prices together: it ends at the turnover statement's closing and
+    // at the balances at the last day, 1 kg at 24,35 and 0,5 kg at 24,35.
+    const std::vector<StoreProductJournal> journal = StoreMovementJournal(db, store, {product}, from, to);
+    ASSERT_EQ(journal.size(), 1u);
+    const std::vector<double> left = {36.38, 24.25, 60.78, 48.65, 60.83, 48.70, 36.53};
+    ASSERT_EQ(journal[0].entries.size(), left.size());
+    for (size_t i = 0; i < left.size(); ++i) {
+        const StoreJournalEntry& e = journal[0].entries[i];
+        SCOPED_TRACE(e.document.toStdString());
+        EXPECT_DOUBLE_EQ(e.after.sum, left[i]);
+        EXPECT_DOUBLE_EQ(movedSum(e), documentSum(e.document));
+    }
+    EXPECT_DOUBLE_EQ(journal[0].closing.sum, 36.53);
+    double balances = 0;
+    for (const StoreBalanceLine& b : StoreBalancesAt(db, store, to, {product}))
+        balances += b.sum;
+    EXPECT_DOUBLE_EQ(db::JetValue::roundMoney(balances), 36.53);
+    // The turnover statement values what moved as what is held: 1,5 kg at 24,25 issued in three lines is
+    // 36,38 issued, as it was received.
+    const std::vector<StoreTurnoverLine> turnover = StoreTurnover(db, store, from, to);
+    const auto line = std::find_if(turnover.begin(), turnover.end(), [&](const StoreTurnoverLine& l) { return l.productId == product; });
+    ASSERT_NE(line, turnover.end());
+    EXPECT_DOUBLE_EQ(line->closing.sum, 36.53);
+    EXPECT_DOUBLE_EQ(line->expenses.sum, 36.38);
+
+    // On the journal's paper the last entry leaves what the closing row holds.
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле"));
+    const QString file = PrintStoreMovementJournal(store, {product}, from, to);
+    ASSERT_FALSE(file.isEmpty());
+    auto paper = Workbook::open(file);
+    ASSERT_TRUE(paper);
+    const Worksheet& sheet = *paper->activeSheet();
+    const auto [lastRow, lastCol] = sheet.lastUsedCell();
+    const auto lastFigure = [&](int row) {
+        std::optional<double> figure;
+        for (int c = 1; c <= lastCol; ++c)
+            if (const CellValue v = sheet.value(row, c); v.kind == CellValue::Number)
+                figure = v.number;
+        return figure;
+    };
+    int closingRow = 0;
+    for (int r = 1; r <= lastRow && !closingRow; ++r)
+        for (int c = 1; c <= lastCol; ++c)
+            if (const CellValue v = sheet.value(r, c); v.kind == CellValue::Text && v.text == QStringLiteral("Остаток на конец"))
+                closingRow = r;
+    ASSERT_GT(closingRow, 1);
+    EXPECT_EQ(lastFigure(closingRow - 1), std::optional<double>(36.53));
+    EXPECT_EQ(lastFigure(closingRow), std::optional<double>(36.53));
 }

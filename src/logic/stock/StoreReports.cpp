@@ -210,8 +210,31 @@ StoreAmount amountOf(double quantity, double price)
     return {quantity, quantity * price};
 }
 
-// A document line's amount in an accumulation statement: its sum to the kopeck as its document adds it,
-// so that the statement's figure for a day or a period is the sum of its documents' sums.
+// What one product in one unit holds or moves, kept per price and valued as the balances and the turnover
+// statement value it: each price's quantity to the thousandth times that price, the whole rounded once to
+// the kopeck. So a batch received as one line and issued in several holds nothing at nothing, whatever
+// the kopecks its document lines were rounded to.
+class AtPrices {
+public:
+    void add(double quantity, double price) { m_quantities[price] += quantity; }
+    StoreAmount amount() const
+    {
+        double quantity = 0;
+        double sum = 0;
+        for (const auto& [price, held] : m_quantities) {
+            quantity += held;
+            sum += thousandths(held) * price;
+        }
+        return {thousandths(quantity), money(sum)};
+    }
+
+private:
+    std::map<double, double> m_quantities;
+};
+
+// A document line's amount where a report shows what documents moved (the accumulation statements, the
+// entries of the journal and the book): its sum to the kopeck as its document adds it, so that the
+// report's figure for a document, a day or a period is the sum of its documents' sums.
 StoreAmount lineAmount(double quantity, double price)
 {
     return {quantity, StoreLineSum(quantity, price)};
@@ -221,14 +244,6 @@ void roundAmount(StoreAmount& a)
 {
     a.quantity = thousandths(a.quantity);
     a.sum = money(a.sum);
-}
-
-// An amount of a turnover line kept at one price: the quantity to the thousandth times the price, to the
-// kopeck, so that the line multiplies as it is printed and its balances and movements add up.
-void roundAmountAtPrice(StoreAmount& a, double price)
-{
-    a.quantity = thousandths(a.quantity);
-    a.sum = money(a.quantity * price);
 }
 
 QString documentText(const BatchMovement& m)
@@ -318,8 +333,22 @@ std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long 
 
 namespace {
 
-std::vector<StoreProductJournal> journals(db::Database& database, long long storeId, const QList<long long>& productIds,
-                                          const QDate& from, const QDate& to, Split split)
+// A journal with what it holds and moves valued per price (AtPrices). Its entries show each document's
+// lines at their own sums (StoreLineSum), as the document adds them; its balances, the running one after
+// each entry too, are what it holds valued as the balances value it, so a page ends where the turnover
+// statement and the balances end. The movements valued the same way are the turnover statement's.
+struct ValuedJournal {
+    StoreProductJournal journal;
+    AtPrices opening;
+    AtPrices running;
+    AtPrices closing;
+    AtPrices receipts;
+    AtPrices expenses;
+    AtPrices writeOffs;
+};
+
+std::vector<ValuedJournal> journals(db::Database& database, long long storeId, const QList<long long>& productIds,
+                                    const QDate& from, const QDate& to, Split split)
 {
     // The balances at both ends and the period's movements; then what the report shows of the batches
     // they name.
@@ -336,9 +365,10 @@ std::vector<StoreProductJournal> journals(db::Database& database, long long stor
     for (const BatchMovement& m : movements)
         named.insert(m.batchId);
     const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds, named);
-    std::map<ProductKey, StoreProductJournal> journals;
-    const auto journalOf = [&](const BatchFacts& f) -> StoreProductJournal& {
-        StoreProductJournal& j = journals[keyOf(f, split)];
+    std::map<ProductKey, ValuedJournal> journals;
+    const auto journalOf = [&](const BatchFacts& f) -> ValuedJournal& {
+        ValuedJournal& v = journals[keyOf(f, split)];
+        StoreProductJournal& j = v.journal;
         if (split.bySupplier) {
             j.supplierId = f.supplierId;
             j.supplier = f.supplier;
@@ -349,21 +379,25 @@ std::vector<StoreProductJournal> journals(db::Database& database, long long stor
         j.unitId = f.unitId;
         j.unit = f.unit;
         j.price = split.byPrice ? f.price : 0;
-        return j;
+        return v;
     };
     for (auto it = opening.cbegin(); it != opening.cend(); ++it)
-        if (const auto f = facts.constFind(it.key()); f != facts.cend())
-            journalOf(*f).opening += amountOf(it.value(), f->price);
+        if (const auto f = facts.constFind(it.key()); f != facts.cend()) {
+            ValuedJournal& v = journalOf(*f);
+            v.opening.add(it.value(), f->price);
+            v.running.add(it.value(), f->price);
+        }
     for (auto it = closing.cbegin(); it != closing.cend(); ++it)
         if (const auto f = facts.constFind(it.key()); f != facts.cend())
-            journalOf(*f).closing += amountOf(it.value(), f->price);
+            journalOf(*f).closing.add(it.value(), f->price);
 
     const QHash<long long, QString> reasons = writeOffReasons(database, movements);
     for (const BatchMovement& m : movements) {
         const auto f = facts.constFind(m.batchId);
         if (f == facts.cend())
             continue;
-        StoreProductJournal& j = journalOf(*f);
+        ValuedJournal& v = journalOf(*f);
+        StoreProductJournal& j = v.journal;
         const QString document = documentText(m);
         // One line per document and day: the batches of one document are one movement of the product.
         if (j.entries.empty() || j.entries.back().date != m.date || j.entries.back().document != document) {
@@ -382,35 +416,43 @@ std::vector<StoreProductJournal> journals(db::Database& database, long long stor
             j.entries.push_back({m.date, document, counterpart, {}, {}, {}, {}});
         }
         StoreJournalEntry& e = j.entries.back();
-        const StoreAmount amount = amountOf(m.quantity, f->price);
-        (m.kind == BatchMovement::Receipt ? e.receipt : m.kind == BatchMovement::Expense ? e.expense : e.writeOff) += amount;
+        const bool in = m.kind == BatchMovement::Receipt;
+        (in ? e.receipt : m.kind == BatchMovement::Expense ? e.expense : e.writeOff) += lineAmount(m.quantity, f->price);
+        (in ? v.receipts : m.kind == BatchMovement::Expense ? v.expenses : v.writeOffs).add(m.quantity, f->price);
+        v.running.add(in ? m.quantity : -m.quantity, f->price);
+        e.after = v.running.amount();
     }
-    std::vector<StoreProductJournal> result;
-    for (auto& [key, j] : journals) {
-        roundAmount(j.opening);
-        roundAmount(j.closing);
-        StoreAmount running = j.opening;
+    std::vector<ValuedJournal> result;
+    for (auto& [key, v] : journals) {
+        StoreProductJournal& j = v.journal;
+        j.opening = v.opening.amount();
+        j.closing = v.closing.amount();
         for (StoreJournalEntry& e : j.entries) {
             roundAmount(e.receipt);
             roundAmount(e.expense);
             roundAmount(e.writeOff);
-            running += e.receipt;
-            running -= e.expense;
-            running -= e.writeOff;
-            roundAmount(running);
-            e.after = running;
         }
         if (j.entries.empty() && j.opening.quantity == 0 && j.closing.quantity == 0)
             continue;
-        result.push_back(std::move(j));
+        result.push_back(std::move(v));
     }
+    return result;
+}
+
+std::vector<StoreProductJournal> journalsOnly(std::vector<ValuedJournal> valued)
+{
+    std::vector<StoreProductJournal> result;
+    result.reserve(valued.size());
+    for (ValuedJournal& v : valued)
+        result.push_back(std::move(v.journal));
     return result;
 }
 
 std::vector<StoreTurnoverLine> turnover(db::Database& database, long long storeId, const QDate& from, const QDate& to, Split split)
 {
     std::vector<StoreTurnoverLine> result;
-    for (const StoreProductJournal& j : journals(database, storeId, {}, from, to, split)) {
+    for (const ValuedJournal& v : journals(database, storeId, {}, from, to, split)) {
+        const StoreProductJournal& j = v.journal;
         StoreTurnoverLine line;
         line.supplierId = j.supplierId;
         line.supplier = j.supplier;
@@ -421,18 +463,10 @@ std::vector<StoreTurnoverLine> turnover(db::Database& database, long long storeI
         line.unit = j.unit;
         line.price = j.price;
         line.opening = j.opening;
+        line.receipts = v.receipts.amount();
+        line.expenses = v.expenses.amount();
+        line.writeOffs = v.writeOffs.amount();
         line.closing = j.closing;
-        for (const StoreJournalEntry& e : j.entries) {
-            line.receipts += e.receipt;
-            line.expenses += e.expense;
-            line.writeOffs += e.writeOff;
-        }
-        roundAmount(line.receipts);
-        roundAmount(line.expenses);
-        roundAmount(line.writeOffs);
-        if (split.byPrice)
-            for (StoreAmount* a : {&line.opening, &line.receipts, &line.expenses, &line.writeOffs, &line.closing})
-                roundAmountAtPrice(*a, line.price);
         result.push_back(line);
     }
     return result;
@@ -444,13 +478,13 @@ std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, lo
                                                       const QList<long long>& productIds, const QDate& from,
                                                       const QDate& to)
 {
-    return journals(database, storeId, productIds, from, to, {});
+    return journalsOnly(journals(database, storeId, productIds, from, to, {}));
 }
 
 std::vector<StoreProductJournal> StoreMaterialBook(db::Database& database, long long storeId, const QDate& from,
                                                    const QDate& to)
 {
-    return journals(database, storeId, {}, from, to, {true, false});
+    return journalsOnly(journals(database, storeId, {}, from, to, {true, false}));
 }
 
 std::vector<StoreTurnoverLine> StoreTurnover(db::Database& database, long long storeId, const QDate& from, const QDate& to)

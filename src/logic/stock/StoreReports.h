@@ -11,7 +11,9 @@ class Database;
 // The figures of the store's reports. Every balance is the one BatchBalance counts and every movement
 // one it counts, so that a report shows what the balances list and the documents show for the same
 // store, days and products. Quantities stay in the unit of their batches: a product kept in two units
-// has a line for each, never a sum of both. Sums are quantity times the batch's price, to the kopeck.
+// has a line for each, never a sum of both. Balances are quantity times the batch's price, to the kopeck;
+// a document's movement is its lines' sums, each to the kopeck (StoreLineSum), where a report shows
+// documents (the journal's and the book's entries, the accumulation statements, the transfer notes).
 
 struct StoreAmount {
     double quantity = 0;
@@ -42,7 +44,11 @@ std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long 
                                               const QList<long long>& productIds = {});
 
 // One line of the goods movement journal: a receipt, an expense or a write-off document's share of one
-// product.
+// product. What it moves is the sum of the document's lines, each to the kopeck as the document adds it
+// (StoreLineSum); what is left after it is valued as every balance is (each price's quantity times the
+// price, rounded once), so the last line leaves what the closing balance, the turnover statement and the
+// balances hold. The opening plus the lines' movements may therefore differ from what is left by the
+// kopecks each document line was rounded to.
 struct StoreJournalEntry {
     QDate date;
     QString document;       // "Приход № 5", "Расход № 3", "Списание № 2", "Остаток" (a balance entered)
@@ -80,7 +86,9 @@ std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, lo
 std::vector<StoreProductJournal> StoreMaterialBook(db::Database& database, long long storeId, const QDate& from,
                                                    const QDate& to);
 
-// One line of the turnover statement: a product in one unit (and, per price, at one price).
+// One line of the turnover statement: a product in one unit (and, per price, at one price). Its balances
+// and its movements are all valued as balances are (each price's quantity times the price, rounded once),
+// so a batch received as one line and issued in several closes at nothing and the line adds up.
 struct StoreTurnoverLine {
     long long supplierId = 0;   // the supplier, in the statement by supplier (0: none)
     QString supplier;
