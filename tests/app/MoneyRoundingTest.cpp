@@ -358,3 +358,78 @@ TEST_F(HalfKopecksOnPaper, TheBookAndTheJournalRunTheirRemainderToWhereTheTurnov
     EXPECT_EQ(lastFigure(closingRow - 1), std::optional<double>(36.53));
     EXPECT_EQ(lastFigure(closingRow), std::optional<double>(36.53));
 }
+
+// The three days with one more expense on the last, Р-3, of 0,5 kg from each batch at 24,35: its lines are
+// 12,18 each, so its sum is 24,36 where 1 kg at 24,35 is 24,35. Each transfer note joins its expense's
+// lines per product and price at their own sums: its lines and its total add to the expense's stored sum,
+// in the notes and on their paper.
+TEST_F(HalfKopecksOnPaper, EachTransferNoteAddsItsExpensesLinesToTheStoredSum)
+{
+    RunningProgram program;
+    db::Database& db = *appState().currentDatabase;
+    ASSERT_NO_FATAL_FAILURE(enterThreeDays(db));
+    const long long eaters = db.openRecordset(QStringLiteral("select min(id) from type_eating"))->value(0).toLongLong();
+    const long long expense = AddRow(db, QStringLiteral("expence_docum"), {{"№docum", QStringLiteral("Р-3")}, {"ddate", to}, {"status", -1}});
+    for (const long long batch : {batches[1], batches[2]})
+        AddRow(db, QStringLiteral("expense"), {{"id_expence_docum", expense}, {"id_storage", batch}, {"quantity", 0.5}, {"id_type_eating", eaters}});
+    ASSERT_EQ(WriteDocumentTotal(db, 22, expense), std::optional<double>(24.36));
+    const auto storedSum = [&](const QString& number) {
+        return db.openRecordset(QStringLiteral("select [SUM] from expence_docum where [№docum]=?"), db::RecordsetType::Snapshot, {number})
+            ->value(0)
+            .toDouble();
+    };
+
+    const std::vector<StoreTransferNote> notes = StoreTransferNotes(db, store, from, to);
+    ASSERT_EQ(notes.size(), 4u);
+    for (const StoreTransferNote& note : notes) {
+        SCOPED_TRACE(note.number.toStdString());
+        double lines = 0;
+        for (const StoreTransferLine& line : note.lines)
+            lines += line.amount.sum;
+        EXPECT_DOUBLE_EQ(note.sum, storedSum(note.number));
+        EXPECT_DOUBLE_EQ(db::JetValue::roundMoney(lines), note.sum);
+    }
+    ASSERT_EQ(notes.back().number, QStringLiteral("Р-3"));
+    ASSERT_EQ(notes.back().lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(notes.back().lines[0].amount.quantity, 1);
+    EXPECT_DOUBLE_EQ(notes.back().lines[0].amount.sum, 24.36);
+
+    // On paper each note's total is its expense's sum, and the period's is theirs added up.
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле"));
+    const QString file = PrintStoreTransferNotes(store, from, to);
+    ASSERT_FALSE(file.isEmpty());
+    auto paper = Workbook::open(file);
+    ASSERT_TRUE(paper);
+    const Worksheet& sheet = *paper->activeSheet();
+    const auto [lastRow, lastCol] = sheet.lastUsedCell();
+    const QString noteTotal = QStringLiteral("Итого по накладной № ");
+    int totals = 0;
+    double period = 0;
+    bool periodTotal = false;
+    for (int r = 1; r <= lastRow; ++r) {
+        QString words;
+        std::optional<double> figure;
+        for (int c = 1; c <= lastCol; ++c) {
+            const CellValue v = sheet.value(r, c);
+            if (v.kind == CellValue::Text && words.isEmpty())
+                words = v.text;
+            if (v.kind == CellValue::Number)
+                figure = v.number;
+        }
+        if (words.startsWith(noteTotal)) {
+            SCOPED_TRACE(words.toStdString());
+            ++totals;
+            ASSERT_TRUE(figure);
+            EXPECT_DOUBLE_EQ(*figure, storedSum(words.mid(noteTotal.size())));
+            period += *figure;
+        } else if (words == QStringLiteral("Всего за период")) {
+            periodTotal = true;
+            ASSERT_TRUE(figure);
+            EXPECT_DOUBLE_EQ(*figure, db::JetValue::roundMoney(period));
+            EXPECT_DOUBLE_EQ(*figure, 3 * 12.13 + 24.36);
+        }
+    }
+    EXPECT_EQ(totals, 4);
+    EXPECT_TRUE(periodTotal);
+}

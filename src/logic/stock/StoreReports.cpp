@@ -202,14 +202,6 @@ ProductKey keyOf(const BatchFacts& f, Split split)
             split.byPrice ? f.price : 0.0};
 }
 
-// An amount of a batch where a statement values what a batch holds and moves (the balances, the turnover,
-// the journal and the book): its quantity times its price, rounded where the statement rounds its figures,
-// so that a batch received as one line and issued in several closes at nothing.
-StoreAmount amountOf(double quantity, double price)
-{
-    return {quantity, quantity * price};
-}
-
 // What one product in one unit holds or moves, kept per price and valued as the balances and the turnover
 // statement value it: each price's quantity to the thousandth times that price, the whole rounded once to
 // the kopeck. So a batch received as one line and issued in several holds nothing at nothing, whatever
@@ -233,7 +225,7 @@ private:
 };
 
 // A document line's amount where a report shows what documents moved (the accumulation statements, the
-// entries of the journal and the book): its sum to the kopeck as its document adds it, so that the
+// entries of the journal and the book, the transfer notes): its sum to the kopeck as its document adds it, so that the
 // report's figure for a document, a day or a period is the sum of its documents' sums.
 StoreAmount lineAmount(double quantity, double price)
 {
@@ -712,7 +704,8 @@ std::vector<StoreTransferNote> StoreTransferNotes(db::Database& database, long l
         line.unitId = f->unitId;
         line.unit = f->unit;
         line.price = f->price;
-        line.amount += amountOf(m.quantity, f->price);
+        // The document's lines at their own sums: the note's total is the expense's sum.
+        line.amount += lineAmount(m.quantity, f->price);
     }
     std::vector<StoreTransferNote> result;
     for (auto& [key, lines] : notes) {

@@ -240,7 +240,9 @@ StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplier
 
 // The internal transfer note: what one approved expense document passed from the batches of one store
 // to the kitchen, as the balance service counts its lines; a line per product, unit and price, each
-// sum the quantity at that price to the kopeck. The program moves goods out of a store only by expense
+// sum that of the document's lines it joins, each line to the kopeck as the document adds it
+// (StoreLineSum), so that a note's total is the expense's own sum (and a line's sum may differ by a
+// kopeck or so from its quantity times its price when it joins several document lines). The program moves goods out of a store only by expense
 // documents, so each such document of the period is a note of its own.
 struct StoreTransferLine {
     long long productId = 0;
