@@ -11,6 +11,7 @@
 #include "data/common/AppState.h"
 #include "logic/lists/ListColumns.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/StoreDocumentsExport.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -23,9 +24,11 @@
 #include "store/StoreReportPrint.h"
 
 #include <QLabel>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -432,4 +435,83 @@ TEST_F(HalfKopecksOnPaper, EachTransferNoteAddsItsExpensesLinesToTheStoredSum)
     }
     EXPECT_EQ(totals, 4);
     EXPECT_TRUE(periodTotal);
+}
+
+// The three days with a line of each kind whose quantity is finer than the thousandth, on the last day:
+// a receipt of 2,0005 kg at 24,35 (48,71; 2,000 kg would be 48,70), an expense of 0,1235 kg and a
+// write-off of 0,0626 kg of the batch at 24,35 (3,01 and 1,52; 0,124 and 0,063 kg would be 3,02 and
+// 1,53). The export for 1C writes the quantities to the thousandth, and each line's sum and each
+// document's total as the document keeps them: the total is the stored sum.
+TEST_F(HalfKopecksOnPaper, TheExportFor1cWritesEachDocumentsStoredSum)
+{
+    RunningProgram program;
+    db::Database& db = *appState().currentDatabase;
+    ASSERT_NO_FATAL_FAILURE(enterThreeDays(db));
+    const long long unit = db.openRecordset(QStringLiteral("select id_ed_izmer from storage where id=?"), db::RecordsetType::Snapshot, {batches[1]})
+                               ->value(0)
+                               .toLongLong();
+    const long long eaters = db.openRecordset(QStringLiteral("select min(id) from type_eating"))->value(0).toLongLong();
+    const long long receipt = AddRow(db, QStringLiteral("receipt"), {{"№docum", QStringLiteral("К-3")}, {"rdate", to}, {"status", -1}, {"id_supplier", 0}});
+    AddRow(db, QStringLiteral("storage"),
+           {{"id_receipt", receipt}, {"id_product", product}, {"quantity", 2.0005}, {"cost", 24.35}, {"IDSS", store}, {"status", 0},
+            {"id_ed_izmer", unit}, {"date_realization", QDate(2030, 1, 1)}});
+    const long long expense = AddRow(db, QStringLiteral("expence_docum"), {{"№docum", QStringLiteral("Р-4")}, {"ddate", to}, {"status", -1}});
+    AddRow(db, QStringLiteral("expense"), {{"id_expence_docum", expense}, {"id_storage", batches[1]}, {"quantity", 0.1235}, {"id_type_eating", eaters}});
+    const long long writeOff = AddRow(db, QStringLiteral("spisanie"), {{"№docum", QStringLiteral("С-2")}, {"wdate", to}, {"status", -1}});
+    AddRow(db, QStringLiteral("spisanie_point"), {{"id_spisanie", writeOff}, {"id_storage", batches[1]}, {"quantity", 0.0626}});
+    ASSERT_EQ(WriteDocumentTotal(db, 24, receipt), std::optional<double>(48.71));
+    ASSERT_EQ(WriteDocumentTotal(db, 22, expense), std::optional<double>(3.01));
+    ASSERT_EQ(WriteDocumentTotal(db, 25, writeOff), std::optional<double>(1.52));
+
+    const auto storedSum = [&](ExportedDocument::Kind kind, long long id) {
+        const QString table = kind == ExportedDocument::Receipt ? QStringLiteral("receipt")
+                              : kind == ExportedDocument::Expense ? QStringLiteral("expence_docum")
+                                                                  : QStringLiteral("spisanie");
+        return db.openRecordset(QStringLiteral("select [SUM] from %1 where id=?").arg(table), db::RecordsetType::Snapshot, {id})->value(0).toDouble();
+    };
+    StoreExportScope scope;
+    scope.from = from;
+    scope.to = to;
+    const std::vector<ExportedDocument> documents = StoreDocumentsForExport(db, scope);
+    ASSERT_EQ(documents.size(), 9u);   // four receipts, four expenses, a write-off
+    std::map<QString, double> stored;   // by the file's kind and number
+    for (const ExportedDocument& d : documents) {
+        SCOPED_TRACE(d.number.toStdString());
+        stored[ExportedKindName(d.kind) + QLatin1Char(' ') + d.number] = storedSum(d.kind, d.id);
+        EXPECT_DOUBLE_EQ(d.total, storedSum(d.kind, d.id));
+    }
+    EXPECT_DOUBLE_EQ(stored[QStringLiteral("receipt К-3")], 48.71);
+
+    // The file: each document's total and its lines' sums are its stored sum; the fine quantities are
+    // written to the thousandth.
+    const QByteArray file = StoreDocumentsXml(documents, QStringLiteral("МБДОУ Детский сад № 7"), from, to);
+    QXmlStreamReader xml(file);
+    QString document;
+    double lines = 0;
+    int documentsRead = 0;
+    QStringList quantities;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QStringLiteral("document")) {
+            document = xml.attributes().value(QStringLiteral("kind")).toString() + QLatin1Char(' ') +
+                       xml.attributes().value(QStringLiteral("number")).toString();
+            ++documentsRead;
+            lines = 0;
+            SCOPED_TRACE(document.toStdString());
+            ASSERT_TRUE(stored.count(document));
+            EXPECT_EQ(xml.attributes().value(QStringLiteral("total")).toString().toStdString(),
+                      QString::number(stored[document], 'f', 2).toStdString());
+        } else if (xml.isStartElement() && xml.name() == QStringLiteral("sum")) {
+            lines += xml.readElementText().toDouble();
+        } else if (xml.isStartElement() && xml.name() == QStringLiteral("quantity")) {
+            quantities << xml.readElementText();
+        } else if (xml.isEndElement() && xml.name() == QStringLiteral("document")) {
+            SCOPED_TRACE(document.toStdString());
+            EXPECT_DOUBLE_EQ(db::JetValue::roundMoney(lines), stored[document]);
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(documentsRead, 9);
+    for (const char* fine : {"2.000", "0.124", "0.063"})
+        EXPECT_TRUE(quantities.contains(QString::fromLatin1(fine))) << fine << " in " << quantities.join(QLatin1Char(' ')).toStdString();
 }

@@ -1,5 +1,6 @@
 #include "logic/stock/StoreDocumentsExport.h"
 
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -91,9 +92,12 @@ void readKind(db::Database& database, const KindQuery& query, const StoreExportS
         l.productCode = text(rs->value(9));
         l.unitId = whole(rs->value(10));
         l.unit = text(rs->value(11));
-        l.quantity = thousandths(number(rs->value(12)));
+        // The sum is the line's as its document adds it: the stored quantity, not the thousandths written,
+        // at the price, to the kopeck; so the document's total is its stored sum.
+        const double quantity = number(rs->value(12));
+        l.quantity = thousandths(quantity);
         l.price = number(rs->value(13));
-        l.sum = money(l.quantity * l.price);
+        l.sum = StoreLineSum(quantity, l.price);
         l.useBy = dayOf(rs->value(14));
         l.storeId = whole(rs->value(15));
         l.store = text(rs->value(16));

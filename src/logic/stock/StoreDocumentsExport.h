@@ -11,8 +11,9 @@ class Database;
 // The approved store documents of a period written for an accounting program: receipts, expenses and
 // write-offs with their lines, and the balances at the start of the period, as the XML file described
 // by "Обмен/store-documents.xsd" in the program folder. Quantities are in the unit of each batch, to the
-// thousandth; prices and sums in roubles, a line's sum being its quantity times its batch's price to
-// the kopeck and a document's total the sum of its lines.
+// thousandth; prices and sums in roubles, a line's sum being its stored quantity (finer than the
+// thousandth written, where it is) times its batch's price to the kopeck, as its document adds it
+// (StoreLineSum), and a document's total the sum of its lines: the document's stored sum.
 
 struct ExportedLine {
     long long productId = 0;
