@@ -25,7 +25,8 @@
 //  - Turnover: the turnover statement of the month before the menu's day (goal 300 ms), and
 //    MaterialBook: the book of material values of the year before it (goal 1 s), against a raw program
 //    that counts every batch's remainder at the period's start from its documents, reads the period's
-//    movements and closes with the opening plus the movements;
+//    movements and closes each batch with its opening plus its movements, valuing both ends batch by
+//    batch (each remainder at its price to the kopeck);
 //  - Reissue: a receipt dated 5 days, 5 weeks and a year back approved, with the re-issue of the
 //    approved expenses and write-offs after it (the program's one balance pass over the period),
 //    against a raw re-issue doing the same in one pass: the same documents, lines, totals, costs and
