@@ -509,14 +509,14 @@ PeriodReport periodRaw(sqlite3* h, const QDate& from, const QDate& to, bool perP
         const char* caption;
         std::string sql;
     } kinds[] = {
-        {0, "Приход № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, s.quantity, r.rdate, r.\"№docum\", s.id FROM storage s JOIN receipt r ON "
-                         "r.id=s.id_receipt WHERE r.rdate BETWEEN " + first + " AND " + last + store},
-        {1, "Расход № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, x.quantity, d.ddate, d.\"№docum\", s.id FROM expense x JOIN expence_docum "
-                         "d ON d.id=x.id_expence_docum JOIN storage s ON s.id=x.id_storage JOIN receipt r ON r.id=s.id_receipt WHERE "
-                         "d.status=-1 AND d.ddate BETWEEN " + first + " AND " + last + store},
-        {2, "Списание № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, w.quantity, v.wdate, v.\"№docum\", s.id FROM spisanie_point w JOIN "
-                           "spisanie v ON v.id=w.id_spisanie JOIN storage s ON s.id=w.id_storage JOIN receipt r ON r.id=s.id_receipt "
-                           "WHERE v.status=-1 AND v.wdate BETWEEN " + first + " AND " + last + store},
+        {0, "Приход № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, s.quantity, r.rdate, r.\"№docum\", s.id FROM storage s "
+                         "JOIN receipt r ON r.id=s.id_receipt WHERE r.rdate BETWEEN " + first + " AND " + last + store},
+        {1, "Расход № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, x.quantity, d.ddate, d.\"№docum\", s.id FROM expense x "
+                         "JOIN expence_docum d ON d.id=x.id_expence_docum JOIN storage s ON s.id=x.id_storage "
+                         "JOIN receipt r ON r.id=s.id_receipt WHERE d.status=-1 AND d.ddate BETWEEN " + first + " AND " + last + store},
+        {2, "Списание № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, w.quantity, v.wdate, v.\"№docum\", s.id FROM "
+                           "spisanie_point w JOIN spisanie v ON v.id=w.id_spisanie JOIN storage s ON s.id=w.id_storage "
+                           "JOIN receipt r ON r.id=s.id_receipt WHERE v.status=-1 AND v.wdate BETWEEN " + first + " AND " + last + store},
     };
     std::map<std::tuple<long long, long long, double>, std::map<std::pair<QDate, QString>, std::array<double, 3>>> documents;
     for (const auto& k : kinds) {
