@@ -90,8 +90,8 @@ QString PrintStoreMovementJournal(long long storeId, const QList<long long>& pro
                       headOf(req, storeId, periodText(from, to),
                              QStringLiteral("Журнал учета движения товаров на складе ") + periodText(from, to)));
     // A product's money: each document's movement is its lines' sums as the document adds them; the
-    // remainder after each line and at the end is what the product holds at its prices, rounded once, as
-    // the balances and the turnover statement give it. The end's row adds the movements, so the opening
+    // remainder after each line and at the end is what the product holds, each batch valued to the kopeck,
+    // as the balances and the turnover statement give it. The end's row adds the movements, so the opening
     // plus the receipts less the issues may differ from the closing by the kopecks the lines were rounded to.
     StoreAmount allIn, allOut, allOff;
     for (const StoreProductJournal& j : journals) {
@@ -144,10 +144,11 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
     const paper::Requisites req = requisites();
     // A line per product, unit and price: what it held at the start, received, issued (expenses and
     // write-offs both left the store) and held at the end; the documents of each movement are the
-    // movement journal's. The balances are the quantity at the price, rounded once, as the turnover
-    // statement at prices gives them; the receipts and issues add their documents' line sums, so the
-    // opening plus the receipts less the issues may differ from the closing by the kopecks the document
-    // lines were rounded to (0,5 kg at 24,25 issued three times: 36,38 in, 36,39 out, nothing left).
+    // movement journal's. The balances are the batches' values, each to the kopeck, as the balances at a
+    // date and the turnover statement at prices give them; the receipts and issues add their documents'
+    // line sums, so the opening plus the receipts less the issues may differ from the closing by the
+    // kopecks the document lines were rounded to (0,5 kg at 24,25 issued three times: 36,38 in, 36,39
+    // out, nothing left).
     paper::ReportTable sheet(QStringLiteral("Книга учета материальных ценностей"), QString(),
                       {{QStringLiteral("№"), {}, 4, paper::ReportColumn::Text},
                        {QStringLiteral("Наименование"), {}, 32, paper::ReportColumn::Text},

@@ -9,7 +9,10 @@
 #include "support/ShippedDatabase.h"
 
 #include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "logic/lists/DetailRows.h"
 #include "logic/lists/ListColumns.h"
+#include "logic/lists/MasterRows.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/StoreDocumentsExport.h"
 #include "logic/stock/StoreReports.h"
@@ -182,13 +185,27 @@ protected:
             ASSERT_EQ(WriteDocumentTotal(db, 22, expenseIds.back()), std::optional<double>(12.13));
         }
     }
+
+    // The three days with Р-3 on the last issuing part of both batches at 24,35: 0,4 kg of the first and
+    // 0,2 kg of the second (9,74 + 4,87 = 14,61). What they keep, 1,1 kg and 0,3 kg, is worth 26,785 and
+    // 7,305: 26,79 + 7,31 = 34,10 batch by batch, where 1,4 kg at 24,35 rounded once would be 34,09. The
+    // batch at 24,25 is issued whole.
+    void issuePartOfTheBatchesAtOnePrice(db::Database& db)
+    {
+        const long long eaters = db.openRecordset(QStringLiteral("select min(id) from type_eating"))->value(0).toLongLong();
+        const long long expense = AddRow(db, QStringLiteral("expence_docum"), {{"№docum", QStringLiteral("Р-3")}, {"ddate", to}, {"status", -1}});
+        for (const auto& [batch, quantity] : {std::pair{batches[1], 0.4}, std::pair{batches[2], 0.2}})
+            AddRow(db, QStringLiteral("expense"),
+                   {{"id_expence_docum", expense}, {"id_storage", batch}, {"quantity", quantity}, {"id_type_eating", eaters}});
+        ASSERT_EQ(WriteDocumentTotal(db, 22, expense), std::optional<double>(14.61));
+    }
 };
 
 }  // namespace
 
 // The three days (enterThreeDays): the accumulation statements (the statutory ones and those by day) and the
-// cost analysis of the child-day print the documents' sums; the turnover statement at prices still closes
-// the batch issued in three lines at 0,00.
+// cost analysis of the child-day print the documents' sums; the turnover statement at prices takes the
+// same sums for its debit and credit, and still closes the batch issued in three lines at 0,00.
 TEST_F(HalfKopecksOnPaper, TheAccumulationStatementsAndTheCostAnalysisPrintTheDocumentsSums)
 {
     RunningProgram program;
@@ -228,29 +245,32 @@ TEST_F(HalfKopecksOnPaper, TheAccumulationStatementsAndTheCostAnalysisPrintTheDo
         EXPECT_DOUBLE_EQ(*total, c.documents);
     }
 
-    // The turnover statement at prices values a batch at its price: the batch received as one line and
-    // issued in three closes at nothing, and every line's balances and movements add up.
+    // The turnover statement at prices: its debit and credit are the documents' sums, as 0504037 and
+    // 0504038 give them; the batch received as one line (36,38) and issued in three (36,39) closes at
+    // nothing, so its line's opening plus debit less credit is a kopeck off its closing.
     std::vector<StoreTurnoverLine> turnover;
     for (const StoreTurnoverLine& line : StoreTurnoverAtPrices(db, store, from, to))
         if (line.productId == product)
             turnover.push_back(line);
     ASSERT_EQ(turnover.size(), 2u);
-    for (const StoreTurnoverLine& line : turnover) {
-        SCOPED_TRACE(line.price);
-        EXPECT_NEAR(line.opening.sum + line.receipts.sum - line.expenses.sum - line.writeOffs.sum, line.closing.sum, 1e-9);
-    }
+    EXPECT_DOUBLE_EQ(db::JetValue::roundMoney(turnover[0].receipts.sum + turnover[1].receipts.sum), receipts);
+    EXPECT_DOUBLE_EQ(db::JetValue::roundMoney(turnover[0].expenses.sum + turnover[1].expenses.sum), expenses);
     EXPECT_DOUBLE_EQ(turnover[0].price, 24.25);
+    EXPECT_DOUBLE_EQ(turnover[0].receipts.sum, 36.38);
     EXPECT_DOUBLE_EQ(turnover[0].expenses.quantity, 1.5);
+    EXPECT_DOUBLE_EQ(turnover[0].expenses.sum, 36.39);
     EXPECT_DOUBLE_EQ(turnover[0].closing.quantity, 0);
     EXPECT_DOUBLE_EQ(turnover[0].closing.sum, 0);
+    EXPECT_DOUBLE_EQ(turnover[1].receipts.sum, 36.53 + 12.18);
+    EXPECT_DOUBLE_EQ(turnover[1].closing.sum, 36.53 + 12.18);
 }
 
 // The three days with 0,5 kg of the second batch (24,35) written off on the last. Each entry of the book
 // of material values and of the goods movement journal moves its document's own sum, while what is left
-// after it is what the product then holds at its prices, rounded once: so the page at 24,25 ends at
-// nothing at 0,00 (though 36,38 came in and 3 × 12,13 went out), the page at 24,35 holds 2 kg at 48,70
-// before the write-off, and the book, the journal and its paper end where the turnover statements and the
-// balances end.
+// after it is what the product then holds, each batch valued to the kopeck: so the page at 24,25 ends at
+// nothing at 0,00 (though 36,38 came in and 3 × 12,13 went out), the page at 24,35 holds 1,5 kg and
+// 0,5 kg at 36,53 + 12,18 = 48,71 before the write-off, and the book, the journal and its paper end where
+// the turnover statements and the balances end.
 TEST_F(HalfKopecksOnPaper, TheBookAndTheJournalRunTheirRemainderToWhereTheTurnoverEnds)
 {
     RunningProgram program;
@@ -283,7 +303,7 @@ TEST_F(HalfKopecksOnPaper, TheBookAndTheJournalRunTheirRemainderToWhereTheTurnov
         std::vector<double> left;   // the money left after each entry
     } pages[] = {
         {24.25, {0, 0}, {36.38, 24.25, 12.13, 0}},
-        {24.35, {1.5, 36.53}, {36.53, 48.70, 36.53}},
+        {24.35, {1.5, 36.53}, {36.53, 48.71, 36.53}},
     };
     const std::vector<StoreTurnoverLine> atPrices = StoreTurnoverAtPrices(db, store, from, to);
     const std::vector<StoreProductJournal> book = StoreMaterialBook(db, store, from, to);
@@ -302,7 +322,6 @@ TEST_F(HalfKopecksOnPaper, TheBookAndTheJournalRunTheirRemainderToWhereTheTurnov
             const StoreJournalEntry& e = page->entries[i];
             SCOPED_TRACE(e.document.toStdString());
             EXPECT_DOUBLE_EQ(e.after.sum, p.left[i]);
-            EXPECT_DOUBLE_EQ(e.after.sum, db::JetValue::roundMoney(e.after.quantity * page->price));
             EXPECT_DOUBLE_EQ(movedSum(e), documentSum(e.document));
         }
         EXPECT_DOUBLE_EQ(page->entries.back().after.quantity, p.closing.quantity);
@@ -315,7 +334,7 @@ TEST_F(HalfKopecksOnPaper, TheBookAndTheJournalRunTheirRemainderToWhereTheTurnov
     // at the balances at the last day, 1 kg at 24,35 and 0,5 kg at 24,35.
     const std::vector<StoreProductJournal> journal = StoreMovementJournal(db, store, {product}, from, to);
     ASSERT_EQ(journal.size(), 1u);
-    const std::vector<double> left = {36.38, 24.25, 60.78, 48.65, 60.83, 48.70, 36.53};
+    const std::vector<double> left = {36.38, 24.25, 60.78, 48.66, 60.84, 48.71, 36.53};
     ASSERT_EQ(journal[0].entries.size(), left.size());
     for (size_t i = 0; i < left.size(); ++i) {
         const StoreJournalEntry& e = journal[0].entries[i];
@@ -328,13 +347,13 @@ TEST_F(HalfKopecksOnPaper, TheBookAndTheJournalRunTheirRemainderToWhereTheTurnov
     for (const StoreBalanceLine& b : StoreBalancesAt(db, store, to, {product}))
         balances += b.sum;
     EXPECT_DOUBLE_EQ(db::JetValue::roundMoney(balances), 36.53);
-    // The turnover statement values what moved as what is held: 1,5 kg at 24,25 issued in three lines is
-    // 36,38 issued, as it was received.
+    // The turnover statement's issues are the documents' sums: 1,5 kg at 24,25 issued in three lines is
+    // 36,39 issued, though it was received at 36,38.
     const std::vector<StoreTurnoverLine> turnover = StoreTurnover(db, store, from, to);
     const auto line = std::find_if(turnover.begin(), turnover.end(), [&](const StoreTurnoverLine& l) { return l.productId == product; });
     ASSERT_NE(line, turnover.end());
     EXPECT_DOUBLE_EQ(line->closing.sum, 36.53);
-    EXPECT_DOUBLE_EQ(line->expenses.sum, 36.38);
+    EXPECT_DOUBLE_EQ(line->expenses.sum, 36.39);
 
     // On the journal's paper the last entry leaves what the closing row holds.
     ScriptedMessages msgs;
@@ -514,4 +533,134 @@ TEST_F(HalfKopecksOnPaper, TheExportFor1cWritesEachDocumentsStoredSum)
     EXPECT_EQ(documentsRead, 9);
     for (const char* fine : {"2.000", "0.124", "0.063"})
         EXPECT_TRUE(quantities.contains(QString::fromLatin1(fine))) << fine << " in " << quantities.join(QLatin1Char(' ')).toStdString();
+}
+
+// The three days with part of both batches at 24,35 issued on the last (issuePartOfTheBatchesAtOnePrice):
+// what is left at the last day has one value everywhere, each batch's remainder at its price to the kopeck
+// and the batches added: 34,10 in the balances at a date, the stock-balance statement, the batches of the
+// «Остатки на складе» list, the turnover statement at prices (0504035) and per product, the book of
+// material values and the goods movement journal (its last entry, its closing and the closing row of its
+// paper). The batch at 24,25, issued whole, is worth 0,00 in each of them.
+TEST_F(HalfKopecksOnPaper, WhatIsLeftHasOneValueInEveryBalance)
+{
+    RunningProgram program;
+    db::Database& db = *appState().currentDatabase;
+    ASSERT_NO_FATAL_FAILURE(enterThreeDays(db));
+    ASSERT_NO_FATAL_FAILURE(issuePartOfTheBatchesAtOnePrice(db));
+    const long long unit = db.openRecordset(QStringLiteral("select id_ed_izmer from storage where id=?"), db::RecordsetType::Snapshot, {batches[1]})
+                               ->value(0)
+                               .toLongLong();
+    const double left = 1.4;
+    const double value = 26.79 + 7.31;
+    ASSERT_NE(db::moneyText(value), db::moneyText(db::JetValue::roundMoney(left * 24.35)));
+    const auto samePrice = [](double a, double b) { return std::abs(a - b) < 1e-4; };
+
+    // The balances at a date: a line per batch that holds something, the one issued whole has none.
+    std::map<long long, double> batchValues;
+    for (const StoreBalanceLine& b : StoreBalancesAt(db, store, to, {product}))
+        batchValues[b.batchId] = b.sum;
+    EXPECT_EQ(batchValues, (std::map<long long, double>{{batches[1], 26.79}, {batches[2], 7.31}}));
+    const std::vector<StoreStockLine> stock = StoreStockStatement(db, store, to);
+    const auto stockLine = std::find_if(stock.begin(), stock.end(), [&](const StoreStockLine& l) { return l.productId == product; });
+    ASSERT_NE(stockLine, stock.end());
+    EXPECT_DOUBLE_EQ(stockLine->quantity, left);
+    EXPECT_DOUBLE_EQ(stockLine->sum, value);
+
+    // «Остатки на складе» at the last day: the product's row and its batches under it, each batch at its
+    // price, the one issued whole with its nought.
+    const ListCodeSetup setup = ListColumnSetup(KindStoreBalances, ReadListSetupInputs());
+    const MasterFill master = StoreBalanceRows(setup.master, store, to);
+    ASSERT_TRUE(master.error.isEmpty()) << master.error.toStdString();
+    const auto row = std::find_if(master.rows.begin(), master.rows.end(),
+                                  [&](const ListRow& r) { return r.text(5).toLongLong() == product && r.text(4).toLongLong() == unit; });
+    ASSERT_NE(row, master.rows.end());
+    const QLocale russian(QLocale::Russian);
+    EXPECT_DOUBLE_EQ(russian.toDouble(row->text(3)), left);
+    DetailInputs in;
+    in.code = KindStoreBalances;
+    in.recordId = product;
+    in.unitId = unit;
+    in.filter1 = int(store);
+    in.balanceDate = to;
+    in.today = to;
+    const DetailFill detail = FillDetailRows(in, setup.detail);
+    ASSERT_TRUE(detail.error.isEmpty()) << detail.error.toStdString();
+    std::map<long long, double> listed;   // each batch's remainder at its price
+    double listedValue = 0;
+    for (const ListRow& r : detail.rows) {
+        const double batchValue = db::JetValue::roundMoney(russian.toDouble(r.text(4)) * russian.toDouble(r.text(5)));
+        listed[r.text(14).toLongLong()] = batchValue;
+        listedValue += batchValue;
+    }
+    EXPECT_EQ(listed, (std::map<long long, double>{{batches[0], 0}, {batches[1], 26.79}, {batches[2], 7.31}}));
+    EXPECT_DOUBLE_EQ(db::JetValue::roundMoney(listedValue), value);
+
+    // The turnover statement at prices (0504035): the line at 24,35 receives its two batches' line sums
+    // (36,53 + 12,18), issues Р-3's 14,61 and keeps 34,10; the line at 24,25 ends at nothing.
+    std::map<double, StoreTurnoverLine> atPrices;
+    for (const StoreTurnoverLine& l : StoreTurnoverAtPrices(db, store, from, to))
+        if (l.productId == product)
+            atPrices[l.price] = l;
+    ASSERT_EQ(atPrices.size(), 2u);
+    const StoreTurnoverLine& whole = atPrices.begin()->second;
+    const StoreTurnoverLine& part = atPrices.rbegin()->second;
+    ASSERT_TRUE(samePrice(whole.price, 24.25));
+    ASSERT_TRUE(samePrice(part.price, 24.35));
+    EXPECT_DOUBLE_EQ(whole.closing.quantity, 0);
+    EXPECT_DOUBLE_EQ(whole.closing.sum, 0);
+    EXPECT_DOUBLE_EQ(part.receipts.sum, 36.53 + 12.18);
+    EXPECT_DOUBLE_EQ(part.expenses.sum, 14.61);
+    EXPECT_DOUBLE_EQ(part.closing.quantity, left);
+    EXPECT_DOUBLE_EQ(part.closing.sum, value);
+    // The turnover statement per product.
+    const std::vector<StoreTurnoverLine> turnover = StoreTurnover(db, store, from, to);
+    const auto line = std::find_if(turnover.begin(), turnover.end(), [&](const StoreTurnoverLine& l) { return l.productId == product; });
+    ASSERT_NE(line, turnover.end());
+    EXPECT_DOUBLE_EQ(line->closing.quantity, left);
+    EXPECT_DOUBLE_EQ(line->closing.sum, value);
+
+    // The book: a page per price, each ending (its last running balance and its closing) at its batches'
+    // values.
+    const std::vector<StoreProductJournal> book = StoreMaterialBook(db, store, from, to);
+    for (const auto& [price, closing] : {std::pair{24.25, StoreAmount{0, 0}}, std::pair{24.35, StoreAmount{left, value}}}) {
+        SCOPED_TRACE(price);
+        const auto page = std::find_if(book.begin(), book.end(),
+                                       [&](const StoreProductJournal& j) { return j.productId == product && samePrice(j.price, price); });
+        ASSERT_NE(page, book.end());
+        ASSERT_FALSE(page->entries.empty());
+        EXPECT_DOUBLE_EQ(page->entries.back().after.quantity, closing.quantity);
+        EXPECT_DOUBLE_EQ(page->entries.back().after.sum, closing.sum);
+        EXPECT_DOUBLE_EQ(page->closing.quantity, closing.quantity);
+        EXPECT_DOUBLE_EQ(page->closing.sum, closing.sum);
+    }
+    // The journal of the product.
+    const std::vector<StoreProductJournal> journal = StoreMovementJournal(db, store, {product}, from, to);
+    ASSERT_EQ(journal.size(), 1u);
+    ASSERT_FALSE(journal[0].entries.empty());
+    EXPECT_DOUBLE_EQ(journal[0].entries.back().after.sum, value);
+    EXPECT_DOUBLE_EQ(journal[0].closing.quantity, left);
+    EXPECT_DOUBLE_EQ(journal[0].closing.sum, value);
+    // Its paper's closing row.
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле"));
+    const QString file = PrintStoreMovementJournal(store, {product}, from, to);
+    ASSERT_FALSE(file.isEmpty());
+    auto paper = Workbook::open(file);
+    ASSERT_TRUE(paper);
+    const Worksheet& sheet = *paper->activeSheet();
+    const auto [lastRow, lastCol] = sheet.lastUsedCell();
+    std::optional<double> closingFigure;
+    for (int r = 1; r <= lastRow; ++r) {
+        bool closingRow = false;
+        std::optional<double> figure;
+        for (int c = 1; c <= lastCol; ++c) {
+            const CellValue v = sheet.value(r, c);
+            closingRow = closingRow || (v.kind == CellValue::Text && v.text == QStringLiteral("Остаток на конец"));
+            if (v.kind == CellValue::Number)
+                figure = v.number;
+        }
+        if (closingRow)
+            closingFigure = figure;
+    }
+    EXPECT_EQ(closingFigure, std::optional<double>(value));
 }

@@ -589,10 +589,10 @@ TEST_F(StoreReportsTest, AccumulationBySupplierAndByPriceAddUpToTheStatementByDa
 
 // The accumulation statements add the documents' lines, each to the kopeck: whether by day, per price or
 // by supplier, their total for a period is the sum of the documents' sums, though many of their lines
-// per price are not their quantity times their price. The turnover statement at prices keeps a batch's
-// money as its quantity times its price: its lines multiply, and its expenses are the accumulation's
-// quantities per price.
-TEST_F(StoreReportsTest, AccumulationStatementsAddTheDocumentsSumsWhereTheTurnoverAtPricesMultiplies)
+// per price are not their quantity times their price. The turnover statement at prices moves the same
+// line sums (its expenses per price are the accumulation's) and values its balances batch by batch, as the
+// balances at a date value them.
+TEST_F(StoreReportsTest, AccumulationStatementsAndTheTurnoverAtPricesAddTheDocumentsSums)
 {
     const QDate from = kStart.addDays(1);
     const QDate to = kStart.addDays(27);
@@ -637,14 +637,29 @@ TEST_F(StoreReportsTest, AccumulationStatementsAddTheDocumentsSumsWhereTheTurnov
         for (const StoreTurnoverLine& t : turnover)
             if (t.productId == line.productId && t.unitId == line.unitId && t.price == line.price) {
                 EXPECT_DOUBLE_EQ(t.expenses.quantity, line.total.quantity);
-                EXPECT_NEAR(t.expenses.sum, line.total.sum, 0.1);
+                EXPECT_DOUBLE_EQ(t.expenses.sum, line.total.sum);
                 ++compared;
             }
     }
     EXPECT_EQ(compared, static_cast<int>(expenses.lines.size()));
-    for (const StoreTurnoverLine& t : turnover)
-        for (const StoreAmount* a : {&t.opening, &t.receipts, &t.expenses, &t.writeOffs, &t.closing})
-            EXPECT_TRUE(multiplies(*a, t.price)) << t.product.toStdString() << ": " << a->quantity << " x " << t.price << " = " << a->sum;
+    // The balances at both ends: the balances at a date of the batches at the line's price, each batch to
+    // the kopeck, added up.
+    using PriceKey = std::tuple<long long, long long, double>;
+    const auto balancesAt = [&](const QDate& date) {
+        std::map<PriceKey, StoreAmount> held;
+        for (const StoreBalanceLine& b : StoreBalancesAt(w.db(), 0, date))
+            held[{b.productId, b.unitId, b.price}] += {b.quantity, b.sum};
+        return held;
+    };
+    std::map<PriceKey, StoreAmount> opening = balancesAt(from.addDays(-1)), closing = balancesAt(to);
+    for (const StoreTurnoverLine& t : turnover) {
+        SCOPED_TRACE(t.product.toStdString() + " " + std::to_string(t.price));
+        const PriceKey key{t.productId, t.unitId, t.price};
+        EXPECT_NEAR(t.opening.quantity, opening[key].quantity, 1e-9);
+        EXPECT_DOUBLE_EQ(t.opening.sum, db::JetValue::roundMoney(opening[key].sum));
+        EXPECT_NEAR(t.closing.quantity, closing[key].quantity, 1e-9);
+        EXPECT_DOUBLE_EQ(t.closing.sum, db::JetValue::roundMoney(closing[key].sum));
+    }
 }
 
 TEST_F(StoreReportsTest, ReceiptsBySupplierShowEachDocumentAndAddUpToTheTurnoverReceipts)

@@ -25,7 +25,8 @@
 //  - Turnover: the turnover statement of the month before the menu's day (goal 300 ms), and
 //    MaterialBook: the book of material values of the year before it (goal 1 s), against a raw program
 //    that counts every batch's remainder at the period's start from its documents, reads the period's
-//    movements and closes with the opening plus the movements;
+//    movements and closes each batch with its opening plus its movements, valuing both ends batch by
+//    batch (each remainder at its price to the kopeck);
 //  - Reissue: a receipt dated 5 days, 5 weeks and a year back approved, with the re-issue of the
 //    approved expenses and write-offs after it (the program's one balance pass over the period),
 //    against a raw re-issue doing the same in one pass: the same documents, lines, totals, costs and
@@ -400,8 +401,8 @@ const QDate kMonthFrom(2026, 2, 1), kMonthTo(2026, 2, 28);
 const QDate kYearFrom = kDay.addYears(-1), kYearTo = kDay.addDays(-1);
 
 // What a statement shows of a product in one unit, or a book's page of one at one price: the quantities
-// at both ends and of each kind of movement, and their sums. Sums may differ by the rounding of each
-// document's sum (to the kopeck) against each line's.
+// at both ends and of each kind of movement, and the value at both ends, each batch's remainder at its
+// price to the kopeck, added up: both sides value what is left alike, to the kopeck.
 struct PeriodFigures {
     double opening = 0, receipts = 0, expenses = 0, writeOffs = 0, closing = 0;
     double openingSum = 0, closingSum = 0;
@@ -409,7 +410,7 @@ struct PeriodFigures {
     bool agrees(const PeriodFigures& o) const
     {
         const auto same = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
-        const auto sameSum = [](double a, double b) { return std::fabs(a - b) < 0.02 + std::fabs(a) * 1e-9; };
+        const auto sameSum = [](double a, double b) { return std::fabs(a - b) < 0.005; };
         return same(opening, o.opening) && same(receipts, o.receipts) && same(expenses, o.expenses) && same(writeOffs, o.writeOffs)
                && same(closing, o.closing) && sameSum(openingSum, o.openingSum) && sameSum(closingSum, o.closingSum)
                && entries == o.entries;
@@ -457,8 +458,9 @@ PeriodReport bookLayer(db::Database& d)
 
 // The same report in raw SQL, as a hand-written program makes it: the remainder of every batch of the
 // store at the day before the period counted from its documents, the period's receipts and approved
-// issue lines, and the closing as the opening plus the movements. `perPrice` keeps a page per price
-// with the period's documents (the book), else a line per product and unit (the statement).
+// issue lines, and each batch's closing as its opening plus its movements; each end's value is the
+// batches' remainders at their prices, each to the kopeck. `perPrice` keeps a page per price with the
+// period's documents (the book), else a line per product and unit (the statement).
 PeriodReport periodRaw(sqlite3* h, const QDate& from, const QDate& to, bool perPrice)
 {
     PeriodReport report;
@@ -469,12 +471,20 @@ PeriodReport periodRaw(sqlite3* h, const QDate& from, const QDate& to, bool perP
                                                         perPrice ? sqlite3_column_double(st, 2) : 0.0};
     };
     std::map<std::tuple<long long, long long, double>, std::pair<double, double>> opening;   // quantity, sum
+    // Each batch's line and price, and what it holds: at the opening, then after the period's movements.
+    struct Held {
+        std::tuple<long long, long long, double> key;
+        double price = 0;
+        double quantity = 0;
+    };
+    std::map<long long, Held> held;
+    const auto value = [](double quantity, double price) { return db::JetValue::roundMoney(thousandths(quantity) * price); };
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, ("SELECT s.id_product, s.id_ed_izmer, s.cost, s.quantity - max(0, coalesce((SELECT sum(x.quantity) FROM "
                            "expense x JOIN expence_docum d ON d.id=x.id_expence_docum WHERE d.status=-1 AND d.ddate<=" + before +
                            " AND x.id_storage=s.id),0)) - max(0, coalesce((SELECT sum(w.quantity) FROM spisanie_point w JOIN "
-                           "spisanie v ON v.id=w.id_spisanie WHERE v.status=-1 AND v.wdate<=" + before + " AND w.id_storage=s.id),0)) "
-                           "FROM storage s JOIN receipt r ON r.id=s.id_receipt WHERE s.IDSS=" + std::to_string(Store) +
+                           "spisanie v ON v.id=w.id_spisanie WHERE v.status=-1 AND v.wdate<=" + before + " AND w.id_storage=s.id),0)), "
+                           "s.id FROM storage s JOIN receipt r ON r.id=s.id_receipt WHERE s.IDSS=" + std::to_string(Store) +
                            " AND r.status=-1 AND r.rdate<=" + before).c_str(),
                        -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -483,13 +493,14 @@ PeriodReport periodRaw(sqlite3* h, const QDate& from, const QDate& to, bool perP
             continue;
         auto& o = opening[keyOf(st)];
         o.first += left;
-        o.second += left * sqlite3_column_double(st, 2);
+        o.second += value(left, sqlite3_column_double(st, 2));
+        held[sqlite3_column_int64(st, 4)] = {keyOf(st), sqlite3_column_double(st, 2), left};
     }
     sqlite3_finalize(st);
     for (const auto& [key, o] : opening) {
         PeriodFigures& f = report[key];
         f.opening = thousandths(o.first);
-        f.openingSum = std::nearbyint(o.second * 100) / 100;
+        f.openingSum = db::JetValue::roundMoney(o.second);
     }
     // The movements: receipts, expenses, write-offs, each with its document.
     const std::string store = " AND s.IDSS=" + std::to_string(Store) + " AND r.status=-1";
@@ -498,17 +509,16 @@ PeriodReport periodRaw(sqlite3* h, const QDate& from, const QDate& to, bool perP
         const char* caption;
         std::string sql;
     } kinds[] = {
-        {0, "Приход № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, s.quantity, r.rdate, r.\"№docum\" FROM storage s JOIN receipt r ON "
-                         "r.id=s.id_receipt WHERE r.rdate BETWEEN " + first + " AND " + last + store},
-        {1, "Расход № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, x.quantity, d.ddate, d.\"№docum\" FROM expense x JOIN expence_docum "
-                         "d ON d.id=x.id_expence_docum JOIN storage s ON s.id=x.id_storage JOIN receipt r ON r.id=s.id_receipt WHERE "
-                         "d.status=-1 AND d.ddate BETWEEN " + first + " AND " + last + store},
-        {2, "Списание № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, w.quantity, v.wdate, v.\"№docum\" FROM spisanie_point w JOIN "
-                           "spisanie v ON v.id=w.id_spisanie JOIN storage s ON s.id=w.id_storage JOIN receipt r ON r.id=s.id_receipt "
-                           "WHERE v.status=-1 AND v.wdate BETWEEN " + first + " AND " + last + store},
+        {0, "Приход № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, s.quantity, r.rdate, r.\"№docum\", s.id FROM storage s "
+                         "JOIN receipt r ON r.id=s.id_receipt WHERE r.rdate BETWEEN " + first + " AND " + last + store},
+        {1, "Расход № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, x.quantity, d.ddate, d.\"№docum\", s.id FROM expense x "
+                         "JOIN expence_docum d ON d.id=x.id_expence_docum JOIN storage s ON s.id=x.id_storage "
+                         "JOIN receipt r ON r.id=s.id_receipt WHERE d.status=-1 AND d.ddate BETWEEN " + first + " AND " + last + store},
+        {2, "Списание № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, w.quantity, v.wdate, v.\"№docum\", s.id FROM "
+                           "spisanie_point w JOIN spisanie v ON v.id=w.id_spisanie JOIN storage s ON s.id=w.id_storage "
+                           "JOIN receipt r ON r.id=s.id_receipt WHERE v.status=-1 AND v.wdate BETWEEN " + first + " AND " + last + store},
     };
     std::map<std::tuple<long long, long long, double>, std::map<std::pair<QDate, QString>, std::array<double, 3>>> documents;
-    std::map<std::tuple<long long, long long, double>, double> moved;   // the signed sum of the movements
     for (const auto& k : kinds) {
         sqlite3_prepare_v2(h, k.sql.c_str(), -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -516,7 +526,10 @@ PeriodReport periodRaw(sqlite3* h, const QDate& from, const QDate& to, bool perP
             const double quantity = sqlite3_column_double(st, 3), price = sqlite3_column_double(st, 2);
             PeriodFigures& f = report[key];
             (k.kind == 0 ? f.receipts : k.kind == 1 ? f.expenses : f.writeOffs) += quantity;
-            moved[key] += (k.kind == 0 ? 1 : -1) * quantity * price;
+            Held& batch = held[sqlite3_column_int64(st, 6)];
+            batch.key = key;
+            batch.price = price;
+            batch.quantity += (k.kind == 0 ? 1 : -1) * quantity;
             if (perPrice) {
                 const QDate date = QDate(1899, 12, 30).addDays(qint64(sqlite3_column_double(st, 4)));
                 const QString document = QString::fromUtf8(k.caption) + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 5)));
@@ -525,12 +538,15 @@ PeriodReport periodRaw(sqlite3* h, const QDate& from, const QDate& to, bool perP
         }
         sqlite3_finalize(st);
     }
+    std::map<std::tuple<long long, long long, double>, double> closing;   // the batches' values at the end
+    for (const auto& [id, batch] : held)
+        closing[batch.key] += value(batch.quantity, batch.price);
     for (auto& [key, f] : report) {
         f.receipts = thousandths(f.receipts);
         f.expenses = thousandths(f.expenses);
         f.writeOffs = thousandths(f.writeOffs);
         f.closing = thousandths(f.opening + f.receipts - f.expenses - f.writeOffs);
-        f.closingSum = std::nearbyint((f.openingSum + moved[key]) * 100) / 100;
+        f.closingSum = db::JetValue::roundMoney(closing[key]);
         for (const auto& [document, q] : documents[key])
             f.entries.insert({document.first, document.second, thousandths(q[0]), thousandths(q[1]), thousandths(q[2])});
     }

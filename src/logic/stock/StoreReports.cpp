@@ -14,9 +14,11 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -202,26 +204,36 @@ ProductKey keyOf(const BatchFacts& f, Split split)
             split.byPrice ? f.price : 0.0};
 }
 
-// What one product in one unit holds or moves, kept per price and valued as the balances and the turnover
-// statement value it: each price's quantity to the thousandth times that price, the whole rounded once to
-// the kopeck. So a batch received as one line and issued in several holds nothing at nothing, whatever
-// the kopecks its document lines were rounded to.
-class AtPrices {
+// What one product in one unit holds (or one page of it: at one price, of one supplier), kept per batch
+// and valued as the balances at a date value it: each batch's remainder to the thousandth times its
+// price, to the kopeck, and the batches' values added. So what is left has one value wherever it is
+// shown (the balances, the turnover statements, the book, the journal), and a batch fully issued is
+// worth nothing, whatever the kopecks its document lines were rounded to. The value is kept up to date
+// as quantities change, so a running balance costs nothing more per entry however many batches it has.
+class HeldBatches {
 public:
-    void add(double quantity, double price) { m_quantities[price] += quantity; }
-    StoreAmount amount() const
+    void add(long long batchId, double quantity, double price)
     {
-        double quantity = 0;
-        double sum = 0;
-        for (const auto& [price, held] : m_quantities) {
-            quantity += held;
-            sum += thousandths(held) * price;
-        }
-        return {thousandths(quantity), money(sum)};
+        Held& held = m_batches[batchId];
+        m_quantity -= held.thousandths;
+        m_kopecks -= held.kopecks;
+        held.quantity += quantity;
+        held.thousandths = thousandths(held.quantity);
+        held.kopecks = std::llround(money(held.thousandths * price) * 100);
+        m_quantity += held.thousandths;
+        m_kopecks += held.kopecks;
     }
+    StoreAmount amount() const { return {thousandths(m_quantity), static_cast<double>(m_kopecks) / 100}; }
 
 private:
-    std::map<double, double> m_quantities;
+    struct Held {
+        double quantity = 0;
+        double thousandths = 0;
+        long long kopecks = 0;
+    };
+    std::unordered_map<long long, Held> m_batches;
+    double m_quantity = 0;
+    long long m_kopecks = 0;
 };
 
 // A document line's amount where a report shows what documents moved (the accumulation statements, the
@@ -325,18 +337,20 @@ std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long 
 
 namespace {
 
-// A journal with what it holds and moves valued per price (AtPrices). Its entries show each document's
-// lines at their own sums (StoreLineSum), as the document adds them; its balances, the running one after
-// each entry too, are what it holds valued as the balances value it, so a page ends where the turnover
-// statement and the balances end. The movements valued the same way are the turnover statement's.
+// A journal with what it holds valued per batch (HeldBatches) and what it moves at the documents' line
+// sums. Its entries show each document's lines at their own sums (StoreLineSum), as the document adds
+// them; its balances, the running one after each entry too, are what it holds valued as the balances
+// value it, so a page ends where the turnover statement and the balances end. The period's movements
+// added up the same way, each line to the kopeck, are the turnover statement's, so its receipts and
+// issues are the sums of the documents of the period, as the accumulation statements give them.
 struct ValuedJournal {
     StoreProductJournal journal;
-    AtPrices opening;
-    AtPrices running;
-    AtPrices closing;
-    AtPrices receipts;
-    AtPrices expenses;
-    AtPrices writeOffs;
+    HeldBatches opening;
+    HeldBatches running;
+    HeldBatches closing;
+    StoreAmount receipts;
+    StoreAmount expenses;
+    StoreAmount writeOffs;
 };
 
 std::vector<ValuedJournal> journals(db::Database& database, long long storeId, const QList<long long>& productIds,
@@ -376,12 +390,12 @@ std::vector<ValuedJournal> journals(db::Database& database, long long storeId, c
     for (auto it = opening.cbegin(); it != opening.cend(); ++it)
         if (const auto f = facts.constFind(it.key()); f != facts.cend()) {
             ValuedJournal& v = journalOf(*f);
-            v.opening.add(it.value(), f->price);
-            v.running.add(it.value(), f->price);
+            v.opening.add(it.key(), it.value(), f->price);
+            v.running.add(it.key(), it.value(), f->price);
         }
     for (auto it = closing.cbegin(); it != closing.cend(); ++it)
         if (const auto f = facts.constFind(it.key()); f != facts.cend())
-            journalOf(*f).closing.add(it.value(), f->price);
+            journalOf(*f).closing.add(it.key(), it.value(), f->price);
 
     const QHash<long long, QString> reasons = writeOffReasons(database, movements);
     for (const BatchMovement& m : movements) {
@@ -409,9 +423,10 @@ std::vector<ValuedJournal> journals(db::Database& database, long long storeId, c
         }
         StoreJournalEntry& e = j.entries.back();
         const bool in = m.kind == BatchMovement::Receipt;
-        (in ? e.receipt : m.kind == BatchMovement::Expense ? e.expense : e.writeOff) += lineAmount(m.quantity, f->price);
-        (in ? v.receipts : m.kind == BatchMovement::Expense ? v.expenses : v.writeOffs).add(m.quantity, f->price);
-        v.running.add(in ? m.quantity : -m.quantity, f->price);
+        const StoreAmount moved = lineAmount(m.quantity, f->price);
+        (in ? e.receipt : m.kind == BatchMovement::Expense ? e.expense : e.writeOff) += moved;
+        (in ? v.receipts : m.kind == BatchMovement::Expense ? v.expenses : v.writeOffs) += moved;
+        v.running.add(m.batchId, in ? m.quantity : -m.quantity, f->price);
         e.after = v.running.amount();
     }
     std::vector<ValuedJournal> result;
@@ -424,6 +439,9 @@ std::vector<ValuedJournal> journals(db::Database& database, long long storeId, c
             roundAmount(e.expense);
             roundAmount(e.writeOff);
         }
+        roundAmount(v.receipts);
+        roundAmount(v.expenses);
+        roundAmount(v.writeOffs);
         if (j.entries.empty() && j.opening.quantity == 0 && j.closing.quantity == 0)
             continue;
         result.push_back(std::move(v));
@@ -454,10 +472,12 @@ std::vector<StoreTurnoverLine> turnover(db::Database& database, long long storeI
         line.unitId = j.unitId;
         line.unit = j.unit;
         line.price = j.price;
+        // The balances are the batches' values, the movements the documents' line sums: the opening plus
+        // the receipts less the issues may differ from the closing by the kopecks the lines were rounded to.
         line.opening = j.opening;
-        line.receipts = v.receipts.amount();
-        line.expenses = v.expenses.amount();
-        line.writeOffs = v.writeOffs.amount();
+        line.receipts = v.receipts;
+        line.expenses = v.expenses;
+        line.writeOffs = v.writeOffs;
         line.closing = j.closing;
         result.push_back(line);
     }

@@ -11,9 +11,11 @@ class Database;
 // The figures of the store's reports. Every balance is the one BatchBalance counts and every movement
 // one it counts, so that a report shows what the balances list and the documents show for the same
 // store, days and products. Quantities stay in the unit of their batches: a product kept in two units
-// has a line for each, never a sum of both. Balances are quantity times the batch's price, to the kopeck;
-// a document's movement is its lines' sums, each to the kopeck (StoreLineSum), where a report shows
-// documents (the journal's and the book's entries, the accumulation statements, the transfer notes).
+// has a line for each, never a sum of both. A balance is valued per batch: each batch's remainder times
+// its price, to the kopeck, and a product's or a price's balance the sum of its batches' values, so what
+// is left has one value in every report (a batch fully issued is worth nothing). What moved is the
+// documents' lines' sums, each to the kopeck (StoreLineSum): the journal's and the book's entries, the
+// turnover statements' receipts and issues, the accumulation statements, the transfer notes.
 
 struct StoreAmount {
     double quantity = 0;
@@ -45,10 +47,10 @@ std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long 
 
 // One line of the goods movement journal: a receipt, an expense or a write-off document's share of one
 // product. What it moves is the sum of the document's lines, each to the kopeck as the document adds it
-// (StoreLineSum); what is left after it is valued as every balance is (each price's quantity times the
-// price, rounded once), so the last line leaves what the closing balance, the turnover statement and the
-// balances hold. The opening plus the lines' movements may therefore differ from what is left by the
-// kopecks each document line was rounded to.
+// (StoreLineSum); what is left after it is valued as every balance is (each batch's remainder times its
+// price, to the kopeck, added up), so the last line leaves what the closing balance, the turnover
+// statement and the balances hold. The opening plus the lines' movements may therefore differ from what
+// is left by the kopecks each document line and each batch was rounded to.
 struct StoreJournalEntry {
     QDate date;
     QString document;       // "Приход № 5", "Расход № 3", "Списание № 2", "Остаток" (a balance entered)
@@ -87,8 +89,11 @@ std::vector<StoreProductJournal> StoreMaterialBook(db::Database& database, long 
                                                    const QDate& to);
 
 // One line of the turnover statement: a product in one unit (and, per price, at one price). Its balances
-// and its movements are all valued as balances are (each price's quantity times the price, rounded once),
-// so a batch received as one line and issued in several closes at nothing and the line adds up.
+// are valued as every balance is (per batch, each to the kopeck, added up); its receipts, expenses and
+// write-offs are the sums of the period's document lines, each to the kopeck, so the debit and the credit
+// are the documents' sums, as the accumulation statements give them. The opening plus the receipts less
+// the issues may therefore differ from the closing by those kopecks (1,5 kg at 24,25 received as one
+// line, 36,38, and issued in three lines of 12,13, 36,39, closes at nothing).
 struct StoreTurnoverLine {
     long long supplierId = 0;   // the supplier, in the statement by supplier (0: none)
     QString supplier;
