@@ -59,6 +59,8 @@ SplashScreen::SplashScreen(QWidget* parent)
     closeTimer->setObjectName(StoredControlNames::of(staticMetaObject.className(), "closeTimer"));
     closeTimer->setSingleShot(true);
     closeTimer->setInterval(2000);
+    // A coarse timer may fire up to a twentieth early: the splash stays its whole two seconds.
+    closeTimer->setTimerType(Qt::PreciseTimer);
     connect(closeTimer, &QTimer::timeout, this, &QDialog::accept);
     closeTimer->start();
 }
