@@ -11,6 +11,8 @@
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
 #include "lists/ListWindowWidget.h"
+#include "menus/PlanMenuWindow.h"
+#include "platform/controls/ComboBoxControl.h"
 #include "logic/lists/ListWindow.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
@@ -49,6 +51,28 @@ double number(db::Database& database, const QString& sql, const db::SqlParams& p
 {
     auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
     return rs->eof() ? 0 : rs->value(0).toDouble();
+}
+
+// The dishes named by the cards of the newest tech card file, sorted, and the plan day it names.
+QStringList printedDishes(QString* day = nullptr)
+{
+    const QFileInfoList files = techCardFiles();
+    if (files.size() != 1)
+        return {QStringLiteral("%1 files").arg(files.size())};
+    auto book = Workbook::open(files.first().absoluteFilePath());
+    if (!book)
+        return {};
+    const Worksheet& sheet = *book->activeSheet();
+    QStringList printed;
+    for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+        const QString t = sheet.text(r, 1);
+        if (t.startsWith(QStringLiteral("Наименование блюда: ")))
+            printed << t.mid(20);
+        if (day && t.startsWith(QStringLiteral("План-меню: ")))
+            *day = t;
+    }
+    printed.sort();
+    return printed;
 }
 
 // The settings row's print options as stored: allPrint, out, vloj, genVloj.
@@ -226,4 +250,60 @@ TEST_F(TechCardPrintOptions, TheDishListPrintsTheCardsItsOptionsChooseAsTheyChoo
     EXPECT_EQ(seen->ticked, (QList<int>{3, 6, 8}));
     EXPECT_TRUE(techCardFiles().isEmpty());
     EXPECT_EQ(storedOptions(database), before);
+}
+
+// The plan-menu's tech cards ask the same options with the plan-menu's words, every card of the
+// plan-menu ticked: the selected day's cards, or every day's, each card once.
+TEST_F(TechCardPrintOptions, ThePlanMenuPrintsTheSelectedDaysCardsOrEveryDays)
+{
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    main->menuItem(QStringLiteral("mnuPlan"))->trigger();
+    QApplication::processEvents();
+    auto* window = main->findChild<PlanMenuWindow*>();
+    ASSERT_NE(window, nullptr);
+    const int menuType = window->menuTypeCombo()->selectedKey(0);
+    ASSERT_GT(menuType, 0);
+    const auto dishesOf = [&](const QString& where) {
+        QStringList names;
+        for (auto rs = database.openRecordset(QStringLiteral("select distinct c.id, c.cname from card_recipes as c, plan_menu as p, days as d where "
+                                                             "p.id_card_recipes=c.id and p.id_day=d.id and ") + where);
+             !rs->eof(); rs->moveNext())
+            names << rs->value(1).toString().trimmed();
+        names.sort();
+        return names;
+    };
+    const QStringList everyDay = dishesOf(QStringLiteral("d.id_type_menu=%1").arg(menuType));
+    for (const int range : {2, 3}) {
+        SCOPED_TRACE(range);
+        for (const QFileInfo& f : techCardFiles())
+            QFile::remove(f.absoluteFilePath());
+        const auto seen = answerPrintOptions({range, 1, false, false});
+        {
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            msgs.expect(kSaved);
+            window->findChild<QAction*>(QStringLiteral("keyCard"))->trigger();
+            QApplication::processEvents();
+            EXPECT_TRUE(msgs.allUsed());
+        }
+        EXPECT_TRUE(seen->opened);
+        EXPECT_EQ(seen->rangeCaption3, QStringLiteral("все технологические карты плана-меню"));
+        EXPECT_TRUE(seen->ticked.contains(3));
+        QString from;
+        const QStringList printed = printedDishes(&from);
+        if (range == 3) {
+            EXPECT_EQ(printed, everyDay);
+            continue;
+        }
+        // The cards of the day the paper names.
+        const QString dayName = from.section(QStringLiteral(", "), -1);
+        const long long day = number(database, QStringLiteral("select id from days where id_type_menu=? and dname=?"), {menuType, dayName});
+        ASSERT_GT(day, 0) << from.toStdString();
+        const QStringList dayDishes = dishesOf(QStringLiteral("d.id=%1").arg(day));
+        EXPECT_EQ(printed, dayDishes);
+        EXPECT_LT(dayDishes.size(), everyDay.size());
+    }
 }
