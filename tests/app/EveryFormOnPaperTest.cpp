@@ -3,6 +3,7 @@
 // stated number of pages per form, and every figure stored as a number. The PDFs stay in the test's
 // output folder (KORVEL_TEST_OUTPUT/every-form) for a reviewer to look at.
 #include "OnAShippedDatabase.h"
+#include "PrintOptionsAnswer.h"
 #include "support/MenuWindows.h"
 #include "support/PaperCheck.h"
 #include "support/StatementCheck.h"
@@ -176,7 +177,6 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     ScriptedMessages msgs;
     msgs.refuseUnexpected()
         .answerBeyondScript(QStringLiteral("Печатать"), MsgAnswer::Yes)
-        .answerBeyondScript(QStringLiteral("Печатать технологические карты всех блюд"), MsgAnswer::No)
         .answerBeyondScript(QStringLiteral("\"Да\" - журнал учета товаров"), MsgAnswer::No)
         .answerBeyondScript(QStringLiteral("Печатать суммарный объем по всем"), MsgAnswer::Yes);
     AcceptColumnChooser chooser;
@@ -206,6 +206,9 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
                 d->priceBasisCombo->setCurrentIndex(0);
                 d->printButton->click();
             });
+        // The tech cards ask their options: the selected card, per the outputs of the eater types.
+        if (code == KindDishes || code == KindRecipes)
+            answerPrintOptions({1, 2, true, true});
         list.printWindow();
         QApplication::processEvents();
         files << newPrints(seen);

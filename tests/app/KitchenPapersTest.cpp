@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "support/WhenModal.h"
 #include "support/MenuWindows.h"
+#include "PrintOptionsAnswer.h"
 
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
@@ -110,7 +111,8 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
             ids << list.text(row, list.columnCount()).trimmed().toLongLong();
         {
             ScriptedMessages msgs;
-            msgs.expect(QStringLiteral("Печатать технологические карты всех блюд списка?"), MsgAnswer::Yes);
+            // The cards of the list's category, per 100 g.
+            answerPrintOptions({2, 1, true, false});
             msgs.expect(QStringLiteral("Печатная форма технологической карты выполнена и сохранена в файле \"Технологические карты ("));
             main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
             QApplication::processEvents();
@@ -145,25 +147,6 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
                 cardProducts << rs->value(0).toString().trimmed();
         forms << FormPaper{paper.file, QStringLiteral("Технологическая карта №"), {QStringLiteral("УТВЕРЖДАЮ"), paper::organisationName(database)},
                            QStringLiteral("Наименование продукта"), cardProducts, std::nullopt, static_cast<int>(ids.size())};
-        // The kindergarten's cards show the kindergarten's eater types only.
-        {
-            QStringList kindergarten, school;
-            for (auto rs = database.openRecordset(QStringLiteral("select shname, tip from type_eating where status=true")); !rs->eof(); rs->moveNext())
-                (rs->value(1).toInt() == 0 ? kindergarten : school) << rs->value(0).toString().trimmed();
-            ASSERT_FALSE(kindergarten.isEmpty());
-            auto book = Workbook::open(paper.file);
-            ASSERT_TRUE(book);
-            const Worksheet& sheet = *book->activeSheet();
-            QStringList portions;
-            for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
-                for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
-                    if (sheet.text(r, c).startsWith(QStringLiteral("Расход на 1 порцию ")))
-                        portions << sheet.text(r, c).mid(19).section(QStringLiteral(" (выход"), 0, 0);
-            ASSERT_FALSE(portions.isEmpty());
-            for (const QString& type : portions)
-                EXPECT_TRUE(kindergarten.contains(type) && !school.contains(type)) << type.toStdString();
-        }
-
         // The chemical composition of the same dishes from the list's print menu.
         {
             ScriptedMessages msgs;

@@ -1,6 +1,7 @@
 // A new database made as the program makes it (the wiring's creation hook), with the collection chooser
 // and the parameters dialog answered on screen and the shipped packages of the examples folder.
 #include "RunningProgram.h"
+#include "PrintOptionsAnswer.h"
 #include "support/KeptSetting.h"
 #include "support/MenuWindows.h"
 #include "support/PaperCheck.h"
@@ -709,7 +710,7 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
             dishes->masterList().setCurrentRow(1);
             ScriptedMessages msgs;
             msgs.refuseUnexpected();
-            msgs.expect(QStringLiteral("Печатать технологические карты всех блюд списка?"), MsgAnswer::No);
+            answerPrintOptions({1, 2, false, false});
             msgs.expect(QStringLiteral("Печатная форма технологической карты выполнена и сохранена в файле"));
             program.main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
             QApplication::processEvents();

@@ -4,6 +4,7 @@
 // through the eater-type reference. The move changes the eater types' menu type and no other stored
 // row, and a past day's menu-requirement prints as it printed before.
 #include "OnAShippedDatabase.h"
+#include "PrintOptionsAnswer.h"
 #include "support/MenuWindows.h"
 #include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
@@ -371,12 +372,21 @@ void expectEachSeasonPrintsInItsPartsForm(bool school)
                     msgs.expect(QStringLiteral("Печатать Калькуляционную карточку?"), MsgAnswer::Yes);
                     whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
                 }
+                // The tech cards ask their options, every card of the plan-menu offered: the selected dish's card.
+                std::shared_ptr<PrintOptionsSeen> options;
+                if (QByteArray(p.key) == "keyCard")
+                    options = answerPrintOptions({1, 2, false, false});
                 msgs.expect(p.saved);
                 made = newDocuments([&] {
                     window->findChild<QAction*>(QString::fromLatin1(p.key))->trigger();
                     QApplication::processEvents();
                 });
                 EXPECT_TRUE(msgs.allUsed());
+                if (options) {
+                    EXPECT_TRUE(options->opened);
+                    EXPECT_EQ(options->rangeCaption3, QStringLiteral("все технологические карты плана-меню"));
+                    EXPECT_TRUE(options->ticked.contains(3));
+                }
             }
             ASSERT_EQ(made.size(), 1);
             const QString file = QFileInfo(made.first()).completeBaseName();

@@ -4,6 +4,9 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
+#include "dialogs/RecordDialogEntry.h"
+#include "logic/lists/ListQueryBuilder.h"
 #include "logic/planning/InstitutionKind.h"
 #include "logic/lists/ListWindow.h"
 #include "platform/controls/ListViewControl.h"
@@ -30,7 +33,7 @@ namespace {
 
 const QString kTechCardTemplate = QStringLiteral("Технологическая карта.xlsx");
 const QString kKilograms = paper::kThousandths;
-const int kFirstOutputCol = 5;  // A №, B product, C:D per 100 g, then two columns an output
+const int kFirstBasisCol = 3;  // A №, B product, then two columns a basis (per 100 g, each output)
 // The widths of the tech card's columns. With more than two eater types the products' names wrap in B
 // and the figures stand in narrow columns, so that a school's eater types are printed on one landscape
 // page at a readable size.
@@ -95,6 +98,28 @@ void readRecipe(db::Database& database, long long cardId, double factor, int dep
     path.remove(cardId);
 }
 
+// One pair of columns of the recipe (gross and net) and one row of the composition: per 100 g or per
+// the portion of an eater type.
+struct Basis {
+    QString caption;     // over the recipe's pair of columns
+    QString output;      // the output's grams as stated
+    QString label;       // naming the composition's row
+    double share = 1;    // of the figures per 100 g
+    bool per100 = false;
+};
+
+QList<Basis> basesOf(const QList<Portion>& portions, TechCardBasis basis)
+{
+    QList<Basis> bases;
+    if (basis != TechCardBasis::Outputs || portions.isEmpty())
+        bases.append({QStringLiteral("Расход на 100 г, г"), QStringLiteral("100"), QStringLiteral("100 г"), 1.0, true});
+    if (basis != TechCardBasis::Per100)
+        for (const Portion& p : portions)
+            bases.append({QStringLiteral("Расход на 1 порцию ") + p.eaterType + QStringLiteral(" (выход ") + p.outputText + QStringLiteral(" г), г"),
+                          p.outputText, p.eaterType + QStringLiteral(", ") + p.outputText + QStringLiteral(" г"), p.grams / 100.0, false});
+    return bases;
+}
+
 // The line under the card's title that tells the form apart: the institution kind and the rules it follows.
 QString formLine(const TechCardForm& form)
 {
@@ -108,18 +133,18 @@ QString formLine(const TechCardForm& form)
     return QStringLiteral("Форма прежних санитарных правил, ") + who;
 }
 
-// The last column of a tech card's table that `portions` eater types give it.
-int techCardTableEnd(qsizetype portions)
+// The last column of a tech card's table that `bases` pairs of columns give it.
+int techCardTableEnd(qsizetype bases)
 {
-    return std::max(kFirstOutputCol + 2 * static_cast<int>(portions) - 1, 8);
+    return std::max(kFirstBasisCol + 2 * static_cast<int>(bases) - 1, 8);
 }
 
-// The columns of a tech card that stand whole on a page: the names with the figures of 100 g, then each
-// eater type's pair.
+// The columns of a tech card that stand whole on a page: the names with the first pair of figures, then
+// each further pair.
 QList<int> techCardGroups(int tableEnd)
 {
-    QList<int> ends{kFirstOutputCol - 1};
-    for (int c = kFirstOutputCol + 1; c <= tableEnd; c += 2)
+    QList<int> ends{kFirstBasisCol + 1};
+    for (int c = kFirstBasisCol + 3; c <= tableEnd; c += 2)
         ends << c;
     return ends;
 }
@@ -143,6 +168,7 @@ void thinGap(CardWriter& w)
 struct CardTables {
     int nameRow = 0;   // the dish's name, over every page of the card
     int recipeHead = 0, recipeEnd = 0;
+    int totalsHead = 0, totalsEnd = 0;   // the total use with the nested dishes, where printed
     QList<std::pair<int, int>> blocks;
 };
 
@@ -153,9 +179,9 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     const CardHead head = readHead(database, cardId);
     if (!head.found)
         return;
-    const QList<Portion> portions = readPortions(database, cardId, form.school ? 1 : 0);
+    const QList<Basis> bases = basesOf(readPortions(database, cardId, form.school ? 1 : 0), form.basis);
     // The texts over the whole card stand within its first page.
-    const int lastCol = techCardFirstPageEnd(w.sheet(), techCardTableEnd(portions.size()));
+    const int lastCol = techCardFirstPageEnd(w.sheet(), techCardTableEnd(bases.size()));
     double textWidth = 0;
     for (int c = 1; c <= lastCol; ++c)
         textWidth += w.sheet().columnWidth(c);
@@ -192,35 +218,6 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     thinGap(w);
 
     // The recipe.
-    const int top = w.row;
-    w.text(1, QStringLiteral("№"));
-    w.text(2, QStringLiteral("Наименование продукта"));
-    w.text(3, QStringLiteral("Расход на 100 г, г"));
-    w.sheet().merge({top, 3, top, 4});
-    // The eater types' captions wrap over their pair of narrow columns; the row takes the lines the
-    // longest needs.
-    // A width unit holds somewhat more than a letter of the caption's type.
-    const auto pairWidth = [&](int c) { return 1.2 * (w.sheet().columnWidth(c) + w.sheet().columnWidth(c + 1)); };
-    int captionLines = paper::wrappedLines(QStringLiteral("Расход на 100 г, г"), pairWidth(3));
-    for (int i = 0; i < portions.size(); ++i) {
-        const int c = kFirstOutputCol + 2 * i;
-        const QString caption = QStringLiteral("Расход на 1 порцию ") + portions[i].eaterType + QStringLiteral(" (выход ") + portions[i].outputText +
-                                QStringLiteral(" г), г");
-        w.text(c, caption);
-        w.sheet().merge({top, c, top, c + 1});
-        captionLines = std::max(captionLines, paper::wrappedLines(caption, pairWidth(c)));
-    }
-    ++w.row;
-    for (int c = 3; c < kFirstOutputCol + 2 * portions.size(); c += 2) {
-        w.text(c, QStringLiteral("брутто"));
-        w.text(c + 1, QStringLiteral("нетто"));
-    }
-    w.sheet().merge({top, 1, top + 1, 1});
-    w.sheet().merge({top, 2, top + 1, 2});
-    w.sheet().setRowHeight(top, top, std::max(27.0, 12.75 * captionLines + 1.5));
-    w.headerStyle(top, std::max(4, kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1));
-    const int tableLast = std::max(4, kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1);
-    ++w.row;
     QList<RecipeLine> lines;
     QSet<long long> path;
     readRecipe(database, cardId, 1.0, 0, path, lines);
@@ -232,35 +229,105 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     const auto gross = [&](const RecipeLine& line, double grams) {
         return seasonal && line.productId > 0 ? losses.apply(line.productId, grams) : grams;
     };
+    const int tableLast = kFirstBasisCol + 2 * static_cast<int>(bases.size()) - 1;
+    // A table's head: the number, the name and the captions of the pairs over gross and net.
+    const auto tableHead = [&](const QString& nameCaption) {
+        const int top = w.row;
+        w.text(1, QStringLiteral("№"));
+        w.text(2, nameCaption);
+        // The captions wrap over their pair of narrow columns; the row takes the lines the longest needs.
+        // A width unit holds somewhat more than a letter of the caption's type.
+        const auto pairWidth = [&](int c) { return 1.2 * (w.sheet().columnWidth(c) + w.sheet().columnWidth(c + 1)); };
+        int captionLines = 1;
+        for (int i = 0; i < bases.size(); ++i) {
+            const int c = kFirstBasisCol + 2 * i;
+            w.text(c, bases[i].caption);
+            w.sheet().merge({top, c, top, c + 1});
+            captionLines = std::max(captionLines, paper::wrappedLines(bases[i].caption, pairWidth(c)));
+        }
+        ++w.row;
+        for (int c = kFirstBasisCol; c < tableLast; c += 2) {
+            w.text(c, QStringLiteral("брутто"));
+            w.text(c + 1, QStringLiteral("нетто"));
+        }
+        w.sheet().merge({top, 1, top + 1, 1});
+        w.sheet().merge({top, 2, top + 1, 2});
+        w.sheet().setRowHeight(top, top, std::max(27.0, 12.75 * captionLines + 1.5));
+        w.headerStyle(top, tableLast);
+        ++w.row;
+        return top;
+    };
+    // A line's figures in every pair; a nested dish states its net weight only.
+    const auto figures = [&](const RecipeLine& line) {
+        for (int i = 0; i < bases.size(); ++i) {
+            const int c = kFirstBasisCol + 2 * i;
+            if (!line.dish)
+                w.grams(c, gross(line, line.gross * bases[i].share));
+            w.grams(c + 1, line.net * bases[i].share);
+        }
+    };
+    const int top = tableHead(QStringLiteral("Наименование продукта"));
     int n = 0;
     for (const RecipeLine& line : lines) {
+        if (line.depth > 0 && !form.nestedRecipes)
+            continue;
         if (line.depth == 0 && !line.comment && !line.variant)
             w.number(1, ++n, QStringLiteral("0"));
         const QString name = QString(line.depth * 3, QLatin1Char(' ')) + line.name;
         w.text(2, name, line.dish);
         w.fitRow({{2, name}});
-        if (!line.comment) {
-            if (!line.dish)
-                w.grams(3, gross(line, line.gross));
-            w.grams(4, line.net);
-            for (int i = 0; i < portions.size(); ++i) {
-                const int c = kFirstOutputCol + 2 * i;
-                const double share = portions[i].grams / 100.0;
-                if (!line.dish)
-                    w.grams(c, gross(line, line.gross * share));
-                w.grams(c + 1, line.net * share);
-            }
-        }
+        if (!line.comment)
+            figures(line);
         ++w.row;
     }
     w.text(2, QStringLiteral("Выход, г"), true);
-    w.number(4, 100, QStringLiteral("0"));
-    for (int i = 0; i < portions.size(); ++i)
-        w.text(kFirstOutputCol + 2 * i + 1, portions[i].outputText);
+    for (int i = 0; i < bases.size(); ++i) {
+        if (bases[i].per100)
+            w.number(kFirstBasisCol + 2 * i + 1, 100, QStringLiteral("0"));
+        else
+            w.text(kFirstBasisCol + 2 * i + 1, bases[i].output);
+    }
     w.frame(top, tableLast);
     tables.recipeHead = top;
     tables.recipeEnd = w.row;
     ++w.row;
+    // The total use of each product with the nested dishes' products counted in, where the card has
+    // nested dishes: the products in the order they first appear, a replacement ("или") not counted.
+    const bool nested = std::any_of(lines.begin(), lines.end(), [](const RecipeLine& l) { return l.depth > 0; });
+    if (form.totalWithNested && nested) {
+        QList<RecipeLine> totals;
+        for (const RecipeLine& line : lines) {
+            if (line.comment || line.dish || line.variant || line.productId <= 0)
+                continue;
+            auto same = std::find_if(totals.begin(), totals.end(), [&](const RecipeLine& t) { return t.productId == line.productId; });
+            if (same == totals.end()) {
+                RecipeLine t = line;
+                t.depth = 0;
+                t.name = line.name.trimmed();
+                totals.append(t);
+            } else {
+                same->gross += line.gross;
+                same->net += line.net;
+            }
+        }
+        thinGap(w);
+        w.text(1, QStringLiteral("Общий расход продуктов на блюдо с учетом вложенных блюд"), true);
+        w.sheet().merge({w.row, 1, w.row, lastCol});
+        ++w.row;
+        const int totalTop = tableHead(QStringLiteral("Наименование продукта"));
+        int k = 0;
+        for (const RecipeLine& t : totals) {
+            w.number(1, ++k, QStringLiteral("0"));
+            w.text(2, t.name);
+            w.fitRow({{2, t.name}});
+            figures(t);
+            ++w.row;
+        }
+        w.frame(totalTop, tableLast);
+        tables.totalsHead = totalTop;
+        tables.totalsEnd = w.row;
+        ++w.row;
+    }
     // A recipe wider than a page is printed on its pages across before the rest of the card, which opens
     // the next band of pages with the card's name.
     if (across) {
@@ -310,9 +377,9 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         w.sheet().setRowHeight(headRow, headRow, std::max(15.0, 12.75 * captionLines + 2.5));
         w.headerStyle(headRow, 2 + std::min<int>(perRow, per100.size() - start));
         ++w.row;
-        QList<std::pair<QString, double>> outputs{{QStringLiteral("100 г"), 100}};
-        for (const Portion& p : portions)
-            outputs.append({p.eaterType + QStringLiteral(", ") + p.outputText + QStringLiteral(" г"), p.grams});
+        QList<std::pair<QString, double>> outputs;
+        for (const Basis& b : bases)
+            outputs.append({b.label, 100.0 * b.share});
         for (const auto& [label, grams] : outputs) {
             w.text(1, label);
             w.sheet().merge({w.row, 1, w.row, 2});
@@ -381,28 +448,40 @@ void keepTablesWithTheirHeads(Worksheet& sheet, int first, int last, const CardT
         sheet.repeatHead(tables.nameRow, tables.nameRow, last);
     if (tables.recipeHead > 0)
         sheet.repeatHead(tables.recipeHead, tables.recipeHead + 1, tables.recipeEnd);
+    if (tables.totalsHead > 0)
+        sheet.repeatHead(tables.totalsHead, tables.totalsHead + 1, tables.totalsEnd);
     for (const auto& [from, to] : tables.blocks)
         sheet.keepTogether(from, to);
 }
 
-// The cards to print: the selected rows of a list that allows several, else, after a question, every
-// card of the list or the selected one. Empty when the user cancels or the list is empty.
-QList<long long> cardsToPrint(ListWindow& window)
+// Every card the list shows under any of its categories of dishes, for its institution kind, in the
+// order of the categories.
+QList<long long> everyCardOfTheList(ListWindow& window, db::Database& database)
 {
+    QList<long long> ids;
+    for (const auto& [text, category] : window.filterItems(0)) {
+        const std::optional<MasterStatement> statement =
+            MasterListStatement(window.ownWindowCode(), ListQueryInputs{category, window.filterKey(1)});
+        if (!statement)
+            continue;
+        for (auto rs = database.openRecordset(statement->sql, db::RecordsetType::Snapshot, statement->params); !rs->eof(); rs->moveNext())
+            if (const long long id = rs->value(QStringLiteral("id")).toLongLong(); id > 0 && !ids.contains(id))
+                ids.append(id);
+    }
+    return ids;
+}
+
+// The cards the print options choose: the selected rows of the list (the current one where none is
+// selected), every row of the list (the cards of its category), or every card of the list's institution
+// kind. Empty when nothing is selected.
+QList<long long> cardsToPrint(ListWindow& window, db::Database& database, const TechCardPrintChoices& choices)
+{
+    if (choices.range == 2)
+        return everyRowId(window.masterList());
+    if (choices.range == 3)
+        return everyCardOfTheList(window, database);
     QList<long long> ids = window.selectedIds(ListWindow::Which::Master);
     ids.removeIf([](long long id) { return id <= 0; });
-    if (ids.size() > 1)
-        return ids;
-    ListViewControl& list = window.masterList();
-    if (list.rowCount() > 1) {
-        const MsgAnswer answer = Messages::show(QStringLiteral("Печатать технологические карты всех блюд списка? \"Да\" - всех, "
-                                                               "\"Нет\" - выбранного блюда, \"Отмена\" - не печатать."),
-                                                MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::No);
-        if (answer == MsgAnswer::Cancel)
-            return {};
-        if (answer == MsgAnswer::Yes)
-            return everyRowId(list);
-    }
     if (ids.isEmpty())
         if (const long long id = window.selectedId(ListWindow::Which::Master); id > 0)
             ids.append(id);
@@ -410,6 +489,41 @@ QList<long long> cardsToPrint(ListWindow& window)
 }
 
 }  // namespace
+
+TechCardPrintChoices ReadTechCardPrintChoices(db::Database& database)
+{
+    TechCardPrintChoices choices;
+    auto inf = database.openRecordset(QStringLiteral("select * from inf where idlu=1;"), db::RecordsetType::Snapshot);
+    if (inf->eof())
+        return choices;
+    const int range = inf->value(QStringLiteral("allPrint")).toInt();
+    choices.range = range >= 1 && range <= 3 ? range : 1;
+    choices.basis = inf->value(QStringLiteral("out")).toInt() == 2 ? TechCardBasis::Outputs : TechCardBasis::Per100;
+    choices.nestedRecipes = inf->value(QStringLiteral("vloj")).toInt() != 0;
+    choices.totalWithNested = inf->value(QStringLiteral("genVloj")).toInt() != 0;
+    return choices;
+}
+
+std::optional<TechCardPrintChoices> AskTechCardPrintChoices(bool fromPlanMenu, int presetRange)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return std::nullopt;
+    AppState& s = appState();
+    s.cardPrintFromPlanMenu = fromPlanMenu;
+    const bool chosen = ShowPrintOptions(KindPrintOptions, presetRange);
+    s.cardPrintFromPlanMenu = false;
+    if (!chosen)
+        return std::nullopt;
+    return ReadTechCardPrintChoices(*database);
+}
+
+void ApplyTechCardPrintChoices(TechCardForm& form, const TechCardPrintChoices& choices)
+{
+    form.basis = choices.basis;
+    form.nestedRecipes = choices.nestedRecipes;
+    form.totalWithNested = choices.totalWithNested;
+}
 
 TechCardForm TechCardFormFor(bool school, int legalActCode)
 {
@@ -426,10 +540,11 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     Worksheet& sheet = *book.activeSheet();
     const QString organisation = organisationName(database);
     const QString executive = paper::LoadRequisites(database).executive;
+    // The widest card's pairs of figures set the columns; more than three pairs narrow them.
     int widest = 0;
     for (long long id : cardIds)
-        widest = std::max<int>(widest, readPortions(database, id, form.school ? 1 : 0).size());
-    const int tableEnd = techCardTableEnd(widest);
+        widest = std::max<int>(widest, basesOf(readPortions(database, id, form.school ? 1 : 0), form.basis).size() - 1);
+    const int tableEnd = techCardTableEnd(widest + 1);
     sheet.setColumnWidth(1, 1, kCardNumberWidth);
     sheet.setColumnWidth(2, 2, widest > 2 ? kCardNarrowNameWidth : kCardNameWidth);
     sheet.setColumnWidth(3, tableEnd, widest > 2 ? kCardNarrowFigureWidth : kCardFigureWidth);
@@ -505,13 +620,20 @@ void PrintTechCards(ListWindow& window)
         Messages::warning(QStringLiteral("Справочник пуст. Печать невозможна."));
         return;
     }
-    const QList<long long> ids = cardsToPrint(window);
-    if (ids.isEmpty())
+    const std::optional<TechCardPrintChoices> choices = AskTechCardPrintChoices(false);
+    if (!choices)
         return;
+    const QList<long long> ids = cardsToPrint(window, *database, *choices);
+    if (ids.isEmpty()) {
+        Messages::warning(QStringLiteral("Не выбраны технологические карты для печати."));
+        return;
+    }
     // The institution kind of the list's filter (0 a kindergarten; without a choice the database's own)
     // and the legal act in force for it.
     const bool school = window.filterKey(1).value_or(DatabaseInstitutionKind()) != 0;
     const int act = DbLookupValue(database, QStringLiteral("select * from INF"), school ? QStringLiteral("NewSanpinSCH") : QStringLiteral("NewSanpin")).toInt();
-    PrintTechCardsOf(ids, TechCardFormFor(school, act));
+    TechCardForm form = TechCardFormFor(school, act);
+    ApplyTechCardPrintChoices(form, *choices);
+    PrintTechCardsOf(ids, form);
 }
 

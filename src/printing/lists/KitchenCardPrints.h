@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class ListWindow;
 class Workbook;
 struct ListPrintSnapshot;
@@ -19,6 +21,9 @@ class Database;
 // and names the institution kind. The older rules' form has no vitamins and minerals; only the form of
 // "СанПиН 2.3/2.4.3590-20" states the heat losses.
 enum class TechCardVariant { Acts2013, Sanpin2020, Older };
+// The quantities a card states: per 100 g of output, per the portion of each eater type of the
+// institution kind (a card without outputs for it per 100 g), or both side by side.
+enum class TechCardBasis { Both, Per100, Outputs };
 struct TechCardForm {
     TechCardVariant variant = TechCardVariant::Sanpin2020;
     bool school = false;
@@ -28,13 +33,34 @@ struct TechCardForm {
     // The day whose month's seasonal loss the vegetables' gross weights carry, when the organisation
     // reckons seasonal losses (the card says which month); invalid: the day of printing.
     QDate grossDate;
+    TechCardBasis basis = TechCardBasis::Both;
+    // A nested dish's products under its line, for the grams the card takes of it.
+    bool nestedRecipes = true;
+    // A card with nested dishes adds the total use of each product, its nested dishes' products counted in.
+    bool totalWithNested = false;
 };
 TechCardForm TechCardFormFor(bool school, int legalActCode);
 
+// The print options of tech cards as the settings row keeps them: which cards (1 the selected, 2 those of
+// the selected category of dishes or plan day, 3 all), the basis and the two switches.
+struct TechCardPrintChoices {
+    int range = 1;
+    TechCardBasis basis = TechCardBasis::Per100;
+    bool nestedRecipes = false;
+    bool totalWithNested = false;
+};
+TechCardPrintChoices ReadTechCardPrintChoices(db::Database& database);
+// Shows the print options (with `presetRange` ticked in place of the stored range when not 0; the plan-menu's
+// texts of the range when `fromPlanMenu`) and returns the choices stored by OK; nullopt on Cancel.
+std::optional<TechCardPrintChoices> AskTechCardPrintChoices(bool fromPlanMenu, int presetRange = 0);
+// The form with the choices' basis and switches.
+void ApplyTechCardPrintChoices(TechCardForm& form, const TechCardPrintChoices& choices);
+
 // Fills the template's sheet with the technological card of each card in `cardIds`, each starting a
-// new page: the recipe per 100 g and per output of each eater type (nested dishes with their own
-// rows), the chemical composition and energy per 100 g and per output, the technology, the
-// organoleptic assessment and the heat losses, as the form has them.
+// new page: the recipe per 100 g and per output of each eater type, or by the one basis the form
+// names (nested dishes with their own rows where the form asks for them, then the total use of
+// products where it asks for that), the chemical composition and energy by the same basis, the
+// technology, the organoleptic assessment and the heat losses, as the form has them.
 void FillTechCards(Workbook& book, db::Database& database, const QList<long long>& cardIds, int roundingDigits,
                    const TechCardForm& form = {});
 
@@ -71,8 +97,9 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
 // (аскорбиновая кислота)" for "C", else the vitamin's full name.
 QHash<QString, QString> VitaminPreparationNames(db::Database& database);
 
-// The print commands: the tech cards of the selected rows of the window's main list, and the costing
-// card (after its question) of its selected dish.
+// The print commands: the tech cards the print options choose among the window's main list (its
+// selected rows, every row of its category, every card of its institution kind), and the costing card
+// (after its question) of its selected dish.
 void PrintTechCards(ListWindow& window);
 void PrintCostingCard(ListWindow& window);
 // The same for given cards: the tech cards in a form, the costing card per 100 g or by the outputs.

@@ -714,20 +714,38 @@ void PrintPlanMenuJob(const PlanMenuPrintJob& job)
         return;
     switch (job.kind) {
     case PlanMenuPrintKind::TechCards: {
+        // The print options say which cards: the selected dish's, the selected day's or every card of
+        // the plan-menu, a card once, in the order of the days and their meals.
+        const std::optional<TechCardPrintChoices> choices = AskTechCardPrintChoices(true, appState().printOptionPreset);
+        if (!choices)
+            return;
         QList<long long> cards;
-        if (job.cardId > 0)
-            cards << job.cardId;
-        else
-            for (const PlanDishRow& d : ReadDayDishes(job.dayId, MenuTypeStatus(job.menuTypeId, 2)))
-                if (!cards.contains(d.cardId))
+        const auto addDay = [&](long long dayId) {
+            for (const PlanDishRow& d : ReadDayDishes(dayId, MenuTypeStatus(job.menuTypeId, 2)))
+                if (d.cardId > 0 && !cards.contains(d.cardId))
                     cards << d.cardId;
+        };
+        if (choices->range == 1 && job.cardId > 0)
+            cards << job.cardId;
+        else if (choices->range == 2)
+            addDay(job.dayId);
+        else if (choices->range == 3)
+            for (const PlanDayRow& day : ReadPlanDays(job.menuTypeId))
+                addDay(day.id);
+        if (cards.isEmpty()) {
+            Messages::warning(choices->range == 1 ? QStringLiteral("Не выбрано блюдо плана-меню для печати технологической карты.")
+                                                  : QStringLiteral("В плане-меню нет блюд для печати технологических карт."));
+            return;
+        }
         TechCardForm form = TechCardFormFor(SchoolMenuType(job.menuTypeId), job.legalActCode);
+        ApplyTechCardPrintChoices(form, *choices);
         form.planMenu = MenuTypeSeasonedName(*database, job.menuTypeId);
+        // The cards of one day name it; those of the whole plan-menu its menu type only.
         if (const QString day = DbLookupValue(database, QStringLiteral("select dname from days where id=?"), QStringLiteral("dname"),
                                               {job.dayId})
                                     .toString()
                                     .trimmed();
-            !day.isEmpty())
+            choices->range != 3 && !day.isEmpty())
             form.planMenu += QStringLiteral(", ") + day;
         PrintTechCardsOf(cards, form);
         return;
