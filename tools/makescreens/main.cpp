@@ -321,11 +321,14 @@ void shootChild(MainWindow* main, const QString& name, const std::function<void(
     sub->showNormal();
     sub->move(0, 0);
     sub->resize(size);
-    // Journals open on the last week, which holds the examples' day.
-    const QList<QDateEdit*> period = sub->findChildren<QDateEdit*>();
-    if (period.size() >= 2) {
-        period.at(0)->setDate(g_day.addDays(-7));
-        period.at(1)->setDate(g_day.addDays(7));
+    // Journals open on the last week, which holds the examples' day. A list with a date of its own (the
+    // store's balances, on the day the window sets as it opens) shows that date as the user sees it:
+    // only a journal shows its period's end.
+    auto* start = sub->findChild<QDateEdit*>(QStringLiteral("DTPicker2"));
+    auto* end = sub->findChild<QDateEdit*>(QStringLiteral("DTPicker3"));
+    if (start && end && start->isVisibleTo(sub) && end->isVisibleTo(sub)) {
+        start->setDate(g_day.addDays(-7));
+        end->setDate(g_day.addDays(7));
     }
     settle();
     save(sub->grab(), name);
