@@ -53,7 +53,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -396,15 +395,8 @@ void shootChild(MainWindow* main, const QString& name, const std::function<void(
     sub->showNormal();
     sub->move(0, 0);
     sub->resize(size);
-    // Journals open on the last week, which holds the examples' day. A list with a date of its own (the
-    // store's balances, on the day the window sets as it opens) shows that date as the user sees it:
-    // only a journal shows its period's end.
-    auto* start = sub->findChild<QDateEdit*>(QStringLiteral("DTPicker2"));
-    auto* end = sub->findChild<QDateEdit*>(QStringLiteral("DTPicker3"));
-    if (start && end && start->isVisibleTo(sub) && end->isVisibleTo(sub)) {
-        start->setDate(g_day.addDays(-7));
-        end->setDate(g_day.addDays(7));
-    }
+    // A window shows the dates it opens on, as the user sees them: a journal the last week up to today,
+    // which holds the examples' day, the store's balances today.
     settle();
     save(sub->grab(), name);
     sub->close();
