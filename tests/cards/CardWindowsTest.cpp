@@ -1085,3 +1085,30 @@ TEST(ProductEditor, ThePerishableMarkIsSetInTheEditor)
         EXPECT_EQ(row(), others);
     }
 }
+
+// The card opens with its rows in sight: each ingredient and each output (under its menu type's name)
+// is a row of the list's text height, not one drawn a pixel high.
+TEST(TechCardEditor, OpensWithEveryIngredientAndOutputRowInSight)
+{
+    CardsDatabase d;
+    const long long id = fullCard(d, QStringLiteral("Каша"));
+    d.recipeRow(id, d.product(QStringLiteral("Крупа")), 50, 50);
+    d.output(id, d.eaterA, 150);
+    const long long second = d.output(id, d.eaterB, 200);
+    // The row the last list chose, which this card's output may share the key of.
+    appState().currentRecordId = second;
+    auto w = openCard(id);
+    ASSERT_TRUE(w->loaded());
+    QApplication::processEvents();
+    for (ListViewControl* list : {w->ingredientList(), w->outputList()}) {
+        ASSERT_GT(list->rowCount(), 0) << qPrintable(list->objectName());
+        const int textHeight = list->fontMetrics().height();
+        for (int row = 0; row < list->rowCount(); ++row) {
+            const QRect shown = list->visualItemRect(list->topLevelItem(row));
+            EXPECT_GE(shown.height(), textHeight) << qPrintable(list->objectName()) << " row " << row + 1;
+            EXPECT_TRUE(list->viewport()->rect().intersects(shown)) << qPrintable(list->objectName()) << " row " << row + 1;
+        }
+    }
+    EXPECT_EQ(w->outputList()->rowCount(), 3) << "the menu type's name and its two eater types";
+    w->close();
+}

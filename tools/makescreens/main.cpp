@@ -14,8 +14,9 @@
 // window's picture is at most as wide as lets the window's text print at 7 pt or more: a wider window
 // is taken narrower when it can be, else cut in two at a blank column between its parts: its left part
 // under its name and its right part under the name with "-2" ("screen-options-2.png"); a window with a
-// row of buttons across that column is shown without that row, one with no blank column without its
-// right edge.
+// row of buttons across that column is shown without that row. A window with no such column (a toolbar
+// or a list across it) is cut by its controls' places, so that every control narrower than a picture is
+// whole in one of the two parts, which overlap where a control crosses the cut.
 // The pixel size of the windows' text is written to "window-font.txt" beside the pictures. A printed
 // form is shown at its natural size: the upper left part of its first page, 640 pixels wide. Every message box is answered with its default button and printed, so the run never
 // waits. A window or form that does not come leaves a picture saying so, and the run reports it; the
@@ -52,11 +53,11 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -65,6 +66,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -192,11 +197,79 @@ int usedHeight(const QImage& image, QRgb background)
     return std::min(image.height(), bottom + 6);
 }
 
+// The narrowest run of blank columns a cut is made in: narrower ones are the spaces between the letters
+// and words of a caption.
+constexpr int kNarrowestCut = 6;
+
+// The places of the controls a user reads or works (buttons, fields, lists, captions) in `window`,
+// from its left edge: the parts of a control (a combo box's field, a list's header) count as the control.
+QList<std::pair<int, int>> controlSpans(QWidget* window)
+{
+    QList<std::pair<int, int>> spans;
+    const auto whole = [](const QWidget* w) {
+        return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
+               qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractScrollArea*>(w);
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!whole(w) || !w->isVisibleTo(window) || w->width() <= 0)
+            continue;
+        bool part = false;
+        for (QWidget* up = w->parentWidget(); up && up != window; up = up->parentWidget())
+            part = part || whole(up);
+        if (part)
+            continue;
+        const int left = w->mapTo(window, QPoint(0, 0)).x();
+        spans << std::make_pair(left, left + w->width());
+    }
+    return spans;
+}
+
+// The picture of a window with no gap between its parts, wider than `widest`, cut in two that each
+// control narrow enough to be shown whole is whole in: the left part up to column `left`, the right part
+// from column `right` (at most `left`, the parts overlapping where a control crosses the middle). The
+// edges cross as few controls as they can, then the parts overlap as little as they can.
+QList<QImage> overlappingParts(const QImage& image, int widest, QWidget* window, const QString& name)
+{
+    const int width = image.width();
+    QList<std::pair<int, int>> spans;
+    for (const auto& span : controlSpans(window))
+        if (span.first >= width - widest || span.second <= widest)   // one that can be shown whole
+            spans << span;
+    // How many controls column x cuts through.
+    QList<int> crossing(width + 1, 0);
+    for (const auto& [from, to] : spans)
+        for (int x = std::max(0, from + 1); x < std::min(width + 1, to); ++x)
+            ++crossing[x];
+    int bestLeft = widest, bestRight = width - widest;
+    long long bestCost = -1;
+    for (int right = width - widest; right <= widest; ++right) {
+        // Every control that begins left of the right part ends in the left part.
+        int least = right;
+        for (const auto& [from, to] : spans)
+            if (from < right)
+                least = std::max(least, to);
+        for (int left = least; left <= widest; ++left) {
+            const long long cost = (crossing[right] + crossing[left]) * 100000LL + (left - right) * 100LL
+                                   + std::abs(left + right - width) / 2;
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                bestLeft = left;
+                bestRight = right;
+            }
+        }
+    }
+    if (bestCost < 0)
+        std::fprintf(stderr, "makescreens: %s has a control across its middle: its parts are taken as wide as they print\n", qPrintable(name));
+    else if (bestLeft > bestRight)
+        std::fprintf(stderr, "makescreens: %s is shown in two parts that overlap by %d pixels\n", qPrintable(name), bestLeft - bestRight);
+    return {image.copy(0, 0, bestLeft, image.height()), image.copy(bestRight, 0, width - bestRight, image.height())};
+}
+
 // The picture of a window wider than `widest`, made readable: cut in two at the widest run of blank
 // columns, the left part and the right part, each a picture of its own; when a row of buttons at the bottom crosses the
 // widest gap between the window's parts, the cut is made above it and the buttons are left out. A
-// window with no blank column loses its right edge beyond `widest`.
-QList<QImage> readable(const QImage& image, int widest, QRgb background, const QString& name)
+// window with no such run (a toolbar or a list across it) is cut in two by its controls' places.
+QList<QImage> readable(const QImage& image, int widest, QRgb background, const QString& name, QWidget* window)
 {
     if (image.width() <= widest)
         return {image};
@@ -217,11 +290,8 @@ QList<QImage> readable(const QImage& image, int widest, QRgb background, const Q
             std::fprintf(stderr, "makescreens: %s is shown without its row of buttons\n", qPrintable(name));
         }
     }
-    if (cut.x < 0) {
-        std::fprintf(stderr, "makescreens: %s is %d pixels wide and has no blank column: its right edge is cut off\n", qPrintable(name),
-                     image.width());
-        return {image.copy(0, 0, widest, image.height())};
-    }
+    if (cut.x < 0 || cut.run < kNarrowestCut)
+        return overlappingParts(image, widest, window, name);
     const QImage left = image.copy(0, 0, cut.x, bottom), right = image.copy(cut.x, 0, image.width() - cut.x, bottom);
     return {left.copy(0, 0, left.width(), usedHeight(left, background)), right.copy(0, 0, right.width(), usedHeight(right, background))};
 }
@@ -243,11 +313,9 @@ QList<QPixmap> framed(QWidget* window, const QString& name = QString())
         window->resize(widest, window->height());
         settle();
     }
-    const QList<QImage> parts = readable(window->grab().toImage(), widest, window->palette().color(QPalette::Window).rgb(), name);
+    const QList<QImage> parts = readable(window->grab().toImage(), widest, window->palette().color(QPalette::Window).rgb(), name, window);
     QList<QPixmap> pictures;
     for (const QImage& inside : parts) {
-        // The right part of a window cut in two says so in its title bar.
-        const QString title = pictures.isEmpty() ? window->windowTitle() : window->windowTitle() + QStringLiteral(" (правая часть)");
         const int bar = 24;
         QPixmap picture(inside.width() + 2, inside.height() + bar + 1);
         picture.fill(QColor(0x3b, 0x6e, 0xa8));
@@ -258,7 +326,13 @@ QList<QPixmap> framed(QWidget* window, const QString& name = QString())
         QFont font = window->font();
         font.setBold(true);
         p.setFont(font);
-        p.drawText(QRect(26, 0, picture.width() - 30, bar), Qt::AlignVCenter | Qt::AlignLeft, title);
+        // The right part of a window cut in two says so in its title bar, whole: a long title gives way,
+        // as the desktop shortens it.
+        const QRect room(26, 0, picture.width() - 30, bar);
+        const QString part = pictures.isEmpty() ? QString() : QStringLiteral(" (правая часть)");
+        const QFontMetrics metrics(font);
+        const QString title = metrics.elidedText(window->windowTitle(), Qt::ElideRight, room.width() - metrics.horizontalAdvance(part)) + part;
+        p.drawText(room, Qt::AlignVCenter | Qt::AlignLeft, title);
         p.end();
         pictures << picture;
     }
@@ -321,12 +395,8 @@ void shootChild(MainWindow* main, const QString& name, const std::function<void(
     sub->showNormal();
     sub->move(0, 0);
     sub->resize(size);
-    // Journals open on the last week, which holds the examples' day.
-    const QList<QDateEdit*> period = sub->findChildren<QDateEdit*>();
-    if (period.size() >= 2) {
-        period.at(0)->setDate(g_day.addDays(-7));
-        period.at(1)->setDate(g_day.addDays(7));
-    }
+    // A window shows the dates it opens on, as the user sees them: a journal the last week up to today,
+    // which holds the examples' day, the store's balances today.
     settle();
     save(sub->grab(), name);
     sub->close();

@@ -123,8 +123,14 @@ void ListViewControl::setColumnWidthTwips(int column, int twips)
     if (twips == 0) {
         setColumnHidden(column - 1, true);
     } else {
+        // The rows' height is measured on the columns in sight: rows laid out while every column was
+        // hidden (a list filled, and its row chosen, before its columns got their widths) would stay a
+        // pixel high, so they are laid out again when a column comes into sight.
+        const bool cameIntoSight = isColumnHidden(column - 1);
         setColumnHidden(column - 1, false);
         setColumnWidth(column - 1, readableWidth(column, Twips::toPixelsX(twips)));
+        if (cameIntoSight && topLevelItemCount() > 0)
+            scheduleDelayedItemsLayout();
     }
     m_settingWidth = false;
 }
