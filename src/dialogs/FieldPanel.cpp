@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -298,6 +299,19 @@ void FieldPanel::build(const FieldDescriptors& fields, const FieldPanelLayout& a
             label->setBuddy(w);
     }
     m_geometry = finishGeometry(walk, layout);
+    // A check box or option that carries its own caption is as wide as its text, and the frame takes the
+    // widest of them, so that no caption is cut.
+    if (layout.labelsForHeadingsOnly) {
+        for (const Slot& slot : std::as_const(m_fields)) {
+            auto* button = qobject_cast<QAbstractButton*>(slot.control);
+            if (!button)
+                continue;
+            const int needed = button->sizeHint().width();
+            if (needed > button->width())
+                button->resize(needed, button->height());
+            m_geometry.frameWidth = std::max(m_geometry.frameWidth, Twips::fromPixelsX(button->x() + button->width() + 8));
+        }
+    }
     // A heading is as wide as a row; it ends at the frame's edge.
     const int frameRight = Twips::toPixelsX(m_geometry.frameWidth);
     for (const Slot& slot : std::as_const(m_fields)) {
