@@ -220,11 +220,13 @@ bool ImportProductsFile(PackageLoadContext& context, const QString& path)
     XmlDocument document;
     if (!openPackageFile(document, path, QStringLiteral("Не заполнены справочники.")))
         return false;
-    if (!refuseFileWithImpossibleValues(*context.database, document, path, PackageFileKind::Products))
+    // The sections are found once, for the check and for the import.
+    const QList<QPair<QString, XmlNode>> sections = ReferenceSections(document);
+    if (!refuseFileWithRefusals(path, ReferenceFileRefusals(sections)))
         return false;
     return importInTransaction(context, path, [&] {
         // Every record was checked above: the file is loaded only when all of them are sound.
-        for (const auto& [name, section] : ReferenceSections(document)) {
+        for (const auto& [name, section] : sections) {
             ImportReferenceSection(*context.database, section, name, nullptr, true);
             context.progressStep();
         }

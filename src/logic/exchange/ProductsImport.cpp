@@ -1,6 +1,7 @@
 #include "logic/exchange/ProductsImport.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <cstring>
 
@@ -66,21 +67,25 @@ public:
         m_elements.reserve(32);
         record.raw().find_node([this](pugi::xml_node n) {
             if (n.type() == pugi::node_element)
-                m_elements.push_back(n);
+                m_elements.push_back({n.name(), n});
             return false;
         });
     }
     XmlNode operator()(const char* name) const
     {
         // The first letters are compared first: most names differ there.
-        for (const pugi::xml_node& n : m_elements)
-            if (const char* own = n.name(); own[0] == name[0] && std::strcmp(own, name) == 0)
-                return XmlNode(n);
+        for (const Element& e : m_elements)
+            if (e.name[0] == name[0] && std::strcmp(e.name, name) == 0)
+                return XmlNode(e.node);
         return {};
     }
 
 private:
-    std::vector<pugi::xml_node> m_elements;   // every element below the record, in document order
+    struct Element {
+        const char* name;   // the element's name, as the tree keeps it
+        pugi::xml_node node;
+    };
+    std::vector<Element> m_elements;   // every element below the record, in document order
 };
 
 // Stores a text in a column; a text the column cannot take leaves it unset, as a package may hold
@@ -93,8 +98,17 @@ void setConverted(db::Recordset& rs, const QString& column, const QVariant& valu
     }
 }
 
-long long productGroupId(db::Database& database, const XmlNode& groupElement, PackageNameIndex& groups)
+// The units and product groups a products section names, read once for the section, and the one
+// recordset that adds the groups it lacks.
+struct ProductLookups {
+    PackageNameIndex units;
+    PackageNameIndex groups;
+    std::unique_ptr<db::Recordset> newGroups;
+};
+
+long long productGroupId(db::Database& database, const XmlNode& groupElement, ProductLookups& lookups)
 {
+    PackageNameIndex& groups = lookups.groups;
     long long id = 0;
     for (const XmlNode& child : groupElement.childNodes()) {
         if (!child.isElement())
@@ -104,7 +118,9 @@ long long productGroupId(db::Database& database, const XmlNode& groupElement, Pa
             id = known;
             continue;
         }
-        auto rs = packageNewRows(database, QStringLiteral("product_group"));
+        if (!lookups.newGroups)
+            lookups.newGroups = packageNewRows(database, QStringLiteral("product_group"));
+        db::Recordset* rs = lookups.newGroups.get();
         rs->addNew();
         id = rs->value(QStringLiteral("id")).toLongLong();
         setConverted(*rs, child.baseName(), name);
@@ -168,13 +184,6 @@ void addSeasonalPeriods(db::Database& database, const FirstElements& product, lo
     }
 }
 
-// Imports one record; returns the new row's id, or 0 when the record was skipped.
-// The units and product groups a products section names, read once for the section.
-struct ProductLookups {
-    PackageNameIndex units;
-    PackageNameIndex groups;
-};
-
 // Why a record cannot be stored: the first of its numbers (its own, its vitamin amounts and seasonal
 // periods) outside what its column allows, with the field named; "" when every number can be stored.
 QString recordRefusal(const SectionDescriptor& d, const FirstElements& record)
@@ -237,6 +246,7 @@ QString refusalLine(const SectionDescriptor& d, int position, const QString& nam
     return QStringLiteral("раздел «%1», запись %2 «%3», %4").arg(QString::fromLatin1(d.section)).arg(position).arg(name, why);
 }
 
+// Imports one record; returns the new row's id, or 0 when the record was skipped.
 long long importRecord(db::Database& database, db::Recordset& rs, const SectionDescriptor& d, const FirstElements& record,
                        PackageNameIndex& names, ProductLookups* lookups, int position, QStringList* refusals, bool checked)
 {
@@ -289,7 +299,7 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
         case FieldKind::Group:
             // The group is made even for a product already stored, so the file's groups all exist.
             if (lookups)
-                values.append({column, productGroupId(database, e, lookups->groups)});
+                values.append({column, productGroupId(database, e, *lookups)});
             break;
         }
     }
@@ -320,12 +330,15 @@ double PackageLeadingNumber(const QString& text, bool commaIsPoint)
 QList<QPair<QString, XmlNode>> ReferenceSections(const XmlDocument& document)
 {
     QList<QPair<QString, XmlNode>> sections;
-    std::vector<pugi::xml_node> first(descriptors().size());
-    size_t found = 0;
-    // Every element in document order, the first of each section's name kept, until all are found.
-    const pugi::xml_node top = document.documentNode().raw();
-    for (pugi::xml_node n = top.first_child(); n && found < first.size();) {
-        if (n.type() == pugi::node_element) {
+    // Every element in document order, the first of each section's name kept, until all are found: the
+    // library's own walk, without a call per step.
+    struct Walker : pugi::xml_tree_walker {
+        std::vector<pugi::xml_node> first = std::vector<pugi::xml_node>(descriptors().size());
+        size_t found = 0;
+        bool for_each(pugi::xml_node& n) override
+        {
+            if (n.type() != pugi::node_element)
+                return true;
             const char* name = n.name();
             for (size_t i = 0; i < first.size(); ++i)
                 if (!first[i] && name[0] == descriptors()[i].section[0] && std::strcmp(name, descriptors()[i].section) == 0) {
@@ -333,15 +346,11 @@ QList<QPair<QString, XmlNode>> ReferenceSections(const XmlDocument& document)
                     ++found;
                     break;
                 }
-            if (const pugi::xml_node child = n.first_child()) {
-                n = child;
-                continue;
-            }
+            return found < first.size();
         }
-        while (n != top && !n.next_sibling())
-            n = n.parent();
-        n = n == top ? pugi::xml_node() : n.next_sibling();
-    }
+    } walker;
+    pugi::xml_node(document.documentNode().raw()).traverse(walker);
+    const std::vector<pugi::xml_node>& first = walker.first;
     for (size_t i = 0; i < first.size(); ++i)
         sections.append({QString::fromLatin1(descriptors()[i].section), XmlNode(first[i])});
     return sections;
@@ -359,7 +368,7 @@ void ImportReferenceSection(db::Database& database, const XmlNode& section, cons
     std::optional<ProductLookups> lookups;
     if (products)
         lookups.emplace(ProductLookups{PackageNameIndex(database, QStringLiteral("ed_izmer"), QStringLiteral("ename")),
-                                       PackageNameIndex(database, QStringLiteral("product_group"), QStringLiteral("pname"))});
+                                       PackageNameIndex(database, QStringLiteral("product_group"), QStringLiteral("pname")), nullptr});
     int position = 0;
     for (const XmlNode& record : section.childNodes()) {
         if (!record.isElement())
@@ -376,8 +385,12 @@ void ImportReferenceSection(db::Database& database, const XmlNode& section, cons
 
 QStringList ReferenceFileRefusals(const XmlDocument& document)
 {
+    return ReferenceFileRefusals(ReferenceSections(document));
+}
+
+QStringList ReferenceFileRefusals(const QList<QPair<QString, XmlNode>>& sections)
+{
     QStringList refusals;
-    const QList<QPair<QString, XmlNode>> sections = ReferenceSections(document);
     for (qsizetype s = 0; s < sections.size(); ++s) {
         const SectionDescriptor& d = descriptors()[size_t(s)];
         const XmlNode section = sections[s].second;

@@ -36,6 +36,8 @@ void ImportReferenceSection(db::Database& database, const XmlNode& section, cons
 // naming the section, the record and the field, in file order. A file with any is not loaded: products,
 // cards and norms depend on its units and products.
 QStringList ReferenceFileRefusals(const XmlDocument& document);
+// The same for the sections ReferenceSections found, for a caller that imports them after the check.
+QStringList ReferenceFileRefusals(const QList<QPair<QString, XmlNode>>& sections);
 
 // The number at the start of a package text. With `commaIsPoint` every comma counts as the decimal
 // point ("12,5" gives 12.5), else a comma ends the number ("3,5" gives 3). Text without a number gives 0.

@@ -14,10 +14,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -234,10 +237,13 @@ CardHeader readHeader(db::Database& database, const XmlNode& recipe)
 
 long long collectionId(db::Database& database, const CardHeader& h)
 {
-    if (h.author.isNull() || h.author.text().isEmpty())
+    if (h.author.isNull())
+        return -1;
+    const QString authorText = h.author.text();
+    if (authorText.isEmpty())
         return -1;
     PackageNameIndex& shortNames = g_session->names("RECEPTUR", "namesh");
-    if (const long long byShortName = shortNames.id(h.author.text()); byShortName > 0)
+    if (const long long byShortName = shortNames.id(authorText); byShortName > 0)
         return byShortName;
     const QString name = h.author.firstChildElement(QStringLiteral("namev")).text();
     const QString shortName = h.author.firstChildElement(QStringLiteral("namesh")).text();
@@ -293,8 +299,9 @@ long long createCard(db::Database& database, const XmlNode& recipe, const CardHe
     rs->setValue(QStringLiteral("description"), textAt(recipe, QStringLiteral("entities/recipe/instructions")));
     const QString assessment = textAt(recipe, QStringLiteral("entities/recipe/orgocen"));
     rs->setValue(QStringLiteral("ORGOC"), assessment.isEmpty() ? QStringLiteral(" ") : assessment);
-    for (const char* f : {"fat", "protein", "carbohyd", "calories", "cost", "pr_fat", "pr_protein", "pr_carbohyd", "pr_call"})
-        rs->setValue(QString::fromLatin1(f), 0);
+    static const QStringList zeroColumns = {"fat", "protein", "carbohyd", "calories", "cost", "pr_fat", "pr_protein", "pr_carbohyd", "pr_call"};
+    for (const QString& column : zeroColumns)
+        rs->setValue(column, 0);
     // The planned cost of 100 g, when the file gives it (the program's own collections and exports do).
     if (const XmlNode cost = at(recipe, QStringLiteral("entities/recipe/cost")); !cost.isNull())
         rs->setValue(QStringLiteral("cost"), decimal(cost.text()));
@@ -314,13 +321,14 @@ long long createCard(db::Database& database, const XmlNode& recipe, const CardHe
     rs->setValue(QStringLiteral("id_receptur"), collection);
     // A file of cards exchanged between kitchens carries the card's other columns (heat losses, the
     // composition for its base weight) and its vitamin rows whole.
-    applyStored(*rs, at(recipe, QStringLiteral("entities/recipe/stored")),
-                {QStringLiteral("id"), QStringLiteral("cname"), QStringLiteral("number"), QStringLiteral("numrec"), QStringLiteral("id_type_meal"),
-                 QStringLiteral("id_type_culinary"), QStringLiteral("id_receptur")});
+    static const QStringList cardKeys = {QStringLiteral("id"), QStringLiteral("cname"), QStringLiteral("number"), QStringLiteral("numrec"),
+                                         QStringLiteral("id_type_meal"), QStringLiteral("id_type_culinary"), QStringLiteral("id_receptur")};
+    applyStored(*rs, at(recipe, QStringLiteral("entities/recipe/stored")), cardKeys);
     rs->update();
     g_session->names("card_recipes", "cname").added(h.name, id);
     // The card is saved before its vitamin rows, so no row ever points at a card that is not there.
-    auto* cv = &newRows(database, QStringLiteral("CARD_VITAMIN"));
+    // The vitamin rows' table is opened only for a card that has some: most collections give none.
+    const auto vitaminRows = [&] { return &newRows(database, QStringLiteral("CARD_VITAMIN")); };
     if (const XmlNode whole = at(recipe, QStringLiteral("entities/recipe/vitamins")); !whole.isNull()) {
         for (const XmlNode& v : elementChildren(whole)) {
             if (v.baseName() != QLatin1String("vitamin"))
@@ -329,6 +337,7 @@ long long createCard(db::Database& database, const XmlNode& recipe, const CardHe
             if (shortName.isEmpty())
                 continue;
             const long long vitamin = vitaminId(database, shortName, true);
+            db::Recordset* cv = vitaminRows();
             cv->addNew();
             cv->setValue(QStringLiteral("id_vitamin"), vitamin);
             cv->setValue(QStringLiteral("id_card_recipes"), id);
@@ -339,6 +348,7 @@ long long createCard(db::Database& database, const XmlNode& recipe, const CardHe
         return id;
     }
     for (const auto& [vitamin, amount] : vitamins) {
+        db::Recordset* cv = vitaminRows();
         cv->addNew();
         cv->setValue(QStringLiteral("id_vitamin"), vitamin);
         cv->setValue(QStringLiteral("id_card_recipes"), id);
@@ -381,21 +391,30 @@ const QString kProduct = QStringLiteral("entities/recipe/ingredient/product/");
 class IngredientFields {
 public:
     explicit IngredientFields(const XmlNode& ingredient)
-        : m_ingredient(at(ingredient, QStringLiteral("entities/recipe/ingredient")).raw())
     {
+        // The row's elements are read in one walk: each row looks up a dozen of them.
+        static const QString rowPath = QStringLiteral("entities/recipe/ingredient");
+        const pugi::xml_node row = standsAt(ingredient.raw(), {"entities", "recipe", "ingredient"}) ? ingredient.raw() : at(ingredient, rowPath).raw();
+        for (pugi::xml_node n = row.first_child(); n; n = n.next_sibling())
+            if (n.type() == pugi::node_element)
+                m_children.push_back({n.name(), n});
     }
     XmlNode operator()(const char* name) const
     {
         // The first letters are compared first: most names differ there.
-        for (pugi::xml_node n = m_ingredient.first_child(); n; n = n.next_sibling())
-            if (const char* own = n.name(); own[0] == name[0] && n.type() == pugi::node_element && std::strcmp(own, name) == 0)
-                return XmlNode(n);
+        for (const Child& c : m_children)
+            if (c.name[0] == name[0] && std::strcmp(c.name, name) == 0)
+                return XmlNode(c.node);
         return {};
     }
     QString text(const char* name) const { return (*this)(name).text(); }
 
 private:
-    pugi::xml_node m_ingredient;
+    struct Child {
+        const char* name;
+        pugi::xml_node node;
+    };
+    QVarLengthArray<Child, 16> m_children;   // the row's child elements in document order
 };
 
 // Adds the product an ingredient names when no product of that name is stored; returns the name of the
@@ -562,11 +581,13 @@ void addRecipeRow(db::Database& database, db::Recordset& rs, long long card, con
                            : productId(database, present("name").text()));
     }
     rs.setValue(QStringLiteral("comment"), present("comment").text());
-    for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"})
-        rs.setValue(QString::fromLatin1(f), decimal(present(f).text()));
-    applyStored(rs, present("stored"),
-                {QStringLiteral("id"), QStringLiteral("id_card_recipes"), QStringLiteral("id_product"), QStringLiteral("id_maincard"),
-                 QStringLiteral("iscard"), QStringLiteral("iscomment"), QStringLiteral("isvariant")});
+    static const char* const weights[] = {"brutto", "netto", "brutto2", "netto2", "vih_kol"};
+    static const QStringList weightColumns = {"brutto", "netto", "brutto2", "netto2", "vih_kol"};
+    for (size_t i = 0; i < std::size(weights); ++i)
+        rs.setValue(weightColumns[qsizetype(i)], decimal(present(weights[i]).text()));
+    static const QStringList rowKeys = {QStringLiteral("id"),     QStringLiteral("id_card_recipes"), QStringLiteral("id_product"), QStringLiteral("id_maincard"),
+                                        QStringLiteral("iscard"), QStringLiteral("iscomment"),       QStringLiteral("isvariant")};
+    applyStored(rs, present("stored"), rowKeys);
     rs.update();
 }
 
@@ -804,10 +825,27 @@ QString impossibleRecipeAmount(const XmlNode& recipe)
             for (pugi::xml_node w = p.first_child(); w; w = w.next_sibling())
                 if (XmlNode(w).isNamed("type"))
                     eater = XmlNode(w).text();
-            for (const XmlNode& w : elementChildren(part))
-                if (w.baseName().startsWith(QLatin1String("output")))
-                    if (const QString why = limitRefusal(QStringLiteral("output"), w.baseName(), w.text()); !why.isEmpty())
-                        return QStringLiteral("выход для «%1», ").arg(eater) + why;
+            // The usual outputs' limits are looked up once, not for every card.
+            static const std::optional<ValueLimit> outputLimits[] = {ValueLimitOf(QStringLiteral("output"), QStringLiteral("output1")),
+                                                                     ValueLimitOf(QStringLiteral("output"), QStringLiteral("output2")),
+                                                                     ValueLimitOf(QStringLiteral("output"), QStringLiteral("output3"))};
+            for (pugi::xml_node w = p.first_child(); w; w = w.next_sibling()) {
+                if (w.type() != pugi::node_element)
+                    continue;
+                const char* local = w.name();
+                if (const char* colon = std::strchr(local, ':'))
+                    local = colon + 1;
+                if (std::strncmp(local, "output", 6) != 0)
+                    continue;
+                const XmlNode element(w);
+                const char* digit = local + 6;
+                const int usual = digit[0] >= '1' && digit[0] <= '3' && digit[1] == 0 ? digit[0] - '1' : -1;
+                const QString why = usual < 0 ? limitRefusal(QStringLiteral("output"), element.baseName(), element.text())
+                                    : outputLimits[usual] ? ValueFieldRefusal(*outputLimits[usual], element.text())
+                                                          : QString();
+                if (!why.isEmpty())
+                    return QStringLiteral("выход для «%1», ").arg(eater) + why;
+            }
             continue;
         }
         if (!part.isNamed("ingredient"))
@@ -816,12 +854,20 @@ QString impossibleRecipeAmount(const XmlNode& recipe)
         const IngredientFields field(part);
         // The place is written out only for a refused row.
         const auto place = [&] { return QStringLiteral("строка %1 («%2»), ").arg(row).arg(field.text("name")); };
-        for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"}) {
-            const XmlNode e = field(f);
-            if (e.isNull())
+        // The weights' limits are looked up once, not for every row.
+        static const char* const weights[] = {"brutto", "netto", "brutto2", "netto2", "vih_kol"};
+        static const std::vector<std::optional<ValueLimit>> weightLimits = [] {
+            std::vector<std::optional<ValueLimit>> out;
+            for (const char* f : weights)
+                out.push_back(ValueLimitOf(QStringLiteral("recipes"), QString::fromLatin1(f)));
+            return out;
+        }();
+        for (size_t i = 0; i < std::size(weights); ++i) {
+            if (!weightLimits[i])
                 continue;
-            if (const QString why = limitRefusal(QStringLiteral("recipes"), QString::fromLatin1(f), e.text()); !why.isEmpty())
-                return place() + why;
+            if (const XmlNode e = field(weights[i]); !e.isNull())
+                if (const QString why = ValueFieldRefusal(*weightLimits[i], e.text()); !why.isEmpty())
+                    return place() + why;
         }
         if (const QString why = rowWeightsRefusal(field); !why.isEmpty())
             return place() + why;

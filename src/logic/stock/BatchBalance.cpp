@@ -12,14 +12,28 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <vector>
+
 namespace batchbalance {
 namespace {
 
 // The batches that may hold something at the scope's date: those the kept remainders name (see
 // KeptRemainders::mayHold), and those the scope counts otherwise than the kept remainders do (the
 // lines of the document it counts as approved, of the expenses and the line it leaves out), received by
-// that date. Every other batch holds nothing at the date. Nothing when the kept remainders cannot be had.
-std::optional<QList<long long>> holdingCandidates(db::Database& database, const BalanceScope& scope)
+// that date. Every other batch holds nothing at the date, or is not received by it.
+struct Candidates {
+    // The batches whose kept figures are their count at the date (see KeptRemainders::settledBy), by id,
+    // their units' factors set: none of their lines is left out or dated the day or after it, so the
+    // documents need not be read for them (a long-lived batch would be read line by line otherwise).
+    std::vector<BatchStock> settled;
+    QList<long long> toCount;   // the others, in the order of their ids, counted from the documents
+};
+
+// The candidates of the scope; nothing when the kept remainders cannot be had.
+std::optional<Candidates> holdingCandidates(db::Database& database, const BalanceScope& scope)
 {
     const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
     if (!kept->bringUpToDate(database))
@@ -55,9 +69,27 @@ std::optional<QList<long long>> holdingCandidates(db::Database& database, const 
             ids.insert(id);
     if (!scope.batchIds.isEmpty())
         ids.intersect(QSet<long long>(scope.batchIds.cbegin(), scope.batchIds.cend()));
-    QList<long long> sorted(ids.cbegin(), ids.cend());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
+    Candidates candidates;
+    for (long long id : ids) {
+        if (!others.contains(id))
+            if (std::optional<BatchStock> stock = kept->settledBy(id, date, scope.issuesOfAnyDate)) {
+                candidates.settled.push_back(*stock);
+                continue;
+            }
+        candidates.toCount << id;
+    }
+    std::sort(candidates.toCount.begin(), candidates.toCount.end());
+    std::sort(candidates.settled.begin(), candidates.settled.end(),
+              [](const BatchStock& a, const BatchStock& b) { return a.batchId < b.batchId; });
+    if (!candidates.settled.empty()) {
+        QHash<long long, double> factors;
+        auto rs = database.openRecordset(QStringLiteral("select id, koef from ed_izmer"), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            factors.insert(whole(rs->value(0)), number(rs->value(1)));
+        for (BatchStock& stock : candidates.settled)
+            stock.unitFactor = factors.value(stock.unitId);
+    }
+    return candidates;
 }
 
 }  // namespace
@@ -87,11 +119,15 @@ std::vector<BatchStock> BatchBalance::compute(db::Database& database, const Bala
                 return kept->holding(scope, scope.date.isValid() ? scope.date : QDate::currentDate(), factors);
             }
         }
+        std::vector<BatchStock> settled;
         if (broad) {
-            if (const std::optional<QList<long long>> candidates = holdingCandidates(database, scope)) {
-                if (candidates->isEmpty())
-                    return result;
-                narrowed.batchIds = *candidates;
+            if (std::optional<Candidates> candidates = holdingCandidates(database, scope)) {
+                for (const BatchStock& stock : candidates->settled)
+                    if (stock.remainder() != 0)
+                        settled.push_back(stock);
+                if (candidates->toCount.isEmpty())
+                    return settled;
+                narrowed.batchIds = candidates->toCount;
             }
         }
         const auto keepHolding = [&](const BalanceScope& part) {
@@ -108,6 +144,14 @@ std::vector<BatchStock> BatchBalance::compute(db::Database& database, const Bala
                 narrowed.batchIds = part;
                 keepHolding(narrowed);
             });
+        }
+        // The kept and the counted together, in the order of their ids as the count gives them.
+        if (!settled.empty()) {
+            std::vector<BatchStock> both;
+            both.reserve(settled.size() + result.size());
+            std::merge(settled.begin(), settled.end(), result.begin(), result.end(), std::back_inserter(both),
+                       [](const BatchStock& a, const BatchStock& b) { return a.batchId < b.batchId; });
+            result = std::move(both);
         }
     } catch (const std::exception&) {
         result.clear();

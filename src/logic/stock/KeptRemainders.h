@@ -468,6 +468,22 @@ public:
         return it->received - it->issued.first.atMost - it->issued.second.atMost - more;
     }
 
+    // The stock of batch `batchId` at the end of `date` (with `anyDate`: with the approved issues of any
+    // date counted), when the kept figures are that count themselves: the batch is received before that
+    // day and none of its counted issue lines is dated that day or later, so every line it has counts by
+    // the end of `date`. A batch received or issued from on the day itself is left to the documents,
+    // which compare the time of a date too. std::nullopt then, and for a batch not counted. Its unit's
+    // factor is left 0.
+    std::optional<BatchStock> settledBy(long long batchId, const QDate& date, bool anyDate) const
+    {
+        const auto it = m_batches.constFind(batchId);
+        if (it == m_batches.constEnd() || !it->receivedOn.isValid() || it->receivedOn >= date)
+            return std::nullopt;
+        if (!anyDate && it->lastIssuedOn.isValid() && it->lastIssuedOn >= date)
+            return std::nullopt;
+        return stockOf(batchId, *it);
+    }
+
     // The products, each with the unit of its batches, that store `storeId` (0: every store) received by
     // the end of `date`: asked of each product, unit and store by its first day, not of every batch.
     std::set<std::pair<long long, long long>> productUnits(long long storeId, const QDate& date) const

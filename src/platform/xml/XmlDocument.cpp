@@ -62,23 +62,23 @@ void appendText(pugi::xml_node top, QByteArray& out)
 
 pugi::xml_node XmlNodeBeyondDepth(const pugi::xml_document& doc, int limit)
 {
-    int level = 1;
-    for (pugi::xml_node n = doc.first_child(); n;) {
-        if (level > limit)
-            return n;
-        if (const pugi::xml_node child = n.first_child()) {
-            n = child;
-            ++level;
-            continue;
+    // The library's own walk: it steps through the nodes without a call per step, and a file is walked
+    // once for every load.
+    struct Walker : pugi::xml_tree_walker {
+        int limit = 0;
+        pugi::xml_node deep;
+        bool for_each(pugi::xml_node& node) override
+        {
+            // depth() counts the document's own children as 0.
+            if (depth() + 1 <= limit)
+                return true;
+            deep = node;
+            return false;
         }
-        while (n && !n.next_sibling()) {
-            n = n.parent();
-            --level;
-        }
-        if (n)
-            n = n.next_sibling();
-    }
-    return {};
+    } walker;
+    walker.limit = limit;
+    pugi::xml_node(doc).traverse(walker);
+    return walker.deep;
 }
 
 QString XmlNode::nodeName() const
