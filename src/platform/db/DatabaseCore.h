@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/JetSqlCache.h"
 #include "platform/db/TableDef.h"
@@ -22,6 +23,7 @@ struct QuickCheckResult;
 QuickCheckResult quickCheckFile(const QString& path, int milliseconds);
 
 class DdlStatement;
+class DbError;
 
 // A failure the engine reported on the connection `db`, thrown as the layer's error.
 [[noreturn]] void throwFailure(sqlite3* db, const QString& message, const QString& statement, int code);
@@ -111,9 +113,17 @@ public:
         const TranslatedSql* operator->() const { return sql.get(); }
     };
     Translation translate(const QString& jetSql, bool addRowids);
+    // The same for a statement with `?` marks and their values: the values bound in place of the
+    // literals they would be written as, the text translated once for every statement of the same text
+    // and forms of values. `shown` is the statement errors name: the text itself, or the text with the
+    // values written in where that was made (see named()).
+    Translation translate(const QString& jetSql, const SqlParams& values, bool addRowids, QString& shown);
+    // An error that names `jetSql` (with its marks) made to name it with its values written in.
+    static void nameWithValues(DbError& error, const QString& jetSql, const SqlParams& values);
     static void bindParams(Statement& st, const std::vector<QVariant>& params);
 
     long long execute(const QString& jetSql);
+    long long execute(const QString& jetSql, const SqlParams& values);
     bool returnsRows(const QString& tableOrSql);
     void executeDdl(const QString& jetSql);
 

@@ -48,8 +48,36 @@ private:
 
 }  // namespace
 
+const JetValuePlan* JetSqlCache::valuePlan(const QString& jetSql, bool addRowids, const QByteArray& codes) const
+{
+    const auto& plans = m_valuePlans[addRowids ? 1 : 0];
+    const auto it = plans.constFind(jetSql);
+    if (it == plans.constEnd())
+        return nullptr;
+    for (const auto& [forms, plan] : *it)
+        if (forms == codes)
+            return &plan;
+    return nullptr;
+}
+
+void JetSqlCache::keepValuePlan(const QString& jetSql, bool addRowids, const QByteArray& codes, JetValuePlan plan)
+{
+    // Kept apart from the translations' room: a plan holds only its translation, which may go from the
+    // translations' maps first and then lives on with its plans.
+    if (m_valuePlanCount >= m_capacity) {
+        m_valuePlans[0].clear();
+        m_valuePlans[1].clear();
+        m_valuePlanCount = 0;
+    }
+    m_valuePlans[addRowids ? 1 : 0][jetSql].emplace_back(codes, std::move(plan));
+    ++m_valuePlanCount;
+}
+
 void JetSqlCache::clear()
 {
+    m_valuePlans[0].clear();
+    m_valuePlans[1].clear();
+    m_valuePlanCount = 0;
     m_templates.clear();
     m_exact.clear();
     m_bound.clear();
@@ -73,6 +101,10 @@ void JetSqlCache::forgetIn(QHash<QString, std::shared_ptr<const TranslatedSql>>&
 void JetSqlCache::forgetReadersOf(const QString& queryName)
 {
     const QString name = queryName.trimmed().toLower();
+    // Stored queries change seldom: the plans go whole, and are made again from the translations kept.
+    m_valuePlans[0].clear();
+    m_valuePlans[1].clear();
+    m_valuePlanCount = 0;
     forgetIn(m_templates, m_templateReads, name);
     forgetIn(m_exact, m_exactReads, name);
     forgetIn(m_bound, m_boundReads, name);
@@ -85,15 +117,27 @@ void JetSqlCache::makeRoom()
 
 QString JetSqlCache::parameterized(const QString& templ)
 {
+    // Literals that stand in the translation once each and in their order become plain "?" marks:
+    // the engine numbers those as they come, where it looks every numbered one up in a list of the
+    // names, which for a list of a thousand ids costs more than the rest of the statement's preparing.
+    const int n = templ.size();
+    bool inOrder = true;
+    for (int i = 0, next = 0; i < n && inOrder; ++i) {
+        if (templ[i].unicode() != JetSqlWriter::kMarkerStart) continue;
+        int j = i + 1;
+        int index = 0;
+        while (j < n && templ[j].unicode() != JetSqlWriter::kMarkerEnd) index = index * 10 + templ[j++].digitValue();
+        inOrder = index == next++;
+        i = j;
+    }
     QString out;
     out.reserve(templ.size());
-    const int n = templ.size();
     for (int i = 0; i < n; ++i) {
         if (templ[i].unicode() != JetSqlWriter::kMarkerStart) { out += templ[i]; continue; }
         int j = i + 1;
         int index = 0;
         while (j < n && templ[j].unicode() != JetSqlWriter::kMarkerEnd) index = index * 10 + templ[j++].digitValue();
-        out += u'?' + QString::number(index + 1);
+        out += inOrder ? QString(u'?') : u'?' + QString::number(index + 1);
         i = j;
     }
     return out;
@@ -149,28 +193,31 @@ JetBoundSql JetSqlCache::translateBound(const QString& jetSql, const SqlCatalog&
     }
     out.translation = bound;
     out.params.reserve(m_literals.size());
-    for (const JetSqlLexer::Literal& l : m_literals) {
-        switch (l.kind) {
-        case 'S': out.params.emplace_back(JetSqlLexer::literalValue(jetSql, l)); break;
-        case 'I': {
-            // A number is read where it stands in the text.
-            const QStringView value = QStringView(jetSql).mid(l.start, l.length);
-            bool ok = false;
-            const qint64 v = value.toLongLong(&ok);
-            out.params.emplace_back(ok ? QVariant(v) : QVariant(value.toDouble()));
-            break;
-        }
-        case 'R': out.params.emplace_back(QStringView(jetSql).mid(l.start, l.length).toDouble()); break;
-        case 'D': {
-            const QString value = JetSqlLexer::literalValue(jetSql, l);
-            const auto d = JetSqlWriter::parseDateLiteral(value);
-            if (!d) throw JetSqlError(QStringLiteral("Неверная дата #%1# в инструкции SQL.").arg(value), jetSql);
-            out.params.emplace_back(*d);
-            break;
-        }
-        }
-    }
+    for (const JetSqlLexer::Literal& l : m_literals)
+        out.params.push_back(boundValue(jetSql, l));
     return out;
+}
+
+QVariant JetSqlCache::boundValue(const QString& jetSql, const JetSqlLexer::Literal& l)
+{
+    switch (l.kind) {
+    case 'S': return JetSqlLexer::literalValue(jetSql, l);
+    case 'I': {
+        // A number is read where it stands in the text.
+        const QStringView value = QStringView(jetSql).mid(l.start, l.length);
+        bool ok = false;
+        const qint64 v = value.toLongLong(&ok);
+        return ok ? QVariant(v) : QVariant(value.toDouble());
+    }
+    case 'R': return QStringView(jetSql).mid(l.start, l.length).toDouble();
+    case 'D': {
+        const QString value = JetSqlLexer::literalValue(jetSql, l);
+        const auto d = JetSqlWriter::parseDateLiteral(value);
+        if (!d) throw JetSqlError(QStringLiteral("Неверная дата #%1# в инструкции SQL.").arg(value), jetSql);
+        return *d;
+    }
+    }
+    return QVariant();
 }
 
 QString JetSqlCache::render(const QString& templ, const QString& jetSql,

@@ -118,6 +118,7 @@ struct RecordsetSource {
 struct RecordsetData {
     std::shared_ptr<DatabaseCore> core;
     QString source;
+    std::vector<QVariant> sourceValues;   // the values of its `?` marks
     RecordsetType type = RecordsetType::Dynaset;
     bool open = true;
     QString sql;            // SQLite text
@@ -257,6 +258,8 @@ inline void dropPending(RecordsetData& d)
 }
 
 // What a recordset of `tableOrSql` opens on, its layout made or found.
-OpenedSource resolveSource(DatabaseCore& core, const QString& tableOrSql, RecordsetType type);
+// `values` are those of the statement's `?` marks. Errors name the statement with the values written in.
+OpenedSource resolveSource(DatabaseCore& core, const QString& tableOrSql, RecordsetType type,
+                           const std::vector<QVariant>& values = {});
 
 }  // namespace db
