@@ -185,6 +185,7 @@ public:
     QString tableName(const QString& name) const override;
     std::vector<CatalogColumn> tableColumns(const QString& table) const override;
     QString querySql(const QString& name) const override;
+    QByteArray signature() const override;
 
     static const char* const kQueryTable;
 

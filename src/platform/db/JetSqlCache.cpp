@@ -2,6 +2,9 @@
 
 #include <QSet>
 
+#include <mutex>
+#include <optional>
+
 #include "platform/db/JetSqlParser.h"
 #include "platform/db/JetSqlWriter.h"
 
@@ -46,6 +49,56 @@ private:
     mutable QSet<QString> m_seen;
 };
 
+
+// The translations with their literals as parameters made on every connection of this process, by the
+// catalog's signature and the statement's fingerprint: a file opened again, or another with the same
+// tables and stored queries, does not translate again what an earlier connection translated. Each
+// connection takes its own copy, since it keeps its own things with a translation.
+struct SharedTranslation {
+    std::shared_ptr<const TranslatedSql> bound;   // null: literals shape the statement
+    QStringList reads;
+};
+
+class SharedTranslations {
+public:
+    std::optional<SharedTranslation> find(const QByteArray& key)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_entries.constFind(key);
+        if (it == m_entries.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+    void keep(const QByteArray& key, SharedTranslation entry)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_entries.size() >= kCapacity)
+            m_entries.clear();
+        m_entries.insert(key, std::move(entry));
+    }
+
+private:
+    static constexpr qsizetype kCapacity = 4000;
+    std::mutex m_mutex;
+    QHash<QByteArray, SharedTranslation> m_entries;
+};
+
+SharedTranslations& sharedTranslations()
+{
+    static SharedTranslations translations;
+    return translations;
+}
+
+// A copy of `t` without what a connection attached to it.
+std::shared_ptr<const TranslatedSql> ownCopy(const std::shared_ptr<const TranslatedSql>& t)
+{
+    if (!t)
+        return nullptr;
+    auto copy = std::make_shared<TranslatedSql>(*t);
+    copy->recordsetLayout.reset();
+    return copy;
+}
+
 }  // namespace
 
 const JetValuePlan* JetSqlCache::valuePlan(const QString& jetSql, bool addRowids, const QByteArray& codes) const
@@ -75,6 +128,7 @@ void JetSqlCache::keepValuePlan(const QString& jetSql, bool addRowids, const QBy
 
 void JetSqlCache::clear()
 {
+    m_signed = false;
     m_valuePlans[0].clear();
     m_valuePlans[1].clear();
     m_valuePlanCount = 0;
@@ -102,6 +156,7 @@ void JetSqlCache::forgetReadersOf(const QString& queryName)
 {
     const QString name = queryName.trimmed().toLower();
     // Stored queries change seldom: the plans go whole, and are made again from the translations kept.
+    m_signed = false;
     m_valuePlans[0].clear();
     m_valuePlans[1].clear();
     m_valuePlanCount = 0;
@@ -172,15 +227,32 @@ JetBoundSql JetSqlCache::translateBound(const QString& jetSql, const SqlCatalog&
         bound = *it;
     } else {
         const QString key = m_key;   // shapeOf may not change it, but keep the key apart from the scratch
-        const std::vector<JetSqlLexer::Literal> literals = m_literals;
-        m_lastReads.clear();
-        std::shared_ptr<const TranslatedSql> shape = shapeOf(jetSql, catalog, options);
-        m_literals = literals;
-        if (shape) {
-            auto t = std::make_shared<TranslatedSql>(*shape);
-            t->sql = parameterized(shape->sql);
-            if (!shape->selectSql.isEmpty()) t->selectSql = parameterized(shape->selectSql);
-            bound = t;
+        if (!m_signed) {
+            m_signature = catalog.signature();
+            m_signed = true;
+        }
+        QByteArray sharedKey;
+        std::optional<SharedTranslation> shared;
+        if (!m_signature.isEmpty()) {
+            sharedKey = m_signature + QByteArray(reinterpret_cast<const char*>(key.utf16()), key.size() * 2);
+            shared = sharedTranslations().find(sharedKey);
+        }
+        if (shared) {
+            bound = ownCopy(shared->bound);
+            m_lastReads = shared->reads;
+        } else {
+            const std::vector<JetSqlLexer::Literal> literals = m_literals;
+            m_lastReads.clear();
+            std::shared_ptr<const TranslatedSql> shape = shapeOf(jetSql, catalog, options);
+            m_literals = literals;
+            if (shape) {
+                auto t = std::make_shared<TranslatedSql>(*shape);
+                t->sql = parameterized(shape->sql);
+                if (!shape->selectSql.isEmpty()) t->selectSql = parameterized(shape->selectSql);
+                bound = t;
+            }
+            if (!sharedKey.isEmpty())
+                sharedTranslations().keep(sharedKey, SharedTranslation{ownCopy(bound), m_lastReads});
         }
         makeRoom();
         m_bound.insert(key, bound);   // a null entry: literals shape this statement

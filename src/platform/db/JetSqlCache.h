@@ -76,6 +76,9 @@ private:
     // By statement text (one map with the hidden rowids, one without), the plans for its forms of values.
     QHash<QString, std::vector<std::pair<QByteArray, JetValuePlan>>> m_valuePlans[2];
     int m_valuePlanCount = 0;
+    // The catalog's signature, asked for again after every change of the catalog (see SqlCatalog).
+    QByteArray m_signature;
+    bool m_signed = false;
 };
 
 } // namespace db
