@@ -764,8 +764,10 @@ void DatabaseCore::rollback()
 std::shared_ptr<DatabaseCore::Reservation> DatabaseCore::reservation(const QString& key)
 {
     std::shared_ptr<Reservation>& r = m_reservations[key];
-    if (!r)
+    if (!r) {
         r = std::make_shared<Reservation>();
+        m_reservationList.push_back(r.get());
+    }
     return r;
 }
 
@@ -836,9 +838,9 @@ void DatabaseCore::noteInsert(Reservation& r, qint64 rowid, qint64 changesBefore
     // its rows, its outputs) would otherwise read every table's last number again at each AddNew.
     if (now != changesBefore + 1)
         return;
-    for (auto it = m_reservations.begin(); it != m_reservations.end(); ++it)
-        if (it->get() != &r && (*it)->totalChanges == changesBefore)
-            (*it)->totalChanges = now;
+    for (Reservation* other : m_reservationList)
+        if (other != &r && other->totalChanges == changesBefore)
+            other->totalChanges = now;
 }
 
 qint64 DatabaseCore::totalChanges() const

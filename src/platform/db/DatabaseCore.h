@@ -254,6 +254,8 @@ private:
     std::vector<WatchedColumn> m_watched;
 
     QHash<QString, std::shared_ptr<Reservation>> m_reservations;
+    // The same in a list, walked after every row a recordset adds (never shortened, as the map).
+    std::vector<Reservation*> m_reservationList;
     QHash<QString, std::shared_ptr<const void>> m_tableLayouts;
 };
 
