@@ -156,6 +156,17 @@ public:
     // The row watch (see Database::setRowWatch).
     void setRowWatch(std::shared_ptr<RowWatch> watch);
     std::shared_ptr<RowWatch> rowWatch() const { return m_watch; }
+    // A row a recordset inserts into `table` (stored name) whose watched value it knows: the watched
+    // column's name and its index in the watch, or -1 when the table is not watched by a column other
+    // than its row id. `generation` changes whenever the answer may.
+    int watchedColumnOf(const QString& table, QString& column) const;
+    quint64 watchGeneration() const { return m_watchGeneration; }
+    // Around the step of such an insert: the engine's hook leaves the next insert into the watched
+    // table `watched` to the caller, who tells the watch of the row itself (with `value`) when the
+    // engine inserted it; the engine then need not take the new row apart to find the value.
+    void beginOwnInsert(int watched) { m_ownInsert = watched; m_ownInsertPending = true; }
+    void endOwnInsert(long long value);
+    void abandonOwnInsert() { m_ownInsert = -1; m_ownInsertPending = false; }
     long long dataVersion();
     std::pair<long long, long long> cacheSizing();
 
@@ -250,8 +261,12 @@ private:
         QByteArray table;   // as stored
         int column = -1;    // its place in the table; -1 when the table or column is not there
         bool rowid = false; // the column is the table's INTEGER PRIMARY KEY: its value is the row's id
+        QString name;       // the column's name as stored
     };
     std::vector<WatchedColumn> m_watched;
+    quint64 m_watchGeneration = 0;
+    int m_ownInsert = -1;
+    bool m_ownInsertPending = false;
 
     QHash<QString, std::shared_ptr<Reservation>> m_reservations;
     // The same in a list, walked after every row a recordset adds (never shortened, as the map).

@@ -113,6 +113,11 @@ struct RecordsetSource {
     // The statement used for the last set of columns written, to skip looking it up again.
     std::vector<int> lastInsertColumns;
     std::shared_ptr<DatabaseCore::CachedStatement> lastInsert;
+    // The column of the row watch's value in this table (a visible column's index, -1 for none), with
+    // the watch's index for it, as found for the watch's generation `watchFound`.
+    int watchedColumn = -1;
+    int watchedSlot = -1;
+    quint64 watchFound = ~quint64(0);
 };
 
 struct RecordsetData {
