@@ -413,7 +413,7 @@ DatabaseCore::Translation DatabaseCore::translate(const QString& jetSql, bool ad
     }
 }
 
-void DatabaseCore::nameWithValues(DbError& error, const QString& jetSql, const SqlParams& values)
+void DatabaseCore::nameWithValues(DbError& error, const QString& jetSql, const SqlParams& values, const QString& given)
 {
     if (error.statement() != jetSql)
         return;
@@ -421,6 +421,8 @@ void DatabaseCore::nameWithValues(DbError& error, const QString& jetSql, const S
         error.setStatement(FillJetParameters(jetSql, values));
     } catch (const DbError&) {
         // the values do not fit the marks: the error names the text as it was given
+        if (!given.isEmpty())
+            error.setStatement(given);
     }
 }
 
@@ -636,7 +638,7 @@ long long DatabaseCore::execute(const QString& jetSql, const SqlParams& values)
         st.step();
         return sqlite3_changes64(m_db);
     } catch (DbError& e) {
-        nameWithValues(e, s, values);
+        nameWithValues(e, s, values, jetSql);
         throw;
     }
 }

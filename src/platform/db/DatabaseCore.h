@@ -118,8 +118,9 @@ public:
     // and forms of values. `shown` is the statement errors name: the text itself, or the text with the
     // values written in where that was made (see named()).
     Translation translate(const QString& jetSql, const SqlParams& values, bool addRowids, QString& shown);
-    // An error that names `jetSql` (with its marks) made to name it with its values written in.
-    static void nameWithValues(DbError& error, const QString& jetSql, const SqlParams& values);
+    // An error that names `jetSql` (with its marks) made to name it with its values written in; where
+    // the values do not fit the marks, to name the statement as the caller gave it (`given`).
+    static void nameWithValues(DbError& error, const QString& jetSql, const SqlParams& values, const QString& given = {});
     static void bindParams(Statement& st, const std::vector<QVariant>& params);
 
     long long execute(const QString& jetSql);

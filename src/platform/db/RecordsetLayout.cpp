@@ -257,7 +257,7 @@ OpenedSource resolveSource(DatabaseCore& core, const QString& tableOrSql, Record
             out.params = std::move(tr.params);
             out.layout = selectLayout(core, *tr.sql, out.shown, !snapshot, snapshot);
         } catch (DbError& e) {
-            DatabaseCore::nameWithValues(e, text, values);
+            DatabaseCore::nameWithValues(e, text, values, tableOrSql);
             throw;
         }
         return out;
