@@ -115,33 +115,48 @@ long long Database::countRows(const QString& tableOrSql)
 
 long long Database::execute(const QString& jetSql, const SqlParams& params)
 {
-    return execute(FillJetParameters(jetSql, params));
+    return d->execute(jetSql, params);
 }
 
 std::unique_ptr<Recordset> Database::openRecordset(const QString& sql, RecordsetType type, const SqlParams& params)
 {
-    return openRecordset(FillJetParameters(sql, params), type);
+    if (params.empty())
+        return openRecordset(FillJetParameters(sql, params), type);
+    d->handle();
+    return std::make_unique<Recordset>(d, sql, type, params);
 }
 
 std::optional<QVariant> Database::lookupValue(const QString& sql, const QString& field, const SqlParams& params)
 {
-    return lookupValue(FillJetParameters(sql, params), field);
+    if (params.empty())
+        return lookupValue(FillJetParameters(sql, params), field);
+    d->handle();
+    return Recordset::firstValue(*d, sql, field, params);
 }
 
 std::optional<std::vector<QVariant>> Database::lookupRow(const QString& sql, const SqlParams& params)
 {
-    return lookupRow(FillJetParameters(sql, params));
+    if (params.empty())
+        return lookupRow(FillJetParameters(sql, params));
+    d->handle();
+    return Recordset::firstRow(*d, sql, params);
 }
 
 long long Database::countRows(const QString& sql, const SqlParams& params)
 {
-    return countRows(FillJetParameters(sql, params));
+    if (params.empty())
+        return countRows(FillJetParameters(sql, params));
+    d->handle();
+    return Recordset::countRows(*d, sql, params);
 }
 
 void Database::eachRow(const QString& sql, const SqlParams& params, const std::function<void(const RowValues&)>& each)
 {
     d->handle();
-    Recordset::eachRow(*d, FillJetParameters(sql, params), each);
+    if (params.empty())
+        Recordset::eachRow(*d, FillJetParameters(sql, params), each);
+    else
+        Recordset::eachRow(*d, sql, each, params);
 }
 
 bool Database::returnsRows(const QString& tableOrSql)

@@ -413,6 +413,92 @@ DatabaseCore::Translation DatabaseCore::translate(const QString& jetSql, bool ad
     }
 }
 
+void DatabaseCore::nameWithValues(DbError& error, const QString& jetSql, const SqlParams& values, const QString& given)
+{
+    if (error.statement() != jetSql)
+        return;
+    try {
+        error.setStatement(FillJetParameters(jetSql, values));
+    } catch (const DbError&) {
+        // the values do not fit the marks: the error names the text as it was given
+        if (!given.isEmpty())
+            error.setStatement(given);
+    }
+}
+
+// Whether a character next to a mark could join the literal written there into another token.
+static bool joinsLiteral(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QChar(0x2116);
+}
+
+DatabaseCore::Translation DatabaseCore::translate(const QString& jetSql, const SqlParams& values, bool addRowids, QString& shown)
+{
+    shown = jetSql;
+    QByteArray codes;
+    std::vector<QVariant> bound;
+    if (!BoundParameterForms(values, codes, bound)) {
+        shown = FillJetParameters(jetSql, values);
+        return translate(shown, addRowids);
+    }
+    if (const JetValuePlan* plan = m_translations.valuePlan(jetSql, addRowids, codes)) {
+        if (!plan->translation) {
+            shown = FillJetParameters(jetSql, values);
+            return translate(shown, addRowids);
+        }
+        Translation out{plan->translation, {}};
+        out.params.reserve(plan->value.size());
+        for (size_t i = 0; i < plan->value.size(); ++i)
+            out.params.push_back(plan->value[i] < 0 ? plan->literal[i] : bound[size_t(plan->value[i])]);
+        return out;
+    }
+    // The first statement of this text and these forms: translated with its values written in, and
+    // the literals of the values found in it, so that the next one binds its values in their place.
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    shown = FillJetParameters(jetSql, values, spans);
+    Translation out = translate(shown, addRowids);
+    JetValuePlan plan;
+    QString key;
+    std::vector<JetSqlLexer::Literal> literals;
+    bool fits = JetSqlLexer::fingerprint(shown, key, literals) && literals.size() == out.params.size();
+    // A literal run together with what stands beside its mark reads as something else.
+    for (size_t k = 0; fits && k < spans.size(); ++k) {
+        const qsizetype from = spans[k].first, to = spans[k].first + spans[k].second;
+        fits = !(from > 0 && joinsLiteral(shown.at(from - 1))) && !(to < shown.size() && joinsLiteral(shown.at(to)));
+    }
+    if (fits) {
+        plan.value.assign(literals.size(), -1);
+        plan.literal.resize(literals.size());
+        std::vector<char> placed(values.size(), 0);
+        size_t k = 0;
+        for (size_t i = 0; fits && i < literals.size(); ++i) {
+            const JetSqlLexer::Literal& l = literals[i];
+            while (k < spans.size() && spans[k].first + spans[k].second <= l.start)
+                ++k;
+            if (k >= spans.size() || l.start < spans[k].first) {
+                plan.literal[i] = out.params[i];   // the text's own
+                continue;
+            }
+            // A value's literal is the whole of what it was written as (a negative one inside "(-" and ")").
+            const char code = codes[qsizetype(k)];
+            const bool negative = code >= 'a' && code <= 'z';
+            const qsizetype start = spans[k].first + (negative ? 2 : 0), length = spans[k].second - (negative ? 3 : 0);
+            fits = code != 'N' && code != 'T' && code != 'F' && !placed[k] && l.start == start && l.length == length
+                   && out.params[i].typeId() == bound[k].typeId() && out.params[i] == bound[k];
+            placed[k] = 1;
+            plan.value[i] = int(k);
+        }
+        for (size_t v = 0; fits && v < values.size(); ++v)
+            fits = placed[v] || codes[qsizetype(v)] == 'N' || codes[qsizetype(v)] == 'T' || codes[qsizetype(v)] == 'F';
+    }
+    if (fits)
+        plan.translation = out.sql;
+    else
+        plan = JetValuePlan();
+    m_translations.keepValuePlan(jetSql, addRowids, codes, std::move(plan));
+    return out;
+}
+
 QString coreparts::stripStatement(const QString& jetSql)
 {
     QString s = jetSql.trimmed();
@@ -532,6 +618,29 @@ long long DatabaseCore::execute(const QString& jetSql)
     if (head != QLatin1String("INSERT") && head != QLatin1String("UPDATE") && head != QLatin1String("DELETE"))
         schemaChanged();
     return changes;
+}
+
+long long DatabaseCore::execute(const QString& jetSql, const SqlParams& values)
+{
+    const QString s = stripStatement(jetSql);
+    if (values.empty() || s.isEmpty() || DdlStatement::isDdl(s) || !bareName(s).isEmpty())
+        return execute(FillJetParameters(jetSql, values));
+    try {
+        QString shown;
+        auto tr = translate(s, values, false, shown);
+        if ((tr->kind != SqlKind::Insert && tr->kind != SqlKind::Update && tr->kind != SqlKind::Delete)
+            || tr->sql.contains(QLatin1Char(';')))
+            return execute(shown == s ? FillJetParameters(s, values) : shown);
+        if (tr->kind == SqlKind::Insert && !tr->targetTable.isEmpty())
+            keepReservedNumbers(tr->targetTable);
+        Statement st = prepare(tr->sql, shown);
+        bindParams(st, tr.params);
+        st.step();
+        return sqlite3_changes64(m_db);
+    } catch (DbError& e) {
+        nameWithValues(e, s, values, jetSql);
+        throw;
+    }
 }
 
 bool DatabaseCore::returnsRows(const QString& tableOrSql)
@@ -657,8 +766,10 @@ void DatabaseCore::rollback()
 std::shared_ptr<DatabaseCore::Reservation> DatabaseCore::reservation(const QString& key)
 {
     std::shared_ptr<Reservation>& r = m_reservations[key];
-    if (!r)
+    if (!r) {
         r = std::make_shared<Reservation>();
+        m_reservationList.push_back(r.get());
+    }
     return r;
 }
 
@@ -729,9 +840,9 @@ void DatabaseCore::noteInsert(Reservation& r, qint64 rowid, qint64 changesBefore
     // its rows, its outputs) would otherwise read every table's last number again at each AddNew.
     if (now != changesBefore + 1)
         return;
-    for (auto it = m_reservations.begin(); it != m_reservations.end(); ++it)
-        if (it->get() != &r && (*it)->totalChanges == changesBefore)
-            (*it)->totalChanges = now;
+    for (Reservation* other : m_reservationList)
+        if (other != &r && other->totalChanges == changesBefore)
+            other->totalChanges = now;
 }
 
 qint64 DatabaseCore::totalChanges() const

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/JetSqlCache.h"
 #include "platform/db/TableDef.h"
@@ -22,6 +23,7 @@ struct QuickCheckResult;
 QuickCheckResult quickCheckFile(const QString& path, int milliseconds);
 
 class DdlStatement;
+class DbError;
 
 // A failure the engine reported on the connection `db`, thrown as the layer's error.
 [[noreturn]] void throwFailure(sqlite3* db, const QString& message, const QString& statement, int code);
@@ -111,9 +113,18 @@ public:
         const TranslatedSql* operator->() const { return sql.get(); }
     };
     Translation translate(const QString& jetSql, bool addRowids);
+    // The same for a statement with `?` marks and their values: the values bound in place of the
+    // literals they would be written as, the text translated once for every statement of the same text
+    // and forms of values. `shown` is the statement errors name: the text itself, or the text with the
+    // values written in where that was made (see named()).
+    Translation translate(const QString& jetSql, const SqlParams& values, bool addRowids, QString& shown);
+    // An error that names `jetSql` (with its marks) made to name it with its values written in; where
+    // the values do not fit the marks, to name the statement as the caller gave it (`given`).
+    static void nameWithValues(DbError& error, const QString& jetSql, const SqlParams& values, const QString& given = {});
     static void bindParams(Statement& st, const std::vector<QVariant>& params);
 
     long long execute(const QString& jetSql);
+    long long execute(const QString& jetSql, const SqlParams& values);
     bool returnsRows(const QString& tableOrSql);
     void executeDdl(const QString& jetSql);
 
@@ -146,6 +157,17 @@ public:
     // The row watch (see Database::setRowWatch).
     void setRowWatch(std::shared_ptr<RowWatch> watch);
     std::shared_ptr<RowWatch> rowWatch() const { return m_watch; }
+    // A row a recordset inserts into `table` (stored name) whose watched value it knows: the watched
+    // column's name and its index in the watch, or -1 when the table is not watched by a column other
+    // than its row id. `generation` changes whenever the answer may.
+    int watchedColumnOf(const QString& table, QString& column) const;
+    quint64 watchGeneration() const { return m_watchGeneration; }
+    // Around the step of such an insert: the engine's hook leaves the next insert into the watched
+    // table `watched` to the caller, who tells the watch of the row itself (with `value`) when the
+    // engine inserted it; the engine then need not take the new row apart to find the value.
+    void beginOwnInsert(int watched) { m_ownInsert = watched; m_ownInsertPending = true; }
+    void endOwnInsert(long long value);
+    void abandonOwnInsert() { m_ownInsert = -1; m_ownInsertPending = false; }
     long long dataVersion();
     std::pair<long long, long long> cacheSizing();
 
@@ -175,6 +197,7 @@ public:
     QString tableName(const QString& name) const override;
     std::vector<CatalogColumn> tableColumns(const QString& table) const override;
     QString querySql(const QString& name) const override;
+    QByteArray signature() const override;
 
     static const char* const kQueryTable;
 
@@ -239,10 +262,16 @@ private:
         QByteArray table;   // as stored
         int column = -1;    // its place in the table; -1 when the table or column is not there
         bool rowid = false; // the column is the table's INTEGER PRIMARY KEY: its value is the row's id
+        QString name;       // the column's name as stored
     };
     std::vector<WatchedColumn> m_watched;
+    quint64 m_watchGeneration = 0;
+    int m_ownInsert = -1;
+    bool m_ownInsertPending = false;
 
     QHash<QString, std::shared_ptr<Reservation>> m_reservations;
+    // The same in a list, walked after every row a recordset adds (never shortened, as the map).
+    std::vector<Reservation*> m_reservationList;
     QHash<QString, std::shared_ptr<const void>> m_tableLayouts;
 };
 

@@ -15,6 +15,7 @@ void DatabaseCore::setRowWatch(std::shared_ptr<RowWatch> watch)
 {
     m_watch = std::move(watch);
     m_watched.clear();
+    ++m_watchGeneration;
     if (!m_db)
         return;
     // With a hook the engine also deletes a whole table row by row, so no change passes unseen.
@@ -41,8 +42,10 @@ void DatabaseCore::placeWatchedColumns()
                 while (sqlite3_step(stmt) == SQLITE_ROW) {
                     const bool key = sqlite3_column_int(stmt, 5) > 0;
                     keys += key ? 1 : 0;
-                    if (foldName(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)))) == foldName(column)) {
+                    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+                    if (foldName(name) == foldName(column)) {
                         w.column = sqlite3_column_int(stmt, 0);
+                        w.name = name;
                         integerKey = key && sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)), "INTEGER") == 0;
                     }
                 }
@@ -59,6 +62,7 @@ void DatabaseCore::placeWatchedColumns()
                               return a.table == b.table && a.column == b.column && a.rowid == b.rowid;
                           });
     m_watched = std::move(placed);
+    ++m_watchGeneration;
     if (moved)
         m_watch->lost();
 }
@@ -73,6 +77,10 @@ void DatabaseCore::preUpdateHook(void* p, sqlite3* db, int op, const char* datab
         const WatchedColumn& w = core->m_watched[i];
         if (w.column < 0 || sqlite3_stricmp(w.table.constData(), table) != 0)
             continue;
+        if (op == SQLITE_INSERT && core->m_ownInsertPending && core->m_ownInsert == int(i)) {
+            core->m_ownInsertPending = false;   // the recordset that inserts it tells of it
+            continue;
+        }
         long long before = 0;
         long long after = 0;
         if (w.rowid) {
@@ -87,6 +95,29 @@ void DatabaseCore::preUpdateHook(void* p, sqlite3* db, int op, const char* datab
             after = sqlite3_value_int64(value);
         core->m_watch->rowChanged(static_cast<int>(i), before, after);
     }
+}
+
+int DatabaseCore::watchedColumnOf(const QString& table, QString& column) const
+{
+    if (!m_watch)
+        return -1;
+    for (size_t i = 0; i < m_watched.size(); ++i) {
+        const WatchedColumn& w = m_watched[i];
+        if (w.column >= 0 && !w.rowid && QString::fromUtf8(w.table).compare(table, Qt::CaseInsensitive) == 0) {
+            column = w.name;
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void DatabaseCore::endOwnInsert(long long value)
+{
+    const int watched = m_ownInsert;
+    const bool left = !m_ownInsertPending;
+    abandonOwnInsert();
+    if (left && m_watch && watched >= 0)
+        m_watch->rowChanged(watched, 0, value);
 }
 
 long long DatabaseCore::dataVersion()

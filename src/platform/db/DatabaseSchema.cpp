@@ -4,6 +4,8 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/SchemaSql.h"
 
+#include <QCryptographicHash>
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -481,6 +483,32 @@ void DatabaseCore::rebuildTable(const QString& table, const TableDef& input, con
 bool DatabaseCore::isTable(const QString& name) const
 {
     return !const_cast<DatabaseCore*>(this)->storedTableName(name).isEmpty();
+}
+
+QByteArray DatabaseCore::signature() const
+{
+    const_cast<DatabaseCore*>(this)->loadTableNames();
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    const auto add = [&digest](const QString& text) {
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+        digest.addData(QByteArrayView("\0\0", 2));
+    };
+    QStringList tables = m_tableSql.keys();
+    tables.sort();
+    for (const QString& table : tables) {
+        add(table);
+        add(m_tableNames.value(table));
+        add(m_tableSql.value(table));
+    }
+    digest.addData(QByteArrayView("\1", 1));
+    QStringList queries = m_queries.keys();
+    queries.sort();
+    for (const QString& query : queries) {
+        add(query);
+        add(m_queries.value(query).name);
+        add(m_queries.value(query).sql);
+    }
+    return digest.result();
 }
 
 bool DatabaseCore::isQuery(const QString& name) const

@@ -12,6 +12,8 @@ public:
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
     int code() const { return m_code; }
+    // Names the statement as the caller wrote it, where the layer ran it in another form.
+    void setStatement(const QString& statement) { m_statement = statement; }
 
 private:
     QString m_message;

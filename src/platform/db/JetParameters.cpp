@@ -1,9 +1,12 @@
 #include "platform/db/JetParameters.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/JetSqlWriter.h"
 
 #include <QDate>
 #include <QDateTime>
+
+#include <limits>
 
 namespace db {
 
@@ -85,10 +88,10 @@ QString ParameterList(qsizetype count)
     return marks + QLatin1Char(')');
 }
 
-QString FillJetParameters(const QString& jetSql, const SqlParams& params)
+// The marks outside texts, bracketed names and dates; a doubled quote inside a text closes and reopens
+// it, which leaves the scan where it was.
+static std::vector<qsizetype> markPositions(const QString& jetSql)
 {
-    // The marks outside texts, bracketed names and dates; a doubled quote inside a text closes and
-    // reopens it, which leaves the scan where it was.
     std::vector<qsizetype> marks;
     QChar closing;
     for (qsizetype i = 0; i < jetSql.size(); ++i) {
@@ -104,15 +107,146 @@ QString FillJetParameters(const QString& jetSql, const SqlParams& params)
             marks.push_back(i);
         }
     }
+    return marks;
+}
+
+QString FillJetParameters(const QString& jetSql, const SqlParams& params, std::vector<std::pair<qsizetype, qsizetype>>& spans)
+{
+    const std::vector<qsizetype> marks = markPositions(jetSql);
     if (marks.size() != params.size())
         throw DbError(QStringLiteral("В инструкции SQL %1 знаков параметров, передано значений: %2.")
                           .arg(marks.size())
                           .arg(params.size()),
                       jetSql);
-    QString out = jetSql;
-    for (size_t i = marks.size(); i-- > 0;)
-        out.replace(marks[i], 1, literalOf(params[i], jetSql));
+    QString out;
+    out.reserve(jetSql.size() + qsizetype(params.size()) * 4);
+    spans.clear();
+    spans.reserve(marks.size());
+    qsizetype from = 0;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        out += QStringView(jetSql).mid(from, marks[i] - from);
+        const QString literal = literalOf(params[i], jetSql);
+        spans.emplace_back(out.size(), literal.size());
+        out += literal;
+        from = marks[i] + 1;
+    }
+    out += QStringView(jetSql).mid(from);
     return out;
+}
+
+QString FillJetParameters(const QString& jetSql, const SqlParams& params)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    return FillJetParameters(jetSql, params, spans);
+}
+
+namespace {
+
+// A number's literal as FillJetParameters writes it: its code and what its parameter holds.
+bool numberForm(const QString& literal, char& code, QVariant& bound)
+{
+    QStringView digits(literal);
+    const bool negative = digits.startsWith(QLatin1String("(-"));
+    if (negative)
+        digits = digits.mid(2, digits.size() - 3);
+    bool fraction = false, exponent = false;
+    for (QChar c : digits) {
+        if (c == QLatin1Char('.'))
+            fraction = true;
+        else if (c == QLatin1Char('E') || c == QLatin1Char('e'))
+            exponent = true;
+        else if (!c.isDigit() && c != QLatin1Char('+') && c != QLatin1Char('-'))
+            return false;   // INF, NAN: no literal
+    }
+    if (digits.isEmpty() || !digits.front().isDigit())
+        return false;
+    code = exponent ? 'E' : fraction ? 'R' : 'I';
+    if (negative)
+        code = char(code - 'A' + 'a');
+    if (code == 'I' || code == 'i') {
+        bool ok = false;
+        const qint64 whole = digits.toLongLong(&ok);
+        bound = ok ? QVariant(whole) : QVariant(digits.toDouble());
+    } else {
+        bound = digits.toDouble();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BoundParameterForms(const SqlParams& params, QByteArray& codes, std::vector<QVariant>& bound)
+{
+    codes.resize(qsizetype(params.size()));
+    bound.resize(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        const QVariant& value = params[i];
+        char& code = codes[qsizetype(i)];
+        QVariant& out = bound[i];
+        if (!value.isValid() || value.isNull()) {
+            code = 'N';
+            out = QVariant();
+            continue;
+        }
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            code = value.toBool() ? 'T' : 'F';
+            out = QVariant();
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Long: {
+            const qint64 v = value.toLongLong();
+            if (v == std::numeric_limits<qint64>::min())
+                return false;
+            code = v < 0 ? 'i' : 'I';
+            out = QVariant(qint64(v < 0 ? -v : v));
+            break;
+        }
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+        case QMetaType::ULong: {
+            const quint64 v = value.toULongLong();
+            if (v > quint64(std::numeric_limits<qint64>::max()))
+                return false;
+            code = 'I';
+            out = QVariant(qint64(v));
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (!numberForm(literalOf(value, QString()), code, out))
+                return false;
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime: {
+            const QDate day = value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
+            if (!day.isValid() || (value.typeId() == QMetaType::QDateTime && !value.toDateTime().isValid())) {
+                code = 'N';
+                out = QVariant();
+                break;
+            }
+            if (day.year() < 100 || day.year() > 9999)
+                return false;
+            const QString literal = literalOf(value, QString());
+            const auto number = JetSqlWriter::parseDateLiteral(literal.mid(1, literal.size() - 2));
+            if (!number)
+                return false;
+            code = 'D';
+            out = *number;
+            break;
+        }
+        case QMetaType::QString:
+            code = 'S';
+            out = QVariant(value.toString());
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace db

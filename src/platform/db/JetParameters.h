@@ -1,15 +1,18 @@
 #pragma once
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <utility>
 #include <vector>
 
 namespace db {
 
 // The values of a statement's `?` marks, in their order. Ids, numbers, dates and texts reach a
-// statement this way, never pasted into its text by the caller: the layer writes each as the literal
-// of its type, and the statement cache turns the literals into SQLite parameters, so every statement of
-// one shape shares one prepared statement.
+// statement this way, never pasted into its text by the caller. The layer binds each to the SQLite
+// parameter that stands where its literal would (a text's words, quotes and marks are never SQL); the
+// text is translated once for every run of it, and every statement of one shape shares one prepared
+// statement. Where a literal shapes the statement (TOP n) the value is written into the text.
 using SqlParams = std::vector<QVariant>;
 
 // The statement with each `?` mark (outside texts, names in brackets and dates; a `?` inside a text
@@ -19,6 +22,20 @@ using SqlParams = std::vector<QVariant>;
 // time, a text between double quotes with its double quotes doubled. Throws DbError, naming the
 // statement, when the marks and the values differ in number or a value is of no type a statement holds.
 QString FillJetParameters(const QString& jetSql, const SqlParams& params);
+
+// The same, telling where each value's literal stands in the result (from, length), for the layer that
+// binds the values in place of the literals.
+QString FillJetParameters(const QString& jetSql, const SqlParams& params, std::vector<std::pair<qsizetype, qsizetype>>& spans);
+
+// What a statement's values come to when they are bound, not written into its text: for each value the
+// form its literal takes (a code: 'N' Null, 'T'/'F' True/False, 'I' whole, 'R' with a fraction, 'E' with an
+// exponent, each in lower case when negative and written in brackets, 'D' a date, 'S' a text) and what
+// the literal's SQLite parameter would hold (the literal's digits without the sign, the date's Jet
+// number, the text itself; nothing for Null, True and False). Two statements of the same text whose
+// values have the same codes read alike but for their literals. False when a value has no such form
+// (no finite number, a date outside the years a date literal holds, a type no statement takes): its
+// literal is then only pasted into the text.
+bool BoundParameterForms(const SqlParams& params, QByteArray& codes, std::vector<QVariant>& bound);
 
 // The bracketed marks of a list of `count` values, as IN takes them: "(?,?,?)"; "()" for none.
 QString ParameterList(qsizetype count);

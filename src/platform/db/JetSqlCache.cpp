@@ -2,6 +2,9 @@
 
 #include <QSet>
 
+#include <mutex>
+#include <optional>
+
 #include "platform/db/JetSqlParser.h"
 #include "platform/db/JetSqlWriter.h"
 
@@ -46,10 +49,89 @@ private:
     mutable QSet<QString> m_seen;
 };
 
+
+// The translations with their literals as parameters made on every connection of this process, by the
+// catalog's signature and the statement's fingerprint: a file opened again, or another with the same
+// tables and stored queries, does not translate again what an earlier connection translated. Each
+// connection takes its own copy, since it keeps its own things with a translation.
+struct SharedTranslation {
+    std::shared_ptr<const TranslatedSql> bound;   // null: literals shape the statement
+    QStringList reads;
+};
+
+class SharedTranslations {
+public:
+    std::optional<SharedTranslation> find(const QByteArray& key)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_entries.constFind(key);
+        if (it == m_entries.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+    void keep(const QByteArray& key, SharedTranslation entry)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_entries.size() >= kCapacity)
+            m_entries.clear();
+        m_entries.insert(key, std::move(entry));
+    }
+
+private:
+    static constexpr qsizetype kCapacity = 4000;
+    std::mutex m_mutex;
+    QHash<QByteArray, SharedTranslation> m_entries;
+};
+
+SharedTranslations& sharedTranslations()
+{
+    static SharedTranslations translations;
+    return translations;
+}
+
+// A copy of `t` without what a connection attached to it.
+std::shared_ptr<const TranslatedSql> ownCopy(const std::shared_ptr<const TranslatedSql>& t)
+{
+    if (!t)
+        return nullptr;
+    auto copy = std::make_shared<TranslatedSql>(*t);
+    copy->recordsetLayout.reset();
+    return copy;
+}
+
 }  // namespace
+
+const JetValuePlan* JetSqlCache::valuePlan(const QString& jetSql, bool addRowids, const QByteArray& codes) const
+{
+    const auto& plans = m_valuePlans[addRowids ? 1 : 0];
+    const auto it = plans.constFind(jetSql);
+    if (it == plans.constEnd())
+        return nullptr;
+    for (const auto& [forms, plan] : *it)
+        if (forms == codes)
+            return &plan;
+    return nullptr;
+}
+
+void JetSqlCache::keepValuePlan(const QString& jetSql, bool addRowids, const QByteArray& codes, JetValuePlan plan)
+{
+    // Kept apart from the translations' room: a plan holds only its translation, which may go from the
+    // translations' maps first and then lives on with its plans.
+    if (m_valuePlanCount >= m_capacity) {
+        m_valuePlans[0].clear();
+        m_valuePlans[1].clear();
+        m_valuePlanCount = 0;
+    }
+    m_valuePlans[addRowids ? 1 : 0][jetSql].emplace_back(codes, std::move(plan));
+    ++m_valuePlanCount;
+}
 
 void JetSqlCache::clear()
 {
+    m_signed = false;
+    m_valuePlans[0].clear();
+    m_valuePlans[1].clear();
+    m_valuePlanCount = 0;
     m_templates.clear();
     m_exact.clear();
     m_bound.clear();
@@ -73,6 +155,11 @@ void JetSqlCache::forgetIn(QHash<QString, std::shared_ptr<const TranslatedSql>>&
 void JetSqlCache::forgetReadersOf(const QString& queryName)
 {
     const QString name = queryName.trimmed().toLower();
+    // Stored queries change seldom: the plans go whole, and are made again from the translations kept.
+    m_signed = false;
+    m_valuePlans[0].clear();
+    m_valuePlans[1].clear();
+    m_valuePlanCount = 0;
     forgetIn(m_templates, m_templateReads, name);
     forgetIn(m_exact, m_exactReads, name);
     forgetIn(m_bound, m_boundReads, name);
@@ -85,15 +172,27 @@ void JetSqlCache::makeRoom()
 
 QString JetSqlCache::parameterized(const QString& templ)
 {
+    // Literals that stand in the translation once each and in their order become plain "?" marks:
+    // the engine numbers those as they come, where it looks every numbered one up in a list of the
+    // names, which for a list of a thousand ids costs more than the rest of the statement's preparing.
+    const int n = templ.size();
+    bool inOrder = true;
+    for (int i = 0, next = 0; i < n && inOrder; ++i) {
+        if (templ[i].unicode() != JetSqlWriter::kMarkerStart) continue;
+        int j = i + 1;
+        int index = 0;
+        while (j < n && templ[j].unicode() != JetSqlWriter::kMarkerEnd) index = index * 10 + templ[j++].digitValue();
+        inOrder = index == next++;
+        i = j;
+    }
     QString out;
     out.reserve(templ.size());
-    const int n = templ.size();
     for (int i = 0; i < n; ++i) {
         if (templ[i].unicode() != JetSqlWriter::kMarkerStart) { out += templ[i]; continue; }
         int j = i + 1;
         int index = 0;
         while (j < n && templ[j].unicode() != JetSqlWriter::kMarkerEnd) index = index * 10 + templ[j++].digitValue();
-        out += u'?' + QString::number(index + 1);
+        out += inOrder ? QString(u'?') : u'?' + QString::number(index + 1);
         i = j;
     }
     return out;
@@ -128,15 +227,32 @@ JetBoundSql JetSqlCache::translateBound(const QString& jetSql, const SqlCatalog&
         bound = *it;
     } else {
         const QString key = m_key;   // shapeOf may not change it, but keep the key apart from the scratch
-        const std::vector<JetSqlLexer::Literal> literals = m_literals;
-        m_lastReads.clear();
-        std::shared_ptr<const TranslatedSql> shape = shapeOf(jetSql, catalog, options);
-        m_literals = literals;
-        if (shape) {
-            auto t = std::make_shared<TranslatedSql>(*shape);
-            t->sql = parameterized(shape->sql);
-            if (!shape->selectSql.isEmpty()) t->selectSql = parameterized(shape->selectSql);
-            bound = t;
+        if (!m_signed) {
+            m_signature = catalog.signature();
+            m_signed = true;
+        }
+        QByteArray sharedKey;
+        std::optional<SharedTranslation> shared;
+        if (!m_signature.isEmpty()) {
+            sharedKey = m_signature + QByteArray(reinterpret_cast<const char*>(key.utf16()), key.size() * 2);
+            shared = sharedTranslations().find(sharedKey);
+        }
+        if (shared) {
+            bound = ownCopy(shared->bound);
+            m_lastReads = shared->reads;
+        } else {
+            const std::vector<JetSqlLexer::Literal> literals = m_literals;
+            m_lastReads.clear();
+            std::shared_ptr<const TranslatedSql> shape = shapeOf(jetSql, catalog, options);
+            m_literals = literals;
+            if (shape) {
+                auto t = std::make_shared<TranslatedSql>(*shape);
+                t->sql = parameterized(shape->sql);
+                if (!shape->selectSql.isEmpty()) t->selectSql = parameterized(shape->selectSql);
+                bound = t;
+            }
+            if (!sharedKey.isEmpty())
+                sharedTranslations().keep(sharedKey, SharedTranslation{ownCopy(bound), m_lastReads});
         }
         makeRoom();
         m_bound.insert(key, bound);   // a null entry: literals shape this statement
@@ -149,28 +265,31 @@ JetBoundSql JetSqlCache::translateBound(const QString& jetSql, const SqlCatalog&
     }
     out.translation = bound;
     out.params.reserve(m_literals.size());
-    for (const JetSqlLexer::Literal& l : m_literals) {
-        switch (l.kind) {
-        case 'S': out.params.emplace_back(JetSqlLexer::literalValue(jetSql, l)); break;
-        case 'I': {
-            // A number is read where it stands in the text.
-            const QStringView value = QStringView(jetSql).mid(l.start, l.length);
-            bool ok = false;
-            const qint64 v = value.toLongLong(&ok);
-            out.params.emplace_back(ok ? QVariant(v) : QVariant(value.toDouble()));
-            break;
-        }
-        case 'R': out.params.emplace_back(QStringView(jetSql).mid(l.start, l.length).toDouble()); break;
-        case 'D': {
-            const QString value = JetSqlLexer::literalValue(jetSql, l);
-            const auto d = JetSqlWriter::parseDateLiteral(value);
-            if (!d) throw JetSqlError(QStringLiteral("Неверная дата #%1# в инструкции SQL.").arg(value), jetSql);
-            out.params.emplace_back(*d);
-            break;
-        }
-        }
-    }
+    for (const JetSqlLexer::Literal& l : m_literals)
+        out.params.push_back(boundValue(jetSql, l));
     return out;
+}
+
+QVariant JetSqlCache::boundValue(const QString& jetSql, const JetSqlLexer::Literal& l)
+{
+    switch (l.kind) {
+    case 'S': return JetSqlLexer::literalValue(jetSql, l);
+    case 'I': {
+        // A number is read where it stands in the text.
+        const QStringView value = QStringView(jetSql).mid(l.start, l.length);
+        bool ok = false;
+        const qint64 v = value.toLongLong(&ok);
+        return ok ? QVariant(v) : QVariant(value.toDouble());
+    }
+    case 'R': return QStringView(jetSql).mid(l.start, l.length).toDouble();
+    case 'D': {
+        const QString value = JetSqlLexer::literalValue(jetSql, l);
+        const auto d = JetSqlWriter::parseDateLiteral(value);
+        if (!d) throw JetSqlError(QStringLiteral("Неверная дата #%1# в инструкции SQL.").arg(value), jetSql);
+        return *d;
+    }
+    }
+    return QVariant();
 }
 
 QString JetSqlCache::render(const QString& templ, const QString& jetSql,

@@ -20,6 +20,15 @@ struct JetBoundSql {
     std::vector<QVariant> params;   // qint64 / double / QString (dates as Jet date numbers, double)
 };
 
+// How the values given beside a statement with `?` marks are bound to its kept translation: for each
+// SQLite parameter ?N, the value given (its index) or the text's own literal (its value). A plan without
+// a translation: the values are written into the text as literals and the text translated as such.
+struct JetValuePlan {
+    std::shared_ptr<const TranslatedSql> translation;
+    std::vector<int> value;            // per ?N: the index of the value given, -1 for the text's own literal
+    std::vector<QVariant> literal;     // per ?N: the value of the text's own literal
+};
+
 class JetSqlCache {
 public:
     explicit JetSqlCache(int capacity = 2000) : m_capacity(capacity) {}
@@ -29,10 +38,16 @@ public:
     // The same, with the literals left as parameters, so that the prepared statement serves every
     // statement of the shape. params is empty when the statement has no shareable shape.
     JetBoundSql translateBound(const QString& jetSql, const SqlCatalog& catalog, const TranslateOptions& options = {});
+    // The plan kept for the statement `jetSql` (with `?` marks) and values of the forms `codes` (see
+    // BoundParameterForms), or null.
+    const JetValuePlan* valuePlan(const QString& jetSql, bool addRowids, const QByteArray& codes) const;
+    void keepValuePlan(const QString& jetSql, bool addRowids, const QByteArray& codes, JetValuePlan plan);
     void clear();
     // Drops the translations that looked the name up as a stored query (letter case ignored).
     void forgetReadersOf(const QString& queryName);
     int size() const { return int(m_templates.size() + m_exact.size()); }
+    // The value of a literal found by JetSqlLexer::fingerprint() as it is bound in place of the literal.
+    static QVariant boundValue(const QString& jetSql, const JetSqlLexer::Literal& literal);
 
 private:
     std::shared_ptr<const TranslatedSql> instantiate(const TranslatedSql& shape, const QString& jetSql,
@@ -58,6 +73,12 @@ private:
     QHash<QString, std::shared_ptr<const TranslatedSql>> m_bound;       // by fingerprint; sql holds ?N
     QString m_key;
     std::vector<JetSqlLexer::Literal> m_literals;
+    // By statement text (one map with the hidden rowids, one without), the plans for its forms of values.
+    QHash<QString, std::vector<std::pair<QByteArray, JetValuePlan>>> m_valuePlans[2];
+    int m_valuePlanCount = 0;
+    // The catalog's signature, asked for again after every change of the catalog (see SqlCatalog).
+    QByteArray m_signature;
+    bool m_signed = false;
 };
 
 } // namespace db

@@ -1,6 +1,7 @@
 #include "platform/db/RecordsetParts.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/StoredValue.h"
 
 #include <cstring>
@@ -12,9 +13,24 @@ namespace db {
 
 static int findColumn(const RecordsetLayout& d, const QString& input);
 
-std::optional<QVariant> Recordset::firstValue(DatabaseCore& core, const QString& tableOrSql, const QString& field)
+// Runs `read` on the statement `src` opens; an error names the statement with its values written in.
+template <class Read>
+static auto readOpened(const OpenedSource& src, const std::vector<QVariant>& values, Read read)
 {
-    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot);
+    try {
+        return read();
+    } catch (DbError& e) {
+        if (!values.empty())
+            DatabaseCore::nameWithValues(e, src.shown, values);
+        throw;
+    }
+}
+
+std::optional<QVariant> Recordset::firstValue(DatabaseCore& core, const QString& tableOrSql, const QString& field,
+                                              const std::vector<QVariant>& values)
+{
+    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot, values);
+    return readOpened(src, values, [&]() -> std::optional<QVariant> {
     const RecordsetLayout& l = *src.layout;
     DatabaseCore::Statement st = core.prepare(l.statement, l.sql, src.shown);
     DatabaseCore::bindParams(st, src.params);
@@ -24,11 +40,14 @@ std::optional<QVariant> Recordset::firstValue(DatabaseCore& core, const QString&
     if (i < 0)
         throw DbError(QStringLiteral("Поле \"%1\" не найдено в наборе записей.").arg(field), src.shown);
     return readColumn(st.get(), i, l.readers[size_t(i)]);
+    });
 }
 
-std::optional<std::vector<QVariant>> Recordset::firstRow(DatabaseCore& core, const QString& tableOrSql)
+std::optional<std::vector<QVariant>> Recordset::firstRow(DatabaseCore& core, const QString& tableOrSql,
+                                                         const std::vector<QVariant>& values)
 {
-    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot);
+    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot, values);
+    return readOpened(src, values, [&]() -> std::optional<std::vector<QVariant>> {
     const RecordsetLayout& l = *src.layout;
     DatabaseCore::Statement st = core.prepare(l.statement, l.sql, src.shown);
     DatabaseCore::bindParams(st, src.params);
@@ -39,11 +58,13 @@ std::optional<std::vector<QVariant>> Recordset::firstRow(DatabaseCore& core, con
     for (int i = 0; i < l.visible; ++i)
         row.push_back(readColumn(st.get(), i, l.readers[size_t(i)]));
     return row;
+    });
 }
 
-long long Recordset::countRows(DatabaseCore& core, const QString& tableOrSql)
+long long Recordset::countRows(DatabaseCore& core, const QString& tableOrSql, const std::vector<QVariant>& values)
 {
-    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot);
+    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot, values);
+    return readOpened(src, values, [&]() -> long long {
     const RecordsetLayout& l = *src.layout;
     DatabaseCore::Statement st = core.prepare(l.statement, l.sql, src.shown);
     DatabaseCore::bindParams(st, src.params);
@@ -51,17 +72,21 @@ long long Recordset::countRows(DatabaseCore& core, const QString& tableOrSql)
     while (st.step())
         ++rows;
     return rows;
+    });
 }
 
-void Recordset::eachRow(DatabaseCore& core, const QString& tableOrSql, const std::function<void(const RowValues&)>& each)
+void Recordset::eachRow(DatabaseCore& core, const QString& tableOrSql, const std::function<void(const RowValues&)>& each,
+                        const std::vector<QVariant>& values)
 {
-    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot);
+    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot, values);
+    readOpened(src, values, [&] {
     const RecordsetLayout& l = *src.layout;
     DatabaseCore::Statement st = core.prepare(l.statement, l.sql, src.shown);
     DatabaseCore::bindParams(st, src.params);
     const RowValues row(st.get(), l);
     while (st.step())
         each(row);
+    });
 }
 
 QVariant RowValues::value(int column) const
@@ -119,13 +144,15 @@ QDate RowValues::day(int column) const
     return stored::dayOf(value(column));
 }
 
-Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrSql, RecordsetType type)
+Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrSql, RecordsetType type,
+                     const std::vector<QVariant>& values)
     : d(std::make_unique<RecordsetData>())
 {
     d->core = std::move(core);
     d->source = tableOrSql;
+    d->sourceValues = values;
     d->type = type;
-    OpenedSource src = resolveSource(*d->core, tableOrSql, type);
+    OpenedSource src = resolveSource(*d->core, tableOrSql, type, values);
     if (!src.isTable && type == RecordsetType::Table)
         d->type = RecordsetType::Dynaset;
     d->shown = std::move(src.shown);
@@ -162,7 +189,13 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
     d->lazyAppend = l.lazyAppend;
     d->fetchSql = l.fetchSql;
     d->updatable = l.updatable && type != RecordsetType::ForwardOnly;
-    requery();
+    try {
+        requery();
+    } catch (DbError& e) {
+        if (!values.empty())
+            DatabaseCore::nameWithValues(e, d->shown, values);
+        throw;
+    }
 }
 
 Recordset::~Recordset()
@@ -518,7 +551,7 @@ RecordsetType Recordset::type() const
 
 QString Recordset::source() const
 {
-    return d->source;
+    return d->sourceValues.empty() ? d->source : FillJetParameters(d->source, d->sourceValues);
 }
 
 }  // namespace db

@@ -44,7 +44,9 @@ private:
 // one table, a SELECT over joins) write each changed column back to the table it comes from.
 class Recordset {
 public:
-    Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrSql, RecordsetType type);
+    // `values`: those of the `?` marks of a SELECT, bound in their places.
+    Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrSql, RecordsetType type,
+              const std::vector<QVariant>& values = {});
     ~Recordset();
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
@@ -93,14 +95,17 @@ public:
     // The value of `field` in the first row a snapshot of `tableOrSql` would hold, read as it would read
     // it but without making the recordset; nothing when there is no row. Throws DbError as opening
     // the recordset would, and when there is a row but no such field.
-    static std::optional<QVariant> firstValue(DatabaseCore& core, const QString& tableOrSql, const QString& field);
+    static std::optional<QVariant> firstValue(DatabaseCore& core, const QString& tableOrSql, const QString& field,
+                                              const std::vector<QVariant>& values = {});
     // The same for every field of the first row, in their order.
-    static std::optional<std::vector<QVariant>> firstRow(DatabaseCore& core, const QString& tableOrSql);
+    static std::optional<std::vector<QVariant>> firstRow(DatabaseCore& core, const QString& tableOrSql,
+                                                         const std::vector<QVariant>& values = {});
     // The number of rows a snapshot of `tableOrSql` would hold, stepped through without reading them.
-    static long long countRows(DatabaseCore& core, const QString& tableOrSql);
+    static long long countRows(DatabaseCore& core, const QString& tableOrSql, const std::vector<QVariant>& values = {});
     // Hands every row a snapshot of `tableOrSql` would hold to `each`, in their order, without keeping
     // them. Throws DbError as opening the recordset would.
-    static void eachRow(DatabaseCore& core, const QString& tableOrSql, const std::function<void(const RowValues&)>& each);
+    static void eachRow(DatabaseCore& core, const QString& tableOrSql, const std::function<void(const RowValues&)>& each,
+                        const std::vector<QVariant>& values = {});
 
 private:
     friend class Field;

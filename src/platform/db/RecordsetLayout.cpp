@@ -1,6 +1,7 @@
 #include "platform/db/RecordsetParts.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/SchemaSql.h"
 
 #include <QHash>
@@ -233,7 +234,7 @@ static std::shared_ptr<const RecordsetLayout> selectLayout(DatabaseCore& core, c
     return layout;
 }
 
-OpenedSource resolveSource(DatabaseCore& core, const QString& tableOrSql, RecordsetType type)
+OpenedSource resolveSource(DatabaseCore& core, const QString& tableOrSql, RecordsetType type, const std::vector<QVariant>& values)
 {
     OpenedSource out;
     QString text = tableOrSql.trimmed();
@@ -244,6 +245,23 @@ OpenedSource resolveSource(DatabaseCore& core, const QString& tableOrSql, Record
     if (!isName && !bare.isEmpty() && text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))
         && text.count(QLatin1Char('[')) == 1)
         isName = true;
+    if (!values.empty()) {
+        // A name is looked up with its values written in, as any text with marks that is not a SELECT.
+        if (isName)
+            return resolveSource(core, FillJetParameters(tableOrSql, values), type);
+        const bool snapshot = type == RecordsetType::Snapshot || type == RecordsetType::ForwardOnly;
+        try {
+            auto tr = core.translate(text, values, !snapshot, out.shown);
+            if (tr->kind != SqlKind::Select && tr->kind != SqlKind::Other)
+                throw DbError(QStringLiteral("Набор записей можно открыть только по запросу на выборку."), out.shown);
+            out.params = std::move(tr.params);
+            out.layout = selectLayout(core, *tr.sql, out.shown, !snapshot, snapshot);
+        } catch (DbError& e) {
+            DatabaseCore::nameWithValues(e, text, values, tableOrSql);
+            throw;
+        }
+        return out;
+    }
     if (isName && !core.isTable(bare) && core.isQuery(bare)) {
         text = core.queryDefSql(bare);
         isName = false;

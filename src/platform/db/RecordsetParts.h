@@ -113,11 +113,17 @@ struct RecordsetSource {
     // The statement used for the last set of columns written, to skip looking it up again.
     std::vector<int> lastInsertColumns;
     std::shared_ptr<DatabaseCore::CachedStatement> lastInsert;
+    // The column of the row watch's value in this table (a visible column's index, -1 for none), with
+    // the watch's index for it, as found for the watch's generation `watchFound`.
+    int watchedColumn = -1;
+    int watchedSlot = -1;
+    quint64 watchFound = ~quint64(0);
 };
 
 struct RecordsetData {
     std::shared_ptr<DatabaseCore> core;
     QString source;
+    std::vector<QVariant> sourceValues;   // the values of its `?` marks
     RecordsetType type = RecordsetType::Dynaset;
     bool open = true;
     QString sql;            // SQLite text
@@ -257,6 +263,8 @@ inline void dropPending(RecordsetData& d)
 }
 
 // What a recordset of `tableOrSql` opens on, its layout made or found.
-OpenedSource resolveSource(DatabaseCore& core, const QString& tableOrSql, RecordsetType type);
+// `values` are those of the statement's `?` marks. Errors name the statement with the values written in.
+OpenedSource resolveSource(DatabaseCore& core, const QString& tableOrSql, RecordsetType type,
+                           const std::vector<QVariant>& values = {});
 
 }  // namespace db

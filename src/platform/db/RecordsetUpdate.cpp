@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <cstdlib>
+
 namespace db {
 
 // ---------------------------------------------------------------------------------------------
@@ -120,6 +122,65 @@ static void keyOf(const std::vector<int>& cols, QByteArray& key)
     }
 }
 
+// The row watch's value of the row about to be inserted from the buffer, where the recordset knows it as
+// the engine will store it (a whole number or nothing written to the watched column); -1 otherwise.
+static int ownWatchedInsert(RecordsetData& d, RecordsetSource& src, const std::vector<int>& cols, long long& value)
+{
+    DatabaseCore& core = *d.core;
+    if (!core.rowWatch())
+        return -1;
+    if (src.watchFound != core.watchGeneration()) {
+        src.watchFound = core.watchGeneration();
+        src.watchedColumn = -1;
+        QString column;
+        src.watchedSlot = core.watchedColumnOf(src.table, column);
+        if (src.watchedSlot >= 0)
+            for (int i = 0; i < d.visible; ++i)
+                if (d.columnSource[size_t(i)] == int(&src - d.sources.data()) && d.columnTarget[size_t(i)].compare(column, Qt::CaseInsensitive) == 0)
+                    src.watchedColumn = i;
+    }
+    if (src.watchedSlot < 0 || src.watchedColumn < 0)
+        return -1;
+    // Written only from its own column (a column shown twice writes its last): a column left out
+    // takes the table's default, which only the engine knows.
+    int written = -1;
+    for (int c : cols)
+        if (d.columnTarget[size_t(c)].compare(d.columnTarget[size_t(src.watchedColumn)], Qt::CaseInsensitive) == 0)
+            written = c;
+    if (written < 0)
+        return -1;
+    const QVariant& v = d.buffer[size_t(written)];
+    constexpr long long kExact = 1LL << 53;   // stored the same whatever the column's affinity
+    if (v.typeId() == QMetaType::UnknownType || (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::Double && v.isNull()))
+        value = 0;
+    else if (v.typeId() == QMetaType::Int)
+        value = *static_cast<const int*>(v.constData());
+    else if (v.typeId() == QMetaType::LongLong && std::llabs(*static_cast<const qlonglong*>(v.constData())) < kExact)
+        value = *static_cast<const qlonglong*>(v.constData());
+    else
+        return -1;
+    return src.watchedSlot;
+}
+
+// Steps the insert, telling the row watch of the row itself where it knows the watched value.
+static void stepInsert(RecordsetData& d, RecordsetSource& src, const std::vector<int>& cols, sqlite3_stmt* stmt)
+{
+    long long value = 0;
+    const int watched = ownWatchedInsert(d, src, cols, value);
+    if (watched < 0) {
+        DatabaseCore::stepStatement(stmt, d.shown);
+        return;
+    }
+    d.core->beginOwnInsert(watched);
+    try {
+        DatabaseCore::stepStatement(stmt, d.shown);
+    } catch (...) {
+        d.core->abandonOwnInsert();
+        throw;
+    }
+    d.core->endOwnInsert(value);
+}
+
 static qint64 insertRow(RecordsetData& d, int source)
 {
     RecordsetSource& src = d.sources[size_t(source)];
@@ -140,7 +201,7 @@ static qint64 insertRow(RecordsetData& d, int source)
         for (int c : cols)
             DatabaseCore::bindValue(last->stmt, n++, d.buffer[size_t(c)]);
         qint64 changesBefore = d.core->totalChanges();
-        DatabaseCore::stepStatement(last->stmt, d.shown);
+        stepInsert(d, src, cols, last->stmt);
         qint64 rowid = sqlite3_last_insert_rowid(d.core->handle());
         if (src.reservation)
             d.core->noteInsert(*src.reservation, rowid, changesBefore);
@@ -169,7 +230,7 @@ static qint64 insertRow(RecordsetData& d, int source)
     for (int c : cols)
         st.bind(n++, d.buffer[size_t(c)]);
     qint64 changesBefore = d.core->totalChanges();
-    st.step();
+    stepInsert(d, src, cols, st.get());
     qint64 rowid = sqlite3_last_insert_rowid(d.core->handle());
     if (src.reservation)
         d.core->noteInsert(*src.reservation, rowid, changesBefore);

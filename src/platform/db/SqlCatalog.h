@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     virtual std::vector<CatalogColumn> tableColumns(const QString& table) const = 0;
     // Jet SQL text of a stored query, or a null QString when there is none.
     virtual QString querySql(const QString& name) const = 0;
+    // A digest of all the above: the same for two files whose tables and stored queries are the same,
+    // so that a translation made on one serves the other. Empty when there is none to give.
+    virtual QByteArray signature() const { return {}; }
 };
 
 } // namespace db
