@@ -10,11 +10,14 @@
 #include "support/StoreDocumentPreset.h"
 #include "support/TypeKeys.h"
 #include "support/WhenModal.h"
+#include "lists/editing/FakeListWindow.h"
 
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
+#include "data/common/WindowCodes.h"
 #include "logic/exchange/import/ImportColumns.h"
 #include "logic/exchange/import/ImportPasses.h"
+#include "logic/lists/editing/ListEditing.h"
 #include "logic/flows/ReceiptFromOrder.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
@@ -362,7 +365,8 @@ enum class Path {
     MenuRequirementIssuedAnewAsItWas,
     BalancesImportedBeforeTheCount,
     BalancesImportedAfterTheCount,
-    ReceiptRepricedBeforeTheCount
+    ReceiptRepricedBeforeTheCount,
+    BalanceDeletedAndIssuedAnew
 };
 
 struct PathCase {
@@ -414,6 +418,32 @@ protected:
                               .arg(file.sampleDayMenu()));
             openMenuRequirement(path != Path::MenuRequirementMadeDraft);
             break;
+        case Path::BalanceDeletedAndIssuedAnew: {
+            // A row of the store balances of a product the sample expense issued, delivered the day
+            // before, from which the expense took one of its lines whole: the row deleted with its line
+            // leaves the books at the count as they were, and the recalculation after the deletion
+            // issues the expense anew from its menu-requirement, taking that part from the product's
+            // other batches.
+            auto rs = file.database().openRecordset(QStringLiteral("select e.id, e.quantity, s.id_product, s.id_ed_izmer, s.IDSS, s.cost from "
+                                                                   "expense as e inner join storage as s on s.id=e.id_storage where "
+                                                                   "e.id_expence_docum=%1 order by e.id")
+                                                        .arg(file.sampleExpense()));
+            ASSERT_FALSE(rs->eof());
+            const long long line = rs->value(0).toLongLong();
+            balanceRow = file.insert(QStringLiteral("storage"), {{"id_product", rs->value(2)},
+                                                                 {"quantity", rs->value(1)},
+                                                                 {"cost", rs->value(5)},
+                                                                 {"IDSS", rs->value(4)},
+                                                                 {"status", -1},
+                                                                 {"id_ed_izmer", rs->value(3)},
+                                                                 {"rddate", ShippedDatabase::kSampleDay.addDays(-1)},
+                                                                 {"date_realization", QDate(2027, 6, 1)}})
+                             .toLongLong();
+            rs.reset();
+            file.exec(QStringLiteral("update expense set id_storage=%1 where id=%2").arg(balanceRow).arg(line));
+            countSampleDay();
+            break;
+        }
         }
     }
     // An inventory of the sample day's store on that day, taken after its expense: every product the
@@ -549,9 +579,11 @@ protected:
         reportTableWindow() = nullptr;
         shortageReportViewer() = nullptr;
         storeDocumentHooks() = hooksBefore;
+        listEditingHooks() = listHooksBefore;
         dropPendingModalHandlers();
     }
     const StoreDocumentHooks hooksBefore = storeDocumentHooks();
+    const ListEditingHooks listHooksBefore = listEditingHooks();
     // The action; true when it wrote its document.
     bool run(Path path, ScriptedMessages& messages)
     {
@@ -566,10 +598,25 @@ protected:
         case Path::MenuRequirementMadeDraft: return saveMenuRequirement(MsgAnswer::No, messages);
         case Path::MenuRequirementIssuedAnew:
         case Path::MenuRequirementIssuedAnewAsItWas: return saveMenuRequirement(MsgAnswer::Yes, messages);
+        case Path::BalanceDeletedAndIssuedAnew: return deleteBalance(messages);
         }
         return false;
     }
+    // The balance row deleted from the store balances list as the program wires it, the deletion, its
+    // line's question and the recalculation of the batches after it answered yes. True when it went.
+    bool deleteBalance(ScriptedMessages& messages)
+    {
+        InstallListEditing();
+        messages.answerBeyondScript(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("вместе со строками приходов, расходов и списания"), MsgAnswer::Ok)
+            .answerBeyondScript(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes);
+        FakeListWindow balances(KindStoreBalances);
+        FakeListWindow::choose(balances.detailList(), {FakeListWindow::addRow(balances.detailList(), {"", "", ""}, balanceRow)});
+        DeleteSelectedRows(balances, ListWindow::Which::Detail);
+        return file.value(QStringLiteral("select count(*) as n from storage where id=%1").arg(balanceRow), QStringLiteral("n")).toInt() == 0;
+    }
     long long order = 0;
+    long long balanceRow = 0;
 };
 
 TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
@@ -591,12 +638,16 @@ TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
         .answerBeyondScript(question, MsgAnswer::No);
     const bool written = run(c.path, messages);
     QString asked;
+    int times = 0;
     for (const QString& box : messages.shown())
-        if (box.contains(question))
+        if (box.contains(question)) {
             asked = box;
-    EXPECT_EQ(!asked.isEmpty(), c.asks) << messages.shown().join(QLatin1Char('\n')).toStdString();
+            ++times;
+        }
+    // Asked once of the whole action, or not at all.
+    EXPECT_EQ(times, c.asks ? 1 : 0) << messages.shown().join(QLatin1Char('\n')).toStdString();
     if (c.asks) {
-        if (c.path == Path::MenuRequirementMadeDraft || c.path == Path::MenuRequirementIssuedAnew) {
+        if (c.path == Path::MenuRequirementMadeDraft || c.path == Path::MenuRequirementIssuedAnew || c.path == Path::BalanceDeletedAndIssuedAnew) {
             EXPECT_TRUE(asked.contains(QStringLiteral("на 01.09.2026 (пересчитанное совпало с учетом)"))) << asked.toStdString();
         } else {
             EXPECT_TRUE(asked.contains(QStringLiteral("Инвентаризация склада «%1» на 12.12.2026").arg(storeName))) << asked.toStdString();
@@ -621,7 +672,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, SettledPaths,
                                            PathCase{"ReceiptRepricedBeforeTheCount", Path::ReceiptRepricedBeforeTheCount, false},
                                            PathCase{"MenuRequirementMadeDraft", Path::MenuRequirementMadeDraft, true},
                                            PathCase{"MenuRequirementIssuedAnew", Path::MenuRequirementIssuedAnew, true},
-                                           PathCase{"MenuRequirementIssuedAnewAsItWas", Path::MenuRequirementIssuedAnewAsItWas, false}),
+                                           PathCase{"MenuRequirementIssuedAnewAsItWas", Path::MenuRequirementIssuedAnewAsItWas, false},
+                                           PathCase{"BalanceDeletedAndIssuedAnew", Path::BalanceDeletedAndIssuedAnew, true}),
                          [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
