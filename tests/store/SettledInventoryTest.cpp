@@ -366,6 +366,7 @@ enum class Path {
     BalancesImportedBeforeTheCount,
     BalancesImportedAfterTheCount,
     ReceiptRepricedBeforeTheCount,
+    ReceiptLineRecountedBeforeTheCount,
     BalanceDeletedAndIssuedAnew
 };
 
@@ -477,6 +478,26 @@ protected:
         const long long first = file.value(QStringLiteral("select id_receipt from storage where id_product=%1 and cost=80").arg(semolina),
                                            QStringLiteral("id_receipt"))
                                     .toLongLong();
+        correctSemolinaLine(3, QStringLiteral("85,00"), true);
+        return file.value(QStringLiteral("select cost from storage where id_receipt=%1 and id_product=%2").arg(first).arg(semolina),
+                          QStringLiteral("cost"))
+                   .toDouble() == 85;
+    }
+    // The quantity of that line corrected to 1,78 in its line dialog, the receipt left without its OK:
+    // the line is written by its dialog. True when the quantity was kept.
+    bool recount()
+    {
+        correctSemolinaLine(2, QStringLiteral("1,78"), false);
+        return file.value(QStringLiteral("select quantity from storage where id_product=%1 and cost=80").arg(semolina), QStringLiteral("quantity"))
+                   .toDouble() == 1.78;
+    }
+    // Field `field` of the semolina's line on the receipt of 01.12 typed as `typed` in its line dialog,
+    // the receipt's OK pressed after when `ok`.
+    void correctSemolinaLine(int field, const QString& typed, bool ok)
+    {
+        const long long first = file.value(QStringLiteral("select id_receipt from storage where id_product=%1 and cost=80").arg(semolina),
+                                           QStringLiteral("id_receipt"))
+                                    .toLongLong();
         PresetStoreDocument(24, first);
         StoreDocumentWindow window;
         EXPECT_TRUE(window.loaded());
@@ -486,12 +507,12 @@ protected:
                 window.lines()->setCurrentRow(row);
                 window.lines()->setRowSelected(row, true);
             }
-        whenModal<RecordDialogWidget>([](RecordDialogWidget* dialog) {
+        whenModal<RecordDialogWidget>([field, typed](RecordDialogWidget* dialog) {
             dialog->activateWindow();
-            dialog->focusField(3);
+            dialog->focusField(field);
             QTest::qWait(1);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            TypeKeys(QApplication::focusWidget(), QStringLiteral("85,00"));
+            TypeKeys(QApplication::focusWidget(), typed);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
             if (dialog->isVisible())
@@ -499,11 +520,9 @@ protected:
         });
         window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
         dropPendingModalHandlers();
-        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        if (ok)
+            QTest::mouseClick(window.okButton(), Qt::LeftButton);
         window.close();
-        return file.value(QStringLiteral("select cost from storage where id_receipt=%1 and id_product=%2").arg(first).arg(semolina),
-                          QStringLiteral("cost"))
-                   .toDouble() == 85;
     }
     // «Импорт» of the store balances list: 1 kg of semolina at 95,00 delivered on `delivered`.
     bool importBalance(const QDate& delivered)
@@ -593,6 +612,10 @@ protected:
         case Path::ExpiredWriteOffOnTheDay: return WriteOffExpiredStock(file.database(), kCounted) > 0;
         case Path::ExpiredWriteOffAfter: return WriteOffExpiredStock(file.database(), kCounted.addDays(1)) > 0;
         case Path::ReceiptRepricedBeforeTheCount: return reprice();
+        case Path::ReceiptLineRecountedBeforeTheCount:
+            // The dialog whose press was declined is left without keeping what was typed.
+            messages.answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+            return recount();
         case Path::BalancesImportedBeforeTheCount: return importBalance(QDate(2026, 12, 10));
         case Path::BalancesImportedAfterTheCount: return importBalance(kCounted.addDays(1));
         case Path::MenuRequirementMadeDraft: return saveMenuRequirement(MsgAnswer::No, messages);
@@ -670,6 +693,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, SettledPaths,
                                            PathCase{"BalancesImportedBeforeTheCount", Path::BalancesImportedBeforeTheCount, true},
                                            PathCase{"BalancesImportedAfterTheCount", Path::BalancesImportedAfterTheCount, false},
                                            PathCase{"ReceiptRepricedBeforeTheCount", Path::ReceiptRepricedBeforeTheCount, false},
+                                           PathCase{"ReceiptLineRecountedBeforeTheCount", Path::ReceiptLineRecountedBeforeTheCount, true},
                                            PathCase{"MenuRequirementMadeDraft", Path::MenuRequirementMadeDraft, true},
                                            PathCase{"MenuRequirementIssuedAnew", Path::MenuRequirementIssuedAnew, true},
                                            PathCase{"MenuRequirementIssuedAnewAsItWas", Path::MenuRequirementIssuedAnewAsItWas, false},

@@ -35,6 +35,7 @@
 #include "platform/db/JetFunctions.h"
 #include "logic/stock/BatchCorrection.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/StoreDocumentKinds.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -648,11 +649,30 @@ R correctedBatch(SaveContext& ctx)
     return go;
 }
 
+// What a store line's press may move of the books: a line of a receipt, an expense or a write-off
+// from its document's day on (a line edited is first checked to be the document's own); a batch of the
+// balances, whose day the dialog may change, any day.
+BooksChange storeLineChange(db::Database& database, const SaveContext& ctx)
+{
+    const long long document = appState().currentDocumentId;
+    const StoreKind* kind = storeKind(ctx.kind);
+    if (ctx.kind == KindStoreBalances || !kind || document <= 0)
+        return {};
+    if (!ctx.addsRow() && ctx.recordId > 0) {
+        const QVariant owner = DbLookupValue(&database, QStringLiteral("select %1 from %2 where %3=?").arg(kind->lineLink, kind->linesTable, kind->lineKey),
+                                             kind->lineLink, {ctx.recordId});
+        if (db::stored::whole(owner) != document)
+            return {};
+    }
+    return StoreDocumentChange(database, ctx.kind, document);
+}
+
 // The settled books (a new period's balances, settled inventories), before a store line's press
 // changes them.
 R settledBooksBefore(SaveContext& ctx)
 {
-    ctx.settled.emplace(*currentDatabase());
+    db::Database& database = *currentDatabase();
+    ctx.settled.emplace(database, storeLineChange(database, ctx));
     return go;
 }
 
