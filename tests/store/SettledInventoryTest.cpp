@@ -367,6 +367,7 @@ enum class Path {
     BalancesImportedAfterTheCount,
     ReceiptRepricedBeforeTheCount,
     ReceiptLineRecountedBeforeTheCount,
+    SurplusReceiptDeletedFromItsJournal,
     BalanceDeletedAndIssuedAnew
 };
 
@@ -622,6 +623,7 @@ protected:
         case Path::MenuRequirementIssuedAnew:
         case Path::MenuRequirementIssuedAnewAsItWas: return saveMenuRequirement(MsgAnswer::Yes, messages);
         case Path::BalanceDeletedAndIssuedAnew: return deleteBalance(messages);
+        case Path::SurplusReceiptDeletedFromItsJournal: return deleteSurplusReceipt(messages);
         }
         return false;
     }
@@ -637,6 +639,16 @@ protected:
         FakeListWindow::choose(balances.detailList(), {FakeListWindow::addRow(balances.detailList(), {"", "", ""}, balanceRow)});
         DeleteSelectedRows(balances, ListWindow::Which::Detail);
         return file.value(QStringLiteral("select count(*) as n from storage where id=%1").arg(balanceRow), QStringLiteral("n")).toInt() == 0;
+    }
+    // The executed receipt of the count's surplus deleted from the receipts journal. True when it went.
+    bool deleteSurplusReceipt(ScriptedMessages& messages)
+    {
+        messages.answerBeyondScript(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("вместе со строками?"), MsgAnswer::Ok);
+        FakeListWindow receipts(KindReceipts);
+        FakeListWindow::choose(receipts.masterList(), {FakeListWindow::addRow(receipts.masterList(), {"", "", "", "102"}, surplus)});
+        DeleteSelectedRows(receipts, ListWindow::Which::Master);
+        return file.value(QStringLiteral("select count(*) as n from receipt where id=%1").arg(surplus), QStringLiteral("n")).toInt() == 0;
     }
     long long order = 0;
     long long balanceRow = 0;
@@ -672,6 +684,8 @@ TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
     if (c.asks) {
         if (c.path == Path::MenuRequirementMadeDraft || c.path == Path::MenuRequirementIssuedAnew || c.path == Path::BalanceDeletedAndIssuedAnew) {
             EXPECT_TRUE(asked.contains(QStringLiteral("на 01.09.2026 (пересчитанное совпало с учетом)"))) << asked.toStdString();
+        } else if (c.path == Path::SurplusReceiptDeletedFromItsJournal) {
+            EXPECT_TRUE(asked.contains(QStringLiteral("%1, кг: фактически 2,190, по учету 2,190 -> 2,000").arg(sugarName))) << asked.toStdString();
         } else {
             EXPECT_TRUE(asked.contains(QStringLiteral("Инвентаризация склада «%1» на 12.12.2026").arg(storeName))) << asked.toStdString();
             EXPECT_TRUE(asked.contains(QStringLiteral("%1, кг: фактически 0,700, по учету 0,700 -> ").arg(semolinaName))) << asked.toStdString();
@@ -694,6 +708,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, SettledPaths,
                                            PathCase{"BalancesImportedAfterTheCount", Path::BalancesImportedAfterTheCount, false},
                                            PathCase{"ReceiptRepricedBeforeTheCount", Path::ReceiptRepricedBeforeTheCount, false},
                                            PathCase{"ReceiptLineRecountedBeforeTheCount", Path::ReceiptLineRecountedBeforeTheCount, true},
+                                           PathCase{"SurplusReceiptDeletedFromItsJournal", Path::SurplusReceiptDeletedFromItsJournal, true},
                                            PathCase{"MenuRequirementMadeDraft", Path::MenuRequirementMadeDraft, true},
                                            PathCase{"MenuRequirementIssuedAnew", Path::MenuRequirementIssuedAnew, true},
                                            PathCase{"MenuRequirementIssuedAnewAsItWas", Path::MenuRequirementIssuedAnewAsItWas, false},

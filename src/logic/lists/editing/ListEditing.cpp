@@ -516,7 +516,7 @@ bool deleteBalances(db::Database& database, DeletionRun& run, const QList<Deleti
 {
     database.beginTrans();
     try {
-        std::optional<SettledBooksCheck> settled(std::in_place, database);
+        std::optional<SettledBooksCheck> settled(std::in_place, database, DeletionChange(database, run, rows));
         if (!RunDeletionWalk(database, run, rows)) {
             settled.reset();
             database.rollback();
