@@ -19,6 +19,7 @@
 #include "logic/exchange/import/ImportPasses.h"
 #include "logic/lists/editing/ListEditing.h"
 #include "logic/flows/ReceiptFromOrder.h"
+#include "logic/stock/SettledBooksCheck.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreReports.h"
@@ -351,6 +352,37 @@ TEST_F(SettledInventory, AChangedCountOfASettledInventoryAsksFirst)
     InventoryCountDialog again(store, storeName, kCounted);
     again.show();
     EXPECT_EQ(shown(again, semolinaName), QStringLiteral("0,78|0,5|-0,28|-0,08|-0,2"));
+}
+
+// A check made inside another one's action (the editor's OK inside a menu-requirement's issue) that
+// reaches an earlier day than the outer one said: the outer one reads what lies beyond its own reach
+// then, and asks about it once, for the whole action.
+TEST_F(SettledInventory, ACheckInsideAnotherReachesWhatTheOuterOneDidNot)
+{
+    settle();
+    if (HasFatalFailure())
+        return;
+    db::Database& database = file.database();
+    database.beginTrans();
+    {
+        BooksChange afterTheCount;
+        afterTheCount.from = kCounted.addDays(1);
+        SettledBooksCheck outer(database, afterTheCount);
+        {
+            BooksChange fromThe8th;
+            fromThe8th.from = QDate(2026, 12, 8);
+            SettledBooksCheck inner(database, fromThe8th);
+            batch(receipt(QStringLiteral("103"), QDate(2026, 12, 8), true), semolina, 5, 90);
+            EXPECT_TRUE(inner.keep());
+        }
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации"), MsgAnswer::No);
+        EXPECT_FALSE(outer.keep());
+        EXPECT_TRUE(messages.allUsed());
+        EXPECT_TRUE(messages.shown().value(0).contains(QStringLiteral("%1, кг: фактически 0,700, по учету 0,700 -> 5,700").arg(semolinaName)))
+            << messages.shown().value(0).toStdString();
+    }
+    database.rollback();
 }
 
 // Every other way a store document is written: one that changes the books at the settled count's day
