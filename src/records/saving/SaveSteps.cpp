@@ -651,12 +651,35 @@ R correctedBatch(SaveContext& ctx)
 
 // What a store line's press may move of the books: a line of a receipt, an expense or a write-off
 // from its document's day on (a line edited is first checked to be the document's own); a batch of the
-// balances, whose day the dialog may change, any day.
+// balances from the earlier of the day it counts from and the delivery day typed. Any day where one of
+// them cannot be told.
 BooksChange storeLineChange(db::Database& database, const SaveContext& ctx)
 {
+    if (ctx.kind == KindStoreBalances) {
+        BooksChange change;
+        QDate from;
+        if (!ctx.addsRow()) {
+            const QVariant stored = DbLookupValue(&database, QStringLiteral("SELECT iif(storage.status=0,receipt.rdate,storage.rddate) AS d FROM "
+                                                                            "storage LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE storage.id=?"),
+                                                  QStringLiteral("d"), {ctx.recordId});
+            from = db::stored::dayOf(stored);
+            if (!from.isValid())
+                return change;
+        }
+        const int delivery = ctx.dialog.FieldIndexByCaption(QStringLiteral("Дата поставки"));
+        if (delivery >= 0) {
+            const QDate typed = ctx.dialog.dateValue(delivery).date();
+            if (!typed.isValid())
+                return change;
+            if (!from.isValid() || typed < from)
+                from = typed;
+        }
+        change.from = from;
+        return change;
+    }
     const long long document = appState().currentDocumentId;
     const StoreKind* kind = storeKind(ctx.kind);
-    if (ctx.kind == KindStoreBalances || !kind || document <= 0)
+    if (!kind || document <= 0)
         return {};
     if (!ctx.addsRow() && ctx.recordId > 0) {
         const QVariant owner = DbLookupValue(&database, QStringLiteral("select %1 from %2 where %3=?").arg(kind->lineLink, kind->linesTable, kind->lineKey),
