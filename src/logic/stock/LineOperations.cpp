@@ -5,6 +5,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/StoredValue.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/SettledBooksCheck.h"
 #include "logic/stock/DocumentTotal.h"
@@ -198,7 +199,10 @@ long long LineOperations::moveDayMenuLine(db::Database& database, const QList<lo
         return 0;
     // An empty key is written back as Null.
     auto value = [](const QVariant& v) { return v.isValid() && !v.toString().isEmpty() ? v : QVariant(); };
-    const bool ok = runWrites(database, {}, [&] {
+    // The lines of one day menu change places: what it may move is what its press may.
+    const long long dayMenu = db::stored::whole(DbLookupValue(&database, QStringLiteral("select id_day_menu from day_menu_point where id=?"),
+                                                              QStringLiteral("id_day_menu"), {a}));
+    const bool ok = runWrites(database, dayMenu > 0 ? StoreDocumentChange(database, StoreKindDayMenu, dayMenu) : BooksChange{}, [&] {
         database.execute(QStringLiteral("update day_menu_point set id_card_recipe=?, id_eating=? where id=?"),
                          {value(cardB), value(eatingB), a});
         database.execute(QStringLiteral("update day_menu_point set id_card_recipe=?, id_eating=? where id=?"),
