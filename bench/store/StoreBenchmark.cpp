@@ -8,8 +8,15 @@
 // run wrote is taken out again outside the timing), and before timing both sides are checked to write
 // the same rows (for the expense: the statuses of the documents and the day menu, the lines issued and
 // what every batch holds after; for the write-off: its lines in their order and its total). After the
-// runs the ratio layer/raw is printed for each (target: within 2, the write-off within 1.5). Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// runs the ratio layer/raw is printed for each (target: within 2, the write-off within 1.5).
+//
+// SettledSave: a draft receipt of 20 lines dated today executed through the OK command in a store with
+// a settled inventory at every month's end behind it, for a year (12 inventories) and for ten years
+// (120), against the raw side executing it by hand and reading the inventories' counted lines on and
+// after its day (none). Both sides are checked to write the same rows, every inventory of the history to
+// stand settled, and the program's check to reach none of them. Goals: the save at ten years at most
+// 1.3 times its cost at one (SettledGrowth), and within 9 times the raw side at both sizes (measured 5 to
+// 6.5 on an idle machine). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -19,6 +26,8 @@
 #include "logic/stock/ExpiredWriteOff.h"
 #include "logic/stock/HeaderForm.h"
 #include "logic/stock/OkCommand.h"
+#include "logic/stock/SettledBooksCheck.h"
+#include "logic/stock/StoreReports.h"
 #include "logic/stock/StoreDocumentState.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "support/PlainHeaderForm.h"
@@ -439,11 +448,233 @@ bool writeOffVaries()
            && quantities > 2 && prices > 2 && reordered > 0 && passedOver > 0;
 }
 
+// ---- a receipt saved today in a store with a settled inventory every month behind it -----------------
+
+// The store's history: every month a receipt on the 1st of 10 kg of each of 20 products, an expense on
+// the 15th of 6 kg of each, and on the month's last day an inventory of the store whose count agrees
+// with the books (so it stands settled), for the year or the ten years before today; and a draft
+// receipt of 2 kg of each product dated today.
+constexpr int SettledProducts = 20;
+struct SettledFile {
+    QString path, made;
+    long long receipt = 0;   // the draft receipt of today
+};
+std::map<int, SettledFile> g_settled;   // by years of history
+
+double jetDay(const QDate& d)
+{
+    return double(QDate(1899, 12, 30).daysTo(d));
+}
+
+void restoreSettled(const SettledFile& f)
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(f.path + QLatin1String(suffix));
+    QFile::copy(f.made, f.path);
+    QFile(f.path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool makeSettled(int years)
+{
+    SettledFile& f = g_settled[years];
+    f.path = g_path + QStringLiteral(".settled%1").arg(years);
+    if (!OpenAndVerifyDatabase(f.path, true) || !OpenAndVerifyDatabase(f.path, false))
+        return false;
+    {
+        // The inventories' tables, as the program makes them with the first count.
+        const auto d = db::Database::open(f.path, true);
+        SaveStoreInventory(*d, 1, g_today.addYears(-years), {});
+    }
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(f.path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawExec(h, "BEGIN");
+    bench::RawExec(h, "DELETE FROM ed_izmer; DELETE FROM products; INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'кг', 1000)");
+    for (int p = 1; p <= SettledProducts; ++p)
+        bench::RawExec(h, "INSERT INTO products (id, pname, id_ed_izmer) VALUES (" + std::to_string(p) + ", 'Продукт " + std::to_string(p) + "', 1)");
+    const auto last = [&] { return std::to_string(sqlite3_last_insert_rowid(h)); };
+    double books = 0;
+    int number = 0;
+    const QDate thisMonth(g_today.year(), g_today.month(), 1);
+    for (QDate month = thisMonth.addYears(-years); month < thisMonth; month = month.addMonths(1)) {
+        const std::string no = std::to_string(++number);
+        bench::RawExec(h, "INSERT INTO receipt (\"№docum\", rdate, status) VALUES ('" + no + "', " + std::to_string(jetDay(month)) + ", -1)");
+        const std::string receipt = last();
+        std::vector<std::string> batches;
+        for (int p = 1; p <= SettledProducts; ++p) {
+            bench::RawExec(h, "INSERT INTO storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer) "
+                              "VALUES (" + receipt + ", " + std::to_string(p) + ", 10, " + std::to_string(40 + p % 7) + ", " +
+                                  std::to_string(jetDay(month.addMonths(6))) + ", 1, 0, 1)");
+            batches.push_back(last());
+        }
+        bench::RawExec(h, "INSERT INTO expence_docum (\"№docum\", ddate, status) VALUES ('" + no + "', " +
+                              std::to_string(jetDay(month.addDays(14))) + ", -1)");
+        const std::string expense = last();
+        for (const std::string& batch : batches)
+            bench::RawExec(h, "INSERT INTO expense (id_expence_docum, id_storage, quantity, id_type_eating) VALUES (" + expense + ", " + batch + ", 6, 1)");
+        books += 4;
+        const std::string counted = std::to_string(jetDay(month.addMonths(1).addDays(-1)));
+        for (int p = 1; p <= SettledProducts; ++p)
+            bench::RawExec(h, "INSERT INTO INVENT (IDSS, idate, id_product, id_ed_izmer, kolf) VALUES (1, " + counted + ", " +
+                                  std::to_string(p) + ", 1, " + std::to_string(books) + ")");
+    }
+    bench::RawExec(h, "INSERT INTO receipt (\"№docum\", rdate, status) VALUES ('" + std::to_string(++number) + "', " +
+                          std::to_string(jetDay(g_today)) + ", 0)");
+    f.receipt = sqlite3_last_insert_rowid(h);
+    for (int p = 1; p <= SettledProducts; ++p)
+        bench::RawExec(h, "INSERT INTO storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer) "
+                          "VALUES (" + std::to_string(f.receipt) + ", " + std::to_string(p) + ", 2, 50, " +
+                              std::to_string(jetDay(g_today.addMonths(6))) + ", 1, 0, 1)");
+    bench::RawExec(h, "UPDATE receipt SET sum=" + std::to_string(SettledProducts * 100) + " WHERE id=" + std::to_string(f.receipt));
+    bench::RawExec(h, "COMMIT");
+    sqlite3_close(h);
+    f.made = f.path + QStringLiteral(".made");
+    QFile::remove(f.made);
+    return QFile::copy(f.path, f.made);
+}
+
+// The receipt executed through the program's OK (its question answered "Да"), the check of the settled
+// inventories its day may move made before its writes and after them.
+bool settledSaveLayer(int years)
+{
+    StoreDocumentState s;
+    s.code = 24;
+    s.documentId = g_settled[years].receipt;
+    bench::PlainHeaderForm form;
+    form.date = g_today;
+    return OkCommand::run(database(), s, form).kind == OkResult::Close;
+}
+
+// The same by hand: the counted lines of the store's inventories on and after the receipt's day read
+// (the settled books a save on that day may move; none), the receipt executed.
+void settledSaveRaw(sqlite3* h, int years)
+{
+    const std::string id = std::to_string(g_settled[years].receipt);
+    bench::RawExec(h, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, ("SELECT IDSS, idate, id_product, id_ed_izmer, kolf FROM INVENT WHERE idate>=(SELECT rdate FROM receipt WHERE id=" +
+                           id + ") AND IDSS IN (SELECT IDSS FROM storage WHERE id_receipt=" + id + ")").c_str(),
+                       -1, &st, nullptr);
+    int counted = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++counted;
+    sqlite3_finalize(st);
+    if (counted != 0)
+        std::fprintf(stderr, "raw: %d counted lines after the receipt's day\n", counted);
+    bench::RawExec(h, "UPDATE receipt SET status=-1 WHERE id=" + id);
+    bench::RawExec(h, "COMMIT");
+}
+
+// The file of `years` opened as the program keeps it (the batches' remainders counted by a first save,
+// outside the timing), the receipt made a draft again before each run.
+void settledRuns(benchmark::State& state, int years, bool layer)
+{
+    const SettledFile& f = g_settled[years];
+    const std::string reset = "UPDATE receipt SET status=0 WHERE id=" + std::to_string(f.receipt);
+    appState().currentDatabase.reset();
+    restoreSettled(f);
+    if (layer) {
+        appState().currentDatabase = db::Database::open(f.path, true);
+        settledSaveLayer(years);
+        for (auto _ : state) {
+            state.PauseTiming();
+            database().execute(QString::fromStdString(reset));
+            state.ResumeTiming();
+            if (!settledSaveLayer(years))
+                state.SkipWithError("the receipt was not executed");
+        }
+    } else {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(f.path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        bench::RawAsTheLayer(h);
+        bench::RawExec(h, "SELECT count(*) FROM sqlite_master");
+        for (auto _ : state) {
+            state.PauseTiming();
+            bench::RawExec(h, reset);
+            state.ResumeTiming();
+            settledSaveRaw(h, years);
+        }
+        sqlite3_close(h);
+    }
+    appState().currentDatabase.reset();
+    restoreSettled(f);
+    restoreFile();
+    appState().currentDatabase = db::Database::open(g_path, true);
+}
+
+void SettledSave1_Layer(benchmark::State& state)
+{
+    settledRuns(state, 1, true);
+}
+void SettledSave1_Raw(benchmark::State& state)
+{
+    settledRuns(state, 1, false);
+}
+void SettledSave10_Layer(benchmark::State& state)
+{
+    settledRuns(state, 10, true);
+}
+void SettledSave10_Raw(benchmark::State& state)
+{
+    settledRuns(state, 10, false);
+}
+
+// The rows of the receipt after either side, and the settled inventories the layer's check reads for a
+// save on its day against the raw side's count of them.
+bool settledAgree(int years)
+{
+    const SettledFile& f = g_settled[years];
+    const std::string id = std::to_string(f.receipt);
+    const std::string check = "SELECT 'receipt', id, status, sum FROM receipt WHERE id=" + id +
+                              " UNION ALL SELECT 'batch', id, quantity, cost FROM storage WHERE id_receipt=" + id +
+                              " UNION ALL SELECT 'counted', count(*), min(idate), max(idate) FROM INVENT";
+    const auto rowsIn = [&] {
+        std::vector<std::string> out;
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(f.path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, check.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                row += std::string(sqlite3_column_type(st, c) == SQLITE_NULL ? "null" : reinterpret_cast<const char*>(sqlite3_column_text(st, c))) + "|";
+            out.push_back(row);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        return out;
+    };
+    appState().currentDatabase.reset();
+    restoreSettled(f);
+    appState().currentDatabase = db::Database::open(f.path, true);
+    // Every inventory of the history stands settled, and none is on or after the receipt's day.
+    const size_t settled = SettledInventories(database()).size();
+    const size_t reached = SettledInventories(database(), StoreDocumentChange(database(), 24, f.receipt)).size();
+    const bool written = settledSaveLayer(years);
+    appState().currentDatabase.reset();
+    const std::vector<std::string> layerRows = rowsIn();
+    restoreSettled(f);
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(f.path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    settledSaveRaw(h, years);
+    sqlite3_close(h);
+    const std::vector<std::string> rawRows = rowsIn();
+    restoreSettled(f);
+    appState().currentDatabase = db::Database::open(g_path, true);
+    for (size_t i = 0; i < std::min(layerRows.size(), rawRows.size()); ++i)
+        if (layerRows[i] != rawRows[i])
+            std::fprintf(stderr, "SettledSave%d row %zu: layer %s, raw %s\n", years, i, layerRows[i].c_str(), rawRows[i].c_str());
+    const std::string name = "SettledSave" + std::to_string(years);
+    return bench::Agree(name.c_str(), written && layerRows == rawRows && reached == 0 && settled == size_t(12 * years),
+                        std::to_string(rawRows.size()) + " rows, " + std::to_string(settled) + " settled inventories behind");
+}
+
 KORVEL_RATIO_BENCHMARK_PAIR(CopyReceipt);
 KORVEL_RATIO_BENCHMARK_PAIR(ExecuteExpense);
 // A write-off takes a millisecond and a half: the fastest of five runs a side evens out a busy machine.
 BENCHMARK(WriteOffExpired_Layer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", bench::Minimum);
 BENCHMARK(WriteOffExpired_Raw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", bench::Minimum);
+KORVEL_RATIO_BENCHMARK_PAIR(SettledSave1);
+KORVEL_RATIO_BENCHMARK_PAIR(SettledSave10);
 
 bool prepare(const QString& path)
 {
@@ -545,7 +776,8 @@ bool prepare(const QString& path)
                    "SELECT l.id_storage, l.quantity, l.why, d.sum FROM spisanie_point l JOIN spisanie d ON d.id=l.id_spisanie "
                    "WHERE l.why='Истек срок реализации' ORDER BY l.id")
            // Of what was there before, the write-off takes some batches in part and passes over others.
-           & bench::Agree("WriteOffData", writeOffVaries(), "remainders and prices differ");
+           & bench::Agree("WriteOffData", writeOffVaries(), "remainders and prices differ")
+           & makeSettled(1) & makeSettled(10) && settledAgree(1) & settledAgree(10);
 }
 
 }  // namespace
@@ -553,6 +785,9 @@ bool prepare(const QString& path)
 // Every question is answered Yes: execute, write off.
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("CopyReceipt", 2), bench::Pair("ExecuteExpense", 2), bench::Pair("WriteOffExpired", 1.5)},
+    return bench::RunRatioBenchmarks(argc, argv, prepare,
+                                     {bench::Pair("CopyReceipt", 2), bench::Pair("ExecuteExpense", 2), bench::Pair("WriteOffExpired", 1.5),
+                                      bench::Pair("SettledSave1", 9), bench::Pair("SettledSave10", 9),
+                                      {"SettledGrowth", "SettledSave10_Layer", "SettledSave1_Layer", 1.3, false, "10 years/1 year"}},
                                      [] { appState().currentDatabase.reset(); });
 }

@@ -57,6 +57,7 @@ struct Ratio {
     std::string raw;
     double target = 0;        // the ratio to stay within; 0 when there is none
     bool wallClock = false;   // compared in wall-clock time (a commit waits for the disk), else CPU time
+    std::string compared = "layer/raw";   // what the two sides are, as printed
 };
 
 // The usual pair "<name>_Layer" against "<name>_Raw".
@@ -117,7 +118,7 @@ inline void PrintRatios(const RatioReporter& reporter, const std::vector<Ratio>&
             continue;
         const double ratio = layer->second / raw->second;
         const auto runs = reporter.runsOf.find(r.layer);
-        std::printf("%-16s layer/raw = %.2f in %s time (%.2f ms against %.2f ms, fastest of %d)", r.name.c_str(), ratio,
+        std::printf("%-16s %s = %.2f in %s time (%.2f ms against %.2f ms, fastest of %d)", r.name.c_str(), r.compared.c_str(), ratio,
                     r.wallClock ? "wall-clock" : "CPU", layer->second, raw->second, runs == reporter.runsOf.end() ? 0 : runs->second);
         if (r.target > 0)
             std::printf(", target %.1f %s", r.target, ratio <= r.target ? "met" : "NOT met");

@@ -15,6 +15,7 @@
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/OkCommand.h"
 #include "logic/stock/SettledBooksCheck.h"
+#include "logic/stock/StoreDocumentKinds.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
@@ -175,7 +176,7 @@ bool MenuReqWindow::save(const MenuReqSave& how)
     long long savedId = 0;
     database->beginTrans();
     try {
-        SettledBooksCheck settled(*database);
+        SettledBooksCheck settled(*database, StoreDocumentChange(*database, StoreKindDayMenu, m_dayMenuId));
         savedId = MenuRequirementWork(*database).save(m_workId, m_dayMenuId, m_savedId, options);
         if (!settled.keep()) {
             database->rollback();
@@ -284,7 +285,7 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
     std::optional<SettledBooksCheck> settled;
     if (reissue) {
         database->beginTrans();
-        settled.emplace(*database);
+        settled.emplace(*database, StoreDocumentChange(*database, StoreKindDayMenu, m_dayMenuId));
     }
     bool saved = false;
     bool went = false;

@@ -10,12 +10,16 @@
 #include "support/StoreDocumentPreset.h"
 #include "support/TypeKeys.h"
 #include "support/WhenModal.h"
+#include "lists/editing/FakeListWindow.h"
 
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
+#include "data/common/WindowCodes.h"
 #include "logic/exchange/import/ImportColumns.h"
 #include "logic/exchange/import/ImportPasses.h"
+#include "logic/lists/editing/ListEditing.h"
 #include "logic/flows/ReceiptFromOrder.h"
+#include "logic/stock/SettledBooksCheck.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreReports.h"
@@ -350,6 +354,37 @@ TEST_F(SettledInventory, AChangedCountOfASettledInventoryAsksFirst)
     EXPECT_EQ(shown(again, semolinaName), QStringLiteral("0,78|0,5|-0,28|-0,08|-0,2"));
 }
 
+// A check made inside another one's action (the editor's OK inside a menu-requirement's issue) that
+// reaches an earlier day than the outer one said: the outer one reads what lies beyond its own reach
+// then, and asks about it once, for the whole action.
+TEST_F(SettledInventory, ACheckInsideAnotherReachesWhatTheOuterOneDidNot)
+{
+    settle();
+    if (HasFatalFailure())
+        return;
+    db::Database& database = file.database();
+    database.beginTrans();
+    {
+        BooksChange afterTheCount;
+        afterTheCount.from = kCounted.addDays(1);
+        SettledBooksCheck outer(database, afterTheCount);
+        {
+            BooksChange fromThe8th;
+            fromThe8th.from = QDate(2026, 12, 8);
+            SettledBooksCheck inner(database, fromThe8th);
+            batch(receipt(QStringLiteral("103"), QDate(2026, 12, 8), true), semolina, 5, 90);
+            EXPECT_TRUE(inner.keep());
+        }
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации"), MsgAnswer::No);
+        EXPECT_FALSE(outer.keep());
+        EXPECT_TRUE(messages.allUsed());
+        EXPECT_TRUE(messages.shown().value(0).contains(QStringLiteral("%1, кг: фактически 0,700, по учету 0,700 -> 5,700").arg(semolinaName)))
+            << messages.shown().value(0).toStdString();
+    }
+    database.rollback();
+}
+
 // Every other way a store document is written: one that changes the books at the settled count's day
 // asks first and keeps nothing on «Нет»; one that leaves them as they were there asks nothing.
 enum class Path {
@@ -362,7 +397,10 @@ enum class Path {
     MenuRequirementIssuedAnewAsItWas,
     BalancesImportedBeforeTheCount,
     BalancesImportedAfterTheCount,
-    ReceiptRepricedBeforeTheCount
+    ReceiptRepricedBeforeTheCount,
+    ReceiptLineRecountedBeforeTheCount,
+    SurplusReceiptDeletedFromItsJournal,
+    BalanceDeletedAndIssuedAnew
 };
 
 struct PathCase {
@@ -414,6 +452,32 @@ protected:
                               .arg(file.sampleDayMenu()));
             openMenuRequirement(path != Path::MenuRequirementMadeDraft);
             break;
+        case Path::BalanceDeletedAndIssuedAnew: {
+            // A row of the store balances of a product the sample expense issued, delivered the day
+            // before, from which the expense took one of its lines whole: the row deleted with its line
+            // leaves the books at the count as they were, and the recalculation after the deletion
+            // issues the expense anew from its menu-requirement, taking that part from the product's
+            // other batches.
+            auto rs = file.database().openRecordset(QStringLiteral("select e.id, e.quantity, s.id_product, s.id_ed_izmer, s.IDSS, s.cost from "
+                                                                   "expense as e inner join storage as s on s.id=e.id_storage where "
+                                                                   "e.id_expence_docum=%1 order by e.id")
+                                                        .arg(file.sampleExpense()));
+            ASSERT_FALSE(rs->eof());
+            const long long line = rs->value(0).toLongLong();
+            balanceRow = file.insert(QStringLiteral("storage"), {{"id_product", rs->value(2)},
+                                                                 {"quantity", rs->value(1)},
+                                                                 {"cost", rs->value(5)},
+                                                                 {"IDSS", rs->value(4)},
+                                                                 {"status", -1},
+                                                                 {"id_ed_izmer", rs->value(3)},
+                                                                 {"rddate", ShippedDatabase::kSampleDay.addDays(-1)},
+                                                                 {"date_realization", QDate(2027, 6, 1)}})
+                             .toLongLong();
+            rs.reset();
+            file.exec(QStringLiteral("update expense set id_storage=%1 where id=%2").arg(balanceRow).arg(line));
+            countSampleDay();
+            break;
+        }
         }
     }
     // An inventory of the sample day's store on that day, taken after its expense: every product the
@@ -447,6 +511,26 @@ protected:
         const long long first = file.value(QStringLiteral("select id_receipt from storage where id_product=%1 and cost=80").arg(semolina),
                                            QStringLiteral("id_receipt"))
                                     .toLongLong();
+        correctSemolinaLine(3, QStringLiteral("85,00"), true);
+        return file.value(QStringLiteral("select cost from storage where id_receipt=%1 and id_product=%2").arg(first).arg(semolina),
+                          QStringLiteral("cost"))
+                   .toDouble() == 85;
+    }
+    // The quantity of that line corrected to 1,78 in its line dialog, the receipt left without its OK:
+    // the line is written by its dialog. True when the quantity was kept.
+    bool recount()
+    {
+        correctSemolinaLine(2, QStringLiteral("1,78"), false);
+        return file.value(QStringLiteral("select quantity from storage where id_product=%1 and cost=80").arg(semolina), QStringLiteral("quantity"))
+                   .toDouble() == 1.78;
+    }
+    // Field `field` of the semolina's line on the receipt of 01.12 typed as `typed` in its line dialog,
+    // the receipt's OK pressed after when `ok`.
+    void correctSemolinaLine(int field, const QString& typed, bool ok)
+    {
+        const long long first = file.value(QStringLiteral("select id_receipt from storage where id_product=%1 and cost=80").arg(semolina),
+                                           QStringLiteral("id_receipt"))
+                                    .toLongLong();
         PresetStoreDocument(24, first);
         StoreDocumentWindow window;
         EXPECT_TRUE(window.loaded());
@@ -456,12 +540,12 @@ protected:
                 window.lines()->setCurrentRow(row);
                 window.lines()->setRowSelected(row, true);
             }
-        whenModal<RecordDialogWidget>([](RecordDialogWidget* dialog) {
+        whenModal<RecordDialogWidget>([field, typed](RecordDialogWidget* dialog) {
             dialog->activateWindow();
-            dialog->focusField(3);
+            dialog->focusField(field);
             QTest::qWait(1);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            TypeKeys(QApplication::focusWidget(), QStringLiteral("85,00"));
+            TypeKeys(QApplication::focusWidget(), typed);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
             if (dialog->isVisible())
@@ -469,11 +553,9 @@ protected:
         });
         window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
         dropPendingModalHandlers();
-        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        if (ok)
+            QTest::mouseClick(window.okButton(), Qt::LeftButton);
         window.close();
-        return file.value(QStringLiteral("select cost from storage where id_receipt=%1 and id_product=%2").arg(first).arg(semolina),
-                          QStringLiteral("cost"))
-                   .toDouble() == 85;
     }
     // «Импорт» of the store balances list: 1 kg of semolina at 95,00 delivered on `delivered`.
     bool importBalance(const QDate& delivered)
@@ -549,9 +631,11 @@ protected:
         reportTableWindow() = nullptr;
         shortageReportViewer() = nullptr;
         storeDocumentHooks() = hooksBefore;
+        listEditingHooks() = listHooksBefore;
         dropPendingModalHandlers();
     }
     const StoreDocumentHooks hooksBefore = storeDocumentHooks();
+    const ListEditingHooks listHooksBefore = listEditingHooks();
     // The action; true when it wrote its document.
     bool run(Path path, ScriptedMessages& messages)
     {
@@ -561,15 +645,45 @@ protected:
         case Path::ExpiredWriteOffOnTheDay: return WriteOffExpiredStock(file.database(), kCounted) > 0;
         case Path::ExpiredWriteOffAfter: return WriteOffExpiredStock(file.database(), kCounted.addDays(1)) > 0;
         case Path::ReceiptRepricedBeforeTheCount: return reprice();
+        case Path::ReceiptLineRecountedBeforeTheCount:
+            // The dialog whose press was declined is left without keeping what was typed.
+            messages.answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+            return recount();
         case Path::BalancesImportedBeforeTheCount: return importBalance(QDate(2026, 12, 10));
         case Path::BalancesImportedAfterTheCount: return importBalance(kCounted.addDays(1));
         case Path::MenuRequirementMadeDraft: return saveMenuRequirement(MsgAnswer::No, messages);
         case Path::MenuRequirementIssuedAnew:
         case Path::MenuRequirementIssuedAnewAsItWas: return saveMenuRequirement(MsgAnswer::Yes, messages);
+        case Path::BalanceDeletedAndIssuedAnew: return deleteBalance(messages);
+        case Path::SurplusReceiptDeletedFromItsJournal: return deleteSurplusReceipt(messages);
         }
         return false;
     }
+    // The balance row deleted from the store balances list as the program wires it, the deletion, its
+    // line's question and the recalculation of the batches after it answered yes. True when it went.
+    bool deleteBalance(ScriptedMessages& messages)
+    {
+        InstallListEditing();
+        messages.answerBeyondScript(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("вместе со строками приходов, расходов и списания"), MsgAnswer::Ok)
+            .answerBeyondScript(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes);
+        FakeListWindow balances(KindStoreBalances);
+        FakeListWindow::choose(balances.detailList(), {FakeListWindow::addRow(balances.detailList(), {"", "", ""}, balanceRow)});
+        DeleteSelectedRows(balances, ListWindow::Which::Detail);
+        return file.value(QStringLiteral("select count(*) as n from storage where id=%1").arg(balanceRow), QStringLiteral("n")).toInt() == 0;
+    }
+    // The executed receipt of the count's surplus deleted from the receipts journal. True when it went.
+    bool deleteSurplusReceipt(ScriptedMessages& messages)
+    {
+        messages.answerBeyondScript(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("вместе со строками?"), MsgAnswer::Ok);
+        FakeListWindow receipts(KindReceipts);
+        FakeListWindow::choose(receipts.masterList(), {FakeListWindow::addRow(receipts.masterList(), {"", "", "", "102"}, surplus)});
+        DeleteSelectedRows(receipts, ListWindow::Which::Master);
+        return file.value(QStringLiteral("select count(*) as n from receipt where id=%1").arg(surplus), QStringLiteral("n")).toInt() == 0;
+    }
     long long order = 0;
+    long long balanceRow = 0;
 };
 
 TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
@@ -591,13 +705,19 @@ TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
         .answerBeyondScript(question, MsgAnswer::No);
     const bool written = run(c.path, messages);
     QString asked;
+    int times = 0;
     for (const QString& box : messages.shown())
-        if (box.contains(question))
+        if (box.contains(question)) {
             asked = box;
-    EXPECT_EQ(!asked.isEmpty(), c.asks) << messages.shown().join(QLatin1Char('\n')).toStdString();
+            ++times;
+        }
+    // Asked once of the whole action, or not at all.
+    EXPECT_EQ(times, c.asks ? 1 : 0) << messages.shown().join(QLatin1Char('\n')).toStdString();
     if (c.asks) {
-        if (c.path == Path::MenuRequirementMadeDraft || c.path == Path::MenuRequirementIssuedAnew) {
+        if (c.path == Path::MenuRequirementMadeDraft || c.path == Path::MenuRequirementIssuedAnew || c.path == Path::BalanceDeletedAndIssuedAnew) {
             EXPECT_TRUE(asked.contains(QStringLiteral("на 01.09.2026 (пересчитанное совпало с учетом)"))) << asked.toStdString();
+        } else if (c.path == Path::SurplusReceiptDeletedFromItsJournal) {
+            EXPECT_TRUE(asked.contains(QStringLiteral("%1, кг: фактически 2,190, по учету 2,190 -> 2,000").arg(sugarName))) << asked.toStdString();
         } else {
             EXPECT_TRUE(asked.contains(QStringLiteral("Инвентаризация склада «%1» на 12.12.2026").arg(storeName))) << asked.toStdString();
             EXPECT_TRUE(asked.contains(QStringLiteral("%1, кг: фактически 0,700, по учету 0,700 -> ").arg(semolinaName))) << asked.toStdString();
@@ -619,9 +739,12 @@ INSTANTIATE_TEST_SUITE_P(Paths, SettledPaths,
                                            PathCase{"BalancesImportedBeforeTheCount", Path::BalancesImportedBeforeTheCount, true},
                                            PathCase{"BalancesImportedAfterTheCount", Path::BalancesImportedAfterTheCount, false},
                                            PathCase{"ReceiptRepricedBeforeTheCount", Path::ReceiptRepricedBeforeTheCount, false},
+                                           PathCase{"ReceiptLineRecountedBeforeTheCount", Path::ReceiptLineRecountedBeforeTheCount, true},
+                                           PathCase{"SurplusReceiptDeletedFromItsJournal", Path::SurplusReceiptDeletedFromItsJournal, true},
                                            PathCase{"MenuRequirementMadeDraft", Path::MenuRequirementMadeDraft, true},
                                            PathCase{"MenuRequirementIssuedAnew", Path::MenuRequirementIssuedAnew, true},
-                                           PathCase{"MenuRequirementIssuedAnewAsItWas", Path::MenuRequirementIssuedAnewAsItWas, false}),
+                                           PathCase{"MenuRequirementIssuedAnewAsItWas", Path::MenuRequirementIssuedAnewAsItWas, false},
+                                           PathCase{"BalanceDeletedAndIssuedAnew", Path::BalanceDeletedAndIssuedAnew, true}),
                          [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@ const std::vector<DocumentDateIndex>& DocumentDateIndexes()
     static const std::vector<DocumentDateIndex> indexes = {
         {QStringLiteral("expence_docum"), QStringLiteral("ddate")},
         {QStringLiteral("spisanie"), QStringLiteral("wdate")},
+        {QStringLiteral("INVENT"), QStringLiteral("idate")},
     };
     return indexes;
 }

@@ -9,8 +9,9 @@ class Database;
 }
 
 // The dates by which the store looks for the documents after a day (the expenses and write-offs issued
-// anew after an earlier change): each gets an ascending index named like its column, so that finding
-// the documents after a day reads those documents alone, not the whole history. Indexes the schema
+// anew after an earlier change, the inventories whose settled books a change from that day may move):
+// each gets an ascending index named like its column, so that finding the documents after a day reads
+// those documents alone, not the whole history. Indexes the schema
 // does not describe are allowed in the file; the opening adds them after the key indexes.
 struct DocumentDateIndex {
     QString table;

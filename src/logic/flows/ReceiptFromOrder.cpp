@@ -101,7 +101,9 @@ long long CreateReceiptFromOrder(db::Database& database, long long orderId, cons
         // inside the action: «Нет» to the question below leaves the file as it was.
         PrepareOrderLinks(database);
         // A receipt dated on a settled inventory's day (or in a carried period) is put to the user first.
-        SettledBooksCheck settled(database);
+        BooksChange change;
+        change.from = today;
+        SettledBooksCheck settled(database, change);
         auto order = database.openRecordset(QStringLiteral("select * from orders where id=?;"), db::RecordsetType::Snapshot,
                                             {orderId});
         if (order->eof()) {

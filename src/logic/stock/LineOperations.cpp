@@ -5,6 +5,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/StoredValue.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/SettledBooksCheck.h"
 #include "logic/stock/DocumentTotal.h"
@@ -33,11 +34,12 @@ struct SettledChangeDeclined {};
 
 // Runs the writes of one change of the document's lines in one transaction. A change of settled books
 // (SettledBooksCheck) is put to the user before it is kept, as the document's OK does: lines deleted in the editor of an approved document are written at once, not at OK.
-bool runWrites(db::Database& database, const std::function<void()>& writes)
+// `change` is what the writes may move of the books.
+bool runWrites(db::Database& database, const BooksChange& change, const std::function<void()>& writes)
 {
     try {
         RunInTransaction(database, [&] {
-            SettledBooksCheck settled(database);
+            SettledBooksCheck settled(database, change);
             writes();
             if (!settled.keep())
                 throw SettledChangeDeclined();
@@ -94,7 +96,7 @@ bool LineOperations::deleteAll(db::Database& database, const StoreDocumentState&
         return false;
     if (refuseIssuedReceipt(database, state))
         return false;
-    return runWrites(database, [&] {
+    return runWrites(database, StoreDocumentChange(database, state.code, id), [&] {
         deleteLines(database, *kind, id);
         WriteDocumentTotal(database, state.code, id);
     });
@@ -142,7 +144,7 @@ int LineOperations::deleteRows(db::Database& database, const StoreDocumentState&
             return -1;
     }
     int deleted = 0;
-    const bool ok = runWrites(database, [&] {
+    const bool ok = runWrites(database, StoreDocumentChange(database, state.code, state.headerId()), [&] {
         for (const Row& r : rows) {
             if (state.code == StoreKindDayMenu) {
                 database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point=? and "
@@ -197,7 +199,10 @@ long long LineOperations::moveDayMenuLine(db::Database& database, const QList<lo
         return 0;
     // An empty key is written back as Null.
     auto value = [](const QVariant& v) { return v.isValid() && !v.toString().isEmpty() ? v : QVariant(); };
-    const bool ok = runWrites(database, [&] {
+    // The lines of one day menu change places: what it may move is what its press may.
+    const long long dayMenu = db::stored::whole(DbLookupValue(&database, QStringLiteral("select id_day_menu from day_menu_point where id=?"),
+                                                              QStringLiteral("id_day_menu"), {a}));
+    const bool ok = runWrites(database, dayMenu > 0 ? StoreDocumentChange(database, StoreKindDayMenu, dayMenu) : BooksChange{}, [&] {
         database.execute(QStringLiteral("update day_menu_point set id_card_recipe=?, id_eating=? where id=?"),
                          {value(cardB), value(eatingB), a});
         database.execute(QStringLiteral("update day_menu_point set id_card_recipe=?, id_eating=? where id=?"),

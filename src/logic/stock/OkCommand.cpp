@@ -646,7 +646,7 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
     try {
         // What the press changes of settled books (the balances a new period's file was given, a settled
         // inventory's books) is put to the user before it is kept.
-        SettledBooksCheck settled(database);
+        SettledBooksCheck settled(database, StoreDocumentChange(database, state.code, state.headerId(), formDate(form)));
         r = press(database, state, form);
         if (r.kind != OkResult::StayOpen && !settled.keep())
             r = OkResult{};

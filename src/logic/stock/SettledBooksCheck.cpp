@@ -1,6 +1,7 @@
 #include "logic/stock/SettledBooksCheck.h"
 
 #include "logic/stock/InventoryDifference.h"
+#include "logic/stock/StoreDocumentKinds.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -68,17 +69,23 @@ bool readSettled(db::Database& database, SettledInventory& count)
     return true;
 }
 
-// The counts of the file, each with its counted lines; only store `storeId` on `date` when the store is given.
-std::map<std::pair<long long, QDate>, SettledInventory> counts(db::Database& database, long long storeId = 0, const QDate& date = {})
+// The counts of the file, each with its counted lines: of the stores of `change` (none named: any) on
+// and after its first day (invalid: any day), or on that day alone when `thatDay`.
+std::map<std::pair<long long, QDate>, SettledInventory> counts(db::Database& database, const BooksChange& change, bool thatDay = false)
 {
     std::map<std::pair<long long, QDate>, SettledInventory> found;
     if (!database.hasTable(QStringLiteral("INVENT")))
         return found;
-    QString sql = QStringLiteral("select IDSS, idate, id_product, id_ed_izmer, kolf from INVENT");
+    QString sql = QStringLiteral("select IDSS, idate, id_product, id_ed_izmer, kolf from INVENT where 1=1");
     db::SqlParams values;
-    if (storeId > 0) {
-        sql += QStringLiteral(" where IDSS=? and idate=?");
-        values = {storeId, date};
+    if (change.from.isValid()) {
+        sql += thatDay ? QStringLiteral(" and idate=?") : QStringLiteral(" and idate>=?");
+        values.push_back(change.from);
+    }
+    if (!change.stores.isEmpty()) {
+        QList<long long> stores(change.stores.cbegin(), change.stores.cend());
+        std::sort(stores.begin(), stores.end());
+        sql += QStringLiteral(" and IDSS in ") + db::IdParameterList(stores, values);
     }
     auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, values);
     for (; !rs->eof(); rs->moveNext()) {
@@ -103,10 +110,49 @@ QString settledText(const SettledInventory& count)
 
 }  // namespace
 
-std::vector<SettledInventory> SettledInventories(db::Database& database)
+BooksChange StoreDocumentChange(db::Database& database, int code, long long documentId, const QDate& date)
+{
+    BooksChange change;
+    const StoreKind* kind = storeKind(code);
+    // A kind without a date may move the books at any day.
+    if (!kind || kind->dateField.isEmpty())
+        return change;
+    QDate from = date;
+    const auto earliest = [&](const QString& sql) {
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, {documentId});
+        for (; !rs->eof(); rs->moveNext()) {
+            const QDate day = db::stored::dayOf(rs->value(0));
+            if (day.isValid() && (!from.isValid() || day < from))
+                from = day;
+        }
+    };
+    if (documentId > 0) {
+        // As the document is stored: a document whose day cannot be told may move the books at any day.
+        auto rs = database.openRecordset(QStringLiteral("select %1 from %2 where id=?").arg(kind->dateField, kind->headerTable),
+                                         db::RecordsetType::Snapshot, {documentId});
+        const QDate stored = rs->eof() ? QDate() : db::stored::dayOf(rs->value(0));
+        if (!stored.isValid())
+            return change;
+        if (!from.isValid() || stored < from)
+            from = stored;
+        // A day menu's press, and an expense's of a day menu, take back or issue the expenses of the day
+        // menu's menu-requirements, whatever day each is dated.
+        if (code == StoreKindDayMenu)
+            earliest(QStringLiteral("select e.ddate from expence_docum as e, menutr as r, menutm as m where r.id_ex=e.id and "
+                                    "m.idm=r.idm and m.id_day_menu=?"));
+        else if (code == StoreKindExpense)
+            earliest(QStringLiteral("select e.ddate from expence_docum as e, menutr as r, menutm as m where r.id_ex=e.id and "
+                                    "m.idm=r.idm and m.id_day_menu in (select m2.id_day_menu from menutm as m2, menutr as r2 "
+                                    "where m2.idm=r2.idm and r2.id_ex=?)"));
+    }
+    change.from = from;
+    return change;
+}
+
+std::vector<SettledInventory> SettledInventories(db::Database& database, const BooksChange& change)
 {
     std::vector<SettledInventory> found;
-    for (auto& [key, count] : counts(database))
+    for (auto& [key, count] : counts(database, change))
         if (readSettled(database, count))
             found.push_back(std::move(count));
     return found;
@@ -114,7 +160,10 @@ std::vector<SettledInventory> SettledInventories(db::Database& database)
 
 QString SettledCountQuestion(db::Database& database, long long storeId, const QDate& date, const std::vector<StoreInventoryLine>& lines)
 {
-    auto all = counts(database, storeId, date);
+    BooksChange day;
+    day.stores = {storeId};
+    day.from = date;
+    auto all = counts(database, day, true);
     if (all.empty())
         return QString();
     SettledInventory& count = all.begin()->second;
@@ -175,22 +224,69 @@ QString SettledInventoryQuestion(const QStringList& changes)
 namespace {
 // The checks now live; the first of them asks for the whole action.
 int liveChecks = 0;
+SettledBooksCheck* outermostCheck = nullptr;
+
+// Whether change `change` may move the books of store `storeId` at the end of `date`.
+bool reaches(const BooksChange& change, long long storeId, const QDate& date)
+{
+    return (!change.from.isValid() || date >= change.from) && (change.stores.isEmpty() || change.stores.contains(storeId));
+}
+
+bool anyStore(const BooksChange& change)
+{
+    return change.stores.isEmpty();
+}
 }  // namespace
 
-SettledBooksCheck::SettledBooksCheck(db::Database& database)
+SettledBooksCheck::SettledBooksCheck(db::Database& database, const BooksChange& change)
     : m_database(&database), m_outermost(liveChecks++ == 0)
 {
-    if (!m_outermost)
+    if (!m_outermost) {
+        // Inside the outer action this one may reach further than the outer one said: what lies beyond
+        // the outer one's reach stands as before the outer action, and is read now for it to ask about.
+        if (outermostCheck)
+            outermostCheck->reach(change);
         return;
+    }
+    outermostCheck = this;
+    m_change = change;
     m_period = CarriedPeriodOf(database.path());
-    if (m_period.date.isValid())
+    // The carried balances are of every store: a change from a day after theirs leaves them as they were.
+    m_periodRead = m_period.date.isValid() && (!change.from.isValid() || change.from <= m_period.date);
+    if (m_periodRead)
         m_before = CarriedBalancesAt(database, m_period.date);
-    m_inventories = SettledInventories(database);
+    m_inventories = SettledInventories(database, change);
+}
+
+void SettledBooksCheck::reach(const BooksChange& change)
+{
+    if (m_period.date.isValid() && !m_periodRead && (!change.from.isValid() || change.from <= m_period.date)) {
+        m_periodRead = true;
+        m_before = CarriedBalancesAt(*m_database, m_period.date);
+    }
+    const bool wider = (m_change.from.isValid() && (!change.from.isValid() || change.from < m_change.from))
+                       || (!anyStore(m_change) && (anyStore(change) || !m_change.stores.contains(change.stores)));
+    if (!wider)
+        return;
+    for (SettledInventory& count : SettledInventories(*m_database, change))
+        if (!reaches(m_change, count.storeId, count.date))
+            m_inventories.push_back(std::move(count));
+    // What the action may now move: the union, as far as one day and a list of stores tell it.
+    if (change.from.isValid() && m_change.from.isValid())
+        m_change.from = std::min(m_change.from, change.from);
+    else
+        m_change.from = QDate();
+    if (anyStore(change))
+        m_change.stores.clear();
+    else if (!anyStore(m_change))
+        m_change.stores.unite(change.stores);
 }
 
 SettledBooksCheck::~SettledBooksCheck()
 {
     --liveChecks;
+    if (outermostCheck == this)
+        outermostCheck = nullptr;
 }
 
 bool SettledBooksCheck::keep()
@@ -200,7 +296,7 @@ bool SettledBooksCheck::keep()
     const auto asked = [](const QString& question) {
         return Messages::show(question, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
     };
-    if (m_period.date.isValid()) {
+    if (m_periodRead) {
         const QStringList changes = CarriedBalanceChanges(m_before, CarriedBalancesAt(*m_database, m_period.date));
         if (!changes.isEmpty() && !asked(CarriedPeriodQuestion(m_period, changes)))
             return false;

@@ -3,6 +3,7 @@
 #include "logic/stock/StoreReports.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -35,9 +36,24 @@ struct SettledInventory {
     std::map<std::pair<long long, long long>, std::pair<double, double>> lines;
 };
 
-// The settled inventories of the file with the books at their dates as they stand. A file that never
-// took an inventory gives none and reads nothing more.
-std::vector<SettledInventory> SettledInventories(db::Database& database);
+// What a change may move of the books: the stores it writes in (none named: any store) and the first day
+// it touches (invalid: any day). The books of a store at the end of a day before that day stand as they
+// were whatever the change, so a settled inventory of another store or of an earlier day is neither read
+// nor put to the user, and a change dated after every inventory reads none.
+struct BooksChange {
+    QSet<long long> stores;
+    QDate from;
+};
+
+// The change the writing of store document `documentId` of kind `code` makes when it is dated `date`
+// (invalid: as it is stored): from the earlier of that day and the day it is stored with (for a day menu
+// and an expense of one, the days of the day menu's expenses too), in any store. A document not yet
+// written starts at `date`; a kind without a date, or a stored document without one, reaches any day.
+BooksChange StoreDocumentChange(db::Database& database, int code, long long documentId, const QDate& date = {});
+
+// The settled inventories of the file that change `change` may move, with the books at their dates as
+// they stand. A file that never took one (or none the change may reach) gives none and reads nothing more.
+std::vector<SettledInventory> SettledInventories(db::Database& database, const BooksChange& change = {});
 
 // What a change made differ: per inventory whose books moved apart from its count, a block naming it
 // and its products ("Манка, кг: фактически 0,700, по учету 0,700 -> 5,700"); empty when none.
@@ -55,10 +71,12 @@ QString SettledCountQuestion(db::Database& database, long long storeId, const QD
 //
 // A check made while another one is live (a document's OK inside a menu-requirement's issue held open
 // up to the editor's OK) leaves the question to the outer one, which saw the books before the whole
-// action: its keep() says yes at once.
+// action: its keep() says yes at once. What its change reaches beyond the outer one's (the editor's
+// document redated earlier) is read when it is made, as it still stands, and asked about by the outer one.
 class SettledBooksCheck {
 public:
-    explicit SettledBooksCheck(db::Database& database);
+    // `change` is what the action may move of the books: what it cannot reach is not read.
+    explicit SettledBooksCheck(db::Database& database, const BooksChange& change = {});
     ~SettledBooksCheck();
     SettledBooksCheck(const SettledBooksCheck&) = delete;
     SettledBooksCheck& operator=(const SettledBooksCheck&) = delete;
@@ -66,9 +84,15 @@ public:
     bool keep();
 
 private:
+    // A check made inside this one, for change `change`: what it reaches beyond this one's change is
+    // read now, as the books stood before the action.
+    void reach(const BooksChange& change);
+
     db::Database* m_database;
     bool m_outermost = true;
+    BooksChange m_change;
     CarriedPeriod m_period;
+    bool m_periodRead = false;   // the carried balances were read before the change
     CarriedBalances m_before;
     std::vector<SettledInventory> m_inventories;
 };

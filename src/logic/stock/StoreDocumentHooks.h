@@ -36,8 +36,9 @@ struct StoreDocumentPrintData {
 // nothing (and a hook with a result answers "nothing done").
 struct StoreDocumentHooks {
     // After a batch dated `changeDate` changed outside a document: issues anew the approved documents
-    // dated on or after it that change, after the user agrees (RecalcBatchesAfterChange).
-    std::function<void(const QDate& changeDate)> recalcBatchesAfterChange;
+    // dated on or after it that change, after the user agrees (RecalcBatchesAfterChange), inside the
+    // caller's action; gives what to tell the user once that action is kept (empty: nothing).
+    std::function<std::function<void()>(const QDate& changeDate)> recalcBatchesAfterChange;
     // Issues anew, in the caller's transaction and in date order, the approved documents dated after
     // the executed expense (22) or write-off (25) `documentId` dated `date` that took what it needs, or,
     // for a receipt (24), those its batches give other batches, for a corrected batch of the store

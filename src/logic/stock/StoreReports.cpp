@@ -3,6 +3,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/Transactions.h"
 #include "data/schema/CatalogueRow.h"
+#include "data/maintenance/DocumentDateIndexes.h"
 #include "data/schema/SchemaEngine.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -769,7 +770,8 @@ void makeInventoryTable(db::Database& database)
     // The links of the documents come with the counts, so that a file with counts and without links is
     // one whose links are still to be recovered from the documents' comments.
     PrepareInventoryDocumentLinks(database);
-    kInventoryTable.createIfMissing(database);
+    if (kInventoryTable.createIfMissing(database))
+        AddDocumentDateIndexes(database);
 }
 
 // The rows of one count: the store and the day stand for its two `?` marks.

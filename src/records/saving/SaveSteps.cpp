@@ -35,6 +35,7 @@
 #include "platform/db/JetFunctions.h"
 #include "logic/stock/BatchCorrection.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/StoreDocumentKinds.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -648,11 +649,53 @@ R correctedBatch(SaveContext& ctx)
     return go;
 }
 
+// What a store line's press may move of the books: a line of a receipt, an expense or a write-off
+// from its document's day on (a line edited is first checked to be the document's own); a batch of the
+// balances from the earlier of the day it counts from and the delivery day typed. Any day where one of
+// them cannot be told.
+BooksChange storeLineChange(db::Database& database, const SaveContext& ctx)
+{
+    if (ctx.kind == KindStoreBalances) {
+        BooksChange change;
+        QDate from;
+        if (!ctx.addsRow()) {
+            const QVariant stored = DbLookupValue(&database, QStringLiteral("SELECT iif(storage.status=0,receipt.rdate,storage.rddate) AS d FROM "
+                                                                            "storage LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE storage.id=?"),
+                                                  QStringLiteral("d"), {ctx.recordId});
+            from = db::stored::dayOf(stored);
+            if (!from.isValid())
+                return change;
+        }
+        const int delivery = ctx.dialog.FieldIndexByCaption(QStringLiteral("Дата поставки"));
+        if (delivery >= 0) {
+            const QDate typed = ctx.dialog.dateValue(delivery).date();
+            if (!typed.isValid())
+                return change;
+            if (!from.isValid() || typed < from)
+                from = typed;
+        }
+        change.from = from;
+        return change;
+    }
+    const long long document = appState().currentDocumentId;
+    const StoreKind* kind = storeKind(ctx.kind);
+    if (!kind || document <= 0)
+        return {};
+    if (!ctx.addsRow() && ctx.recordId > 0) {
+        const QVariant owner = DbLookupValue(&database, QStringLiteral("select %1 from %2 where %3=?").arg(kind->lineLink, kind->linesTable, kind->lineKey),
+                                             kind->lineLink, {ctx.recordId});
+        if (db::stored::whole(owner) != document)
+            return {};
+    }
+    return StoreDocumentChange(database, ctx.kind, document);
+}
+
 // The settled books (a new period's balances, settled inventories), before a store line's press
 // changes them.
 R settledBooksBefore(SaveContext& ctx)
 {
-    ctx.settled.emplace(*currentDatabase());
+    db::Database& database = *currentDatabase();
+    ctx.settled.emplace(database, storeLineChange(database, ctx));
     return go;
 }
 

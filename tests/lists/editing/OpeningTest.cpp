@@ -177,7 +177,10 @@ TEST_F(Opening, TheListIssuesNothingAnewAfterABatchDialog)
     db.run({QStringLiteral("insert into products (id, pname) values (1, \"Молоко\")"),
             QStringLiteral("insert into storage (id, id_product, quantity, cost, IDSS, status, rddate) values (41, 1, 10, 88, 1, -1, #12/07/2026#)")});
     QList<QDate> recalculated;
-    listEditingHooks().recalcBatchesAfterChange = [&recalculated](const QDate& date) { recalculated << date; };
+    listEditingHooks().recalcBatchesAfterChange = [&recalculated](const QDate& date) {
+        recalculated << date;
+        return std::function<void()>();
+    };
     QString change;
     listEditingHooks().showRecordDialog = [&] {
         db.run({change});

@@ -6,6 +6,8 @@
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
 #include "logic/records/FormRegistry.h"
+#include "logic/stock/SettledBooksCheck.h"
+#include "logic/stock/StoreReports.h"
 #include "records/saving/SaveSequence.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
@@ -139,4 +141,41 @@ TEST(StoreLineRules, DirectBalanceWithoutDeliveryDateIsStoredUnchanged)
     dialog.date(delivery, QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
     EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Saved);
     EXPECT_EQ(file.rows(QStringLiteral("select rddate from storage where id=1")), QStringList{QStringLiteral("01.02.2024")});
+}
+
+// A batch of the balances moved in its dialog from after a settled inventory to before it asks first:
+// the books at the count are read from the earlier of the two days.
+TEST(StoreLineRules, ABalanceMovedBeforeASettledCountAsksFirst)
+{
+    SavingDatabase file;
+    fillStock(file);
+    file.execAll({QStringLiteral("UPDATE storage SET rddate=#03/01/2024# WHERE id=1"),
+                  QStringLiteral("INSERT INTO storage (id, id_product, id_ed_izmer, quantity, cost, status, IDSS, rddate) VALUES (2, 3, 1, 4, 20, -1, 1, #03/07/2024#)")});
+    // Counted on 6 March as the books stand: 10 less the 5 written off.
+    SaveStoreInventory(file.database(), 1, QDate(2024, 3, 6), {});
+    file.exec(QStringLiteral("INSERT INTO INVENT (IDSS, idate, id_product, id_ed_izmer, kolf) VALUES (1, #03/06/2024#, 3, 1, 5)"));
+    ASSERT_EQ(SettledInventories(file.database()).size(), 1u);
+    appState().stockRowFromList = true;
+    FakeRecordDialog dialog = lineDialog(KindStoreBalances, 2, false, 0);
+    appState().stockRowFromList = false;
+    dialog.edited = file.database().openRecordset(QStringLiteral("select * from storage where id=2"));
+    for (int i = 0; i < dialog.fieldCount(); ++i) {
+        const FieldDescriptor& f = dialog.descriptor(i);
+        if (f.controlType == FieldText && !f.name.isEmpty() && dialog.edited->hasField(f.name))
+            dialog.text(i, db::JetValue::toText(dialog.edited->value(f.name)));
+        else if (f.controlType == FieldText && f.check > 0)
+            dialog.text(i, QStringLiteral("80"));   // shown computed from quantity and price
+    }
+    dialog.list(0, {{QStringLiteral("Мука"), 3}}, 3).list(1, {{QStringLiteral("кг"), 1}}, 1)
+        .list(dialog.FieldIndexByCaption(QStringLiteral("Склад")), {{QStringLiteral("Основной"), 1}}, 1);
+    const int delivery = dialog.FieldIndexByCaption(QStringLiteral("Дата поставки"));
+    ASSERT_GE(delivery, 0);
+    dialog.date(delivery, QDateTime(QDate(2024, 3, 2), QTime(0, 0)));
+    const QString before = file.dump();
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации"), MsgAnswer::No);
+    EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Refused);
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_TRUE(messages.shown().value(0).contains(QStringLiteral("фактически 5,000, по учету 5,000 -> 9,000"))) << messages.shown().value(0).toStdString();
+    EXPECT_EQ(file.dump(), before);
 }

@@ -118,6 +118,39 @@ QString cellValue(const ImportColumn& col, const QString& t, const QHash<QString
 
 }  // namespace
 
+namespace {
+
+// What balances imported into store `storeId` from the rows `processed` of `rows` may move of the books:
+// that store's, from the earliest delivery day among the rows; any day when a row tells none.
+BooksChange balancesChange(const std::vector<ImportColumn>& columns, const std::vector<ImportRow>& rows,
+                           const std::vector<bool>& processed, long long storeId)
+{
+    BooksChange change;
+    if (storeId > 0)
+        change.stores = {storeId};
+    qsizetype delivery = -1;
+    for (size_t k = 0; k < columns.size(); ++k)
+        if (columns[k].field.compare(QStringLiteral("rddate"), Qt::CaseInsensitive) == 0)
+            delivery = qsizetype(k);
+    if (delivery < 0)
+        return change;
+    QDate from;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!processed[i])
+            continue;
+        const std::optional<double> date = db::JetValue::textToDate(rows[i].cells.value(delivery).trimmed());
+        if (!date || db::JetValue::isTimeOnly(*date))
+            return change;
+        const QDate day = db::JetValue::fromJetDate(*date).date();
+        if (!from.isValid() || day < from)
+            from = day;
+    }
+    change.from = from;
+    return change;
+}
+
+}  // namespace
+
 QString ImportRejectedMark()
 {
     return QStringLiteral("удалить");
@@ -162,7 +195,7 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
             // Balances delivered on or before a settled inventory (or in a carried period) move the
             // store's books there: put to the user before they are kept.
             if (windowCode == KindStoreBalances)
-                settled.emplace(database);
+                settled.emplace(database, balancesChange(columns, rows, processed, storeId));
         }
         for (size_t i = 0; i < rows.size(); ++i) {
             if (!processed[i])

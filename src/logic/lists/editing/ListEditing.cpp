@@ -17,10 +17,13 @@
 #include "platform/db/JetValue.h"
 #include "dialogs/RecordDialogEntry.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/SettledBooksCheck.h"
 #include "logic/stock/StoreDocumentHooks.h"
+#include "platform/db/Database.h"
 #include "platform/db/JetParameters.h"
 
 #include <QDateTime>
+#include <optional>
 
 namespace {
 
@@ -503,6 +506,50 @@ void AddNewRecord(ListWindow& window)
     OpenSelectedRecord(window, window.commandList());
 }
 
+namespace {
+
+// The rows of the store balances deleted and the batches recalculated after them, as one action: what
+// the two change of settled books (a new period's balances, a settled inventory) is asked once, of
+// both, and «Нет» leaves the file as it was. `tell` gets what the recalculation tells once kept. True
+// unless the writes failed.
+bool deleteBalances(db::Database& database, DeletionRun& run, const QList<DeletionRow>& rows, std::function<void()>& tell)
+{
+    database.beginTrans();
+    try {
+        std::optional<SettledBooksCheck> settled(std::in_place, database, DeletionChange(database, run, rows));
+        if (!RunDeletionWalk(database, run, rows)) {
+            settled.reset();
+            database.rollback();
+            return false;
+        }
+        if (run.anythingDeleted && !run.endedAtOnce && run.earliestChange.isValid() && listEditingHooks().recalcBatchesAfterChange)
+            tell = listEditingHooks().recalcBatchesAfterChange(run.earliestChange);
+        const bool kept = !run.anythingDeleted || settled->keep();
+        settled.reset();
+        if (!kept) {
+            database.rollback();
+            tell = nullptr;
+            run.deleted = 0;
+            run.anythingDeleted = false;
+            run.endedAtOnce = true;
+            return true;
+        }
+        database.commitTrans();
+        return true;
+    } catch (const std::exception&) {
+        try {
+            database.rollback();
+        } catch (...) {
+        }
+        tell = nullptr;
+        run.deleted = 0;
+        run.anythingDeleted = false;
+        return false;
+    }
+}
+
+}  // namespace
+
 void DeleteSelectedRows(ListWindow& window, Which which)
 {
     const int code = window.ownWindowCode();
@@ -577,7 +624,8 @@ void DeleteSelectedRows(ListWindow& window, Which which)
         }
         walked << row;
     }
-    const bool committed = RunDeletionWalk(*database, run, walked);
+    std::function<void()> tell;
+    const bool committed = code == KindStoreBalances ? deleteBalances(*database, run, walked, tell) : RunDeletionWalk(*database, run, walked);
     if (run.endedAtOnce) {
         if (run.anythingDeleted)
             window.ref();
@@ -593,8 +641,8 @@ void DeleteSelectedRows(ListWindow& window, Which which)
             OfferCardRecalculation(run.cardName, run.cardId, true);
         for (const auto& [name, card] : run.affectedCards)
             OfferCardRecalculation(name, card, true);
-        if (code == KindStoreBalances && run.earliestChange.isValid() && listEditingHooks().recalcBatchesAfterChange)
-            listEditingHooks().recalcBatchesAfterChange(run.earliestChange);
+        if (tell)
+            tell();
         const int first = walked.isEmpty() ? 0 : walked.first().position;
         if (code == KindRecipes || code == KindOutputs || code == KindVitaminContents || code == KindReplacements) {
             window.FillDetailList();
@@ -641,8 +689,8 @@ void InstallListEditing()
         };
     if (!hooks.recalcBatchesAfterChange)
         hooks.recalcBatchesAfterChange = [](const QDate& date) {
-            if (storeDocumentHooks().recalcBatchesAfterChange)
-                storeDocumentHooks().recalcBatchesAfterChange(date);
+            return storeDocumentHooks().recalcBatchesAfterChange ? storeDocumentHooks().recalcBatchesAfterChange(date)
+                                                                 : std::function<void()>();
         };
     ListOperations& op = listOperations();
     op.EditRecord = EditSelectedRow;

@@ -22,7 +22,9 @@ struct ListEditingHooks {
     // Lets the user choose one of the day menu's saved menu-requirements; false when cancelled, true
     // with `chosen` -1 when confirmed without a choice.
     std::function<bool(long long& chosen)> chooseMenuRequirement;
-    std::function<void(const QDate& changeDate)> recalcBatchesAfterChange;
+    // The store's recalculation of the batches after balance rows dated from `changeDate` on are deleted
+    // (StoreDocumentHooks); what it gives is told once the deletion is kept.
+    std::function<std::function<void()>(const QDate& changeDate)> recalcBatchesAfterChange;
 };
 ListEditingHooks& listEditingHooks();
 

@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/JetParameters.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DayMenuServing.h"
 #include "logic/stock/DocumentTotal.h"
@@ -623,6 +624,40 @@ DeletionOutcome applyRule(const RuleContext& c)
 
 }  // namespace
 
+BooksChange DeletionChange(db::Database& database, const DeletionRun& run, const QList<DeletionRow>& rows)
+{
+    BooksChange change;
+    QDate from;
+    const auto earliest = [&](const QDate& day) {
+        if (!from.isValid() || day < from)
+            from = day;
+    };
+    if ((run.code == KindReceipts || run.code == KindExpense || run.code == KindWriteOffs) && run.onMaster) {
+        // Whole documents: each from its own day on.
+        for (const DeletionRow& row : rows) {
+            const QDate day = StoreDocumentChange(database, run.code, row.id).from;
+            if (!day.isValid())
+                return change;
+            earliest(day);
+        }
+    } else if (run.code == KindStoreBalances) {
+        // Batches, with the issues from them: each from the day it counts from.
+        for (const DeletionRow& row : rows) {
+            auto rs = database.openRecordset(QStringLiteral("SELECT iif(storage.status=0,receipt.rdate,storage.rddate) AS d FROM storage LEFT "
+                                                            "JOIN receipt ON storage.id_receipt=receipt.id WHERE storage.id=?;"),
+                                             db::RecordsetType::Snapshot, {row.id});
+            const QDate day = rs->eof() ? QDate() : db::stored::dayOf(rs->value(0));
+            if (!day.isValid())
+                return change;
+            earliest(day);
+        }
+    } else {
+        return change;
+    }
+    change.from = from;
+    return change;
+}
+
 bool HasDeletionRule(int code)
 {
     static const std::set<int> others = {KindProcessingTypes, KindDishes, KindTechCards, KindEaterTypes, KindRecipes, KindOutputs,
@@ -698,7 +733,7 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
     database.beginTrans();
     // A deletion that changes settled books (a new period's balances, a settled inventory) is put to
     // the user before it is kept.
-    SettledBooksCheck settled(database);
+    SettledBooksCheck settled(database, DeletionChange(database, run, rows));
     bool stopped = false;
     for (qsizetype first = 0; first < rows.size() && !stopped;) {
         const qsizetype end = std::min(rows.size(), first + kRun);

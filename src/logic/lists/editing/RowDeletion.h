@@ -9,6 +9,7 @@
 namespace db {
 class Database;
 }
+struct BooksChange;
 
 // Deleting the selected rows of a list window: one walk over the rows, one rule per window code, in one
 // transaction for the whole walk, committed once at the end; a row whose statements fail is rolled back
@@ -53,6 +54,11 @@ bool HasDeletionRule(int code);
 
 // The column holding the name a rule quotes for a row of the code.
 int DeletionNameColumn(int code);
+
+// What deleting the rows `rows` of `run` may move of the books: receipts, expenses and write-offs from
+// their days on, batches of the store balances from the days they count from; any other rows, or a row
+// whose day cannot be told, any day (SettledBooksCheck.h).
+BooksChange DeletionChange(db::Database& database, const DeletionRun& run, const QList<DeletionRow>& rows);
 
 // Runs the rule of `run.code` over the rows in order, in one transaction. Returns false when the final
 // commit failed (nothing was deleted then; run.deleted is 0).

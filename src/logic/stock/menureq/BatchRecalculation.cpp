@@ -392,7 +392,8 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
     return report;
 }
 
-BatchRecalculationResult RecalcBatchesAfterChange(db::Database& database, const QDate& changeDate, long long leftOutDayMenuId)
+BatchRecalculationResult RecalcBatchesAfterChange(db::Database& database, const QDate& changeDate, long long leftOutDayMenuId,
+                                                  std::function<void()>* tellLater)
 {
     BatchRecalculationResult result;
     ReissueRequest request;
@@ -434,7 +435,11 @@ BatchRecalculationResult RecalcBatchesAfterChange(db::Database& database, const 
         if (c.missing > 0.0005) {
             ++result.overdrawn;
         }
-    ShowReportTable(ReissueTable(done, QStringLiteral("Операция перерасчета остатков партий продуктов успешно выполнена. "
-                                                      "Изменились документы:")));
+    const ReportTable table = ReissueTable(done, QStringLiteral("Операция перерасчета остатков партий продуктов успешно выполнена. "
+                                                                "Изменились документы:"));
+    if (tellLater)
+        *tellLater = [table] { ShowReportTable(table); };
+    else
+        ShowReportTable(table);
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QList>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -78,7 +79,9 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
 // issuing the later documents anew would change (tried and rolled back); when something would, asks
 // once, naming the documents, and on "Да" issues them anew in one transaction and shows the table of
 // what changed; a failure leaves every document as it was and is named. Progress goes to the status
-// reporter. `leftOutDayMenuId` (not 0) leaves the expenses of that day menu alone.
+// reporter. `leftOutDayMenuId` (not 0) leaves the expenses of that day menu alone. Run inside an action
+// that is yet to be kept (`tellLater` given), the table of what changed is left there, to be shown
+// once the action is kept.
 struct BatchRecalculationResult {
     int candidates = 0;
     int reissued = 0;
@@ -88,4 +91,4 @@ struct BatchRecalculationResult {
     bool stopped = false;   // the user stopped the long re-issue: nothing changed
 };
 BatchRecalculationResult RecalcBatchesAfterChange(db::Database& database, const QDate& changeDate,
-                                                  long long leftOutDayMenuId = 0);
+                                                  long long leftOutDayMenuId = 0, std::function<void()>* tellLater = nullptr);

@@ -50,7 +50,11 @@ long long WriteOffExpiredStock(db::Database& database, const QDate& today)
     database.beginTrans();
     try {
         // A write-off on a settled inventory's day (or in a carried period) is put to the user first.
-        SettledBooksCheck settled(database);
+        BooksChange change;
+        change.from = today;
+        for (const QString& store : stores)
+            change.stores.insert(store.toLongLong());
+        SettledBooksCheck settled(database, change);
         long long id = 0;
         {
             auto header = database.openRecordset(QStringLiteral("spisanie"), db::RecordsetType::Dynaset);

@@ -73,9 +73,11 @@ void RegisterMenuRequirementRoutines()
     };
     hooks.recalcBatchesAfterChange = [](const QDate& changeDate) {
         AppState& app = appState();
+        std::function<void()> tell;
         if (db::Database* database = currentDatabase())
-            RecalcBatchesAfterChange(*database, changeDate, app.batchRecalcNeeded ? app.currentDayMenuId : 0);
+            RecalcBatchesAfterChange(*database, changeDate, app.batchRecalcNeeded ? app.currentDayMenuId : 0, &tell);
         app.batchRecalcNeeded = false;
+        return tell;
     };
     // The day menu's cost column prices its portions of dishes from their recipes.
     hooks.dishCostsByLastReceipt = [](const std::vector<DishPortion>& portions, const QDate& date) {
