@@ -383,11 +383,15 @@ void WriteOffExpired_Raw(benchmark::State& state)
     withRaw(state, writeOffRaw);
 }
 
-// What a run wrote, as texts to compare: the rows of `sql` on the file.
-std::vector<std::string> rowsOf(const std::string& sql)
+// What a run wrote, as texts to compare: the rows of `sql` on the file (the benchmark's own by default).
+std::vector<std::string> rowsOf(const std::string& sql, const QString& path = QString())
 {
     std::vector<std::string> out;
-    sqlite3* h = rawOpen();
+    sqlite3* h = nullptr;
+    if (path.isEmpty())
+        h = rawOpen();
+    else
+        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -627,22 +631,7 @@ bool settledAgree(int years)
     const std::string check = "SELECT 'receipt', id, status, sum FROM receipt WHERE id=" + id +
                               " UNION ALL SELECT 'batch', id, quantity, cost FROM storage WHERE id_receipt=" + id +
                               " UNION ALL SELECT 'counted', count(*), min(idate), max(idate) FROM INVENT";
-    const auto rowsIn = [&] {
-        std::vector<std::string> out;
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(f.path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, check.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string row;
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                row += std::string(sqlite3_column_type(st, c) == SQLITE_NULL ? "null" : reinterpret_cast<const char*>(sqlite3_column_text(st, c))) + "|";
-            out.push_back(row);
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        return out;
-    };
+    const auto rowsIn = [&] { return rowsOf(check, f.path); };
     appState().currentDatabase.reset();
     restoreSettled(f);
     appState().currentDatabase = db::Database::open(f.path, true);

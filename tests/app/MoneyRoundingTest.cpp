@@ -122,6 +122,40 @@ TEST_F(MoneyRounding, AHalfKopeckIsTheSameFigureInTheWindowTheJournalTheStatemen
 
 namespace {
 
+// The movement journal of one product printed: the last figure of the row before «Остаток на конец» (what
+// the last entry leaves) and of that row itself.
+struct JournalPaperEnd {
+    std::optional<double> lastEntry;
+    std::optional<double> closing;
+};
+
+JournalPaperEnd PrintedJournalEnd(long long store, long long product, const QDate& from, const QDate& to)
+{
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле"));
+    const QString file = PrintStoreMovementJournal(store, {product}, from, to);
+    EXPECT_FALSE(file.isEmpty());
+    auto paper = Workbook::open(file);
+    EXPECT_TRUE(paper);
+    if (!paper)
+        return {};
+    const Worksheet& sheet = *paper->activeSheet();
+    const auto [lastRow, lastCol] = sheet.lastUsedCell();
+    const auto lastFigure = [&](int row) {
+        std::optional<double> figure;
+        for (int c = 1; c <= lastCol; ++c)
+            if (const CellValue v = sheet.value(row, c); v.kind == CellValue::Number)
+                figure = v.number;
+        return figure;
+    };
+    for (int r = 2; r <= lastRow; ++r)
+        for (int c = 1; c <= lastCol; ++c)
+            if (const CellValue v = sheet.value(r, c); v.kind == CellValue::Text && v.text == QStringLiteral("Остаток на конец"))
+                return {lastFigure(r - 1), lastFigure(r)};
+    ADD_FAILURE() << "the journal's paper has no closing row";
+    return {};
+}
+
 class HalfKopecksOnPaper : public OnAShippedDatabase {
 protected:
     // The sum a paper prints on its last line of totals ("Итого", "Итого сумма"): that row's last figure.
@@ -356,29 +390,9 @@ TEST_F(HalfKopecksOnPaper, TheBookAndTheJournalRunTheirRemainderToWhereTheTurnov
     EXPECT_DOUBLE_EQ(line->expenses.sum, 36.39);
 
     // On the journal's paper the last entry leaves what the closing row holds.
-    ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле"));
-    const QString file = PrintStoreMovementJournal(store, {product}, from, to);
-    ASSERT_FALSE(file.isEmpty());
-    auto paper = Workbook::open(file);
-    ASSERT_TRUE(paper);
-    const Worksheet& sheet = *paper->activeSheet();
-    const auto [lastRow, lastCol] = sheet.lastUsedCell();
-    const auto lastFigure = [&](int row) {
-        std::optional<double> figure;
-        for (int c = 1; c <= lastCol; ++c)
-            if (const CellValue v = sheet.value(row, c); v.kind == CellValue::Number)
-                figure = v.number;
-        return figure;
-    };
-    int closingRow = 0;
-    for (int r = 1; r <= lastRow && !closingRow; ++r)
-        for (int c = 1; c <= lastCol; ++c)
-            if (const CellValue v = sheet.value(r, c); v.kind == CellValue::Text && v.text == QStringLiteral("Остаток на конец"))
-                closingRow = r;
-    ASSERT_GT(closingRow, 1);
-    EXPECT_EQ(lastFigure(closingRow - 1), std::optional<double>(36.53));
-    EXPECT_EQ(lastFigure(closingRow), std::optional<double>(36.53));
+    const JournalPaperEnd paper = PrintedJournalEnd(store, product, from, to);
+    EXPECT_EQ(paper.lastEntry, std::optional<double>(36.53));
+    EXPECT_EQ(paper.closing, std::optional<double>(36.53));
 }
 
 // The three days with one more expense on the last, Р-3, of 0,5 kg from each batch at 24,35: its lines are
@@ -641,26 +655,5 @@ TEST_F(HalfKopecksOnPaper, WhatIsLeftHasOneValueInEveryBalance)
     EXPECT_DOUBLE_EQ(journal[0].closing.quantity, left);
     EXPECT_DOUBLE_EQ(journal[0].closing.sum, value);
     // Its paper's closing row.
-    ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле"));
-    const QString file = PrintStoreMovementJournal(store, {product}, from, to);
-    ASSERT_FALSE(file.isEmpty());
-    auto paper = Workbook::open(file);
-    ASSERT_TRUE(paper);
-    const Worksheet& sheet = *paper->activeSheet();
-    const auto [lastRow, lastCol] = sheet.lastUsedCell();
-    std::optional<double> closingFigure;
-    for (int r = 1; r <= lastRow; ++r) {
-        bool closingRow = false;
-        std::optional<double> figure;
-        for (int c = 1; c <= lastCol; ++c) {
-            const CellValue v = sheet.value(r, c);
-            closingRow = closingRow || (v.kind == CellValue::Text && v.text == QStringLiteral("Остаток на конец"));
-            if (v.kind == CellValue::Number)
-                figure = v.number;
-        }
-        if (closingRow)
-            closingFigure = figure;
-    }
-    EXPECT_EQ(closingFigure, std::optional<double>(value));
+    EXPECT_EQ(PrintedJournalEnd(store, product, from, to).closing, std::optional<double>(value));
 }
