@@ -149,6 +149,14 @@ BooksChange StoreDocumentChange(db::Database& database, int code, long long docu
     return change;
 }
 
+QDate BatchCountsFrom(db::Database& database, long long batchId)
+{
+    auto rs = database.openRecordset(QStringLiteral("SELECT iif(storage.status=0,receipt.rdate,storage.rddate) AS d FROM storage "
+                                                    "LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE storage.id=?"),
+                                     db::RecordsetType::Snapshot, {batchId});
+    return rs->eof() ? QDate() : db::stored::dayOf(rs->value(0));
+}
+
 std::vector<SettledInventory> SettledInventories(db::Database& database, const BooksChange& change)
 {
     std::vector<SettledInventory> found;

@@ -51,6 +51,10 @@ struct BooksChange {
 // written starts at `date`; a kind without a date, or a stored document without one, reaches any day.
 BooksChange StoreDocumentChange(db::Database& database, int code, long long documentId, const QDate& date = {});
 
+// The day batch `batchId` counts from: its receipt's day, or its delivery day when it was entered as a
+// balance; invalid when the batch is gone or its day cannot be told.
+QDate BatchCountsFrom(db::Database& database, long long batchId);
+
 // The settled inventories of the file that change `change` may move, with the books at their dates as
 // they stand. A file that never took one (or none the change may reach) gives none and reads nothing more.
 std::vector<SettledInventory> SettledInventories(db::Database& database, const BooksChange& change = {});

@@ -659,10 +659,7 @@ BooksChange storeLineChange(db::Database& database, const SaveContext& ctx)
         BooksChange change;
         QDate from;
         if (!ctx.addsRow()) {
-            const QVariant stored = DbLookupValue(&database, QStringLiteral("SELECT iif(storage.status=0,receipt.rdate,storage.rddate) AS d FROM "
-                                                                            "storage LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE storage.id=?"),
-                                                  QStringLiteral("d"), {ctx.recordId});
-            from = db::stored::dayOf(stored);
+            from = BatchCountsFrom(database, ctx.recordId);
             if (!from.isValid())
                 return change;
         }

@@ -8,7 +8,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/JetParameters.h"
 #include "platform/db/Recordset.h"
-#include "platform/db/StoredValue.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DayMenuServing.h"
 #include "logic/stock/DocumentTotal.h"
@@ -514,9 +513,7 @@ DeletionOutcome batch(const RuleContext& c)
     };
     collect(KindExpense, QStringLiteral("SELECT DISTINCT id_expence_docum FROM expense WHERE id_storage=?;"));
     collect(KindWriteOffs, QStringLiteral("SELECT DISTINCT id_spisanie FROM spisanie_point WHERE id_storage=?;"));
-    const QVariant when = c.value(QStringLiteral("SELECT iif(storage.status=0,receipt.rdate,storage.rddate) AS d FROM storage LEFT JOIN receipt "
-                                                 "ON storage.id_receipt=receipt.id WHERE storage.id=?;"), {c.row.id});
-    const QDate date = when.toDateTime().date();
+    const QDate date = BatchCountsFrom(c.db, c.row.id);
     if (date.isValid() && (!c.run.earliestChange.isValid() || date < c.run.earliestChange))
         c.run.earliestChange = date;
     c.deleteBy(QStringLiteral("spisanie_point"), QStringLiteral("id_storage"));
@@ -643,10 +640,7 @@ BooksChange DeletionChange(db::Database& database, const DeletionRun& run, const
     } else if (run.code == KindStoreBalances) {
         // Batches, with the issues from them: each from the day it counts from.
         for (const DeletionRow& row : rows) {
-            auto rs = database.openRecordset(QStringLiteral("SELECT iif(storage.status=0,receipt.rdate,storage.rddate) AS d FROM storage LEFT "
-                                                            "JOIN receipt ON storage.id_receipt=receipt.id WHERE storage.id=?;"),
-                                             db::RecordsetType::Snapshot, {row.id});
-            const QDate day = rs->eof() ? QDate() : db::stored::dayOf(rs->value(0));
+            const QDate day = BatchCountsFrom(database, row.id);
             if (!day.isValid())
                 return change;
             earliest(day);
