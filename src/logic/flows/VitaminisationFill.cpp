@@ -13,6 +13,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -59,8 +60,8 @@ struct UsualTimes {
 // Writes the rows of one dish, product, date and meal, one per dose a person (`doses`, all of that dish,
 // product and meal); their key is the meal time and the dose. A row the fill wrote before for another
 // dose of the same key is taken for a new dose, and one no dose takes any more is removed: it stated
-// what was not given.
-void writeRows(db::Database& database, const MenuRequirementOfPeriod& mr, const std::vector<const IssuedVitaminDose*>& doses,
+// what was not given. Returns the meal time of the key.
+QVariant writeRows(db::Database& database, const MenuRequirementOfPeriod& mr, const std::vector<const IssuedVitaminDose*>& doses,
                const UsualTimes& usual)
 {
     const IssuedVitaminDose& first = *doses.front();
@@ -128,6 +129,41 @@ void writeRows(db::Database& database, const MenuRequirementOfPeriod& mr, const 
         }
         row->update();
     }
+    return mealTime;
+}
+
+// A row the fill wrote: its day, dish, preparation and meal time.
+struct FilledKey {
+    QDate day;
+    long long dish = 0;
+    long long product = 0;
+    QVariant mealTime;
+};
+
+// Removes the rows the fill wrote before on the days `days` for the preparations `products` that no dose
+// of this run takes (`kept`): a dish whose preparation the day's expense did not issue (any more) has no
+// row. Rows entered by hand stay.
+void removeRowsNotIssued(db::Database& database, const QList<QDate>& days, const QList<long long>& products, const std::vector<FilledKey>& kept)
+{
+    std::vector<long long> gone;
+    for (const QDate& day : days) {
+        auto rows = database.openRecordset(QStringLiteral("select * from vitamin_report where vdate=? and pro=-1 order by id;"),
+                                           db::RecordsetType::Snapshot, {day});
+        for (; !rows->eof(); rows->moveNext()) {
+            const long long product = rows->value(QStringLiteral("id_vitamin")).toLongLong();
+            if (!products.contains(product))
+                continue;
+            const long long dish = rows->value(QStringLiteral("id_cards_recipes")).toLongLong();
+            const QVariant time = rows->value(QStringLiteral("time2"));
+            const bool takes = std::any_of(kept.cbegin(), kept.cend(), [&](const FilledKey& k) {
+                return k.day == day && k.dish == dish && k.product == product && sameTime(k.mealTime, time);
+            });
+            if (!takes)
+                gone.push_back(rows->value(QStringLiteral("id")).toLongLong());
+        }
+    }
+    for (const long long id : gone)
+        database.execute(QStringLiteral("delete from vitamin_report where id=? and pro=-1"), {id});
 }
 
 }  // namespace
@@ -182,9 +218,14 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
     // Taken before the fill writes anything, so that every row of the run gets the same.
     const UsualTimes usual{db::JetValue::toJetTime(UsualVitaminAddingTime()), db::JetValue::toJetTime(UsualVitaminMealTime())};
     int written = 0;
+    std::vector<FilledKey> kept;
+    QList<QDate> days;
     database->beginTrans();
     try {
         for (const MenuRequirementOfPeriod& mr : requirements) {
+            const QDate day = db::JetValue::fromJetDate(db::JetValue::toDateNumber(mr.date).value_or(0)).date();
+            if (!days.contains(day))
+                days << day;
             // Each dish, product and meal with its doses, the doses in the order they come.
             const std::vector<IssuedVitaminDose> doses = IssuedVitaminDoses(*database, mr.idm, products);
             for (size_t i = 0; i < doses.size();) {
@@ -195,11 +236,12 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
                        (withoutMeal(doses[i].meal) || doses[j].meal.toLongLong() == doses[i].meal.toLongLong());
                      ++j)
                     same.push_back(&doses[j]);
-                writeRows(*database, mr, same, usual);
+                kept.push_back({day, doses[i].dish, doses[i].product, writeRows(*database, mr, same, usual)});
                 written += static_cast<int>(same.size());
                 i = j;
             }
         }
+        removeRowsNotIssued(*database, days, products, kept);
         database->commitTrans();
     } catch (const std::exception&) {
         database->rollback();

@@ -1,5 +1,7 @@
 #include "logic/stock/IssuedVitamins.h"
 
+#include "logic/stock/IssueCover.h"
+
 #include "data/common/DbAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -27,6 +29,8 @@ bool withoutMeal(const QVariant& meal)
 std::vector<IssuedVitaminDose> IssuedVitaminDoses(db::Database& database, long long idm, const QList<long long>& products)
 {
     std::vector<IssuedVitaminDose> result;
+    // Once issued, each line gives what the expense covered of its need: nothing where the store had none.
+    const IssueCover cover = IssueCover::Read(database, idm);
     for (long long product : products) {
         // What each eater type was issued of the product in each dish at each meal.
         struct TypeIssue {
@@ -40,11 +44,11 @@ std::vector<IssuedVitaminDose> IssuedVitaminDoses(db::Database& database, long l
                                              db::RecordsetType::Snapshot, {idm, product});
             for (; !rs->eof(); rs->moveNext()) {
                 const QVariant meal = rs->value(QStringLiteral("id_eating"));
-                const double issued = number(rs->value(QStringLiteral("q")));
+                const long long type = whole(rs->value(QStringLiteral("id_type_eating")));
+                const double issued = number(rs->value(QStringLiteral("q"))) * cover.share(product, type);
                 if (issued <= 0)
                     continue;
-                TypeIssue& t = issues[{whole(rs->value(QStringLiteral("id_card"))), withoutMeal(meal) ? 0 : meal.toLongLong(),
-                                       whole(rs->value(QStringLiteral("id_type_eating")))}];
+                TypeIssue& t = issues[{whole(rs->value(QStringLiteral("id_card"))), withoutMeal(meal) ? 0 : meal.toLongLong(), type}];
                 t.meal = meal;
                 t.issued += issued;
             }

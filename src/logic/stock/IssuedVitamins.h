@@ -10,7 +10,8 @@ class Database;
 }
 
 // What a menu-requirement issued of the vitamin preparations, as the vitaminisation journal records
-// it: each vitaminised dish of the day at its meal, per dose a person. The eater types given the same
+// it (once it has an expense, what the expense gave: the share of each line's need that the store
+// covered, nothing where it covered none): each vitaminised dish of the day at its meal, per dose a person. The eater types given the same
 // dose of the dish (children of one age, a portion size) are one entry; a type given another dose (the
 // older children's larger portion, a diet's second compote) is an entry of its own, so that no entry
 // states a dose that nobody was given.

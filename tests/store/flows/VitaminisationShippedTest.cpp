@@ -1,13 +1,16 @@
 // The vitaminisation journal's fill on a database as the first start makes it, kindergarten and school:
 // the shipped data hold the vitamin group, its ascorbic acid and the third courses dosed with it, so the
 // fill writes the journal from the sample menu-requirement without any setting-up.
+#include "support/AddRow.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "data/common/AppState.h"
 #include "logic/flows/VitaminisationFill.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 #include "logic/stock/menureq/SampleDocuments.h"
 
 #include <gtest/gtest.h>
@@ -235,4 +238,106 @@ TEST(VitaminisationOnShippedData, SchoolThirdCoursesFillTheJournal)
 {
     ShippedSchoolDatabase file;
     fillsTheDosesOfTheSampleDay(file);
+}
+
+namespace {
+
+// The sample day's approved menu-requirement issued anew into its expense (as its approval issues it)
+// from store `storeId` (0 every store), with its eater counts times `eaters`.
+void IssueTheSampleDayAnew(ShippedDatabase& file, long long storeId, int eaters)
+{
+    const long long dayMenu = file.sampleDayMenu();
+    const long long saved = file.sampleMenuRequirement();
+    file.exec(QStringLiteral("update quantity_eating set quantity=quantity*%1 where id_day_menu_point in (select id from day_menu_point "
+                             "where id_day_menu=%2)").arg(eaters).arg(dayMenu));
+    appState().currentDayMenuId = dayMenu;
+    MenuRequirementWork work(file.database());
+    const long long workId = work.compute(dayMenu, true);
+    MenuRequirementWork::IssueOptions silent;
+    silent.silent = true;
+    silent.storeId = storeId;
+    const MenuRequirementWork::IssueResult issued = work.issue(workId, dayMenu, saved, silent);
+    EXPECT_EQ(issued.savedId, saved);
+    EXPECT_TRUE(issued.overdrawn);
+    work.clear(workId);
+    EXPECT_EQ(file.value(QStringLiteral("select status from menutr where idm=%1").arg(saved), QStringLiteral("status")).toInt(), -1);
+}
+
+// What the sample day's expense gave of the vitamin preparations, and what the lines needed of them.
+struct PreparationIssue {
+    double needed = 0, given = 0;
+};
+PreparationIssue PreparationsOfTheSampleDay(ShippedDatabase& file)
+{
+    const QString vitamins = QStringLiteral("(select p.id from products as p, product_group as g where g.id=p.id_product_group and "
+                                            "g.pname like \"*Витамин*\")");
+    PreparationIssue p;
+    p.needed = file.value(QStringLiteral("select sum(kolv) as q from menutr_point where idm=%1 and id_product in %2")
+                              .arg(file.sampleMenuRequirement()).arg(vitamins),
+                          QStringLiteral("q")).toDouble();
+    p.given = file.value(QStringLiteral("select sum(x.quantity*e.koef/e2.koef) as q from menutr as m, expense as x, storage as s, ed_izmer as e, "
+                                        "products as p, ed_izmer as e2 where m.idm=%1 and x.id_expence_docum=m.id_ex and s.id=x.id_storage and "
+                                        "e.id=s.id_ed_izmer and p.id=s.id_product and e2.id=p.id_ed_izmer and s.id_product in %2")
+                             .arg(file.sampleMenuRequirement()).arg(vitamins),
+                         QStringLiteral("q")).toDouble();
+    return p;
+}
+
+double JournaledOn(ShippedDatabase& file, const QDate& day, int* rows)
+{
+    double total = 0;
+    *rows = 0;
+    auto rs = file.database().openRecordset(QStringLiteral("select qv from vitamin_report where vdate=?"), db::RecordsetType::Snapshot, {day});
+    for (; !rs->eof(); rs->moveNext(), ++*rows)
+        total += rs->value(0).toDouble();
+    return total;
+}
+
+}  // namespace
+
+// A day approved with a store that holds none of the day's products: its expense issues nothing, and the
+// journal filled over it has no row of that day (the rows an earlier fill wrote from the day's first
+// issue go).
+TEST(VitaminisationOnShippedData, ADayWhoseStoreCoveredNothingHasNoRow)
+{
+    ShippedDatabase file;
+    const long long empty = AddRow(file.database(), QStringLiteral("STORAGES"), {{"name", QStringLiteral("Склад без продуктов")}});
+    IssueTheSampleDayAnew(file, empty, 1);
+    ASSERT_EQ(file.value(QStringLiteral("select count(*) as n from expense where id_expence_docum=%1").arg(file.sampleExpense()), QStringLiteral("n"))
+                  .toInt(),
+              0);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Утвержденные меню-требования на выбранный период"));
+    EXPECT_EQ(FillVitaminisationJournal(ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay), 0);
+    EXPECT_TRUE(msgs.allUsed());
+    int rows = -1;
+    JournaledOn(file, ShippedDatabase::kSampleDay, &rows);
+    EXPECT_EQ(rows, 0);
+}
+
+// A day approved with a store that covers only part of its preparations: the journal records what was
+// issued, per dish, meal and dose, with every eater of it.
+TEST(VitaminisationOnShippedData, ADayIssuedInPartRecordsWhatWasIssued)
+{
+    ShippedDatabase file;
+    IssueTheSampleDayAnew(file, 0, 400);
+    const PreparationIssue issue = PreparationsOfTheSampleDay(file);
+    ASSERT_GT(issue.given, 0);
+    ASSERT_LT(issue.given, issue.needed - 0.01);
+    ScriptedMessages msgs;
+    const int written = FillVitaminisationJournal(ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay);
+    EXPECT_TRUE(msgs.allUsed());
+    EXPECT_GT(written, 0);
+    int rows = 0;
+    const double journaled = JournaledOn(file, ShippedDatabase::kSampleDay, &rows);
+    EXPECT_EQ(rows, written);
+    // Each row's total to the thousandth of a gram.
+    EXPECT_NEAR(journaled, issue.given, 0.0005 * rows + 1e-9);
+    // The eaters of each row are the dish's: every eater of the day is counted, given less each.
+    auto rs = file.database().openRecordset(QStringLiteral("select quantity_eatings, qv, quantity_vita from vitamin_report where vdate=?"),
+                                            db::RecordsetType::Snapshot, {ShippedDatabase::kSampleDay});
+    for (; !rs->eof(); rs->moveNext()) {
+        EXPECT_GE(rs->value(0).toDouble(), 400);
+        EXPECT_NEAR(rs->value(2).toDouble(), db::JetValue::roundHalfEven(rs->value(1).toDouble() / rs->value(0).toDouble() * 1000, 3) / 1000, 1e-9);
+    }
 }

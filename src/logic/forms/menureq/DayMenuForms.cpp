@@ -196,6 +196,14 @@ QString priceBasis(const MenuReqPrintData& data, const QString& sums)
            QLatin1Char('.');
 }
 
+// The basis of a costed net form once issued: its quantities are the net share of what the expense
+// issued, its sums what the issued (gross) quantities cost.
+QString issuedNetBasis(const MenuReqPrintData& data)
+{
+    return QStringLiteral("Количества — нетто выданного со склада ") + issuingExpense(data) +
+           QStringLiteral("; цены — средние цены выданных партий; суммы — стоимость выданного (брутто) по ценам партий.");
+}
+
 // The signature lines under a form, each role with the name the organisation card gives its holder,
 // over columns firstCol..lastCol (within the first page across, right of the columns pages further right
 // repeat).
@@ -230,12 +238,14 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         sheet.setColumnWidth(totalCol + 1, totalCol + 1, 10);
         sheet.setColumnWidth(totalCol + 2, totalCol + 2, 12);
     }
-    // Gross, once issued, the requisition shows what the expense issued at the prices of its batches.
-    const bool issuedLines = gross && data.document().savedId > 0 && !IssuedByExpense(data.database(), data.document().savedId).isEmpty();
-    const QString basis = !costing   ? QString()
-                          : issuedLines ? QStringLiteral("Количества и суммы — выданные со склада ") + issuingExpense(data) +
-                                              QStringLiteral(" по ценам партий.")
-                                        : priceBasis(data, QStringLiteral("по количествам требования"));
+    // Once issued, the requisition shows what the expense issued at the prices of its batches: gross its
+    // quantities, net the net share of them.
+    const bool issuedLines = data.cover().issued();
+    const QString basis = !costing ? QString()
+                          : !issuedLines ? priceBasis(data, QStringLiteral("по количествам требования"))
+                          : gross ? QStringLiteral("Количества и суммы — выданные со склада ") + issuingExpense(data) +
+                                        QStringLiteral(" по ценам партий.")
+                                  : issuedNetBasis(data);
     writeHead(w, data, QStringLiteral("Требование на выдачу продуктов питания"), lastCol, types, gross, basis);
     const int top = w.row;
     QStringList captions{QStringLiteral("№"), QStringLiteral("Наименование продукта"), QStringLiteral("Ед. изм.")};
@@ -248,12 +258,13 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
     ++w.row;
     w.beginPages(book, false, lastCol, top, top);
     QHash<QPair<long long, long long>, double> totals = data.productTotals(gross);
-    // Once the expense is made, the requisition shows what it issued: its quantities per eater type
-    // (whole batches taken by the issue included) and what they cost, so its total is the expense's.
+    // Once the expense is made, the requisition shows what it issued: gross its quantities per eater type
+    // (whole batches taken by the issue included), net the share of the need it covered, and what they
+    // cost, so its total is the expense's.
     QHash<QPair<long long, long long>, IssuedProduct> issued;
-    if (gross && data.document().savedId > 0)
+    if (issuedLines)
         issued = IssuedByExpensePerType(data.database(), data.document().savedId);
-    if (!issued.isEmpty()) {
+    if (issuedLines && gross) {
         totals.clear();
         for (auto it = issued.cbegin(); it != issued.cend(); ++it)
             totals.insert(it.key(), it->quantity);
@@ -285,7 +296,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         w.number(totalCol, all, quantity);
         if (costing) {
             const double price = prices.value(p.id);
-            const double sum = issued.isEmpty() ? all * price : cost;
+            const double sum = issuedLines ? cost : all * price;
             w.number(totalCol + 1, price, paper::kMoney);
             w.number(totalCol + 2, sum, paper::kMoney);
             result.total += sum;
@@ -339,7 +350,13 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
     const int firstPageEnd = paper::firstPageEnd(sheet, groups);
     const bool runsOn = firstPageEnd < lastCol;
     writeHead(w, data, QStringLiteral("Меню (форма N 3-ОПит), ") + (gross ? QStringLiteral("брутто") : QStringLiteral("нетто")), firstPageEnd, types,
-              gross, costing ? priceBasis(data, QStringLiteral("по количествам, которые требуют блюда")) : QString(), runsOn ? 3 : 1);
+              gross,
+              !costing                  ? QString()
+              : !data.cover().issued() ? priceBasis(data, QStringLiteral("по количествам, которые требуют блюда"))
+              : gross                   ? QStringLiteral("Количества — выданные со склада ") + issuingExpense(data) +
+                                QStringLiteral(" на блюда; цены — средние цены выданных партий; суммы — доля блюда в стоимости выданного.")
+                                        : issuedNetBasis(data) + QStringLiteral(" Сумма продукта блюда — его доля в стоимости выданного."),
+              runsOn ? 3 : 1);
     const int top = w.row;
     w.text(1, QStringLiteral("Наименование блюд и продуктов"));
     w.text(2, QStringLiteral("Ед. изм."));
@@ -408,6 +425,7 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
             w.text(1, QStringLiteral("   ") + p.name);
             w.text(2, p.unit.trimmed());
             double all = 0;
+            double issuedCost = 0;
             for (int i = 0; i < typeCount; ++i) {
                 const auto found = perType.find(types[static_cast<size_t>(i)].id);
                 if (found == perType.end() || !found->second.contains(product))
@@ -417,13 +435,17 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
                 w.number(firstType + 2 * i, q.perEater, grams);
                 w.number(firstType + 2 * i + 1, q.allEaters, quantity);
                 all += q.allEaters;
+                issuedCost += q.issuedCost;
             }
             w.number(allCol, all, quantity);
             if (costing) {
+                // Issued, the dish's share of what its product cost in the expense, so that the sums add up
+                // to the expense.
                 const double price = prices.value(product);
+                const double sum = data.cover().issued() ? issuedCost : all * price;
                 w.number(allCol + 1, price, paper::kMoney);
-                w.number(allCol + 2, all * price, paper::kMoney);
-                result.total += all * price;
+                w.number(allCol + 2, sum, paper::kMoney);
+                result.total += sum;
             }
             w.fitRow({{1, p.name}});
             ++result.products;
@@ -470,12 +492,10 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     // Once issued, a portion costs its dish's share of what the expense gave the eater type, so the day's
     // cost of one eater is the expense's, as on the menu-requirement and the forms; before the issue the
     // dishes' quantities are priced at the products' planned prices.
-    const QHash<QPair<long long, long long>, IssuedProduct> issued =
-        costing && data.document().savedId > 0 ? IssuedByExpensePerType(data.database(), data.document().savedId)
-                                               : QHash<QPair<long long, long long>, IssuedProduct>();
-    const QString expense = issued.isEmpty() ? QString() : issuingExpense(data);
+    const bool issued = costing && data.cover().issued();
+    const QString expense = issued ? issuingExpense(data) : QString();
     const QString basis = !costing ? QString()
-                          : issued.isEmpty()
+                          : !issued
                               ? QStringLiteral("Стоимость — по плановым ценам продуктов.")
                               : QStringLiteral("Стоимость — по выданному со склада ") + expense +
                                     QStringLiteral(" по ценам партий (как в меню-требовании); цена порции — доля блюда в выданном.");
@@ -509,19 +529,13 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     w.beginPages(book, typeCount * perType > 8, lastCol, top, top + 1);
     paper::breakAcross(book, sheet, 1, groups);
     const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
-    // What the dishes need of each product per eater type, gross, and their sum, over which an issued
-    // product's cost is shared out.
+    // What the dishes take of each product per eater type, gross, with their part of what it cost once issued.
     const std::vector<MenuDish> dishes = menuDishes(data);
     std::map<std::pair<size_t, long long>, QHash<long long, PrintQuantity>> needs;
-    QHash<QPair<long long, long long>, double> needed;
     if (costing)
         for (size_t d = 0; d < dishes.size(); ++d)
-            for (const PrintEaterType& t : types) {
-                const QHash<long long, PrintQuantity> q = dishQuantities(data, dishes[d], t.id, true);
-                for (auto it = q.cbegin(); it != q.cend(); ++it)
-                    needed[qMakePair(it.key(), t.id)] += it->allEaters;
-                needs.emplace(std::pair{d, t.id}, q);
-            }
+            for (const PrintEaterType& t : types)
+                needs.emplace(std::pair{d, t.id}, dishQuantities(data, dishes[d], t.id, true));
     std::map<long long, double> dayCost;
     std::map<long long, double> dayEnergy;
     long long group = -1;
@@ -558,13 +572,8 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
                 const long long portions = portionsOf(data, dish, t.id);
                 double cost = 0;
                 const QHash<long long, PrintQuantity>& q = needs[std::pair{d, t.id}];
-                for (auto it = q.cbegin(); it != q.cend(); ++it) {
-                    const QPair<long long, long long> key = qMakePair(it.key(), t.id);
-                    if (issued.isEmpty())
-                        cost += it->allEaters * prices.value(it.key());
-                    else if (const double all = needed.value(key); all > 0)
-                        cost += issued.value(key).cost * it->allEaters / all;
-                }
+                for (auto it = q.cbegin(); it != q.cend(); ++it)
+                    cost += issued ? it->issuedCost : it->allEaters * prices.value(it.key());
                 cost = portions > 0 ? cost / static_cast<double>(portions) : 0.0;
                 w.number(c + 3, cost, paper::kMoney);
                 dayCost[t.id] += cost;
@@ -591,10 +600,10 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
         for (int i = 0; i < typeCount; ++i) {
             const PrintEaterType& t = types[static_cast<size_t>(i)];
             // Issued: the expense's cost of one eater, as the menu-requirement and the forms give it.
-            const double cost = issued.isEmpty() ? dayCost[t.id]
-                                                 : IssuedCostPerEater(data.database(), data.document().savedId, t.id, t.count,
-                                                                      data.document().roundingDigits)
-                                                       .value_or(dayCost[t.id]);
+            const double cost = !issued ? dayCost[t.id]
+                                        : IssuedCostPerEater(data.database(), data.document().savedId, t.id, t.count,
+                                                             data.document().roundingDigits)
+                                              .value_or(dayCost[t.id]);
             w.number(2 + perType * i + 3, cost, paper::kMoney);
             sheet.setBold(CellRange::cell(w.row, 2 + perType * i + 3), true);
             result.total += cost;

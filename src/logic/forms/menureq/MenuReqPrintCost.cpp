@@ -7,7 +7,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/menureq/MenuReqDishCost.h"
-#include "nutrition/FixedPlannedCost.h"
+#include "logic/stock/IssueCover.h"
 
 #include <memory>
 #include <vector>
@@ -50,17 +50,23 @@ std::vector<long long> dishLines(db::Database& database, long long savedId)
 QHash<QPair<long long, long long>, IssuedProduct> IssuedByExpensePerType(db::Database& database, long long savedId)
 {
     QHash<QPair<long long, long long>, IssuedProduct> issued;
-    auto rs = open(database,
-                   QStringLiteral("select s.id_product as pid, x.id_type_eating as tid, sum(x.quantity*s.cost) as cost, "
-                                  "sum(x.quantity*e.koef/e2.koef) as qty from menutr as m, expense as x, storage as s, ed_izmer as e, "
-                                  "products as p, ed_izmer as e2 where m.idm=? and m.id_ex<>0 and x.id_expence_docum=m.id_ex and "
-                                  "s.id=x.id_storage and e.id=s.id_ed_izmer and p.id=s.id_product and e2.id=p.id_ed_izmer and "
-                                  "e2.koef<>0 group by s.id_product, x.id_type_eating;"),
-                   {savedId});
-    for (; rs && !rs->eof(); rs->moveNext())
-        issued.insert({rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("tid")).toLongLong()},
-                      {rs->value(QStringLiteral("qty")).toDouble(), rs->value(QStringLiteral("cost")).toDouble()});
+    try {
+        const IssueCover cover = IssueCover::Read(database, savedId);
+        for (auto it = cover.givenPerType().cbegin(); it != cover.givenPerType().cend(); ++it)
+            issued.insert(it.key(), {it->quantity, it->cost});
+    } catch (const std::exception&) {
+        // Unreadable: nothing counts as issued.
+    }
     return issued;
+}
+
+bool IssuedAtAll(db::Database& database, long long savedId)
+{
+    try {
+        return IssueCover::Read(database, savedId).issued();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 QHash<long long, IssuedProduct> IssuedByExpense(db::Database& database, long long savedId, long long eaterTypeId)
@@ -110,12 +116,13 @@ PrintCostMethod methodOf(db::Database& database, long long dayMenuId)
 
 namespace {
 
-// What the expense gave the type (every type for 0), to the kopeck; std::nullopt when it gave nothing.
+// What the expense gave the type (every type for 0), to the kopeck: 0 when it gave nothing; std::nullopt
+// when the menu-requirement has no expense.
 std::optional<double> issuedTotal(db::Database& database, long long savedId, long long eaterTypeId)
 {
-    const QHash<long long, IssuedProduct> issued = IssuedByExpense(database, savedId, eaterTypeId);
-    if (issued.isEmpty())
+    if (!IssuedAtAll(database, savedId))
         return std::nullopt;
+    const QHash<long long, IssuedProduct> issued = IssuedByExpense(database, savedId, eaterTypeId);
     double sum = 0;
     for (const IssuedProduct& p : issued)
         sum += p.cost;
@@ -189,26 +196,6 @@ double MenuRequirementCostForPrint(db::Database& database, const PrintCostReques
         return sum;
     }
     return sum;
-}
-
-std::optional<double> PlannedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount,
-                                          const QDate& date)
-{
-    const auto known = [](const QVariant& v) { return v.isValid() && !v.isNull() && v.typeId() != QMetaType::QString; };
-    if (const double fixed = FixedPlannedCost(database, eaterTypeId, date); fixed != 0)
-        return fixed;
-    if (savedId <= 0 || eaterCount <= 0)
-        return std::nullopt;
-    // No fixed planned cost: what the type's quantities of the day cost at the planned prices, per eater,
-    // as the actual cost per person is reckoned.
-    const QVariant byPrices = DbLookupValue(&database,
-                                            QStringLiteral("select sum(m.kolv*p.plpris) as s from menutr_point as m, products as p "
-                                                           "where p.id=m.id_product and p.plpris>0 and m.idm=? and m.id_type_eating=?;"),
-                                            QStringLiteral("s"), {savedId, eaterTypeId});
-    const double cost = known(byPrices) ? db::JetValue::toNumber(byPrices).value_or(0.0) : 0.0;
-    if (cost <= 0)
-        return std::nullopt;
-    return cost / static_cast<double>(eaterCount);
 }
 
 }  // namespace menureqprint

@@ -26,6 +26,10 @@ struct PrintCostRequest {
     int roundingDigits = 3;
 };
 
+// Whether the saved menu-requirement `savedId` has an expense: what it issued (nothing, when the expense
+// has no lines) is then what its papers state as given.
+bool IssuedAtAll(db::Database& database, long long savedId);
+
 // What the expense of the saved menu-requirement `savedId` issued of each product (for one eater type,
 // or all when `eaterTypeId` is 0): the quantity in the product's unit and its cost at the prices of the
 // batches it was taken from. Empty when the menu-requirement has no expense or the expense no lines.
@@ -44,20 +48,13 @@ QHash<QPair<long long, long long>, IssuedProduct> IssuedByExpensePerType(db::Dat
 // divided by the eaters.
 double MenuRequirementCostForPrint(db::Database& database, const PrintCostRequest& request);
 // What all eaters of the type (every type for 0) cost together once issued, whatever the price mode:
-// what the expense gave the type, rounded; std::nullopt before the issue.
+// what the expense gave the type, rounded (0 when it gave nothing); std::nullopt before the issue.
 std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCostRequest& request);
 // What one eater of the type cost once issued, whatever the day menu's price mode: what the expense of
 // the saved menu-requirement gave the type, rounded, over `eaterCount` eaters, rounded again; the
-// figure the forms print at batch prices. std::nullopt before the issue, when the type was given nothing
-// or has no eaters.
+// figure the forms print at batch prices (0 when the type was given nothing). std::nullopt before the
+// issue or when the type has no eaters.
 std::optional<double> IssuedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount,
                                          int roundingDigits);
-
-// The planned cost of one eater of the type on `date` that form No. 299 prints: the type's fixed planned
-// cost valid then (FixedPlannedCost) when it is not 0; without one, what the type's quantities
-// of the saved menu-requirement `savedId` cost at the products' planned prices, over its `eaterCount`
-// eaters. Unrounded; std::nullopt when neither gives a cost.
-std::optional<double> PlannedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount,
-                                          const QDate& date);
 
 }  // namespace menureqprint

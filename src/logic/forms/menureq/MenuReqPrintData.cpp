@@ -54,6 +54,11 @@ MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDoc
                        {m_doc.dayMenuId});
     for (; counts && !counts->eof(); counts->moveNext())
         m_counts.push_back({whole(counts->value(0)), whole(counts->value(1)), whole(counts->value(2)), whole(counts->value(3))});
+    try {
+        m_cover = IssueCover::Read(m_db, m_doc.savedId);
+    } catch (...) {
+        // Unreadable: the figures stand as the lines hold them.
+    }
 }
 
 QString MenuReqPrintData::linesTable() const
@@ -197,8 +202,10 @@ QHash<long long, PrintQuantity> MenuReqPrintData::quantities(long long cardId, l
         if (output && static_cast<float>(l.output) != static_cast<float>(*output))
             continue;
         PrintQuantity& q = result[l.product];
-        q.perEater += gross ? l.kol : l.kolN;
-        q.allEaters += gross ? l.kolv : l.kolNv;
+        const double share = m_cover.share(l.product, l.type);
+        q.perEater += (gross ? l.kol : l.kolN) * share;
+        q.allEaters += (gross ? l.kolv : l.kolNv) * share;
+        q.issuedCost += m_cover.costOf(l.product, l.type, l.kolv);
     }
     return result;
 }
@@ -211,7 +218,7 @@ QHash<QPair<long long, long long>, double> MenuReqPrintData::productTotals(bool 
     QHash<QPair<long long, long long>, double> totals;
     for (const auto& dish : dishes)
         for (const SavedLine& l : m_lines.value(dish))
-            totals[qMakePair(l.product, l.type)] += gross ? l.kolv : l.kolNv;
+            totals[qMakePair(l.product, l.type)] += (gross ? l.kolv : l.kolNv) * m_cover.share(l.product, l.type);
     return totals;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "logic/stock/IssueCover.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -56,10 +58,12 @@ struct PrintProduct {
     QString code;
 };
 
-// The quantities of one product in one dish line, its saved lines added up.
+// The quantities of one product in one dish line, its saved lines added up: once issued, the share of
+// them that left the store. `issuedCost` is the line's part of what that cost (0 before the issue).
 struct PrintQuantity {
     double perEater = 0;
     double allEaters = 0;
+    double issuedCost = 0;
 };
 
 class MenuReqPrintData {
@@ -91,12 +95,17 @@ public:
     // The largest eater count of a type on the day menu's lines of a dish (at a meal when `mealId` is
     // not 0); the sum over every type when `typeId` is 0. Null when no line matches.
     QVariant portions(long long cardId, long long typeId, long long mealId) const;
-    // The saved quantities of one dish for one eater type (at one meal when `mealId` is not 0, of one
-    // output when `output` is given), per product, gross or net; repeated lines add up.
+    // What the expense of the saved menu-requirement issued against its need (nothing read before the issue).
+    const IssueCover& cover() const { return m_cover; }
+    // The quantities of one dish for one eater type (at one meal when `mealId` is not 0, of one output
+    // when `output` is given), per product, gross or net; repeated lines add up. Once issued, each is the
+    // share of the line's need that the expense covered (cover().share), so that no figure states more
+    // than left the store.
     QHash<long long, PrintQuantity> quantities(long long cardId, long long typeId, long long mealId, const double* output,
                                                bool gross) const;
 
-    // Every line's quantity for all eaters of a product and eater type, gross or net, added up.
+    // Every line's quantity for all eaters of a product and eater type, gross or net, added up; once
+    // issued, the share of it that left the store.
     QHash<QPair<long long, long long>, double> productTotals(bool gross) const;
 
 private:
@@ -112,6 +121,7 @@ private:
     MenuReqPrintDocument m_doc;
     QHash<QPair<long long, long long>, std::vector<SavedLine>> m_lines;   // by dish and eater type
     std::vector<CountRow> m_counts;
+    IssueCover m_cover;
 };
 
 }  // namespace menureqprint

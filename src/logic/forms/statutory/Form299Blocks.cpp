@@ -179,13 +179,8 @@ EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& s
         x.number(r, count.first, t.count);
         x.merge(r, planned.first, r, planned.second);
         x.font(r, planned.first, fonts.schrif);
-        if (t.plannedKnown) {
-            x.number(r, planned.first, t.planned);
-            sheet.setNumberFormat(CellRange::cell(r, planned.first), kMoneyFormat);
-        } else {
-            x.text(r, planned.first, kNoPlannedCost);
-            x.center(r, planned.first);
-        }
+        x.number(r, planned.first, t.planned);
+        sheet.setNumberFormat(CellRange::cell(r, planned.first), kMoneyFormat);
         status(QStringLiteral("3%"));
         x.merge(r, actual.first, r, actual.second);
         x.font(r, actual.first, fonts.schrif);
@@ -526,7 +521,7 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
             // Issued, a type's quantity for all its eaters is what the expense gave it.
             const int first = r - (r - (s + 26)) % 2;
             const bool allEaters = !fonts.perPortion || r != first;
-            if (!snap.issued.isEmpty() && allEaters && productOfRow.contains(first))
+            if (snap.hasIssue && allEaters && productOfRow.contains(first))
                 x.number(r, col, snap.issued.value({productOfRow.value(first), t.id}, 0.0));
             else
                 x.formula(r, col, f);
@@ -561,6 +556,7 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     // What was actually given the children: issued, what the expense gave all child types; before the
     // issue, the store's expense with the corrections.
     const int actual = L - 8;
+    const int sumColumn = L - 6;
     const int corrections = X + K + 1;
     std::vector<int> correctionColumns;
     for (int c = X + 1; c < corrections; ++c)
@@ -577,11 +573,19 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
             x.align(r, corrections, HAlign::Right);
         }
         const long long product = static_cast<long long>(sheet.value(first, 1).toNumber());
-        if (!snap.issued.isEmpty() && product > 0) {
+        if (snap.hasIssue && product > 0) {
             double given = 0;
             for (const StatEaterType& t : snap.childTypes)
                 given += snap.issued.value({product, t.id}, 0.0);
             x.number(r, actual, given);
+            // Net, the quantity is the net share of what was issued; the sum is what the issued (gross)
+            // quantities cost, so that the form's total is the expense's.
+            if (snap.pricesIssued && !snap.request.gross) {
+                const auto child = [&](long long type) {
+                    return std::any_of(snap.childTypes.cbegin(), snap.childTypes.cend(), [type](const StatEaterType& t) { return t.id == type; });
+                };
+                x.number(r, sumColumn, snap.issuedCostOf(product, child));
+            }
         } else {
             x.formula(r, actual, QStringLiteral("=%1+%2").arg(inRow(X - actual), inRow(corrections - actual)));
         }

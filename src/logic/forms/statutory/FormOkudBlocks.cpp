@@ -146,18 +146,11 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.literal(r, name.first, t.shortName);
         x.align(r, name.first, HAlign::Left);
         x.font(r, name.first, fonts.schrif);
-        if (t.plannedKnown) {
-            x.number(r, planned.first, t.planned);
-        } else {
-            x.text(r, planned.first, kNoPlannedCost);
-            x.center(r, planned.first);
-            x.wrap(r, planned.first);
-        }
+        x.number(r, planned.first, t.planned);
         x.font(r, planned.first, fonts.schrif);
         x.number(r, count.first, static_cast<double>(t.count));
         x.font(r, count.first, fonts.schrif);
-        if (t.plannedKnown)
-            x.formula(r, sum.first, QStringLiteral("=R%1C%2*R%1C%3").arg(r).arg(planned.first).arg(count.first));
+        x.formula(r, sum.first, QStringLiteral("=R%1C%2*R%1C%3").arg(r).arg(planned.first).arg(count.first));
         x.font(r, sum.first, fonts.schrif);
         x.number(r, actual.first, t.actual);
         x.font(r, actual.first, fonts.schrif);
@@ -550,7 +543,7 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
             };
             const int allEaters = fonts.perPortion ? t + 1 : t;
             for (int row : fonts.perPortion ? std::vector<int>{t + 1, t} : std::vector<int>{t}) {
-                if (row == allEaters && !snap.issued.isEmpty() && i < snap.products.size()) {
+                if (row == allEaters && snap.hasIssue && i < snap.products.size()) {
                     double issued = 0;
                     for (auto it = snap.issued.cbegin(); it != snap.issued.cend(); ++it)
                         if (it.key().first == snap.products[i].id && ownType(it.key().second))
@@ -621,7 +614,12 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         x.number(t, cols.priceColumn(), price.toDouble());
         sheet.setNumberFormat(CellRange::cell(t, cols.priceColumn()), kMoneyFormat);
         x.font(t, cols.priceColumn(), fonts.schrif);
-        x.formula(t, cols.sumColumn(), QLatin1Char('=') + rc(t, cols.totalColumn()) + QLatin1Char('*') + rc(t, cols.priceColumn()));
+        // Net once issued, the quantity is the net share of what was issued; the sum is what the issued
+        // (gross) quantities cost, so that the form's total is the expense's.
+        if (snap.pricesIssued && !snap.request.gross)
+            x.number(t, cols.sumColumn(), snap.issuedCostOf(snap.products[i].id, [](long long) { return true; }));
+        else
+            x.formula(t, cols.sumColumn(), QLatin1Char('=') + rc(t, cols.totalColumn()) + QLatin1Char('*') + rc(t, cols.priceColumn()));
         sheet.setNumberFormat(CellRange::cell(t, cols.sumColumn()), kMoneyFormat);
         x.font(t, cols.sumColumn(), fonts.schrif);
         total += rc(t, cols.sumColumn()) + QLatin1Char('+');

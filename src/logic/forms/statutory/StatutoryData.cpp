@@ -6,6 +6,7 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/Requisites.h"
 #include "logic/planning/MenuReqCost.h"
+#include "nutrition/FixedPlannedCost.h"
 #include "nutrition/ServedDishes.h"
 #include "platform/db/StoredValue.h"
 
@@ -217,10 +218,8 @@ void priceEaterTypes(db::Database& database, const StatutorySnapshot& s, std::ve
 {
     const StatutoryRequest& rq = s.request;
     for (StatEaterType& t : types) {
-        const std::optional<double> planned = menureqprint::PlannedCostPerEater(database, rq.savedId, t.id, t.count, s.date);
-        t.plannedKnown = planned.has_value();
-        const double cost = planned.value_or(0.0);
-        t.planned = db::JetValue::roundHalfEven(cost, rq.roundingDigits);
+        // The plan is what the institution fixed for the type on the menu's date, 0 where it fixed none.
+        t.planned = db::JetValue::roundHalfEven(FixedPlannedCost(database, t.id, s.date), rq.roundingDigits);
         t.actual = rq.actualCost ? db::JetValue::roundHalfEven(rq.actualCost(t.id, t.count, s.date, rq.savedId), rq.roundingDigits)
                                  : 0.0;
     }
@@ -249,11 +248,14 @@ SavedLines loadLines(db::Database& database, const StatutorySnapshot& s)
             QStringLiteral("select id_product, id_type_eating, id_card, id_eating, kol, kolN, kolv, kolNv from menutr_point "
                            "where idm=? order by idmp;"),
             {s.request.savedId}, [&](db::Recordset& rs) {
-                StatQuantity q{number(rs.value(QStringLiteral("kol"))), number(rs.value(QStringLiteral("kolN"))),
-                               number(rs.value(QStringLiteral("kolv"))), number(rs.value(QStringLiteral("kolNv")))};
-                lines[{rs.value(QStringLiteral("id_card")).toLongLong(), rs.value(QStringLiteral("id_type_eating")).toLongLong()}]
-                    .push_back({rs.value(QStringLiteral("id_eating")).toLongLong(),
-                                {rs.value(QStringLiteral("id_product")).toLongLong(), q}});
+                const long long product = rs.value(QStringLiteral("id_product")).toLongLong();
+                const long long type = rs.value(QStringLiteral("id_type_eating")).toLongLong();
+                // Once issued, the share of the line's need that left the store.
+                const double share = s.cover.share(product, type);
+                StatQuantity q{number(rs.value(QStringLiteral("kol"))) * share, number(rs.value(QStringLiteral("kolN"))) * share,
+                               number(rs.value(QStringLiteral("kolv"))) * share, number(rs.value(QStringLiteral("kolNv"))) * share};
+                lines[{rs.value(QStringLiteral("id_card")).toLongLong(), type}]
+                    .push_back({rs.value(QStringLiteral("id_eating")).toLongLong(), {product, q}});
             });
     return lines;
 }
@@ -345,15 +347,42 @@ std::vector<StatProduct> loadProducts(db::Database& database, const StatutorySna
     return products;
 }
 
-void loadIssued(db::Database& database, StatutorySnapshot& s)
+// What the expense issued: gross what it gave each eater type, net the net share of it, which the saved
+// lines (`lines`, already reduced to the share the expense covered) add up to.
+void loadIssued(StatutorySnapshot& s, const SavedLines& lines)
 {
     s.issued.clear();
-    // The expense issues gross quantities: a net form shows the dishes' own.
-    if (!s.request.gross)
+    s.issuedCost.clear();
+    s.hasIssue = s.cover.issued();
+    if (!s.hasIssue)
         return;
-    const auto perType = menureqprint::IssuedByExpensePerType(database, s.request.savedId);
-    for (auto it = perType.cbegin(); it != perType.cend(); ++it)
-        s.issued.insert(it.key(), db::JetValue::roundHalfEven(it->quantity, 6));
+    const auto& given = s.cover.givenPerType();
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        s.issuedCost.insert(it.key(), it->cost);
+    if (s.request.gross) {
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            s.issued.insert(it.key(), db::JetValue::roundHalfEven(it->quantity, 6));
+        return;
+    }
+    QList<QPair<long long, long long>> dishes = lines.keys();
+    std::sort(dishes.begin(), dishes.end());
+    for (const auto& dish : dishes)
+        for (const auto& entry : lines.value(dish))
+            if (const auto& [product, q] = entry.second; q.kolNv != 0)
+                s.issued[{product, dish.second}] += q.kolNv;
+    for (auto it = s.issued.begin(); it != s.issued.end(); ++it)
+        *it = db::JetValue::roundHalfEven(*it, 6);
+}
+
+// The expense of the saved menu-requirement, read once for the form.
+void loadCover(db::Database& database, StatutorySnapshot& s)
+{
+    try {
+        s.cover = IssueCover::Read(database, s.request.savedId);
+    } catch (const std::exception&) {
+        // Unreadable: the form states the need.
+        s.cover = IssueCover();
+    }
 }
 
 // The products with their prices: issued at batch prices, each product costs what its batches cost in the
@@ -366,7 +395,7 @@ void loadPricedProducts(db::Database& database, StatutorySnapshot& s)
         // batches served); a product the expense did not issue gets no price. Before the issue the latest
         // batch prices up to the menu date stand in.
         const QHash<long long, menureqprint::IssuedProduct> issued = menureqprint::IssuedByExpense(database, s.request.savedId);
-        if (issued.isEmpty()) {
+        if (!s.cover.issued()) {
             ReplacePriceQueries(database, s.request.savedId, s.date, s.request.storeId);
             batchPrices = ReadBatchPrices(database, s.request.savedId, s.date, s.request.storeId);
         } else {
@@ -385,10 +414,11 @@ void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
 {
     s.eaterTypes = loadEaterTypes(database, s, QString());
     priceEaterTypes(database, s, s.eaterTypes);
+    loadCover(database, s);
     const std::vector<CountRow> counts = loadCounts(database, s);
     const SavedLines lines = loadLines(database, s);
     s.dishColumns = loadDishColumns(database, s, false, counts, lines);
-    loadIssued(database, s);
+    loadIssued(s, lines);
     loadPricedProducts(database, s);
 }
 
@@ -399,13 +429,14 @@ void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
     s.staffHeadcount = 0;
     for (const StatEaterType& t : loadEaterTypes(database, s, QStringLiteral(" and t.pes=-1")))
         s.staffHeadcount += t.count;
+    loadCover(database, s);
     const std::vector<CountRow> counts = loadCounts(database, s);
     const SavedLines lines = loadLines(database, s);
     s.dishColumns = loadDishColumns(database, s, false, counts, lines);
     s.staffColumns = loadDishColumns(database, s, true, counts, lines);
     s.firstStaffTypeId = DbLookupValue(&database, QStringLiteral("select id from type_eating where pes=-1 order by id;"),
                                        QStringLiteral("id"));
-    loadIssued(database, s);
+    loadIssued(s, lines);
     loadPricedProducts(database, s);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "logic/forms/menureq/SignatureBlock.h"
+#include "logic/stock/IssueCover.h"
 
 #include <QDate>
 #include <QHash>
@@ -48,20 +49,15 @@ struct StatutoryOrganisation {
     bool storeAccounting = false;
 };
 
-// What the planned cost per person says when there is none to print.
-inline const QString kNoPlannedCost = QStringLiteral("не задана");
-
 struct StatEaterType {
     long long id = 0;
     QString shortName;
     QString code;            // type_eating.Kod
     long long count = 0;     // the largest count of the type on the day menu's lines
     bool staff = false;
-    // Planned cost of one eater's day ration on the menu date: the fixed planned cost in force, else the
-    // type's quantities for one eater at the products' planned prices (plannedKnown false when neither is set).
+    // Planned cost of one eater's day ration on the menu date: the fixed planned cost in force, 0 where none.
     double planned = 0;
     double actual = 0;       // actual cost of one eater's day ration in the saved menu-requirement
-    bool plannedKnown = true;
 };
 
 // The eater types over a form's columns are named by their codes, which the form's eater-type block
@@ -88,7 +84,8 @@ struct StatDishColumn {
     QString typeShortName;
     double output = 0;
     std::optional<long long> eaterCount;            // the largest count of the type on the dish's lines
-    QHash<long long, StatQuantity> quantities;      // per product; repeated lines add up
+    // Per product; repeated lines add up. Once issued, the share of each line's need that the expense covered.
+    QHash<long long, StatQuantity> quantities;
 };
 
 struct StatProduct {
@@ -123,9 +120,26 @@ struct StatutorySnapshot {
     QVariant firstStaffTypeId;                     // the staff type named by the pair "на персонал"
     PriceDecision prices;
     bool pricesIssued = false;                // batch prices taken from the menu-requirement's expense
-    // What the menu-requirement's expense issued per (product, eater type), in the product's unit; empty
-    // before the issue. The forms' totals per eater type show it in place of the sums of the dish columns.
+    // What the menu-requirement's expense issued against its need (nothing read before the issue).
+    IssueCover cover;
+    // The menu-requirement has an expense: the forms state what it issued (nothing, where it issued none).
+    bool hasIssue = false;
+    // What the expense issued per (product, eater type), in the product's unit: gross what it gave, net the
+    // net share of it (the net need times the part of the gross need it covered); empty before the issue.
+    // The forms' totals per eater type show it in place of the sums of the dish columns.
     QHash<QPair<long long, long long>, double> issued;
+    // What the issued quantities cost per (product, eater type), at the prices of their batches.
+    QHash<QPair<long long, long long>, double> issuedCost;
+    // What the expense's issue to the eater types that `belongs` accepts cost of a product.
+    template <class F>
+    double issuedCostOf(long long productId, F belongs) const
+    {
+        double sum = 0;
+        for (auto it = issuedCost.cbegin(); it != issuedCost.cend(); ++it)
+            if (it.key().first == productId && belongs(it.key().second))
+                sum += it.value();
+        return sum;
+    }
     // The paper chosen for the day's part (A3, shrunk onto A4 or not).
     menureqprint::ChosenPaper paper;
     bool byCategories() const { return request.typeMenuStatus == 1; }

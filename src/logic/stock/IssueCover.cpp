@@ -1,0 +1,72 @@
+#include "logic/stock/IssueCover.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
+
+#include <algorithm>
+
+namespace {
+
+using db::stored::number;
+using db::stored::whole;
+
+// A share this close to the whole need is the whole need: the issue converts units, which leaves a
+// trace of rounding in what it gave.
+constexpr double kWhole = 1.0 - 1e-9;
+
+}  // namespace
+
+IssueCover IssueCover::Read(db::Database& database, long long savedId)
+{
+    IssueCover cover;
+    if (savedId <= 0)
+        return cover;
+    {
+        auto rs = database.openRecordset(QStringLiteral("select count(*) as n from menutr as m, expence_docum as e where m.idm=? and "
+                                                        "m.id_ex<>0 and e.id=m.id_ex;"),
+                                         db::RecordsetType::Snapshot, {savedId});
+        cover.m_issued = !rs->eof() && whole(rs->value(QStringLiteral("n"))) > 0;
+    }
+    if (!cover.m_issued)
+        return cover;
+    {
+        auto rs = database.openRecordset(QStringLiteral("select id_product, id_type_eating, sum(kolv) as q from menutr_point where idm=? "
+                                                        "group by id_product, id_type_eating;"),
+                                         db::RecordsetType::Snapshot, {savedId});
+        for (; !rs->eof(); rs->moveNext())
+            cover.m_needed.insert({whole(rs->value(QStringLiteral("id_product"))), whole(rs->value(QStringLiteral("id_type_eating")))},
+                                  number(rs->value(QStringLiteral("q"))));
+    }
+    auto rs = database.openRecordset(
+        QStringLiteral("select s.id_product as pid, x.id_type_eating as tid, sum(x.quantity*s.cost) as cost, sum(x.quantity*e.koef/e2.koef) as qty "
+                       "from menutr as m, expense as x, storage as s, ed_izmer as e, products as p, ed_izmer as e2 where m.idm=? and m.id_ex<>0 "
+                       "and x.id_expence_docum=m.id_ex and s.id=x.id_storage and e.id=s.id_ed_izmer and p.id=s.id_product and "
+                       "e2.id=p.id_ed_izmer and e2.koef<>0 group by s.id_product, x.id_type_eating;"),
+        db::RecordsetType::Snapshot, {savedId});
+    for (; !rs->eof(); rs->moveNext())
+        cover.m_given.insert({whole(rs->value(QStringLiteral("pid"))), whole(rs->value(QStringLiteral("tid")))},
+                             {number(rs->value(QStringLiteral("qty"))), number(rs->value(QStringLiteral("cost")))});
+    return cover;
+}
+
+double IssueCover::share(long long product, long long type) const
+{
+    if (!m_issued)
+        return 1.0;
+    const double needed = m_needed.value({product, type});
+    if (needed <= 0)
+        return 1.0;
+    const double given = m_given.value({product, type}).quantity;
+    if (given >= needed * kWhole)
+        return 1.0;
+    return std::max(0.0, given / needed);
+}
+
+double IssueCover::costOf(long long product, long long type, double gross) const
+{
+    const double needed = m_needed.value({product, type});
+    if (!m_issued || needed <= 0)
+        return 0.0;
+    return m_given.value({product, type}).cost * gross / needed;
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <QHash>
+#include <QPair>
+
+namespace db {
+class Database;
+}
+
+// What the expense of a saved menu-requirement issued against what its lines need, per product and
+// eater type: the one reading of "what left the store" for the day's papers and the vitaminisation
+// journal. The menu-requirement keeps its need; a figure that states what was given takes the share of
+// it that the expense covered.
+class IssueCover {
+public:
+    // What the expense gave one eater type of one product: the quantity in the product's unit and its
+    // cost at the prices of the batches it was taken from.
+    struct Given {
+        double quantity = 0;
+        double cost = 0;
+    };
+    using Key = QPair<long long, long long>;   // product, eater type
+
+    // Nothing read: no expense, every need stands as it is.
+    IssueCover() = default;
+    // The menu-requirement `savedId` (MENUTR.IDM): its lines' gross need and, once it has an expense, what
+    // that expense issued (nothing when the expense has no lines).
+    static IssueCover Read(db::Database& database, long long savedId);
+
+    // Whether the menu-requirement has an expense: its figures then are what the expense issued.
+    bool issued() const { return m_issued; }
+    // The part of the gross need of the product for the type that left the store: 1 before the issue and
+    // where the expense gave the whole need (or more: whole batches and rounding), else what it gave over
+    // what was needed; 0 where it gave nothing.
+    double share(long long product, long long type) const;
+    // What the expense gave the type of the product (nothing before the issue).
+    Given given(long long product, long long type) const { return m_given.value({product, type}); }
+    // Every product and eater type the expense gave something, with what it gave.
+    const QHash<Key, Given>& givenPerType() const { return m_given; }
+    // The part of the cost of what the type was given of the product that falls to a line needing `gross`
+    // of it: the cost shared out over the lines by their gross need. 0 where nothing was needed or given.
+    double costOf(long long product, long long type, double gross) const;
+
+private:
+    bool m_issued = false;
+    QHash<Key, double> m_needed;   // the lines' gross need for all eaters, in the product's unit
+    QHash<Key, Given> m_given;
+};
