@@ -212,8 +212,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     QHash<long long, QString> codeOf;
     bool allCoded = true;
     rows(h, "SELECT t.id, t.shname, max(qe.quantity), t.kod, t.pes, (SELECT coalesce(stoim, 0) FROM plstoim WHERE "
-            "id_type_eating=t.id AND pldate<=" + std::to_string(day) + " ORDER BY pldate DESC LIMIT 1), (SELECT sum(m.kolv*p.plpris) FROM "
-            "menutr_point m JOIN products p ON p.id=m.id_product WHERE p.plpris>0 AND m.idm=" + idm + " AND m.id_type_eating=t.id) "
+            "id_type_eating=t.id AND pldate<=" + std::to_string(day) + " ORDER BY pldate DESC LIMIT 1) "
             "FROM type_eating t "
             "JOIN quantity_eating qe ON qe.id_type_eating=t.id JOIN day_menu_point d ON d.id=qe.id_day_menu_point WHERE "
             "d.id_day_menu=" + dm + " GROUP BY t.id ORDER BY t.id",
@@ -241,17 +240,10 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
              w.setNumber(r, 16, sqlite3_column_double(st, 2));
              x.merge(r, 20, r, 23);
              x.font(r, 20, f8);
-             // A fixed planned cost, else the day's quantities at the planned prices per eater, else none.
+             // The fixed planned cost valid on the day, 0 where none.
              const double fixedCost = isNull(st, 5) ? 0 : sqlite3_column_double(st, 5);
-             const double count = sqlite3_column_double(st, 2);
-             // A cost in money; none, said in the middle of the cell.
-             if (fixedCost != 0 || (!isNull(st, 6) && sqlite3_column_double(st, 6) > 0 && count > 0)) {
-                 w.setNumber(r, 20, std::round((fixedCost != 0 ? fixedCost : sqlite3_column_double(st, 6) / count) * 100) / 100);
-                 w.setNumberFormat(CellRange::cell(r, 20), kMoney);
-             } else {
-                 w.setText(r, 20, QStringLiteral("не задана"));
-                 x.center(r, 20);
-             }
+             w.setNumber(r, 20, std::round(fixedCost * 100) / 100);
+             w.setNumberFormat(CellRange::cell(r, 20), kMoney);
              x.merge(r, 24, r, 27);
              x.font(r, 24, f8);
              w.setNumber(r, 24, 0);

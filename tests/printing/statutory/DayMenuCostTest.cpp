@@ -118,7 +118,7 @@ TEST_F(DayMenuCost, EachCostedFormNamesWhatItsMoneyIsReckonedOn)
         const Worksheet& sheet = *book->activeSheet();
         EXPECT_EQ(sheet.text(rowStarting(sheet, QStringLiteral("Цены —")), 1),
                   QStringLiteral("Цены — средние цены партий, выданных со склада ") + issued +
-                      QStringLiteral("; суммы — по количествам, которые требуют блюда."));
+                      QStringLiteral("; количества — выданное на блюда; суммы — доля блюда в стоимости выданного (брутто)."));
     }
     // Before the issue every form prices at the planned prices, and says so.
     file.exec(QStringLiteral("update menutr set id_ex=0 where idm=%1").arg(saved));

@@ -44,6 +44,14 @@ protected:
     double issuedPrice = 0;
     StatutoryRequest request;
 
+    // What the menu-requirement's lines need of the product for the eater type, as it keeps them.
+    double neededOf(long long type)
+    {
+        return file.value(QStringLiteral("select sum(kolv) as q from menutr_point where idm=%1 and id_product=%2 and id_type_eating=%3")
+                              .arg(saved).arg(product).arg(type),
+                          QStringLiteral("q")).toDouble();
+    }
+
     void SetUp() override
     {
         ASSERT_GT(expense, 0);
@@ -115,18 +123,20 @@ TEST_F(IssuedForms, Form299QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPer
         ++shown;
     }
     EXPECT_GT(shown, 0);
-    // Each children's type totals what the expense gave it, short line included, not what the dishes need.
+    // Each children's type totals what the expense gave it, short line included, not what the dishes need;
+    // its dish columns share out what it was given, never more.
     const int firstTypeColumn = 9 + static_cast<int>(snap.dishColumns.size());
     bool shortShown = false;
     for (size_t k = 0; k < snap.childTypes.size(); ++k) {
         const long long type = snap.childTypes[k].id;
-        double need = 0;
+        double dishes = 0;
         for (const StatDishColumn& d : snap.dishColumns)
             if (d.typeId == type && d.quantities.contains(product))
-                need += d.quantities.value(product).kolv;
+                dishes += d.quantities.value(product).kolv;
         const double given = snap.issued.value({product, type}, 0.0);
         EXPECT_NEAR(sheet.value(row, firstTypeColumn + static_cast<int>(k)).number, given, 1e-9) << type;
-        shortShown = shortShown || given < need - 1e-6;
+        EXPECT_LE(dishes, given + 1e-9) << type;
+        shortShown = shortShown || given < neededOf(type) - 1e-6;
     }
     EXPECT_TRUE(shortShown);
     // The row's price cell holds the issued price, never the later batch's.
@@ -228,12 +238,8 @@ TEST_F(IssuedForms, FormOkudPairsAreWhatTheExpenseGave)
     for (const StatEaterType& t : snap.childTypesCounted) {
         SCOPED_TRACE(t.shortName.toStdString());
         const double given = snap.issued.value({product, t.id}, 0.0);
-        double need = 0;
-        for (const StatDishColumn& d : snap.dishColumns)
-            if (d.typeId == t.id && d.quantities.contains(product))
-                need += d.quantities.value(product).kolv;
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](double v) { return std::abs(v - given) < 1e-9; })) << given;
-        shortShown = shortShown || given < need - 1e-6;
+        shortShown = shortShown || given < neededOf(t.id) - 1e-6;
     }
     EXPECT_TRUE(shortShown);
     // Its total sum, under the sums of the products, is what the expense issued, to the kopeck.

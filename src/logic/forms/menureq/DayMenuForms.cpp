@@ -353,9 +353,10 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
               gross,
               !costing                  ? QString()
               : !data.cover().issued() ? priceBasis(data, QStringLiteral("по количествам, которые требуют блюда"))
-              : gross                   ? QStringLiteral("Количества — выданные со склада ") + issuingExpense(data) +
-                                QStringLiteral(" на блюда; цены — средние цены выданных партий; суммы — доля блюда в стоимости выданного.")
-                                        : issuedNetBasis(data) + QStringLiteral(" Сумма продукта блюда — его доля в стоимости выданного."),
+                                        : QStringLiteral("Цены — средние цены партий, выданных со склада ") + issuingExpense(data) +
+                                              (gross ? QStringLiteral("; количества — выданное на блюда")
+                                                     : QStringLiteral("; количества — нетто выданного на блюда")) +
+                                              QStringLiteral("; суммы — доля блюда в стоимости выданного (брутто)."),
               runsOn ? 3 : 1);
     const int top = w.row;
     w.text(1, QStringLiteral("Наименование блюд и продуктов"));
