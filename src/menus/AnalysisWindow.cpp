@@ -418,7 +418,7 @@ bool AnalysisWindow::ref()
         AnalysisRows rows = NormsRows(typeMenuId, &m_listSql);
         const QStringList reasons = AttachNormsReasons(rows, PlanMenuNotes(typeMenuId));
         paint(resultList, rows);
-        showOutsideReasons(reasons);
+        showOutsideReasons(reasons, EmptyPlanDaysNote(typeMenuId));
         refreshDetailList();
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
     }
@@ -455,14 +455,19 @@ bool AnalysisWindow::ref()
     return true;
 }
 
-void AnalysisWindow::showOutsideReasons(const QStringList& lines)
+void AnalysisWindow::showOutsideReasons(const QStringList& lines, const QString& lead)
 {
-    if (lines.isEmpty()) {
+    if (lines.isEmpty() && lead.isEmpty()) {
         outsideReasons->clear();
         outsideReasons->setVisible(false);
         return;
     }
-    outsideReasons->setPlainText(kOutsideReasonsHeading + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    QStringList text;
+    if (!lead.isEmpty())
+        text << lead;
+    if (!lines.isEmpty())
+        text << kOutsideReasonsHeading << lines;
+    outsideReasons->setPlainText(text.join(QLatin1Char('\n')));
     outsideReasons->setVisible(true);
 }
 

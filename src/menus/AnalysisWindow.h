@@ -79,7 +79,8 @@ private:
     void fillDayCombo();
     void refreshDetailList();
     void changeParameters();
-    void showOutsideReasons(const QStringList& lines);
+    // The notes under the upper list: `lead` (what the analysed days are) first, then the reasons.
+    void showOutsideReasons(const QStringList& lines, const QString& lead = QString());
 
     int m_mode = 0;
     std::vector<AnalysisColumn> m_mainColumns;

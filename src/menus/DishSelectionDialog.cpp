@@ -472,6 +472,11 @@ void DishSelectionDialog::saveDish()
     save.cardId = card;
     save.eaterTypeId = m_eaterTypeId;
     save.outputText = m_chosen->text(m_chosen->currentRow(), kOutputColumn);
+    if (const QString refusal = DishSelectionRefusal(save); !refusal.isEmpty()) {
+        Messages::warning(refusal);
+        m_output->setFocus();
+        return;
+    }
     long long written = 0;
     try {
         written = SaveDishSelection(save);

@@ -8,8 +8,10 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include "platform/db/Database.h"
 #include <QPointer>
@@ -179,4 +181,35 @@ TEST(AnalysisLaunchers, PreselectionFollowsTheStoredChoice)
     EXPECT_EQ(AnalysisPreselectedIndex(items, QStringLiteral("9")), 1);
     EXPECT_EQ(AnalysisPreselectedIndex(items, QStringLiteral("5")), -1);
     EXPECT_EQ(AnalysisPreselectedIndex({}, QString()), -1);
+}
+
+// A plan day without dishes added to the ready plan-menu of a first start: the norms analysis of all days
+// names it under its list and says that the average day counts it, the sums being spread over every day;
+// a plan-menu whose days all hold dishes has no such note.
+TEST(AnalysisWindow, TheNormsAnalysisNamesAnEmptyPlanDayAndSaysTheAverageCountsIt)
+{
+    ShippedDatabase file;
+    RegisterAnalysisWindows();
+    const long long type = file.value(QStringLiteral("select top 1 d.id_type_menu from days as d, plan_menu as p where p.id_day=d.id "
+                                                     "order by d.id_type_menu"),
+                                      QStringLiteral("id_type_menu"))
+                               .toLongLong();
+    ASSERT_GT(type, 0);
+    file.exec(QStringLiteral("update type_menu set allDays=true where id=%1").arg(type));
+    const long long days = file.count(QStringLiteral("select id from days where id_type_menu=%1").arg(type));
+    ASSERT_EQ(file.count(QStringLiteral("select id from days where id_type_menu=%1 and not id in (select id_day from plan_menu)").arg(type)), 0);
+    appState().currentTypeMenuId = type;
+    appState().windowCode = KindNormsAnalysis;
+    const auto note = [] {
+        AnalysisWindow window;
+        const QString text = window.outsideReasons->isHidden() ? QString() : window.outsideReasons->toPlainText();
+        window.close();
+        return text;
+    };
+    EXPECT_FALSE(note().contains(QStringLiteral("без блюд")));
+    file.insert(QStringLiteral("days"), {{"dname", QStringLiteral("День %1").arg(days + 1)}, {"id_type_menu", type}});
+    const QString text = note();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("День без блюд: «День %1». Он учтен в среднем дне: суммы разделены на %2").arg(days + 1).arg(days + 1)))
+        << text.toStdString();
+    closeAll();
 }

@@ -594,6 +594,7 @@ struct ShownReason {
     double figure = 0;   // per cent of the norm, of the day or of the need, as shown
     int side = 0;        // -1 below its band, +1 above it
     QString reason;
+    int groupsOutside = 0;   // the food groups the norms analysis of the menu shows outside their norm for the eater type
 };
 
 // The lines the analyses of `menu` (the norms and the distribution for each figure) put under their upper list:
@@ -615,6 +616,20 @@ QList<ShownReason> shownReasons(long long menu, const PlanMenuReasons& notes)
     const auto byHundred = [](const QRegularExpressionMatch&, double figure) { return figure < 100 ? -1 : 1; };
     EXPECT_TRUE(BuildNormsComparison());
     AnalysisRows norms = NormsRows(menu);
+    // The group lines the norms analysis marks, per eater type: those of its comparison, under "Итог".
+    QHash<QString, int> outside;
+    bool compared = false;
+    QString eaterType;
+    for (const AnalysisRow& row : norms) {
+        if (row.cells.empty())
+            continue;
+        const AnalysisCell& first = row.cells[0];
+        compared = compared || first.text == QStringLiteral("Итог");
+        if (first.colour == AnalysisCell::Colour::Caption)
+            eaterType = first.text;
+        else if (compared && first.colour == AnalysisCell::Colour::Red && first.bold && row.cells.size() >= 5 && !row.cells[2].text.isEmpty())
+            ++outside[eaterType];
+    }
     parse(AttachNormsReasons(norms, notes), QRegularExpression(QStringLiteral("^(?:(.*): )?(.+) — ([\\d\\s ,]+) % нормы; причина: (.*)$")), byHundred);
     for (int factor = 0; factor < 4; ++factor) {
         AnalysisRows rows = DistributionRows(menu, factor).allDays;
@@ -624,14 +639,18 @@ QList<ShownReason> shownReasons(long long menu, const PlanMenuReasons& notes)
               QRegularExpression(QStringLiteral("^(?:(.*): )?(доля .+) — ([\\d,]+) % суток при норме ([\\d,]+)(?: - ([\\d,]+))? %; причина: (.*)$")),
               [](const QRegularExpressionMatch& m, double figure) { return figure < number(m.captured(4)) ? -1 : 1; });
     }
+    for (ShownReason& r : shown)
+        r.groupsOutside = outside.value(r.eaterType);
     return shown;
 }
 
 // What in `reason` is untrue of a value shown at `figure` per cent on side `side` of its band, of an eater type
 // of `age` and `diet`, on a menu of `season` (1 autumn-winter, 2 spring-summer): an age, a diet or a season
 // that is not the line's, a per cent quoted that is not the figure shown nor a bound in the same direction it
-// respects, the absence of a group where it is there.
-QStringList untrueOf(const QString& reason, const QString& age, const QString& diet, int season, double figure, int side)
+// respects, a bound of the portions the figure does not stand at, the absence of a group where it is there, and
+// what it says of the other food groups (`groupsOutside`: those the norms analysis shows outside their norm for
+// the eater type) that the norms analysis does not show.
+QStringList untrueOf(const QString& reason, const QString& age, const QString& diet, int season, double figure, int side, int groupsOutside)
 {
     QStringList faults;
     static const QRegularExpression ages(QStringLiteral("(\\d+-\\d+) лет"));
@@ -655,10 +674,15 @@ QStringList untrueOf(const QString& reason, const QString& age, const QString& d
         const QString before = reason.mid(std::max(0, int(m.capturedStart()) - 40), std::min(40, int(m.capturedStart())));
         const bool most = before.contains(QStringLiteral("не более")) || before.contains(QStringLiteral("наибольш")) || before.contains(QStringLiteral("ниже"));
         const bool least = before.contains(QStringLiteral("не менее")) || before.contains(QStringLiteral("наименьш")) || before.contains(QStringLiteral("выше"));
+        // A bound the portions give is quoted only where it holds the line: the figure stands at it, within a point.
         if (most && (side > 0 || figure > quoted + tolerance))
             faults << QStringLiteral("не более %1 % при %2 %").arg(m.captured(1)).arg(figure);
         else if (least && (side < 0 || figure < quoted - tolerance))
             faults << QStringLiteral("не менее %1 % при %2 %").arg(m.captured(1)).arg(figure);
+        else if ((before.contains(QStringLiteral("наибольш")) || before.contains(QStringLiteral("наименьш")) || before.contains(QStringLiteral("не более")) ||
+                  before.contains(QStringLiteral("не менее"))) &&
+                 std::abs(figure - quoted) > std::max(tolerance, 1.0))
+            faults << QStringLiteral("граница %1 % далека от %2 %, не она держит строку").arg(m.captured(1)).arg(figure);
         else if (!most && !least && std::abs(figure - quoted) > tolerance)
             faults << QStringLiteral("%1 % при %2 %").arg(m.captured(1)).arg(figure);
     }
@@ -668,6 +692,14 @@ QStringList untrueOf(const QString& reason, const QString& age, const QString& d
         faults << QStringLiteral("группы нет, а показано %1 %").arg(figure);
     if (reason.contains(QStringLiteral(" г при норме")))
         faults << QStringLiteral("граммы, которых анализ не показывает рядом");
+    // What a reason says of the other food groups is what the norms analysis of its menu shows for the eater type.
+    static const QRegularExpression counted(QStringLiteral("групп продуктов вне нормы, как их показывает анализ норм: (\\d+)"));
+    if (const QRegularExpressionMatch m = counted.match(reason); m.hasMatch()) {
+        if (m.captured(1).toInt() != groupsOutside)
+            faults << QStringLiteral("групп вне нормы %1, а анализ норм показывает %2").arg(m.captured(1)).arg(groupsOutside);
+    } else if (reason.contains(QStringLiteral("в пределах")) && reason.contains(QStringLiteral("групп"))) {
+        faults << QStringLiteral("говорит о группах в пределах нормы, а анализ норм показывает вне нормы %1").arg(groupsOutside);
+    }
     return faults;
 }
 
@@ -677,7 +709,9 @@ QStringList untrueOf(const QString& reason, const QString& age, const QString& d
 // start fills, each of its menu types, both seasons, every eater type it serves, and a type the dietitian copies
 // from a diet type) is read against the analyses of that menu and type: each stands only beside a value still
 // outside its band and is true of it — the type's age and diet, the menu's season, the figure shown or a bound
-// in the same direction that the figure respects — and no stored reason is left that no line of its menu shows.
+// in the same direction that the figure respects, a bound of the portions only where the figure stands at it, and
+// the other food groups as the norms analysis of that menu shows them — and no stored reason is left that no line
+// of its menu shows.
 TEST(ShippedMenus, EveryStoredReasonIsTrueOfTheLineItStandsBeside)
 {
     QHash<QString, QString> ages, diets;   // eater type: its age, its diet
@@ -727,7 +761,7 @@ TEST(ShippedMenus, EveryStoredReasonIsTrueOfTheLineItStandsBeside)
                     ++sourceShown;
                 shownNotes.insert(r.eaterType + QLatin1Char('/') + r.what);
                 EXPECT_TRUE(ages.contains(r.eaterType)) << r.eaterType.toStdString();
-                const QStringList faults = untrueOf(r.reason, ages.value(r.eaterType), diets.value(r.eaterType), int(season), r.figure, r.side);
+                const QStringList faults = untrueOf(r.reason, ages.value(r.eaterType), diets.value(r.eaterType), int(season), r.figure, r.side, r.groupsOutside);
                 EXPECT_TRUE(faults.isEmpty()) << r.eaterType.toStdString() << ": " << r.what.toStdString() << " " << r.figure << " %: "
                                               << faults.join(QStringLiteral("; ")).toStdString() << "\n  " << r.reason.toStdString();
             }

@@ -108,6 +108,8 @@ namespace {
 
 const QString kKindergarten = QStringLiteral("Детский сад");
 const QStringList kAgeColumns = {QStringLiteral("g_1_3"), QStringLiteral("g_3_7"), QStringLiteral("g_7_11"), QStringLiteral("g_12_18")};
+// Stands in a solved reason for what the norms analysis shows of the other food groups, until the portions are solved.
+const QString kGroupsOutsideToken = QStringLiteral("<groups outside>");
 const QStringList kAgeNames = {QStringLiteral("1-3"), QStringLiteral("3-7"), QStringLiteral("7-11"), QStringLiteral("12-18")};
 constexpr int kDays = 10;
 // How far a solve may move the tables from where they stood when it began: each row's net within these
@@ -879,7 +881,8 @@ public:
                                  .arg(where)});
             else if (group.startsWith(QStringLiteral("доля ")))
                 list.append({m_stay->key, group,
-                             QStringLiteral("при порциях, с которыми группы продуктов меню в пределах нормы, доля приема пищи %1 % суток (%2)")
+                             QStringLiteral("при порциях этого меню (%1) доля приема пищи %2 % суток (%3)")
+                                 .arg(kGroupsOutsideToken)
                                  .arg(m.value, 0, 'f', 1)
                                  .arg(where)});
             else if (nutrient && m.value < m.low)
@@ -892,16 +895,16 @@ public:
             else if (nutrient)
                 list.append({m_stay->key, group,
                              QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), дают %2 % потребности (%3): на эти приемы пищи приходится "
-                                            "больше него, чем их доля суток, и порции, с которыми группы продуктов в пределах нормы, "
-                                            "не опускают его ниже")
+                                            "больше него, чем их доля суток, и порции этого меню (%4) не опускают его ниже")
                                  .arg(meals)
                                  .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
-                                 .arg(where)});
+                                 .arg(where)
+                                 .arg(kGroupsOutsideToken)});
             else
                 list.append({m_stay->key, group,
-                             QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), при порциях, с которыми энергия, белки, жиры, углеводы и другие "
-                                            "группы меню в пределах нормы, дают %2 % нормы группы (%3)")
+                             QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), при порциях этого меню (%2) дают %3 % нормы группы (%4)")
                                  .arg(meals)
+                                 .arg(kGroupsOutsideToken)
                                  .arg(std::round(m.value / std::max((m.low + m.high) / 2, 1e-9) * 100))
                                  .arg(where)});
         }
@@ -925,6 +928,63 @@ public:
             }
         }
         return kept;
+    }
+    // The named reasons as the menu stands once its portions are solved, as the program's norms analysis shows
+    // it: a reason that speaks of the other food groups says how many stand outside their norm in its season
+    // and age (in place of kGroupsOutsideToken), and a reason that quotes the least or the most portions of a
+    // group that stands elsewhere quotes where it stands.
+    QList<StayGroupOutside> asTheMenuStands(QList<StayGroupOutside> named)
+    {
+        const auto kept = m_groupsOutside;
+        m_groupsOutside.clear();
+        const QList<Measure> all = measures();
+        m_groupsOutside = kept;
+        const QStringList figures = {QStringLiteral("энергия"), QStringLiteral("белки"), QStringLiteral("жиры"), QStringLiteral("углеводы")};
+        // The measures of a group of the reason's season and age: where reads "<part> <season>, <age> лет".
+        const auto ofReason = [&](const QString& reason, const QString& group) {
+            const QRegularExpressionMatch season = QRegularExpression(QStringLiteral("(осенне-зимний|весенне-летний)")).match(reason);
+            const QRegularExpressionMatch age = QRegularExpression(QStringLiteral("(\\d+-\\d+) лет")).match(reason);
+            QList<Measure> found;
+            for (const Measure& m : all) {
+                const QString where = m.what.section(QStringLiteral(": "), 0, 0), what = m.what.section(QStringLiteral(": "), 1);
+                if ((group.isEmpty() ? (figures.contains(what) || what.startsWith(QStringLiteral("доля "))) : what != group) ||
+                    (season.hasMatch() && !where.contains(season.captured(1))) || (age.hasMatch() && !where.contains(age.captured(1) + QStringLiteral(" лет"))))
+                    continue;
+                found << m;
+            }
+            return found;
+        };
+        for (StayGroupOutside& g : named) {
+            if (g.reason.contains(kGroupsOutsideToken)) {
+                int outside = 0;
+                for (const Measure& m : ofReason(g.reason, QString()))
+                    outside += m.value < m.low - 1e-9 || m.value > m.high + 1e-9;
+                g.reason.replace(kGroupsOutsideToken, QStringLiteral("групп продуктов вне нормы, как их показывает анализ норм: %1").arg(outside));
+            }
+            static const QRegularExpression bound(QStringLiteral("даже в (наибольших|наименьших) порциях дают (\\d+) % нормы"));
+            static const QRegularExpression anyChoice(QStringLiteral("^блюда, которые могут подаваться в приемы пищи этого режима (\\(.*?\\)), при "
+                                                                     "любом их выборе и (наибольших|наименьших) порциях дают не (?:более|менее) "
+                                                                     "(\\d+) % нормы (\\(.*?\\)): (.*)$"));
+            const QRegularExpressionMatch b = bound.match(g.reason), a = anyChoice.match(g.reason);
+            const QList<Measure> group = b.hasMatch() || a.hasMatch() ? ofReason(g.reason, g.group) : QList<Measure>{};
+            if (group.isEmpty())
+                continue;
+            const double stands = std::round(group.first().value / std::max((group.first().low + group.first().high) / 2, 1e-9) * 100);
+            if (std::abs(stands - (b.hasMatch() ? b.captured(2) : a.captured(3)).toDouble()) <= 1)
+                continue;
+            if (a.hasMatch()) {
+                g.reason = QStringLiteral("блюда, выбранные для приемов пищи этого режима %1, дают %2 % нормы %3: %4, и при любом выборе блюд этих приемов "
+                                          "пищи группа остается %5 нормы")
+                               .arg(a.captured(1))
+                               .arg(stands)
+                               .arg(a.captured(4), a.captured(5), a.captured(2) == QStringLiteral("наибольших") ? QStringLiteral("ниже") : QStringLiteral("выше"));
+                continue;
+            }
+            g.reason.replace(b.capturedStart(), b.capturedLength(), QStringLiteral("дают %1 % нормы").arg(stands));
+            g.reason.replace(QStringLiteral("блюда, которые дали бы больше,"), QStringLiteral("большие порции и блюда, которые дали бы больше,"));
+            g.reason.replace(QStringLiteral("блюда, которые дали бы меньше,"), QStringLiteral("меньшие порции и блюда, которые дали бы меньше,"));
+        }
+        return named;
     }
     void nameOutside(const QList<StayGroupOutside>& groups)
     {
@@ -2243,7 +2303,7 @@ QStringList SolveStayMenus(const QString& dataFolder)
             named += left;
             model.nameOutside(left);
         }
-        Solved solved{model.stillNamed(named), model.stayOutputLines(), {}};
+        Solved solved{model.asTheMenuStands(model.stillNamed(named)), model.stayOutputLines(), {}};
         for (const QString& line : model.faults(stay.part) + model.implausibilities())
             solved.faults << QStringLiteral("режим «%1»: %2").arg(stay.key, line);
         return solved;

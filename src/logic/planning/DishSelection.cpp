@@ -5,6 +5,7 @@
 #include "platform/db/JetLike.h"
 #include "data/common/Transactions.h"
 #include "logic/planning/EaterTypeSeasons.h"
+#include "logic/stock/DayMenuServing.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetFunctions.h"
@@ -124,11 +125,22 @@ long long OutputFromText(const QString& text)
     return static_cast<long long>(std::nearbyint(db::JetFunctions::leadingNumber(text)));
 }
 
+QString DishSelectionRefusal(const DishSelectionSave& save)
+{
+    db::Database* d = currentDatabase();
+    const QString text = save.outputText.trimmed();
+    if (!d || save.eaterTypeId == 0 || text.isEmpty())
+        return {};
+    return ZeroOutputRefusal(*d, save.cardId, save.eaterTypeId, static_cast<double>(OutputFromText(text)));
+}
+
 long long SaveDishSelection(const DishSelectionSave& save)
 {
     db::Database* d = currentDatabase();
     if (!d)
         throw db::DbError(QStringLiteral("База данных не открыта"));
+    if (const QString refusal = DishSelectionRefusal(save); !refusal.isEmpty())
+        throw db::DbError(refusal);
     long long written = 0;
     RunInTransaction(*d, [&] {
         const bool changing = save.lineId != 0 && !save.asNewLine;

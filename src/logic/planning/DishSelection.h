@@ -53,7 +53,12 @@ struct DishSelectionSave {
     QString outputText;           // the output shown for the chosen dish; empty leaves the output alone
 };
 
+// Why the save may not be made, empty when it may: an output of 0 in place of the dish's stored one for an
+// eater type the day menus serve it to is refused, as deleting that output is.
+QString DishSelectionRefusal(const DishSelectionSave& save);
+
 // Writes the plan_menu line and the dish's output for the eater type in one transaction and returns the
 // id of the line written; 0 when the line to change no longer exists (nothing is written then). A
-// database error rolls everything back and goes on to the caller.
+// refused save (DishSelectionRefusal) writes nothing and throws its refusal as a database error; a database
+// error rolls everything back and goes on to the caller.
 long long SaveDishSelection(const DishSelectionSave& save);

@@ -16,6 +16,7 @@
 #include "platform/db/StoredValue.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -248,6 +249,32 @@ long long NormsDayDivisor(long long typeMenuId, const QString& dayFilter)
         return lookup(allDays);
     const long long count = lookup(QStringLiteral("select countDays as c from type_menu where id=?;"));
     return count != 0 ? count : lookup(allDays);
+}
+
+QString EmptyPlanDaysNote(long long typeMenuId)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return {};
+    const QString filter = BuildAnalysisDayFilter(1);
+    QStringList names;
+    try {
+        auto days = database->openRecordset(
+            QStringLiteral("select dname from days where id_type_menu=? and not id in (select distinct id_day from plan_menu)") +
+                (filter.isEmpty() ? QString() : QStringLiteral(" and ") + filter) + QStringLiteral(" order by id;"),
+            db::RecordsetType::Snapshot, {typeMenuId});
+        for (; !days->eof(); days->moveNext())
+            names << QStringLiteral("«") + textOf(days->value(0)) + QStringLiteral("»");
+        CloseRecordset(days);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (names.isEmpty())
+        return {};
+    const long long divisor = std::max(1LL, NormsDayDivisor(typeMenuId, BuildAnalysisDayFilter(0)));
+    return (names.size() == 1 ? QStringLiteral("День без блюд: ") : QStringLiteral("Дни без блюд: ")) + names.join(QStringLiteral(", ")) +
+           (names.size() == 1 ? QStringLiteral(". Он учтен") : QStringLiteral(". Они учтены")) +
+           QStringLiteral(" в среднем дне: суммы разделены на %1 — число анализируемых дней вместе с днями без блюд.").arg(divisor);
 }
 
 bool BuildNormsComparison()

@@ -33,6 +33,12 @@ bool GroupNormMissed(double amount, double norm);
 // The days the sums are spread over: every plan day of the menu type, or the stored count of a range.
 long long NormsDayDivisor(long long typeMenuId, const QString& dayFilter);
 
+// What the analysis says of the analysed plan days of menu type `typeMenuId` that hold no dish: their
+// names, and that the average day counts them (the sums are spread over every analysed day, as
+// NormsDayDivisor gives them). Empty when every analysed day holds a dish. Reads the analysed range of
+// `currentTypeMenuId`.
+QString EmptyPlanDaysNote(long long typeMenuId);
+
 // The upper list of the norms analysis from VREMTABLANALIZ and jjj as the last comparison left them:
 // products without a norm per eater type, then per eater type and norm group the group line (total,
 // norm, deviation, per cent; red outside 95 to 105 %) and its products. The comparison query goes to

@@ -16,3 +16,22 @@ bool DayMenusServeDish(db::Database& database, long long cardId, long long eater
                                         ids) > 0 ||
            DbRecordCount(&database, QStringLiteral("select idmp from menutr_point where id_card=? and id_type_eating=?;"), ids) > 0;
 }
+
+QString ZeroOutputRefusal(db::Database& database, long long cardId, long long eaterTypeId, double output)
+{
+    if (output != 0 || cardId == 0 || eaterTypeId == 0)
+        return {};
+    const std::vector<QVariant> ids{cardId, eaterTypeId};
+    if (DbRecordCount(&database, QStringLiteral("select id from output where id_card_recipe=? and id_type_eating=? and output1>0;"), ids) == 0
+        || !DayMenusServeDish(database, cardId, eaterTypeId))
+        return {};
+    const QString dish = DbLookupValue(&database, QStringLiteral("select cname from card_recipes where id=?;"), QStringLiteral("cname"), {cardId})
+                             .toString()
+                             .trimmed();
+    const QString eaterType = DbLookupValue(&database, QStringLiteral("select shname from type_eating where id=?;"), QStringLiteral("shname"),
+                                            {eaterTypeId})
+                                  .toString()
+                                  .trimmed();
+    return QStringLiteral("Невозможно установить выход 0 г блюда \"%1\" для типа \"%2\", так как блюдо используется в меню на день.")
+        .arg(dish, eaterType);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace db {
 class Database;
 }
@@ -9,3 +11,9 @@ class Database;
 // type's menu type holds the dish, or a menu-requirement line issues the dish for the eater type. The
 // first holds whatever plan-menu the eater type has been moved to since.
 bool DayMenusServeDish(db::Database& database, long long cardId, long long eaterTypeId);
+
+// Why dish `cardId`'s output for eater type `eaterTypeId` may not become `output` grams: an output of 0
+// in place of a stored one above 0, while the day menus serve the dish to the eater type, takes the dish
+// from the days that served it, as deleting the output would, and is refused the same way. Empty when the
+// output may be written.
+QString ZeroOutputRefusal(db::Database& database, long long cardId, long long eaterTypeId, double output);

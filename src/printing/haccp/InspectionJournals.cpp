@@ -1,6 +1,7 @@
 #include "printing/haccp/InspectionJournals.h"
 
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
 #include "data/common/SqlLiterals.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
@@ -149,38 +150,54 @@ JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, co
     const int lastCol = static_cast<int>(captions.size());
     const int top = writeHead(w, book, database, QStringLiteral("Журнал бракеража готовой пищевой продукции"), from, to, captions, 66);
     struct Dish {
-        long long point = 0, card = 0;
+        long long point = 0, card = 0, dayMenu = 0;
         QDate date;
         QString meal, name;
         QVariant hour;
     };
     QList<Dish> dishes;
-    auto rs = database.openRecordset(QStringLiteral("select p.id as pid, p.id_card_recipe as cid, d.ddate as dd, e.ename as meal, e.[TIME] as mt, c.cname as cname "
+    auto rs = database.openRecordset(QStringLiteral("select p.id as pid, p.id_card_recipe as cid, d.id as did, d.ddate as dd, e.ename as meal, e.[TIME] as mt, c.cname as cname "
                                                     "from day_menu as d, day_menu_point as p, card_recipes as c, eating as e where "
                                                     "p.id_day_menu=d.id and c.id=p.id_card_recipe and e.id=p.id_eating and d.ddate>=? "
                                                     "and d.ddate<=? order by d.ddate, d.id, e.id, p.id;"),
                                      db::RecordsetType::Snapshot, {from, to});
     for (; !rs->eof(); rs->moveNext())
         dishes.append({rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("cid")).toLongLong(),
-                       dayOf(rs->value(QStringLiteral("dd"))), rs->value(QStringLiteral("meal")).toString().trimmed(),
+                       rs->value(QStringLiteral("did")).toLongLong(), dayOf(rs->value(QStringLiteral("dd"))), rs->value(QStringLiteral("meal")).toString().trimmed(),
                        rs->value(QStringLiteral("cname")).toString().trimmed(), rs->value(QStringLiteral("mt"))});
     rs.reset();
     for (const Dish& d : dishes) {
+        // Each eater type the day menu counts on the dish, with the output it was served: the output the day's
+        // approved menu-requirement issued the dish at, else the dish's output as it stands.
         QStringList outputs;
-        auto o = database.openRecordset(QStringLiteral("select t.shname as sn, o.output1 as o1, o.output2 as o2, o.output3 as o3 from "
-                                                       "quantity_eating as q, type_eating as t, output as o where q.id_day_menu_point=? "
-                                                       "and q.quantity>0 and t.id=q.id_type_eating and o.id_type_eating=t.id and "
-                                                       "o.id_card_recipe=? order by t.id;"),
-                                        db::RecordsetType::Snapshot, {d.point, d.card});
+        auto o = database.openRecordset(QStringLiteral("select t.id as tid, t.shname as sn from quantity_eating as q, type_eating as t "
+                                                       "where q.id_day_menu_point=? and q.quantity>0 and t.id=q.id_type_eating order by t.id;"),
+                                        db::RecordsetType::Snapshot, {d.point});
         for (; !o->eof(); o->moveNext()) {
+            const long long type = o->value(QStringLiteral("tid")).toLongLong();
+            double grams[3] = {0, 0, 0};
+            auto card = database.openRecordset(QStringLiteral("select output1, output2, output3 from output where id_card_recipe=? and "
+                                                              "id_type_eating=? order by id;"),
+                                               db::RecordsetType::Snapshot, {d.card, type});
+            if (!card->eof())
+                for (int i = 0; i < 3; ++i)
+                    grams[i] = card->value(i).toDouble();
+            card.reset();
+            const double issued = db::stored::number(DbLookupValue(
+                &database, QStringLiteral("select max(mp.output) as o from menutm as mt, menutr as m, menutr_point as mp where mt.id_day_menu=? and "
+                                          "m.idm=mt.idm and m.status=-1 and mp.idm=m.idm and mp.id_card=? and mp.id_type_eating=?;"),
+                QStringLiteral("o"), {d.dayMenu, d.card, type}));
+            if (issued > 0)
+                grams[0] = issued;
             QStringList parts;
-            for (const char* f : {"o1", "o2", "o3"})
-                if (const double g = o->value(QString::fromLatin1(f)).toDouble(); g > 0)
+            for (const double g : grams)
+                if (g > 0)
                     parts << gramsText(g);
             if (!parts.isEmpty())
                 outputs << o->value(QStringLiteral("sn")).toString().trimmed() + QLatin1Char(' ') + parts.join(QLatin1Char('/')) +
                                QStringLiteral(" г");
         }
+        o.reset();
         // The dish is made for its meal's hour; without one the hour is written in by hand beside the date.
         if (!writeDayAndHour(w, 1, d.date, d.hour)) {
             w.date(1, d.date);

@@ -9,6 +9,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/records/RecordDialog.h"
+#include "logic/stock/DayMenuServing.h"
 #include "platform/db/JetFunctions.h"
 
 namespace {
@@ -35,6 +36,14 @@ StepResult outputOncePerDishAndEaterType(SaveContext& ctx)
         return StepResult::Continue;
     return ctx.refuse(QStringLiteral("На блюдо ") + quoted(ctx.text(0)) + QStringLiteral(" для типа ") + quoted(ctx.text(1)) +
                       QStringLiteral(" уже добавлен выход."));
+}
+
+StepResult outputKeptWhileServed(SaveContext& ctx)
+{
+    if (ctx.addsRow())
+        return StepResult::Continue;
+    const QString refusal = ZeroOutputRefusal(*currentDatabase(), ctx.key(0), ctx.key(1), typedOutput(ctx, 2));
+    return refusal.isEmpty() ? StepResult::Continue : ctx.refuse(refusal, 2);
 }
 
 StepResult categoryOutputs(SaveContext& ctx)

@@ -5,6 +5,9 @@
 
 // One output row per dish and eater type.
 StepResult outputOncePerDishAndEaterType(SaveContext& ctx);
+// An output of 0 in place of a stored one is refused while the day menus serve the dish to the eater type,
+// as deleting the output is.
+StepResult outputKeptWhileServed(SaveContext& ctx);
 // The three outputs of every dish of a category for one eater type, after the user's consent; the press
 // then goes on with the after-save marks.
 StepResult categoryOutputs(SaveContext& ctx);

@@ -747,6 +747,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::KindChecks, {KindFoodNorms}, foodNormGroup},
         {SavePhase::KindChecks, {KindVitaminContents}, vitaminContent},
         {SavePhase::KindChecks, {KindOutputs}, outputOncePerDishAndEaterType},
+        {SavePhase::KindChecks, {KindOutputs}, outputKeptWhileServed},
         {SavePhase::KindChecks, {KindRecipes}, recipeNesting},
         {SavePhase::KindChecks, {KindRecipes}, recipeNetWithinGross},
         {SavePhase::KindChecks, {KindExpense}, expenseAllowance},
