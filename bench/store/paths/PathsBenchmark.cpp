@@ -432,7 +432,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    g_home = home.path();
+    // KORVEL_PATHS_DIR keeps the built files there for a look with other tools.
+    g_home = qEnvironmentVariableIsEmpty("KORVEL_PATHS_DIR") ? home.path() : qEnvironmentVariable("KORVEL_PATHS_DIR");
     qputenv("KORVEL_HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QApplication app(argc, argv);
