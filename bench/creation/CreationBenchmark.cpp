@@ -129,7 +129,11 @@ bool samePackages()
     appState().currentDatabase.reset();
     QString layerDigest, rawDigest;
     const QString layer = packageRows(layerPath, &layerDigest), raw = packageRows(rawPath, &rawDigest);
-    return bench::Agree("Creation", layer == raw && layerDigest == rawDigest,
+    // Two files that both came out empty agree on nothing: the packages must have filled rows.
+    long long filled = 0;
+    for (const QString& count : layer.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        filled += count.toLongLong();
+    return bench::Agree("Creation", filled > 0 && layer == raw && layerDigest == rawDigest,
                         ("rows " + layer + "against " + raw + ", their content " + layerDigest + " against " + rawDigest).toStdString());
 }
 

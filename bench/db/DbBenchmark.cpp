@@ -8,7 +8,9 @@
 //    own (raw: each text prepared, stepped and finalized on a connection with the layer's journal
 //    settings). Measured in wall-clock time, since a commit's cost is mostly waiting for the disk.
 // Before timing, each pair is run once and both sides are checked to give the same result. After the
-// runs the ratio layer/raw is printed for each workload (target: within 1.3). Build with
+// runs the ratio layer/raw is printed for each workload (target: within 1.3), with the first run of
+// Balance and Lookup after the program starts, timed once before the check (the translations the layer
+// shares between its connections not yet made). Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "platform/db/Database.h"
@@ -21,6 +23,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace {
@@ -327,6 +331,17 @@ KORVEL_DB_BENCH(Lookup_Raw);
 BENCHMARK(Autocommit_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", bench::Minimum);
 BENCHMARK(Autocommit_Raw)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", bench::Minimum);
 
+// The CPU time `run` takes on this thread, in milliseconds.
+template <class Run>
+double cpuMilliseconds(Run run)
+{
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    run();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
 // Each pair once on fresh files, the results compared.
 bool agree()
 {
@@ -352,13 +367,27 @@ bool agree()
         // The rows each statement commits on its own are added to what was there.
         ok &= bench::Agree("Autocommit", storageSum(*layer) == storageSum(*raw) && storageSum(*layer) > inserted);
     }
-    auto db = db::Database::open(balanceFile());
-    const double balance = balanceLayer(*db), lookup = lookupLayer(*db);
-    db.reset();
+    // The first run of each after the program starts is timed here too: the translations are shared by
+    // every connection of the process, so every timed run below finds them made; a user's first run
+    // after the start does not.
+    double cold[2][2] = {};
+    // The raw side first, so that the file's pages come to the layer no warmer than to it.
     sqlite3* h = rawOpen(balanceFile());
-    ok &= bench::Agree("Balance", balance == balanceRaw(h) && balance != 0);
-    ok &= bench::Agree("Lookup", lookup == lookupRaw(h) && lookup != 0);
+    double balanceFromRaw = 0, lookupFromRaw = 0;
+    cold[0][1] = cpuMilliseconds([&] { balanceFromRaw = balanceRaw(h); });
+    cold[1][1] = cpuMilliseconds([&] { lookupFromRaw = lookupRaw(h); });
     sqlite3_close(h);
+    auto db = db::Database::open(balanceFile());
+    double balance = 0, lookup = 0;
+    cold[0][0] = cpuMilliseconds([&] { balance = balanceLayer(*db); });
+    cold[1][0] = cpuMilliseconds([&] { lookup = lookupLayer(*db); });
+    db.reset();
+    ok &= bench::Agree("Balance", balance == balanceFromRaw && balance != 0);
+    ok &= bench::Agree("Lookup", lookup == lookupFromRaw && lookup != 0);
+    const char* names[] = {"BalanceCold", "LookupCold"};
+    for (int i = 0; i < 2; ++i)
+        std::printf("%-16s layer/raw = %.2f in CPU time on the first run after the start (%.2f ms against %.2f ms), target 1.3 %s\n",
+                    names[i], cold[i][0] / cold[i][1], cold[i][0], cold[i][1], cold[i][0] <= 1.3 * cold[i][1] ? "met" : "NOT met");
     return ok;
 }
 

@@ -207,7 +207,8 @@ void addDocumentDateIndexes(SchemaModel& model)
 {
     for (const DocumentDateIndex& wanted : DocumentDateIndexes()) {
         db::TableDef* def = model.table(wanted.table);
-        if (!def || !def->field(wanted.field) || def->index(wanted.field))
+        if (!def || !def->field(wanted.field) || (!wanted.secondField.isEmpty() && !def->field(wanted.secondField))
+            || def->index(wanted.name()))
             continue;
         model.execute(wanted.createStatement());
     }

@@ -3,6 +3,8 @@
 #include "data/common/SqlLiterals.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetCollation.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
@@ -11,6 +13,8 @@
 
 #include <QHash>
 #include <QStringList>
+
+#include <algorithm>
 
 const QString ExpiredWriteOff::reason = QStringLiteral("Истек срок реализации");
 
@@ -31,23 +35,39 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
         return result;
     try {
         // Expired: a use-by date before the day. A batch whose use-by date is the day itself may still be
-        // issued that day, so it is not written off yet. The expired batches are read by their date alone
-        // and those holding nothing passed over here: a list of every batch with stock would make the
-        // statement as long as the store.
-        auto rs = database.openRecordset(
-            QStringLiteral("select s.id, p.pname from storage as s left join products as p on p.id=s.id_product where "
-                           "s.date_realization<? order by p.pname, s.id"),
-            db::RecordsetType::Snapshot, {today});
-        for (; !rs->eof(); rs->moveNext()) {
-            const long long batchId = rs->value(0).toLongLong();
-            if (!remainder.contains(batchId))
-                continue;
-            Line line;
-            line.batchId = batchId;
-            line.productName = rs->value(1).toString();
-            line.quantity = remainder.value(line.batchId);
-            result.push_back(line);
-        }
+        // issued that day, so it is not written off yet. Only the batches holding stock are read, a
+        // thousand to a statement: the batches emptied long ago (nearly all of a long history) are
+        // never looked at.
+        QList<long long> holding = remainder.keys();
+        QHash<long long, bool> unnamed;
+        std::sort(holding.begin(), holding.end());
+        db::ForEachIdPart(holding, [&](const QList<long long>& part) {
+            db::SqlParams params{today};
+            const QString ids = db::IdParameterList(part, params);
+            auto rs = database.openRecordset(
+                QStringLiteral("select s.id, p.pname from storage as s left join products as p on p.id=s.id_product where "
+                               "s.date_realization<? and s.id in %1")
+                    .arg(ids),
+                db::RecordsetType::Snapshot, params);
+            for (; !rs->eof(); rs->moveNext()) {
+                Line line;
+                line.batchId = rs->value(0).toLongLong();
+                line.productName = rs->value(1).toString();
+                line.quantity = remainder.value(line.batchId);
+                unnamed.insert(line.batchId, rs->value(1).isNull());
+                result.push_back(line);
+            }
+        });
+        // In product-name order as the file orders names (a batch without a product first), by batch
+        // within a name.
+        std::sort(result.begin(), result.end(), [&](const Line& a, const Line& b) {
+            const bool aUnnamed = unnamed.value(a.batchId), bUnnamed = unnamed.value(b.batchId);
+            if (aUnnamed != bUnnamed)
+                return aUnnamed;
+            if (const int byName = db::JetCollation::compare(a.productName, b.productName); byName != 0)
+                return byName < 0;
+            return a.batchId < b.batchId;
+        });
     } catch (const std::exception&) {
         result.clear();
     }

@@ -1,15 +1,21 @@
 #include "logic/stock/SettledBooksCheck.h"
 
+#include "logic/stock/BatchBalance.h"
 #include "logic/stock/InventoryDifference.h"
 #include "logic/stock/StoreDocumentKinds.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
 
 #include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace {
 
@@ -25,55 +31,159 @@ QString quantityText(double value)
     return QLocale(QLocale::Russian, QLocale::Russia).toString(value, 'f', 3);
 }
 
-// The books of store `storeId` at the end of `date` for the products and units of `keys`.
-std::map<Key, double> booksAt(db::Database& database, long long storeId, const QDate& date, const std::map<Key, std::pair<double, double>>& keys)
-{
-    QList<long long> products;
-    for (const auto& [key, figures] : keys)
-        if (!products.contains(key.first))
-            products << key.first;
-    std::map<Key, double> books;
-    for (const StoreBalanceLine& b : StoreBalancesAt(database, storeId, date, products))
-        books[{b.productId, b.unitId}] += b.quantity;
-    for (auto& [key, quantity] : books)
-        quantity = thousandths(quantity);
-    return books;
-}
+using Counts = std::map<std::pair<long long, QDate>, SettledInventory>;
 
-QString nameOf(db::Database& database, const Key& key)
+// The books of store `storeId` at the end of each of the days `days` for the products `productIds`, per
+// product and unit, in one pass whatever the number of days: the batches holding something at the end of
+// the first day (as the kept remainders answer), then the movements of the days after it up to the last,
+// each day's books taken as the movements reach it. Each batch's remainder is rounded as a balance
+// rounds it before they are added up.
+std::map<QDate, std::map<Key, double>> booksOnDays(db::Database& database, long long storeId, const std::set<QDate>& days,
+                                                   const QList<long long>& productIds)
 {
-    auto rs = database.openRecordset(QStringLiteral("select p.pname, e.ename from products as p, ed_izmer as e where p.id=? and e.id=?"),
-                                     db::RecordsetType::Snapshot, {key.first, key.second});
-    if (rs->eof())
-        return QString();
-    return QStringLiteral("%1, %2").arg(db::JetValue::toText(rs->value(0)), db::JetValue::toText(rs->value(1)));
-}
-
-// Reads the books and the executed documents of count `count`, whose counted lines are read; true when
-// it is settled: its documents executed, or its count agreeing with the books.
-bool readSettled(db::Database& database, SettledInventory& count)
-{
-    const std::map<Key, double> books = booksAt(database, count.storeId, count.date, count.lines);
-    bool agrees = true;
-    for (auto& [product, figures] : count.lines) {
-        const auto held = books.find(product);
-        figures.second = held == books.end() ? 0 : held->second;
-        agrees = agrees && figures.first == figures.second;
+    std::map<QDate, std::map<Key, double>> result;
+    if (days.empty())
+        return result;
+    const QDate first = *days.begin(), last = *days.rbegin();
+    // Each batch as it stands at the end of the day reached; its unit with it.
+    std::map<long long, BatchStock> batches;
+    BalanceScope scope;
+    scope.date = first;
+    scope.storeId = storeId;
+    scope.productIds = productIds;
+    scope.holdingOnly = true;
+    for (const BatchStock& stock : BatchBalance::compute(database, scope))
+        batches[stock.batchId] = stock;
+    std::vector<BatchMovement> moved;
+    if (last > first) {
+        MovementScope period;
+        period.from = first.addDays(1);
+        period.to = last;
+        period.storeId = storeId;
+        period.productIds = productIds;
+        moved = BatchBalance::movements(database, period);
     }
-    count.documents = InventoryDocumentsMade(database, count.storeId, count.date, true);
-    if (!agrees && count.documents.isEmpty())
-        return false;
-    auto rs = database.openRecordset(QStringLiteral("select name from STORAGES where IDSS=?"), db::RecordsetType::Snapshot, {count.storeId});
-    if (!rs->eof())
-        count.store = db::JetValue::toText(rs->value(0));
-    return true;
+    // The units of the batches that first move in the period.
+    QList<long long> unknown;
+    for (const BatchMovement& m : moved)
+        if (!batches.count(m.batchId) && !unknown.contains(m.batchId))
+            unknown << m.batchId;
+    std::sort(unknown.begin(), unknown.end());
+    db::ForEachIdPart(unknown, [&](const QList<long long>& part) {
+        db::SqlParams params;
+        const QString ids = db::IdParameterList(part, params);
+        auto rs = database.openRecordset(QStringLiteral("select id, id_product, id_ed_izmer from storage where id in %1").arg(ids),
+                                         db::RecordsetType::Snapshot, params);
+        for (; !rs->eof(); rs->moveNext()) {
+            BatchStock& stock = batches[db::stored::whole(rs->value(0))];
+            stock.batchId = db::stored::whole(rs->value(0));
+            stock.productId = db::stored::whole(rs->value(1));
+            stock.unitId = db::stored::whole(rs->value(2));
+        }
+    });
+    auto next = moved.cbegin();
+    for (const QDate& day : days) {
+        for (; next != moved.cend() && next->date <= day; ++next) {
+            BatchStock& stock = batches[next->batchId];
+            switch (next->kind) {
+            case BatchMovement::Receipt: stock.received += next->quantity; break;
+            case BatchMovement::Expense: stock.expensed += next->quantity; break;
+            case BatchMovement::WriteOff: stock.writtenOff += next->quantity; break;
+            }
+        }
+        std::map<Key, double>& books = result[day];
+        for (const auto& [id, stock] : batches)
+            if (const double held = stock.remainder(); held != 0)
+                books[{stock.productId, stock.unitId}] += held;
+        for (auto& [key, quantity] : books)
+            quantity = thousandths(quantity);
+    }
+    return result;
+}
+
+// The books at the counts `counts` of their counted products, read per store in one pass
+// (booksOnDays): `each` gets every count with the books at its day.
+template <typename Each>
+void eachWithBooks(db::Database& database, const std::vector<const SettledInventory*>& counts, Each&& each)
+{
+    std::map<long long, std::pair<std::set<QDate>, QList<long long>>> byStore;
+    for (const SettledInventory* count : counts) {
+        auto& [days, products] = byStore[count->storeId];
+        days.insert(count->date);
+        for (const auto& [key, figures] : count->lines)
+            if (!products.contains(key.first))
+                products << key.first;
+    }
+    std::map<long long, std::map<QDate, std::map<Key, double>>> books;
+    for (auto& [store, wanted] : byStore) {
+        std::sort(wanted.second.begin(), wanted.second.end());
+        books[store] = booksOnDays(database, store, wanted.first, wanted.second);
+    }
+    for (const SettledInventory* count : counts)
+        each(*count, books[count->storeId][count->date]);
+}
+
+// The names of products in their units ("Манка, кг"), each read once.
+class Names {
+public:
+    explicit Names(db::Database& database) : m_database(database) {}
+    QString of(const Key& key)
+    {
+        const auto known = m_names.find(key);
+        if (known != m_names.end())
+            return known->second;
+        auto rs = m_database.openRecordset(
+            QStringLiteral("select p.pname, e.ename from products as p, ed_izmer as e where p.id=? and e.id=?"),
+            db::RecordsetType::Snapshot, {key.first, key.second});
+        const QString name = rs->eof() ? QString()
+                                       : QStringLiteral("%1, %2").arg(db::JetValue::toText(rs->value(0)),
+                                                                      db::JetValue::toText(rs->value(1)));
+        return m_names.emplace(key, name).first->second;
+    }
+
+private:
+    db::Database& m_database;
+    std::map<Key, QString> m_names;
+};
+
+// Reads the books and the executed documents of the counts `found`, whose counted lines are read, and
+// keeps those settled: their documents executed, or their count agreeing with the books.
+void keepSettled(db::Database& database, Counts& found)
+{
+    std::vector<const SettledInventory*> all;
+    for (const auto& [key, count] : found)
+        all.push_back(&count);
+    std::map<long long, QString> stores;
+    std::vector<std::pair<long long, QDate>> unsettled;
+    eachWithBooks(database, all, [&](const SettledInventory& read, const std::map<Key, double>& books) {
+        SettledInventory& count = found[{read.storeId, read.date}];
+        bool agrees = true;
+        for (auto& [product, figures] : count.lines) {
+            const auto held = books.find(product);
+            figures.second = held == books.end() ? 0 : held->second;
+            agrees = agrees && figures.first == figures.second;
+        }
+        count.documents = InventoryDocumentsMade(database, count.storeId, count.date, true);
+        if (!agrees && count.documents.isEmpty()) {
+            unsettled.push_back({count.storeId, count.date});
+            return;
+        }
+        if (!stores.count(count.storeId)) {
+            auto rs = database.openRecordset(QStringLiteral("select name from STORAGES where IDSS=?"), db::RecordsetType::Snapshot,
+                                             {count.storeId});
+            stores[count.storeId] = rs->eof() ? QString() : db::JetValue::toText(rs->value(0));
+        }
+        count.store = stores[count.storeId];
+    });
+    for (const auto& key : unsettled)
+        found.erase(key);
 }
 
 // The counts of the file, each with its counted lines: of the stores of `change` (none named: any) on
 // and after its first day (invalid: any day), or on that day alone when `thatDay`.
-std::map<std::pair<long long, QDate>, SettledInventory> counts(db::Database& database, const BooksChange& change, bool thatDay = false)
+Counts counts(db::Database& database, const BooksChange& change, bool thatDay = false)
 {
-    std::map<std::pair<long long, QDate>, SettledInventory> found;
+    Counts found;
     if (!database.hasTable(QStringLiteral("INVENT")))
         return found;
     QString sql = QStringLiteral("select IDSS, idate, id_product, id_ed_izmer, kolf from INVENT where 1=1");
@@ -160,9 +270,10 @@ QDate BatchCountsFrom(db::Database& database, long long batchId)
 std::vector<SettledInventory> SettledInventories(db::Database& database, const BooksChange& change)
 {
     std::vector<SettledInventory> found;
-    for (auto& [key, count] : counts(database, change))
-        if (readSettled(database, count))
-            found.push_back(std::move(count));
+    Counts all = counts(database, change);
+    keepSettled(database, all);
+    for (auto& [key, count] : all)
+        found.push_back(std::move(count));
     return found;
 }
 
@@ -171,12 +282,11 @@ QString SettledCountQuestion(db::Database& database, long long storeId, const QD
     BooksChange day;
     day.stores = {storeId};
     day.from = date;
-    auto all = counts(database, day, true);
+    Counts all = counts(database, day, true);
+    keepSettled(database, all);
     if (all.empty())
         return QString();
     SettledInventory& count = all.begin()->second;
-    if (!readSettled(database, count))
-        return QString();
     QStringList changes;
     for (const StoreInventoryLine& line : lines) {
         const auto was = count.lines.find({line.productId, line.unitId});
@@ -201,32 +311,61 @@ QString SettledCountQuestion(db::Database& database, long long storeId, const QD
         .arg(settledText(count), changes.join(QLatin1Char('\n')));
 }
 
-QStringList SettledInventoryChanges(db::Database& database, const std::vector<SettledInventory>& before)
+std::vector<SettledInventoryChange> SettledInventoryChanges(db::Database& database, const std::vector<SettledInventory>& before)
 {
-    QStringList changes;
-    for (const SettledInventory& count : before) {
-        const std::map<Key, double> books = booksAt(database, count.storeId, count.date, count.lines);
-        QStringList lines;
+    std::vector<SettledInventoryChange> changes;
+    std::vector<const SettledInventory*> all;
+    for (const SettledInventory& count : before)
+        all.push_back(&count);
+    Names names(database);
+    eachWithBooks(database, all, [&](const SettledInventory& count, const std::map<Key, double>& books) {
+        // Each product apart from its count, the furthest first (the order of the count among equals).
+        std::vector<std::pair<double, QString>> apart;
         for (const auto& [product, figures] : count.lines) {
             const auto [counted, was] = figures;
             const auto held = books.find(product);
             const double now = held == books.end() ? 0 : held->second;
             if (now != was && now != counted)
-                lines << QStringLiteral("%1: фактически %2, по учету %3 -> %4")
-                             .arg(nameOf(database, product), quantityText(counted), quantityText(was), quantityText(now));
+                apart.push_back({std::fabs(now - counted), QStringLiteral("%1: фактически %2, по учету %3 -> %4")
+                                                               .arg(names.of(product), quantityText(counted), quantityText(was),
+                                                                    quantityText(now))});
         }
-        if (lines.isEmpty())
-            continue;
-        changes << QStringLiteral("%1:\n%2").arg(settledText(count), lines.join(QLatin1Char('\n')));
-    }
+        if (apart.empty())
+            return;
+        std::stable_sort(apart.begin(), apart.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        SettledInventoryChange change;
+        change.inventory = settledText(count);
+        for (const auto& [distance, line] : apart)
+            change.lines << line;
+        changes.push_back(std::move(change));
+    });
     return changes;
 }
 
-QString SettledInventoryQuestion(const QStringList& changes)
+QString SettledInventoryQuestion(const std::vector<SettledInventoryChange>& changes)
 {
+    constexpr int kShown = 3;   // the lines shown of each inventory; the rest are in the details
+    QStringList blocks;
+    bool more = false;
+    for (const SettledInventoryChange& change : changes) {
+        QString block = QStringLiteral("%1: продуктов с расхождением %2").arg(change.inventory).arg(change.lines.size());
+        block += change.lines.size() > kShown ? QStringLiteral(", наибольшие:\n") : QStringLiteral(":\n");
+        block += change.lines.mid(0, kShown).join(QLatin1Char('\n'));
+        more = more || change.lines.size() > kShown;
+        blocks << block;
+    }
     return QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации, и он разойдется с пересчитанным:\n\n%1\n\n"
-                          "Сохранить изменение? Оставшуюся разницу можно будет оформить в окне инвентаризации.")
-        .arg(changes.join(QStringLiteral("\n\n")));
+                          "%2Сохранить изменение? Оставшуюся разницу можно будет оформить в окне инвентаризации.")
+        .arg(blocks.join(QStringLiteral("\n\n")),
+             more ? QStringLiteral("Все расхождения — по кнопке «Подробнее...».\n\n") : QString());
+}
+
+QString SettledInventoryDetails(const std::vector<SettledInventoryChange>& changes)
+{
+    QStringList blocks;
+    for (const SettledInventoryChange& change : changes)
+        blocks << QStringLiteral("%1:\n%2").arg(change.inventory, change.lines.join(QLatin1Char('\n')));
+    return blocks.join(QStringLiteral("\n\n"));
 }
 
 namespace {
@@ -311,6 +450,12 @@ bool SettledBooksCheck::keep()
     }
     if (m_inventories.empty())
         return true;
-    const QStringList changes = SettledInventoryChanges(*m_database, m_inventories);
-    return changes.isEmpty() || asked(SettledInventoryQuestion(changes));
+    const std::vector<SettledInventoryChange> changes = SettledInventoryChanges(*m_database, m_inventories);
+    if (changes.empty())
+        return true;
+    // The details hold every line; a question that shows them all needs none.
+    const bool whole = std::all_of(changes.begin(), changes.end(), [](const SettledInventoryChange& c) { return c.lines.size() <= 3; });
+    return Messages::showWithDetails(SettledInventoryQuestion(changes), whole ? QString() : SettledInventoryDetails(changes),
+                                     MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No)
+           == MsgAnswer::Yes;
 }

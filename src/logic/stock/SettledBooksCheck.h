@@ -59,12 +59,23 @@ QDate BatchCountsFrom(db::Database& database, long long batchId);
 // they stand. A file that never took one (or none the change may reach) gives none and reads nothing more.
 std::vector<SettledInventory> SettledInventories(db::Database& database, const BooksChange& change = {});
 
-// What a change made differ: per inventory whose books moved apart from its count, a block naming it
-// and its products ("Манка, кг: фактически 0,700, по учету 0,700 -> 5,700"); empty when none.
-QStringList SettledInventoryChanges(db::Database& database, const std::vector<SettledInventory>& before);
+// What a change made differ at one settled inventory: the inventory named, and a line per product whose
+// books moved apart from its count ("Манка, кг: фактически 0,700, по учету 0,700 -> 5,700"), the one
+// furthest from its count first.
+struct SettledInventoryChange {
+    QString inventory;   // "Инвентаризация склада «Основной» на 31.01.2026 (пересчитанное совпало с учетом)"
+    QStringList lines;
+};
 
-// The question put before such a change is kept.
-QString SettledInventoryQuestion(const QStringList& changes);
+// What a change made differ, per inventory whose books moved apart from its count; empty when none. The
+// books of every inventory of a store are read in one pass.
+std::vector<SettledInventoryChange> SettledInventoryChanges(db::Database& database, const std::vector<SettledInventory>& before);
+
+// The question put before such a change is kept: per inventory the number of its products apart from the
+// count and the three furthest lines; the rest are left to the details.
+QString SettledInventoryQuestion(const std::vector<SettledInventoryChange>& changes);
+// Every line of every inventory, as the question's details list them.
+QString SettledInventoryDetails(const std::vector<SettledInventoryChange>& changes);
 
 // The question put before the count of a settled inventory of store `storeId` on `date` is replaced by
 // the counted lines of `lines`: per product whose count changes, or stops being counted, and then

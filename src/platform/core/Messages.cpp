@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <algorithm>
+#include <memory>
 #include <QPushButton>
 #include <QApplication>
 #include <QClipboard>
@@ -156,6 +157,18 @@ void MessageReplay::replay()
 MsgAnswer Messages::show(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton,
                          const QString& caption)
 {
+    return showRequest(text, icon, buttons, defaultButton, caption, QString());
+}
+
+MsgAnswer Messages::showWithDetails(const QString& text, const QString& details, MsgIcon icon, MsgButtons buttons,
+                                    MsgAnswer defaultButton)
+{
+    return showRequest(text, icon, buttons, defaultButton, QString(), details);
+}
+
+MsgAnswer Messages::showRequest(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton,
+                                const QString& caption, const QString& details)
+{
     MessageReplay* replay = currentReplay();
     if (replay && replay->m_replaying) {
         if (replay->m_next < replay->m_kept.size()) {
@@ -170,13 +183,14 @@ MsgAnswer Messages::show(const QString& text, MsgIcon icon, MsgButtons buttons, 
         replay->m_replaying = false;
         replay->m_kept.erase(replay->m_kept.begin() + static_cast<std::ptrdiff_t>(replay->m_next), replay->m_kept.end());
     }
-    const MsgAnswer answer = ask(text, icon, buttons, defaultButton, caption);
+    const MsgAnswer answer = ask(text, icon, buttons, defaultButton, caption, details);
     if (replay && !replay->m_replaying)
         replay->m_kept.push_back({text, icon, buttons, answer});
     return answer;
 }
 
-MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton, const QString& caption)
+MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton, const QString& caption,
+                        const QString& details)
 {
     MessageRequest req;
     req.kind = MessageRequest::Message;
@@ -185,6 +199,7 @@ MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, M
     req.icon = icon;
     req.buttons = buttons;
     req.defaultButton = defaultButton;
+    req.details = details;
     if (icon == MsgIcon::Error || icon == MsgIcon::Warning)
         lastProblemText() = text.simplified();
     if (responder())
@@ -221,6 +236,22 @@ MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, M
     for (const auto& [which, caption] : captions) {
         if (QAbstractButton* b = box.button(which))
             b->setText(caption);
+    }
+    if (!details.isEmpty()) {
+        // The details under the text on request; the button says so in Russian whatever Qt's own texts.
+        box.setDetailedText(details);
+        for (QAbstractButton* b : box.buttons())
+            if (box.buttonRole(b) == QMessageBox::ActionRole) {
+                const auto caption = [b](bool shown) {
+                    b->setText(shown ? QStringLiteral("Скрыть подробности") : QStringLiteral("Подробнее..."));
+                };
+                caption(false);
+                auto shown = std::make_shared<bool>(false);
+                QObject::connect(b, &QAbstractButton::clicked, b, [caption, shown] {
+                    *shown = !*shown;
+                    caption(*shown);
+                });
+            }
     }
     box.fitToScreen();
     switch (box.exec()) {

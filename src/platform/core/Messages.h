@@ -22,6 +22,7 @@ struct MessageRequest {
     MsgButtons buttons = MsgButtons::Ok;
     MsgAnswer defaultButton = MsgAnswer::Ok;
     QString defaultText;   // input boxes
+    QString details;       // what a message shows on request only (its «Подробнее» button); empty: none
 };
 
 struct MessageReply {
@@ -35,6 +36,9 @@ public:
 
     static MsgAnswer show(const QString& text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                           MsgAnswer defaultButton = MsgAnswer::Ok, const QString& caption = QString());
+    // A box whose `details` (a long list the text sums up) are shown on request, under its text.
+    static MsgAnswer showWithDetails(const QString& text, const QString& details, MsgIcon icon, MsgButtons buttons,
+                                     MsgAnswer defaultButton);
     static void info(const QString& text) { show(text, MsgIcon::Information); }
     static void warning(const QString& text) { show(text, MsgIcon::Warning); }
     static void error(const QString& text) { show(text, MsgIcon::Error); }
@@ -63,7 +67,10 @@ public:
     static void setResponder(Responder responder);
 
 private:
-    static MsgAnswer ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton, const QString& caption);
+    static MsgAnswer ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton, const QString& caption,
+                         const QString& details = QString());
+    static MsgAnswer showRequest(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton,
+                                 const QString& caption, const QString& details);
 };
 
 // Keeps the answers of the message boxes asked while it lives, so that work undone and done again

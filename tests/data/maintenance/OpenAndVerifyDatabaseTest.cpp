@@ -122,8 +122,8 @@ TEST_F(OpenAndVerifyDatabaseTest, OpenCallBringsANewFileToTheCurrentSchema)
     EXPECT_FALSE(appState().silentCalculation);
 }
 
-// A file of an earlier version has no index on the documents' dates: the opening adds them and changes
-// nothing else.
+// A file of an earlier version has no index on the documents' dates nor on the outputs by card and eater
+// type: the opening adds them and changes nothing else.
 TEST_F(OpenAndVerifyDatabaseTest, OpeningAFileWithoutTheDocumentDateIndexesAddsThemAlone)
 {
     makeCurrentFile();
@@ -132,6 +132,7 @@ TEST_F(OpenAndVerifyDatabaseTest, OpeningAFileWithoutTheDocumentDateIndexesAddsT
         auto db = open();
         db->dropIndex(QStringLiteral("expence_docum"), QStringLiteral("ddate"));
         db->dropIndex(QStringLiteral("spisanie"), QStringLiteral("wdate"));
+        db->dropIndex(QStringLiteral("output"), QStringLiteral("id_card_recipe_id_type_eating"));
         insert(*db, QStringLiteral("expence_docum"), {{"№docum", QStringLiteral("7")}, {"status", -1}});
         before = dump(*db);
     }
@@ -146,7 +147,9 @@ TEST_F(OpenAndVerifyDatabaseTest, OpeningAFileWithoutTheDocumentDateIndexesAddsT
     QStringList added = after.split(QLatin1Char('\n'));
     for (const QString& line : before.split(QLatin1Char('\n')))
         added.removeOne(line);
-    EXPECT_EQ(added, (QStringList{QStringLiteral("  INDEX ddate +ddate 0"), QStringLiteral("  INDEX wdate +wdate 0")}));
+    EXPECT_EQ(added, (QStringList{QStringLiteral("  INDEX ddate +ddate 0"),
+                                  QStringLiteral("  INDEX id_card_recipe_id_type_eating +id_card_recipe;+id_type_eating 0"),
+                                  QStringLiteral("  INDEX wdate +wdate 0")}));
 }
 
 TEST_F(OpenAndVerifyDatabaseTest, CreationAtTheCurrentSchemaMakesTheFileTheCreateAndOpenCallsMake)

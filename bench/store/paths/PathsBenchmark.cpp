@@ -1,0 +1,462 @@
+// What the user pays on the paths that grow with what a file holds, on the data a user has: the store
+// histories of support/StoreHistory.h (2.5 and 10 years) with a settled inventory at every month's end
+// of the history (the count agreeing with the books) and a few batches past their use-by date still
+// holding stock, and a big institution's catalogue of 3,000 and 6,000 tech cards with an output for
+// every one of its 20 eater types. Timed, each at both ages or sizes:
+//
+//  - DayRequirement: what the day menu's OK does before the menu-requirement's window shows: the
+//    offer of the expired write-off (its lines: the batches past their use-by date that still hold
+//    stock; the offer was made today already, so nothing is asked or written) and the day's
+//    menu-requirement computed with its total at the latest delivery prices (goal: ten years at most
+//    1.3 times two and a half);
+//  - SettledYearBack: a draft receipt dated a year back approved through the document's OK, its
+//    questions answered «Да»: the trial of the re-issue, the re-issue of every approved document after
+//    it, and the settled-books check of the twelve inventories it reaches, with its question laid out
+//    (goal: 1 s CPU at ten years);
+//  - BigDayMenu: the big institution's day menu of 17 dishes for 20 eater types opened in its editor
+//    (340 lines priced at the latest receipts), on 3,000 and 6,000 tech cards (goals: 300 ms on 3,000,
+//    at most 1.3 times that on 6,000).
+//
+// Before timing each path is checked against a count of its own: the expired lines against the raw
+// SQLite C API counting every batch's remainder from the documents, the settled question's lines against
+// the books of each inventory counted one inventory at a time, the day menu's lines against their
+// number; none may be empty. Each timing is the fastest of three runs, in CPU time; a goal not met ends
+// the program with a failure. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+
+#include "data/common/AppState.h"
+#include "logic/planning/MenuReqCost.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/ExpiredWriteOff.h"
+#include "logic/stock/OkCommand.h"
+#include "logic/stock/SettledBooksCheck.h"
+#include "logic/stock/StoreDocumentState.h"
+#include "logic/stock/StoreReports.h"
+#include "logic/stock/menureq/ExpiredStock.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "store/StoreDocumentWindow.h"
+#include "support/PlainHeaderForm.h"
+#include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
+#include "support/StoreHistory.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bench::history;
+
+constexpr int kAges[] = {625, 2500};
+constexpr int kCatalogues[] = {3000, 6000};
+constexpr int kExpiredBatches = 12;
+
+QString g_home;
+std::map<int, QString> g_files;        // by age
+std::map<int, Built> g_built;          // by age
+std::map<int, QString> g_catalogues;   // by number of cards
+std::map<int, long long> g_bigDayMenus;
+QString g_lastQuestion, g_lastDetails;   // the last question the program put, with its details
+
+// ---- the files -------------------------------------------------------------------------------------------
+
+// Batches of products the menu never takes, received 90 days back and past their use-by date 30 days
+// back, each still holding what it received.
+void addExpiredStock(const QString& path)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    {
+        Raw raw(h);
+        const long long receipt = raw.run("INSERT INTO receipt (\"№docum\", rdate, status) VALUES ('С', ?, -1)", {jetDay(kDay.addDays(-90))});
+        for (int b = 0; b < kExpiredBatches; ++b)
+            raw.run("INSERT INTO storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer) "
+                    "VALUES (?, ?, ?, 30, ?, 1, 0, 1)",
+                    {double(receipt), double(MenuProducts + 100 + b), 2.0 + b * 0.125, jetDay(kDay.addDays(-30))});
+    }
+    sqlite3_close(h);
+}
+
+// A count at every month's end of the history, agreeing with the books, saved as the inventory window
+// saves it.
+int addMonthlyInventories(const QString& path, int days)
+{
+    appState().currentDatabase = db::Database::open(path, true);
+    db::Database& d = *appState().currentDatabase;
+    BatchBalance::keepRemainders(d);
+    const std::vector<QDate> history = workingDays(std::max(days, 1));
+    int made = 0;
+    for (QDate end = QDate(history.front().year(), history.front().month(), 1).addMonths(1).addDays(-1); end < kDay;
+         end = QDate(end.year(), end.month(), 1).addMonths(2).addDays(-1)) {
+        std::vector<StoreInventoryLine> lines = StoreInventory(d, Store, end);
+        for (StoreInventoryLine& line : lines) {
+            line.counted = true;
+            line.countedQuantity = line.book.quantity;
+        }
+        SaveStoreInventory(d, Store, end, lines);
+        ++made;
+    }
+    appState().currentDatabase.reset();
+    return made;
+}
+
+// The catalogue grown to `cards` tech cards, each with an output for every eater type of the big
+// institution, on the new database of support/StoreHistory.h.
+bool buildCatalogue(const QString& path, int cards)
+{
+    const std::optional<Built> built = build(path, 0);
+    if (!built)
+        return false;
+    g_bigDayMenus[cards] = built->bigDayMenu;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawExec(h, "BEGIN");
+    {
+        Raw raw(h);
+        for (int c = Cards + 1; c <= cards; ++c) {
+            raw.run(("INSERT INTO card_recipes (id, cname) VALUES (?, 'Блюдо " + std::to_string(c) + "')").c_str(), {double(c)});
+            for (int k = 0; k < 5; ++k)
+                raw.run("INSERT INTO recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, id_MainCard) "
+                        "VALUES (?, ?, 12, 10, 0, 0, 0, 0)",
+                        {double(c), double(MenuProducts + 1 + (c * 5 + k) % (Products - MenuProducts))});
+        }
+        // Every card's output for every type (the first BigDishes cards have theirs already).
+        for (int c = 1; c <= cards; ++c)
+            for (long long t = 1; t <= BigTypes; ++t) {
+                if (c <= BigDishes && t > 2)
+                    continue;
+                if (c <= Cards && t <= 2)
+                    continue;
+                raw.run("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (?, ?, ?)",
+                        {double(c), double(t), double(100 + 10 * (t % 6))});
+            }
+    }
+    bench::RawExec(h, "COMMIT");
+    sqlite3_close(h);
+    return true;
+}
+
+QString freshCopy(const QString& of, const char* side)
+{
+    const QString copy = g_home + QStringLiteral("/copy-%1.db").arg(QLatin1String(side));
+    QFile::remove(copy);
+    QFile::copy(of, copy);
+    return copy;
+}
+
+void openAsTheProgram(const QString& path)
+{
+    appState().currentDatabase = db::Database::open(path, true);
+    BatchBalance::keepRemainders(*appState().currentDatabase);
+}
+
+// ---- the paths -------------------------------------------------------------------------------------------
+
+// The offer of the expired write-off as the day menu's OK makes it (asked today already) and the day's
+// menu-requirement computed with its total.
+void dayRequirement(db::Database& d, long long dayMenu)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ExpiredStockAsked"),
+                kDay.toString(Qt::ISODate) + QLatin1Char('|') + d.path() + QStringLiteral("|1"));
+    benchmark::DoNotOptimize(WriteOffExpiredStock(d, kDay));
+    MenuRequirementWork work(d);
+    const long long id = work.compute(dayMenu, true);
+    benchmark::DoNotOptimize(TotalCostByBatchPrices(d, dayMenu, id, 0, 2));
+    work.clear(id);
+}
+
+// The year-back receipt approved through the document's OK on the open file; true when it was.
+bool approveYearBack(int age)
+{
+    StoreDocumentState s;
+    s.code = 24;
+    s.documentId = g_built[age].lateReceipts[365];
+    bench::PlainHeaderForm form;
+    form.date = kDay.addDays(-365);
+    const bool approved = OkCommand::run(*appState().currentDatabase, s, form).kind == OkResult::Close;
+    appState().currentDatabase.reset();
+    return approved;
+}
+
+// The day menu opened in its editor as a double click in its journal opens it; its lines.
+int bigDayMenu(long long dayMenu)
+{
+    AppState& app = appState();
+    app.windowCode = 11;
+    app.currentRecordId = dayMenu;
+    app.copyRecord = false;
+    app.normsId = 0;
+    app.expenseDocCreated = false;
+    app.documentFromBasis = false;
+    StoreDocumentWindow window;
+    window.show();
+    QCoreApplication::processEvents();
+    int priced = 0;
+    for (int row = 1; row <= window.lines()->rowCount(); ++row)
+        if (!window.lines()->text(row, 7).trimmed().isEmpty())
+            ++priced;
+    window.close();
+    return priced;
+}
+
+// ---- the counts the paths are checked against ------------------------------------------------------------
+
+// Every batch past its use-by date at kDay holding something, with what it holds, counted from the
+// documents through the raw SQLite C API.
+std::map<long long, double> expiredRaw(const QString& path)
+{
+    std::map<long long, double> held;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    const std::string sql =
+        "SELECT s.id, s.quantity - coalesce((SELECT sum(e.quantity) FROM expense e JOIN expence_docum d ON d.id=e.id_expence_docum "
+        "WHERE e.id_storage=s.id AND d.status=-1), 0) - coalesce((SELECT sum(w.quantity) FROM spisanie_point w JOIN spisanie d "
+        "ON d.id=w.id_spisanie WHERE w.id_storage=s.id AND d.status=-1), 0) FROM storage s LEFT JOIN receipt r ON r.id=s.id_receipt "
+        "WHERE s.date_realization < " + std::to_string(jetDay(kDay)) + " AND (s.status=-1 OR r.status=-1)";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const double left = thousandths(sqlite3_column_double(st, 1));
+        if (left > 0)
+            held[sqlite3_column_int64(st, 0)] = left;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return held;
+}
+
+// The lines the settled question names after the approval, counted one inventory at a time from the
+// store balances at its day, against those it named: per inventory its heading's day and lines.
+bool settledAgrees(int age, std::string& detail)
+{
+    // What the inventories held before, on the file as built.
+    openAsTheProgram(freshCopy(g_files[age], "settled-check"));
+    db::Database& d = *appState().currentDatabase;
+    const std::vector<SettledInventory> before = SettledInventories(d, StoreDocumentChange(d, 24, g_built[age].lateReceipts[365]));
+    appState().currentDatabase.reset();
+    // The approval through the program, its question kept.
+    g_lastQuestion.clear();
+    g_lastDetails.clear();
+    openAsTheProgram(g_home + QStringLiteral("/copy-settled-check.db"));
+    if (!approveYearBack(age)) {
+        detail = "the receipt was not approved";
+        return false;
+    }
+    // The books at each inventory counted anew, one at a time, on the approved file.
+    appState().currentDatabase = db::Database::open(g_home + QStringLiteral("/copy-settled-check.db"), true);
+    db::Database& after = *appState().currentDatabase;
+    QStringList expected;
+    int inventories = 0;
+    for (const SettledInventory& count : before) {
+        std::map<std::pair<long long, long long>, double> books;
+        QList<long long> products;
+        for (const auto& [key, figures] : count.lines)
+            products << key.first;
+        for (const StoreBalanceLine& b : StoreBalancesAt(after, count.storeId, count.date, products))
+            books[{b.productId, b.unitId}] += b.quantity;
+        QStringList lines;
+        for (const auto& [key, figures] : count.lines) {
+            const double now = db::JetValue::roundHalfEven(books[key], 3);
+            if (now != figures.second && now != figures.first) {
+                auto rs = after.openRecordset(QStringLiteral("select pname from products where id=%1").arg(key.first),
+                                              db::RecordsetType::Snapshot);
+                const QLocale ru(QLocale::Russian, QLocale::Russia);
+                lines << QStringLiteral("%1, кг: фактически %2, по учету %3 -> %4")
+                             .arg(rs->value(0).toString(), ru.toString(figures.first, 'f', 3), ru.toString(figures.second, 'f', 3),
+                                  ru.toString(now, 'f', 3));
+            }
+        }
+        if (lines.isEmpty())
+            continue;
+        ++inventories;
+        for (const QString& line : lines)
+            expected << count.date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') + line;
+    }
+    appState().currentDatabase.reset();
+    // The lines the program named, each under its inventory's day.
+    QStringList named;
+    QString day;
+    for (const QString& line : g_lastDetails.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("Инвентаризация склада"))) {
+            day = line.section(QStringLiteral(" на "), 1).left(10);
+            continue;
+        }
+        if (line.contains(QStringLiteral(": фактически ")))
+            named << day + QLatin1Char(' ') + line;
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(named.begin(), named.end());
+    detail = std::to_string(age) + " days: " + std::to_string(before.size()) + " settled inventories reached, " +
+             std::to_string(inventories) + " moved apart, " + std::to_string(expected.size()) + " lines; the question " +
+             std::to_string(g_lastQuestion.count(QLatin1Char('\n')) + 1) + " lines, its details " +
+             std::to_string(g_lastDetails.count(QLatin1Char('\n')) + 1);
+    return !expected.isEmpty() && inventories >= 12 && named == expected;
+}
+
+bool prepare()
+{
+    bool same = true;
+    for (const int age : kAges) {
+        if (bench::CheckOnly() && age != kAges[0])
+            break;
+        QElapsedTimer timer;
+        timer.start();
+        g_files[age] = g_home + QStringLiteral("/history-%1.db").arg(age);
+        const std::optional<Built> built = build(g_files[age], age);
+        if (!built)
+            return false;
+        g_built[age] = *built;
+        addExpiredStock(g_files[age]);
+        const int inventories = addMonthlyInventories(g_files[age], age);
+        std::printf("%-16s %d working days of history with %d monthly inventories built in %.1f s (%.1f MB)\n", "History", age,
+                    inventories, timer.elapsed() / 1000.0, QFileInfo(g_files[age]).size() / 1048576.0);
+        // The expired lines: the same batches and remainders as the documents give, and some.
+        openAsTheProgram(g_files[age]);
+        std::map<long long, double> layer;
+        for (const ExpiredWriteOff::Line& line : ExpiredWriteOff::lines(*appState().currentDatabase, kDay))
+            layer[line.batchId] = line.quantity;
+        appState().currentDatabase.reset();
+        const std::map<long long, double> raw = expiredRaw(g_files[age]);
+        same = bench::Agree("ExpiredLines", !layer.empty() && layer == raw,
+                            std::to_string(age) + " days: " + std::to_string(layer.size()) + " against " + std::to_string(raw.size()) +
+                                " batches") &&
+               same;
+        std::string detail;
+        same = bench::Agree("SettledQuestion", settledAgrees(age, detail), detail) && same;
+    }
+    for (const int cards : kCatalogues) {
+        if (bench::CheckOnly() && cards != kCatalogues[0])
+            break;
+        QElapsedTimer timer;
+        timer.start();
+        g_catalogues[cards] = g_home + QStringLiteral("/catalogue-%1.db").arg(cards);
+        if (!buildCatalogue(g_catalogues[cards], cards))
+            return false;
+        std::printf("%-16s %d tech cards with outputs for %d eater types built in %.1f s\n", "Catalogue", cards, BigTypes,
+                    timer.elapsed() / 1000.0);
+        openAsTheProgram(g_catalogues[cards]);
+        const int priced = bigDayMenu(g_bigDayMenus[cards]);
+        appState().currentDatabase.reset();
+        same = bench::Agree("BigDayMenu", priced == BigTypes * BigDishes,
+                            std::to_string(cards) + " cards: " + std::to_string(priced) + " lines shown, " +
+                                std::to_string(BigTypes * BigDishes) + " wanted") &&
+               same;
+    }
+    return same;
+}
+
+// ---- the benchmarks -------------------------------------------------------------------------------------
+
+void registerAll()
+{
+    for (const int age : kAges) {
+        benchmark::RegisterBenchmark(("DayRequirement_" + std::to_string(age)).c_str(), [age](benchmark::State& state) {
+            openAsTheProgram(g_files[age]);
+            for (auto _ : state)
+                dayRequirement(*appState().currentDatabase, g_built[age].dayMenu);
+            appState().currentDatabase.reset();
+        })->Unit(benchmark::kMillisecond)->Repetitions(3);
+        // Each approval on a fresh copy opened as the program opens a file; the opening is not timed.
+        benchmark::RegisterBenchmark(("SettledYearBack_" + std::to_string(age)).c_str(), [age](benchmark::State& state) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                openAsTheProgram(freshCopy(g_files[age], "approving"));
+                state.ResumeTiming();
+                if (!approveYearBack(age))
+                    state.SkipWithError("the receipt was not approved");
+            }
+        })->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+    }
+    for (const int cards : kCatalogues)
+        benchmark::RegisterBenchmark(("BigDayMenu_" + std::to_string(cards)).c_str(), [cards](benchmark::State& state) {
+            openAsTheProgram(g_catalogues[cards]);
+            for (auto _ : state)
+                benchmark::DoNotOptimize(bigDayMenu(g_bigDayMenus[cards]));
+            appState().currentDatabase.reset();
+        })->Unit(benchmark::kMillisecond)->Repetitions(3);
+}
+
+// Prints every figure with its goal; false when one is not met.
+bool printGoals(const bench::RatioReporter& reporter)
+{
+    bool met = true;
+    const auto time = [&](const std::string& name) {
+        const auto it = reporter.cpu.find(name);
+        return it == reporter.cpu.end() ? -1.0 : it->second;
+    };
+    const auto ratio = [&](const char* what, const std::string& larger, const std::string& smaller, double goal) {
+        const double a = time(larger), b = time(smaller);
+        if (a < 0 || b <= 0)
+            return;
+        const bool ok = a / b <= goal;
+        met = met && ok;
+        std::printf("%-16s %s against %s = %.2f in CPU time (%.1f ms against %.1f ms), goal %.1f %s\n", what, larger.c_str(),
+                    smaller.c_str(), a / b, a, b, goal, ok ? "met" : "NOT met");
+    };
+    const auto within = [&](const char* what, const std::string& name, double goal) {
+        const double t = time(name);
+        if (t < 0)
+            return;
+        const bool ok = t <= goal;
+        met = met && ok;
+        std::printf("%-16s %s = %.1f ms CPU, goal %.0f ms %s\n", what, name.c_str(), t, goal, ok ? "met" : "NOT met");
+    };
+    ratio("DayRequirement", "DayRequirement_2500", "DayRequirement_625", 1.3);
+    within("SettledYearBack", "SettledYearBack_625", 1000);
+    within("SettledYearBack", "SettledYearBack_2500", 1000);
+    within("BigDayMenu", "BigDayMenu_3000", 300);
+    ratio("BigDayMenu", "BigDayMenu_6000", "BigDayMenu_3000", 1.3);
+    return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bench::TakeCheckFlag(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    // KORVEL_PATHS_DIR keeps the built files there for a look with other tools.
+    g_home = qEnvironmentVariableIsEmpty("KORVEL_PATHS_DIR") ? home.path() : qEnvironmentVariable("KORVEL_PATHS_DIR");
+    qputenv("KORVEL_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
+    RegisterMenuRequirementRoutines();
+    Messages::setResponder([](const MessageRequest& request) {
+        if (request.text.startsWith(QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации"))) {
+            g_lastQuestion = request.text;
+            g_lastDetails = request.details.isEmpty() ? request.text : request.details;
+        }
+        const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
+        return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
+    });
+    if (!prepare()) {
+        std::fprintf(stderr, "could not make the data, or a path differs from its count\n");
+        return 1;
+    }
+    if (bench::CheckOnly())
+        return 0;
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool met = printGoals(reporter);
+    benchmark::Shutdown();
+    return met ? 0 : 2;
+}
