@@ -24,6 +24,13 @@ bool StoreDocumentWindow::okCommand()
         setCaption();
         return false;
     }
+    // The new document the window held is kept with what OK wrote.
+    if (r.kind == OkResult::Close && !endHoldingNewDocument(true)) {
+        discardUnconfirmed();
+        m_closing = true;
+        done(QDialog::Rejected);
+        return true;
+    }
     if (r.kind == OkResult::CloseWithoutSaving) {
         m_state.documentChanged = false;
         if (m_state.unconfirmed && !discardUnconfirmed())
@@ -85,9 +92,54 @@ bool StoreDocumentWindow::closingAllowed()
     return true;
 }
 
+bool StoreDocumentWindow::holdsNewDocument() const
+{
+    return m_heldLevel > 0;
+}
+
+void StoreDocumentWindow::beginHoldingNewDocument()
+{
+    const bool storeDocument = m_state.code == StoreKindExpense || m_state.code == StoreKindReceipt || m_state.code == StoreKindWriteOff ||
+                               m_state.code == StoreKindOrder;
+    db::Database* database = currentDatabase();
+    if (holdsNewDocument() || !storeDocument || !database || !m_state.isNew())
+        return;
+    database->beginTrans();
+    m_heldLevel = database->transactionLevel();
+}
+
+bool StoreDocumentWindow::endHoldingNewDocument(bool keep)
+{
+    if (!holdsNewDocument())
+        return true;
+    const int level = m_heldLevel;
+    m_heldLevel = 0;
+    db::Database* database = currentDatabase();
+    if (!database || database->transactionLevel() != level)
+        return false;
+    try {
+        if (keep) {
+            database->commitTrans();
+            return true;
+        }
+    } catch (const std::exception& error) {
+        Messages::warning(QStringLiteral("Не удалось сохранить документ: %1. Документ не сохранен.").arg(QString::fromUtf8(error.what())));
+    }
+    try {
+        if (database->transactionLevel() == level)
+            database->rollback();
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
 bool StoreDocumentWindow::discardUnconfirmed()
 {
-    if (!LineOperations::discardDocument(*currentDatabase(), m_state))
+    // What the window wrote of a new document and held goes back whole; a document another window
+    // made, or this one committed, is deleted.
+    if (holdsNewDocument())
+        endHoldingNewDocument(false);
+    else if (!LineOperations::discardDocument(*currentDatabase(), m_state))
         return false;
     if (m_state.code == StoreKindDayMenu)
         m_state.dayMenuId = 0;

@@ -8,6 +8,7 @@
 #include "data/common/WindowCodes.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "dialogs/FieldPanel.h"
@@ -64,8 +65,12 @@ bool StoreDocumentWindow::saveFirst()
                        MsgButtons::OkCancel) != MsgAnswer::Ok)
         return false;
     m_state.documentChanged = true;
-    if (HeaderWriter::save(*currentDatabase(), m_state, *m_form) != HeaderOutcome::Written)
+    if (writesNewRow)
+        beginHoldingNewDocument();
+    if (HeaderWriter::save(*currentDatabase(), m_state, *m_form) != HeaderOutcome::Written) {
+        endHoldingNewDocument(false);
         return false;
+    }
     if (writesNewRow)
         m_state.unconfirmed = true;
     appState().currentDocumentId = m_state.headerId();
@@ -116,10 +121,25 @@ void StoreDocumentWindow::offerExpiredWriteOff()
                                       "Создайте новый документ списания с нужной датой."));
         return;
     }
-    if (ExpiredWriteOff::offer(database, m_state, *m_form) == ExpiredWriteOff::Written) {
-        appState().dialogResult = true;
+    if (offerExpiredLines())
         ref();
+}
+
+bool StoreDocumentWindow::offerExpiredLines()
+{
+    // A new write-off filled with the expired stock is a document written for this window: held until
+    // OK keeps it.
+    const bool writesNewRow = m_state.isNew();
+    if (writesNewRow)
+        beginHoldingNewDocument();
+    if (ExpiredWriteOff::offer(*currentDatabase(), m_state, *m_form) != ExpiredWriteOff::Written) {
+        endHoldingNewDocument(false);
+        return false;
     }
+    if (writesNewRow)
+        m_state.unconfirmed = true;
+    appState().dialogResult = true;
+    return true;
 }
 
 void StoreDocumentWindow::printFromToolbar()
@@ -235,12 +255,18 @@ void StoreDocumentWindow::deleteSelected()
         m_list->setFocus();
         return;
     }
+    StatusReporter& status = StatusReporter::current();
+    status.setStatusText(QStringLiteral("Идет удаление строк..."));
     for (int row : selected)
         rows.append({rowId(row), m_state.code == StoreKindDayMenu ? rowId(row, 1) : 0});
     const int first = selected.isEmpty() ? 0 : selected.first();
     const int deleted = LineOperations::deleteRows(*currentDatabase(), m_state, rows);
-    if (deleted < 0)
+    // A refused deletion (issued batches, «Нет» to a change of settled books) deleted nothing.
+    if (deleted < 0) {
+        status.setStatusText(deleted == -1 ? QStringLiteral("Удалено строк: 0") : QStringLiteral("Строка не удалена."));
+        m_list->setFocus();
         return;
+    }
     if (deleted > 0 && m_state.code == StoreKindFoodNorms) {
         const QString sum = LineOperations::normLinesSum(*currentDatabase(), m_state.documentId);
         if (!sum.isEmpty())
@@ -254,6 +280,7 @@ void StoreDocumentWindow::deleteSelected()
         m_list->ensureRowVisible(again);
     }
     m_list->setFocus();
+    status.setStatusText(QStringLiteral("Удалено строк: ") + QString::number(deleted));
 }
 
 void StoreDocumentWindow::deleteAll()

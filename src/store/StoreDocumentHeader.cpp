@@ -325,10 +325,8 @@ void StoreDocumentWindow::applyCopyAndOffers()
 {
     AppState& app = appState();
     db::Database& database = *currentDatabase();
-    if (m_state.code == StoreKindWriteOff && m_state.documentId < 1) {
-        if (ExpiredWriteOff::offer(database, m_state, *m_form) == ExpiredWriteOff::Written)
-            app.dialogResult = true;
-    }
+    if (m_state.code == StoreKindWriteOff && m_state.documentId < 1)
+        offerExpiredLines();
     if (!m_state.copyRecord)
         return;
     bool withLines = false;

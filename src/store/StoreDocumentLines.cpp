@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
+#include "platform/db/StoredValue.h"
 #include "logic/stock/DocumentTotal.h"
 #include "store/StoreDocumentCells.h"
 
@@ -34,6 +35,15 @@ void StoreDocumentWindow::fillRows()
     const StoreQuery lines = lineQuery(m_state.code, m_state.documentId);
     try {
         auto rs = currentDatabase()->openRecordset(lines.sql, db::RecordsetType::Snapshot, lines.values);
+        // A line's sum is its quantity times its price to the kopeck, as its document's total adds it
+        // (the quantity and the price stand in the second and fourth columns of every priced kind).
+        const bool priced = m_state.code == StoreKindExpense || m_state.code == StoreKindReceipt || m_state.code == StoreKindWriteOff ||
+                            m_state.code == StoreKindOrder;
+        const auto lineSum = [&](int k) {
+            const QString& field = m_columns[k].field;
+            return priced && m_columns.size() > 4 && (field == QLatin1String("summ") || field == QLatin1String("sum")) &&
+                   rs->hasField(m_columns[2].field) && rs->hasField(m_columns[4].field);
+        };
         for (; !rs->eof(); rs->moveNext()) {
             const int row = m_list->addRow();
             for (int k = 1; k < int(m_columns.size()); ++k) {
@@ -42,7 +52,10 @@ void StoreDocumentWindow::fillRows()
                     continue;
                 const QVariant v = rs->value(field);
                 QString text = cellText(v);
-                if (m_columns[k].money && v.isValid() && !v.isNull()) {
+                if (lineSum(k) && v.isValid() && !v.isNull()) {
+                    text = db::moneyText(StoreLineSum(db::stored::number(rs->value(m_columns[2].field)),
+                                                      db::stored::number(rs->value(m_columns[4].field))));
+                } else if (m_columns[k].money && v.isValid() && !v.isNull()) {
                     if (const std::optional<double> amount = db::JetValue::toNumber(v))
                         text = db::moneyText(*amount);
                 } else if ((field == QLatin1String("sum_NDS") || field == QLatin1String("temphr")) && (!v.isValid() || v.isNull())) {

@@ -73,7 +73,11 @@ StoreDocumentWindow::StoreDocumentWindow(QWidget* parent) : QDialog(parent)
         ref();
 }
 
-StoreDocumentWindow::~StoreDocumentWindow() = default;
+StoreDocumentWindow::~StoreDocumentWindow()
+{
+    // A new document never kept by OK goes with the window.
+    endHoldingNewDocument(false);
+}
 
 void StoreDocumentWindow::buildWindow()
 {

@@ -95,6 +95,9 @@ private:
     void runToolbar(const QString& key);
     // "Списать просроченные": a write-off without lines is filled with the stock expired at its date.
     void offerExpiredWriteOff();
+    // Asks, then fills the write-off with the expired stock at its date (ExpiredWriteOff::offer); true
+    // when it wrote the lines.
+    bool offerExpiredLines();
     // The toolbar's "Печать": the day menu asks first; then as the "Печать" button.
     void printFromToolbar();
     void addLine();
@@ -107,6 +110,14 @@ private:
     bool closingAllowed();
     void removeUnconfirmedNormCopy();
     bool discardUnconfirmed();
+    // A new store document this window writes for its lines (saved to add a line, or filled with the
+    // expired stock) stays in a transaction the window holds until OK keeps it: leaving without saving,
+    // or «Нет» to keeping it, rolls it back, so the file is as it was before the window wrote it.
+    bool holdsNewDocument() const;
+    void beginHoldingNewDocument();
+    // Ends the hold: commits (`keep`) or rolls back what the window wrote. False when the commit failed
+    // (the writes are rolled back then and the message shown).
+    bool endHoldingNewDocument(bool keep);
     int selectedRow() const;
     long long rowId(int row, int fromEnd = 0) const;
 
@@ -122,6 +133,7 @@ private:
     bool m_hintConsidered = false;
     bool m_openedNew = false;   // opened for a new document or a copy, not on a stored one
     bool m_edited = false;      // the user has changed something in the window
+    int m_heldLevel = 0;        // the transaction level of the hold of a new document (0: none)
     QString m_titleText;
     QString m_currency;
     int m_typeMenuStatus = 0;

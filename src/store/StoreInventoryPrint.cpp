@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/InventoryDifference.h"
 #include "store/InventoryCountDialog.h"
@@ -53,15 +54,26 @@ struct UnitTotals {
 };
 
 // A line of the count at one price: its batches at that price together, as the turnover statement and
-// the book print a product held at two prices on two lines.
+// the book print a product held at two prices on two lines. Its sums are its batches' values, each
+// batch to the kopeck (StoreLineSum), as the balances, the turnover statement and the book value what
+// is left; its differences are valued as the documents that settle them write their lines.
 struct PriceLine {
     double price = 0;
     double book = 0;
     double settled = 0;
     double left = 0;
+    double bookSum = 0;
+    double countedSum = 0;
+    double differenceSum = 0;
+    double leftSum = 0;
     double counted() const { return book + settled + left; }
     double difference() const { return settled + left; }
 };
+
+double thousandths(double value)
+{
+    return db::JetValue::roundHalfEven(value, 3);
+}
 
 std::vector<PriceLine> priceLines(const StoreInventoryLine& line)
 {
@@ -73,14 +85,22 @@ std::vector<PriceLine> priceLines(const StoreInventoryLine& line)
         same->book += part.book;
         same->settled += part.settled;
         same->left += part.left;
+        same->bookSum += StoreLineSum(thousandths(part.book), part.price);
+        same->countedSum += StoreLineSum(part.counted(), part.price);
+        same->differenceSum += StoreLineSum(thousandths(part.settled + part.left), part.price);
+        same->leftSum += StoreLineSum(thousandths(part.left), part.price);
     }
     if (prices.empty())
         prices.push_back({line.price});
     std::sort(prices.begin(), prices.end(), [](const PriceLine& a, const PriceLine& b) { return a.price < b.price; });
     for (PriceLine& p : prices) {
-        p.book = db::JetValue::roundHalfEven(p.book, 3);
-        p.settled = db::JetValue::roundHalfEven(p.settled, 3);
-        p.left = db::JetValue::roundHalfEven(p.left, 3);
+        p.book = thousandths(p.book);
+        p.settled = thousandths(p.settled);
+        p.left = thousandths(p.left);
+        p.bookSum = money(p.bookSum);
+        p.countedSum = money(p.countedSum);
+        p.differenceSum = money(p.differenceSum);
+        p.leftSum = money(p.leftSum);
     }
     return prices;
 }
@@ -144,17 +164,24 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
     for (const StoreInventoryLine& line : lines) {
         // What was counted and saved stands beside the books, a line per price; a line not counted
         // stays empty for the commission to fill in by hand while counting.
-        for (const PriceLine& p : priceLines(line)) {
-            const double bookSum = money(p.book * p.price);
-            const double counted = db::JetValue::roundHalfEven(p.counted(), 3);
-            const double countedSum = money(counted * p.price);
-            sheet.row({++number, line.product, line.productCode, line.unit, moneyCell(p.price), quantityCell(p.book), moneyCell(bookSum),
-                       line.counted ? quantityCell(counted) : QVariant(), line.counted ? moneyCell(countedSum) : QVariant()});
-            total += bookSum;
-            if (line.counted) {
-                anyCounted = true;
-                countedTotal += countedSum;
-            }
+        const std::vector<PriceLine> prices = priceLines(line);
+        double bookSum = 0, countedSum = 0;
+        for (const PriceLine& p : prices) {
+            const double counted = thousandths(p.counted());
+            sheet.row({++number, line.product, line.productCode, line.unit, moneyCell(p.price), quantityCell(p.book), moneyCell(p.bookSum),
+                       line.counted ? quantityCell(counted) : QVariant(), line.counted ? moneyCell(p.countedSum) : QVariant()});
+            bookSum += p.bookSum;
+            countedSum += p.countedSum;
+        }
+        // A product held at several prices: what it holds and what was counted of it, as counted.
+        if (prices.size() > 1)
+            sheet.row({{}, line.product, line.productCode, line.unit, {}, quantityCell(line.book.quantity), moneyCell(money(bookSum)),
+                       line.counted ? quantityCell(line.countedQuantity) : QVariant(), line.counted ? moneyCell(money(countedSum)) : QVariant()},
+                      true);
+        total += bookSum;
+        if (line.counted) {
+            anyCounted = true;
+            countedTotal += countedSum;
         }
         units.add(line.unit, line.book.quantity, line.counted ? line.countedQuantity : 0);
     }
@@ -162,7 +189,8 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
         sheet.row({{}, QStringLiteral("Итого количество"), {}, unit, {}, quantityCell(units.amounts[unit].first), {},
                    anyCounted ? quantityCell(units.amounts[unit].second) : QVariant(), {}},
                   true);
-    sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, moneyCell(total), {}, anyCounted ? moneyCell(countedTotal) : QVariant()}, true);
+    sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, moneyCell(money(total)), {}, anyCounted ? moneyCell(money(countedTotal)) : QVariant()},
+              true);
     captionSettlement(sheet, storeId, date);
     sheet.signatures(commissionSignatures(req));
     return sheet.save(name);
@@ -220,23 +248,33 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
             ++notCounted;
             continue;
         }
-        for (const PriceLine& p : priceLines(line)) {
-            const double d = db::JetValue::roundHalfEven(p.difference(), 3);
-            if (d == 0)
-                continue;
-            const double counted = db::JetValue::roundHalfEven(p.counted(), 3);
-            const double dSum = money(d * p.price);
-            const double pLeftSum = money(p.left * p.price);
+        // A product with a difference shows every price it is held at and what was counted of it, so
+        // its «Фактически» adds up to the count; a product counted as the books hold it is left out.
+        const std::vector<PriceLine> prices = priceLines(line);
+        if (std::none_of(prices.begin(), prices.end(), [](const PriceLine& p) { return thousandths(p.difference()) != 0; }))
+            continue;
+        double bookSum = 0, countedSum = 0;
+        for (const PriceLine& p : prices) {
+            const double d = thousandths(p.difference());
+            const double counted = thousandths(p.counted());
             const bool more = d > 0;
-            sheet.row({++number, line.product, line.unit, moneyCell(p.price), quantityCell(p.book), moneyCell(money(p.book * p.price)),
-                       quantityCell(counted), moneyCell(money(counted * p.price)), more ? quantityCell(d) : QVariant(),
-                       more ? moneyCell(dSum) : QVariant(), more ? QVariant() : quantityCell(-d), more ? QVariant() : moneyCell(-dSum),
-                       p.left != 0 ? quantityCell(p.left) : QVariant(), p.left != 0 ? moneyCell(pLeftSum) : QVariant()});
-            (more ? surplusSum : shortageSum) += std::abs(dSum);
-            leftSum += pLeftSum;
-            units.add(line.unit, more ? d : 0, more ? 0 : -d);
+            const QVariant none;
+            sheet.row({++number, line.product, line.unit, moneyCell(p.price), quantityCell(p.book), moneyCell(p.bookSum),
+                       quantityCell(counted), moneyCell(p.countedSum), more ? quantityCell(d) : none, more ? moneyCell(p.differenceSum) : none,
+                       d < 0 ? quantityCell(-d) : none, d < 0 ? moneyCell(-p.differenceSum) : none,
+                       p.left != 0 ? quantityCell(p.left) : none, p.left != 0 ? moneyCell(p.leftSum) : none});
+            if (d != 0)
+                (more ? surplusSum : shortageSum) += std::abs(p.differenceSum);
+            leftSum += p.leftSum;
+            units.add(line.unit, more ? d : 0, d < 0 ? -d : 0);
             leftUnits.add(line.unit, p.left, 0);
+            bookSum += p.bookSum;
+            countedSum += p.countedSum;
         }
+        if (prices.size() > 1)
+            sheet.row({{}, line.product, line.unit, {}, quantityCell(line.book.quantity), moneyCell(money(bookSum)), quantityCell(line.countedQuantity),
+                       moneyCell(money(countedSum))},
+                      true);
     }
     if (number == 0)
         sheet.caption(QStringLiteral("Расхождений между фактическим наличием и данными учета нет."));

@@ -5,6 +5,10 @@
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
+
+#include <QStringList>
+#include <cmath>
 
 namespace storereport {
 
@@ -63,5 +67,21 @@ paper::StatementHead headOf(const paper::Requisites& r, long long storeId, const
     return paper::StoreStatementHead(r, storeName(storeId), period, kBatchPrices, pageTitle, formCode, date);
 }
 
+void noteRoundingMisses(paper::ReportTable& sheet, const std::vector<RoundingMiss>& lines)
+{
+    QStringList misses;
+    for (const RoundingMiss& l : lines) {
+        const long long expected = std::llround(money(l.opening) * 100) + std::llround(money(l.debit) * 100) - std::llround(money(l.credit) * 100);
+        const long long miss = std::llround(money(l.closing) * 100) - expected;
+        if (miss != 0)
+            misses << QStringLiteral("%1: %2").arg(l.line, db::moneyText(double(miss) / 100));
+    }
+    if (misses.isEmpty())
+        return;
+    sheet.caption(QStringLiteral("Остаток на конец отличается от остатка на начало с оборотами (приход минус расход) на копейки "
+                                 "округления: остаток оценен по партиям, каждая до копейки, а обороты — суммами строк документов, "
+                                 "каждая до копейки. Остаток на конец минус (остаток на начало + приход − расход): %1.")
+                      .arg(misses.join(QStringLiteral("; "))));
+}
 
 }  // namespace storereport

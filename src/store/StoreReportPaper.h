@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 // What the store's papers share: the texts of days, periods and stores, the cells of quantities and
 // money, and the head of a statement.
@@ -19,6 +20,19 @@ double money(double value);
 QString nothingToPrint(const QString& text);
 paper::Requisites requisites();
 QString periodText(const QDate& from, const QDate& to);
+// A statement's balances are valued per batch and its movements are the documents' line sums, each to
+// the kopeck, so a line's opening plus debit less credit may miss its closing by those kopecks. One line
+// of such a statement: its name as the note gives it ("Кефир, л, цена 48,70") and its four sums.
+struct RoundingMiss {
+    QString line;
+    double opening = 0;
+    double debit = 0;
+    double credit = 0;
+    double closing = 0;
+};
+// The note under the statement naming each line that misses and by how much ("Кефир, л, цена 48,70:
+// 0,01"); nothing when every line agrees.
+void noteRoundingMisses(paper::ReportTable& sheet, const std::vector<RoundingMiss>& lines);
 // The head of a statement of store `storeId`.
 paper::StatementHead headOf(const paper::Requisites& r, long long storeId, const QString& period, const QString& pageTitle,
                             const QString& formCode = QString(), const QDate& date = QDate());

@@ -4,13 +4,25 @@
 #include "data/common/DbAccess.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
+#include "platform/db/PlainNumberText.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
 #include "logic/stock/StoreReports.h"
 
 #include <QVariant>
+#include <vector>
 
 using namespace storereport;
+
+namespace {
+
+// A line of a statement kept per price as its rounding note names it: "Кефир, л, цена 48,70".
+QString lineName(const QString& product, const QString& unit, double price)
+{
+    return QStringLiteral("%1, %2, цена %3").arg(product, unit, db::moneyText(price));
+}
+
+}  // namespace
 
 QString PrintStoreBalances(long long storeId, const QDate& date, const QList<long long>& productIds)
 {
@@ -167,6 +179,7 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
                       headOf(req, storeId, periodText(from, to), QStringLiteral("Книга учета материальных ценностей ") + periodText(from, to)));
     StoreAmount totals[4];
     int number = 0;
+    std::vector<RoundingMiss> misses;
     for (const StoreProductJournal& page : pages) {
         StoreAmount in, out;
         for (const StoreJournalEntry& e : page.entries) {
@@ -175,6 +188,7 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
             out += e.writeOff;
         }
         const StoreAmount amounts[4] = {page.opening, in, out, page.closing};
+        misses.push_back({lineName(page.product, page.unit, page.price), page.opening.sum, in.sum, out.sum, page.closing.sum});
         QList<QVariant> cells = {++number, page.product, page.productCode.trimmed(), page.unit, moneyCell(page.price)};
         for (int i = 0; i < 4; ++i) {
             // A movement the period did not have is left blank; the balances are written, nought too.
@@ -189,6 +203,7 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
     for (const StoreAmount& a : totals)
         cells << QVariant() << moneyCell(money(a.sum));
     sheet.row(cells, true);
+    noteRoundingMisses(sheet, misses);
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Книга учета материальных ценностей с %1 по %2").arg(dayText(from), dayText(to)));
 }
@@ -280,10 +295,12 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
                       headOf(req, storeId, periodText(from, to), QStringLiteral("Оборотная ведомость (ОКУД 0504035) ") + periodText(from, to),
                              QStringLiteral("0504035"), to));
     StoreAmount totals[4];
+    std::vector<RoundingMiss> misses;
     for (const StoreTurnoverLine& line : lines) {
         StoreAmount out = line.expenses;
         out += line.writeOffs;
         const StoreAmount amounts[4] = {line.opening, line.receipts, out, line.closing};
+        misses.push_back({lineName(line.product, line.unit, line.price), line.opening.sum, line.receipts.sum, out.sum, line.closing.sum});
         QList<QVariant> cells = {line.product, line.productCode, line.unit, moneyCell(line.price)};
         for (int i = 0; i < 4; ++i) {
             cells << quantityCell(amounts[i].quantity) << moneyCell(amounts[i].sum);
@@ -295,6 +312,7 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
     for (const StoreAmount& a : totals)
         cells << QVariant() << moneyCell(a.sum);
     sheet.row(cells, true);
+    noteRoundingMisses(sheet, misses);
     sheet.signatures(paper::StoreStatementSignatures(req, true));
     return sheet.save(QStringLiteral("Оборотная ведомость (ОКУД 0504035) с %1 по %2").arg(dayText(from), dayText(to)));
 }

@@ -25,8 +25,19 @@
 #include "store/ChildDayCostReport.h"
 #include "store/StoreDocumentWindow.h"
 #include "store/StoreReportPrint.h"
+#include "platform/controls/ListViewControl.h"
+#include "records/RecordDialogWidget.h"
+#include "records/ShowRecordDialog.h"
+#include "records/saving/SavingRules.h"
+#include "logic/records/RecordSavingRules.h"
+#include "support/TypeKeys.h"
+#include "support/WhenModal.h"
+#include "data/common/WindowCodes.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -118,6 +129,140 @@ TEST_F(MoneyRounding, AHalfKopeckIsTheSameFigureInTheWindowTheJournalTheStatemen
     EXPECT_EQ(db::moneyText(turnoverIssue(12.05)), QStringLiteral("6,03"));
     // Only the issues' sums are written again: the receipt keeps its own, 10 × 12,01.
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("select [SUM] from receipt where id=?"), {receipt}), 120.1);
+}
+
+// A line's sum is the exact decimal product of its quantity and price rounded once to the kopeck, halves
+// up, not the nearest double of the product rounded: 0,37 × 78,50 = 29,045 gives 29,05, though the double
+// nearest the product lies below the half. The expense's stored sum, its window's line and total and the
+// turnover statement's issue give that figure.
+TEST_F(MoneyRounding, ALineSumIsTheExactProductRoundedOnceHalvesUp)
+{
+    const struct {
+        double quantity;
+        double price;
+        double sum;
+    } cases[] = {
+        {0.37, 78.5, 29.05},     {1.1, 24.35, 26.79},   {0.3, 24.35, 7.31},   {1.5, 24.25, 36.38}, {0.333, 99.99, 33.3},
+        {0.005, 1, 0.01},        {0.004, 1, 0},         {-0.37, 78.5, -29.05}, {0.1, 0.15, 0.02},   {12345.5, 987.65, 12193033.08},
+        {3, 12.13, 36.39},       {0, 78.5, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db::moneyText(StoreLineSum(c.quantity, c.price)), db::moneyText(c.sum)) << c.quantity << " × " << c.price;
+
+    db::Database& db = database();
+    const QDate day = ShippedDatabase::kSampleDay.addDays(1);
+    const long long product = db.openRecordset(QStringLiteral("select min(id) from products"))->value(0).toLongLong();
+    const long long unit = db.openRecordset(QStringLiteral("select id_ed_izmer from products where id=?"), db::RecordsetType::Snapshot, {product})
+                               ->value(0)
+                               .toLongLong();
+    const long long store = db.openRecordset(QStringLiteral("select min(IDSS) from STORAGES"))->value(0).toLongLong();
+    db.execute(QStringLiteral("insert into receipt ([№docum], rdate, status, id_supplier) values ('903', ?, -1, 0)"), {day});
+    const long long receipt = last(QStringLiteral("receipt"));
+    db.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer) "
+                              "values (?, ?, 10, 78.5, ?, ?, 0, ?)"),
+               {receipt, product, QDate(2030, 1, 1), store, unit});
+    const long long batch = last(QStringLiteral("storage"));
+    db.execute(QStringLiteral("insert into expence_docum ([№docum], ddate, status) values ('904', ?, -1)"), {day});
+    const long long expense = last(QStringLiteral("expence_docum"));
+    db.execute(QStringLiteral("insert into expense (id_expence_docum, id_storage, quantity, id_type_eating) values (?, ?, 0.37, 0)"),
+               {expense, batch});
+    ASSERT_TRUE(WriteDocumentTotal(db, 24, receipt));
+    ASSERT_EQ(WriteDocumentTotal(db, 22, expense), std::optional<double>(29.05));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select [SUM] from expence_docum where id=?"), {expense}), 29.05);
+    {
+        AppState& app = appState();
+        app.windowCode = 22;
+        app.currentRecordId = expense;
+        app.copyRecord = false;
+        app.normsId = 0;
+        app.expenseDocCreated = false;
+        app.documentFromBasis = false;
+        app.documentJustMade = false;
+        StoreDocumentWindow window;
+        ASSERT_TRUE(window.loaded());
+        ASSERT_EQ(window.lines()->rowCount(), 1);
+        int sumColumn = 0;
+        for (int c = 1; c <= window.lines()->columnCount(); ++c)
+            if (window.lines()->columnCaption(c).startsWith(QStringLiteral("Сумма")))
+                sumColumn = c;
+        ASSERT_GT(sumColumn, 0);
+        EXPECT_EQ(window.lines()->text(1, sumColumn), QStringLiteral("29,05"));
+        EXPECT_TRUE(window.totalLabel()->text().startsWith(QStringLiteral("Итого: 29,05"))) << window.totalLabel()->text().toStdString();
+    }
+    double issued = -1;
+    for (const StoreTurnoverLine& line : StoreTurnoverAtPrices(db, store, day, day))
+        if (line.productId == product && std::abs(line.price - 78.5) < 1e-4)
+            issued = line.expenses.sum;
+    EXPECT_EQ(db::moneyText(issued), QStringLiteral("29,05"));
+}
+
+// A price typed into a receipt line is stored as typed: 99,99 on 0,333 kg, the focus passing through the
+// line's sum (33,297 as the quantity and the price make it) on its way, stays 99,99, not the 99,991 the
+// rounded sum would give back. A sum the user changes still gives the price.
+TEST_F(MoneyRounding, APriceTypedIntoAReceiptLineIsStoredAsTyped)
+{
+    db::Database& db = database();
+    RegisterSavingRules();
+    const long long product = db.openRecordset(QStringLiteral("select min(id) from products"))->value(0).toLongLong();
+    const long long store = db.openRecordset(QStringLiteral("select min(IDSS) from STORAGES"))->value(0).toLongLong();
+    db.execute(QStringLiteral("insert into receipt ([№docum], rdate, status, id_supplier) values ('905', ?, 0, 0)"),
+               {ShippedDatabase::kSampleDay.addDays(1)});
+    const long long receipt = last(QStringLiteral("receipt"));
+    struct Case {
+        const char* name;
+        QString quantity;
+        QString price;
+        QString sum;   // typed over the sum; empty: the focus only passes through it
+        double stored;
+    };
+    const Case cases[] = {
+        {"passing through the sum", QStringLiteral("0,333"), QStringLiteral("99,99"), QString(), 99.99},
+        {"a sum typed", QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("25"), 12.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState& app = appState();
+        app.windowCode = KindReceipts;
+        app.currentRecordId = 0;
+        app.copyRecord = false;
+        app.currentDocumentId = receipt;
+        QString shownPrice;
+        const auto type = [](RecordDialogWidget* dialog, int field, const QString& text) {
+            dialog->focusField(field);
+            QTest::qWait(1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            TypeKeys(QApplication::focusWidget(), text);
+        };
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
+            dialog->activateWindow();
+            ASSERT_TRUE(dialog->selectComboKey(0, product));
+            type(dialog, 2, c.quantity);
+            type(dialog, 3, c.price);
+            dialog->focusField(4);
+            QTest::qWait(1);
+            if (!c.sum.isEmpty())
+                type(dialog, 4, c.sum);
+            // The sum left for the next field.
+            dialog->focusField(5);
+            QTest::qWait(1);
+            shownPrice = dialog->fieldText(3);
+            dialog->setDateValue(dialog->FieldIndexByCaption(QStringLiteral("Дата выработки")),
+                                 QDateTime(ShippedDatabase::kSampleDay, QTime(0, 0)));
+            dialog->setDateValue(dialog->FieldIndexByCaption(QStringLiteral("Реализовать до")), QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
+            EXPECT_TRUE(dialog->selectComboKey(dialog->FieldIndexByCaption(QStringLiteral("Склад")), store));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected();
+        EXPECT_TRUE(ShowRecordDialog());
+        dropPendingModalHandlers();
+        EXPECT_EQ(shownPrice, db::JetValue::toText(c.stored));
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("select cost from storage where id=?"), {last(QStringLiteral("storage"))}), c.stored)
+            << msgs.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    RegisterRecordSavingRules(nullptr);
 }
 
 namespace {
@@ -656,4 +801,130 @@ TEST_F(HalfKopecksOnPaper, WhatIsLeftHasOneValueInEveryBalance)
     EXPECT_DOUBLE_EQ(journal[0].closing.sum, value);
     // Its paper's closing row.
     EXPECT_EQ(PrintedJournalEnd(store, product, from, to).closing, std::optional<double>(value));
+}
+
+namespace {
+
+// Every cell of a printed paper's first sheet, by row and column.
+std::vector<std::vector<CellValue>> PrintedCells(const QString& file)
+{
+    std::vector<std::vector<CellValue>> rows;
+    auto book = Workbook::open(file);
+    EXPECT_TRUE(book) << file.toStdString();
+    if (!book)
+        return rows;
+    const Worksheet& sheet = *book->activeSheet();
+    const auto [lastRow, lastCol] = sheet.lastUsedCell();
+    for (int r = 1; r <= lastRow; ++r) {
+        rows.emplace_back();
+        for (int c = 1; c <= lastCol; ++c)
+            rows.back().push_back(sheet.value(r, c));
+    }
+    return rows;
+}
+
+QString CellText(const std::vector<CellValue>& row, int column)
+{
+    return column >= 1 && size_t(column) <= row.size() && row[size_t(column - 1)].kind == CellValue::Text ? row[size_t(column - 1)].text : QString();
+}
+
+std::optional<double> CellNumber(const std::vector<CellValue>& row, int column)
+{
+    if (column >= 1 && size_t(column) <= row.size() && row[size_t(column - 1)].kind == CellValue::Number)
+        return row[size_t(column - 1)].number;
+    return std::nullopt;
+}
+
+// The texts of a paper that contain `part`.
+QStringList PrintedTextsWith(const QString& file, const QString& part)
+{
+    QStringList found;
+    for (const auto& row : PrintedCells(file))
+        for (const CellValue& v : row)
+            if (v.kind == CellValue::Text && v.text.contains(part))
+                found << v.text;
+    return found;
+}
+
+}  // namespace
+
+// What is left at the last day (issuePartOfTheBatchesAtOnePrice) valued on the inventory statement (OKUD
+// 0504087) as the turnover statement at prices (0504035) values it: the line at 24,35 holds 1,4 kg worth
+// 26,79 + 7,31 = 34,10 batch by batch on both (not the 34,09 of 1,4 kg at 24,35), and the statement's
+// book total is 0504035's closing total to the kopeck.
+TEST_F(HalfKopecksOnPaper, TheInventoryStatementValuesWhatIsLeftAsTheTurnoverStatementDoes)
+{
+    RunningProgram program;
+    db::Database& db = *appState().currentDatabase;
+    ASSERT_NO_FATAL_FAILURE(enterThreeDays(db));
+    ASSERT_NO_FATAL_FAILURE(issuePartOfTheBatchesAtOnePrice(db));
+    const QString name = db.openRecordset(QStringLiteral("select pname from products where id=?"), db::RecordsetType::Snapshot, {product})
+                             ->value(0)
+                             .toString();
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатать?"), MsgAnswer::Yes);
+    const QString turnover = PrintStoreTurnoverOkud(store, from, to);
+    const QString inventory = PrintStoreInventory(store, to);
+    ASSERT_FALSE(turnover.isEmpty()) << msgs.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(inventory.isEmpty()) << msgs.shown().join(QLatin1Char('\n')).toStdString();
+    // 0504035: name, code, unit, price, then the opening, debit, credit and closing pairs.
+    std::optional<double> turnoverLine, turnoverTotal;
+    for (const auto& row : PrintedCells(turnover)) {
+        if (CellText(row, 1) == name && CellNumber(row, 4) && std::abs(*CellNumber(row, 4) - 24.35) < 1e-6)
+            turnoverLine = CellNumber(row, 12);
+        if (CellText(row, 1) == QStringLiteral("Итого"))
+            turnoverTotal = CellNumber(row, 12);
+    }
+    // 0504087: number, name, code, unit, price, the books' quantity and sum, the counted ones.
+    std::optional<double> inventoryLine, inventoryTotal;
+    for (const auto& row : PrintedCells(inventory)) {
+        if (CellText(row, 2) == name && CellNumber(row, 5) && std::abs(*CellNumber(row, 5) - 24.35) < 1e-6)
+            inventoryLine = CellNumber(row, 7);
+        if (CellText(row, 2) == QStringLiteral("Итого"))
+            inventoryTotal = CellNumber(row, 7);
+    }
+    EXPECT_EQ(turnoverLine, std::optional<double>(34.1));
+    EXPECT_EQ(inventoryLine, std::optional<double>(34.1));
+    ASSERT_TRUE(turnoverTotal);
+    ASSERT_TRUE(inventoryTotal);
+    EXPECT_EQ(db::moneyText(*inventoryTotal), db::moneyText(*turnoverTotal));
+}
+
+// The three days (enterThreeDays): the batch at 24,25 came in as one line (36,38) and went out in three
+// (36,39), so its line of the turnover statement at prices (0504035) and its page of the book open at
+// nothing, move 36,38 in and 36,39 out and close at nothing: each paper says under its table that the line
+// misses its opening plus debit less credit by 0,01 and why. A period whose lines all agree says nothing.
+TEST_F(HalfKopecksOnPaper, ALineMissingItsOpeningPlusTurnoverByTheRoundingIsNotedOnThePaper)
+{
+    RunningProgram program;
+    db::Database& db = *appState().currentDatabase;
+    ASSERT_NO_FATAL_FAILURE(enterThreeDays(db));
+    const auto text = [&](const QString& sql) {
+        return db.openRecordset(sql, db::RecordsetType::Snapshot, {product})->value(0).toString();
+    };
+    const QString line = QStringLiteral("%1, %2, цена 24,25: 0,01")
+                             .arg(text(QStringLiteral("select pname from products where id=?")),
+                                  text(QStringLiteral("select e.ename from products as p, ed_izmer as e where e.id=p.id_ed_izmer and p.id=?")));
+    const QString note = QStringLiteral("Остаток на конец отличается от остатка на начало с оборотами");
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатать?"), MsgAnswer::Yes);
+    const struct {
+        const char* paper;
+        std::function<QString(const QDate&, const QDate&)> print;
+    } papers[] = {
+        {"0504035", [&](const QDate& a, const QDate& b) { return PrintStoreTurnoverOkud(store, a, b); }},
+        {"the book", [&](const QDate& a, const QDate& b) { return PrintStoreMaterialBook(store, a, b); }},
+    };
+    for (const auto& p : papers) {
+        SCOPED_TRACE(p.paper);
+        const QString missing = p.print(from, to);
+        ASSERT_FALSE(missing.isEmpty()) << msgs.shown().join(QLatin1Char('\n')).toStdString();
+        const QStringList notes = PrintedTextsWith(missing, note);
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_TRUE(notes[0].contains(line)) << notes[0].toStdString();
+        // The first day: 1,5 kg in at 36,38, 0,5 kg out at 12,13, 1 kg left at 24,25.
+        const QString agreeing = p.print(from, from);
+        ASSERT_FALSE(agreeing.isEmpty());
+        EXPECT_TRUE(PrintedTextsWith(agreeing, note).isEmpty());
+    }
 }

@@ -27,6 +27,7 @@
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "menus/MenuReqWindow.h"
+#include "platform/core/StatusReporter.h"
 #include "platform/db/Recordset.h"
 #include "records/RecordDialogWidget.h"
 #include "records/saving/SavingRules.h"
@@ -37,6 +38,7 @@
 #include "platform/sheet/Worksheet.h"
 #include "store/InventoryCountDialog.h"
 #include "store/StoreDocumentWindow.h"
+#include "dialogs/FieldPanel.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -284,16 +286,19 @@ TEST_F(SettledInventory, AReceiptUnderAnEarlierDayAsksAndTheCountOffersOnlyWhatI
     dialog.comparisonButton()->click();
     EXPECT_EQ(printedRows(QStringLiteral("Сличительная ведомость"), semolinaName),
               (QStringList{QStringLiteral("%1|кг|80|0.78|62.4|0|0|||0.78|62.4|-0.7|-56").arg(semolinaName),
-                           QStringLiteral("%1|кг|90|5|450|0.7|63|||4.3|387|-4.3|-387").arg(semolinaName)}));
+                           QStringLiteral("%1|кг|90|5|450|0.7|63|||4.3|387|-4.3|-387").arg(semolinaName),
+                           QStringLiteral("%1|кг||5.78|512.4|0.7|63").arg(semolinaName)}));
     EXPECT_EQ(printedRows(QStringLiteral("Сличительная ведомость"), sugarName),
               (QStringList{QStringLiteral("%1|кг|110|2|220|2.19|240.9|0.19|20.9").arg(sugarName)}));
     messages.expect(QStringLiteral("Без этого форма «Инвентаризационная ведомость (ОКУД 0504087)»"), MsgAnswer::Yes)
         .expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость"));
     dialog.printButton()->click();
     const QStringList inventory = printedRows(QStringLiteral("Инвентаризационная ведомость"), semolinaName);
-    ASSERT_EQ(inventory.size(), 2) << inventory.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(inventory.size(), 3) << inventory.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(inventory[0].endsWith(QStringLiteral("|кг|80|0.78|62.4|0|0"))) << inventory[0].toStdString();
     EXPECT_TRUE(inventory[1].endsWith(QStringLiteral("|кг|90|5|450|0.7|63"))) << inventory[1].toStdString();
+    // The product's own line: what it holds at both prices and the 0,7 kg counted.
+    EXPECT_TRUE(inventory[2].endsWith(QStringLiteral("|кг||5.78|512.4|0.7|63"))) << inventory[2].toStdString();
 
     // The documents button offers only what is left: 5 kg of semolina, the oldest batch first; the
     // settled surplus of sugar is not received again.
@@ -312,6 +317,43 @@ TEST_F(SettledInventory, AReceiptUnderAnEarlierDayAsksAndTheCountOffersOnlyWhatI
         lines << QStringLiteral("%1 %2").arg(rs->value(0).toLongLong()).arg(rs->value(1).toDouble());
     EXPECT_EQ(lines, (QStringList{QStringLiteral("%1 0.7").arg(oldBatch), QStringLiteral("%1 4.3").arg(lateBatch)}));
     EXPECT_EQ(file.value(QStringLiteral("select count(*) as n from receipt where id>%1").arg(late), QStringLiteral("n")).toInt(), 0);
+}
+
+// A product held at two prices and counted whole: semolina 0,78 kg at 80,00 and 5 kg at 90,00, 5,9 kg
+// counted (0,12 over, to be received at the latest price). Both papers of the count show each price with
+// its batches' values and what was counted there, and the product's own line with the 5,9 kg counted; the
+// comparison statement prints the price without a difference too, so its «Фактически» adds up to the
+// count.
+TEST_F(SettledInventory, BothPapersShowWhatWasCountedOfAProductHeldAtTwoPrices)
+{
+    const long long second = receipt(QStringLiteral("102"), QDate(2026, 12, 5), true);
+    batch(second, semolina, 5, 90);
+    std::vector<StoreInventoryLine> lines = StoreInventory(file.database(), store, kCounted);
+    for (StoreInventoryLine& line : lines) {
+        line.counted = true;
+        line.countedQuantity = line.productId == semolina ? 5.9 : line.book.quantity;
+    }
+    SaveStoreInventory(file.database(), store, kCounted, lines);
+    InventoryCountDialog dialog(store, storeName, kCounted);
+    dialog.show();
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Без этого форма «Сличительная ведомость (ОКУД 0504092)»"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость"));
+    dialog.comparisonButton()->click();
+    EXPECT_EQ(printedRows(QStringLiteral("Сличительная ведомость"), semolinaName),
+              (QStringList{QStringLiteral("%1|кг|80|0.78|62.4|0.78|62.4").arg(semolinaName),
+                           QStringLiteral("%1|кг|90|5|450|5.12|460.8|0.12|10.8|||0.12|10.8").arg(semolinaName),
+                           QStringLiteral("%1|кг||5.78|512.4|5.9|523.2").arg(semolinaName)}));
+    EXPECT_TRUE(printedRows(QStringLiteral("Сличительная ведомость"), sugarName).isEmpty());
+    messages.expect(QStringLiteral("Без этого форма «Инвентаризационная ведомость (ОКУД 0504087)»"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость"));
+    dialog.printButton()->click();
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    const QStringList inventory = printedRows(QStringLiteral("Инвентаризационная ведомость"), semolinaName);
+    ASSERT_EQ(inventory.size(), 3) << inventory.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(inventory[0].endsWith(QStringLiteral("|кг|80|0.78|62.4|0.78|62.4"))) << inventory[0].toStdString();
+    EXPECT_TRUE(inventory[1].endsWith(QStringLiteral("|кг|90|5|450|5.12|460.8"))) << inventory[1].toStdString();
+    EXPECT_TRUE(inventory[2].endsWith(QStringLiteral("|кг||5.78|512.4|5.9|523.2"))) << inventory[2].toStdString();
 }
 
 // The count of a settled inventory changed in its window asks before it is saved: «Нет» saves nothing,
@@ -400,7 +442,22 @@ enum class Path {
     ReceiptRepricedBeforeTheCount,
     ReceiptLineRecountedBeforeTheCount,
     SurplusReceiptDeletedFromItsJournal,
-    BalanceDeletedAndIssuedAnew
+    BalanceDeletedAndIssuedAnew,
+    NewWriteOffOfExpiredStockInItsWindow
+};
+
+// The texts of the status line, newest last.
+class StatusLog : public StatusReporter {
+public:
+    StatusLog() : m_previous(StatusReporter::current()) { StatusReporter::install(this); }
+    ~StatusLog() override { StatusReporter::install(&m_previous); }
+    void setStatusText(const QString& text) override { texts << text; }
+    void setProgressRange(int) override {}
+    void setProgressValue(int) override {}
+    QStringList texts;
+
+private:
+    StatusReporter& m_previous;
 };
 
 struct PathCase {
@@ -438,6 +495,7 @@ protected:
         }
         case Path::ExpiredWriteOffOnTheDay:
         case Path::ExpiredWriteOffAfter:
+        case Path::NewWriteOffOfExpiredStockInItsWindow:
             // The semolina received on 01.12 was to be used by 10.12.
             file.exec(QStringLiteral("update storage set date_realization=#12/10/2026# where id_product=%1").arg(semolina));
             break;
@@ -656,8 +714,33 @@ protected:
         case Path::MenuRequirementIssuedAnewAsItWas: return saveMenuRequirement(MsgAnswer::Yes, messages);
         case Path::BalanceDeletedAndIssuedAnew: return deleteBalance(messages);
         case Path::SurplusReceiptDeletedFromItsJournal: return deleteSurplusReceipt(messages);
+        case Path::NewWriteOffOfExpiredStockInItsWindow: return writeOffExpiredInItsWindow(messages);
         }
         return false;
+    }
+    // A new write-off opened from its journal, dated on the count's day, filled by «Списать
+    // просроченные» with the expired semolina, its OK pressed and «Да» to executing it; the window closed
+    // after, «Нет» to keeping the document. True when a write-off was left in the file.
+    bool writeOffExpiredInItsWindow(ScriptedMessages& messages)
+    {
+        const int before = file.value(QStringLiteral("select count(*) as n from spisanie"), QStringLiteral("n")).toInt();
+        PresetStoreDocument(25, 0);
+        // Opening, it offers the expired stock at today's date: refused.
+        StoreDocumentWindow window;
+        EXPECT_TRUE(window.loaded());
+        window.show();
+        window.headerPanel()->dateField(1)->setValue(QDateTime(kCounted, QTime(0, 0), Qt::UTC));
+        messages.answerBeyondScript(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("Выполнить списание?"), MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+        window.toolbarAction(QStringLiteral("keyExpired"))->trigger();
+        EXPECT_EQ(window.lines()->rowCount(), 1);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        // «Нет» to the settled count leaves the window open on the document.
+        EXPECT_TRUE(window.isVisible());
+        window.close();
+        EXPECT_FALSE(window.isVisible());
+        return file.value(QStringLiteral("select count(*) as n from spisanie"), QStringLiteral("n")).toInt() != before;
     }
     // The balance row deleted from the store balances list as the program wires it, the deletion, its
     // line's question and the recalculation of the batches after it answered yes. True when it went.
@@ -703,7 +786,13 @@ TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
         .answerBeyondScript(QStringLiteral("вышел срок годности"), MsgAnswer::Yes)
         .answerBeyondScript(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
         .answerBeyondScript(question, MsgAnswer::No);
+    StatusLog status;
     const bool written = run(c.path, messages);
+    // A deletion from a list says what it deleted, also when «Нет» kept everything.
+    if (c.path == Path::SurplusReceiptDeletedFromItsJournal || c.path == Path::BalanceDeletedAndIssuedAnew) {
+        ASSERT_FALSE(status.texts.isEmpty());
+        EXPECT_EQ(status.texts.last(), c.asks ? QStringLiteral("Удалено строк: 0") : QStringLiteral("Удалено строк: 1"));
+    }
     QString asked;
     int times = 0;
     for (const QString& box : messages.shown())
@@ -744,7 +833,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, SettledPaths,
                                            PathCase{"MenuRequirementMadeDraft", Path::MenuRequirementMadeDraft, true},
                                            PathCase{"MenuRequirementIssuedAnew", Path::MenuRequirementIssuedAnew, true},
                                            PathCase{"MenuRequirementIssuedAnewAsItWas", Path::MenuRequirementIssuedAnewAsItWas, false},
-                                           PathCase{"BalanceDeletedAndIssuedAnew", Path::BalanceDeletedAndIssuedAnew, true}),
+                                           PathCase{"BalanceDeletedAndIssuedAnew", Path::BalanceDeletedAndIssuedAnew, true},
+                                           PathCase{"NewWriteOffOfExpiredStockInItsWindow", Path::NewWriteOffOfExpiredStockInItsWindow, true}),
                          [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,7 +10,11 @@
 #include "platform/db/StoredValue.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -158,9 +162,96 @@ QString DayMenuLinesFrom(bool byCategory)
              byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"));
 }
 
+namespace {
+
+// A number as the decimal it stands for (its shortest decimal form): digits × 10^exponent.
+struct Decimal {
+    unsigned __int128 digits = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+std::optional<Decimal> decimalOf(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    char buf[64];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return std::nullopt;
+    const std::string_view text(buf, size_t(written.ptr - buf));
+    const size_t e = text.find('e');
+    if (e == std::string_view::npos)
+        return std::nullopt;
+    Decimal d;
+    int fractionDigits = 0;
+    bool afterPoint = false;
+    for (const char c : text.substr(0, e)) {
+        if (c == '-') {
+            d.negative = true;
+        } else if (c == '.') {
+            afterPoint = true;
+        } else {
+            d.digits = d.digits * 10 + unsigned(c - '0');
+            fractionDigits += afterPoint ? 1 : 0;
+        }
+    }
+    int power = 0;
+    const std::string_view exponentText = text.substr(e + 1);
+    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0), exponentText.data() + exponentText.size(), power);
+    d.exponent = power - fractionDigits;
+    return d;
+}
+
+// The double nearest `digits` hundredths.
+double fromHundredths(unsigned __int128 hundredths, bool negative)
+{
+    std::string text;
+    do {
+        text.insert(text.begin(), char('0' + int(hundredths % 10)));
+        hundredths /= 10;
+    } while (hundredths > 0);
+    text += "e-2";
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return negative && value != 0 ? -value : value;
+}
+
+}  // namespace
+
 double StoreLineSum(double quantity, double price)
 {
-    return db::JetValue::roundMoney(quantity * price);
+    // The exact product of the two decimals (up to 17 digits each, so within 128 bits), rounded once to
+    // the kopeck, halves away from zero: 0,37 × 78,50 = 29,045 gives 29,05, though the nearest double
+    // of the product lies below the half.
+    const std::optional<Decimal> a = decimalOf(quantity);
+    const std::optional<Decimal> b = decimalOf(price);
+    if (!a || !b)
+        return db::JetValue::roundMoney(quantity * price);
+    const unsigned __int128 digits = a->digits * b->digits;
+    const bool negative = a->negative != b->negative;
+    int exponent = a->exponent + b->exponent;
+    if (digits == 0)
+        return 0;
+    // To hundredths: up by whole powers of ten, or down with the half looked at once.
+    if (exponent >= -2) {
+        if (exponent > 2)   // whole thousands: no kopecks to round
+            return db::JetValue::roundMoney(quantity * price);
+        unsigned __int128 hundredths = digits;
+        for (; exponent > -2; --exponent)
+            hundredths *= 10;
+        return fromHundredths(hundredths, negative);
+    }
+    const int cut = -2 - exponent;
+    if (cut > 36)   // the product is far below a kopeck
+        return 0;
+    unsigned __int128 power = 1;
+    for (int i = 0; i < cut; ++i)
+        power *= 10;
+    unsigned __int128 hundredths = digits / power;
+    if ((digits % power) * 2 >= power)
+        ++hundredths;
+    return fromHundredths(hundredths, negative);
 }
 
 std::optional<double> WriteDocumentTotal(db::Database& database, int code, long long documentId)

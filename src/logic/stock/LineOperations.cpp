@@ -34,8 +34,9 @@ struct SettledChangeDeclined {};
 
 // Runs the writes of one change of the document's lines in one transaction. A change of settled books
 // (SettledBooksCheck) is put to the user before it is kept, as the document's OK does: lines deleted in the editor of an approved document are written at once, not at OK.
-// `change` is what the writes may move of the books.
-bool runWrites(db::Database& database, const BooksChange& change, const std::function<void()>& writes)
+// `change` is what the writes may move of the books. `failed` (when given) tells a failed write from
+// the user's «Нет».
+bool runWrites(db::Database& database, const BooksChange& change, const std::function<void()>& writes, bool* failed = nullptr)
 {
     try {
         RunInTransaction(database, [&] {
@@ -48,6 +49,8 @@ bool runWrites(db::Database& database, const BooksChange& change, const std::fun
     } catch (const SettledChangeDeclined&) {
         return false;
     } catch (const std::exception& error) {
+        if (failed)
+            *failed = true;
         Messages::show(QStringLiteral("Произошла непредвиденная ошибка: %1 Строка не удалена.")
                            .arg(QString::fromUtf8(error.what())));
         return false;
@@ -144,6 +147,7 @@ int LineOperations::deleteRows(db::Database& database, const StoreDocumentState&
             return -1;
     }
     int deleted = 0;
+    bool failed = false;
     const bool ok = runWrites(database, StoreDocumentChange(database, state.code, state.headerId()), [&] {
         for (const Row& r : rows) {
             if (state.code == StoreKindDayMenu) {
@@ -160,8 +164,8 @@ int LineOperations::deleteRows(db::Database& database, const StoreDocumentState&
         }
         if (state.headerId() > 0)
             WriteDocumentTotal(database, state.code, state.headerId());
-    });
-    return ok ? deleted : -1;
+    }, &failed);
+    return ok ? deleted : failed ? -2 : -1;
 }
 
 QString LineOperations::normLinesSum(db::Database& database, long long normId)

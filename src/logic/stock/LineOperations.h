@@ -27,8 +27,9 @@ public:
     // refused like its lines. True when nothing of it is left.
     static bool discardDocument(db::Database& database, const StoreDocumentState& state);
     // Deletes the given rows: a day-menu row deletes its eater type's count, and the line when no count
-    // is left. Returns the number of rows deleted, or -1 after a refusal or a failed write (nothing
-    // deleted then).
+    // is left. Returns the number of rows deleted, -1 after a refusal (the issued batches, the user's
+    // «Нет» to a change of settled books) or -2 after a failed write (the message shown); nothing is
+    // deleted then.
     static int deleteRows(db::Database& database, const StoreDocumentState& state, const QList<Row>& rows);
     // The sum of a food norm's per-meal norms; empty when it has none.
     static QString normLinesSum(db::Database& database, long long normId);

@@ -165,7 +165,7 @@ std::vector<ExportedDocument> StoreDocumentsForExport(db::Database& database, co
             l.store = b.store;
             l.quantity = b.quantity;
             l.price = b.price;
-            l.sum = money(b.quantity * b.price);
+            l.sum = StoreLineSum(b.quantity, b.price);
             l.useBy = b.useBy;
             if (const auto it = suppliers.find(b.batchId); it != suppliers.end() && !it->second.second.isEmpty()) {
                 l.supplierId = it->second.first;

@@ -220,7 +220,7 @@ public:
         m_kopecks -= held.kopecks;
         held.quantity += quantity;
         held.thousandths = thousandths(held.quantity);
-        held.kopecks = std::llround(money(held.thousandths * price) * 100);
+        held.kopecks = std::llround(StoreLineSum(held.thousandths, price) * 100);
         m_quantity += held.thousandths;
         m_kopecks += held.kopecks;
     }
@@ -325,7 +325,7 @@ std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long 
         line.batch = f.batch;
         line.quantity = it.value();
         line.price = f.price;
-        line.sum = money(line.quantity * line.price);
+        line.sum = StoreLineSum(line.quantity, line.price);
         line.useBy = f.useBy;
         lines.push_back(line);
     }
@@ -866,10 +866,10 @@ StoreAmount StoreInventoryLine::difference() const
     if (counted && countedQuantity == partsCounted && !parts.empty()) {
         double sum = 0;
         for (const StoreInventoryPart& part : parts)
-            sum += money((part.settled + part.left) * part.price);
+            sum += StoreLineSum(thousandths(part.settled + part.left), part.price);
         return {quantity, money(sum)};
     }
-    return {quantity, money(quantity * price)};
+    return {quantity, StoreLineSum(quantity, price)};
 }
 
 double StoreInventoryLine::leftQuantity() const
@@ -881,7 +881,7 @@ double StoreInventoryLine::leftSum() const
 {
     double sum = 0;
     for (const StoreInventoryPart& part : parts)
-        sum += money(part.left * part.price);
+        sum += StoreLineSum(part.left, part.price);
     return money(sum);
 }
 
@@ -913,8 +913,8 @@ std::vector<StoreInventoryLine> StoreInventory(db::Database& database, long long
         line.product = f.product;
         line.unitId = f.unitId;
         line.unit = f.unit;
-        line.book += {book, money(book * f.price)};
-        line.settled += {settled, money(settled * f.price)};
+        line.book += {book, StoreLineSum(book, f.price)};
+        line.settled += {settled, StoreLineSum(settled, f.price)};
         StoreInventoryPart part;
         part.batchId = batchId;
         part.price = f.price;

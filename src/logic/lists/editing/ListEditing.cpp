@@ -626,9 +626,15 @@ void DeleteSelectedRows(ListWindow& window, Which which)
     }
     std::function<void()> tell;
     const bool committed = code == KindStoreBalances ? deleteBalances(*database, run, walked, tell) : RunDeletionWalk(*database, run, walked);
+    // Every run ends by saying what it deleted, a run the user stopped at a question too (nothing then).
+    const auto result = [&] {
+        status.setStatusText((menus ? QStringLiteral("Удалено меню: ") : menuLines ? QStringLiteral("Удалено строк меню: ") : QStringLiteral("Удалено строк: "))
+                             + QString::number(run.deleted));
+    };
     if (run.endedAtOnce) {
         if (run.anythingDeleted)
             window.ref();
+        result();
         return;
     }
     list.setFocus();
@@ -657,8 +663,7 @@ void DeleteSelectedRows(ListWindow& window, Which which)
                 window.FillDetailList();
         }
     }
-    status.setStatusText((menus ? QStringLiteral("Удалено меню: ") : menuLines ? QStringLiteral("Удалено строк меню: ") : QStringLiteral("Удалено строк: "))
-                         + QString::number(run.deleted));
+    result();
 }
 
 void InstallListEditing()

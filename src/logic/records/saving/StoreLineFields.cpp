@@ -256,6 +256,11 @@ void RecalcFromAmountOf(RecordDialog& dialog)
     // Without a quantity there is no price to derive: it stays.
     if (quantity == 0)
         return;
+    // An amount that is what the quantity and the price make was not changed: the price stays as it
+    // was typed (99,99 on 0,333 kg, not the 99,991 its rounded amount would give back).
+    const double price = FieldNumber(dialog.fieldText(PriceField));
+    if (FieldNumber(dialog.fieldText(AmountField)) == db::JetValue::roundHalfEven(quantity * price, digits))
+        return;
     dialog.setFieldText(PriceField,
                         shown(db::JetValue::roundHalfEven(FieldNumber(dialog.fieldText(AmountField)) / quantity, digits)));
 }
