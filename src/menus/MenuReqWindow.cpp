@@ -141,6 +141,8 @@ void MenuReqWindow::load()
     m_shortageFilter = m_shortageCombo->selectedKey(0);
     m_listFilling = false;
     ref();
+    // A saved menu-requirement opened after its day menu changed says so once the window is shown.
+    m_staleAtOpening = m_savedId > 0 && !answersDayMenu();
 }
 
 void MenuReqWindow::chooseEaterChoice(int index)
@@ -179,6 +181,10 @@ void MenuReqWindow::setShowAllDishes(bool on)
 void MenuReqWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_staleAtOpening) {
+        m_staleAtOpening = false;
+        QTimer::singleShot(0, this, [this] { offerRecomputeIfStale(); });
+    }
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     static const char* kConnected = "menuReqActivationConnected";
     if (!sub || sub->property(kConnected).toBool())
@@ -200,10 +206,13 @@ bool MenuReqWindow::refreshOnActivation()
     if (m_activating)
         return true;
     m_activating = true;
+    // Coming back from a dialog or another window, the user finds the cell they left.
+    const GridPlace place = gridPlace();
     m_change.takeLineChange(appState().menuReqModified);
     updateCaption();
     refreshBalances();
     refillShortageList();
+    restoreGridPlace(place);
     m_activating = false;
     return true;
 }
@@ -280,12 +289,19 @@ bool MenuReqWindow::unload()
         const MsgAnswer answer = Messages::show(q.text, MsgIcon::Question, q.buttons);
         if (answer == MsgAnswer::Cancel)
             return false;
+        // Changes to a copy its day menu has changed under are not saved: the window stays open.
+        if (answer == MsgAnswer::Yes && refusedAsStale())
+            return false;
         m_change.setUnsaved(false);
         m_change.unmark();
         updateCaption();
         offerApproval = runPlan(MenuReqCommand::CloseWithChanges, storeOn, answer, false) && answer == MsgAnswer::Yes;
     }
     m_unloaded = true;
+    // A copy its day menu has changed under is not offered for approval: it would issue what the day
+    // menu no longer holds.
+    if (offerApproval && !answersDayMenu())
+        offerApproval = false;
     if (offerApproval) {
         const QVariant status = DbLookupValue(QStringLiteral("select * from menutr where idm = ?;"), QStringLiteral("status"), {m_savedId});
         if (status.toInt() != -1) {

@@ -10,8 +10,6 @@
 #include <QWidget>
 #include <functional>
 
-class UnfinishedAction;
-
 class ComboBoxControl;
 class ListViewControl;
 class QCheckBox;
@@ -146,6 +144,27 @@ private:
     void showTotal();
     void afterExpense(bool closeWindow);
     void recompute();
+    // Computes the copy anew from the day menu, asking nothing; false when it could not be computed (the
+    // user has been told why).
+    bool recomputeNow();
+    // Whether the copy still answers its day menu (MenuRequirementWork::answersDayMenu).
+    bool answersDayMenu() const;
+    // A copy its day menu has changed under is neither saved nor issued: the user is told and offered
+    // «Обновить МТ». True when the command is not to go on.
+    bool refusedAsStale();
+    // At opening: a saved menu-requirement whose day menu has changed since it was computed says so and
+    // offers «Обновить МТ».
+    void offerRecomputeIfStale();
+    // The grid's current cell and whether the keyboard was in the grid (or on «Заменить»), taken before a
+    // refresh that a dialog's closing or the window's activation makes, and given back after it with the
+    // panel and «Заменить» that follow the cell.
+    struct GridPlace {
+        int row = -1;
+        int column = -1;
+        bool focused = false;
+    };
+    GridPlace gridPlace() const;
+    void restoreGridPlace(const GridPlace& place);
     void syncProgramIds();
     long long ownExpenseId() const;
     // The expense of the day's approved menu-requirement when it stands approved, else -1.
@@ -174,17 +193,19 @@ private:
     long long m_workId = 0;
     long long m_dayMenuId = 0;
     long long m_savedId = 0;
-    // The issue of the day's expense under way (runPlan), which says what each of its steps leaves.
-    UnfinishedAction* m_expenseUnderWay = nullptr;
     bool m_listFilling = false;
     bool m_savingAndClosing = false;
     bool m_activating = false;
     bool m_unloaded = false;
+    bool m_staleAtOpening = false;   // loaded from a saved menu-requirement its day menu has changed under
+    bool m_editorWrote = false;      // the expense's editor was left by its OK (the expense approved or a draft)
+    std::function<void()> m_issueReports;   // what the issue shows once the action is kept
     int m_shortageFilter = 0;
     QString m_listSelectedProductName;
     long long m_listSelectedProductId = 0;
     long long m_followedProductId = 0;
     double m_extraColumnWidth = 0;
+    int m_listNamesWidth = 0;   // pixels the product list's longest name takes
     int m_typeMenuStatus = 2;
     QString m_baseCaption;
     MenuReqChangeState m_change;

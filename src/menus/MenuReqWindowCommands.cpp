@@ -55,6 +55,7 @@ void MenuReqWindow::openLineDialog()
 {
     AppState& app = appState();
     MenuReqProgramState& shared = menuReqProgramState();
+    const GridPlace place = gridPlace();
     const int row = m_gridTable->currentRow(), col = m_gridTable->currentColumn();
     const int n = m_grid.rows, m = m_grid.columns;
     bool opened = false;
@@ -99,6 +100,7 @@ void MenuReqWindow::openLineDialog()
     if (opened) {
         refillShortageList();
         ref();
+        restoreGridPlace(place);
     }
 }
 
@@ -108,6 +110,7 @@ void MenuReqWindow::replaceProduct()
     MenuReqProgramState& shared = menuReqProgramState();
     if (app.openerWindowCode != KindMenuRequirement || m_panel.dish == QStringLiteral("-"))
         return;
+    const GridPlace place = gridPlace();
     ProductReplacementLine line;
     line.productId = m_followedProductId;
     if (m_typeMenuStatus == 1)
@@ -148,6 +151,7 @@ void MenuReqWindow::replaceProduct()
             m_listSelectedProductId = shared.pendingProductId;
     }
     refillShortageList();
+    restoreGridPlace(place);
 }
 
 // ---- commands ----------------------------------------------------------------------------------------
@@ -202,15 +206,18 @@ bool MenuReqWindow::expense()
     AppState& app = appState();
     db::Database* database = currentDatabase();
     app.expenseFromMenuReq = false;
+    m_editorWrote = false;
     if (!database)
         return false;
     syncProgramIds();
-    // The issue itself asks whether to go on when a product is short in its store.
+    // The issue itself asks whether to go on when a product is short in its store; what it changed and
+    // could not issue is shown once the whole action is kept.
     MenuRequirementWork work(*database);
     MenuRequirementWork::IssueOptions options;
     options.storeId = app.currentStoreId;
     options.totalCost = shownTotal();
     options.storeAccounting = true;
+    options.reportsLater = true;
     MenuRequirementWork::IssueResult result;
     try {
         result = work.issue(m_workId, m_dayMenuId, m_savedId, options);
@@ -220,16 +227,17 @@ bool MenuReqWindow::expense()
     }
     if (result.declined)
         return false;
-    // Issued anew inside the press's own transaction, the day stays as it was till the editor's OK.
-    if (m_expenseUnderWay && database->transactionLevel() == 0)
-        m_expenseUnderWay->setLeftAs(QStringLiteral("меню-требование сохранено, его расход записан черновиком и не выполнен, остатки на "
-                                                    "складе — прежними"));
+    m_issueReports = [result] { MenuRequirementWork::showReports(result); };
     m_savedId = result.savedId;
     WindowRouter::setDocumentOf(this, m_savedId);
     app.currentRecordId = m_savedId;
     app.expenseFromMenuReq = true;
+    // The editor's OK (the expense executed or kept a draft by the user's word) sets the flag; "Отмена"
+    // or closing the editor leaves it.
+    app.dialogResult = false;
     if (storeDocumentHooks().showDocument)
         storeDocumentHooks().showDocument(KindExpense, result.expenseId);
+    m_editorWrote = bool(app.dialogResult);
     return true;
 }
 
@@ -237,6 +245,9 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
 {
     AppState& app = appState();
     const MenuReqPlan plan = PlanMenuReqCommand(command, storeOn, answer);
+    // A copy its day menu has changed under is neither saved nor issued.
+    if ((plan.save || plan.expense) && refusedAsStale())
+        return false;
     // A day menu keeps one approved menu-requirement and one expense made from it: the issue of a second
     // one would take back the first one's without asking, so it is refused before anything is written.
     if (plan.expense) {
@@ -255,17 +266,19 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
     }
     if (plan.holdsWorkCopy)
         m_change.startApproval(app.batchRecalcNeeded);
-    // Issuing anew a day whose expense stands approved is one action up to the editor's OK: "Отмена" or
-    // closing the editor, or any failure on the way, leaves the file as it was before the press, the
-    // approved expense and its lines included.
+    // The day's expense is one action up to the editor's OK: "Отмена" or closing the editor, "Нет" to a
+    // question on the way, or any failure, leaves the file as it was before the press (an approved
+    // expense issued anew with its lines included); nothing of it is shown as done before it is kept.
     db::Database* database = currentDatabase();
-    const long long approvedBefore = plan.expense && database ? approvedExpenseId() : -1;
+    const bool held = plan.expense && database;
+    const long long approvedBefore = held ? approvedExpenseId() : -1;
     const long long savedBefore = m_savedId;
     const bool reissue = approvedBefore > 0;
+    m_issueReports = nullptr;
     // The expense of the day is marked from its first write to the editor's OK: a kill on the way is told
-    // at the next start of the file, with what each step that committed left.
+    // at the next start of the file.
     std::optional<UnfinishedAction> underWay;
-    if (plan.expense && database) {
+    if (held) {
         const QDate day = db::stored::dayOf(DbLookupValue(database, QStringLiteral("select * from day_menu where id=?"),
                                                           QStringLiteral("ddate"), {m_dayMenuId}));
         underWay.emplace(QStringLiteral("выполнение расхода по меню-требованию на %1").arg(day.toString(QStringLiteral("dd.MM.yyyy"))),
@@ -275,15 +288,12 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
                                                   "остатки на складе — прежними"),
                          database->path());
     }
-    m_expenseUnderWay = underWay ? &*underWay : nullptr;
-    struct Forget {
-        UnfinishedAction*& held;
-        ~Forget() { held = nullptr; }
-    } forget{m_expenseUnderWay};
-    // The re-issue's question about settled books is asked once, of the whole action, against the
-    // books before it: the editor's OK inside it leaves the question to this check.
+    // The question about settled books is asked once, of the whole action, against the books before it:
+    // the editor's OK inside it leaves the question to this check.
     std::optional<SettledBooksCheck> settled;
-    if (reissue) {
+    std::optional<NoticesAfterAction> notices;
+    if (held) {
+        notices.emplace();
         database->beginTrans();
         settled.emplace(*database, StoreDocumentChange(*database, StoreKindDayMenu, m_dayMenuId));
     }
@@ -292,21 +302,20 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
     try {
         if (plan.save)
             saved = save(*plan.save);
-        if (underWay && saved && !reissue)
-            underWay->setLeftAs(QStringLiteral("меню-требование сохранено как черновик, расход за этот день не выполнен, остатки на "
-                                               "складе — прежними"));
         if (plan.expense)
             went = expense();
     } catch (...) {
-        if (reissue)
+        if (held)
             database->rollback();
         throw;
     }
-    if (reissue) {
-        const bool approved = went && approvedExpenseId() == approvedBefore;
-        const bool declined = approved && !settled->keep();
+    if (held) {
+        // Issued anew, the approved expense stays only once the editor executed it again; a first issue
+        // stays once the editor's OK kept it, executed or a draft.
+        const bool confirmed = went && (reissue ? approvedExpenseId() == approvedBefore : m_editorWrote);
+        const bool declined = confirmed && !settled->keep();
         settled.reset();
-        if (approved && !declined) {
+        if (confirmed && !declined) {
             database->commitTrans();
         } else {
             database->rollback();
@@ -315,12 +324,43 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
             app.currentRecordId = m_savedId;
             app.expenseFromMenuReq = false;
             saved = false;
-            if (went && !declined)
-                Messages::info(QStringLiteral("Расход не выполнен: меню-требование и его расход остались такими, какими были до "
-                                              "сохранения."));
+            m_issueReports = nullptr;
+            // The journals opened or refreshed on the way read the file as it is again.
+            for (QWidget* open : WindowRouter::loadedWindows()) {
+                const QString title = open->windowTitle();
+                if (title == kindWindowTitle(KindMenuRequirements) || title == kindWindowTitle(KindExpense))
+                    if (auto* commands = dynamic_cast<ChildWindowCommands*>(open))
+                        commands->ref();
+            }
+            if (went && reissue) {
+                QString told = QStringLiteral("Расход не выполнен заново: меню-требование и его расход остались такими, какими были "
+                                              "до сохранения.");
+                bool answers = true;
+                try {
+                    answers = MenuRequirementWork(*database).savedAnswersDayMenu(m_savedId, m_dayMenuId);
+                } catch (const std::exception&) {
+                }
+                if (!answers)
+                    told += QStringLiteral(" Меню на день изменено после их расчета, и они ему не соответствуют: чтобы выдать "
+                                           "продукты по меню на день, сохраните меню-требование еще раз и выполните расход; чтобы "
+                                           "оставить выданное, верните в меню на день прежнее количество.");
+                Messages::info(told);
+            } else if (went) {
+                Messages::info(QStringLiteral("Расход не выполнен: меню-требование и расход за этот день остались такими, какими "
+                                              "были до сохранения, черновик расхода не сохранен."));
+            }
             went = false;
         }
     }
+    // Kept, the action shows what it did: the issue's changes and shortages, then the editor's.
+    if (m_issueReports) {
+        const std::function<void()> reports = std::move(m_issueReports);
+        m_issueReports = nullptr;
+        reports();
+    }
+    if (notices && went)
+        notices->show();
+    notices.reset();
     if (!plan.expense)
         return true;
     if (!went && plan.holdsWorkCopy) {
@@ -351,9 +391,14 @@ void MenuReqWindow::recompute()
 {
     if (!Messages::askYesNo(QStringLiteral("Создать заново меню-требование по меню на день?")))
         return;
+    recomputeNow();
+}
+
+bool MenuReqWindow::recomputeNow()
+{
     db::Database* database = currentDatabase();
     if (!database)
-        return;
+        return false;
     try {
         MenuRequirementWork work(*database);
         work.clear(m_workId);
@@ -361,12 +406,51 @@ void MenuReqWindow::recompute()
         currentMenuReqId() = m_workId;
     } catch (const std::exception& error) {
         Messages::error(QStringLiteral("Не удалось рассчитать меню-требование. ") + WriteFailureCause(error, database->path()));
-        return;
+        return false;
     }
     m_change.setUnsaved(true);
     refillShortageList();
     m_change.mark();
     updateCaption();
+    return true;
+}
+
+namespace {
+
+const QString kDayMenuChanged = QStringLiteral("Меню на день изменилось после того, как было рассчитано это меню-требование: его "
+                                               "количества не соответствуют меню на день.");
+const QString kRecomputeOffer = QStringLiteral("Обновить МТ (рассчитать меню-требование заново по меню на день)?");
+
+} // namespace
+
+bool MenuReqWindow::answersDayMenu() const
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return true;
+    try {
+        return MenuRequirementWork(*database).answersDayMenu(m_workId, m_dayMenuId);
+    } catch (const std::exception&) {
+        return true;   // what cannot be read is not held against the copy
+    }
+}
+
+bool MenuReqWindow::refusedAsStale()
+{
+    if (answersDayMenu())
+        return false;
+    if (Messages::show(kDayMenuChanged + QStringLiteral(" Прежние количества не сохраняются и не выдаются. ") + kRecomputeOffer,
+                       MsgIcon::Warning, MsgButtons::YesNo) == MsgAnswer::Yes)
+        recomputeNow();
+    return true;
+}
+
+void MenuReqWindow::offerRecomputeIfStale()
+{
+    if (m_unloaded || answersDayMenu())
+        return;
+    if (Messages::show(kDayMenuChanged + QLatin1Char(' ') + kRecomputeOffer, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes)
+        recomputeNow();
 }
 
 bool MenuReqWindow::runToolbarCommand(const QString& key)
@@ -385,6 +469,8 @@ bool MenuReqWindow::runToolbarCommand(const QString& key)
     if (key == QStringLiteral("keyOtm")) {
         recompute();
     } else if (key == QStringLiteral("keySav")) {
+        if (refusedAsStale())
+            return true;
         m_change.setUnsaved(false);
         SaveSetting(kUser, QStringLiteral("ParamMT_BN"), QString::number(std::max(0, m_cmPar->currentIndex())));
         const bool markBefore = m_change.marked();
@@ -422,6 +508,8 @@ bool MenuReqWindow::savedForPrint()
                                       "перед печатью?"),
                        MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return false;
+    if (refusedAsStale())
+        return false;
     // A draft beside the day menu's other menu-requirements: the day menu's status stays as it is.
     if (!save(MenuReqSave{0, 0}))
         return false;
@@ -455,6 +543,8 @@ void MenuReqWindow::runToolbarMenuCommand(const QString& key)
 
 void MenuReqWindow::saveAndClose()
 {
+    if (refusedAsStale())
+        return;
     m_change.setUnsaved(false);
     m_savingAndClosing = true;
     const bool markBefore = m_change.marked();

@@ -40,6 +40,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QToolBar>
@@ -240,6 +242,15 @@ void MenuReqWindow::arrangeControls()
         m_places.list.setWidth(static_cast<int>(1665 + m_extraColumnWidth));
         m_places.shortage.setWidth(static_cast<int>(1920 + m_extraColumnWidth));
         m_places.store.setWidth(static_cast<int>(1920 + m_extraColumnWidth));
+        // The list is as wide as its longest product name at the user's font, up to a third of the window.
+        const int chrome = Twips::toPixelsX(10) + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width() + m_list->indentation()
+                           + 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 8;
+        const int names = std::min(Twips::fromPixelsX(m_listNamesWidth + chrome), Twips::fromPixelsX(width() / 3));
+        if (names > m_places.list.width()) {
+            m_places.list.setWidth(names);
+            m_places.shortage.setWidth(names);
+            m_places.store.setWidth(names);
+        }
     }
     const int commandsHeight = m_toolbar->sizeHint().height();
     const int frameHeight = m_frameBar->sizeHint().height();
@@ -263,6 +274,11 @@ void MenuReqWindow::arrangeControls()
     m_toolbar->setGeometry(0, 0, width(), commandsHeight);
     m_frameBar->setGeometry(0, commandsHeight, width(), frameHeight);
     setGeometryTwips(m_list, m_places.list);
+    // The names' column takes the list's room; a name longer than the list can be widened to scrolls.
+    if (m_list->columnCount() > 1)
+        m_list->setColumnWidth(1, std::max(m_list->viewport()->width() - m_list->columnWidth(0),
+                                           m_listNamesWidth + 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1)
+                                               + 4));
     setGeometryTwips(m_shortageCombo, m_places.shortage);
     setGeometryTwips(m_storeChoice, m_places.store);
     setGeometryTwips(m_allDishesCheck, m_places.allDishes);

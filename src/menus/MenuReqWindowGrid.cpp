@@ -26,11 +26,13 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -193,6 +195,17 @@ void MenuReqWindow::paintGrid()
         if (g.columnWidths[c] > 0)
             m_gridTable->setColumnWidth(c, Twips::toPixelsX(g.columnWidths[c]));
     }
+    // The first column names the products (or the eater types): as wide as its longest name on one line
+    // at the font the user has, whatever the screen's scale, never narrower than its design.
+    if (g.columns > 0 && g.columnWidths[0] > 0) {
+        const int margins = 2 * (m_gridTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_gridTable) + 1) + 4;
+        int needed = 0;
+        for (int r = 0; r < g.rows; ++r)
+            if (const QTableWidgetItem* item = m_gridTable->item(r, 0); item && !m_gridTable->isRowHidden(r))
+                needed = std::max(needed, QFontMetrics(item->font()).horizontalAdvance(item->text()) + margins);
+        if (needed > m_gridTable->columnWidth(0))
+            m_gridTable->setColumnWidth(0, needed);
+    }
     for (const MenuReqSpan& s : ComputeMergeSpans(g))
         m_gridTable->setSpan(s.row, s.column, s.rowSpan, s.columnSpan);
 }
@@ -233,4 +246,26 @@ void MenuReqWindow::showCellPanel(bool)
     applyPanel(result.texts);
     if (result.replaceButton != MenuReqButtonState::Keep)
         m_replaceButton->setEnabled(result.replaceButton == MenuReqButtonState::Enable);
+}
+
+MenuReqWindow::GridPlace MenuReqWindow::gridPlace() const
+{
+    GridPlace place;
+    place.row = m_gridTable->currentRow();
+    place.column = m_gridTable->currentColumn();
+    // The window's own focus widget stays while a dialog it opened has the keyboard.
+    const QWidget* focused = focusWidget();
+    place.focused = focused == m_gridTable || focused == m_replaceButton;
+    return place;
+}
+
+void MenuReqWindow::restoreGridPlace(const GridPlace& place)
+{
+    if (place.row < 0 || place.column < 0 || place.row >= m_gridTable->rowCount() || place.column >= m_gridTable->columnCount()
+        || m_gridTable->isRowHidden(place.row) || m_gridTable->isColumnHidden(place.column))
+        return;
+    m_gridTable->setCurrentCell(place.row, place.column);
+    showCellPanel(false);
+    if (place.focused)
+        m_gridTable->setFocus();
 }

@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,8 +101,12 @@ void MenuReqWindow::FillShortageList()
     const auto rows = FilterProductList(ProductDifferences(m_lines, ReadRoundingDigits()), m_shortageFilter, storeAccounting());
     std::vector<ListViewControl::RowData> data;
     data.reserve(rows.size());
-    for (const MenuReqListRow& r : rows)
+    m_listNamesWidth = 0;
+    const QFontMetrics metrics(m_list->font());
+    for (const MenuReqListRow& r : rows) {
         data.push_back({QStringLiteral("P%1").arg(r.productId), {{QString(), false, QColor()}, {r.name, false, r.colour}}});
+        m_listNamesWidth = std::max(m_listNamesWidth, metrics.horizontalAdvance(r.name));
+    }
     m_list->appendRows(data);
 }
 

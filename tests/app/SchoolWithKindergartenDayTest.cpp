@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -359,6 +360,14 @@ TEST_F(SchoolWithKindergartenDay, ReplaceTakesTheOfferedSubstituteIntoTheRequire
     settle();
     ASSERT_EQ(offered.toStdString(), "Крупа манная");
     EXPECT_EQ(perEater.toStdString(), "0,24");
+    // The window keeps the cell the replacement was made from, now the substitute's in that dish, with
+    // what follows it: the information panel, «Заменить» and the keyboard in the grid.
+    EXPECT_EQ(w->grid()->currentRow(), 3);
+    EXPECT_EQ(w->grid()->currentColumn(), column);
+    EXPECT_TRUE(w->panel().dish.startsWith(QStringLiteral("Котлеты мясные"))) << w->panel().dish.toStdString();
+    EXPECT_TRUE(w->panel().product.contains(QStringLiteral("Крупа манная"))) << w->panel().product.toStdString();
+    EXPECT_TRUE(w->replaceButton()->isEnabled());
+    EXPECT_EQ(w->focusWidget(), static_cast<QWidget*>(w->grid()));
 
     // The work copy: the dish has semolina for the type instead of bread, the rest as it was.
     QMap<long long, double> expected = before;

@@ -122,6 +122,75 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
     settle(200);
 }
 
+namespace {
+
+// The product names the menu-requirement shows cut: in the grid's first column (every product under all
+// eaters) and in the product list beside the grid of one eater type, each name on one line at its font.
+QStringList cutProductNames(MenuReqWindow& req)
+{
+    QStringList cut;
+    const QTableWidget* grid = req.grid();
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QTableWidgetItem* item = grid->item(r, 0);
+        if (grid->isRowHidden(r) || !item || item->text().trimmed().isEmpty())
+            continue;
+        if (QFontMetrics(item->font()).horizontalAdvance(item->text()) + 6 > grid->columnWidth(0))
+            cut << QStringLiteral("grid «%1» in %2 px").arg(item->text()).arg(grid->columnWidth(0));
+    }
+    const ListViewControl* list = req.productList();
+    if (list->isVisible()) {
+        const int right = list->header()->sectionViewportPosition(1) + list->columnWidth(1);
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QString name = list->topLevelItem(r)->text(1);
+            if (QFontMetrics(list->font()).horizontalAdvance(name) + 6 > list->columnWidth(1) || right > list->viewport()->width())
+                cut << QStringLiteral("list «%1» in %2 px of %3").arg(name).arg(list->columnWidth(1)).arg(list->viewport()->width());
+        }
+    }
+    return cut;
+}
+
+}  // namespace
+
+// The menu-requirement shows its product names whole at its default size, under all eaters and beside
+// the grid of one eater type; and so it does in the room twice the scale leaves it (half the screen's
+// width and height), where its twips stay as many pixels as its text.
+TEST_F(DefaultSizesOnDesktop, TheMenuRequirementShowsItsProductNamesWhole)
+{
+    ShippedDatabase shipped;
+    const long long document = shipped.sampleMenuRequirement();
+    ListWindowWidget* journal = openMenuRequirementJournalOn(document);
+    ASSERT_NE(journal, nullptr);
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    msgs.answerBeyondScript(QString(), MsgAnswer::No);
+    press(Qt::Key_Return);
+    settle(600);
+    MenuReqWindow* req = activeChild<MenuReqWindow>();
+    ASSERT_NE(req, nullptr);
+    onScreen(req);
+    ASSERT_EQ(req->eaterChoice()->currentIndex(), 0);
+    for (const bool halfScreen : {false, true}) {
+        if (halfScreen) {
+            QWidget* sub = req->parentWidget();
+            sub->resize(std::min(sub->width(), 1366 / 2), std::min(sub->height(), 768 / 2 - 60));
+            req->chooseEaterChoice(0);
+            settle(300);
+        }
+        const QString where = QStringLiteral("%1×%2").arg(req->parentWidget()->width()).arg(req->parentWidget()->height());
+        keepScreen(QStringLiteral("menu-requirement-names%1").arg(halfScreen ? QStringLiteral("-half") : QString()));
+        EXPECT_TRUE(cutProductNames(*req).isEmpty()) << where.toStdString() << ": " << cutProductNames(*req).join(QStringLiteral(", ")).toStdString();
+        ASSERT_GE(req->eaterChoice()->count(), 3);
+        req->chooseEaterChoice(2);
+        settle(300);
+        ASSERT_TRUE(req->productList()->isVisible());
+        ASSERT_GT(req->productList()->topLevelItemCount(), 0);
+        keepScreen(QStringLiteral("menu-requirement-list%1").arg(halfScreen ? QStringLiteral("-half") : QString()));
+        EXPECT_TRUE(cutProductNames(*req).isEmpty()) << where.toStdString() << ": " << cutProductNames(*req).join(QStringLiteral(", ")).toStdString();
+    }
+    req->parentWidget()->close();
+    settle(200);
+}
+
 // Each plan-menu analysis shows its first heading whole at the window's default size: the first column
 // widens into the list's free room.
 TEST_F(DefaultSizesOnDesktop, EveryAnalysisShowsItsFirstHeadingWhole)

@@ -669,9 +669,39 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
         r = OkResult{};
         return r;
     }
-    if (r.afterCommit)
+    if (r.afterCommit && !NoticesAfterAction::hold(r.afterCommit))
         r.afterCommit();
     return r;
+}
+
+namespace {
+NoticesAfterAction* liveNotices = nullptr;
+}  // namespace
+
+NoticesAfterAction::NoticesAfterAction() : m_outer(liveNotices)
+{
+    liveNotices = this;
+}
+
+NoticesAfterAction::~NoticesAfterAction()
+{
+    liveNotices = m_outer;
+}
+
+void NoticesAfterAction::show()
+{
+    std::vector<std::function<void()>> held;
+    held.swap(m_held);
+    for (const auto& notice : held)
+        notice();
+}
+
+bool NoticesAfterAction::hold(const std::function<void()>& notice)
+{
+    if (!liveNotices)
+        return false;
+    liveNotices->m_held.push_back(notice);
+    return true;
 }
 
 

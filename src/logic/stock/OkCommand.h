@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class HeaderForm;
 struct StoreDocumentState;
@@ -59,3 +60,21 @@ public:
 // ("Меню-требование № 2 от 07.12.2026", "Расход № 3 от 07.12.2026"), leaving out menu-requirement
 // `besidesSavedId` (none for 0 or less).
 QStringList ApprovedOfDayMenu(db::Database& database, long long dayMenuId, long long besidesSavedId = 0);
+
+// While one is alive, what a document's OK shows of what it did (the shortages, the documents issued
+// anew) waits for the action the OK is part of (a menu-requirement's issue held open up to the expense
+// editor's OK): show() shows it once that action is kept; it is dropped when the action is not.
+class NoticesAfterAction {
+public:
+    NoticesAfterAction();
+    ~NoticesAfterAction();
+    NoticesAfterAction(const NoticesAfterAction&) = delete;
+    NoticesAfterAction& operator=(const NoticesAfterAction&) = delete;
+    void show();
+    // Holds `notice` for the innermost live one; false when none is alive.
+    static bool hold(const std::function<void()>& notice);
+
+private:
+    NoticesAfterAction* m_outer = nullptr;
+    std::vector<std::function<void()>> m_held;
+};

@@ -25,6 +25,9 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
 #include <map>
 #include <memory>
 
@@ -778,16 +781,82 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         AddIssueChanges(m_db, result.changed, 22, result.expenseId, before, IssuedByDocument(m_db, 22, result.expenseId),
                         result.shortages);
     commit(transaction);
-    if (!options.silent && !result.changed.empty())
+    result.date = menu.date;
+    if (!options.silent && !options.reportsLater)
+        showReports(result);
+    return result;
+}
+
+void MenuRequirementWork::showReports(const IssueResult& result)
+{
+    if (!result.changed.empty())
         ShowReportTable(ReissueTable(result.changed, QStringLiteral("Расход выдан заново по меню-требованию: его строки заменены. "
                                                                     "Изменились продукты:")));
-    if (!options.silent) {
-        ShortageReport report;
-        report.title = QStringLiteral("На складе не хватает продуктов для меню-требования на %1. Расход выдает только то, что "
-                                      "есть на складе:")
-                           .arg(menu.date.toString(QStringLiteral("dd.MM.yyyy")));
-        report.rows = result.shortages;
-        ShowShortageReport(report);
+    ShortageReport report;
+    report.title = QStringLiteral("На складе не хватает продуктов для меню-требования на %1. Расход выдает только то, что "
+                                  "есть на складе:")
+                       .arg(result.date.toString(QStringLiteral("dd.MM.yyyy")));
+    report.rows = result.shortages;
+    ShowShortageReport(report);
+}
+
+bool MenuRequirementWork::answersDayMenu(long long workId, long long dayMenuId)
+{
+    return linesAnswerDayMenu(QStringLiteral("menutr_point1"), QStringLiteral("idm1"), workId, dayMenuId);
+}
+
+bool MenuRequirementWork::savedAnswersDayMenu(long long savedId, long long dayMenuId)
+{
+    return linesAnswerDayMenu(QStringLiteral("menutr_point"), QStringLiteral("idm"), savedId, dayMenuId);
+}
+
+bool MenuRequirementWork::linesAnswerDayMenu(const QString& table, const QString& key, long long id, long long dayMenuId)
+{
+    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+    const bool byMeal = menu.menuTypeStatus == 2;
+    const DishProducts dishes = readDishProducts(dayMenuId);
+    // A dish line's key: its dish, eater type and, on a menu of meals, its meal.
+    using Key = std::tuple<long long, long long, long long>;
+    std::map<Key, std::vector<double>> counted;   // the eaters the day menu counts under each key
+    std::set<Key> expected;                       // the keys that give the copy lines
+    {
+        auto rs = rows(m_db, QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from day_menu_point as "
+                                            "d, quantity_eating as q where q.id_day_menu_point=d.id and d.id_day_menu=? and "
+                                            "q.quantity>0"),
+                       {dayMenuId});
+        for (; !rs->eof(); rs->moveNext()) {
+            const long long card = whole(rs->value(0));
+            const long long eaterType = whole(rs->value(2));
+            const Key key{card, eaterType, byMeal ? whole(rs->value(1)) : 0};
+            counted[key].push_back(number(rs->value(3)));
+            const auto direct = dishes.direct.constFind({card, eaterType});
+            if (dishes.nested.contains(card) || (direct != dishes.direct.constEnd() && !direct->empty()))
+                expected.insert(key);
+        }
     }
-    return result;
+    readProducts(QStringLiteral("(select id_product from %1 where %2=?)").arg(table, key), {id});
+    std::set<Key> present;
+    auto rs = rows(m_db, QStringLiteral("select id_card, id_type_eating, id_eating, id_product, kol, kolv from %1 where %2=?").arg(table, key),
+                   {id});
+    for (; !rs->eof(); rs->moveNext()) {
+        const Key key{whole(rs->value(0)), whole(rs->value(1)), byMeal ? whole(rs->value(2)) : 0};
+        present.insert(key);
+        const auto counts = counted.find(key);
+        if (counts == counted.end())
+            return false;
+        const double perEater = number(rs->value(4));
+        const ProductInfo info = product(whole(rs->value(3)));
+        if (!(perEater > 0) || !info.hasUnit)
+            continue;
+        // The day's need is rounded once to the product's decimals and shared among its lines; one
+        // eater's grams are rounded to them too.
+        const double unit = std::pow(10.0, -info.digits);
+        const double grams = number(rs->value(5)) * info.factor;
+        const bool fits = std::any_of(counts->second.begin(), counts->second.end(), [&](double eaters) {
+            return std::abs(grams - eaters * perEater) <= 2 * unit * info.factor + eaters * unit;
+        });
+        if (!fits)
+            return false;
+    }
+    return std::includes(present.begin(), present.end(), expected.begin(), expected.end());
 }

@@ -46,6 +46,16 @@ public:
     // Deletes one work copy.
     void clear(long long workId);
 
+    // Whether work copy `workId` still answers its day menu as it now stands: every dish line of the day
+    // menu with eaters whose dish gives products has lines in the copy, the copy has no line of a dish,
+    // meal or eater type the day menu no longer counts, and each line's quantity for all eaters is its
+    // quantity for one eater times the eaters the day menu counts there (to the rounding of the day's
+    // need). A copy computed from the day menu answers it, and so does one whose lines were corrected or
+    // replaced in the window; a saved one loaded after the day menu's counts or dishes changed does not.
+    bool answersDayMenu(long long workId, long long dayMenuId);
+    // The same of the saved menu-requirement `savedId`.
+    bool savedAnswersDayMenu(long long savedId, long long dayMenuId);
+
     struct SaveOptions {
         double totalCost = 0;
         bool approved = false;            // the status to give the menu-requirement
@@ -72,6 +82,9 @@ public:
         // The batches' balances left by the issue go to the scratch table; when false they are only
         // handed back in `scratch` (a run of issues writes the last one's, see writeScratchBalances).
         bool writeScratch = true;
+        // What the issue changed and could not issue is not shown by the issue: the caller shows it
+        // (showReports) once the whole action it is part of is kept.
+        bool reportsLater = false;
     };
     struct IssueResult {
         long long expenseId = 0;
@@ -84,7 +97,10 @@ public:
         std::vector<menureq::FifoLine> written;    // the expense's lines, in their order
         // The expense issued anew: per product whose lines changed, what it issued before and after.
         ReissueReport changed;
+        QDate date;   // the day menu's date, the issue's
     };
+    // Shows what an issue changed in the expense's lines and what it could not issue.
+    static void showReports(const IssueResult& result);
     // Issues the work copy's products batch by batch into its expense document (the work copy's or, when
     // it has none, the saved menu-requirement's, reused with its lines replaced and the user shown what
     // changed per product; else one created dated the day menu's date), totals the document and saves the
@@ -138,6 +154,8 @@ private:
         QHash<QPair<long long, long long>, double> outputs;                   // (dish, eater type)
     };
     DishProducts readDishProducts(long long dayMenuId);
+    // answersDayMenu of the lines of `table` whose `key` is `id`.
+    bool linesAnswerDayMenu(const QString& table, const QString& key, long long id, long long dayMenuId);
     // Issues `needs` into expense `expenseId` dated `date` (its old lines removed) and fills the issue's
     // part of `result`; returns the expense's new total.
     std::optional<double> issueNeeds(const std::map<long long, needs::ProductNeed>& needs, long long expenseId, const QDate& date,

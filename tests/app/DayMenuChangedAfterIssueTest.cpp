@@ -1,0 +1,381 @@
+// The sample day of a database made by the first start, its day menu changed after its menu-requirement
+// was issued, through the program's own windows: the day-menu editor, the menu-requirement window and the
+// expense editor. The saved menu-requirement opened again says the day menu changed and offers «Обновить
+// МТ», and neither saves nor issues its old figures; a re-issue asks the settled inventory's question
+// before it shows anything as done, and «Нет» leaves the file byte for byte; «Отмена» in the expense
+// editor of a first issue keeps no draft.
+#include "OnAShippedDatabase.h"
+#include "RunningProgram.h"
+#include "support/DiskBytes.h"
+#include "support/ScriptedMessages.h"
+#include "support/TypeKeys.h"
+#include "support/WhenModal.h"
+
+#include "data/common/DbAccess.h"
+#include "lists/ListWindowWidget.h"
+#include "logic/stock/ShortageReport.h"
+#include "logic/stock/StoreReports.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
+#include "menus/MenuReqWindow.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "records/RecordDialogWidget.h"
+#include "shell/MainWindow.h"
+#include "store/StoreDocumentWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+long long idOf(const QString& sql, const db::SqlParams& params = {})
+{
+    return DbLookupValue(sql, QStringLiteral("id"), params).toLongLong();
+}
+
+// The rows of `sql`, each as its fields joined by "|".
+QStringList rowsOf(const QString& sql, const db::SqlParams& params = {})
+{
+    QStringList rows;
+    auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot, params);
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            fields << rs->value(i).toString();
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+const QString kDayMenuChanged = QStringLiteral("Меню на день изменилось после того, как было рассчитано это меню-требование");
+
+}  // namespace
+
+class DayMenuChangedAfterIssue : public OnAShippedDatabase {
+protected:
+    std::optional<RunningProgram> program;
+    long long dayMenu = 0, requirement = 0, expense = 0;
+    // What the issue showed, in order, with the number of boxes shown before it.
+    QStringList reports;
+    const ScriptedMessages* boxes = nullptr;
+
+    void SetUp() override
+    {
+        OnAShippedDatabase::SetUp();
+        program.emplace();
+        ASSERT_TRUE(program->main);
+        dayMenu = idOf(QStringLiteral("select min(id) as id from day_menu"));
+        requirement = idOf(QStringLiteral("select min(idm) as id from menutr"));
+        expense = DbLookupValue(QStringLiteral("select id_ex from menutr where idm=?"), QStringLiteral("id_ex"), {requirement}).toLongLong();
+        ASSERT_TRUE(dayMenu > 0 && requirement > 0 && expense > 0);
+        reportTableWindow() = [this](const ReportTable& table) {
+            reports << QStringLiteral("%1: %2").arg(boxes ? boxes->shown().size() : -1).arg(table.title);
+        };
+        shortageReportViewer() = [this](const ShortageReport& report) {
+            reports << QStringLiteral("%1: %2").arg(boxes ? boxes->shown().size() : -1).arg(report.title);
+        };
+    }
+    void TearDown() override
+    {
+        for (QMdiSubWindow* sub : program->main->mdiArea()->subWindowList())
+            if (qobject_cast<MenuReqWindow*>(sub->widget())) {
+                ScriptedMessages closing;
+                closing.refuseUnexpected()
+                    .answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No)
+                    .answerBeyondScript(QStringLiteral("не утверждено"), MsgAnswer::No);
+                sub->close();
+                settle();
+            }
+        reportTableWindow() = nullptr;
+        shortageReportViewer() = nullptr;
+        program.reset();
+        OnAShippedDatabase::TearDown();
+    }
+
+    // The eaters of type `shortName` on the sample day's first line counting them.
+    long long eatersOf(const QString& shortName)
+    {
+        return DbLookupValue(QStringLiteral("select max(q.quantity) as n from quantity_eating as q, day_menu_point as d, type_eating as t "
+                                            "where q.id_day_menu_point=d.id and d.id_day_menu=? and q.id_type_eating=t.id and "
+                                            "t.shname=?"),
+                             QStringLiteral("n"), {dayMenu, shortName})
+            .toLongLong();
+    }
+
+    // The sample day menu opened from its journal in the editor; `edit` runs in it, then OK is pressed.
+    void inDayMenuEditor(const std::function<void(StoreDocumentWindow&)>& edit)
+    {
+        MainWindow& main = *program->main;
+        main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
+        settle();
+        auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+        ASSERT_TRUE(journal);
+        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
+        settle();
+        ASSERT_TRUE(journal->selectRowById(dayMenu));
+        bool shown = false;
+        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
+            shown = true;
+            if (edit)
+                edit(*window);
+            window->okButton()->click();
+            if (window->isVisible())
+                window->close();
+        });
+        journal->runToolbarCommand(QStringLiteral("keyEdit"));
+        settle();
+        ASSERT_TRUE(shown);
+    }
+
+    // In the open day menu: the first line counting eater type `shortName` given `count` in its dialog,
+    // copied to the whole day by the question's script.
+    static void typeCount(StoreDocumentWindow& window, const QString& shortName, long long count)
+    {
+        ListViewControl& lines = *window.lines();
+        int row = 0;
+        for (int r = 1; r <= lines.rowCount() && row == 0; ++r)
+            if (lines.text(r, 2).trimmed() == shortName)
+                row = r;
+        ASSERT_GT(row, 0) << shortName.toStdString();
+        lines.setCurrentRow(row);
+        lines.setRowSelected(row, true);
+        whenModal<RecordDialogWidget>([count](RecordDialogWidget* dialog) {
+            dialog->setFieldText(3, QString());
+            dialog->FieldControl(3)->setFocus();
+            TypeKeys(dialog->FieldControl(3), QString::number(count));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+        lines.setRowSelected(row, false);
+    }
+
+    MenuReqWindow* menuRequirementWindow()
+    {
+        QMdiSubWindow* sub = program->main->mdiArea()->activeSubWindow();
+        return sub ? qobject_cast<MenuReqWindow*>(sub->widget()) : nullptr;
+    }
+
+    // The saved menu-requirement's lines and the expense's header and lines, as stored.
+    QStringList issued()
+    {
+        return rowsOf(QStringLiteral("select idm, status, id_ex, stoim from menutr order by idm")) +
+               rowsOf(QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from menutr_point where idm=? order by idmp"),
+                      {requirement}) +
+               rowsOf(QStringLiteral("select id, status, [sum] from expence_docum order by id")) +
+               rowsOf(QStringLiteral("select id_expence_docum, id_storage, quantity from expense order by id"));
+    }
+
+    // An inventory of the sample day's store on that day, taken after its expense and saved as the count
+    // window saves it: every product the expense issued counted as the books hold it, so that the count
+    // agrees and stands settled.
+    void countSampleDay()
+    {
+        db::Database& database = *currentDatabase();
+        std::map<long long, QList<long long>> products;
+        for (const QString& row : rowsOf(QStringLiteral("select distinct s.IDSS, s.id_product from expense as e inner join storage as s on "
+                                                        "s.id=e.id_storage where e.id_expence_docum=?"),
+                                         {expense}))
+            products[row.section(QLatin1Char('|'), 0, 0).toLongLong()] << row.section(QLatin1Char('|'), 1, 1).toLongLong();
+        ASSERT_FALSE(products.empty());
+        for (const auto& [storeId, ids] : products) {
+            std::vector<StoreInventoryLine> lines = StoreInventory(database, storeId, ShippedDatabase::kSampleDay);
+            for (StoreInventoryLine& line : lines)
+                if (ids.contains(line.productId)) {
+                    line.counted = true;
+                    line.countedQuantity = std::round(line.book.quantity * 1000) / 1000;
+                }
+            SaveStoreInventory(database, storeId, ShippedDatabase::kSampleDay, lines);
+        }
+    }
+};
+
+// «Ясли» one more on the approved day: «Нет» to a new document reopens the saved menu-requirement, which
+// says the day menu changed; its old figures are neither saved nor issued by «Сохранить и закрыть» or
+// «Сохранить меню-требование», each of which offers «Обновить МТ», and taken the offer computes the copy
+// from the day menu as it now stands.
+TEST_F(DayMenuChangedAfterIssue, TheSavedMenuRequirementSaysSoAndIssuesNothingStale)
+{
+    const long long nursery = eatersOf(QStringLiteral("Ясли"));
+    ASSERT_GT(nursery, 0);
+    const QStringList before = issued();
+    ScriptedMessages script;
+    boxes = &script;
+    script.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
+        .expect(kDayMenuChanged, MsgAnswer::No);
+    inDayMenuEditor([&](StoreDocumentWindow& window) { typeCount(window, QStringLiteral("Ясли"), nursery + 1); });
+    settle();
+    ASSERT_EQ(eatersOf(QStringLiteral("Ясли")), nursery + 1);
+    MenuReqWindow* w = menuRequirementWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->savedId(), requirement);
+    EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(script.shown().size() >= 4);
+    EXPECT_TRUE(script.shown().last().contains(QStringLiteral("Обновить МТ"))) << script.shown().last().toStdString();
+
+    // «Сохранить и закрыть» and «Сохранить меню-требование» with the old figures: told, nothing stored.
+    script.expect(kDayMenuChanged, MsgAnswer::No);
+    w->saveAndCloseButton()->click();
+    settle();
+    ASSERT_EQ(menuRequirementWindow(), w);
+    script.expect(kDayMenuChanged, MsgAnswer::Yes);
+    w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+    settle();
+    EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+    for (const QString& box : script.shown())
+        EXPECT_FALSE(box.contains(QStringLiteral("Выполнить расход?"))) << box.toStdString();
+    EXPECT_EQ(issued(), before);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
+
+    // The offer taken: the copy is computed from the day menu as it stands, unsaved.
+    ASSERT_EQ(menuRequirementWindow(), w);
+    EXPECT_TRUE(w->changeState().marked());
+    EXPECT_TRUE(MenuRequirementWork(*currentDatabase()).answersDayMenu(w->workId(), dayMenu));
+    EXPECT_FALSE(MenuRequirementWork(*currentDatabase()).savedAnswersDayMenu(requirement, dayMenu));
+    EXPECT_NE(rowsOf(QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from menutr_point1 where idm1=? order by idmp1"),
+                     {w->workId()}),
+              rowsOf(QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from menutr_point where idm=? order by idmp"),
+                     {requirement}));
+    boxes = nullptr;
+}
+
+// «Сад» five more on the approved day of a settled inventory, the copy computed anew and issued again:
+// the inventory's question comes after every other one and before anything is shown as done; «Нет»
+// leaves the file byte for byte and says what was kept and that the day menu no longer matches it.
+TEST_F(DayMenuChangedAfterIssue, AReissueAsksEveryQuestionFirstAndNoLeavesTheFile)
+{
+    countSampleDay();
+    if (HasFatalFailure())
+        return;
+    const long long garden = eatersOf(QStringLiteral("Сад"));
+    ASSERT_GT(garden, 0);
+    ScriptedMessages script;
+    boxes = &script;
+    script.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
+        .expect(kDayMenuChanged, MsgAnswer::Yes);
+    inDayMenuEditor([&](StoreDocumentWindow& window) { typeCount(window, QStringLiteral("Сад"), garden + 5); });
+    settle();
+    MenuReqWindow* w = menuRequirementWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(MenuRequirementWork(*currentDatabase()).answersDayMenu(w->workId(), dayMenu));
+
+    // The file as it lies on the disk once the program is idle: the log of the last commit folded in.
+    ASSERT_TRUE(currentDatabase()->foldLogIntoFile());
+    const QByteArray bytes = DatabaseBytesOnDisk(currentDatabase()->path());
+    const QStringList before = issued();
+    const int shownBefore = script.shown().size();
+    const QString settledQuestion = QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации");
+    script.refuseUnexpected()
+        .answerBeyondScript(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("которых либо нет на складе"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("Выполнить расход? \"Да\""), MsgAnswer::Yes)
+        .answerBeyondScript(settledQuestion, MsgAnswer::No);
+    bool edited = false;
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
+        edited = true;
+        QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+        if (editor->isVisible())
+            editor->done(QDialog::Rejected);
+    });
+    w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+    settle();
+    EXPECT_TRUE(edited);
+    const QStringList shown = script.shown().mid(shownBefore);
+    int asked = -1;
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown[i].contains(settledQuestion))
+            asked = i;
+    ASSERT_GE(asked, 0) << shown.join(QLatin1Char('\n')).toStdString();
+    // Nothing shown as done, before the question or after «Нет»; the last word says what was kept.
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
+    for (const QString& box : shown)
+        EXPECT_FALSE(box.contains(QStringLiteral("выдан заново по меню-требованию"))) << box.toStdString();
+    ASSERT_EQ(asked, shown.size() - 2) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Расход не выполнен заново: меню-требование и его расход остались такими")))
+        << shown.last().toStdString();
+    EXPECT_TRUE(shown.last().contains(QStringLiteral("Меню на день изменено после их расчета"))) << shown.last().toStdString();
+    EXPECT_EQ(issued(), before);
+    EXPECT_TRUE(DatabaseBytesOnDisk(currentDatabase()->path()) == bytes);
+    EXPECT_EQ(menuRequirementWindow(), w);
+    boxes = nullptr;
+}
+
+// The day made a draft, a new menu-requirement computed for it and «Выполнить расход?» answered «Да»:
+// «Отмена» in the expense editor keeps neither the expense nor the menu-requirement, and says so.
+TEST_F(DayMenuChangedAfterIssue, CancelInTheExpenseEditorKeepsNoDraft)
+{
+    {
+        ScriptedMessages script;
+        script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No)
+            .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
+        inDayMenuEditor(nullptr);
+        settle();
+        EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_EQ(DbLookupValue(QStringLiteral("select status from expence_docum where id=?"), QStringLiteral("status"), {expense}).toInt(), 0);
+    ScriptedMessages script;
+    boxes = &script;
+    script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::Yes);
+    inDayMenuEditor(nullptr);
+    settle();
+    ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+    MenuReqWindow* w = menuRequirementWindow();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->savedId(), 0);
+
+    // The file as it lies on the disk once the program is idle: the log of the last commit folded in.
+    ASSERT_TRUE(currentDatabase()->foldLogIntoFile());
+    const QByteArray bytes = DatabaseBytesOnDisk(currentDatabase()->path());
+    const QStringList before = issued();
+    const long long expensesBefore = DbRecordCount(QStringLiteral("select id from expence_docum"));
+    const int shownBefore = script.shown().size();
+    script.refuseUnexpected()
+        .answerBeyondScript(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("которых либо нет на складе"), MsgAnswer::Yes);
+    long long opened = 0;
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
+        opened = DbRecordCount(QStringLiteral("select id from expence_docum"));
+        QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+        if (editor->isVisible())
+            editor->done(QDialog::Rejected);
+    });
+    w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+    settle();
+    // The editor showed a new expense; «Отмена» took it back with the menu-requirement saved for it.
+    EXPECT_EQ(opened, expensesBefore + 1);
+    EXPECT_EQ(issued(), before);
+    EXPECT_TRUE(DatabaseBytesOnDisk(currentDatabase()->path()) == bytes);
+    const QStringList shown = script.shown().mid(shownBefore);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Расход не выполнен: меню-требование и расход за этот день остались такими")))
+        << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
+    boxes = nullptr;
+}
