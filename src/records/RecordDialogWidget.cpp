@@ -124,7 +124,8 @@ bool RecordDialogWidget::eventFilter(QObject* watched, QEvent* event)
     const int type = m_panel->descriptors()[i].controlType;
     // In the search dialog Enter is "Найти далее" from any of its fields, as in every find window: the
     // sample typed into "Найти:" is looked for at once.
-    if (enter && mods == Qt::NoModifier && m_kind == KindSearch) {
+    // The print options are check boxes and choices only: Enter is their OK wherever the focus stands.
+    if (enter && mods == Qt::NoModifier && isOneOf(m_kind, {KindSearch, KindPrintOptions, KindCardPrintOptions})) {
         onFieldLeft(i);
         runOk();
         return true;
@@ -430,7 +431,10 @@ void RecordDialogWidget::setOptionValue(int i, bool on)
 
 void RecordDialogWidget::MarkRecordModified()
 {
-    setCaption(MarkedCaption(caption(), m_modified));
+    // The find window and the print options keep nothing to be lost on closing: their caption never
+    // says that something is left unsaved.
+    if (!isOneOf(m_kind, {KindSearch, KindPrintOptions, KindCardPrintOptions}))
+        setCaption(MarkedCaption(caption(), m_modified));
     m_modified = true;
 }
 

@@ -7,6 +7,7 @@
 #include "data/views/SearchState.h"
 #include "records/ShowRecordDialog.h"
 #include "records/RecordDialogWidget.h"
+#include "platform/core/DialogParent.h"
 #include "platform/core/Messages.h"
 
 #include <QWidget>
@@ -53,7 +54,7 @@ void RunSearchStep()
     const auto showDialogAgain = [] {
         RecordDialogWidget* dialog = LoadedRecordDialog();
         if (dialog && dialog->dialogKind() == KindSearch)
-            dialog->show();
+            DialogParent::showAgainWithKeyboard(dialog);
     };
     // A step that fails is told, and the find window comes back with the text as typed.
     try {

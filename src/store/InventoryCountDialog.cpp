@@ -14,6 +14,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -107,7 +109,14 @@ InventoryCountDialog::InventoryCountDialog(long long storeId, const QString& sto
     connect(m_documents, &QPushButton::clicked, this, [this] { makeDocuments(); });
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
 
-    resize(900, 520);
+    // Wide enough for every column of the list beside its scroll bar: the last one, what is left to
+    // settle, is not cut at the default size.
+    int columns = 0;
+    for (int c = 0; c < m_list->header()->count(); ++c)
+        columns += m_list->header()->sectionSize(c);
+    const QMargins margins = layout->contentsMargins();
+    const int listWidth = columns + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
+    resize(std::max(900, listWidth + margins.left() + margins.right()), 520);
     if (!m_lines.empty())
         m_list->setCurrentRow(1);
     m_count->setFocus();

@@ -2,6 +2,7 @@
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
+#include "data/common/ManualChapters.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "dialogs/FileChoosers.h"
 #include "dialogs/InputCodes.h"
@@ -11,6 +12,7 @@
 #include "logic/stock/CarriedPeriod.h"
 #include "logic/stock/NewPeriodDatabase.h"
 #include "logic/stock/StoreReports.h"
+#include "platform/core/ManualHelp.h"
 #include "platform/core/Messages.h"
 #include "platform/core/PartialFile.h"
 #include "platform/core/Settings.h"
@@ -74,6 +76,7 @@ void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& sw
             InputMenuRequirementDay, QStringLiteral("Переход на новую базу данных"),
             [&date](ReportParameterDialog& dialog) {
                 dialog.dayFrame->setTitle(QStringLiteral("Остатки склада на конец дня:"));
+                ManualHelp::setChapter(&dialog, ManualChapters::StorekeeperMonth);
                 // The dialog prints nothing: its button makes the new database.
                 dialog.printButton->setText(QStringLiteral("Создать"));
                 dialog.dayDate->setDate(date);

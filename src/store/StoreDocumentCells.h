@@ -22,4 +22,17 @@ inline double number(const QString& text)
     return db::JetValue::textToNumber(text).value_or(0.0);
 }
 
+// What a day menu's "Формируем по:" shows for the way its menu type is formed: the caption already
+// says "по", so the value never says it again, whether the menu is new or stored.
+inline QString formedByText(int typeMenuStatus)
+{
+    return typeMenuStatus == 1 ? QStringLiteral("категориям блюд") : QStringLiteral("приемам пищи");
+}
+
+inline QString formedByText(const QString& stored)
+{
+    const QString text = stored.trimmed();
+    return text.startsWith(QStringLiteral("по ")) ? text.mid(3) : text;
+}
+
 }  // namespace storedocument

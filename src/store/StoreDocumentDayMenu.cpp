@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 
 using storedocument::cellText;
+using storedocument::formedByText;
 using storedocument::number;
 
 namespace {
@@ -96,7 +97,7 @@ void StoreDocumentWindow::RegroupDayMenu()
     const QString keys = QStringLiteral("%1*%2").arg(chosen).arg(day);
     m_panel->setText(2, menuTypesText(keys));
     m_panel->setTag(2, keys);
-    m_panel->setText(3, m_typeMenuStatus == 1 ? QStringLiteral("по категориям блюд") : QStringLiteral("по приемам пищи"));
+    m_panel->setText(3, formedByText(m_typeMenuStatus));
     markChanged();
     refillDayMenuColumns();
     ref();

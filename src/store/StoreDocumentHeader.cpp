@@ -30,6 +30,7 @@
 #include <QToolBar>
 
 using storedocument::cellText;
+using storedocument::formedByText;
 using storedocument::number;
 
 namespace {
@@ -281,8 +282,8 @@ void StoreDocumentWindow::fillHeaderValues()
             }
             break;
         default:
-            if (m_state.code == StoreKindDayMenu && f.dbName == QLatin1String("st") && !stored)
-                m_panel->setText(i, m_typeMenuStatus == 1 ? QStringLiteral("категориям блюд") : QStringLiteral("приемам пищи"));
+            if (m_state.code == StoreKindDayMenu && f.dbName == QLatin1String("st"))
+                m_panel->setText(i, stored ? formedByText(cellText(v)) : formedByText(m_typeMenuStatus));
             else
                 m_panel->setText(i, stored ? cellText(v).trimmed() : QString());
             m_panel->setTag(i, m_panel->text(i));

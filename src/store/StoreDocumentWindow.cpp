@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 
@@ -119,6 +120,9 @@ void StoreDocumentWindow::buildWindow()
     m_print->setGeometry(Twips::toPixelsX(2 * LayoutButtonPitch), 0, Twips::toPixelsX(LayoutButtonWidth), h);
     m_form = std::make_unique<StoreHeaderForm>(m_panel, m_comment);
 
+    // Insert adds a line wherever the focus stands in the document, on its lines or in its header.
+    auto* insert = new QShortcut(QKeySequence(Qt::Key_Insert), this);
+    connect(insert, &QShortcut::activated, this, [this] { addLine(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { okCommand(); });
     connect(m_print, &QPushButton::clicked, this, [this] { printDocument(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancelCommand(); });
@@ -317,9 +321,6 @@ bool StoreDocumentWindow::eventFilter(QObject* watched, QEvent* event)
             return false;
         const bool deleteShown = m_actions.value(QStringLiteral("keyDel"))->isVisible();
         switch (key->key()) {
-        case Qt::Key_Insert:
-            addLine();
-            return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (deleteShown)

@@ -597,9 +597,9 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
     const Case cases[] = {
         {"детский сад", true, false, "Детский сад", "Меню детского сада", false, 0, preschool, "Меню детского сада", {0}},
         {"школа", false, true, "Школа", "Меню школы", false, 1, pupils, "Меню школы", {1}},
-        {"детский сад и школа", true, true, "Детский сад", "Меню детского сада", false, 0, preschool, "Меню детского сада", {0, 1}},
-        {"школа, бывшая и детским садом", true, true, "Детский сад", "Меню детского сада", true, 1, pupils, "Меню школы", {1}},
-        {"детский сад и школа, 8-10 часов", true, true, "Детский сад", "Меню детского сада", false, 0, preschool, "Меню детского сада", {0, 1}, true},
+        {"детский сад и школа", true, true, "Детский сад и школа", "Меню детского сада", false, 0, preschool, "Меню детского сада", {0, 1}},
+        {"школа, бывшая и детским садом", true, true, "Детский сад и школа", "Меню детского сада", true, 1, pupils, "Меню школы", {1}},
+        {"детский сад и школа, 8-10 часов", true, true, "Детский сад и школа", "Меню детского сада", false, 0, preschool, "Меню детского сада", {0, 1}, true},
     };
     // What the user chose on another database does not decide what this one opens on.
     KeptSetting databaseSetting(QStringLiteral("User"), QStringLiteral("DB"));

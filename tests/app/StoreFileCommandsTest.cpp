@@ -428,6 +428,9 @@ TEST_F(StoreFileCommands, TheUpdateCommandTellsTheVersionTheWayToUpdateAndOpensT
               ProgramUpdate::Installation::SourceBuild);
     EXPECT_TRUE(ProgramUpdate::text(QStringLiteral("1.2.3"), ProgramUpdate::Installation::DebianPackage, executable, QString())
                     .contains(QStringLiteral("apt install --only-upgrade korvel")));
+    // The first start of a new version adds to the database: the text does not say it stays unchanged.
+    EXPECT_FALSE(ProgramUpdate::text(QStringLiteral("1.2.3"), ProgramUpdate::Installation::DebianPackage, executable, QString())
+                     .contains(QStringLiteral("База данных при обновлении не меняется")));
 
     RunningProgram program;
     MainWindow* main = program.main.data();

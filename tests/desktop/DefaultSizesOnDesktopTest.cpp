@@ -2,6 +2,7 @@
 // being maximised: several rows of a grid with its summary, whole headings, no empty bands.
 #include "app/OnAShippedDatabase.h"
 #include "app/RunningProgram.h"
+#include "desktop/WhatTheUserSees.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/WhenModal.h"
@@ -72,6 +73,9 @@ TEST_F(DefaultSizesOnDesktop, ThePlanMenuShowsSeveralDishesAndItsIndicatorsWhole
             ++dishes;
     }
     EXPECT_GE(dishes, 3) << "whole dish rows at " << plan->parentWidget()->width() << "×" << plan->parentWidget()->height();
+    // Every caption and label of the window stands whole.
+    const QStringList cut = seen::unreadableTexts(plan);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
     auto* indicators = plan->findChild<ListViewControl*>(QStringLiteral("ListHF"));
     ASSERT_NE(indicators, nullptr);
     ASSERT_GE(indicators->topLevelItemCount(), 5);

@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -99,6 +100,14 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
             shown = true;
             seen::waitUntilShown(w);
             faults << seen::sizeFaults(w, QSize(600, 400)) << seen::unreadableTexts(w);
+            // Every column stands whole in the list at the window's default size, the last one too.
+            const QHeaderView* header = w->list()->header();
+            for (int c = 0; c < header->count(); ++c)
+                if (!header->isSectionHidden(c) && header->sectionViewportPosition(c) + header->sectionSize(c) > w->list()->viewport()->width())
+                    faults << QStringLiteral("column «%1» is cut: it ends at %2 of a list %3 wide")
+                                  .arg(w->list()->headerItem()->text(c))
+                                  .arg(header->sectionViewportPosition(c) + header->sectionSize(c))
+                                  .arg(w->list()->viewport()->width());
             if (QApplication::focusWidget() != w->countField())
                 faults << QStringLiteral("the focus is on %1, not in the count field").arg(seen::focusHolder(w));
             EXPECT_EQ(w->list()->currentRow(), 1);

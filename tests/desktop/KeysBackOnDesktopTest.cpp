@@ -24,6 +24,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "records/RecordDialogWidget.h"
+#include "records/ShowRecordDialog.h"
 #include "shell/MainWindow.h"
 #include "store/StoreDocumentWindow.h"
 #include "store/flows/DayMenuCreationDialog.h"
@@ -46,6 +47,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -474,4 +476,75 @@ TEST_F(KeysBackOnDesktop, CtrlPPrintsAReceipt)
     hooks.printDocument = kept;
     ASSERT_GT(document, 0);
     EXPECT_EQ(printed, (QList<long long>{document, document}));
+}
+
+// Insert adds a line to a receipt wherever the focus stands in it: on its lines and in a header field,
+// as its toolbar's «Новая строка» does.
+TEST_F(KeysBackOnDesktop, InsertAddsALineToAReceiptFromAnyField)
+{
+    const QDate day = ShippedDatabase::kSampleDay;
+    SaveJournalPeriod(KindReceipts, JournalPeriod{day.addDays(-3), day.addDays(3)}, QDate::currentDate());
+    ListWindowWidget* journal = open<ListWindowWidget>("mnuReceip");
+    ASSERT_NE(journal, nullptr);
+    ASSERT_GE(journal->masterList().rowCount(), 1);
+    journal->masterList().setFocus();
+    journal->masterList().setCurrentRow(1);
+    QStringList lineDialogs;   // where the focus stood, for each line dialog Insert opened
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
+        onScreen(window);
+        const auto insertFrom = [&](QWidget* place, const QString& name) {
+            place->setFocus();
+            settle(50);
+            whenModal<RecordDialogWidget>([&lineDialogs, name](RecordDialogWidget* line) {
+                lineDialogs << name;
+                line->done(QDialog::Rejected);
+            });
+            press(Qt::Key_Insert);
+            settle(300);
+            dropPendingModalHandlers();
+        };
+        insertFrom(window->lines(), QStringLiteral("lines"));
+        for (int f = 0; f < window->headerPanel()->fieldCount(); ++f)
+            if (QWidget* field = window->headerPanel()->control(f); field && field->isVisible() && field->isEnabled()) {
+                insertFrom(field, QStringLiteral("header field %1").arg(f));
+                break;
+            }
+        window->done(QDialog::Rejected);
+    });
+    press(Qt::Key_Return);
+    settle(300);
+    ASSERT_EQ(lineDialogs.size(), 2) << lineDialogs.join(QLatin1Char('|')).toStdString();
+}
+
+// A find that finds nothing says so; once Enter has answered the message the find window has the
+// keyboard again (not the list behind it, whose group a key would change) and Escape closes it.
+TEST_F(KeysBackOnDesktop, AfterAFailedFindTheFindWindowHasTheKeyboardAndEscapeClosesIt)
+{
+    ListWindowWidget* products = open<ListWindowWidget>("mnuProducts1");
+    ASSERT_NE(products, nullptr);
+    const std::optional<int> group = products->filterKey(0);
+    press(Qt::Key_F, Qt::ControlModifier);
+    settle(400);
+    // Escape unloads the find window: it is held so that its going is seen.
+    QPointer<RecordDialogWidget> find = LoadedRecordDialog();
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(becomesActive(find)) << activeName().toStdString();
+    QWidget* sample = QApplication::focusWidget();
+    ASSERT_NE(sample, nullptr);
+    ASSERT_EQ(sample->window(), find) << focusName().toStdString();
+    QStringList shown;
+    {
+        RealMessages boxes;
+        QTest::keyClicks(sample, QStringLiteral("такого продукта нет"));
+        press(Qt::Key_Return);
+        settle(800);
+        shown = boxes.shown();
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Поиск завершен. Образец не найден")});
+    EXPECT_TRUE(becomesActive(find)) << "after the message the keyboard is in " << activeName().toStdString() << ", "
+                                     << focusName().toStdString();
+    press(Qt::Key_Escape);
+    settle(300);
+    EXPECT_TRUE(!find || !find->isVisible()) << "Escape left the find window open";
+    EXPECT_EQ(products->filterKey(0), group);
 }

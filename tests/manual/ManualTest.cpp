@@ -9,6 +9,7 @@
 #include "app/RunningProgram.h"
 #include "data/common/AppState.h"
 #include "data/common/ManualChapters.h"
+#include "dialogs/RecordDialogEntry.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "data/maintenance/ProgramVersion.h"
@@ -397,6 +398,12 @@ TEST_F(ManualHelpInTheProgram, HelpButtonsAndF1OpenTheManualAtTheirWindowsChapte
         {"Отчет по детодням, F1", menu("mnuOtchDetodni"), true, ManualChapters::DietitianWeek},
         // Its menu item is shown while the food norms are in use, which the tests' database does not use.
         {"Ведомость контроля за рационом питания (нетто)", [] { RationControlCommand(true); }, false, ManualChapters::DietitianWeek},
+        // The year-end's dialog opens the chapter that walks the year-end; the tech cards' print options,
+        // the chapter that explains them.
+        {"Переход на новую базу данных, F1", menu("mnuNevDB"), true, ManualChapters::StorekeeperMonth},
+        {"Параметры печати технологических карт, F1", [] { ShowPrintOptions(KindPrintOptions, 0); }, true, ManualChapters::TechCards},
+        {"Параметры печати технологических карт, Помощь", [] { ShowPrintOptions(KindCardPrintOptions, 0); }, false,
+         ManualChapters::TechCards},
         {"Восстановить базу данных, F1",
          [] {
              RestoreCopyDialog restore(nullptr, {}, [](const QString&) { return QList<DatabaseCopyFound>(); });

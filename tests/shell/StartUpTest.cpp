@@ -184,6 +184,29 @@ TEST_F(StartUpRun, TheFirstStartAfterAnUpgradeNamesTheNewVersionOnce)
     SaveSetting(QStringLiteral("User"), key, current);
 }
 
+// The notice of a new version says what it does to the database and sends the user to the news of the
+// versions only where their page is set: without it, "Обновить программу" only says that none is set.
+TEST(NewVersionNoticeText, SaysWhatTheFirstStartDoesAndNamesTheNewsOnlyWhereTheyAre)
+{
+    const struct {
+        const char* what;
+        QString newsPage;
+        bool namesTheNews;
+    } cases[] = {
+        {"no news page", QString(), false},
+        {"a blank news page", QStringLiteral("  "), false},
+        {"a news page", QStringLiteral("https://example.org/korvel/news"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<QString> text = NewVersionNotice::text(QStringLiteral("1.0.0.1"), QStringLiteral("1.0.0.2"), true, c.newsPage);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->contains(QStringLiteral("Обновить программу")), c.namesTheNews) << text->toStdString();
+        EXPECT_FALSE(text->contains(QStringLiteral("не меняется"))) << text->toStdString();
+        EXPECT_TRUE(text->contains(QStringLiteral("При первом запуске новая версия дополняет базу данных"))) << text->toStdString();
+    }
+}
+
 TEST_F(StartUpRun, ASecondInstanceIsRefusedByTheExclusiveOpen)
 {
     const QString path = m_dir.file(QStringLiteral("busy.db"));

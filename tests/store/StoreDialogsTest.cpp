@@ -331,7 +331,8 @@ TEST_F(StoreDialogsTest, AReceiptMovedToAnotherDayRecalculatesItsBatchesUseByDat
 }
 
 // A day menu's menu type chosen anew in the editor: the lines are grouped and "Формируем по:" reads by
-// the chosen type's formation, and OK stores the type with its plan day; a day menu that already has
+// the chosen type's formation (its caption says "по", the value does not say it again, as on a new day
+// menu), and OK stores the type with its plan day; a day menu that already has
 // lines keeps its type (its lines' eater types belong to it); "Нет" to saving leaves the file as it was.
 TEST_F(StoreDialogsTest, ADayMenuGivenAnotherMenuTypeIsRegroupedAndStoredWithIt)
 {
@@ -371,7 +372,7 @@ TEST_F(StoreDialogsTest, ADayMenuGivenAnotherMenuTypeIsRegroupedAndStoredWithIt)
         open(11, dm);
         StoreDocumentWindow window;
         window.show();
-        EXPECT_EQ(window.headerPanel()->text(3), QStringLiteral("по приемам пищи"));
+        EXPECT_EQ(window.headerPanel()->text(3), QStringLiteral("приемам пищи"));
         EXPECT_EQ(window.lines()->columnCaption(4), QStringLiteral("Прием пищи"));
         ComboBoxControl* types = window.menuTypeCombo();
         ASSERT_EQ(types->itemKey(types->currentIndex()), int(byMeals));
@@ -380,14 +381,14 @@ TEST_F(StoreDialogsTest, ADayMenuGivenAnotherMenuTypeIsRegroupedAndStoredWithIt)
             msgs.expect(QStringLiteral("Тип меню нельзя сменить: в меню на день уже есть блюда для типов довольствующихся меню \"Ясли"));
             types->setCurrentIndex(types->findKey(int(byCategories)));
             EXPECT_EQ(types->itemKey(types->currentIndex()), int(byMeals));
-            EXPECT_EQ(window.headerPanel()->text(3), QStringLiteral("по приемам пищи"));
+            EXPECT_EQ(window.headerPanel()->text(3), QStringLiteral("приемам пищи"));
             msgs.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
             EXPECT_TRUE(window.okCommand());
             EXPECT_EQ(w.dump(), before);
             continue;
         }
         types->setCurrentIndex(types->findKey(int(byCategories)));
-        EXPECT_EQ(window.headerPanel()->text(3), QStringLiteral("по категориям блюд"));
+        EXPECT_EQ(window.headerPanel()->text(3), QStringLiteral("категориям блюд"));
         EXPECT_EQ(window.lines()->columnCaption(4), QStringLiteral("Категория блюда"));
         EXPECT_TRUE(window.headerPanel()->text(2).startsWith(QStringLiteral("Школа"))) << window.headerPanel()->text(2).toStdString();
         EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" *")));

@@ -64,7 +64,8 @@ QString forWindowCode(int code)
         {KindOrderLines, StorekeeperMonth},
         {KindStoreReturns, Store}, {KindStoreBalances, Store}, {KindReturnLines, Store}, {KindSupplierReturns, Store},
         {KindSuppliers, Store}, {KindStores, Store},
-        {KindPrintOptions, Printing}, {KindCardPrintOptions, Printing},
+        // The tech cards' print options are explained where the print of tech cards is.
+        {KindPrintOptions, TechCards}, {KindCardPrintOptions, TechCards},
         {KindVitaminisationJournal, Kitchen}, {KindFryingFatTypes, Kitchen}, {KindFryerTypes, Kitchen},
         {KindRooms, Kitchen}, {KindRoomEquipment, Kitchen}, {KindEquipment, Kitchen}, {KindFryingFatJournal, Kitchen},
     };

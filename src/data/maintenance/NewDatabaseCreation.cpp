@@ -90,14 +90,16 @@ void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, b
 }
 
 // Until the user names the organisation, the papers name its kind, as the parts loaded make it: a
-// school's file is a school's.
+// school's file is a school's, a file of both parts names both.
 void nameOrganisationByKind(db::Database& database)
 {
     auto rs = database.openRecordset(QStringLiteral("INF"));
     if (rs->eof())
         return;
+    const InstitutionParts parts = DatabaseInstitutionParts(&database);
     rs->edit();
-    rs->setValue(QStringLiteral("Naim"), InstitutionKindName(DatabaseInstitutionKind(&database)));
+    rs->setValue(QStringLiteral("Naim"), parts.kindergarten && parts.school ? QStringLiteral("Детский сад и школа")
+                                                                            : InstitutionKindName(DatabaseInstitutionKind(&database)));
     rs->update();
 }
 

@@ -28,6 +28,9 @@ class KeyboardReturn : public QObject {
 public:
     using QObject::QObject;
 
+    // `window` takes the keyboard when the modal windows now closing have closed.
+    void returnTo(QWidget* window) { m_returnTo = window; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -38,8 +41,11 @@ protected:
         if (!window->isWindow() || window == mainWindowPointer().data() || closesOnItsOwn(window))
             return false;
         if (type == QEvent::Show) {
-            if (window->isModal())
+            if (window->isModal()) {
                 m_open.insert(window, placeBefore(window));
+                // A window shown again before this one opened has had the keyboard back already.
+                m_returnTo.clear();
+            }
             return false;
         }
         // A window the window manager hides (minimized) comes back by itself.
@@ -47,7 +53,7 @@ protected:
             return false;
         const KeyboardPlace place = m_open.take(window);
         m_lastClosed = place;
-        QTimer::singleShot(0, this, [place, closed = QPointer<QWidget>(window)] { giveBack(place, closed); });
+        QTimer::singleShot(0, this, [this, place, closed = QPointer<QWidget>(window)] { giveBack(place, closed); });
         return false;
     }
 
@@ -69,8 +75,16 @@ private:
         return {};
     }
 
-    static void giveBack(const KeyboardPlace& place, const QPointer<QWidget>& closed)
+    void giveBack(KeyboardPlace place, const QPointer<QWidget>& closed)
     {
+        // A window of its own that hid while its work asked and shows again after the answer (the find
+        // window after a search that found nothing) is where the user was: it has the keyboard.
+        if (QWidget* back = m_returnTo.data(); back && back->isVisible() && back != closed.data()) {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != back)
+                return;
+            m_returnTo.clear();
+            place = {back, back->focusWidget()};
+        }
         QWidget* window = place.window.data();
         if (!window || !window->isVisible() || (closed && closed->isVisible()))
             return;
@@ -91,17 +105,35 @@ private:
 
     QHash<QWidget*, KeyboardPlace> m_open;
     KeyboardPlace m_lastClosed;
+    QPointer<QWidget> m_returnTo;
 };
+
+QPointer<KeyboardReturn>& installedReturn()
+{
+    static QPointer<KeyboardReturn> installed;
+    return installed;
+}
 
 }  // namespace
 
 void keepKeyboardAcrossDialogs()
 {
-    static QPointer<KeyboardReturn> installed;
+    QPointer<KeyboardReturn>& installed = installedReturn();
     if (installed || !qApp)
         return;
     installed = new KeyboardReturn(qApp);
     qApp->installEventFilter(installed);
+}
+
+void showAgainWithKeyboard(QWidget* window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (KeyboardReturn* keyboard = installedReturn().data())
+        keyboard->returnTo(window);
 }
 
 bool closesOnItsOwn(const QWidget* window)

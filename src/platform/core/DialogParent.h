@@ -24,6 +24,11 @@ QWidget* mainWindow();
 // opened from (its parent blocked by another dialog, or none at all). Once for the application.
 void keepKeyboardAcrossDialogs();
 
+// Shows `window`, a window of its own that hid while its work went on, again and gives it the keyboard,
+// also when a message box of that work has just closed: the keyboard goes back to it, not to the window
+// that had it while the message was up.
+void showAgainWithKeyboard(QWidget* window);
+
 // True for a window that closes by itself and is no parent for a dialog.
 bool closesOnItsOwn(const QWidget* window);
 

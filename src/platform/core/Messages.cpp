@@ -253,6 +253,12 @@ MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, M
                 });
             }
     }
+    // A question asked with OK and "Отмена" is answered as any other: "Да" goes on, "Нет" stops, each by
+    // its letter (OK has none a Russian keyboard types).
+    if (icon == MsgIcon::Question && buttons == MsgButtons::OkCancel) {
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("&Да"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Нет"));
+    }
     box.fitToScreen();
     switch (box.exec()) {
     case QMessageBox::Ok: return MsgAnswer::Ok;

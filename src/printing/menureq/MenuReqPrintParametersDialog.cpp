@@ -106,6 +106,9 @@ MenuReqPrintParametersDialog::MenuReqPrintParametersDialog(QWidget* parent) : QD
     Ok->setObjectName(QStringLiteral("Ok"));
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Help->setObjectName(QStringLiteral("Комманда2"));
+    // Enter is OK from a check box or a font size, and presses a button that has the focus; Escape is
+    // "Отмена".
+    Ok->setDefault(true);
     connect(Ok, &QPushButton::clicked, this, &MenuReqPrintParametersDialog::saveSettings);
     connect(Cancel, &QPushButton::clicked, this, &MenuReqPrintParametersDialog::cancel);
     ManualHelp::connectButton(Help, ManualChapters::MenuRequirement);

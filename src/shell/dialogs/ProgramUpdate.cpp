@@ -39,7 +39,8 @@ QString ProgramUpdate::text(const QString& version, Installation installation, c
                             "кода, соберите ее (cmake --build) и установите (cmake --install) или запустите вместо этой.")
                  .arg(QDir::toNativeSeparators(QFileInfo(executable).absolutePath()));
     }
-    t += QStringLiteral("\n\nБаза данных при обновлении не меняется: перед обновлением сохраните ее копию "
+    t += QStringLiteral("\n\nУстановка новой версии базу данных не меняет; при первом запуске новая версия дополняет ее "
+                        "тем, что нужно для ее работы. Перед обновлением сохраните копию базы данных "
                         "(\"Сервис\" - \"Архивировать базу данных\").\n\n");
     if (newsPage.trimmed().isEmpty())
         t += QStringLiteral("Страница новостей об обновлениях не задана: укажите ее адрес в файле %1 (раздел [Service], "

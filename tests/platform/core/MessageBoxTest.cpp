@@ -5,6 +5,7 @@
 #include "support/WhenModal.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -56,8 +57,9 @@ TEST(RealMessageBox, EveryButtonOfEveryQuestionGivesItsOwnAnswer)
     RealBoxes real;
     const ButtonCase cases[] = {
         {MsgButtons::Ok, QStringLiteral("OK"), MsgAnswer::Ok},
-        {MsgButtons::OkCancel, QStringLiteral("OK"), MsgAnswer::Ok},
-        {MsgButtons::OkCancel, QStringLiteral("Отмена"), MsgAnswer::Cancel},
+        // A question asked with OK and Cancel reads «Да» and «Нет».
+        {MsgButtons::OkCancel, QStringLiteral("Да"), MsgAnswer::Ok},
+        {MsgButtons::OkCancel, QStringLiteral("Нет"), MsgAnswer::Cancel},
         {MsgButtons::YesNo, QStringLiteral("Да"), MsgAnswer::Yes},
         {MsgButtons::YesNo, QStringLiteral("Нет"), MsgAnswer::No},
         {MsgButtons::YesNoCancel, QStringLiteral("Да"), MsgAnswer::Yes},
@@ -115,6 +117,56 @@ TEST(RealMessageBox, EachAnswerOfAQuestionHasItsLetter)
             << captions.join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(*leftOpen) << "the letter answered nothing; buttons " << captions.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// A question asked with OK and Cancel ("Для продолжения необходимо сохранить документ. Сохранить?") is
+// answered by the letters of «Да» and «Нет», with Alt or alone; a message with OK and Cancel that asks
+// nothing keeps its OK.
+TEST(RealMessageBox, AQuestionWithOkAndCancelIsAnsweredByTheLettersOfYesAndNo)
+{
+    RealBoxes real;
+    struct LetterCase {
+        QChar letter;
+        Qt::KeyboardModifiers modifiers;
+        MsgAnswer expected;
+    };
+    const LetterCase cases[] = {
+        {QChar(0x0414), Qt::NoModifier, MsgAnswer::Ok},       // Д
+        {QChar(0x041D), Qt::NoModifier, MsgAnswer::Cancel},   // Н
+        {QChar(0x0414), Qt::AltModifier, MsgAnswer::Ok},
+        {QChar(0x041D), Qt::AltModifier, MsgAnswer::Cancel},
+    };
+    for (const LetterCase& c : cases) {
+        SCOPED_TRACE(QString(c.letter).toStdString() + (c.modifiers ? " with Alt" : " alone"));
+        QStringList captions;
+        auto leftOpen = std::make_shared<bool>(false);
+        whenModal<QMessageBox>([&c, &captions, leftOpen](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                captions << b->text();
+            (void)QTest::qWaitForWindowActive(box, 1000);
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key(c.letter.unicode()), QString(c.letter.toLower()), c.modifiers);
+            QTimer::singleShot(1500, box, [box, leftOpen] {
+                *leftOpen = true;
+                box->reject();
+            });
+        });
+        // The default is the answer the letter does not give.
+        const MsgAnswer defaultAnswer = c.expected == MsgAnswer::Ok ? MsgAnswer::Cancel : MsgAnswer::Ok;
+        EXPECT_EQ(Messages::show(QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"), MsgIcon::Question,
+                                 MsgButtons::OkCancel, defaultAnswer),
+                  c.expected)
+            << captions.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(*leftOpen) << "the letter answered nothing; buttons " << captions.join(QLatin1Char('|')).toStdString();
+    }
+    QStringList captions;
+    whenModal<QMessageBox>([&captions](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons())
+            captions << b->text();
+        box->reject();
+    });
+    Messages::show(QStringLiteral("Подключите съемный диск или нажмите OK."), MsgIcon::Information, MsgButtons::OkCancel);
+    EXPECT_TRUE(captions.contains(QStringLiteral("OK"))) << captions.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(RealMessageBox, EscapeAnswersTheRefusalOfTheBox)
