@@ -35,6 +35,10 @@ namespace {
 
 class IssuedPapers : public OnAShippedDatabase {};
 
+// A line's share of what was given is cut to the thousandth: a product's figure of a few lines lies
+// under the exact share by less than this.
+constexpr double kCut = 0.01;
+
 // What one product's need and issue come to over the eater types a paper counts.
 struct ProductIssue {
     double grossNeed = 0, netNeed = 0;   // the menu-requirement's lines
@@ -259,7 +263,7 @@ TEST_F(IssuedPapers, ADayTheStoreCoversInPartPrintsWhatTheExpenseIssued)
         for (auto it = figures.cbegin(); it != figures.cend(); ++it) {
             const ProductIssue& p = counted.value(it.key());
             // What the expense gave (net: the net share of it), never more than left the store.
-            EXPECT_NEAR(it.value(), s.gross ? p.given : p.netShare, 1e-5) << it.key().toStdString();
+            EXPECT_NEAR(it.value(), s.gross ? p.given : p.netShare, kCut) << it.key().toStdString();
             EXPECT_LE(it.value(), p.given + 1e-6) << it.key().toStdString();
         }
         const double total = FigureRightOf(sheet, QStringLiteral("Итого"));
@@ -291,7 +295,7 @@ TEST_F(IssuedPapers, ADayTheStoreCoversInPartPrintsWhatTheExpenseIssued)
             const QHash<QString, double> figures = ProductFigures(sheet, products, CaptionColumn(sheet, QString::fromUtf8(f.allCaption)));
             EXPECT_EQ(figures.size(), products.size());
             for (auto it = figures.cbegin(); it != figures.cend(); ++it)
-                EXPECT_NEAR(it.value(), f.gross ? all.value(it.key()).given : all.value(it.key()).netShare, 1e-5) << it.key().toStdString();
+                EXPECT_NEAR(it.value(), f.gross ? all.value(it.key()).given : all.value(it.key()).netShare, kCut) << it.key().toStdString();
             continue;
         }
         // The menu by dishes: a product's quantities of all its dishes add up to what was given at most.
@@ -305,8 +309,8 @@ TEST_F(IssuedPapers, ADayTheStoreCoversInPartPrintsWhatTheExpenseIssued)
         EXPECT_EQ(dishesTake.size(), products.size());
         for (auto it = dishesTake.cbegin(); it != dishesTake.cend(); ++it) {
             const ProductIssue& p = all.value(it.key());
-            EXPECT_LE(it.value(), p.given + 1e-5) << it.key().toStdString();
-            EXPECT_NEAR(it.value(), f.gross ? p.grossShare : p.netShare, 1e-5) << it.key().toStdString();
+            EXPECT_LE(it.value(), p.given + 1e-6) << it.key().toStdString();
+            EXPECT_NEAR(it.value(), f.gross ? p.grossShare : p.netShare, kCut) << it.key().toStdString();
         }
     }
 
@@ -332,8 +336,8 @@ TEST_F(IssuedPapers, ADayTheStoreCoversInPartPrintsWhatTheExpenseIssued)
         EXPECT_EQ(figures.size(), products.size());
         for (auto it = figures.cbegin(); it != figures.cend(); ++it) {
             const ProductIssue& p = all.value(it.key());
-            EXPECT_LE(it.value(), p.given + 1e-5) << it.key().toStdString();
-            EXPECT_NEAR(it.value(), gross ? p.grossShare : p.netShare, 1e-5) << it.key().toStdString();
+            EXPECT_LE(it.value(), p.given + 1e-6) << it.key().toStdString();
+            EXPECT_NEAR(it.value(), gross ? p.grossShare : p.netShare, kCut) << it.key().toStdString();
         }
     }
     CloseWindow(window);

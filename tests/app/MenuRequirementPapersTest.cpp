@@ -1270,9 +1270,9 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
             EXPECT_TRUE(page.contains(QStringLiteral("Выходпорции,г"))) << "sheet " << i + 1;
         }
     }
-    // The planned cost per person, with no fixed one set: one eater's quantities at the planned prices in
-    // the eater-type rows of the statutory forms; 0 in the eater-type columns of the general form, whose
-    // plan is the fixed planned cost alone.
+    // The planned cost per person, with no fixed one set: 0 in the eater-type rows of the statutory forms
+    // and in the eater-type columns of the general form, whose plan is the fixed planned cost alone,
+    // whatever one eater's quantities come to at the planned prices.
     std::map<QString, double> plannedOf;
     for (auto rs = database.openRecordset(QStringLiteral("select t.id, t.shname, sum(m.kolv*p.plpris) from menutr_point as m, products as p, type_eating as t "
                                                          "where p.id=m.id_product and t.id=m.id_type_eating and m.idm=%1 group by t.id, t.shname").arg(day.saved));
@@ -1301,8 +1301,9 @@ TEST_P(DayFormsOnPaper, FitTheirSheetsWithEveryFigureNamedAndTheSignaturesUnderT
                 for (int c = 1; c <= 30; ++c)
                     if (sheet.text(r, c).simplified() == type && sheet.mergedAreaAt(r, c) && sheet.mergedAreaAt(r, c)->col2 > c) {
                         ++typesSeen;
-                        EXPECT_NEAR(sheet.value(r, plannedColumn).toNumber(), planned, 0.0051) << type.toStdString();
-                        EXPECT_GT(sheet.value(r, plannedColumn).toNumber(), 0) << type.toStdString();
+                        EXPECT_GT(planned, 0) << type.toStdString();
+                        EXPECT_EQ(sheet.value(r, plannedColumn).kind, CellValue::Number) << type.toStdString();
+                        EXPECT_EQ(sheet.value(r, plannedColumn).toNumber(), 0) << type.toStdString();
                     }
         EXPECT_GT(typesSeen, 0);
     }

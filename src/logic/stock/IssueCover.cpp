@@ -5,6 +5,7 @@
 #include "platform/db/StoredValue.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -69,4 +70,13 @@ double IssueCover::costOf(long long product, long long type, double gross) const
     if (!m_issued || needed <= 0)
         return 0.0;
     return m_given.value({product, type}).cost * gross / needed;
+}
+
+double IssueCover::scaled(long long product, long long type, double quantity) const
+{
+    const double part = share(product, type);
+    if (part >= 1.0)
+        return quantity;
+    // Cut, not rounded: the parts of a need never add up to more than was given.
+    return std::floor(quantity * part * 1000.0 + 1e-7) / 1000.0;
 }

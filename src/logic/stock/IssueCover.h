@@ -32,6 +32,10 @@ public:
     // where the expense gave the whole need (or more: whole batches and rounding), else what it gave over
     // what was needed; 0 where it gave nothing.
     double share(long long product, long long type) const;
+    // The part of `quantity` (a line's need of the product for the type, in its unit or in grams for one
+    // eater) that left the store: the quantity itself where the whole need was given, else its share cut
+    // to the thousandth, so that no figure made of such parts states more than was given.
+    double scaled(long long product, long long type, double quantity) const;
     // What the expense gave the type of the product (nothing before the issue).
     Given given(long long product, long long type) const { return m_given.value({product, type}); }
     // Every product and eater type the expense gave something, with what it gave.

@@ -202,9 +202,8 @@ QHash<long long, PrintQuantity> MenuReqPrintData::quantities(long long cardId, l
         if (output && static_cast<float>(l.output) != static_cast<float>(*output))
             continue;
         PrintQuantity& q = result[l.product];
-        const double share = m_cover.share(l.product, l.type);
-        q.perEater += (gross ? l.kol : l.kolN) * share;
-        q.allEaters += (gross ? l.kolv : l.kolNv) * share;
+        q.perEater += m_cover.scaled(l.product, l.type, gross ? l.kol : l.kolN);
+        q.allEaters += m_cover.scaled(l.product, l.type, gross ? l.kolv : l.kolNv);
         q.issuedCost += m_cover.costOf(l.product, l.type, l.kolv);
     }
     return result;
@@ -218,7 +217,7 @@ QHash<QPair<long long, long long>, double> MenuReqPrintData::productTotals(bool 
     QHash<QPair<long long, long long>, double> totals;
     for (const auto& dish : dishes)
         for (const SavedLine& l : m_lines.value(dish))
-            totals[qMakePair(l.product, l.type)] += (gross ? l.kolv : l.kolNv) * m_cover.share(l.product, l.type);
+            totals[qMakePair(l.product, l.type)] += m_cover.scaled(l.product, l.type, gross ? l.kolv : l.kolNv);
     return totals;
 }
 

@@ -99,7 +99,7 @@ public:
     const IssueCover& cover() const { return m_cover; }
     // The quantities of one dish for one eater type (at one meal when `mealId` is not 0, of one output
     // when `output` is given), per product, gross or net; repeated lines add up. Once issued, each is the
-    // share of the line's need that the expense covered (cover().share), so that no figure states more
+    // share of the line's need that the expense covered (cover().scaled), so that no figure states more
     // than left the store.
     QHash<long long, PrintQuantity> quantities(long long cardId, long long typeId, long long mealId, const double* output,
                                                bool gross) const;

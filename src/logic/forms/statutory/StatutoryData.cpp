@@ -251,9 +251,8 @@ SavedLines loadLines(db::Database& database, const StatutorySnapshot& s)
                 const long long product = rs.value(QStringLiteral("id_product")).toLongLong();
                 const long long type = rs.value(QStringLiteral("id_type_eating")).toLongLong();
                 // Once issued, the share of the line's need that left the store.
-                const double share = s.cover.share(product, type);
-                StatQuantity q{number(rs.value(QStringLiteral("kol"))) * share, number(rs.value(QStringLiteral("kolN"))) * share,
-                               number(rs.value(QStringLiteral("kolv"))) * share, number(rs.value(QStringLiteral("kolNv"))) * share};
+                const auto part = [&](const char* field) { return s.cover.scaled(product, type, number(rs.value(QString::fromLatin1(field)))); };
+                StatQuantity q{part("kol"), part("kolN"), part("kolv"), part("kolNv")};
                 lines[{rs.value(QStringLiteral("id_card")).toLongLong(), type}]
                     .push_back({rs.value(QStringLiteral("id_eating")).toLongLong(), {product, q}});
             });
