@@ -53,6 +53,13 @@ StepResult categoryOutputs(SaveContext& ctx)
         return ctx.refuse(QStringLiteral("Необходимо обязательно заполнить категорию блюда."), 0);
     if (ctx.text(1).isEmpty() || ctx.dialog.comboIndex(1) < 0)
         return ctx.refuse(QStringLiteral("Необходимо обязательно заполнить тип довольствующихся."), 1);
+    // An output of 0 may not take a dish of the category from the days that served it to the eater type.
+    for (auto dishes = currentDatabase()->openRecordset(QStringLiteral("SELECT id from card_recipes where id_type_meal=?;"),
+                                                        db::RecordsetType::Snapshot, {ctx.key(0)});
+         !dishes->eof(); dishes->moveNext())
+        if (const QString refusal = ZeroOutputRefusal(*currentDatabase(), dishes->value(0).toLongLong(), ctx.key(1), typedOutput(ctx, 2));
+            !refusal.isEmpty())
+            return ctx.refuse(refusal, 2);
     const QString question = QStringLiteral("Внимание! Будут изменены выходы для всех блюд категории ") + quoted(ctx.text(0)) +
                              QStringLiteral(" для типа довольствующегося ") + quoted(ctx.text(1)) +
                              QStringLiteral(". Отменить изменения невозможно! Продолжить?");

@@ -48,6 +48,44 @@ TEST(DishRules, OneOutputPerDishAndEaterType)
               (QStringList{QStringLiteral("1|150"), QStringLiteral("2|180")}));
 }
 
+// An output of 0 for an eater type a day menu counts on the dish is refused, as deleting the output is, both
+// for the one dish and for a whole category; another output is saved.
+TEST(DishRules, AnOutputOfZeroIsRefusedWhileADayMenuServesTheDishToTheEaterType)
+{
+    SavingDatabase file;
+    file.execAll({QStringLiteral("INSERT INTO card_recipes (id, cname, id_type_meal) VALUES (10, 'Борщ', 3)"),
+                  QStringLiteral("INSERT INTO type_eating (id, ename, shname, status) VALUES (1, 'Дети от 1 до 3 лет', 'Ясли', true)"),
+                  QStringLiteral("INSERT INTO output (id, id_card_recipe, id_type_eating, output1) VALUES (5, 10, 1, 150)"),
+                  QStringLiteral("INSERT INTO day_menu_point (id, id_card_recipe, id_day_menu, id_eating) VALUES (7, 10, 1, 1)"),
+                  QStringLiteral("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) VALUES (7, 1, 4)")});
+    const QString refusal = QStringLiteral("Невозможно установить выход 0 г блюда \"Борщ\" для типа \"Ясли\", так как блюдо используется в меню на день.");
+    {
+        FakeRecordDialog dialog = dialogFor(KindOutputs, 5);
+        dialog.list(0, dishes, 10).list(1, eaterTypes, 1).text(2, QStringLiteral("0")).text(3, QStringLiteral("0")).text(4, QStringLiteral("0"));
+        ScriptedMessages messages;
+        messages.expect(refusal);
+        EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Refused);
+        EXPECT_EQ(dialog.focused, 2);
+    }
+    {
+        FakeRecordDialog dialog = dialogFor(KindCategoryOutputs);
+        dialog.list(0, {{QStringLiteral("Супы"), 3}}, 3).list(1, eaterTypes, 1).text(2, QStringLiteral("0")).text(3, QString()).text(4, QString());
+        ScriptedMessages messages;
+        messages.expect(refusal);
+        EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Refused);
+    }
+    EXPECT_EQ(file.rows(QStringLiteral("select id, id_card_recipe, id_type_eating, output1 from output order by id")),
+              QStringList{QStringLiteral("5|10|1|150")});
+    // Another eater type of the category, which no day menu counts on the dish, takes the output of 0.
+    FakeRecordDialog dialog = dialogFor(KindCategoryOutputs);
+    dialog.list(0, {{QStringLiteral("Супы"), 3}}, 3).list(1, eaterTypes, 2).text(2, QStringLiteral("0")).text(3, QString()).text(4, QString());
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Будут изменены выходы для всех блюд категории"), MsgAnswer::Yes);
+    EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Saved);
+    EXPECT_EQ(file.rows(QStringLiteral("select id_card_recipe, id_type_eating, output1 from output order by id")),
+              (QStringList{QStringLiteral("10|1|150"), QStringLiteral("10|2|0")}));
+}
+
 TEST(DishRules, OutputsOfAWholeCategory)
 {
     SavingDatabase file;
