@@ -2,7 +2,8 @@
 // type, a 20-day plan-menu of 4 meals with 4 dishes each (a quarter of the dishes holding a nested dish),
 // 100 normed products in 10 norm groups per eater type (besides a group the plan does not feed, and one
 // planned product without a norm for every second type), and a catalogue of 2,000 products in 10 groups
-// and 3,000 tech cards in 10 categories, then the catalogue doubled in the two ways it grows:
+// and 3,000 tech cards in 10 categories, each card with its output for every eater type, then the
+// catalogue doubled in the two ways it grows:
 //  - with more sections of the same size (20 groups and 20 categories): what a user opens or looks for
 //    (the shown section, the searched card, the section before it) is the same, only the rest of the
 //    catalogue grows, so the cost may grow at most 1.3 times;
@@ -115,6 +116,10 @@ void addCatalogue(Raw& raw, int fromProduct, int toProduct, int fromCard, int to
             raw.run("INSERT INTO recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, id_MainCard) "
                     "VALUES (?, ?, 50, 50, -1, 0, 0, 0)",
                     {double(c), double(nestedOf(c))});
+        // Every card has its output for every eater type, as a catalogue of the collections has.
+        for (int t = 1; t <= Types; ++t)
+            raw.run("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (?, ?, ?)",
+                    {double(c), double(t), double(portionOf(t))});
     }
 }
 
@@ -144,9 +149,6 @@ bool build(const QString& path)
             raw.run(("INSERT INTO type_eating (id, ename, shname, status, id_type_menu, tip) VALUES (?, 'Группа " + std::to_string(t) +
                      "', 'Т" + (t < 10 ? "0" : "") + std::to_string(t) + "', -1, 1, 0)").c_str(),
                     {double(t)});
-            for (int c = 1; c <= MenuCards; ++c)
-                raw.run("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (?, ?, ?)",
-                        {double(c), double(t), double(portionOf(t))});
             for (int p = 1; p <= NormedProducts; ++p)
                 if (hasNorm(t, p))
                     raw.run(("INSERT INTO norms (id_type_eating, id_product, norm, gname) VALUES (?, ?, ?, 'Нормы " +

@@ -272,15 +272,15 @@ inline std::optional<Built> build(const QString& path, int days)
                 raw.run("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) VALUES (?, ?, ?)",
                         {double(point), double(Types[t]), Eaters[t]});
         }
-        // The big institution's day: eighteen more eater types (the menu's two among them), each dish's
-        // output for each, and a day menu of seventeen dishes for all twenty; the menus' meal, as a day menu's
-        // editor lists its lines by meal.
+        // The big institution's day: eighteen more eater types (the menu's two among them), every card's
+        // output for each, as a catalogue of the collections has them, and a day menu of seventeen dishes
+        // for all twenty; the menus' meal, as a day menu's editor lists its lines by meal.
         raw.run("INSERT INTO eating (id, ename) VALUES (1, 'Обед')", {});
         for (long long t = 3; t <= BigTypes; ++t) {
             raw.run(("INSERT INTO type_eating (id, ename, shname, status, id_type_menu) VALUES (?, 'Группа " + std::to_string(t) +
                      "', 'Г', -1, ?)").c_str(),
                     {double(t), double(menuType)});
-            for (int c = 1; c <= BigDishes; ++c)
+            for (int c = 1; c <= Cards; ++c)
                 raw.run("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (?, ?, ?)",
                         {double(c), double(t), double(100 + 10 * (t % 6))});
         }

@@ -135,13 +135,9 @@ bool buildCatalogue(const QString& path, int cards)
                         "VALUES (?, ?, 12, 10, 0, 0, 0, 0)",
                         {double(c), double(MenuProducts + 1 + (c * 5 + k) % (Products - MenuProducts))});
         }
-        // Every card's output for every type (the first BigDishes cards have theirs already).
-        for (int c = 1; c <= cards; ++c)
+        // The added cards' output for every type (the history's cards have theirs already).
+        for (int c = Cards + 1; c <= cards; ++c)
             for (long long t = 1; t <= BigTypes; ++t) {
-                if (c <= BigDishes && t > 2)
-                    continue;
-                if (c <= Cards && t <= 2)
-                    continue;
                 raw.run("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (?, ?, ?)",
                         {double(c), double(t), double(100 + 10 * (t % 6))});
             }

@@ -64,10 +64,11 @@ std::map<QDate, std::map<Key, double>> booksOnDays(db::Database& database, long 
         moved = BatchBalance::movements(database, period);
     }
     // The units of the batches that first move in the period.
-    QList<long long> unknown;
+    QSet<long long> firstMoved;
     for (const BatchMovement& m : moved)
-        if (!batches.count(m.batchId) && !unknown.contains(m.batchId))
-            unknown << m.batchId;
+        if (!batches.count(m.batchId))
+            firstMoved.insert(m.batchId);
+    QList<long long> unknown(firstMoved.cbegin(), firstMoved.cend());
     std::sort(unknown.begin(), unknown.end());
     db::ForEachIdPart(unknown, [&](const QList<long long>& part) {
         db::SqlParams params;

@@ -247,10 +247,14 @@ MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, M
                 };
                 caption(false);
                 auto shown = std::make_shared<bool>(false);
-                QObject::connect(b, &QAbstractButton::clicked, b, [caption, shown] {
-                    *shown = !*shown;
-                    caption(*shown);
-                });
+                // After the box has put its own caption on the button.
+                QObject::connect(
+                    b, &QAbstractButton::clicked, b,
+                    [caption, shown] {
+                        *shown = !*shown;
+                        caption(*shown);
+                    },
+                    Qt::QueuedConnection);
             }
     }
     // A question asked with OK and "Отмена" is answered as any other: "Да" goes on, "Нет" stops, each by

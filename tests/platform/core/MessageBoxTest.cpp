@@ -296,3 +296,40 @@ TEST(RealMessageBox, ALongMessageScrollsAndKeepsItsButtonsOnTheScreen)
         EXPECT_EQ(lastLineReached, c.scrolls);
     }
 }
+
+// A question with details shows its text, and the details under it on «Подробнее...» (which then reads
+// «Скрыть подробности»); the answer is the button pressed. Without details there is no such button.
+TEST(RealMessageBox, DetailsAreShownOnRequestUnderTheText)
+{
+    RealBoxes real;
+    QStringList captions;
+    QString details;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        details = box->detailedText();
+        QAbstractButton* more = nullptr;
+        QAbstractButton* no = box->button(QMessageBox::No);
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::ActionRole)
+                more = b;
+        ASSERT_NE(more, nullptr);
+        ASSERT_NE(no, nullptr);
+        captions << more->text();
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(more, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            captions << more->text();
+        }
+        QTest::mouseClick(no, Qt::LeftButton);
+    });
+    const MsgAnswer got = Messages::showWithDetails(QStringLiteral("Сохранить?"), QStringLiteral("Все строки"), MsgIcon::Warning,
+                                                    MsgButtons::YesNo, MsgAnswer::No);
+    EXPECT_EQ(got, MsgAnswer::No);
+    EXPECT_EQ(details, QStringLiteral("Все строки"));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Подробнее..."), QStringLiteral("Скрыть подробности"), QStringLiteral("Подробнее...")}));
+
+    QStringList seen;
+    pressWhenShown(QStringLiteral("Да"), &seen);
+    EXPECT_EQ(Messages::showWithDetails(QStringLiteral("Сохранить?"), QString(), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No),
+              MsgAnswer::Yes);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
+}
