@@ -176,6 +176,8 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementShowsItsProductNamesWhole)
     ASSERT_NE(req, nullptr);
     onScreen(req);
     ASSERT_EQ(req->eaterChoice()->currentIndex(), 0);
+    // The window's own size comes back before it closes: the program remembers where a window stood.
+    const QSize defaultSize = req->parentWidget()->size();
     for (const bool halfScreen : {false, true}) {
         if (halfScreen) {
             QWidget* sub = req->parentWidget();
@@ -194,6 +196,8 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementShowsItsProductNamesWhole)
         keepScreen(QStringLiteral("menu-requirement-list%1").arg(halfScreen ? QStringLiteral("-half") : QString()));
         EXPECT_TRUE(cutProductNames(*req).isEmpty()) << where.toStdString() << ": " << cutProductNames(*req).join(QStringLiteral(", ")).toStdString();
     }
+    req->parentWidget()->resize(defaultSize);
+    settle(200);
     req->parentWidget()->close();
     settle(200);
 }
