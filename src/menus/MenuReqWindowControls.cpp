@@ -137,6 +137,9 @@ void MenuReqWindow::buildControls()
     m_shortageCombo->setToolTip(QStringLiteral("Выберите тип групп"));
     m_list = new ListViewControl(m_body);
     m_list->setHeaderHidden(true);
+    // A name longer than the list is wide goes on to a second line rather than being cut.
+    m_list->setUniformRowHeights(false);
+    m_list->setWordWrap(true);
     m_allDishesCheck = new QCheckBox(QStringLiteral("Показать все блюда"), m_body);
     m_allDishesCheck->setToolTip(QStringLiteral("Показывать все блюда, либо только блюда с выбранным продуктом"));
     m_gridTable = new QTableWidget(m_body);
@@ -274,11 +277,18 @@ void MenuReqWindow::arrangeControls()
     m_toolbar->setGeometry(0, 0, width(), commandsHeight);
     m_frameBar->setGeometry(0, commandsHeight, width(), frameHeight);
     setGeometryTwips(m_list, m_places.list);
-    // The names' column takes the list's room; a name longer than the list can be widened to scrolls.
-    if (m_list->columnCount() > 1)
-        m_list->setColumnWidth(1, std::max(m_list->viewport()->width() - m_list->columnWidth(0),
-                                           m_listNamesWidth + 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1)
-                                               + 4));
+    // The names' column takes the list's room, its names wrapped where they are longer.
+    if (m_list->columnCount() > 1) {
+        const int names = std::max(1, m_list->viewport()->width() - m_list->columnWidth(0));
+        m_list->setColumnWidth(1, names);
+        const QFontMetrics metrics(m_list->font());
+        const int room = names - 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1);
+        for (int r = 0; r < m_list->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* item = m_list->topLevelItem(r);
+            const int height = metrics.boundingRect(QRect(0, 0, std::max(1, room), 100000), Qt::TextWordWrap, item->text(1)).height();
+            item->setSizeHint(1, height > metrics.height() ? QSize(names, height + 4) : QSize());
+        }
+    }
     setGeometryTwips(m_shortageCombo, m_places.shortage);
     setGeometryTwips(m_storeChoice, m_places.store);
     setGeometryTwips(m_allDishesCheck, m_places.allDishes);

@@ -195,16 +195,26 @@ void MenuReqWindow::paintGrid()
         if (g.columnWidths[c] > 0)
             m_gridTable->setColumnWidth(c, Twips::toPixelsX(g.columnWidths[c]));
     }
-    // The first column names the products (or the eater types): as wide as its longest name on one line
-    // at the font the user has, whatever the screen's scale, never narrower than its design.
+    // The first column names the products (or the eater types): wide enough for each name whole at the
+    // font the user has, whatever the screen's scale, wrapped over the rows the name stands in, never
+    // narrower than its design.
     if (g.columns > 0 && g.columnWidths[0] > 0) {
         const int margins = 2 * (m_gridTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_gridTable) + 1) + 4;
-        int needed = 0;
-        for (int r = 0; r < g.rows; ++r)
-            if (const QTableWidgetItem* item = m_gridTable->item(r, 0); item && !m_gridTable->isRowHidden(r))
-                needed = std::max(needed, QFontMetrics(item->font()).horizontalAdvance(item->text()) + margins);
-        if (needed > m_gridTable->columnWidth(0))
-            m_gridTable->setColumnWidth(0, needed);
+        int width = m_gridTable->columnWidth(0);
+        for (int r = 0; r < g.rows; ++r) {
+            const QTableWidgetItem* item = m_gridTable->item(r, 0);
+            if (!item || m_gridTable->isRowHidden(r) || item->text().isEmpty())
+                continue;
+            int height = 0;
+            for (int k = r; k < r + std::max(1, m_gridTable->rowSpan(r, 0)) && k < g.rows; ++k)
+                height += m_gridTable->isRowHidden(k) ? 0 : m_gridTable->rowHeight(k);
+            const QFontMetrics metrics(item->font());
+            const int oneLine = metrics.horizontalAdvance(item->text()) + margins;
+            while (width < oneLine
+                   && metrics.boundingRect(QRect(0, 0, width - margins, 100000), Qt::TextWordWrap, item->text()).height() > height - 2)
+                width = std::min(oneLine, width + 8);
+        }
+        m_gridTable->setColumnWidth(0, width);
     }
     for (const MenuReqSpan& s : ComputeMergeSpans(g))
         m_gridTable->setSpan(s.row, s.column, s.rowSpan, s.columnSpan);

@@ -134,20 +134,27 @@ QStringList cutProductNames(MenuReqWindow& req)
 {
     QStringList cut;
     const QTableWidget* grid = req.grid();
+    // In the grid a name may wrap over the rows it stands in.
     for (int r = 0; r < grid->rowCount(); ++r) {
         const QTableWidgetItem* item = grid->item(r, 0);
         if (grid->isRowHidden(r) || !item || item->text().trimmed().isEmpty())
             continue;
-        if (QFontMetrics(item->font()).horizontalAdvance(item->text()) + 6 > grid->columnWidth(0))
-            cut << QStringLiteral("grid «%1» in %2 px").arg(item->text()).arg(grid->columnWidth(0));
+        const QRect room = grid->visualRect(grid->model()->index(r, 0));
+        const QRect text = QFontMetrics(item->font()).boundingRect(QRect(0, 0, room.width() - 6, 100000), Qt::TextWordWrap, item->text());
+        if (text.width() > room.width() - 6 || text.height() > room.height())
+            cut << QStringLiteral("grid «%1» in %2×%3 px").arg(item->text()).arg(room.width()).arg(room.height());
     }
+    // In the list a name may take a second line where it is longer than the list is wide.
     const ListViewControl* list = req.productList();
     if (list->isVisible()) {
         const int right = list->header()->sectionViewportPosition(1) + list->columnWidth(1);
         for (int r = 0; r < list->topLevelItemCount(); ++r) {
-            const QString name = list->topLevelItem(r)->text(1);
-            if (QFontMetrics(list->font()).horizontalAdvance(name) + 6 > list->columnWidth(1) || right > list->viewport()->width())
-                cut << QStringLiteral("list «%1» in %2 px of %3").arg(name).arg(list->columnWidth(1)).arg(list->viewport()->width());
+            QTreeWidgetItem* item = list->topLevelItem(r);
+            const QString name = item->text(1);
+            const QRect room = list->visualItemRect(item);
+            const QRect text = QFontMetrics(list->font()).boundingRect(QRect(0, 0, list->columnWidth(1) - 6, 10000), Qt::TextWordWrap, name);
+            if (text.width() > list->columnWidth(1) - 6 || text.height() > room.height() || right > list->viewport()->width())
+                cut << QStringLiteral("list «%1» in %2×%3 px of %4").arg(name).arg(list->columnWidth(1)).arg(room.height()).arg(list->viewport()->width());
         }
     }
     return cut;
@@ -173,6 +180,8 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementShowsItsProductNamesWhole)
     ASSERT_NE(req, nullptr);
     onScreen(req);
     ASSERT_EQ(req->eaterChoice()->currentIndex(), 0);
+    // The window's own size comes back before it closes: the program remembers where a window stood.
+    const QSize defaultSize = req->parentWidget()->size();
     for (const bool halfScreen : {false, true}) {
         if (halfScreen) {
             QWidget* sub = req->parentWidget();
@@ -191,6 +200,8 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementShowsItsProductNamesWhole)
         keepScreen(QStringLiteral("menu-requirement-list%1").arg(halfScreen ? QStringLiteral("-half") : QString()));
         EXPECT_TRUE(cutProductNames(*req).isEmpty()) << where.toStdString() << ": " << cutProductNames(*req).join(QStringLiteral(", ")).toStdString();
     }
+    req->parentWidget()->resize(defaultSize);
+    settle(200);
     req->parentWidget()->close();
     settle(200);
 }

@@ -37,9 +37,11 @@ protected:
 
     void SetUp() override
     {
+        // The expense's editor left by its OK, which keeps the expense as the user decided there.
         storeDocumentHooks().showDocument = [this](int code, long long id) {
             EXPECT_EQ(code, KindExpense);
             shownExpenses.push_back(id);
+            appState().dialogResult = true;
         };
         menuReqDialogHooks() = {};
     }
