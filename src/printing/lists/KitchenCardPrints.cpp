@@ -357,13 +357,17 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         ++w.row;
     }
     // A recipe wider than a page is printed on its pages across before the rest of the card, which opens
-    // the next band of pages with the card's name.
+    // the next band of pages with the organisation's and the card's names.
     if (across) {
         w.sheet().addPageBreakAfter(tables.recipeEnd);
-        w.text(1, QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number) + QStringLiteral(" «") +
-                      head.name + QStringLiteral("» (продолжение)"),
-               true);
-        w.sheet().merge({w.row, 1, w.row, lastCol});
+        if (!organisation.isEmpty()) {
+            textOver(w, 1, lastCol, organisation);
+            ++w.row;
+        }
+        textOver(w, 1, lastCol,
+                 QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number) + QStringLiteral(" «") +
+                     head.name + QStringLiteral("» (продолжение)"),
+                 true);
         ++w.row;
     }
     thinGap(w);
