@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -73,6 +74,19 @@ long long plainShippedCard(ShippedDatabase& file)
         .toLongLong();
 }
 
+// Every product of card `id` holds `quantity` mg in 100 g of the calculation vitamin `entry`; its id.
+long long giveVitamin(ShippedDatabase& file, long long id, const CompositionEntry& entry, double quantity)
+{
+    const long long vitamin =
+        file.value(QStringLiteral("select id from vitamin where shname=\"%1\"").arg(entry.vitaminShortName()), QStringLiteral("id")).toLongLong();
+    EXPECT_GT(vitamin, 0) << entry.vitaminShortName().toStdString();
+    file.exec(QStringLiteral("delete from vitamin_quantity where id_vitamin=%1 and id_product in (select id_product from recipes where "
+                             "id_card_recipes=%2)").arg(vitamin).arg(id));
+    file.exec(QStringLiteral("insert into vitamin_quantity (id_product, id_vitamin, quantity) select distinct id_product, %1, %2 from recipes "
+                             "where id_card_recipes=%3 and iscard=0 and iscomment=0").arg(vitamin).arg(quantity).arg(id));
+    return vitamin;
+}
+
 // Opens the card's first ingredient line in its dialog, types `netto` and presses OK, or Cancel when
 // `refuse` (the line's dialog then asks whether to save, which the caller answers).
 void editFirstLine(TechCardEditor& w, const QString& netto, bool refuse)
@@ -99,7 +113,8 @@ class TechCardEditorSaves : public SavingRulesRegistered {};
 
 }  // namespace
 
-// Losses of 8 % of the proteins and 12 % of the fats saved with "Сохранить карту"; then a line's dialog
+// Losses of 8 % of the proteins and 12 % of the fats saved with "Сохранить карту" (on a card holding a
+// vitamin to more than hundredths, which the save's recalculation shows); then a line's dialog
 // refused, which leaves the card unmarked and its rows as saved; then either a line stored at its
 // dialog's OK or a box typed, and the card closed with "Нет": the file holds the card as it was saved
 // (the losses 8 and 12), no more and no less.
@@ -113,6 +128,11 @@ TEST_F(TechCardEditorSaves, ASavedCardStaysSavedWhateverIsAnsweredLater)
         const int protein = entryOf(QStringLiteral("protein")), fat = entryOf(QStringLiteral("fat"));
         ASSERT_GE(protein, 0);
         ASSERT_GE(fat, 0);
+        // A vitamin of more than hundredths, as vitamin C's 0,4234 mg.
+        const CompositionEntries entries = BuildCompositionEntries(false);
+        const auto vitamin = std::find_if(entries.begin(), entries.end(), [](const CompositionEntry& e) { return e.isVitamin(); });
+        ASSERT_NE(vitamin, entries.end());
+        giveVitamin(file, card, *vitamin, 0.12345);
         auto w = openCard(card);
         ScriptedMessages msgs;
         w->lossPanel()->box(protein)->setText(QStringLiteral("8"));
@@ -169,15 +189,8 @@ TEST_F(TechCardEditorSaves, AVitaminsContentShowsAndStaysToItsOwnPrecision)
     const auto vitaminId = [&](int entry) {
         return file.value(QStringLiteral("select id from vitamin where shname=\"%1\"").arg(entries[entry].vitaminShortName()), QStringLiteral("id")).toLongLong();
     };
-    const long long tiny = vitaminId(vitamins[0]), fine = vitaminId(vitamins[1]);
-    ASSERT_GT(tiny, 0);
-    ASSERT_GT(fine, 0);
-    for (const auto& [vitamin, quantity] : {std::pair{tiny, 0.0001}, std::pair{fine, 0.12345}}) {
-        file.exec(QStringLiteral("delete from vitamin_quantity where id_vitamin=%1 and id_product in (select id_product from recipes where "
-                                 "id_card_recipes=%2)").arg(vitamin).arg(card));
-        file.exec(QStringLiteral("insert into vitamin_quantity (id_product, id_vitamin, quantity) select distinct id_product, %1, %2 from recipes "
-                                 "where id_card_recipes=%3 and iscard=0 and iscomment=0").arg(vitamin).arg(quantity).arg(card));
-    }
+    giveVitamin(file, card, entries[vitamins[0]], 0.0001);
+    giveVitamin(file, card, entries[vitamins[1]], 0.12345);
     const auto storedFigures = [&] {
         return StoredRows(file.database(), QStringLiteral("select id_vitamin, kol, kol_vih, vih from card_vitamin where id_card_recipes=%1 "
                                                           "order by id_vitamin").arg(card));
