@@ -164,6 +164,18 @@ QVector<PanelValue> CardEditorBase::panelValues() const
     return values;
 }
 
+void CardEditorBase::takeShownValuesAsStored()
+{
+    const FieldDescriptors& fields = m_panel->descriptors();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (ComboBoxControl* c = m_panel->combo(i))
+            m_panel->setTag(i, QString::number(c->currentIndex()));
+        else if (!fields[i].name.isEmpty() && fields[i].controlType != FieldHeading)
+            m_panel->setTag(i, m_panel->text(i));
+    }
+    m_composition->setTexts(m_composition->texts(), true);
+}
+
 void CardEditorBase::fieldTextChanged(int i)
 {
     if (!m_loading && m_panel->text(i) != m_panel->tag(i))

@@ -39,6 +39,9 @@ protected:
     void loadFieldValues(db::Recordset* record, int filterField, long long filterId, const QList<int>& firstItemFields,
                          const QList<int>& zeroFields);
     QVector<PanelValue> panelValues() const;
+    // After a save: what the fields show is what is stored, so a value refilled later marks the card
+    // only when it differs from the saved one.
+    void takeShownValuesAsStored();
 
     // Called when a list field was left (after its text was settled).
     virtual void comboLeft(int field) {}

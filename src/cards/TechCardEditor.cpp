@@ -72,10 +72,10 @@ TechCardEditor::TechCardEditor(QWidget* parent)
     }
     buildWindow();
     loadCard();
-    // "Нет" at closing goes back to this; a new card or a copy did not exist, so going back removes it.
-    m_opened = m_state.cardId == 0 || m_state.copyMark ? TakeAbsentCardSnapshot() : TakeCardSnapshot(m_state.cardId);
-    if (!m_opened.absent)
-        m_saved = m_opened;
+    // "Нет" at closing and "Вернуть карту" go back to this until the next save; a new card or a copy is
+    // not stored yet.
+    if (m_state.cardId > 0 && !m_state.copyMark)
+        m_saved = TakeCardSnapshot(m_state.cardId);
     // A card not yet stored has nothing to go back to.
     toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_saved.empty());
 }
@@ -113,7 +113,7 @@ void TechCardEditor::buildWindow()
          QStringLiteral("Изменить текст поля, в котором стоит курсор (технология, описание), в отдельном окне (Alt+Т)"), "accessories-text-editor",
          QStyle::SP_FileDialogContentsView},
         {},
-        {QStringLiteral("keyRevert"), QStringLiteral("&Вернуть"), QStringLiteral("Вернуть карту к виду при открытии окна (строки тоже) (Alt+В)"),
+        {QStringLiteral("keyRevert"), QStringLiteral("&Вернуть"), QStringLiteral("Вернуть карту к виду при последнем сохранении или при открытии окна (строки тоже) (Alt+В)"),
          "document-revert", QStyle::SP_BrowserReload},
         {QStringLiteral("keyPrint"), QStringLiteral("Печать"), QStringLiteral("Печать технологической карты"), "document-print",
          QStyle::SP_FileDialogContentsView},

@@ -48,8 +48,8 @@ public:
     void recalculateOnRequest();
     // The closing procedure; true when the window closed.
     bool closeWindow();
-    // "Вернуть карту": after a question, the card and its rows go back to what was stored when the
-    // window opened (or at its last save); true when they did.
+    // "Вернуть карту": after a question, the card and its rows go back to what was stored at its last
+    // save (or when the window opened); true when they did.
     bool revertCard();
     // "Печать": the card as the tech card list prints it (after the save question when it is changed).
     void printCard();
@@ -95,14 +95,11 @@ private:
     void recomputeComposition();
     bool handleListKey(ListViewControl* list, QKeyEvent* key);
 
-    // Rows of the card stored since the last save (by the row dialogs), and anything of the card
-    // stored since the window opened (the card itself too).
+    // Anything of the card stored since the last save (by the row dialogs, a recalculation).
     bool rowsStoredSinceSaved() const;
-    bool storedSinceOpened() const;
     void reloadCard();
     TechCardState m_state;
-    CardSnapshot m_opened;   // the card as stored when the window opened (a new card or copy: none)
-    CardSnapshot m_saved;    // the card as stored at the last save (or at opening)
+    CardSnapshot m_saved;    // the card as stored at the last save (or at opening; a new card or copy: none)
     QStringList m_storedLosses;   // the heat-loss boxes as stored at the last save (or at opening)
     CompositionEntries m_entries;
     CompositionFigures m_figures;   // what the program put into the amount boxes

@@ -55,7 +55,8 @@ bool TechCardEditor::handleListKey(ListViewControl* list, QKeyEvent* key)
         deleteListRows(list);
         return true;
     case Qt::Key_Escape:
-        (list == m_ingredients ? m_outputs : m_ingredients)->setFocus();
+        // As in the card's boxes: the window's closing, with its question when something is unsaved.
+        reject();
         return true;
     default:
         return false;

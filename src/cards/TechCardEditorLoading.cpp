@@ -102,7 +102,7 @@ void TechCardEditor::convertCompositionToBaseWeight()
     int grams = 0;
     if (ReadBaseWeight(m_baseWeight->text(), grams) != BaseWeightReading::Valid || grams == m_figures.grams)
         return;
-    m_composition->setTexts(ConvertCompositionBoxes(m_figures, m_composition->texts(), grams), false);
+    m_composition->setTexts(ConvertCompositionBoxes(m_figures, m_entries, m_composition->texts(), grams), false);
 }
 
 void TechCardEditor::fillLists()

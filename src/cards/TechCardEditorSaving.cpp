@@ -78,9 +78,13 @@ bool TechCardEditor::saveAndClose()
         recomputeComposition();
     m_changed = m_state.changed;
     setCaptionFromName();
+    // The boxes now show what is stored: refilled later (after a line's dialog), they mark the card only
+    // where the file holds something else.
+    takeShownValuesAsStored();
+    m_loss->setTexts(m_loss->texts(), true);
+    m_baseWeight->setProperty("tag", m_baseWeight->text());
     fillLists();
-    // What "Вернуть карту" goes back to from now on; a new card's opening state now names its id.
-    AssignAbsentCard(m_opened, m_state.cardId);
+    // What "Нет" at closing and "Вернуть карту" go back to from now on.
     m_saved = TakeCardSnapshot(m_state.cardId);
     toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_saved.empty());
     return true;
@@ -99,11 +103,6 @@ void TechCardEditor::printCard()
 bool TechCardEditor::rowsStoredSinceSaved() const
 {
     return !m_saved.empty() && !m_saved.sameRows(TakeCardSnapshot(m_saved.cardId));
-}
-
-bool TechCardEditor::storedSinceOpened() const
-{
-    return !m_opened.empty() && !m_opened.sameRows(TakeCardSnapshot(m_opened.cardId));
 }
 
 void TechCardEditor::reloadCard()
@@ -148,7 +147,7 @@ bool TechCardEditor::revertCard()
         return false;
     }
     reloadCard();
-    StatusReporter::current().setStatusText(QStringLiteral("Карта возвращена к виду при открытии окна."));
+    StatusReporter::current().setStatusText(QStringLiteral("Карта возвращена к виду при последнем сохранении (или при открытии окна)."));
     return true;
 }
 
@@ -223,26 +222,20 @@ bool TechCardEditor::closeWindow()
     handOver();
     // A new card nobody has typed into has nothing to lose: it closes without the question.
     const bool untouchedNewCard = m_state.cardId == 0 && !m_changed;
-    // Rows and outputs are stored at their own dialog's OK, the card at its own: the question says so,
-    // and "Нет" puts everything back as it was when the window opened, so that the file is as it was
-    // then. A new card (or a copy) did not exist: "Нет" removes it with its rows and outputs.
+    // Rows and outputs are stored at their own dialog's OK, the card at "Сохранить карту": the question
+    // says so, and "Нет" puts back what was stored since the last save (since the opening when the card
+    // was not saved), so that what a save wrote stays. A new card (or a copy) is written only by a save.
     const bool rowsStored = rowsStoredSinceSaved();
     if ((windowTitle().endsWith(QLatin1Char('*')) && !untouchedNewCard) || rowsStored) {
-        const bool stored = storedSinceOpened();
-        const bool newCard = m_opened.absent;
         // Rows already stored say so in the question; a card changed in its boxes only asks the question
         // every window asks.
         const QString question =
-            newCard ? QStringLiteral("Были внесены изменения. Сохранить и закрыть? Новая карта уже записана, ее строки "
-                                       "рецептуры и выходы – при нажатии \"ОК\" в их окнах. \"Да\" – сохранить карту, "
-                                       "\"Нет\" – не сохранять и удалить новую карту с ее строками и выходами (вернуть к "
-                                       "виду при открытии окна), \"Отмена\" – не выходить.")
-                      : QStringLiteral("Были внесены изменения. Сохранить и закрыть? Строки рецептуры и выходы уже записаны "
-                                       "при нажатии \"ОК\" в их окнах, с ними пересчитанный состав. \"Да\" – сохранить "
-                                       "карту, \"Нет\" – не сохранять и вернуть карту, ее строки, выходы и состав к виду "
-                                       "при открытии окна, \"Отмена\" – не выходить.");
+            QStringLiteral("Были внесены изменения. Сохранить и закрыть? Строки рецептуры и выходы уже записаны при нажатии "
+                           "\"ОК\" в их окнах, с ними пересчитанный состав. \"Да\" – сохранить карту, \"Нет\" – не сохранять и "
+                           "вернуть карту, ее строки, выходы и состав к виду при последнем сохранении (или при открытии окна), "
+                           "\"Отмена\" – не выходить.");
         const MsgAnswer answer =
-            stored ? Messages::show(question, MsgIcon::Question, MsgButtons::YesNoCancel) : Messages::askSaveBeforeClosing();
+            rowsStored ? Messages::show(question, MsgIcon::Question, MsgButtons::YesNoCancel) : Messages::askSaveBeforeClosing();
         if (answer == MsgAnswer::Yes) {
             m_state.saveCompleted = false;
             saveAndClose();
@@ -252,15 +245,9 @@ bool TechCardEditor::closeWindow()
             handOver();
         } else if (answer != MsgAnswer::No) {
             return false;
-        } else if (stored) {
-            if (!RestoreCardSnapshot(m_opened)) {
-                Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Окно остается открытым."));
-                return false;
-            }
-            if (newCard) {
-                m_state.cardId = 0;
-                handOver();
-            }
+        } else if (rowsStored && !RestoreCardSnapshot(m_saved)) {
+            Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Окно остается открытым."));
+            return false;
         }
     } else if (m_changed && (m_ingredients->rowCount() == 0 || m_outputs->rowCount() == 0)) {
         const QString question = m_ingredients->rowCount() == 0

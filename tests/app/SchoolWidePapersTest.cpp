@@ -350,7 +350,9 @@ TEST_F(SchoolWidePapers, TheSchoolsTechCardsKeepEachTablesHeadWithItsRows)
 // A school's card served to eleven eater types, storing the losses of four vitamins, printed alone for
 // an organisation whose card names its responsible executive. The line of losses names every loss the
 // card stores, the executive is named under the card, every eater type's recipe columns are printed
-// before the pages of the text and the signature, and every page names the card.
+// before the pages of the text and the signature, and every page names the card, and names the
+// organisation and the dish whole over its rows (a page across cut both to the width of the names'
+// columns), nothing cut.
 TEST_F(SchoolWidePapers, AWideTechCardShowsItsLossesItsExecutiveAndItsNameOnEveryPage)
 {
     RunningProgram program;
@@ -392,6 +394,9 @@ TEST_F(SchoolWidePapers, AWideTechCardShowsItsLossesItsExecutiveAndItsNameOnEver
     }
     database.execute(QStringLiteral("update INF set famMat=?, ImMat=?, OtchMat=?"), {QStringLiteral("Скворцова"), QStringLiteral("Анна"), QStringLiteral("Петровна")});
     const QString executive = QStringLiteral("Скворцова А.П.");
+    // An organisation's name longer than the products' names' columns that every page across repeats.
+    const QString organisation = QStringLiteral("МБОУ «Средняя общеобразовательная школа № 7 «Радуга» г. Ромашкино»");
+    database.execute(QStringLiteral("update INF set naim=?"), {organisation});
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма технологической карты выполнена и сохранена в файле"));
@@ -436,7 +441,14 @@ TEST_F(SchoolWidePapers, AWideTechCardShowsItsLossesItsExecutiveAndItsNameOnEver
             signaturePage = page;
         EXPECT_TRUE(text.contains(squeezed(cardName))) << "page " << page + 1 << " does not name the card";
         EXPECT_TRUE(text.contains(squeezed(QStringLiteral("Технологическая карта № ") + cardNumber))) << "page " << page + 1;
+        // Over its rows, not only at its foot, every page names the organisation and the dish whole: the
+        // pages across the recipe in the columns they repeat, the page the composition opens over it.
+        EXPECT_TRUE(text.contains(squeezed(organisation))) << "page " << page + 1 << " does not name the organisation whole";
+        EXPECT_TRUE(text.contains(squeezed(QStringLiteral("Наименование блюда: ") + cardName)) ||
+                    text.contains(squeezed(QStringLiteral("«") + cardName + QStringLiteral("» (продолжение)"))))
+            << "page " << page + 1 << " does not name the dish whole over its rows";
     }
+    EXPECT_TRUE(pdf.cut.isEmpty()) << pdf.cut.join(QStringLiteral("; ")).toStdString();
     ASSERT_GE(textPage, 0);
     ASSERT_GE(signaturePage, textPage);
     for (const QString& type : eaterTypes) {

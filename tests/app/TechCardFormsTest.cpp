@@ -200,6 +200,50 @@ TEST(TechCardForms, APortionsCompositionIsReckonedFromTheUnroundedFigureOf100Gra
     }
 }
 
+// A vitamin's content is printed to its own precision on the tech card and on the dishes' composition:
+// 0,000074 mg in 100 g is not 0,00, nor in a portion of 200 g (0,000148); 0,4234 mg shows three
+// figures (0,423); the proteins keep their hundredths.
+TEST(TechCardForms, AVitaminsContentIsPrintedToItsOwnPrecision)
+{
+    ShippedDatabase file;
+    const long long type = file.value(QStringLiteral("select id from type_eating where status=-1 and tip=0 order by id"), QStringLiteral("id")).toLongLong();
+    ASSERT_GT(type, 0);
+    QList<std::pair<long long, QString>> vitamins;
+    for (auto rs = file.database().openRecordset(QStringLiteral("select id, shname from vitamin where ispCard=true order by id")); !rs->eof(); rs->moveNext())
+        vitamins.append({rs->value(0).toLongLong(), rs->value(1).toString().trimmed()});
+    ASSERT_GE(vitamins.size(), 2);
+    const long long card = file.insert(QStringLiteral("card_recipes"), {{"cname", QStringLiteral("Блюдо пробное")}, {"number", QStringLiteral("9002")},
+                                                                        {"protein", 1.5}, {"fat", 2.0}, {"carbohyd", 3.0}, {"calories", 40.0}})
+                                  .toLongLong();
+    file.insert(QStringLiteral("output"), {{"id_card_recipe", card}, {"id_type_eating", type}, {"output1", 200.0}});
+    for (const auto& [id, kol] : {std::pair{vitamins[0].first, 0.000074}, std::pair{vitamins[1].first, 0.4234}})
+        file.insert(QStringLiteral("CARD_VITAMIN"), {{"id_card_recipes", card}, {"id_vitamin", id}, {"kol", kol}, {"kolpr", 0.0}});
+    // The rows of the figures under the head that captions `caption`: {per 100 g, per portion}.
+    const auto figures = [](const Worksheet& sheet, const QString& caption, int firstRowOffset) {
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+            for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+                if (sheet.text(r, c) == caption)
+                    return QStringList{sheet.text(r + firstRowOffset, c), sheet.text(r + firstRowOffset + 1, c)};
+        return QStringList{};
+    };
+    const QString tiny = vitamins[0].second + QStringLiteral(", мг"), fine = vitamins[1].second + QStringLiteral(", мг");
+    {
+        Workbook book;
+        FillTechCards(book, file.database(), {card}, 3, TechCardFormFor(false, 3));
+        const Worksheet& sheet = *book.activeSheet();
+        EXPECT_EQ(figures(sheet, tiny, 1), (QStringList{QStringLiteral("0,000074"), QStringLiteral("0,000148")}));
+        EXPECT_EQ(figures(sheet, fine, 1), (QStringList{QStringLiteral("0,423"), QStringLiteral("0,847")}));
+        EXPECT_EQ(figures(sheet, QStringLiteral("Белки, г"), 1), (QStringList{QStringLiteral("1,50"), QStringLiteral("3,00")}));
+    }
+    {
+        Workbook book;
+        ASSERT_EQ(FillDishComposition(book, file.database(), {card}), 1);
+        const Worksheet& sheet = *book.activeSheet();
+        EXPECT_EQ(figures(sheet, tiny, 1), (QStringList{QStringLiteral("0,000074"), QStringLiteral("0,000148")}));
+        EXPECT_EQ(figures(sheet, fine, 1), (QStringList{QStringLiteral("0,423"), QStringLiteral("0,847")}));
+    }
+}
+
 // The vitaminisation journal's total is what the entry holds (what was issued) and the dose of one
 // eater is derived from it, in milligrams, so that a dose of a few milligrams is not rounded away. The
 // sample entry of a new database is true to the sample day: the dish its menu-requirement issues the

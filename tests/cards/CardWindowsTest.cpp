@@ -272,12 +272,17 @@ TEST(TechCardEditor, ListsDeleteRowsAfterTheQuestion)
     EXPECT_EQ(list->rowCount(), 1);
     EXPECT_EQ(d.count(QStringLiteral("select * from recipes where id_card_recipes=%1").arg(id)), 1);
     EXPECT_TRUE(w->windowTitle().endsWith(QLatin1Char('*')));
-    // Esc on a list moves to the other list.
-    QTest::keyClick(list, Qt::Key_Escape);
-    EXPECT_EQ(focused(), w->outputList());
+    // Esc on a list closes the window as Esc in its boxes does, after the question: "Отмена" keeps it
+    // open with the keyboard in the list, "Нет" closes it.
     ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(focused(), list);
     msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
-    w->close();
+    QTest::keyClick(w->outputList(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(msgs.allUsed());
 }
 
 TEST(TechCardEditor, TechnologyTextThroughItsEditor)
@@ -1000,26 +1005,26 @@ TEST(TechCardEditor, IngredientsShowTheGrossOfAChosenMonth)
     w->close();
 }
 
-// A new card saved part-way (the card by its "ОК", then an output of 150 g in its dialog) and closed
-// with "Нет" goes back to what it was when the editor opened: no card, no output, no vitamin rows, the
-// counters as they were; the file is the same to the byte. "Да" keeps the card with its output.
-TEST(TechCardEditor, NoOnANewCardSavedPartWayRemovesIt)
+// A new card saved part-way (the card by "Сохранить карту", then an output of 150 g in its dialog) and
+// closed with "Нет" keeps what its save wrote and drops the output stored since: the file is the same
+// to the byte as right after the save, counters included. "Да" keeps the card with its output.
+TEST(TechCardEditor, NoOnANewCardSavedPartWayKeepsWhatItsSaveWrote)
 {
     CardsDatabase d;
     d.vitamins(1);
     RegisterSavingRules();
-    const QString before = d.dump();
     for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
         SCOPED_TRACE(answer == MsgAnswer::No ? "Нет" : "Да");
         appState().cardDialogFilterId = d.category;
         auto w = openCard(0);
         FieldPanel* p = w->fieldPanel();
-        p->lineEdit(card_field::Number)->setText(QStringLiteral("77"));
-        p->lineEdit(card_field::Name)->setText(QStringLiteral("Омлет"));
+        p->lineEdit(card_field::Number)->setText(answer == MsgAnswer::No ? QStringLiteral("77") : QStringLiteral("78"));
+        p->lineEdit(card_field::Name)->setText(answer == MsgAnswer::No ? QStringLiteral("Омлет") : QStringLiteral("Омлет натуральный"));
         ScriptedMessages msgs;
         ASSERT_TRUE(w->saveAndClose());
         const long long id = w->state().cardId;
         ASSERT_GT(id, 0);
+        const QString afterSave = d.dump();
         whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
             dialog->selectComboKey(1, d.eaterA);
             dialog->setFieldText(2, QStringLiteral("150"));
@@ -1031,16 +1036,16 @@ TEST(TechCardEditor, NoOnANewCardSavedPartWayRemovesIt)
         w->toolAction(QStringLiteral("keyAdd"))->trigger();
         QApplication::processEvents();
         ASSERT_EQ(d.count(QStringLiteral("select * from output where id_card_recipe=%1 and output1=150").arg(id)), 1);
-        msgs.expect(QStringLiteral("удалить новую карту с ее строками и выходами"), answer);
+        msgs.expect(QStringLiteral("вернуть карту, ее строки, выходы и состав к виду при последнем сохранении"), answer);
         w->close();
         EXPECT_FALSE(w->isVisible());
         w.reset();
+        EXPECT_EQ(appState().cardDialogCardId, id);
         if (answer == MsgAnswer::No) {
-            EXPECT_EQ(appState().cardDialogCardId, 0);
-            EXPECT_EQ(d.dump().toStdString(), before.toStdString());
-        } else {
-            EXPECT_EQ(appState().cardDialogCardId, id);
+            EXPECT_EQ(d.dump().toStdString(), afterSave.toStdString());
             EXPECT_EQ(d.count(QStringLiteral("select * from card_recipes where id=%1 and cname=\"Омлет\"").arg(id)), 1);
+        } else {
+            EXPECT_EQ(d.count(QStringLiteral("select * from card_recipes where id=%1 and cname=\"Омлет натуральный\"").arg(id)), 1);
             EXPECT_EQ(d.count(QStringLiteral("select * from output where id_card_recipe=%1 and output1=150").arg(id)), 1);
         }
     }

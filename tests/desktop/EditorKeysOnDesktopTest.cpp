@@ -2,9 +2,11 @@
 // with the focus where Insert, Enter and F9 act and Alt+Д opens its "Действия"; Tab leaves the
 // menu-requirement's grid, whose window closes with Esc and saves with Ctrl+Enter; Tab goes from a date
 // box to the next box; Enter in the find window finds the next match, and a search that finds nothing
-// says so.
+// says so; Esc in a tech card's ingredient or output list closes the card as Esc in its boxes does.
 #include "app/OnAShippedDatabase.h"
 #include "app/RunningProgram.h"
+#include "cards/CompositionPanel.h"
+#include "cards/TechCardEditor.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/WhenModal.h"
@@ -324,5 +326,91 @@ TEST_F(EditorKeysOnDesktop, AJournalShowsItsStatusesAndDatesWhole)
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
         m_program->main->findChild<QMdiArea*>()->activeSubWindow()->close();
         settle(200);
+    }
+}
+
+// Esc in a tech card's ingredient list and in its output list, each reached by its key (Alt+И, Alt+Ы),
+// does what it does in the card's boxes: an untouched card closes at once; a changed one asks the
+// closing question first, and "Отмена" keeps it open with the keyboard in the list.
+TEST_F(EditorKeysOnDesktop, EscInATechCardsListsClosesTheCardAsInItsBoxes)
+{
+    ListWindowWidget* cards = open<ListWindowWidget>("mnuCards2");
+    ASSERT_NE(cards, nullptr);
+    ASSERT_GE(cards->masterList().rowCount(), 1);
+    const struct {
+        const char* list;
+        int key;
+        const char* letter;
+        bool changed;
+    } cases[] = {
+        {"ingredients", 0x418, "и", false},
+        {"outputs", 0x42b, "ы", false},
+        {"ingredients", 0x418, "и", true},
+        {"outputs", 0x42b, "ы", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + (c.changed ? ", changed" : ", untouched"));
+        cards->masterList().setFocus();
+        cards->masterList().setCurrentRow(1);
+        onScreen(cards);
+        struct Seen {
+            bool shown = false;
+            bool inList = false;
+            QStringList firstEsc;   // the boxes the first Esc showed
+            bool openAfterCancel = false;
+            bool listAfterCancel = false;
+            bool closed = false;
+        } seen;
+        whenModal<TechCardEditor>([&](TechCardEditor* card) {
+            seen.shown = true;
+            onScreen(card);
+            if (c.changed)
+                card->lossPanel()->box(0)->setText(QStringLiteral("7"));
+            ListViewControl* list = QByteArray(c.list) == "ingredients" ? card->ingredientList() : card->outputList();
+            press(c.key, Qt::AltModifier, QString::fromUtf8(c.letter));
+            settle(100);
+            seen.inList = QApplication::focusWidget() == list;
+            if (!seen.inList)
+                list->setFocus();
+            {
+                ScriptedMessages msgs;
+                msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+                press(Qt::Key_Escape);
+                settle(300);
+                seen.firstEsc = msgs.shown();
+            }
+            if (c.changed) {
+                seen.openAfterCancel = card->isVisible();
+                seen.listAfterCancel = QApplication::focusWidget() == list;
+                ScriptedMessages msgs;
+                msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+                if (card->isVisible()) {
+                    list->setFocus();
+                    press(Qt::Key_Escape);
+                    settle(300);
+                }
+            }
+            seen.closed = !card->isVisible();
+            if (card->isVisible()) {
+                dropPendingModalHandlers();
+                ScriptedMessages msgs;
+                msgs.refuseUnexpected().answerBeyondScript(QString(), MsgAnswer::No);
+                card->done(QDialog::Rejected);
+            }
+        });
+        press(Qt::Key_Return);
+        settle(300);
+        ASSERT_TRUE(seen.shown) << "Enter in the list opened no tech card";
+        EXPECT_TRUE(seen.inList) << "the list's key left the focus on " << focusName().toStdString();
+        if (c.changed) {
+            ASSERT_EQ(seen.firstEsc.size(), 1) << seen.firstEsc.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(seen.firstEsc.front().contains(QStringLiteral("Были внесены изменения"))) << seen.firstEsc.front().toStdString();
+            EXPECT_TRUE(seen.openAfterCancel) << "«Отмена» closed the card";
+            EXPECT_TRUE(seen.listAfterCancel) << "after «Отмена» the keyboard is not in the list";
+        } else {
+            EXPECT_TRUE(seen.firstEsc.isEmpty()) << seen.firstEsc.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_TRUE(seen.closed) << "Esc in the " << c.list << " list left the card open";
+        dropPendingModalHandlers();
     }
 }

@@ -55,3 +55,13 @@ double ForGrams(double perHundred, int grams)
 {
     return db::JetValue::roundHalfEven(perHundred * grams / 100.0, 2);
 }
+
+double VitaminPerHundredGrams(double amount, int grams)
+{
+    return db::JetValue::singleValue(amount * 100.0 / grams);
+}
+
+double VitaminForGrams(double perHundred, int grams)
+{
+    return db::JetValue::singleValue(perHundred * grams / 100.0);
+}

@@ -25,3 +25,7 @@ QString BoxNumberText(const QVariant& value);
 // amount × 100 / grams and its inverse, rounded to 2 decimals, halves to even.
 double PerHundredGrams(double amount, int grams);
 double ForGrams(double perHundred, int grams);
+// The same for a vitamin or a mineral, whose content may be a few micrograms: kept to the precision
+// its column stores (seven significant digits), so 0,000074 mg stays 0,000074.
+double VitaminPerHundredGrams(double amount, int grams);
+double VitaminForGrams(double perHundred, int grams);

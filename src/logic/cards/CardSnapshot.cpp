@@ -84,23 +84,6 @@ void takeCounters(db::Database& database, CardSnapshot& snapshot)
 
 }  // namespace
 
-CardSnapshot TakeAbsentCardSnapshot()
-{
-    CardSnapshot snapshot;
-    snapshot.absent = true;
-    for (const CardTable& t : kTables)
-        snapshot.tables.push_back({QLatin1String(t.name), QLatin1String(t.key), {}, {}});
-    if (db::Database* database = currentDatabase())
-        takeCounters(*database, snapshot);
-    return snapshot;
-}
-
-void AssignAbsentCard(CardSnapshot& snapshot, long long cardId)
-{
-    if (snapshot.absent && snapshot.cardId < 1)
-        snapshot.cardId = cardId;
-}
-
 CardSnapshot TakeCardSnapshot(long long cardId)
 {
     CardSnapshot snapshot;

@@ -6,8 +6,8 @@
 
 // What the database holds of one tech card: its row of card_recipes, its recipe rows, its outputs and
 // its vitamin rows, every column as stored, with the counters of those tables. The tech card editor
-// takes one when it opens (and after each save) so that the card can be put back exactly as it was,
-// rows stored meanwhile by the row dialogs and the composition they recalculated included.
+// takes one when it opens and after each save, so that the card can be put back exactly as it was
+// saved, rows stored meanwhile by the row dialogs and the composition they recalculated included.
 struct CardSnapshot {
     struct Table {
         QString name;
@@ -17,8 +17,6 @@ struct CardSnapshot {
         bool operator==(const Table&) const = default;
     };
     long long cardId = 0;
-    // A card that did not exist yet: its tables hold no rows, and putting it back removes the card.
-    bool absent = false;
     std::vector<Table> tables;
     std::vector<std::pair<QString, QVariant>> counters;   // sqlite counters of those tables as they stood
     bool countersRead = false;                            // the file keeps counters, and they were read
@@ -29,12 +27,6 @@ struct CardSnapshot {
 
 // Reads the card's stored rows; an empty snapshot for a card id below 1.
 CardSnapshot TakeCardSnapshot(long long cardId);
-
-// The state before a new card (or a copy) is first written: no rows, and the counters as they stand.
-// Its card id is 0 until the card gets one (`assignCard`); putting it back then removes the card with
-// its rows, outputs and vitamin rows.
-CardSnapshot TakeAbsentCardSnapshot();
-void AssignAbsentCard(CardSnapshot& snapshot, long long cardId);
 
 // Puts the card's rows back as `snapshot` holds them, in one transaction: rows added since are
 // removed, changed ones restored, removed ones written again under their own ids, and the counters set

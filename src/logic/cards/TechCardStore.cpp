@@ -85,7 +85,7 @@ void writeCardRow(db::Recordset& rs, const CardFormValues& form, int grams)
         const CompositionEntry& e = form.entries[i];
         if (e.isVitamin())
             continue;
-        const BoxValues amount = CompositionBoxValues(form.figures, i, form.amounts.value(i), grams);
+        const BoxValues amount = CompositionBoxValues(form.figures, i, form.amounts.value(i), grams, false);
         rs.setValue(e.field, amount.perHundred);
         rs.setValue(e.field + QStringLiteral("_vih"), amount.forGrams);
         rs.setValue(QStringLiteral("pr_") + e.field, numberOrNull(form.losses.value(i)));
@@ -97,7 +97,7 @@ void writeCardRow(db::Recordset& rs, const CardFormValues& form, int grams)
 // does a shown vitamin's row whose values the save would not change.
 void writeVitaminRows(db::Database& db, long long cardId, const CardFormValues& form, int grams)
 {
-    auto values = [&](int i) { return CompositionBoxValues(form.figures, i, form.amounts.value(i), grams); };
+    auto values = [&](int i) { return CompositionBoxValues(form.figures, i, form.amounts.value(i), grams, true); };
     ReplaceShownVitaminRows(
         db, QStringLiteral("CARD_VITAMIN"), QStringLiteral("id_card_recipes"), cardId, form.entries,
         [&](int i, db::Recordset& rs) {
@@ -301,7 +301,22 @@ CardSaveResult SaveTechCard(TechCardState& state, const CardFormValues& form)
     return result;
 }
 
-BoxValues CompositionBoxValues(const CompositionFigures& figures, int i, const QString& text, int grams)
+namespace {
+
+// The value for `grams` of a value per 100 g, and back: a vitamin's to its own precision.
+double forGramsOf(bool vitamin, double perHundred, int grams)
+{
+    return vitamin ? VitaminForGrams(perHundred, grams) : ForGrams(perHundred, grams);
+}
+
+double perHundredOf(bool vitamin, double amount, int grams)
+{
+    return vitamin ? VitaminPerHundredGrams(amount, grams) : PerHundredGrams(amount, grams);
+}
+
+}  // namespace
+
+BoxValues CompositionBoxValues(const CompositionFigures& figures, int i, const QString& text, int grams, bool vitamin)
 {
     if (i >= 0 && i < figures.boxes.size()) {
         const BoxFigure& f = figures.boxes[i];
@@ -310,35 +325,36 @@ BoxValues CompositionBoxValues(const CompositionFigures& figures, int i, const Q
                 return {f.perHundred, f.forGrams};
             if (f.perHundred.isNull())
                 return {};
-            return {f.perHundred, ForGrams(f.perHundred.toDouble(), grams)};
+            return {f.perHundred, forGramsOf(vitamin, f.perHundred.toDouble(), grams)};
         }
     }
     double v = 0;
     if (text.trimmed().isEmpty() || !ReadDecimal(text, v))
         return {};
-    return {PerHundredGrams(v, grams), v};
+    return {perHundredOf(vitamin, v, grams), v};
 }
 
-QStringList ConvertCompositionBoxes(CompositionFigures& figures, const QStringList& texts, int grams)
+QStringList ConvertCompositionBoxes(CompositionFigures& figures, const CompositionEntries& entries, const QStringList& texts, int grams)
 {
     QStringList out = texts;
     QVector<BoxFigure> boxes(texts.size());
     for (int i = 0; i < texts.size(); ++i) {
         const BoxFigure old = figures.boxes.value(i);
+        const bool vitamin = i < entries.size() && entries[i].isVitamin();
         const bool untouched = old.known && old.shown == texts[i];
         QVariant perHundred;
         double typed = 0;
         if (untouched)
             perHundred = old.perHundred;
         else if (!texts[i].trimmed().isEmpty() && ReadDecimal(texts[i], typed))
-            perHundred = PerHundredGrams(typed, figures.grams);
+            perHundred = perHundredOf(vitamin, typed, figures.grams);
         else
             continue;   // empty, or no number: the save says so
         if (perHundred.isNull()) {
             boxes[i] = {true, texts[i], QVariant(), QVariant()};
             continue;
         }
-        const double forGrams = ForGrams(perHundred.toDouble(), grams);
+        const double forGrams = forGramsOf(vitamin, perHundred.toDouble(), grams);
         out[i] = NumberText(forGrams);
         boxes[i] = {true, out[i], perHundred, forGrams};
     }
@@ -388,7 +404,7 @@ CardComposition LoadCardComposition(long long cardId, const CompositionEntries& 
                 if (sameStored(row->value(QStringLiteral("vih")), grams))
                     forGrams = storedNumber(row->value(QStringLiteral("kol_vih")));
                 else if (!stored.isNull())
-                    forGrams = grams == 100 ? stored : QVariant(ForGrams(stored.toDouble(), grams));
+                    forGrams = grams == 100 ? stored : QVariant(VitaminForGrams(stored.toDouble(), grams));
                 c.losses[i] = BoxNumberText(row->value(QStringLiteral("kolpr")));
             } else {
                 stored = storedNumber(card->value(e.field));
@@ -431,7 +447,7 @@ std::optional<RecalculatedComposition> RecalculateForGrams(long long cardId, con
             }
             if (stored.isNull())
                 continue;
-            const double forGrams = ForGrams(stored.toDouble(), grams);
+            const double forGrams = forGramsOf(entries[i].isVitamin(), stored.toDouble(), grams);
             out.amounts[i] = NumberText(forGrams);
             out.figures.boxes[i] = {true, out.amounts[i], stored, forGrams};
         }

@@ -39,17 +39,17 @@ struct CompositionFigures {
 };
 
 // The value per 100 g and the value for `grams` that box `i` with `text` stands for (nulls for an
-// empty box).
+// empty box); a vitamin's (`vitamin`) to its own precision, the others' to hundredths.
 struct BoxValues {
     QVariant perHundred;
     QVariant forGrams;
 };
-BoxValues CompositionBoxValues(const CompositionFigures& figures, int i, const QString& text, int grams);
+BoxValues CompositionBoxValues(const CompositionFigures& figures, int i, const QString& text, int grams, bool vitamin);
 
-// Converts the boxes (`texts`) to `grams` when the base weight changes: an untouched box from its
-// stored value per 100 g, a typed one from its number for the old grams; an empty box or one that is
-// no number stays. Returns the new texts; `figures` then describes them.
-QStringList ConvertCompositionBoxes(CompositionFigures& figures, const QStringList& texts, int grams);
+// Converts the boxes (`texts`, one per entry of `entries`) to `grams` when the base weight changes: an
+// untouched box from its stored value per 100 g, a typed one from its number for the old grams; an
+// empty box or one that is no number stays. Returns the new texts; `figures` then describes them.
+QStringList ConvertCompositionBoxes(CompositionFigures& figures, const CompositionEntries& entries, const QStringList& texts, int grams);
 
 // What the save reads of the window.
 struct CardFormValues {

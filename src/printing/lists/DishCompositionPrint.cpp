@@ -65,8 +65,12 @@ int FillDishComposition(Workbook& book, db::Database& database, const QList<long
         sheet.setVerticalAlignment({first, 1, first, 2}, VAlign::Top);
         for (const auto& [label, grams] : outputs) {
             w.text(3, label);
-            for (int i = 0; i < per100.size(); ++i)
-                w.number(4 + i, per100[i] * grams / 100.0, i == 3 ? QStringLiteral("0.0") : QStringLiteral("0.00"));
+            // The energy to tenths, the nutrients to hundredths, the vitamins and minerals to their own
+            // precision.
+            for (int i = 0; i < per100.size(); ++i) {
+                const double value = per100[i] * grams / 100.0;
+                w.number(4 + i, value, i == 3 ? QStringLiteral("0.0") : i < 4 ? QStringLiteral("0.00") : vitaminFormat(value));
+            }
             ++w.row;
         }
         // One dish's rows form one block: its name over them all, never split by a page.

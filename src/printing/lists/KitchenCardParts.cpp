@@ -160,6 +160,22 @@ QList<VitaminValue> readVitamins(db::Database& database, long long cardId)
     return out;
 }
 
+QString vitaminFormat(double value)
+{
+    const double size = std::fabs(value);
+    int decimals = 2;
+    if (size > 0 && std::isfinite(size)) {
+        // The decimals of the first three significant digits, less the zeros that end them.
+        decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(size))), 2, 9);
+        const QString digits = QString::number(size, 'f', decimals);
+        int zeros = 0;
+        while (zeros < decimals - 2 && digits.at(digits.size() - 1 - zeros) == QLatin1Char('0'))
+            ++zeros;
+        decimals -= zeros;
+    }
+    return QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
+}
+
 // A thin empty row between the parts of a card.
 void gap(CardWriter& w)
 {
@@ -169,23 +185,31 @@ void gap(CardWriter& w)
 
 // The head's approval over a card, at its right: "УТВЕРЖДАЮ", the post, a line for the signature with the
 // head's name and a line for the date; the organisation beside it at the left.
-void writeApproval(CardWriter& w, db::Database& database, int lastCol, const QString& organisation)
+void writeApproval(CardWriter& w, db::Database& database, int lastCol, const QString& organisation, int nameColumns)
 {
     // The block takes the columns at the right its lines need, at least three.
     int col = std::max(1, lastCol - 2);
     double width = 0;
     for (int c = col; c <= lastCol; ++c)
         width += w.sheet().columnWidth(c);
-    for (; col > 2 && width < 30; --col)
+    for (; col > std::max(2, nameColumns + 1) && width < 30; --col)
         width += w.sheet().columnWidth(col - 1);
     // Beside the block the organisation needs room for its name (the card holds up to 200 characters)
     // in the approval's four lines; where the columns at the left are narrower, it stands over the whole
-    // width above the block.
+    // width above the block. Held to its own columns, it wraps in them over the block's four lines, which
+    // grow as its lines need.
     double left = 0;
-    for (int c = 1; c < col; ++c)
+    for (int c = 1; c < (nameColumns > 0 ? nameColumns + 1 : col); ++c)
         left += w.sheet().columnWidth(c);
     const int nameLines = col > 1 ? paper::wrappedLines(organisation, left) : 0;
-    if (col > 1 && nameLines <= 4) {
+    if (nameColumns > 0 && col > nameColumns) {
+        w.text(1, organisation);
+        w.sheet().merge({w.row, 1, w.row + 3, nameColumns});
+        w.sheet().setWrapText(CellRange::cell(w.row, 1), true);
+        w.sheet().setVerticalAlignment(CellRange::cell(w.row, 1), VAlign::Top);
+        if (nameLines > 4)
+            w.sheet().setRowHeight(w.row, w.row + 3, std::min(409.0, (13.0 * nameLines + 2) / 4));
+    } else if (col > 1 && nameLines <= 4) {
         w.text(1, organisation);
         w.sheet().merge({w.row, 1, w.row + (nameLines <= 2 ? 1 : 3), col - 1});
         w.sheet().setWrapText(CellRange::cell(w.row, 1), true);

@@ -52,9 +52,14 @@ CardHead readHead(db::Database& database, long long cardId);
 std::array<double, 4> nutrientsPer100(const CardHead& head, long long cardId);
 QList<Portion> readPortions(db::Database& database, long long cardId, std::optional<int> kind = std::nullopt);
 QList<VitaminValue> readVitamins(db::Database& database, long long cardId);
+// The number format of a vitamin's or a mineral's content: two decimals, and as many more as its first
+// three significant digits need, so that a content of a few micrograms is printed, not 0,00.
+QString vitaminFormat(double value);
 
 void gap(CardWriter& w);
-void writeApproval(CardWriter& w, db::Database& database, int lastCol, const QString& organisation);
+// The head's approval at the right of columns 1..lastCol, the organisation at its left; with
+// `nameColumns`, the organisation held to columns 1..nameColumns.
+void writeApproval(CardWriter& w, db::Database& database, int lastCol, const QString& organisation, int nameColumns = 0);
 QList<long long> everyRowId(ListViewControl& list);
 void savePaper(Workbook& book, const QString& base, const QString& kindWord);
 std::unique_ptr<Workbook> openOrEmpty(const QString& templateName);

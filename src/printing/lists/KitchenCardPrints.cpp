@@ -163,6 +163,20 @@ void thinGap(CardWriter& w)
     ++w.row;
 }
 
+// A text over columns first..last of the row, wrapped at their width, the row as high as its lines need.
+void textOver(CardWriter& w, int first, int last, const QString& text, bool bold = false)
+{
+    double width = 0;
+    for (int c = first; c <= last; ++c)
+        width += w.sheet().columnWidth(c);
+    w.text(first, text, bold);
+    w.sheet().merge({w.row, first, w.row, last});
+    w.sheet().setWrapText(CellRange::cell(w.row, first), true);
+    w.sheet().setVerticalAlignment(CellRange::cell(w.row, first), VAlign::Top);
+    // A bold letter takes a little more than a width unit.
+    w.sheet().setRowHeight(w.row, w.row, std::min(409.0, 13.0 * paper::wrappedLines(text, bold ? width * 0.9 : width) + 2));
+}
+
 // Where a card's tables stand: the recipe's head and last row, each block of the composition table (its
 // head, with the table's title over the first, to its last row).
 struct CardTables {
@@ -187,32 +201,46 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         textWidth += w.sheet().columnWidth(c);
     const double charsPerLine = std::max(20.0, textWidth * 0.9);
 
-    writeApproval(w, database, lastCol, organisation);
-    w.text(1, QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number), true);
-    w.sheet().merge({w.row, 1, w.row, lastCol});
-    w.sheet().setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
-    w.sheet().setFontSize(CellRange::cell(w.row, 1), QStringLiteral("12"));
+    // A card laid on pages across repeats its first two columns (the products' names) on every page
+    // across: the organisation's and the dish's names stand in them, wrapped, so that every page carries
+    // them whole, and the other texts over the card start right of them, where no page cuts them.
+    const int textCol = across ? kFirstBasisCol : 1;
+    const auto textLine = [&](const QString& text) {
+        if (across)
+            textOver(w, textCol, lastCol, text);
+        else
+            w.paragraph(text, lastCol, charsPerLine);
+    };
+    writeApproval(w, database, lastCol, organisation, across ? kFirstBasisCol - 1 : 0);
+    w.text(textCol, QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number), true);
+    w.sheet().merge({w.row, textCol, w.row, lastCol});
+    w.sheet().setHorizontalAlignment(CellRange::cell(w.row, textCol), HAlign::Center);
+    w.sheet().setFontSize(CellRange::cell(w.row, textCol), QStringLiteral("12"));
     ++w.row;
     // The form's line wraps only where the card is too narrow for it.
-    if (const QString line = formLine(form); line.size() > charsPerLine) {
-        w.paragraph(line, lastCol, charsPerLine);
+    if (const QString line = formLine(form); across || line.size() > charsPerLine) {
+        textLine(line);
     } else {
         w.text(1, line);
         w.sheet().merge({w.row, 1, w.row, lastCol});
     }
-    w.sheet().setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
+    w.sheet().setHorizontalAlignment(CellRange::cell(w.row, textCol), HAlign::Center);
     ++w.row;
-    w.text(1, QStringLiteral("Наименование блюда: ") + head.name, true);
-    w.sheet().merge({w.row, 1, w.row, lastCol});
+    if (across) {
+        textOver(w, 1, kFirstBasisCol - 1, QStringLiteral("Наименование блюда: ") + head.name, true);
+    } else {
+        w.text(1, QStringLiteral("Наименование блюда: ") + head.name, true);
+        w.sheet().merge({w.row, 1, w.row, lastCol});
+    }
     tables.nameRow = w.row;
     ++w.row;
     QString source = QStringLiteral("Номер рецептуры: ") + (head.recipeNumber.isEmpty() ? QStringLiteral("—") : head.recipeNumber);
     if (!head.collection.isEmpty())
         source += QStringLiteral("; сборник рецептур: ") + head.collection;
-    w.paragraph(source, lastCol, charsPerLine);
+    textLine(source);
     ++w.row;
     if (!form.planMenu.isEmpty()) {
-        w.paragraph(QStringLiteral("План-меню: ") + form.planMenu, lastCol, charsPerLine);
+        textLine(QStringLiteral("План-меню: ") + form.planMenu);
         ++w.row;
     }
     thinGap(w);
@@ -329,13 +357,17 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         ++w.row;
     }
     // A recipe wider than a page is printed on its pages across before the rest of the card, which opens
-    // the next band of pages with the card's name.
+    // the next band of pages with the organisation's and the card's names.
     if (across) {
         w.sheet().addPageBreakAfter(tables.recipeEnd);
-        w.text(1, QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number) + QStringLiteral(" «") +
-                      head.name + QStringLiteral("» (продолжение)"),
-               true);
-        w.sheet().merge({w.row, 1, w.row, lastCol});
+        if (!organisation.isEmpty()) {
+            textOver(w, 1, lastCol, organisation);
+            ++w.row;
+        }
+        textOver(w, 1, lastCol,
+                 QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number) + QStringLiteral(" «") +
+                     head.name + QStringLiteral("» (продолжение)"),
+                 true);
         ++w.row;
     }
     thinGap(w);
@@ -387,8 +419,11 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
                 w.sheet().setWrapText(CellRange::cell(w.row, 1), true);
                 w.sheet().setRowHeight(w.row, w.row, 12.75 * lines + 2.5);
             }
-            for (int k = start; k < std::min<int>(start + perRow, per100.size()); ++k)
-                w.number(3 + k - start, per100[k].second * grams / 100.0, QStringLiteral("0.00"));
+            // The vitamins and minerals (after the four nutrients) to their own precision.
+            for (int k = start; k < std::min<int>(start + perRow, per100.size()); ++k) {
+                const double value = per100[k].second * grams / 100.0;
+                w.number(3 + k - start, value, k < 4 ? paper::kHundredths : vitaminFormat(value));
+            }
             ++w.row;
         }
         --w.row;
