@@ -164,8 +164,9 @@ TEST_F(MoneyRounding, ALineSumIsTheExactProductRoundedOnceHalvesUp)
     const long long batch = last(QStringLiteral("storage"));
     db.execute(QStringLiteral("insert into expence_docum ([№docum], ddate, status) values ('904', ?, -1)"), {day});
     const long long expense = last(QStringLiteral("expence_docum"));
-    db.execute(QStringLiteral("insert into expense (id_expence_docum, id_storage, quantity, id_type_eating) values (?, ?, 0.37, 0)"),
-               {expense, batch});
+    const long long eaters = db.openRecordset(QStringLiteral("select min(id) from type_eating"))->value(0).toLongLong();
+    db.execute(QStringLiteral("insert into expense (id_expence_docum, id_storage, quantity, id_type_eating) values (?, ?, 0.37, ?)"),
+               {expense, batch, eaters});
     ASSERT_TRUE(WriteDocumentTotal(db, 24, receipt));
     ASSERT_EQ(WriteDocumentTotal(db, 22, expense), std::optional<double>(29.05));
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("select [SUM] from expence_docum where id=?"), {expense}), 29.05);
@@ -243,7 +244,7 @@ TEST_F(MoneyRounding, APriceTypedIntoAReceiptLineIsStoredAsTyped)
             if (!c.sum.isEmpty())
                 type(dialog, 4, c.sum);
             // The sum left for the next field.
-            dialog->focusField(5);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::qWait(1);
             shownPrice = dialog->fieldText(3);
             dialog->setDateValue(dialog->FieldIndexByCaption(QStringLiteral("Дата выработки")),

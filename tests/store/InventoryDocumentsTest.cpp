@@ -233,10 +233,14 @@ TEST_F(InventoryDocuments, ShortagesAreWrittenOffBatchByBatchAndSurplusesReceive
     const Sheet comparison = printed(QStringLiteral("Сличительная ведомость"));
     // A line per price, the differences valued at the prices they were written off and received at:
     // milk 6 short at 50 and 3 at 60 (12 on the books, 3 counted); flour 1 over at 35, its batch at 30
-    // whole. Nothing is left to settle.
+    // whole, printed too so that what was counted adds up; then each product's own line with its count.
+    // Nothing is left to settle.
     EXPECT_EQ(comparison.rowsOf(QStringLiteral("Молоко")),
-              (QStringList{QStringLiteral("1|Молоко|кг|50|6|300|0|0|||6|300"), QStringLiteral("2|Молоко|кг|60|6|360|3|180|||3|180")}));
-    EXPECT_EQ(comparison.rowsOf(QStringLiteral("Мука")), QStringList{QStringLiteral("3|Мука|кг|35|2|70|3|105|1|35")});
+              (QStringList{QStringLiteral("1|Молоко|кг|50|6|300|0|0|||6|300"), QStringLiteral("2|Молоко|кг|60|6|360|3|180|||3|180"),
+                           QStringLiteral("|Молоко|кг||12|660|3|180")}));
+    EXPECT_EQ(comparison.rowsOf(QStringLiteral("Мука")),
+              (QStringList{QStringLiteral("3|Мука|кг|30|5|150|5|150"), QStringLiteral("4|Мука|кг|35|2|70|3|105|1|35"),
+                           QStringLiteral("|Мука|кг||7|220|8|255")}));
     EXPECT_TRUE(comparison.has(QStringLiteral("Расхождения оформлены документами: Списание № 1, Приход № 5.")));
     EXPECT_FALSE(comparison.has(QStringLiteral("Расхождений между фактическим наличием и данными учета нет.")));
     msgs.expect(QStringLiteral("Без этого форма «Инвентаризационная ведомость (ОКУД 0504087)»"), MsgAnswer::Yes)
@@ -244,9 +248,11 @@ TEST_F(InventoryDocuments, ShortagesAreWrittenOffBatchByBatchAndSurplusesReceive
     again.printButton()->click();
     const Sheet inventory = printed(QStringLiteral("Инвентаризационная ведомость"));
     EXPECT_EQ(inventory.rowsOf(QStringLiteral("Молоко")),
-              (QStringList{QStringLiteral("1|Молоко||кг|50|6|300|0|0"), QStringLiteral("2|Молоко||кг|60|6|360|3|180")}));
+              (QStringList{QStringLiteral("1|Молоко||кг|50|6|300|0|0"), QStringLiteral("2|Молоко||кг|60|6|360|3|180"),
+                           QStringLiteral("|Молоко||кг||12|660|3|180")}));
     EXPECT_EQ(inventory.rowsOf(QStringLiteral("Мука")),
-              (QStringList{QStringLiteral("3|Мука||кг|30|5|150|5|150"), QStringLiteral("4|Мука||кг|35|2|70|3|105")}));
+              (QStringList{QStringLiteral("3|Мука||кг|30|5|150|5|150"), QStringLiteral("4|Мука||кг|35|2|70|3|105"),
+                           QStringLiteral("|Мука||кг||7|220|8|255")}));
     EXPECT_EQ(inventory.row(QStringLiteral("Сахар")).toStdString(), std::string("5|Сахар||кг|70|4|280"));
     EXPECT_TRUE(inventory.has(QStringLiteral("Расхождения оформлены документами: Списание № 1, Приход № 5.")));
     // Settled, nothing is left to settle: the window shows what the documents did and makes none again.

@@ -734,7 +734,11 @@ protected:
             .answerBeyondScript(QStringLiteral("Выполнить списание?"), MsgAnswer::Yes)
             .answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
         window.toolbarAction(QStringLiteral("keyExpired"))->trigger();
-        EXPECT_EQ(window.lines()->rowCount(), 1);
+        // The semolina among the sample documents' batches expired by then.
+        bool semolinaOffered = false;
+        for (int row = 1; row <= window.lines()->rowCount(); ++row)
+            semolinaOffered = semolinaOffered || window.lines()->text(row, 2) == semolinaName;
+        EXPECT_TRUE(semolinaOffered);
         QTest::mouseClick(window.okButton(), Qt::LeftButton);
         // «Нет» to the settled count leaves the window open on the document.
         EXPECT_TRUE(window.isVisible());

@@ -169,7 +169,11 @@ TEST_F(StoreWindowTest, ANewWriteOffOffersTheExpiredBatches)
     // A plain question shows the question icon, not a warning.
     ASSERT_FALSE(msgs.requests().empty());
     EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Question);
+    // The write-off is not kept until OK: closing asks, and «Нет» leaves none behind.
+    msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
     window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(w.value(QStringLiteral("select count(*) from spisanie")).toLongLong(), 0);
 }
 
 // Expiry is judged at the write-off's own date, never at the computer's: "Списать просроченные" on a
@@ -218,7 +222,10 @@ TEST_F(StoreWindowTest, TheExpiredWriteOffJudgesAtTheWriteOffsDate)
         ASSERT_GT(window.state().documentId, 0);
         EXPECT_EQ(window.lines()->rowCount(), c.written.size());
         const long long id = window.state().documentId;
+        // Kept as a draft when the window closes.
+        msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Yes).expect(QStringLiteral("Выполнить списание?"), MsgAnswer::No);
         window.close();
+        EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join(QLatin1Char('\n')).toStdString();
         QStringList got;
         auto rs = w.db().openRecordset(QStringLiteral("select id_storage, quantity from spisanie_point where id_spisanie=%1 order by "
                                                       "id_storage").arg(id));

@@ -59,7 +59,7 @@ protected:
         double sum = 0;
         auto rs = w.db().openRecordset(sql, db::RecordsetType::Snapshot, {id});
         for (; !rs->eof(); rs->moveNext())
-            sum += db::JetValue::roundMoney(rs->value(0).toDouble() * rs->value(1).toDouble());
+            sum += StoreLineSum(rs->value(0).toDouble(), rs->value(1).toDouble());
         return db::JetValue::roundMoney(sum);
     }
     std::vector<long long> products;
