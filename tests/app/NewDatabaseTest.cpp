@@ -353,7 +353,8 @@ TEST_F(NewDatabase, KindergartenAndSchoolUnderTheAmendedActWithoutPlanMenus)
     EXPECT_EQ(value(inf, "NewSanpin").toInt(), 4);
     EXPECT_EQ(value(inf, "NewSanpinSCH").toInt(), 3);
     EXPECT_EQ(value(inf, "tupe_dou").toString(), QStringLiteral("ДС: 10,5-12 часов ШК: односменный/до 17:00 - 18:00"));
-    EXPECT_EQ(value(inf, "Naim").toString(), QStringLiteral("Детский сад"));
+    // An organisation of both parts is named for both.
+    EXPECT_EQ(value(inf, "Naim").toString(), QStringLiteral("Детский сад и школа"));
     EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 0")), 0);
     EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 1")), 0);
     EXPECT_GT(count(QStringLiteral("SELECT * FROM RASPS_CALL WHERE vidTipDovl = True")), 0);

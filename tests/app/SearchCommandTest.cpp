@@ -1,6 +1,7 @@
 // "Найти..." and "Найти далее..." in the running program: the program started as main() starts it, a
 // list window opened from the menu, then the search commands used on it.
 #include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
 
 #include "app/ProgramWiring.h"
 #include "data/common/AppState.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -244,4 +246,56 @@ TEST(SearchCommand, TextsWithSqlAndWildcardCharactersKeepTheFindWindow)
         sub->close();
         QApplication::processEvents();
     }
+}
+
+// A find that finds nothing says «Поиск завершен. Образец не найден»; once Enter has answered it the
+// find window has the keyboard again, not the list behind it, and Escape closes it. The boxes are the real ones, so the keyboard goes where the program sends it.
+TEST(SearchCommand, AfterAFindThatFoundNothingTheFindWindowHasTheKeyboard)
+{
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    main->show();
+    // A list with a row, so that the search runs through it.
+    db::Database& database = *currentDatabase();
+    database.execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('Ведро поиска', 10)"));
+    struct Cleanup {
+        db::Database& database;
+        ~Cleanup() { database.execute(QStringLiteral("DELETE FROM ed_izmer WHERE ename='Ведро поиска'")); }
+    } cleanup{database};
+    main->menuItem(QStringLiteral("mnuEdIzmer"))->trigger();
+    QApplication::processEvents();
+    main->menuItem(QStringLiteral("mnuPoisk"))->trigger();
+    QApplication::processEvents();
+    // Escape unloads the find window: it is held so that its going is seen.
+    QPointer<RecordDialogWidget> dialog = LoadedRecordDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    QWidget* text = dialog->FieldControl(0);
+    text->setFocus();
+    TypeKeys(text, QStringLiteral("такой единицы нет"));
+    QStringList shown;
+    {
+        struct RealBoxes {
+            RealBoxes() { Messages::setResponder({}); }
+            ~RealBoxes() { ScriptedMessages::installStrict(); }
+        } real;
+        whenModal<QMessageBox>([&shown](QMessageBox* box) {
+            shown << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        dropPendingModalHandlers();
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Поиск завершен. Образец не найден")});
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    QWidget* active = QApplication::activeWindow();
+    EXPECT_EQ(active, dialog.data()) << "the keyboard is in " << (active ? active->windowTitle().toStdString() : "no window");
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!dialog || !dialog->isVisible()) << "Escape went to " << focus->metaObject()->className();
 }

@@ -877,7 +877,7 @@ TEST_F(StoreReportsPrint, AUnifiedFormNamesTheRequisitesTheCardLacks)
         d->stockToDate->setDate(kTo);
         d->confirm();
     };
-    const QString question = QStringLiteral("В карточке организации (Справочники - «Организация») не заполнено: ОКПО, бухгалтер. Без этого форма "
+    const QString question = QStringLiteral("В карточке организации (Справочники - Организация) не заполнено: ОКПО, бухгалтер. Без этого форма "
                                             "«Оборотная ведомость (ОКУД 0504035)» будет напечатана с пустыми местами. Печатать?");
     {
         ScriptedMessages msgs;

@@ -535,7 +535,7 @@ TEST_F(KeysBackOnDesktop, AfterAFailedFindTheFindWindowHasTheKeyboardAndEscapeCl
     QStringList shown;
     {
         RealMessages boxes;
-        QTest::keyClicks(sample, QStringLiteral("такого продукта нет"));
+        QTest::keyClicks(sample, QStringLiteral("qqq-no-such-product"));
         press(Qt::Key_Return);
         settle(800);
         shown = boxes.shown();

@@ -101,12 +101,12 @@ TEST_F(PrintOptionsByKeys, EnterPrintsAndEscapeCancelsEveryPrintOptionsDialogFro
             whenModal<QDialog>([&seen, key](QDialog* dialog) {
                 seen.shown = true;
                 onScreen(dialog);
+                // A box not ticked yet: ticking it changes a choice and leaves one made in each group.
                 QAbstractButton* box = nullptr;
                 for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
-                    if ((qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) && b->isVisible() && b->isEnabled()) {
+                    if ((qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) && b->isVisible() && b->isEnabled() &&
+                        (!box || (box->isChecked() && !b->isChecked())))
                         box = b;
-                        break;
-                    }
                 if (box) {
                     box->setFocus();
                     settle(50);

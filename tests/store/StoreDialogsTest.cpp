@@ -103,23 +103,24 @@ TEST_F(StoreDialogsTest, NewLineInANewReceiptSavesTheHeaderOnOkAndOpensTheLineDi
     QList<int> lineDialogs;
 
     // OK with the number missing: the refusal says so, nothing is written and no line dialog opens.
-    pressBoxes({QStringLiteral("OK"), QStringLiteral("OK")}, &texts);
+    // The question to save first is answered «Да» or «Нет».
+    pressBoxes({QStringLiteral("Да"), QStringLiteral("OK")}, &texts);
     window.toolbarAction(QStringLiteral("keyAdd"))->trigger();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"),
                                   QStringLiteral("Необходимо обязательно заполнить поле \"Номер\".")}));
     EXPECT_EQ(w.dump(), before);
 
-    // "Отмена" keeps the window as it was.
+    // "Нет" keeps the window as it was.
     texts.clear();
     window.headerPanel()->setText(0, QStringLiteral("15"));
-    pressBoxes({QStringLiteral("Отмена")}, &texts);
+    pressBoxes({QStringLiteral("Нет")}, &texts);
     window.toolbarAction(QStringLiteral("keyAdd"))->trigger();
     EXPECT_EQ(texts.size(), 1);
     EXPECT_EQ(w.dump(), before);
 
-    // OK saves the header and opens the line dialog of a receipt line.
+    // "Да" saves the header and opens the line dialog of a receipt line.
     texts.clear();
-    pressBoxes({QStringLiteral("OK")}, &texts, [&lineDialogs] { closeLineDialog(&lineDialogs); });
+    pressBoxes({QStringLiteral("Да")}, &texts, [&lineDialogs] { closeLineDialog(&lineDialogs); });
     window.toolbarAction(QStringLiteral("keyAdd"))->trigger();
     EXPECT_EQ(texts, QStringList{QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?")});
     EXPECT_EQ(lineDialogs, QList<int>{24});

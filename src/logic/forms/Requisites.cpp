@@ -109,7 +109,7 @@ bool RequisitesOrConsent(const Requisites& requisites, const QList<Requisite>& n
     const QStringList missing = requisites.missing(needed);
     if (missing.isEmpty())
         return true;
-    return Messages::askYesNo(QStringLiteral("В карточке организации (Справочники - «Организация») не заполнено: %1. Без этого форма «%2» "
+    return Messages::askYesNo(QStringLiteral("В карточке организации (Справочники - Организация) не заполнено: %1. Без этого форма «%2» "
                                              "будет напечатана с пустыми местами. Печатать?")
                                   .arg(missing.join(QStringLiteral(", ")), formName),
                               MsgAnswer::Yes);
