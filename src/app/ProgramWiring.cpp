@@ -61,6 +61,7 @@
 #include "platform/core/ToolbarIcons.h"
 #include "store/ChildDayCostReport.h"
 #include "store/ChildDaysReport.h"
+#include "logic/stock/CarriedPeriod.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "store/RationReportPrint.h"
@@ -265,6 +266,10 @@ void WireProgram()
     // The batches' remainders are counted at the next turn of the event loop: behind the start's splash
     // while it is up, else once the main window shows, so that the window waits not for them (a balance
     // asked before then counts them itself).
+    commandHooks().mendAfterKill = [](const QString& database) {
+        const QString carried = MendCarriedPeriod(database);
+        return carried.isEmpty() ? QStringList() : QStringList{carried};
+    };
     commandHooks().workingDatabaseOpened = [] {
         QTimer::singleShot(0, qApp, [] {
             if (db::Database* database = currentDatabase())

@@ -38,6 +38,9 @@ struct CommandHooks {
     // runs the loop), so that the main window is ready when it closes; with no splash, or one the user
     // closed at once with a key, as soon as the main window shows, so that the window waits not for it.
     std::function<void()> workingDatabaseOpened;
+    // What the logic mends at a start of `database` that a kill left half way (a record of a new period's
+    // file that never took its name); the lines to tell the user, none when nothing was mended.
+    std::function<QStringList(const QString& database)> mendAfterKill;
     // The store documents of the working database that a copy about to be restored over it lacks, named
     // as the journals name them ("Приход № 5 от 08.12.2026"): the restore's question lists them.
     std::function<QStringList(db::Database& working, db::Database& copy)> documentsAbsentFromCopy;

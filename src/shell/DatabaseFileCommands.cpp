@@ -18,6 +18,7 @@
 #include "platform/core/PartialFile.h"
 #include "platform/core/StopPoint.h"
 #include "platform/core/StatusReporter.h"
+#include "platform/core/StrayLog.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/zip/ZipArchive.h"
@@ -390,12 +391,14 @@ void saveAs()
     if (copy.ok())
         copy.error = DatabaseCopies::copyGoneSince(copy);
     if (!copy.ok()) {
-        Messages::error(QStringLiteral("Копия базы данных не сохранена. ") + copy.error + QLatin1Char(' ') + kStillOpen);
+        Messages::error(QStringLiteral("Копия базы данных не сохранена. ") + copy.error + QLatin1Char(' ') + kStillOpen
+                        + copy.strayLogNote());
         return;
     }
     WriteLog(QStringLiteral("Сохранена копия базы данных ") + native(path));
     SavedFileMessage::show(QStringLiteral("Копия базы данных сохранена в файл ") + native(path)
-                                + QStringLiteral(". Работа продолжается с базой данных ") + native(database->path()) + QLatin1Char('.'),
+                                + QStringLiteral(". Работа продолжается с базой данных ") + native(database->path()) + QLatin1Char('.')
+                                + copy.strayLogNote(),
                             path);
 }
 
@@ -417,11 +420,11 @@ void copyToRemovable()
         copy.error = DatabaseCopies::copyGoneSince(copy);
     if (!copy.ok()) {
         Messages::error(QStringLiteral("Копия базы данных на съемный диск не записана. ") + copy.error + QLatin1Char(' ')
-                        + kStillOpen);
+                        + kStillOpen + copy.strayLogNote());
         return;
     }
     WriteLog(QStringLiteral("Копия базы данных на съемный диск ") + native(target));
-    SavedFileMessage::show(QStringLiteral("Копия базы данных записана в файл ") + native(target), target);
+    SavedFileMessage::show(QStringLiteral("Копия базы данных записана в файл ") + native(target) + copy.strayLogNote(), target);
 }
 
 void restoreFromRemovable()
@@ -436,7 +439,8 @@ void restoreFromRemovable()
     question += QStringLiteral(" Текущая база данных будет сохранена в папке \"Архив\".");
     const QStringList leaving = documentsAbsentFrom(*copy);
     if (!leaving.isEmpty())
-        question += QStringLiteral(" В рабочей базе данных есть документы, которых нет в копии (введены после нее), всего %1: %2. Из "
+        question += QStringLiteral(" В рабочей базе данных есть документы и технологические карты, которых нет в копии (введены "
+                                   "после нее) или которые в ней другие (изменены после нее), всего %1: %2. Из "
                                    "рабочей базы данных они уйдут и останутся только в архиве текущей базы данных в папке \"Архив\" "
                                    "(архив перед восстановлением).")
                         .arg(leaving.size())
@@ -483,7 +487,8 @@ void restoreFromRemovable()
     Messages::info(QStringLiteral("База данных восстановлена из копии ") + native(copy->path)
                    + QStringLiteral(". Прежняя база данных сохранена в архив ") + native(safety.path) + QLatin1Char('.')
                    + (leaving.isEmpty() ? QString()
-                                        : QStringLiteral(" Документы, введенные после копии (%1: %2), есть только в этом архиве.")
+                                        : QStringLiteral(" Документы и технологические карты, введенные или измененные после копии (%1: %2), "
+                                                             "есть только в этом архиве.")
                                               .arg(leaving.size())
                                               .arg(documentList(leaving))));
     DatabaseSwap::finish(working);
@@ -514,6 +519,7 @@ bool restoreAtStart(const QString& working)
     if (!stageCopy(*copy, working))
         return false;
     QString safetyPath;
+    QString strayLogs;
     if (QFileInfo::exists(working)) {
         // What is left of the file is kept as it is, whatever state it is in.
         const DatabaseCopies::Result safety = DatabaseCopies::archiveFileAsItIs(working);
@@ -531,17 +537,25 @@ bool restoreAtStart(const QString& working)
             return false;
         }
         DatabaseSwap::finish(working);
-    } else if (!QFile::rename(DatabaseSwap::incomingPath(working), working)) {
-        DatabaseRestore::Abandon(working);
-        Messages::error(QStringLiteral("Не удалось записать файл базы данных ") + native(working) + QLatin1Char('.'));
-        return false;
+    } else {
+        // The log of the file that stood under this name is that file's: set aside, never replayed into the copy.
+        strayLogs = StrayLog::setAsideAndNote(working);
+        if (!strayLogs.isEmpty())
+            WriteLog(strayLogs);
+        if (!QFile::rename(DatabaseSwap::incomingPath(working), working)) {
+            DatabaseRestore::Abandon(working);
+            Messages::error(QStringLiteral("Не удалось записать файл базы данных ") + native(working) + QLatin1Char('.')
+                            + (strayLogs.isEmpty() ? QString() : QStringLiteral("\n\n") + strayLogs));
+            return false;
+        }
     }
     DatabaseSwap::end(working);
     PartialFile::syncFolder(QFileInfo(working).absolutePath());
     WriteLog(QStringLiteral("База данных восстановлена из копии ") + native(copy->path));
     Messages::info(QStringLiteral("База данных ") + native(working) + QStringLiteral(" восстановлена из копии ") + native(copy->path)
                    + (safetyPath.isEmpty() ? QStringLiteral(".")
-                                           : QStringLiteral(". Прежний файл сохранен в архив ") + native(safetyPath) + QLatin1Char('.')));
+                                           : QStringLiteral(". Прежний файл сохранен в архив ") + native(safetyPath) + QLatin1Char('.'))
+                   + (strayLogs.isEmpty() ? QString() : QStringLiteral("\n\n") + strayLogs));
     return true;
 }
 

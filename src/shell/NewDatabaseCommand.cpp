@@ -5,6 +5,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
+#include "platform/core/StrayLog.h"
 #include "platform/db/Database.h"
 #include "shell/CommandHooks.h"
 #include "shell/StartUp.h"
@@ -18,7 +19,12 @@ QString NewDatabaseCommand::firstFreePath(const QString& folder)
 {
     const QDir dir(folder);
     QString path = dir.filePath(QStringLiteral("revoded.db"));
-    for (int n = 1; QFileInfo::exists(path) || QFileInfo::exists(StartUp::creationPath(path)); ++n)
+    // A name with an engine's log under it belongs to the file that log is of, gone away for now.
+    const auto taken = [](const QString& name) {
+        return QFileInfo::exists(name) || QFileInfo::exists(StartUp::creationPath(name)) || QFileInfo::exists(name + QStringLiteral("-wal"))
+               || QFileInfo::exists(name + QStringLiteral("-journal"));
+    };
+    for (int n = 1; taken(path); ++n)
         path = dir.filePath(QStringLiteral("revoded%1.db").arg(n));
     return path;
 }
@@ -44,6 +50,9 @@ void NewDatabaseCommand::run()
     const QString temporary = StartUp::creationPath(path);
     if (!commandHooks().createNewDatabase(temporary))
         return;
+    const QString strayLogs = StrayLog::setAsideAndNote(path);
+    if (!strayLogs.isEmpty())
+        Messages::show(strayLogs, MsgIcon::Warning);
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
         Messages::show(QStringLiteral("Не удалось создать файл базы данных ") + QDir::toNativeSeparators(path), MsgIcon::Error);

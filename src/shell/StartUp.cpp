@@ -1,7 +1,5 @@
 #include "shell/StartUp.h"
 
-#include "platform/core/UnfinishedAction.h"
-
 #include "shell/CommandHooks.h"
 
 #include "data/common/ActionLog.h"
@@ -18,6 +16,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/SavedFileMessage.h"
 #include "platform/core/Settings.h"
+#include "platform/core/StrayLog.h"
 #include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseFile.h"
@@ -144,6 +143,13 @@ bool StartUp::prepareWorkingDatabase()
             db::removeUnusedDatabaseFile(temporary);
             return false;
         }
+        // The log of a file that stood under this name once is that file's: it is set aside, never
+        // replayed into the new one.
+        const QString strayLogs = StrayLog::setAsideAndNote(path);
+        if (!strayLogs.isEmpty()) {
+            WriteLog(strayLogs);
+            Messages::show(strayLogs, MsgIcon::Warning);
+        }
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
             db::removeUnusedDatabaseFile(temporary);
@@ -197,10 +203,13 @@ QString findDatabaseFile(const QString& lookedFor)
 void StartUp::tellInterrupted(const QString& databasePath)
 {
     const QStringList interrupted = UnfinishedAction::takeInterrupted(databasePath);
-    for (const QString& line : interrupted)
+    QStringList told = interrupted;
+    if (commandHooks().mendAfterKill)
+        told << commandHooks().mendAfterKill(databasePath);
+    for (const QString& line : told)
         WriteLog(line);
-    if (!interrupted.isEmpty())
-        Messages::info(interrupted.join(QLatin1Char('\n')));
+    if (!told.isEmpty())
+        Messages::info(told.join(QLatin1Char('\n')));
 }
 
 bool StartUp::databasePathIsSet()

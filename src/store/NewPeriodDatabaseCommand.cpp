@@ -121,7 +121,7 @@ void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& sw
     QString copyFailure = made.isOpen() ? QString() : made.error();
     if (copyFailure.isEmpty()) {
         try {
-            const db::QuickCheckResult checked = source->backupInto(aside, true);
+            const db::QuickCheckResult checked = source->backupInto(aside, true, path);
             if (!checked.sound())
                 copyFailure = QStringLiteral("копия открытой базы данных записана с повреждениями.");
         } catch (const std::exception& e) {
@@ -163,11 +163,18 @@ void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& sw
     // made before the file takes its name, and taken back when it cannot.
     const QString recordBefore = GetSetting(QStringLiteral("User"), QStringLiteral("CarriedPeriods"));
     if (failure.isEmpty()) {
+        // The record is kept only with its file: a kill before the rename leaves it to the next start,
+        // which puts the earlier one back.
         RememberCarriedPeriod(source->path(), date, path);
         StopPoint("new-period-recorded");
+        // The rename is the transition's commit: a kill after it is told as a transition made.
+        transition->setDoneWhenRenamed(aside, path, QStringLiteral("новая база данных %1 создана").arg(native(path)));
         if (!made.commit()) {
             failure = made.error() + QLatin1Char('.');
             SaveSetting(QStringLiteral("User"), QStringLiteral("CarriedPeriods"), recordBefore);
+        } else {
+            ConfirmCarriedPeriod(source->path());
+            StopPoint("new-period-made");
         }
     }
     DatabaseCopies::forgetCopyFolder(folder);
@@ -181,11 +188,13 @@ void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& sw
     WriteLog(QStringLiteral("Переход на новую базу данных ") + native(path));
     status.setStatusText(QStringLiteral("Новая база данных создана"));
     if (Messages::askYesNo(QStringLiteral("Новая база данных %1 создана. Перенесено партий: %2 в приходах \"Ввод остатков\": %3 "
-                                          "(остатки на конец дня %4).\n\nОткрыть новую базу данных сейчас?")
+                                          "(остатки на конец дня %4).")
                                .arg(native(path))
                                .arg(counts.batches)
                                .arg(counts.receipts)
-                               .arg(dayText(date)))
+                               .arg(dayText(date))
+                           + (made.strayLogNote().isEmpty() ? QString() : QStringLiteral("\n\n") + made.strayLogNote())
+                           + QStringLiteral("\n\nОткрыть новую базу данных сейчас?"))
         && switchTo)
         switchTo(path);
 }

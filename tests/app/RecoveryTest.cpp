@@ -47,6 +47,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <iostream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -332,8 +334,8 @@ TEST_F(RecoveryTest, TheRestoresQuestionNamesTheDocumentsEnteredAfterTheCopyAndW
     ScriptedMessages messages;
     pickCopy(QFileInfo(copy).fileName());
     messages.expect(listed, MsgAnswer::Yes);
-    messages.expect(QStringLiteral("Документы, введенные после копии (2: Приход № 5 от 08.12.2026, Приход № 6 от 09.12.2026), есть только в "
-                                   "этом архиве."));
+    messages.expect(QStringLiteral("Документы и технологические карты, введенные или измененные после копии (2: Приход № 5 от 08.12.2026, "
+                                   "Приход № 6 от 09.12.2026), есть только в этом архиве."));
     trigger(main, "mnuFileOpenFrom");
     EXPECT_EQ(receipts(), 0);
     // The archive the result names holds them.
@@ -345,6 +347,88 @@ TEST_F(RecoveryTest, TheRestoresQuestionNamesTheDocumentsEnteredAfterTheCopyAndW
     ASSERT_FALSE(safety.isEmpty());
     auto kept = db::Database::open(safety, true);
     EXPECT_EQ(DbLookupValue(kept.get(), QStringLiteral("select count(*) as n from receipt where [№docum] in ('5', '6')"), QStringLiteral("n")).toInt(), 2);
+}
+
+// Menu-requirements and tech cards entered or changed after the copy leave the working file with the
+// restore too: the question names them with the documents.
+TEST_F(RecoveryTest, TheRestoresQuestionNamesTheMenuRequirementsAndTechCardsChangedAfterTheCopy)
+{
+    {
+        auto database = db::Database::open(m_working, true);
+        database->execute(QStringLiteral("insert into menutr (nom_m, [date], status) values ('3', #12/05/2026#, 0)"));
+        database->execute(QStringLiteral("insert into card_recipes (cname) values ('Каша пшенная')"));
+        database->close();
+    }
+    const QString copy = archiveNow("arh", QDateTime::currentDateTime().addDays(-1));
+    {
+        auto database = db::Database::open(m_working, true);
+        // The draft approved, a second one saved, a new tech card and one renamed.
+        database->execute(QStringLiteral("update menutr set status=-1 where nom_m='3'"));
+        database->execute(QStringLiteral("insert into menutr (nom_m, [date], status) values ('4', #12/10/2026#, -1)"));
+        database->execute(QStringLiteral("insert into card_recipes (cname) values ('Суп гороховый')"));
+        database->execute(QStringLiteral("update card_recipes set cname='Каша пшенная молочная' where cname='Каша пшенная'"));
+        database->close();
+    }
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    ScriptedMessages messages;
+    pickCopy(QFileInfo(copy).fileName());
+    messages.expect(QStringLiteral("всего 4: Меню-требование № 3 от 05.12.2026 (изменено после копии), Меню-требование № 4 от 10.12.2026, "
+                                   "Технологическая карта «Каша пшенная молочная» (прежде «Каша пшенная»), Технологическая карта «Суп "
+                                   "гороховый». Из рабочей базы данных они уйдут"),
+                    MsgAnswer::No);
+    trigger(main, "mnuFileOpenFrom");
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join('\n').toStdString();
+    EXPECT_EQ(DbLookupValue(currentDatabase(), QStringLiteral("select count(*) as n from menutr"), QStringLiteral("n")).toInt(), 2);
+}
+
+// A log with the last commits of a file that is away belongs to that file: a copy restored under the
+// name at the start sets it aside byte for byte and says where, and is the copy as it was.
+TEST_F(RecoveryTest, ALogWithoutItsFileIsSetAsideBeforeARestoredCopyTakesTheName)
+{
+    const QString archive = archiveNow(DatabaseCopies::kDaily, QDateTime::currentDateTime().addSecs(-60));
+    // A program killed after its commits: they are only in the log.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto database = db::Database::open(m_working, true);
+        for (int i = 0; i < 200; ++i)
+            database->execute(QStringLiteral("INSERT INTO products (pname) VALUES ('После копии %1')").arg(i));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const QByteArray log = bytesOf(m_working + QStringLiteral("-wal"));
+    ASSERT_GT(log.size(), 1000);
+    ASSERT_TRUE(QFile::rename(m_working, m_files.file("moved.db")));
+
+    whenModal<DatabaseProblemDialog>([&](DatabaseProblemDialog* question) {
+        pickCopy(QFileInfo(archive).fileName());
+        question->RestoreButton->click();
+    });
+    ScriptedMessages messages;
+    messages.refuseUnexpected();
+    messages.expect(QStringLiteral("восстановлена из копии"));
+    MainWindow* main = startProgram();
+    ASSERT_NE(main, nullptr) << messages.shown().join('\n').toStdString();
+    const QDir folder = QFileInfo(m_working).absoluteDir();
+    const QStringList aside = folder.entryList({QFileInfo(m_working).fileName() + QStringLiteral("-wal.отложен-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(bytesOf(folder.filePath(aside.first())), log);
+    const QString told = messages.shown().join('\n');
+    EXPECT_TRUE(told.contains(QStringLiteral("журнал изменений базы данных без самого файла"))
+                && told.contains(QDir::toNativeSeparators(folder.filePath(aside.first()))))
+        << told.toStdString();
+    // The copy's rows, whole, and nothing of the log.
+    EXPECT_EQ(products(*currentDatabase(), kOld), 1);
+    EXPECT_EQ(DbLookupValue(currentDatabase(), QStringLiteral("select count(*) as n from products where pname like 'После копии*'"),
+                            QStringLiteral("n"))
+                  .toInt(),
+              0);
+    EXPECT_TRUE(currentDatabase()->integrityProblems().isEmpty());
+    closeProgram(main);
+    QFile::remove(folder.filePath(aside.first()));
 }
 
 TEST_F(RecoveryTest, ADamagedCopyIsRefusedAndTheWorkingDatabaseStaysAsItWas)
@@ -762,7 +846,8 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
 
 // "Переход на новую базу данных" killed at each step: under the new file's name there is nothing, or the
 // whole new file with the record of the carried period; the next start of the old database says the
-// transition was not made, and nothing of it is left aside.
+// transition was not made, or, killed once the file has its name, that it was, and nothing of it is
+// left aside. A record of the carried period a kill left without its file is mended at that start.
 TEST_F(RecoveryTest, ATransitionKilledAtEachStepLeavesNothingUnderTheNameAndIsToldAtTheNextStart)
 {
     KeptSetting carriedRecord(QStringLiteral("User"), QStringLiteral("CarriedPeriods"));
@@ -772,16 +857,20 @@ TEST_F(RecoveryTest, ATransitionKilledAtEachStepLeavesNothingUnderTheNameAndIsTo
         ASSERT_TRUE(DatabaseCopies::archiveOncePerDay(*database));
         database->close();
     }
-    const char* const steps[] = {"copy-midway", "new-period-copied", "new-period-filled", "new-period-recorded", ""};
+    const char* const steps[] = {"copy-midway", "new-period-copied", "new-period-filled", "new-period-recorded", "new-period-made", ""};
     int round = 0;
     for (const char* stepName : steps) {
         const QString step = QString::fromLatin1(stepName);
         SCOPED_TRACE(stepName);
-        SaveSetting(QStringLiteral("User"), QStringLiteral("CarriedPeriods"), QString());
+        // The record of an earlier transition, which a transition that never made its file leaves as it was.
+        const QString earlier = Folders::dataFile(QStringLiteral("прошлый период.db"));
+        RememberCarriedPeriod(m_working, QDate(2026, 8, 31), earlier);
+        ConfirmCarriedPeriod(m_working);
         const QString newFile = Folders::dataFile(QStringLiteral("период-%1.db").arg(++round));
         const ChildRun run = runChild(QStringLiteral("newperiod"), step, m_disk.path(), newFile);
         EXPECT_EQ(run.killed, !step.isEmpty()) << run.output.toStdString();
-        if (step.isEmpty()) {
+        const bool made = step.isEmpty() || step == QLatin1String("new-period-made");
+        if (made) {
             // Whole, and the old file knows its balances went there.
             ASSERT_TRUE(QFileInfo::exists(newFile)) << run.output.toStdString();
             EXPECT_EQ(CheckDatabaseFile(newFile, 0).state, DatabaseFileCheck::Sound);
@@ -799,7 +888,16 @@ TEST_F(RecoveryTest, ATransitionKilledAtEachStepLeavesNothingUnderTheNameAndIsTo
         const QString interrupted = QStringLiteral("прервалась во время действия «переход на новую базу данных %1»: оно не выполнено, "
                                                    "новая база данных не создана")
                                         .arg(QDir::toNativeSeparators(newFile));
-        EXPECT_EQ(told.contains(interrupted), !step.isEmpty()) << told.toStdString();
+        EXPECT_EQ(told.contains(interrupted), !made) << told.toStdString();
+        // Killed once the file had its name, the transition is told as made.
+        const QString done = QStringLiteral("прервалась сразу после действия «переход на новую базу данных %1»: оно выполнено и записано, "
+                                            "новая база данных %1 создана")
+                                 .arg(QDir::toNativeSeparators(newFile));
+        EXPECT_EQ(told.contains(done), made && !step.isEmpty()) << told.toStdString();
+        // The record names the file that is there: the new one, or the earlier one when the new never came.
+        EXPECT_EQ(CarriedPeriodOf(m_working).newFile, QDir::toNativeSeparators(made ? newFile : earlier));
+        EXPECT_EQ(told.contains(QStringLiteral("Запись о переносе остатков склада")), step == QLatin1String("new-period-recorded"))
+            << told.toStdString();
         // What was aside is gone with the start.
         const QStringList aside = QDir(Folders::dataFolder()).entryList({QLatin1Char('.') + QFileInfo(newFile).fileName() + QLatin1Char('*')},
                                                                         QDir::Files | QDir::Hidden);

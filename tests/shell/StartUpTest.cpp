@@ -458,12 +458,16 @@ TEST_F(StartUpRun, OnlyThePartialFilesOfKilledWorkGoAtTheNextStartNeverAFileOfAn
         m_dir.file(QStringLiteral(".другая.db.77.partial")),
         data.filePath(QStringLiteral("Документы/.Меню-требование.xlsx.4242.partial")),
         data.filePath(QStringLiteral(".Акт.docx.77-1.partial")),
+        // The claims of databases whose program a kill ended: nobody holds them.
+        data.filePath(QStringLiteral(".старая.db.in-use")), m_dir.file(QStringLiteral(".другая.db.in-use")),
     };
     const QStringList kept = {data.filePath(QStringLiteral("Документы/Меню-требование.xlsx")), data.filePath(QStringLiteral("заметки.new")),
                               m_dir.file(QStringLiteral("revoded.db.new.txt")),   m_dir.file(QStringLiteral("budget.db.new")),
                               data.filePath(QStringLiteral("budget.db.new")),      data.filePath(QStringLiteral("revoded5.db.new-shm")),
                               m_dir.file(QStringLiteral("photos.db-wal")),         m_dir.file(QStringLiteral("letter.db-journal")),
-                              data.filePath(QStringLiteral("gone.db-wal")),        data.filePath(QStringLiteral("gone.db-shm"))};
+                              data.filePath(QStringLiteral("gone.db-wal")),        data.filePath(QStringLiteral("gone.db-shm")),
+                              // A user's file in the partial files' pattern, of a kind the program never writes so.
+                              data.filePath(QStringLiteral(".notes.txt.77.partial")),  m_dir.file(QStringLiteral(".notes.txt.77.partial"))};
     // A folder of the data folder that is a link: what it points to is not the program's, whatever its names.
     const QString elsewhere = m_dir.file(QStringLiteral("чужая папка"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
@@ -477,6 +481,8 @@ TEST_F(StartUpRun, OnlyThePartialFilesOfKilledWorkGoAtTheNextStartNeverAFileOfAn
     QFile::remove(data.filePath(QStringLiteral("ссылка")));
     for (const QString& file : leftovers)
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    // The working database's own claim, held, stays.
+    EXPECT_TRUE(QFileInfo::exists(DatabaseClaim::claimPath(m_dir.file(QStringLiteral("revoded.db")))));
     for (const QString& file : kept) {
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
         EXPECT_EQ(bytesOf(file), QByteArray("left")) << file.toStdString();
@@ -516,6 +522,85 @@ TEST_F(StartUpRun, TheLogOfADatabaseAwayAtAStartKeepsItsCommitsForWhenTheFileIsB
     ASSERT_TRUE(QFile::rename(away, path));
     auto database = db::Database::open(path, true);
     EXPECT_EQ(DbLookupValue(database.get(), QStringLiteral("select count(*) as n from days where dname='После копии'"), QStringLiteral("n")).toInt(), 1);
+}
+
+// A log with the last commits of a file that is away is that file's: a new database made under the
+// name at the start sets it aside, byte for byte, under a name that says whose it is, says where, and is
+// itself whole, with nothing of the log in it.
+TEST_F(StartUpRun, ALogWithoutItsFileIsSetAsideBeforeANewDatabaseTakesTheName)
+{
+    const QString path = m_dir.file(QStringLiteral("away.db"));
+    {
+        ShellTestDatabase seed(m_dir.path());
+        appState().currentDatabase.reset();
+        ASSERT_TRUE(QFile::rename(seed.path(), path));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto database = db::Database::open(path, true);
+        for (int i = 0; i < 200; ++i)
+            database->execute(QStringLiteral("insert into days (dname, id_type_menu) values ('После копии %1', 0)").arg(i));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const QByteArray log = bytesOf(path + QStringLiteral("-wal"));
+    ASSERT_GT(log.size(), 1000);
+    ASSERT_TRUE(QFile::rename(path, m_dir.file(QStringLiteral("away.db.moved"))));
+
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("журнал изменений базы данных без самого файла"));
+    ASSERT_NE(start(path), nullptr);
+    EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join('\n').toStdString();
+    const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("away.db-wal.отложен-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    EXPECT_EQ(bytesOf(m_dir.file(aside.first())), log);
+    EXPECT_TRUE(msgs.shown().value(0).contains(m_dir.file(aside.first()))) << msgs.shown().value(0).toStdString();
+    // The new file is whole and holds nothing of the log.
+    ASSERT_NE(currentDatabase(), nullptr);
+    EXPECT_TRUE(currentDatabase()->integrityProblems().isEmpty());
+    EXPECT_EQ(DbLookupValue(currentDatabase(), QStringLiteral("select count(*) as n from days where dname like 'После копии*'"),
+                            QStringLiteral("n")).toInt(),
+              0);
+    delete m_window;
+    m_window = nullptr;
+    ShellTestDatabase::resetState();
+    EXPECT_EQ(bytesOf(m_dir.file(aside.first())), log) << "a later start leaves what was set aside";
+    ASSERT_NE(start(path), nullptr);
+    EXPECT_EQ(bytesOf(m_dir.file(aside.first())), log);
+}
+
+// The copy's own scratch folder is made afresh: a link standing under its name goes as a link, and what
+// it points to is left as it was.
+TEST_F(StartUpRun, AScratchFolderNameThatIsALinkIsNeverFollowed)
+{
+    TempDir elsewhere;
+    writeBytes(elsewhere.file(QStringLiteral("письмо.txt")), QByteArray("theirs"));
+    ASSERT_TRUE(QDir().mkpath(Folders::dataFolder() + QStringLiteral("/Tempp")));
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A fresh copy of the program whose folder's name a link of the user's already takes.
+        const QString own = Folders::dataFolder() + QStringLiteral("/Tempp/") + QString::number(::getpid());
+        const bool linked = QFile::link(elsewhere.path(), own);
+        const QString made = Folders::scratchFolder();
+        const bool real = linked && made == own && QFileInfo(own).isDir() && !QFileInfo(own).isSymLink();
+        Folders::removeScratchFolder();
+        (void)!::write(done[1], real ? "1" : "0", 1);
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(done[0], &answer, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(done[0]);
+    ::close(done[1]);
+    EXPECT_EQ(answer, '1') << "the scratch folder is a real folder of its own";
+    EXPECT_EQ(bytesOf(elsewhere.file(QStringLiteral("письмо.txt"))), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo::exists(Folders::dataFolder() + QStringLiteral("/Tempp/") + QString::number(child)));
 }
 
 // What the scratch folder kept for over an hour goes at the next start, and the scratch folder of a

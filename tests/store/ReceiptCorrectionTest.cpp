@@ -10,9 +10,11 @@
 #include "support/WhenModal.h"
 
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Folders.h"
+#include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/ShortageReport.h"
@@ -37,12 +39,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <iostream>
 
 namespace {
 
@@ -352,6 +357,63 @@ TEST_F(ReceiptCorrection, APriceAloneRepricesAndOffersNoReissue)
     ASSERT_EQ(file.count(QStringLiteral("select * from menutr where id_ex=%1").arg(expense)), 1);
     EXPECT_NEAR(stored(QStringLiteral("select STOIM from menutr where id_ex=%1").arg(expense), QStringLiteral("STOIM")),
                 stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM")), 1e-9);
+}
+
+// A price correction killed right after its press was stored: the file holds the new price, and the
+// next start of the file tells the correction as made, never as one that did not happen.
+TEST_F(ReceiptCorrection, APriceCorrectionKilledRightAfterItsCommitIsToldAsMade)
+{
+    const double newCost = stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")) + 10;
+    if (qEnvironmentVariableIsSet("KORVEL_CHILD_HOME")) {
+        // The child: the program a kill ends at the named step, working in the data folder of the test
+        // that started it.
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
+        std::cout << "[file] " << file.path().toStdString() << std::endl;
+        openReceipt();
+        StoreDocumentWindow window;
+        ASSERT_TRUE(window.loaded());
+        window.show();
+        ScriptedMessages messages;
+        messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
+        selectLine(window, product);
+        retype(window, Price, QLocale(QLocale::Russian).toString(newCost, 'f', 2));
+        ADD_FAILURE() << "the press was not stored";
+        return;
+    }
+    TempDir scratch;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("KORVEL_CHILD_HOME"), Folders::dataFolder());
+    env.insert(QStringLiteral("KORVEL_STOP_AT"), QStringLiteral("press-stored"));
+    env.insert(QStringLiteral("TMPDIR"), scratch.path());   // what the killed child leaves goes with the test's folder
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ReceiptCorrection.APriceCorrectionKilledRightAfterItsCommitIsToldAsMade")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
+    QString childFile;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("[file] ")))
+            childFile = line.mid(7).trimmed();
+    ASSERT_FALSE(childFile.isEmpty()) << output.toStdString();
+    {
+        auto database = db::Database::open(childFile, true);
+        EXPECT_NEAR(DbLookupValue(database.get(), QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost"))
+                        .toDouble(),
+                    newCost, 1e-6);
+        database->close();
+    }
+    const QStringList told = UnfinishedAction::takeInterrupted(childFile);
+    ASSERT_EQ(told.size(), 1) << output.toStdString();
+    EXPECT_TRUE(told.front().startsWith(QStringLiteral("Прошлая работа программы прервалась сразу после действия «исправление строки "
+                                                       "документа «Приход № ")))
+        << told.front().toStdString();
+    EXPECT_TRUE(told.front().contains(QStringLiteral("»: оно выполнено и записано, партия, выданные из нее документы и остатки на складе — с новыми значениями."))) << told.front().toStdString();
+    EXPECT_TRUE(UnfinishedAction::takeInterrupted(childFile).isEmpty());
 }
 
 // After "Переход на новую базу данных" at the end of 15.09, the batch's price corrected in the old file

@@ -53,7 +53,14 @@ bool take(const QString& database, QString* refusal)
         if (fd < 0)
             return true;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            // A claim a start removes as a kill's leftover is held by that start for a moment: one no
+            // longer under the name is taken again on a new file.
+            struct stat opened {}, named {};
+            const bool stillNamed = ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0
+                                    && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
             ::close(fd);
+            if (!stillNamed)
+                continue;
             if (refusal)
                 *refusal = QStringLiteral("С базой данных %1 уже работает другая копия программы (возможно, она восстанавливает "
                                           "базу данных из копии). Файлы базы данных не тронуты. Закройте другую копию программы "
@@ -89,6 +96,27 @@ void keepOnly(const QString& database)
 bool holds(const QString& database)
 {
     return held().contains(key(database));
+}
+
+int removeUnheld(const QString& folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return 0;
+    int removed = 0;
+    for (const QString& name : dir.entryList({QStringLiteral(".*.in-use")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // Removed while locked, as a release does: a copy that opened it meanwhile takes a new one.
+        struct stat opened {}, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
+            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && S_ISREG(named.st_mode) && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 }  // namespace DatabaseClaim

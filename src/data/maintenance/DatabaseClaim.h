@@ -19,5 +19,7 @@ bool take(const QString& database, QString* refusal = nullptr);
 void keepOnly(const QString& database);
 // True while this program holds the claim of `database`.
 bool holds(const QString& database);
+// Removes the claim files of `folder` no running program holds (what a kill left); how many went.
+int removeUnheld(const QString& folder);
 
 }  // namespace DatabaseClaim

@@ -3,6 +3,7 @@
 #include "data/common/DbAccess.h"
 #include "platform/core/Folders.h"
 #include "platform/core/PartialFile.h"
+#include "platform/core/StrayLog.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StopPoint.h"
 #include "platform/db/Database.h"
@@ -96,7 +97,7 @@ Result zipPlainCopy(PartialFile& plain, const QString& zipPath, const QString& e
     StopPoint("archive-copied");
     QFile file(plain.path());
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Не удалось прочитать копию базы данных \"%1\": %2").arg(plain.path(), file.errorString());
+        result.error = QStringLiteral("Не удалось прочитать копию базы данных для архива \"%1\": %2").arg(zipPath, file.errorString());
         return result;
     }
     QString zipError;
@@ -118,7 +119,7 @@ QString takePlainCopy(db::Database& database, PartialFile& plain, const QString&
     if (!plain.isOpen())
         return QStringLiteral("Не удалось записать копию базы данных \"%1\": %2").arg(zipPath, plain.error());
     try {
-        database.backupInto(plain.path(), false);
+        database.backupInto(plain.path(), false, zipPath);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
@@ -192,6 +193,8 @@ Result copyTo(db::Database& database, const QString& target)
     const QString folder = QFileInfo(target).absolutePath();
     PartialFile::removeLeftovers(folder);
     rememberCopyFolder(folder);
+    // A log of a file once under the target's name is that file's, never the copy's.
+    result.strayLogs = StrayLog::setAsideAndNote(target);
     try {
         database.backupTo(target);
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);

@@ -31,7 +31,11 @@ struct Result {
     QString path;
     QString error;
     qint64 size = 0;   // the bytes written (a plain copy)
+    // The engine's logs of another file that stood under the copy's name, moved aside (StrayLog::note).
+    QString strayLogs;
     bool ok() const { return error.isEmpty(); }
+    // The note of them to add to what the user is told ("" when none).
+    QString strayLogNote() const { return strayLogs.isEmpty() ? QString() : QStringLiteral("\n\n") + strayLogs; }
 };
 
 // True when both names are the same file.

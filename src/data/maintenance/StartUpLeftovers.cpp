@@ -1,5 +1,6 @@
 #include "data/maintenance/StartUpLeftovers.h"
 
+#include "data/maintenance/DatabaseClaim.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "platform/core/Folders.h"
 #include "platform/core/PartialFile.h"
@@ -81,6 +82,10 @@ int RemoveStartUpLeftovers(const QString& workingDatabasePath)
     const QString databaseFolder = QFileInfo(workingDatabasePath).absolutePath();
     if (!workingDatabasePath.isEmpty() && QDir(databaseFolder) != QDir(data))
         removed += PartialFile::removeLeftovers(databaseFolder);
+    // The claims of databases a kill left (the working one is held by this program and stays).
+    removed += DatabaseClaim::removeUnheld(data);
+    if (!workingDatabasePath.isEmpty() && QDir(databaseFolder) != QDir(data))
+        removed += DatabaseClaim::removeUnheld(databaseFolder);
     for (const QString& sub : QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         removed += PartialFile::removeLeftovers(QDir(data).filePath(sub));
     // The folders of copies ("Сохранить как", a removable disk) a kill cut short; one out of reach

@@ -22,10 +22,38 @@ QString fileKey(const QString& path)
     return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
 }
 
-// The record: one line a file, "file\tyyyy-MM-dd\tnew file".
+// The record: one line a file, "file\tyyyy-MM-dd\tnew file". One made before its new file took its name
+// goes on with "\tpending\t" and the line it replaced (its date and new file, or two empty fields):
+// kept once the file is there, put back to the earlier one when it never came.
+const QString kPending = QStringLiteral("pending");
+
 QStringList records()
 {
     return GetSetting(kSection, kKey).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Writes the records with the line of `key` replaced by `line` (removed when empty).
+void replaceRecord(const QString& key, const QString& line)
+{
+    QStringList kept;
+    for (const QString& old : records())
+        if (!old.startsWith(key + QLatin1Char('\t')))
+            kept << old;
+    if (!line.isEmpty())
+        kept << line;
+    SaveSetting(kSection, kKey, kept.join(QLatin1Char('\n')));
+}
+
+// The line of `key`, split; empty when none.
+QStringList recordOf(const QString& key)
+{
+    QStringList found;
+    for (const QString& line : records()) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if ((parts.size() == 3 || parts.size() == 6) && parts[0] == key)
+            found = parts;
+    }
+    return found;
 }
 
 QString figures(double quantity, double sum)
@@ -38,25 +66,45 @@ QString figures(double quantity, double sum)
 
 CarriedPeriod CarriedPeriodOf(const QString& databasePath)
 {
-    const QString key = fileKey(databasePath);
-    CarriedPeriod found;
-    for (const QString& line : records()) {
-        const QStringList parts = line.split(QLatin1Char('\t'));
-        if (parts.size() == 3 && parts[0] == key)
-            found = {QDate::fromString(parts[1], Qt::ISODate), parts[2]};
-    }
-    return found;
+    const QStringList parts = recordOf(fileKey(databasePath));
+    if (parts.isEmpty())
+        return {};
+    return {QDate::fromString(parts[1], Qt::ISODate), parts[2]};
 }
 
 void RememberCarriedPeriod(const QString& databasePath, const QDate& date, const QString& newFile)
 {
     const QString key = fileKey(databasePath);
-    QStringList kept;
-    for (const QString& line : records())
-        if (!line.startsWith(key + QLatin1Char('\t')))
-            kept << line;
-    kept << QStringList{key, date.toString(Qt::ISODate), QDir::toNativeSeparators(newFile)}.join(QLatin1Char('\t'));
-    SaveSetting(kSection, kKey, kept.join(QLatin1Char('\n')));
+    // The line it replaces, for the case the new file never takes its name.
+    QStringList earlier = recordOf(key).mid(1, 2);
+    if (earlier.size() != 2)
+        earlier = QStringList{QString(), QString()};
+    replaceRecord(key, (QStringList{key, date.toString(Qt::ISODate), QDir::toNativeSeparators(newFile), kPending} + earlier)
+                           .join(QLatin1Char('\t')));
+}
+
+void ConfirmCarriedPeriod(const QString& databasePath)
+{
+    const QString key = fileKey(databasePath);
+    const QStringList parts = recordOf(key);
+    if (parts.size() == 6)
+        replaceRecord(key, parts.mid(0, 3).join(QLatin1Char('\t')));
+}
+
+QString MendCarriedPeriod(const QString& databasePath)
+{
+    const QString key = fileKey(databasePath);
+    const QStringList parts = recordOf(key);
+    if (parts.size() != 6 || parts[3] != kPending)
+        return QString();
+    if (QFileInfo::exists(QDir::fromNativeSeparators(parts[2]))) {
+        ConfirmCarriedPeriod(databasePath);
+        return QString();
+    }
+    replaceRecord(key, parts[4].isEmpty() ? QString() : QStringList{key, parts[4], parts[5]}.join(QLatin1Char('\t')));
+    return QStringLiteral("Запись о переносе остатков склада на конец дня %1 в новую базу данных %2 снята: прошлая работа "
+                          "программы прервалась до того, как этот файл был создан, и его нет.")
+        .arg(QDate::fromString(parts[1], Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy")), parts[2]);
 }
 
 CarriedBalances CarriedBalancesAt(db::Database& database, const QDate& date)

@@ -20,8 +20,14 @@ struct CarriedPeriod {
 
 // The last carrying-over made from the database file `databasePath` (the user's own record of it).
 CarriedPeriod CarriedPeriodOf(const QString& databasePath);
-// Records that the balances of `databasePath` at the end of `date` went into `newFile`.
+// Records that the balances of `databasePath` at the end of `date` go into `newFile`, before that file
+// takes its name: the record is kept only with the file (`ConfirmCarriedPeriod` once it is there).
 void RememberCarriedPeriod(const QString& databasePath, const QDate& date, const QString& newFile);
+// The new file has taken its name: the record made for it stays.
+void ConfirmCarriedPeriod(const QString& databasePath);
+// At a start of `databasePath`: a record a kill left before its new file took its name is kept when the
+// file is there, else the record before it comes back; the line said of that ("" when nothing was mended).
+QString MendCarriedPeriod(const QString& databasePath);
 
 // The balances at the end of a day by store, product and unit: quantity and sum, with the names.
 struct CarriedBalance {

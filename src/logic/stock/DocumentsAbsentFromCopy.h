@@ -6,9 +6,11 @@ namespace db {
 class Database;
 }
 
-// The store documents of a working database that a copy of it does not hold (entered after the copy
-// was made): the day menus, expenses, receipts, write-offs and orders whose rows the copy lacks, each
-// named as the journals name it ("Приход № 5 от 08.12.2026"), by date. A kind the copy has no table
-// for (a copy of an earlier version) counts all of its documents.
+// What of a working database leaves it when a copy of it is restored: the store documents (day menus,
+// expenses, receipts, write-offs, orders) and the saved menu-requirements the copy lacks (entered
+// after the copy was made) or holds with another number, date, status or sum, each named as the
+// journals name it ("Приход № 5 от 08.12.2026", "... (изменен после копии)"), by date; then the tech
+// cards made or renamed since, by name. A kind the copy has no table for (a copy of an earlier
+// version) counts all of its rows.
 QStringList DocumentsAbsentFromCopy(db::Database& working, db::Database& copy);
 

@@ -641,7 +641,7 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
     OkResult r;
     // The press is marked from its first write to its commit, a question on the way included (the one of
     // a new period's balances); the document's own step gives the words when it changes the books.
-    const UnfinishedAction pressing(QString(), QString(), database.path());
+    UnfinishedAction pressing(QString(), QString(), database.path());
     database.beginTrans();
     try {
         // What the press changes of settled books (the balances a new period's file was given, a settled
@@ -655,6 +655,9 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
             restore();
         } else {
             database.commitTrans();
+            // Stored: what follows (the reports shown) cannot make it look undone.
+            if (database.transactionLevel() == 0)
+                pressing.setDone();
         }
     } catch (const std::exception& error) {
         try {

@@ -28,6 +28,31 @@ Scratch& scratch()
     return held;
 }
 
+// Removes what stands under the scratch folder's name: a real folder with what is in it (a link inside
+// goes as a link), anything else (a link above all) as the entry itself.
+void removeOwnScratch(const QString& path)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    // Under a "Tempp" that is a link nothing is removed: what is there is not known to be the program's.
+    if (::lstat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    if (::lstat(name.constData(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        QDir(path).removeRecursively();
+    else
+        ::unlink(name.constData());
+}
+
+// Whether `path` is still the very folder `fd` was opened on (not a link or another folder put in its place).
+bool stillHeld(int fd, const QString& path)
+{
+    struct stat named {}, opened {};
+    return ::lstat(QFile::encodeName(path).constData(), &named) == 0 && S_ISDIR(named.st_mode) && ::fstat(fd, &opened) == 0
+           && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 bool looksLikeProgramFolder(const QString& dir)
 {
     return QFileInfo(dir + QStringLiteral("/Помощник")).isDir() || QFileInfo(dir + QStringLiteral("/Шаблоны")).isDir();
@@ -92,15 +117,16 @@ QString Folders::scratchFolder()
 {
     Scratch& held = scratch();
     const QString path = dataFolder() + QStringLiteral("/Tempp/") + QString::number(::getpid());
-    if (held.fd >= 0 && held.path == path && QFileInfo(path).isDir())
+    if (held.fd >= 0 && held.path == path && stillHeld(held.fd, path))
         return path;
     if (held.fd >= 0)
         ::close(held.fd);
     held.fd = -1;
     held.path = path;
     // A folder of this number left by an ended copy of the same number is this copy's from now on,
-    // without what the other one left.
-    QDir(path).removeRecursively();
+    // without what the other one left. Whatever else stands under the name (a link, a file) is removed
+    // itself, never followed: the folder is made afresh.
+    removeOwnScratch(path);
     QDir().mkpath(path);
     held.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (held.fd >= 0)
@@ -113,7 +139,7 @@ void Folders::removeScratchFolder()
     Scratch& held = scratch();
     if (held.fd < 0)
         return;
-    QDir(held.path).removeRecursively();
+    removeOwnScratch(held.path);
     ::close(held.fd);
     held.fd = -1;
     QDir(dataFolder()).rmdir(QStringLiteral("Tempp"));

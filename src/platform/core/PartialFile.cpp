@@ -1,5 +1,7 @@
 #include "platform/core/PartialFile.h"
 
+#include "platform/core/StrayLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,17 @@ const QRegularExpression& partialName()
 {
     static const QRegularExpression re(QStringLiteral("^\\..+\\.\\d+(-\\d+)?\\.partial(-journal|-wal|-shm)?$"));
     return re;
+}
+
+// Whether the file a partial name stands for is of a kind this program writes under that rule: a
+// database (with the restore's names beside it), an archive, a paper. A user's ".notes.txt.77.partial"
+// is not one.
+bool programsKind(const QString& partialFileName)
+{
+    static const QRegularExpression real(QStringLiteral("^\\.(.+)\\.\\d+(-\\d+)?\\.partial(-journal|-wal|-shm)?$"));
+    static const QRegularExpression kinds(QStringLiteral("(\\.db($|[.-])|\\.(zip|xlsx|docx)$)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = real.match(partialFileName);
+    return match.hasMatch() && kinds.match(match.captured(1)).hasMatch();
 }
 
 void removeWithCompanions(const QByteArray& file)
@@ -86,6 +99,8 @@ bool PartialFile::commit()
     const QByteArray from = QFile::encodeName(m_path);
     for (const char* suffix : kCompanions)
         ::unlink((from + suffix).constData());
+    // A log under the real name without its file is another file's: never taken by this one.
+    m_strayLogNote = StrayLog::setAsideAndNote(m_finalPath);
     if (std::rename(from.constData(), QFile::encodeName(m_finalPath).constData()) != 0) {
         m_error = QStringLiteral("не удалось дать файлу его имя: ") + systemError(errno);
         return false;
@@ -126,8 +141,9 @@ int PartialFile::removeLeftovers(const QString& folder)
     int removed = 0;
     QSet<QString> mains;
     QStringList companions;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!isPartialName(name))
+    // Links are never followed nor removed: what they stand for is not known to be the program's.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!isPartialName(name) || !programsKind(name))
             continue;
         if (name.endsWith(QLatin1String(".partial")))
             mains.insert(name);
@@ -136,7 +152,7 @@ int PartialFile::removeLeftovers(const QString& folder)
     }
     for (const QString& name : std::as_const(mains)) {
         const QByteArray file = QFile::encodeName(dir.filePath(name));
-        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
             continue;
         // A writer still at work holds the lock.

@@ -23,8 +23,11 @@ public:
     QString error() const { return m_error; }
 
     bool write(const QByteArray& bytes);
-    // Puts the written file on the disk and moves it over its real name (replacing a file there).
+    // Puts the written file on the disk and moves it over its real name (replacing a file there). The
+    // engine's logs standing under that name without its file are moved aside first (StrayLog).
     bool commit();
+    // What the last commit moved aside of such logs: what the user is to be told (empty when none).
+    QString strayLogNote() const { return m_strayLogNote; }
     // Removes the file now, with the engine's files beside it.
     void discard();
     // Lets the database engine open the file (a connection takes a lock of its own on it). The file
@@ -33,7 +36,8 @@ public:
 
     // True for a name the rule gives (with or without an engine's companion suffix).
     static bool isPartialName(const QString& fileName);
-    // Removes the files of `folder` the rule names whose writer is gone; returns how many went.
+    // Removes the files of `folder` the rule names whose writer is gone and whose real name is of a kind
+    // the program writes so (a database, an archive, a paper); never a link. Returns how many went.
     static int removeLeftovers(const QString& folder);
     // Makes the renames and removals in `folder` survive a power cut.
     static void syncFolder(const QString& folder);
@@ -43,6 +47,7 @@ private:
     QString m_finalPath;
     QString m_path;
     QString m_error;
+    QString m_strayLogNote;
     int m_fd = -1;
     bool m_committed = false;
 };

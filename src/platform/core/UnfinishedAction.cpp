@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,10 +98,38 @@ void UnfinishedAction::setLeftAs(const QString& leftAs)
         write();
 }
 
+void UnfinishedAction::setDone(const QString& doneAs)
+{
+    UnfinishedAction* outer = m_part ? underWay().value(m_database).action : this;
+    if (!outer)
+        return;
+    outer->m_doneWhen = QStringLiteral("done");
+    outer->m_doneAs = doneAs;
+    if (outer->m_fd >= 0)
+        outer->write();
+}
+
+void UnfinishedAction::setDoneWhenRenamed(const QString& partialPath, const QString& finalPath, const QString& doneAs)
+{
+    UnfinishedAction* outer = m_part ? underWay().value(m_database).action : this;
+    struct stat st {};
+    if (!outer || ::stat(QFile::encodeName(partialPath).constData(), &st) != 0)
+        return;
+    outer->m_doneWhen = QStringLiteral("renamed\t%1\t%2\t%3")
+                            .arg(QString::number(qulonglong(st.st_dev)), QString::number(qulonglong(st.st_ino)),
+                                 QFileInfo(finalPath).absoluteFilePath());
+    outer->m_doneAs = doneAs;
+    if (outer->m_fd >= 0)
+        outer->write();
+}
+
 void UnfinishedAction::write()
 {
-    // The lines: what, what is left, the database.
-    const QByteArray text = (m_what + QLatin1Char('\n') + m_leftAs + QLatin1Char('\n') + m_database + QLatin1Char('\n')).toUtf8();
+    // The lines: what, what is left, the database; then how to tell it was stored and what then is.
+    QString lines = m_what + QLatin1Char('\n') + m_leftAs + QLatin1Char('\n') + m_database + QLatin1Char('\n');
+    if (!m_doneWhen.isEmpty())
+        lines += m_doneWhen + QLatin1Char('\n') + m_doneAs + QLatin1Char('\n');
+    const QByteArray text = lines.toUtf8();
     // Written over the old text, then cut to its length: a kill in between leaves the new lines whole.
     if (::pwrite(m_fd, text.constData(), size_t(text.size()), 0) != text.size() || ::ftruncate(m_fd, text.size()) != 0) {
         ::close(m_fd);
@@ -115,6 +144,30 @@ QString UnfinishedAction::interruptedLine(const QString& what, const QString& le
                           "раньше не потеряно.")
         .arg(what, leftAs);
 }
+
+QString UnfinishedAction::doneLine(const QString& what, const QString& doneAs)
+{
+    return QStringLiteral("Прошлая работа программы прервалась сразу после действия «%1»: оно выполнено и записано%2. "
+                          "Ничего из записанного не потеряно.")
+        .arg(what, doneAs.isEmpty() ? QString() : QStringLiteral(", ") + doneAs);
+}
+
+namespace {
+
+// Whether the marker's lines say the action was stored.
+bool storedAsMarked(const QString& doneWhen)
+{
+    if (doneWhen == QLatin1String("done"))
+        return true;
+    const QStringList renamed = doneWhen.split(QLatin1Char('\t'));
+    if (renamed.size() != 4 || renamed.at(0) != QLatin1String("renamed"))
+        return false;
+    struct stat st {};
+    return ::stat(QFile::encodeName(renamed.at(3)).constData(), &st) == 0 && QString::number(qulonglong(st.st_dev)) == renamed.at(1)
+           && QString::number(qulonglong(st.st_ino)) == renamed.at(2);
+}
+
+}  // namespace
 
 QStringList UnfinishedAction::takeInterrupted(const QString& database)
 {
@@ -144,7 +197,8 @@ QStringList UnfinishedAction::takeInterrupted(const QString& database)
             continue;
         }
         if (!parts.value(0).trimmed().isEmpty())
-            lines << interruptedLine(parts.value(0).trimmed(), parts.value(1).trimmed());
+            lines << (storedAsMarked(parts.value(3)) ? doneLine(parts.value(0).trimmed(), parts.value(4).trimmed())
+                                                     : interruptedLine(parts.value(0).trimmed(), parts.value(1).trimmed()));
         ::unlink(path.constData());
         ::close(fd);
     }

@@ -49,9 +49,9 @@ void Database::setCommitNotice(std::function<void()> notice)
     d->setCommitNotice(std::move(notice));
 }
 
-QuickCheckResult Database::backupInto(const QString& file, bool check)
+QuickCheckResult Database::backupInto(const QString& file, bool check, const QString& shownAs)
 {
-    return d->backupInto(file, check);
+    return d->backupInto(file, check, shownAs);
 }
 
 std::shared_ptr<CopyAlongside> Database::copyAlongside(const QString& file)

@@ -92,8 +92,9 @@ public:
     void backupTo(const QString& target);
     // The same copy written into `file`, an empty file that the caller holds under its partial name and
     // then commits or discards. With `check` the copy is given the engine's quick check, and its
-    // findings are returned.
-    QuickCheckResult backupInto(const QString& file, bool check);
+    // findings are returned. A failure names `shownAs`, the file the user knows (the real name the
+    // partial file is to take), never the partial name; "" names `file`.
+    QuickCheckResult backupInto(const QString& file, bool check, const QString& shownAs = QString());
     // The copy of backupInto (into `file`, no check), made ready here to be taken on another thread
     // while this connection goes on being used: the engine copies a few pages at a time under the
     // connection's own lock, waits while a transaction of the connection is writing, and writes into

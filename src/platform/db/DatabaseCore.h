@@ -78,7 +78,7 @@ public:
     // engine's backup, never by copying the bytes of the file in use. Throws DbError on failure, or
     // while a transaction is open; `target` is then left as it was.
     void backupTo(const QString& target);
-    QuickCheckResult backupInto(const QString& file, bool check);
+    QuickCheckResult backupInto(const QString& file, bool check, const QString& shownAs = QString());
     // The copy of Database::copyAlongside, on the calling thread. Refused once the connection closes.
     void backupAlongside(const QString& file);
     QuickCheckResult quickCheck(int milliseconds);

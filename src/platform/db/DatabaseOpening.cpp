@@ -345,7 +345,7 @@ void DatabaseCore::backupTo(const QString& target)
     PartialFile partial(target);
     if (!partial.isOpen())
         throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(target, partial.error()));
-    backupInto(partial.path(), false);
+    backupInto(partial.path(), false, target);
     StopPoint("copy-written");
     if (!partial.commit())
         throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(target, partial.error()));
@@ -487,7 +487,7 @@ QuickCheckResult DatabaseCore::quickCheck(int milliseconds)
     return quickCheckOn(handle(), milliseconds > 0 ? QDeadlineTimer(milliseconds) : QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
-QuickCheckResult DatabaseCore::backupInto(const QString& file, bool check)
+QuickCheckResult DatabaseCore::backupInto(const QString& file, bool check, const QString& shownAs)
 {
     sqlite3* source = handle();
     // (a commit refused for a vanished file leaves no transaction open in the engine)
@@ -525,7 +525,8 @@ QuickCheckResult DatabaseCore::backupInto(const QString& file, bool check)
     }
     sqlite3_close_v2(copy);
     if (!failure.isEmpty())
-        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(file, failure));
+        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2")
+                          .arg(QDir::toNativeSeparators(shownAs.isEmpty() ? file : shownAs), failure));
     return checked;
 }
 

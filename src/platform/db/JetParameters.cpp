@@ -25,6 +25,20 @@ QString signedText(const QString& text)
     return text.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + text + QLatin1Char(')') : text;
 }
 
+// A day the stored dates can hold as given (the years 100 to 9999): a year of fewer digits would be
+// read as one of this century or the last, so it is refused instead of being stored as another day.
+const QDate& storableDay(const QDate& day, const QString& jetSql)
+{
+    if (day.year() < 100 || day.year() > 9999)
+        throw DbError(QStringLiteral("Дата %1 не может быть записана: допустимы даты с 01.01.0100 по 31.12.9999.")
+                          .arg(QStringLiteral("%1.%2.%3")
+                                   .arg(day.day(), 2, 10, QLatin1Char('0'))
+                                   .arg(day.month(), 2, 10, QLatin1Char('0'))
+                                   .arg(day.year(), 4, 10, QLatin1Char('0'))),
+                      jetSql);
+    return day;
+}
+
 QString literalOf(const QVariant& value, const QString& jetSql)
 {
     if (!value.isValid() || value.isNull())
@@ -48,11 +62,13 @@ QString literalOf(const QVariant& value, const QString& jetSql)
         return signedText(general(double(value.toFloat()), 7));
     case QMetaType::QDate:
         if (value.toDate().isValid())
-            return QLatin1Char('#') + value.toDate().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('#');
+            return QLatin1Char('#') + storableDay(value.toDate(), jetSql).toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('#');
         return QStringLiteral("Null");
     case QMetaType::QDateTime:
-        if (value.toDateTime().isValid())
+        if (value.toDateTime().isValid()) {
+            storableDay(value.toDateTime().date(), jetSql);
             return QLatin1Char('#') + value.toDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")) + QLatin1Char('#');
+        }
         return QStringLiteral("Null");
     case QMetaType::QString: {
         QString text = value.toString();

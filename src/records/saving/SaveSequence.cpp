@@ -1,5 +1,7 @@
 #include "records/saving/SaveSequence.h"
 
+#include "platform/core/StopPoint.h"
+
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
@@ -456,6 +458,11 @@ OkOutcome RunSaveSequence(RecordDialog& dialog)
                 (entry.kinds.empty() || std::find(entry.kinds.begin(), entry.kinds.end(), ctx.kind) != entry.kinds.end()))
                 entry.step(ctx);
         database->commitTrans();
+        // Stored (no outer transaction holds it): a kill from here on (the dialog's closing, the windows
+        // it opens) is told as a correction made.
+        if (ctx.underWay && database->transactionLevel() == 0)
+            ctx.underWay->setDone(QStringLiteral("партия, выданные из нее документы и остатки на складе — с новыми значениями"));
+        StopPoint("press-stored");
     } catch (const PressFailed& failed) {
         abandon(ctx, *database);
         before.restore();

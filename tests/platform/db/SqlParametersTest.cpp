@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/JetParameters.h"
 
 #include <QDate>
@@ -119,5 +120,28 @@ TEST_F(SqlParametersTest, AnInListTakesOneMarkForEachId)
         for (; !rs->eof(); rs->moveNext())
             found << rs->value(0).toString();
         EXPECT_EQ(found, c.found);
+    }
+}
+
+// A bound day the stored dates cannot hold as given (a year of fewer than three digits, or of five) is
+// refused with a message naming it, and nothing is stored; the first and last days they hold are stored
+// as given.
+TEST_F(SqlParametersTest, ABoundDayTheDatesCannotHoldIsRefusedNotStoredAsAnother)
+{
+    for (const QVariant& day : {QVariant(QDate(1, 1, 1)), QVariant(QDate(99, 12, 31)), QVariant(QDateTime(QDate(1, 1, 1), QTime(10, 0))),
+                                QVariant(QDate(10000, 1, 1))}) {
+        SCOPED_TRACE(day.toString().toStdString());
+        try {
+            db->execute(QStringLiteral("INSERT INTO v (t) VALUES (?)"), {day});
+            ADD_FAILURE() << "stored";
+        } catch (const db::DbError& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("не может быть записана"))) << error.message().toStdString();
+        }
+        EXPECT_EQ(db->countRows(QStringLiteral("SELECT * FROM v")), 0);
+    }
+    for (const auto& [day, stored] : {std::pair{QDate(100, 1, 1), "0100-01-01T00:00:00.000Z"}, std::pair{QDate(9999, 12, 31), "9999-12-31T00:00:00.000Z"}}) {
+        db->execute(QStringLiteral("DELETE FROM v"));
+        db->execute(QStringLiteral("INSERT INTO v (t) VALUES (?)"), {day});
+        EXPECT_EQ(column(QStringLiteral("SELECT * FROM v"), QStringLiteral("t")), QStringList{QString::fromLatin1(stored)});
     }
 }

@@ -1,4 +1,6 @@
 #include "logic/stock/menureq/SampleDocuments.h"
+
+#include "platform/core/UnfinishedAction.h"
 #include "platform/db/JetParameters.h"
 
 #include "data/common/ActionLog.h"
@@ -512,9 +514,14 @@ void RemoveSampleDocumentsCommand()
                                            "списание и запись журнала витаминизации с пометкой «Пример»)? Документы, "
                                            "введенные вами, не изменятся.")))
         return;
+    // A kill before the removal is stored leaves the examples; the next start of the file says so.
+    UnfinishedAction underWay(QStringLiteral("удаление примеров документов"),
+                              QStringLiteral("примеры документов остались в базе данных"), database->path());
     const SampleRemoval done = RemoveSampleDocuments(*database);
-    if (done.outcome == SampleRemoval::Removed)
+    if (done.outcome == SampleRemoval::Removed) {
+        underWay.setDone(QStringLiteral("примеры документов удалены"));
         WriteLog(QStringLiteral("Удалены примеры документов"));
+    }
     Messages::show(done.message, done.outcome == SampleRemoval::Removed || done.outcome == SampleRemoval::NoneFound ? MsgIcon::Information
                                                                                                                       : MsgIcon::Warning);
 }
