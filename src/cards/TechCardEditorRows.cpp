@@ -149,16 +149,17 @@ void TechCardEditor::deleteListRows(ListViewControl* list)
         return;
     }
     StatusReporter::current().setStatusText(QStringLiteral("Идет удаление строк..."));
-    MarkChanged();
     const bool ingredients = list == m_ingredients;
     QVector<CardDeletionRow> rows;
     for (int row : selected)
         rows.push_back({rowId(list, row, ingredients ? IngredientIdColumn : OutputIdColumn),
                         list->text(row, ingredients ? 3 : 2)});
     int first = selected.first();
+    // A "Нет" to a row's own question (an output a day menu serves) stops the run: the rows deleted before it
+    // stay deleted, and the status line ends with their count either way.
     const DeletionOutcome out = ingredients ? DeleteIngredientRows(rows) : DeleteOutputRows(m_state.cardId, rows);
-    if (out.cancelled)
-        return;
+    if (out.deleted > 0)
+        MarkChanged();
     list->setFocus();
     if (ingredients && out.deleted > 0) {
         OfferCardRecalculation(out.cardName, out.cardId, true);

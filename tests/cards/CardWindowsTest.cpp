@@ -15,6 +15,7 @@
 #include "platform/controls/ListViewControl.h"
 #include "dialogs/FieldPanel.h"
 #include "support/ScriptedMessages.h"
+#include "support/StatusLog.h"
 #include "support/WhenModal.h"
 #include "records/RecordDialogWidget.h"
 #include "records/saving/SavingRules.h"
@@ -283,6 +284,32 @@ TEST(TechCardEditor, ListsDeleteRowsAfterTheQuestion)
     QTest::keyClick(w->outputList(), Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(msgs.allUsed());
+}
+
+// "Нет" to the outputs warning deletes nothing and leaves the card as it was, and the status line ends
+// with the count, not with the text of a deletion still under way.
+TEST(TechCardEditor, NoToTheOutputsWarningEndsTheDeletionWithItsCount)
+{
+    CardsDatabase d;
+    const long long id = fullCard(d, QStringLiteral("Рагу"));
+    d.output(id, d.eaterA, 150);
+    auto w = openCard(id);
+    ListViewControl* list = w->outputList();
+    ASSERT_EQ(list->rowCount(), 2);   // menu type and the output
+    list->setFocus();
+    list->setCurrentRow(2);
+    list->setRowSelected(2, true);
+    StatusLog status;
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("Внимание! Для корректной работы в технологических картах"), MsgAnswer::No);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_TRUE(msgs.allUsed());
+    EXPECT_EQ(d.count(QStringLiteral("select * from output")), 1);
+    EXPECT_EQ(list->rowCount(), 2);
+    ASSERT_FALSE(status.texts.isEmpty());
+    EXPECT_EQ(status.texts.last(), QStringLiteral("Удалено строк: 0"));
+    EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
 }
 
 TEST(TechCardEditor, TechnologyTextThroughItsEditor)

@@ -1,5 +1,6 @@
 #include "MenuDatabase.h"
 #include "support/ScriptedMessages.h"
+#include "support/StatusLog.h"
 #include "support/TypeKeys.h"
 
 #include "data/common/AppState.h"
@@ -1085,17 +1086,6 @@ TEST_F(PlanMenuWindowTest, TheSectionWidthMovesInStepsOfFifty)
     EXPECT_EQ(grid()->columnWidth(5), output);   // the output column keeps its width
     SaveSetting(QStringLiteral("User"), QStringLiteral("minWidthRows"), QStringLiteral("2450"));
 }
-
-// Status texts the window shows, newest last.
-class StatusLog : public StatusReporter {
-public:
-    StatusLog() { StatusReporter::install(this); }
-    ~StatusLog() override { StatusReporter::install(nullptr); }
-    void setStatusText(const QString& text) override { texts << text; }
-    void setProgressRange(int) override {}
-    void setProgressValue(int) override {}
-    QStringList texts;
-};
 
 // The grid keeps the day names and the dish ordinals in its headers, opens at its start, shows every
 // output and share in full, scrolls by the wheel, and leaves no "filling" text in the status bar; the

@@ -6,6 +6,7 @@
 #include "support/DiskBytes.h"
 #include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
+#include "support/StatusLog.h"
 #include "support/ShippedDatabase.h"
 #include "support/StoreDocumentPreset.h"
 #include "support/TypeKeys.h"
@@ -444,20 +445,6 @@ enum class Path {
     SurplusReceiptDeletedFromItsJournal,
     BalanceDeletedAndIssuedAnew,
     NewWriteOffOfExpiredStockInItsWindow
-};
-
-// The texts of the status line, newest last.
-class StatusLog : public StatusReporter {
-public:
-    StatusLog() : m_previous(StatusReporter::current()) { StatusReporter::install(this); }
-    ~StatusLog() override { StatusReporter::install(&m_previous); }
-    void setStatusText(const QString& text) override { texts << text; }
-    void setProgressRange(int) override {}
-    void setProgressValue(int) override {}
-    QStringList texts;
-
-private:
-    StatusReporter& m_previous;
 };
 
 struct PathCase {
