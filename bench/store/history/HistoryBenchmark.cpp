@@ -56,6 +56,7 @@
 #include "logic/lists/MasterRows.h"
 #include "logic/planning/MenuReqCost.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/OkCommand.h"
 #include "logic/stock/StoreDocumentState.h"
 #include "logic/stock/StoreReports.h"
@@ -478,7 +479,7 @@ PeriodReport periodRaw(sqlite3* h, const QDate& from, const QDate& to, bool perP
         double quantity = 0;
     };
     std::map<long long, Held> held;
-    const auto value = [](double quantity, double price) { return db::JetValue::roundMoney(thousandths(quantity) * price); };
+    const auto value = [](double quantity, double price) { return StoreLineSum(thousandths(quantity), price); };
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, ("SELECT s.id_product, s.id_ed_izmer, s.cost, s.quantity - max(0, coalesce((SELECT sum(x.quantity) FROM "
                            "expense x JOIN expence_docum d ON d.id=x.id_expence_docum WHERE d.status=-1 AND d.ddate<=" + before +
@@ -813,7 +814,14 @@ void reissueRaw(const QString& path, int back, long long receipt)
     sqlite3_stmt* cost = nullptr;
     sqlite3_prepare_v2(h, "UPDATE menutr SET STOIM=? WHERE id_ex=?", -1, &cost, nullptr);
     sqlite3_stmt* writeOffTotal = nullptr;
-    sqlite3_prepare_v2(h, "UPDATE spisanie SET \"SUM\"=(SELECT round(sum(round(s.cost*w.quantity, ?)), ?) FROM spisanie_point w JOIN storage s ON "
+    // A line's sum is the program's own (the exact product to the kopeck), so the engine is lent it.
+    sqlite3_create_function(
+        h, "line_sum", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        [](sqlite3_context* c, int, sqlite3_value** v) {
+            sqlite3_result_double(c, StoreLineSum(sqlite3_value_double(v[0]), sqlite3_value_double(v[1])));
+        },
+        nullptr, nullptr);
+    sqlite3_prepare_v2(h, "UPDATE spisanie SET \"SUM\"=(SELECT round(sum(line_sum(w.quantity, s.cost)), ?) FROM spisanie_point w JOIN storage s ON "
                           "s.id=w.id_storage WHERE w.id_spisanie=?) WHERE id=?", -1, &writeOffTotal, nullptr);
     sqlite3_stmt* keepLine = nullptr;
     sqlite3_prepare_v2(h, "UPDATE spisanie_point SET quantity=? WHERE id=?", -1, &keepLine, nullptr);
@@ -862,9 +870,8 @@ void reissueRaw(const QString& path, int back, long long receipt)
             }
             if (!holds) {
                 sqlite3_bind_int(writeOffTotal, 1, 2);   // each line to the kopeck, and their sum
-                sqlite3_bind_int(writeOffTotal, 2, 2);
+                sqlite3_bind_int64(writeOffTotal, 2, d.id);
                 sqlite3_bind_int64(writeOffTotal, 3, d.id);
-                sqlite3_bind_int64(writeOffTotal, 4, d.id);
                 sqlite3_step(writeOffTotal);
                 sqlite3_reset(writeOffTotal);
             }
@@ -890,7 +897,7 @@ void reissueRaw(const QString& path, int back, long long receipt)
                 const double part = thousandths(std::min(left, holding));
                 b.left = thousandths(b.left - part);
                 left = thousandths(left - part);
-                sum += db::JetValue::roundMoney(part * b.cost);   // each line to the kopeck
+                sum += StoreLineSum(part, b.cost);   // each line to the kopeck
                 double& q = after[{22, d.id}][product][b.id];
                 q = thousandths(q + part);
                 sqlite3_bind_int64(line, 1, d.id);
