@@ -791,8 +791,10 @@ void DatabaseCore::keepReservedNumbers(const QString& table)
     st.bind(2, stored);
     sqlite3_bind_int64(st.get(), 3, (*it)->last);
     st.step();
-    if (sqlite3_changes(m_db) > 0 && (*it)->totalChanges == total)
+    if (sqlite3_changes(m_db) > 0 && (*it)->totalChanges == total) {
         (*it)->totalChanges = sqlite3_total_changes64(m_db);
+        (*it)->engineNext = 0;
+    }
 }
 
 void DatabaseCore::forgetReservations()
@@ -807,7 +809,8 @@ qint64 DatabaseCore::reserveAutoNumber(const QString& stored, Reservation& r)
     qint64 total = sqlite3_total_changes64(handle());
     if (r.totalChanges == total)
         return ++r.last;
-    qint64 top = r.last;
+    // The engine numbers a new row past the table's largest row id and its sequence.
+    qint64 engineTop = 0;
     {
         Statement st = prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'"));
         if (st.step()) {
@@ -815,15 +818,16 @@ qint64 DatabaseCore::reserveAutoNumber(const QString& stored, Reservation& r)
             Statement seq = prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
             seq.bind(1, stored);
             if (seq.step())
-                top = std::max<qint64>(top, sqlite3_column_int64(seq.get(), 0));
+                engineTop = std::max<qint64>(engineTop, sqlite3_column_int64(seq.get(), 0));
         }
     }
     {
         Statement st = prepare(QStringLiteral("SELECT max(rowid) FROM ") + SchemaSql::quote(stored));
         if (st.step())
-            top = std::max<qint64>(top, sqlite3_column_int64(st.get(), 0));
+            engineTop = std::max<qint64>(engineTop, sqlite3_column_int64(st.get(), 0));
     }
-    r.last = top + 1;
+    r.last = std::max(r.last, engineTop) + 1;
+    r.engineNext = engineTop + 1;
     r.totalChanges = total;
     return r.last;
 }
@@ -831,10 +835,16 @@ qint64 DatabaseCore::reserveAutoNumber(const QString& stored, Reservation& r)
 void DatabaseCore::noteInsert(Reservation& r, qint64 rowid, qint64 changesBefore)
 {
     const qint64 now = sqlite3_total_changes64(m_db);
-    if (rowid <= r.last && r.totalChanges == changesBefore)
+    if (rowid <= r.last && r.totalChanges == changesBefore) {
         r.totalChanges = now;
-    else
+        if (r.engineNext > 0 && rowid >= r.engineNext && now == changesBefore + 1)
+            r.engineNext = rowid + 1;
+        else if (now != changesBefore + 1)
+            r.engineNext = 0;
+    } else {
         r.totalChanges = -1;
+        r.engineNext = 0;
+    }
     // The insert changed its own row alone (the count takes in what triggers do), so the numbers
     // reserved for the other tables stay free: a run of inserts into several tables in turn (a card,
     // its rows, its outputs) would otherwise read every table's last number again at each AddNew.

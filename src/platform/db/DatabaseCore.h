@@ -176,6 +176,8 @@ public:
     struct Reservation {
         qint64 last = 0;
         qint64 totalChanges = -1;   // the connection's change count when `last` was known to be valid
+        // The number the engine itself would give the next row, valid with `last`; 0 when not known.
+        qint64 engineNext = 0;
     };
     std::shared_ptr<Reservation> reservation(const QString& key);
     // `table` is the stored name.

@@ -80,13 +80,14 @@ void Recordset::cancelUpdate()
 
 // Columns of one source to write: dirty ones (the last of repeated columns wins), plus the reserved key.
 // `key` names the set of columns, to find the statement made for the same set before.
-static const std::vector<int>& columnsToWrite(RecordsetData& d, int source, bool adding)
+// `engineKey` is a key column left to the engine, which numbers the row the same (-1: none).
+static const std::vector<int>& columnsToWrite(RecordsetData& d, int source, bool adding, int engineKey = -1)
 {
     std::vector<int>& cols = d.scratchColumns;
     cols.clear();
     if (!d.repeatedTargets) {
         for (int i = 0; i < d.visible; ++i) {
-            if (d.columnSource[size_t(i)] != source)
+            if (d.columnSource[size_t(i)] != source || i == engineKey)
                 continue;
             if (d.dirty[size_t(i)] || (adding && d.isCounter[size_t(i)] && d.buffer[size_t(i)].isValid()))
                 cols.push_back(i);
@@ -95,7 +96,7 @@ static const std::vector<int>& columnsToWrite(RecordsetData& d, int source, bool
         std::vector<char>& seen = d.scratchSeen;
         seen.assign(size_t(d.targetCount), 0);
         for (int i = d.visible - 1; i >= 0; --i) {
-            if (d.columnSource[size_t(i)] != source)
+            if (d.columnSource[size_t(i)] != source || i == engineKey)
                 continue;
             bool counter = adding && d.isCounter[size_t(i)] && d.buffer[size_t(i)].isValid();
             if (!d.dirty[size_t(i)] && !counter)
@@ -181,10 +182,48 @@ static void stepInsert(RecordsetData& d, RecordsetSource& src, const std::vector
     d.core->endOwnInsert(value);
 }
 
+// The column holding the new row's reserved key where it is the very number the engine gives the row
+// when the key is left out: the engine then appends the row without first looking for the key; -1 otherwise.
+static int keyLeftToEngine(RecordsetData& d, const RecordsetSource& src, int source)
+{
+    const DatabaseCore::Reservation* r = src.reservation.get();
+    if (d.mode != EditMode::AddNew || !r || r->engineNext <= 0 || r->totalChanges != d.core->totalChanges())
+        return -1;
+    for (int i = 0; i < d.visible; ++i) {
+        if (d.columnSource[size_t(i)] != source || !d.isCounter[size_t(i)])
+            continue;
+        const QVariant& v = d.buffer[size_t(i)];
+        // Assigned by the caller, or shown twice: written as it stands.
+        if (d.dirty[size_t(i)] || v.typeId() != QMetaType::Int)
+            return -1;
+        return *static_cast<const int*>(v.constData()) == r->engineNext && !d.repeatedTargets ? i : -1;
+    }
+    return -1;
+}
+
+// After an insert that left the key to the engine: the row takes the number it was shown at AddNew,
+// should the engine have given another.
+static qint64 keepReservedKey(RecordsetData& d, const RecordsetSource& src, int engineKey, qint64 rowid)
+{
+    if (engineKey < 0)
+        return rowid;
+    const qint64 reserved = *static_cast<const int*>(d.buffer[size_t(engineKey)].constData());
+    if (rowid == reserved)
+        return rowid;
+    DatabaseCore::Statement st =
+        d.core->prepare(QStringLiteral("UPDATE %1 SET rowid = ? WHERE rowid = ?").arg(SchemaSql::quote(src.table)), d.shown);
+    sqlite3_bind_int64(st.get(), 1, reserved);
+    sqlite3_bind_int64(st.get(), 2, rowid);
+    st.step();
+    src.reservation->engineNext = 0;
+    return reserved;
+}
+
 static qint64 insertRow(RecordsetData& d, int source)
 {
     RecordsetSource& src = d.sources[size_t(source)];
-    const std::vector<int>& cols = columnsToWrite(d, source, true);
+    const int engineKey = keyLeftToEngine(d, src, source);
+    const std::vector<int>& cols = columnsToWrite(d, source, true, engineKey);
     DatabaseCore::CachedStatement* last = src.lastInsert.get();
     if (cols == src.lastInsertColumns && last && last->stmt && !last->inUse && d.core->isOpen()) {
         // The statement of the previous row, used in place (the common run of AddNew/Update).
@@ -202,7 +241,7 @@ static qint64 insertRow(RecordsetData& d, int source)
             DatabaseCore::bindValue(last->stmt, n++, d.buffer[size_t(c)]);
         qint64 changesBefore = d.core->totalChanges();
         stepInsert(d, src, cols, last->stmt);
-        qint64 rowid = sqlite3_last_insert_rowid(d.core->handle());
+        qint64 rowid = keepReservedKey(d, src, engineKey, sqlite3_last_insert_rowid(d.core->handle()));
         if (src.reservation)
             d.core->noteInsert(*src.reservation, rowid, changesBefore);
         return rowid;
@@ -231,7 +270,7 @@ static qint64 insertRow(RecordsetData& d, int source)
         st.bind(n++, d.buffer[size_t(c)]);
     qint64 changesBefore = d.core->totalChanges();
     stepInsert(d, src, cols, st.get());
-    qint64 rowid = sqlite3_last_insert_rowid(d.core->handle());
+    qint64 rowid = keepReservedKey(d, src, engineKey, sqlite3_last_insert_rowid(d.core->handle()));
     if (src.reservation)
         d.core->noteInsert(*src.reservation, rowid, changesBefore);
     return rowid;

@@ -328,6 +328,50 @@ TEST_F(RecordsetTest, AddNewHandsOutTheKeyBeforeUpdate)
     EXPECT_EQ(column("SELECT count(*) AS n FROM item", "n"), QStringList{"10"});
 }
 
+// A new row is stored under the key shown at AddNew, whether the key is written or left to the engine:
+// after a cancelled new row, after rows deleted at the end, with two recordsets adding in turn, in a run,
+// and after a rolled back transaction.
+TEST_F(RecordsetTest, EachNewRowIsStoredUnderTheKeyShownAtAddNew)
+{
+    QStringList expected = column("SELECT id & ' ' & name AS r FROM item ORDER BY id", "r");
+    auto add = [&](Recordset& rs, const QString& name) {
+        rs.addNew();
+        const int id = rs.value("id").toInt();
+        rs.setValue("name", name);
+        rs.setValue("qty", 1.5);
+        rs.update();
+        expected << QStringLiteral("%1 %2").arg(id).arg(name);
+        return id;
+    };
+    auto items = db->openRecordset("item");
+    const int first = add(*items, "первая");
+    EXPECT_EQ(first, 4);
+    items->addNew();
+    items->cancelUpdate();
+    EXPECT_EQ(add(*items, "после отмены"), first + 2);
+    db->execute(QStringLiteral("DELETE FROM item WHERE id = %1").arg(first + 2));
+    expected.removeLast();
+    EXPECT_EQ(add(*items, "после удаления"), first + 3);
+    auto a = db->openRecordset("item");
+    auto b = db->openRecordset("item");
+    a->addNew();
+    b->addNew();
+    const int ka = a->value("id").toInt(), kb = b->value("id").toInt();
+    b->setValue("name", "вторая из двух");
+    b->update();
+    a->setValue("name", "первая из двух");
+    a->update();
+    expected << QStringLiteral("%1 первая из двух").arg(ka) << QStringLiteral("%1 вторая из двух").arg(kb);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(add(*items, QStringLiteral("подряд %1").arg(i)), kb + 1 + i);
+    db->beginTrans();
+    add(*items, "отменённая");
+    db->rollback();
+    expected.removeLast();
+    add(*items, "после отката");
+    EXPECT_EQ(column("SELECT id & ' ' & name AS r FROM item ORDER BY id", "r"), expected);
+}
+
 TEST_F(RecordsetTest, ARunOfNewRowsCarriesNothingOverFromThePreviousRow)
 {
     run({"CREATE TABLE ev (id COUNTER PRIMARY KEY, n LONG, q DOUBLE, d DATETIME, t TEXT(10))"});
