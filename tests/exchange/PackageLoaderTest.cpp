@@ -620,6 +620,45 @@ TEST_F(PackageLoaderTest, FilesNestedPastAnyRealDepthAreRefusedByNameAndTheOther
               0);
 }
 
+// A legal-act file that cannot be read (nested past the reader's limit, or not in its declared
+// encoding) may hold the very norms asked for: it is named with the package and the reason, no other
+// act's norms are taken in its place, and the load says it failed; the products still load.
+TEST_F(PackageLoaderTest, AnUnreadableLegalActFileIsNamedNotCalledMissing)
+{
+    const QByteArray deepAct = kDeclaration + "<entities><sanpin>" + QByteArray("<a>").repeated(XmlDocument::kMaxDepth + 1)
+        + "СанПиН 2.3/2.4.3590-20" + QByteArray("</a>").repeated(XmlDocument::kMaxDepth + 1) + "</sanpin></entities>";
+    const QByteArray misencodedAct = inWindows1251(legalAct("СанПиН 2.3/2.4.3590-20"), "UTF-8");
+    struct Case {
+        const char* label;
+        QByteArray act;
+        bool withOtherAct;
+        const char* reason;
+    } cases[] = {
+        {"deep, beside another act", deepAct, true, "элементы вложены глубже"},
+        {"deep, alone", deepAct, false, "элементы вложены глубже"},
+        {"misencoded, beside another act", misencodedAct, true, "кодировк"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        PackageLoadContext context = m_context;
+        context.unpackFolder = dir.file(QStringLiteral("Tempp"));
+        QList<ZipEntry> entries = {{QStringLiteral("Продукты.xml"), kProducts}, {QStringLiteral("СанПиН 2.3-2.4.3590-20.xml"), c.act}};
+        if (c.withOtherAct)
+            entries.append({QStringLiteral("СанПиН 2.3-2.4.3590-20 ред. 2023.xml"), legalAct("СанПиН 2.3/2.4.3590-20 (ред. 23г)")});
+        const QString path = package(entries);
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Нормы \"СанПиН 2.3/2.4.3590-20\" из пакета \"%1\" не загружены").arg(QFileInfo(path).fileName()));
+        EXPECT_FALSE(LoadReferencePackage(context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true)) << c.label;
+        ASSERT_EQ(messages.shown().size(), 1) << c.label << ": " << messages.shown().join(QLatin1Char('|')).toStdString();
+        const QString text = messages.shown().front();
+        EXPECT_TRUE(text.contains(QStringLiteral("«СанПиН 2.3-2.4.3590-20.xml»"))) << c.label << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << c.label << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("В пакете нет норм"))) << c.label;
+        EXPECT_EQ(count(QStringLiteral("type_eating")) + count(QStringLiteral("FNORMS")), 0) << c.label;
+        EXPECT_EQ(count(QStringLiteral("products")), 2) << c.label;
+    }
+}
+
 }  // namespace
 
 // Amounts no kitchen has (a unit of 1e308 or -0 base units, NaN, a gross weight of -150 g, a cost of

@@ -21,9 +21,15 @@ namespace {
 
 // Names already read in this run, by package path and modification time: the wizard lists each folder
 // several times, and unpacking every package each time would be slow.
-QHash<QString, QString>& nameCache()
+// A package's collection name, and what keeps its collection file from being read ("" when nothing does).
+struct PackageCollection {
+    QString name;
+    QString problem;
+};
+
+QHash<QString, PackageCollection>& nameCache()
 {
-    static QHash<QString, QString> cache;
+    static QHash<QString, PackageCollection> cache;
     return cache;
 }
 
@@ -34,7 +40,12 @@ QString cacheKey(const QString& path)
            + QLatin1Char('|') + QString::number(info.size());
 }
 
-QString cachedName(const QString& package, const QString& unpackFolder);
+PackageCollection cachedCollection(const QString& package, const QString& unpackFolder);
+
+QString cachedName(const QString& package, const QString& unpackFolder)
+{
+    return cachedCollection(package, unpackFolder).name;
+}
 
 // The packages of `folder`; a missing folder or one without packages adds what is wrong, naming the
 // folder with its whole path, to `problems`.
@@ -61,12 +72,19 @@ QStringList packagesOf(const QString& folder)
     return packages;
 }
 
-QStringList collectionsOf(const QStringList& packages, const QString& unpackFolder)
+// The collection names of `packages`; a package whose collection file cannot be read adds what keeps
+// it from the list, naming the package and the file, to `problems`. A package without a collection
+// file (products and norms only) is left out without a word.
+QStringList collectionsOf(const QStringList& packages, const QString& unpackFolder, QStringList& problems)
 {
     QStringList names;
-    for (const QString& package : packages)
-        if (const QString name = cachedName(package, unpackFolder); !name.isEmpty())
-            names.append(name);
+    for (const QString& package : packages) {
+        const PackageCollection collection = cachedCollection(package, unpackFolder);
+        if (!collection.name.isEmpty())
+            names.append(collection.name);
+        else if (!collection.problem.isEmpty())
+            problems << collection.problem;
+    }
     return names;
 }
 
@@ -94,35 +112,29 @@ void writeOwnCollection()
     }
 }
 
-QString cachedName(const QString& package, const QString& unpackFolder)
+// The collection name of one package, or "". A collection file that is there but cannot be read (its
+// format, encoding or depth refused) or whose root is not `entities` gives "" and, in `problem`, a text
+// naming the package, the file and the reason. Leaves the package unpacked in the unpack folder.
+QString readCollectionName(const QString& packagePath, bool useSecondChild, bool requireRootAttributes, const QString& unpackFolder,
+                           bool* refused, QString* problem)
 {
-    const QString key = cacheKey(package);
-    auto it = nameCache().constFind(key);
-    if (it != nameCache().constEnd())
-        return *it;
-    const UnpackedFilesCleanup cleanup(PackageLoadContext{nullptr, unpackFolder}.folder());
-    const QString name = ReadCollectionName(package, false, false, unpackFolder);
-    nameCache().insert(key, name);
-    return name;
-}
-
-}  // namespace
-
-QString ReadCollectionName(const QString& packagePath, bool useSecondChild, bool requireRootAttributes, const QString& unpackFolder,
-                           bool* refused)
-{
-    if (refused)
-        *refused = false;
     const QString folder = PackageLoadContext{nullptr, unpackFolder}.folder();
     if (!QFileInfo(packagePath).isFile() || !UnzipToTemp(packagePath, folder))
         return QString();
     const QString path = FindPackageFile(folder, QStringLiteral("Сборник"), QString());
+    if (path.isEmpty())
+        return QString();
+    const QString unreadable = QStringLiteral("Сборник из пакета \"%1\" не прочитан: ").arg(QFileInfo(packagePath).fileName());
     XmlDocument document;
-    if (path.isEmpty() || !document.load(path))
+    if (!document.load(path)) {
+        *problem = unreadable + UnreadablePackageFileText(path, document) + QLatin1Char('.');
         return QString();
+    }
     const XmlNode root = document.documentElement();
-    if (root.nodeName() != QLatin1String("entities"))
+    if (root.nodeName() != QLatin1String("entities")) {
+        *problem = unreadable + QStringLiteral("в файле «%1» нет элемента entities.").arg(QFileInfo(path).fileName());
         return QString();
+    }
     if (requireRootAttributes && !root.hasAttributes()) {
         Messages::warning(QStringLiteral("Структура выбранного файла не соответствует файлу идеального меню. Выберите, пожалуйста, файл Menu_deti_3-7.zip"));
         StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
@@ -135,6 +147,36 @@ QString ReadCollectionName(const QString& packagePath, bool useSecondChild, bool
     return index < children.size() ? children[index].text() : QString();
 }
 
+PackageCollection cachedCollection(const QString& package, const QString& unpackFolder)
+{
+    const QString key = cacheKey(package);
+    auto it = nameCache().constFind(key);
+    if (it != nameCache().constEnd())
+        return *it;
+    const UnpackedFilesCleanup cleanup(PackageLoadContext{nullptr, unpackFolder}.folder());
+    PackageCollection collection;
+    collection.name = readCollectionName(package, false, false, unpackFolder, nullptr, &collection.problem);
+    nameCache().insert(key, collection);
+    return collection;
+}
+
+}  // namespace
+
+QString ReadCollectionName(const QString& packagePath, bool useSecondChild, bool requireRootAttributes, const QString& unpackFolder,
+                           bool* refused)
+{
+    if (refused)
+        *refused = false;
+    QString problem;
+    const QString name = readCollectionName(packagePath, useSecondChild, requireRootAttributes, unpackFolder, refused, &problem);
+    if (!problem.isEmpty()) {
+        Messages::warning(problem);
+        if (refused)
+            *refused = true;
+    }
+    return name;
+}
+
 QString CollectionFolder(bool school)
 {
     return Folders::programFile(QStringLiteral("Примеры/") + (school ? QStringLiteral("Школа") : QStringLiteral("Детский сад")));
@@ -142,7 +184,11 @@ QString CollectionFolder(bool school)
 
 QStringList ListRecipeCollections(const QString& folder, const QString& unpackFolder)
 {
-    return collectionsOf(packagesOf(folder), unpackFolder);
+    QStringList problems;
+    const QStringList names = collectionsOf(packagesOf(folder), unpackFolder, problems);
+    if (!problems.isEmpty())
+        Messages::error(problems.join(QLatin1Char('\n')));
+    return names;
 }
 
 QString FindCollectionPackage(const QString& folder, const QString& collectionName, const QString& unpackFolder)
@@ -166,8 +212,8 @@ bool ChooseRecipeCollection(bool quiet, const QString& unpackFolder)
     planMenuFillLocked() = false;
     // What is wrong with either folder is said once, in one message.
     QStringList problems;
-    const QStringList kindergarten = collectionsOf(packagesOf(CollectionFolder(false), problems), unpackFolder);
-    const QStringList school = collectionsOf(packagesOf(CollectionFolder(true), problems), unpackFolder);
+    const QStringList kindergarten = collectionsOf(packagesOf(CollectionFolder(false), problems), unpackFolder, problems);
+    const QStringList school = collectionsOf(packagesOf(CollectionFolder(true), problems), unpackFolder, problems);
     const bool nothingToChoose = kindergarten.isEmpty() && school.isEmpty();
     if (!problems.isEmpty() && !nothingToChoose)
         Messages::error(problems.join(QLatin1Char('\n')));

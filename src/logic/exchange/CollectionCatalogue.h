@@ -9,8 +9,10 @@
 // both package folders (made from data/reference at build time).
 inline const QString kDefaultCollectionName = QStringLiteral("Корвел: технологические карты для питания детей, 2026 г.");
 
-// The collection name of one package, or "" when it has no readable recipe-collection file. With
-// `requireRootAttributes` a root without attributes is refused with a warning (the ideal-menu check).
+// The collection name of one package, or "" when it has no readable recipe-collection file. A collection
+// file that is there but cannot be read is refused with a warning naming the package, the file and the
+// reason (`refused` is then set). With `requireRootAttributes` a root without attributes is refused with
+// a warning (the ideal-menu check).
 // Leaves the package unpacked in `unpackFolder` (empty: this copy's scratch folder, Folders::scratchFolder) for the caller, whose
 // UnpackedFilesCleanup removes the files once it has read them. `refused`, when
 // given, tells whether the root-attribute warning was shown.
@@ -22,7 +24,8 @@ QString CollectionFolder(bool school);
 
 // The collection names of the folder's packages in listing order ("" names left out). Names are read
 // once per package for the run. A missing folder or one without packages is reported, with the folder's
-// whole path, and gives nothing.
+// whole path, and gives nothing; a package whose collection file cannot be read is named, with the file
+// and the reason. Packages without a collection file are left out quietly.
 QStringList ListRecipeCollections(const QString& folder, const QString& unpackFolder = QString());
 
 // The package of the folder whose collection is `collectionName`, or "".
@@ -30,7 +33,7 @@ QString FindCollectionPackage(const QString& folder, const QString& collectionNa
 
 // Lets the user choose the kindergarten and the school collection in the option dialog (mode 55); OK
 // writes the choice to the organisation row. What is wrong with the two package folders (missing, no
-// package) is said once, each folder with its whole path; with no collection in either the dialog is
+// package, a package whose collection file cannot be read) is said once, each folder with its whole path; with no collection in either the dialog is
 // not shown. A refusal (Escape, "Отмена") returns false: the making is cancelled and nothing of the
 // choice (a collection, a part the organisation has not) is written. Nothing to choose from asks, unless
 // `quiet`, whether to make the database without dishes: "Нет" returns false (the making is cancelled,

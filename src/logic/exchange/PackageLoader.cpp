@@ -108,13 +108,64 @@ bool refusePackageWithImpossibleValues(db::Database& database, const QString& ar
     return false;
 }
 
-QString firstSanpin(const QString& path)
+// The text of the file's first `sanpin` element ("" when it has none). A file that cannot be read
+// gives "" and sets `unreadable` to what keeps it from being read.
+QString firstSanpin(const QString& path, QString* unreadable = nullptr)
 {
     XmlDocument document;
-    if (!document.load(path))
+    if (!document.load(path)) {
+        if (unreadable)
+            *unreadable = UnreadablePackageFileText(path, document);
         return QString();
+    }
     const XmlNode node = document.documentNode().selectSingleNode(QStringLiteral("//sanpin"));
     return node.isNull() ? QString() : node.text();
+}
+
+// FindPackageFile, telling in `unreadable` whether a file of the kind was there but could not be read,
+// so that the norms it may hold were not loaded; a message then names the file (and, when given, the package).
+QString findPackageFile(const QString& unpackFolder, const QString& kindWord, const QString& legalActName, const QString& archivePath,
+                        bool* unreadable)
+{
+    QStringList candidates;
+    QStringList unreadableFiles;
+    for (const QString& path : ListFiles(unpackFolder, QStringLiteral(".xml"))) {
+        if (!QFileInfo(path).fileName().contains(kindWord, Qt::CaseSensitive))
+            continue;
+        if (legalActName.isEmpty())
+            return path;
+        QString why;
+        if (firstSanpin(path, &why) == legalActName)
+            return path;
+        if (why.isEmpty())
+            candidates.append(path);
+        else
+            unreadableFiles.append(why);
+    }
+    if (legalActName.isEmpty())
+        return QString();
+    // A file that could not be read may hold the very norms asked for: it is named, and no other
+    // act's norms are taken in their place.
+    if (!unreadableFiles.isEmpty()) {
+        if (unreadable)
+            *unreadable = true;
+        const QString package =
+            archivePath.isEmpty() ? QString() : QStringLiteral(" из пакета \"%1\"").arg(QFileInfo(archivePath).fileName());
+        Messages::warning(QStringLiteral("Нормы \"%1\"%2 не загружены: файл не прочитан, %3.")
+                              .arg(legalActName, package, unreadableFiles.join(QStringLiteral("; "))));
+        return QString();
+    }
+    if (candidates.isEmpty())
+        return QString();
+    // Norms of another legal act are never loaded silently: a package made for one act only is
+    // taken with a warning, several unmatched files load none.
+    if (candidates.size() == 1) {
+        Messages::warning(QStringLiteral("В пакете нет норм \"%1\". Загружен единственный файл нормативного акта \"%2\".")
+                              .arg(legalActName, QFileInfo(candidates.front()).fileName()));
+        return candidates.front();
+    }
+    Messages::warning(QStringLiteral("В пакете нет норм \"%1\". Нормы не загружены.").arg(legalActName));
+    return QString();
 }
 
 }  // namespace
@@ -182,27 +233,15 @@ QString FindLegalActFile(const QString& unpackFolder, const QString& legalActNam
 
 QString FindPackageFile(const QString& unpackFolder, const QString& kindWord, const QString& legalActName)
 {
-    QStringList candidates;
-    for (const QString& path : ListFiles(unpackFolder, QStringLiteral(".xml"))) {
-        if (!QFileInfo(path).fileName().contains(kindWord, Qt::CaseSensitive))
-            continue;
-        if (legalActName.isEmpty())
-            return path;
-        if (firstSanpin(path) == legalActName)
-            return path;
-        candidates.append(path);
-    }
-    if (legalActName.isEmpty() || candidates.isEmpty())
-        return QString();
-    // Norms of another legal act are never loaded silently: a package made for one act only is
-    // taken with a warning, several unmatched files load none.
-    if (candidates.size() == 1) {
-        Messages::warning(QStringLiteral("В пакете нет норм \"%1\". Загружен единственный файл нормативного акта \"%2\".")
-                              .arg(legalActName, QFileInfo(candidates.front()).fileName()));
-        return candidates.front();
-    }
-    Messages::warning(QStringLiteral("В пакете нет норм \"%1\". Нормы не загружены.").arg(legalActName));
-    return QString();
+    return findPackageFile(unpackFolder, kindWord, legalActName, QString(), nullptr);
+}
+
+QString UnreadablePackageFileText(const QString& path, const XmlDocument& document)
+{
+    const QString name = QStringLiteral("«%1»").arg(QFileInfo(path).fileName());
+    const QString reason = document.errorReason();
+    // The reader names the file in some of its reasons.
+    return reason.contains(name) ? reason : QStringLiteral("в файле %1 ").arg(name) + reason;
 }
 
 QStringList PackageFileRefusals(db::Database& database, const XmlDocument& document, PackageFileKind kind)
@@ -289,14 +328,15 @@ bool LoadReferencePackage(PackageLoadContext& context, const QString& archivePat
     if (!UnzipToTemp(archivePath, folder))
         return false;
     const QString products = FindPackageFile(folder, kProductsWord, QString());
-    const QString legalAct = FindPackageFile(folder, kLegalActWord, legalActName);
+    bool legalActUnreadable = false;
+    const QString legalAct = findPackageFile(folder, kLegalActWord, legalActName, archivePath, &legalActUnreadable);
     const QString collection = context.loadCollection ? FindPackageFile(folder, kCollectionWord, QString()) : QString();
     if (!refusePackageWithImpossibleValues(*context.database, archivePath,
                                            {{products, PackageFileKind::Products},
                                             {legalAct, PackageFileKind::LegalAct},
                                             {collection, PackageFileKind::Collection}}))
         return false;
-    bool loaded = true;
+    bool loaded = !legalActUnreadable;
     if (!products.isEmpty())
         loaded = ImportProductsFile(context, products) && loaded;
     if (!legalAct.isEmpty())

@@ -48,9 +48,15 @@ private:
 };
 
 // The file of one kind in the unpack folder, or "". With a legal-act name, only a file whose first
-// `sanpin` element reads exactly that name is taken; when none does and the folder holds exactly one
-// file of the kind, that file is taken with a warning, else a warning says no norms load.
+// `sanpin` element reads exactly that name is taken; when none does and a file of the kind cannot be
+// read (its format, encoding or depth refused), a warning names that file and the reason and no norms
+// load; else, when the folder holds exactly one file of the kind, that file is taken with a warning,
+// else a warning says no norms load.
 QString FindPackageFile(const QString& unpackFolder, const QString& kindWord, const QString& legalActName);
+
+// What keeps the package file `path` from being read, after `document` failed to load it: the reason,
+// naming the file ("в файле «Сборник.xml» …").
+QString UnreadablePackageFileText(const QString& path, const XmlDocument& document);
 
 // The legal-act file of the unpack folder whose first `sanpin` element reads exactly `legalActName`, or "".
 QString FindLegalActFile(const QString& unpackFolder, const QString& legalActName);
@@ -71,7 +77,8 @@ bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path
 
 // Unpacks the package and imports its products, legal-act and recipe-collection files in that order.
 // An empty or missing archive path sets the status text (and for a missing file shows a warning) and
-// imports nothing; a refused archive imports nothing. A package one of whose files holds an impossible
+// imports nothing; a refused archive imports nothing. A legal-act file that cannot be read is named and
+// its norms are not loaded (nor another act's in their place). A package one of whose files holds an impossible
 // value loads none of its files (one message lists every such record with its file and field), since the
 // files depend on one another. False when the archive or one of its files was not loaded (each has said
 // why); the files that loaded stay loaded.
