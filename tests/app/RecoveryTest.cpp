@@ -383,6 +383,61 @@ TEST_F(RecoveryTest, TheRestoresQuestionNamesTheMenuRequirementsAndTechCardsChan
     EXPECT_EQ(DbLookupValue(currentDatabase(), QStringLiteral("select count(*) as n from menutr"), QStringLiteral("n")).toInt(), 2);
 }
 
+// Documents and tech cards whose only change after the copy is in their lines leave the working file
+// with the restore too, and the question names them: quantities traded between two lines (the sum
+// stays), a line's batch swapped at the same sum, a day menu's eater count, a menu-requirement's line, a
+// card's ingredient. A document whose lines were written anew as they were is not named.
+TEST_F(RecoveryTest, TheRestoresQuestionNamesWhatChangedOnlyInItsLines)
+{
+    const QStringList before = {
+        QStringLiteral("insert into receipt (id, [№docum], rdate, status) values (9001, '7', #12/01/2026#, -1)"),
+        QStringLiteral("insert into storage (id, id_receipt, id_product, quantity, cost) values (9101, 9001, 1, 2, 10)"),
+        QStringLiteral("insert into storage (id, id_receipt, id_product, quantity, cost) values (9102, 9001, 2, 3, 10)"),
+        QStringLiteral("insert into expence_docum (id, [№docum], ddate, status) values (9002, '8', #12/02/2026#, -1)"),
+        QStringLiteral("insert into expense (id, id_expence_docum, id_storage, quantity) values (9201, 9002, 9101, 1)"),
+        QStringLiteral("insert into day_menu (id, ddate, status) values (9003, #12/03/2026#, 0)"),
+        QStringLiteral("insert into day_menu_point (id, id_day_menu, id_card_recipe, id_eating) values (9301, 9003, 1, 1)"),
+        QStringLiteral("insert into quantity_eating (id, id_day_menu_point, id_type_eating, quantity) values (9311, 9301, 1, 20)"),
+        QStringLiteral("insert into menutr (IDM, nom_m, [date], status) values (9004, '9', #12/04/2026#, 0)"),
+        QStringLiteral("insert into menutr_point (IDMP, IDM, id_product, kol, kolv) values (9401, 9004, 1, 0.05, 1)"),
+        QStringLiteral("insert into card_recipes (id, cname) values (9005, 'Каша пшенная')"),
+        QStringLiteral("insert into recipes (id, id_card_recipes, id_product, brutto, netto) values (9501, 9005, 1, 40, 40)"),
+        QStringLiteral("insert into receipt (id, [№docum], rdate, status) values (9006, '10', #12/05/2026#, -1)"),
+        QStringLiteral("insert into storage (id, id_receipt, id_product, quantity, cost) values (9601, 9006, 3, 5, 7)"),
+    };
+    const QStringList after = {
+        QStringLiteral("update storage set quantity=3 where id=9101"),
+        QStringLiteral("update storage set quantity=2 where id=9102"),
+        QStringLiteral("update expense set id_storage=9102 where id=9201"),
+        QStringLiteral("update quantity_eating set quantity=21 where id=9311"),
+        QStringLiteral("update menutr_point set kol=0.06 where IDMP=9401"),
+        QStringLiteral("update recipes set brutto=45 where id=9501"),
+        // Written anew as it was: the same line under another key.
+        QStringLiteral("delete from storage where id=9601"),
+        QStringLiteral("insert into storage (id, id_receipt, id_product, quantity, cost) values (9602, 9006, 3, 5, 7)"),
+    };
+    const auto run = [&](const QStringList& statements) {
+        auto database = db::Database::open(m_working, true);
+        for (const QString& sql : statements)
+            database->execute(sql);
+        database->close();
+    };
+    run(before);
+    const QString copy = archiveNow("arh", QDateTime::currentDateTime().addDays(-1));
+    run(after);
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    ScriptedMessages messages;
+    pickCopy(QFileInfo(copy).fileName());
+    messages.expect(QStringLiteral("всего 5: Приход № 7 от 01.12.2026 (изменен после копии), Расход № 8 от 02.12.2026 (изменен после копии), "
+                                   "Меню на день от 03.12.2026 (изменен после копии), Меню-требование № 9 от 04.12.2026 (изменено после "
+                                   "копии), Технологическая карта «Каша пшенная» (изменена после копии). Из рабочей базы данных они уйдут"),
+                    MsgAnswer::No);
+    trigger(main, "mnuFileOpenFrom");
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join('\n').toStdString();
+}
+
 // A log with the last commits of a file that is away belongs to that file: a copy restored under the
 // name at the start sets it aside byte for byte and says where, and is the copy as it was.
 TEST_F(RecoveryTest, ALogWithoutItsFileIsSetAsideBeforeARestoredCopyTakesTheName)
