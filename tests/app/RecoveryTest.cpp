@@ -47,6 +47,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <iostream>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -667,6 +669,81 @@ TEST_F(RecoveryTest, ACopyWhoseDiskIsPulledAwayIsReportedAsNotMade)
             EXPECT_FALSE(text.contains(QStringLiteral("записана в файл")) || text.contains(QStringLiteral("сохранена в файл"))) << text.toStdString();
         ASSERT_TRUE(QDir().mkpath(g_pulledDisk));
     }
+}
+
+namespace {
+
+// While it lives no file of this process grows past `bytes`: a write beyond fails as on a full disk.
+class FullDiskStandIn {
+public:
+    explicit FullDiskStandIn(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDiskStandIn()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FullDiskStandIn(const FullDiskStandIn&) = delete;
+    FullDiskStandIn& operator=(const FullDiskStandIn&) = delete;
+
+private:
+    rlimit m_before {};
+    void (*m_signal)(int) = nullptr;
+};
+
+}  // namespace
+
+// A copy, an archive and a new period's file that the disk cannot hold fail with a message naming the
+// file the user asked for (or the archive in "Архив"), never the hidden name it is written under.
+TEST_F(RecoveryTest, ACopyTheDiskCannotHoldIsToldByTheUsersFileName)
+{
+    KeptSetting carriedRecord(QStringLiteral("User"), QStringLiteral("CarriedPeriods"));
+    ASSERT_GT(QFileInfo(m_working).size(), 256 * 1024);
+    const QString saved = m_files.file("копия.db");
+    const QString newPeriod = m_files.file("новый период.db");
+    const QString archives = QDir::toNativeSeparators(QDir(DatabaseCopies::archiveFolder()).filePath(QFileInfo(m_working).completeBaseName() + QStringLiteral("_arh_")));
+    struct Case {
+        const char* item;
+        QString named;   // what the message names
+    };
+    const Case cases[] = {
+        {"mnuFileSaveAs", QDir::toNativeSeparators(saved)},
+        {"mnuToolsArh", archives},
+        {"mnuNevDB", QDir::toNativeSeparators(newPeriod)},
+    };
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    const auto chooser = newPeriodFileChooser();
+    newPeriodFileChooser() = [&](const QString&) { return newPeriod; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        whenModal<QFileDialog>([&](QFileDialog* dialog) { acceptFileDialog(dialog, saved); });
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
+        ScriptedMessages messages;
+        messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Будет создана новая база данных"), MsgAnswer::Yes);
+        messages.answerBeyondScript(QStringLiteral("Не удалось"), MsgAnswer::Ok).answerBeyondScript(QStringLiteral("не создана"), MsgAnswer::Ok);
+        {
+            const FullDiskStandIn full(64 * 1024);
+            trigger(main, c.item);
+        }
+        dropPendingModalHandlers();
+        const QString told = messages.shown().join(QLatin1Char('\n'));
+        ASSERT_FALSE(messages.shown().isEmpty());
+        EXPECT_TRUE(messages.shown().last().contains(QStringLiteral("Не удалось скопировать базу данных в файл \"") + c.named))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral(".partial"))) << told.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(saved));
+        EXPECT_FALSE(QFileInfo::exists(newPeriod));
+    }
+    newPeriodFileChooser() = chooser;
+    EXPECT_TRUE(strayFiles({Folders::dataFolder(), m_files.path()}).isEmpty()) << strayFiles({Folders::dataFolder(), m_files.path()}).join(' ').toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------
