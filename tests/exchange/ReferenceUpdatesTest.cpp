@@ -5,12 +5,14 @@
 #include "logic/exchange/TechCardImport.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Folders.h"
+#include "platform/xml/XmlDocument.h"
 #include "platform/zip/ZipArchive.h"
 #include "dialogs/OptionListDialog.h"
 #include "shell/LegalActTransition.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/TransitionParametersDialog.h"
 #include "support/ScriptedMessages.h"
+#include "support/StatusLog.h"
 #include "support/TemplateDatabase.h"
 
 #include <QApplication>
@@ -247,6 +249,40 @@ TEST_F(ReferenceUpdatesTest, IdealMenuLoadsOnceIntoAnArchivedDatabase)
     EXPECT_EQ(m_db.count(QStringLiteral("plan_menu")), 1) << "the ready plan-menu comes with it";
     const QString archive = m_db.value(QStringLiteral("select * from inf"), QStringLiteral("arhividmenu")).toString();
     EXPECT_TRUE(QFile::exists(archive)) << archive.toStdString();
+}
+
+// A package the import cannot take, whether it is not an ideal menu or its collection cannot be read,
+// is named in a warning and the status line says the import was not made; nothing is written.
+TEST_F(ReferenceUpdatesTest, AnIdealMenuNotImportedSaysSoInTheStatusLine)
+{
+    const QByteArray deep = QByteArray("<a>").repeated(XmlDocument::kMaxDepth + 1) + QByteArray("</a>").repeated(XmlDocument::kMaxDepth + 1);
+    struct Case {
+        QString file;
+        QByteArray collection;
+        QString warning;
+    };
+    const Case cases[] = {
+        {QStringLiteral("plain.zip"), collectionFile("Меню"), QStringLiteral("не соответствует файлу идеального меню")},
+        {QStringLiteral("Menu_deti_3-7.zip"), collectionFile(("Идеальное меню" + deep).constData(), " version=\"2\""),
+         QStringLiteral("Сборник из пакета \"Menu_deti_3-7.zip\" не прочитан: в файле «Сборник.xml» элементы вложены глубже")},
+    };
+    const int archived = archives().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        TempDir packages;
+        const QString package = packages.file(c.file);
+        ASSERT_TRUE(ZipArchive::write(package, {{QStringLiteral("Сборник.xml"), c.collection}}));
+        StatusLog status;
+        ScriptedMessages messages;
+        messages.expect(c.warning);
+        EXPECT_FALSE(ImportIdealMenuPackage(package));
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(status.texts.isEmpty());
+        EXPECT_EQ(status.texts.last(), QStringLiteral("Импорт идеального меню не выполнен"));
+        EXPECT_EQ(m_db.count(QStringLiteral("card_recipes")), 0);
+        EXPECT_TRUE(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("arhividmenu")).toString().isEmpty());
+    }
+    EXPECT_EQ(archives().size(), archived);
 }
 
 TEST_F(ReferenceUpdatesTest, CollectionChoiceWritesTheChosenNamesOrRefuses)

@@ -216,16 +216,18 @@ bool ImportIdealMenuPackage(const QString& packagePath)
     bool refused = false;
     const QString name = ReadCollectionName(packagePath, false, true, context.unpackFolder, &refused);
     if (name.isEmpty()) {
-        if (!refused) {
+        // A collection that could not be read has been named with its reason already.
+        if (!refused)
             Messages::warning(QStringLiteral("Структура выбранного файла не соответствует файлу идеального меню. Выберите, пожалуйста, файл Menu_deti_3-7.zip"));
-            StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
-        }
+        StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
         return false;
     }
     const QString collection = FindPackageFile(context.folder(), QStringLiteral("Сборник"), QString());
     QString archive;
-    if (!archiveBeforeChange(*database, DatabaseCopies::kBeforeIdealMenu, &archive))
+    if (!archiveBeforeChange(*database, DatabaseCopies::kBeforeIdealMenu, &archive)) {
+        StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
         return false;
+    }
     // The menu and the record of its archive copy land together: a failed import can be tried again.
     database->beginTrans();
     bool imported = false;
