@@ -23,6 +23,7 @@
 #include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 #include "records/RecordDialogWidget.h"
 #include "shell/MainWindow.h"
 #include "store/StoreDocumentWindow.h"
@@ -38,6 +39,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -492,5 +494,87 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
         ASSERT_EQ(told.size(), 1) << output.toStdString();
         EXPECT_EQ(told.front().toStdString(), UnfinishedAction::doneLine(action, c.doneAs).toStdString());
         EXPECT_TRUE(UnfinishedAction::takeInterrupted(childFile).isEmpty());
+    }
+}
+
+// The approved day moved to the next day in its editor: the OK stores the day menu's new date, then asks
+// whether its expense and menu-requirement move with it. Killed while that is asked, the next start
+// tells the day menu stored under the new date and the others under the old one; killed right after
+// «Да» is stored, it tells all of them moved.
+TEST_F(DayMenuChangedAfterIssue, ADayMenuRedatedAndKilledIsToldWithTheDateEachDocumentHas)
+{
+    const QDate was = ShippedDatabase::kSampleDay, now = was.addDays(1);
+    const QString wasText = was.toString(QStringLiteral("dd.MM.yyyy")), nowText = now.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString asked = QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате");
+    struct Case {
+        QString name;
+        QString told;
+        QDate expenseDate;   // as stored
+    };
+    const QString action = QStringLiteral("изменение даты меню на день с %1 на %2").arg(wasText, nowText);
+    const Case cases[] = {
+        {QStringLiteral("asked"),
+         UnfinishedAction::interruptedLine(action, QStringLiteral("меню на день записано с датой %2, а его меню-требования и расходы — с датой "
+                                                                  "%1; чтобы даты совпали, откройте меню на день и сохраните его еще раз")
+                                                       .arg(wasText, nowText)),
+         was},
+        {QStringLiteral("stored"),
+         UnfinishedAction::doneLine(action, QStringLiteral("меню на день, его меню-требования и расходы — с датой %1").arg(nowText)), now},
+    };
+    const QString childCase = qEnvironmentVariable("KORVEL_CHILD_CASE");
+    if (!childCase.isEmpty()) {
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
+        std::cout << "[file] " << currentDatabase()->path().toStdString() << std::endl;
+        ScriptedMessages script;
+        script.refuseUnexpected().echoShown().answerBeyondScript(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes);
+        script.answerBeyondScript(asked, MsgAnswer::Yes);
+        if (childCase == QLatin1String("asked"))
+            script.whileShown([&](const QString& text) {
+                if (text.contains(asked))
+                    std::raise(SIGKILL);
+            });
+        inDayMenuEditor([&](StoreDocumentWindow& window) {
+            window.headerPanel()->dateField(1)->setValue(QDateTime(now, QTime(0, 0), Qt::UTC));
+        });
+        ADD_FAILURE() << "not killed";
+        return;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TempDir scratch;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("KORVEL_CHILD_HOME"), Folders::dataFolder());
+        env.insert(QStringLiteral("KORVEL_CHILD_CASE"), c.name);
+        env.insert(QStringLiteral("KORVEL_STOP_AT"), QStringLiteral("day-menu-dates-stored"));
+        env.insert(QStringLiteral("TMPDIR"), scratch.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DayMenuChangedAfterIssue.ADayMenuRedatedAndKilledIsToldWithTheDateEachDocumentHas")});
+        ASSERT_TRUE(child.waitForFinished(180000));
+        const QString output = QString::fromUtf8(child.readAll());
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
+        QString childFile;
+        for (const QString& line : output.split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("[file] ")))
+                childFile = line.mid(7).trimmed();
+        ASSERT_FALSE(childFile.isEmpty()) << output.toStdString();
+        {
+            auto database = db::Database::open(childFile, true);
+            const auto dayOf = [&](const QString& sql, const QString& field) {
+                return db::stored::dayOf(DbLookupValue(database.get(), sql, field));
+            };
+            EXPECT_EQ(dayOf(QStringLiteral("select ddate from day_menu where id=%1").arg(dayMenu), QStringLiteral("ddate")), now)
+                << output.toStdString();
+            EXPECT_EQ(dayOf(QStringLiteral("select ddate from expence_docum where id=%1").arg(expense), QStringLiteral("ddate")), c.expenseDate);
+            EXPECT_EQ(dayOf(QStringLiteral("select [date] from menutr where idm=%1").arg(requirement), QStringLiteral("date")), c.expenseDate);
+            database->close();
+        }
+        const QStringList told = UnfinishedAction::takeInterrupted(childFile);
+        ASSERT_EQ(told.size(), 1) << output.toStdString();
+        EXPECT_EQ(told.front().toStdString(), c.told.toStdString());
     }
 }
