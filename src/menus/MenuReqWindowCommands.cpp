@@ -25,6 +25,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
+#include "platform/core/StopPoint.h"
 #include "platform/core/UnfinishedAction.h"
 #include "platform/db/StoredValue.h"
 #include "platform/core/Twips.h"
@@ -316,7 +317,21 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
         const bool declined = confirmed && !settled->keep();
         settled.reset();
         if (confirmed && !declined) {
+            // What the commit stores, read while it is still to come: nothing after it may fail before the
+            // action is marked done.
+            bool executed = reissue;
+            try {
+                executed = executed || approvedExpenseId() > 0;
+            } catch (const std::exception&) {
+            }
             database->commitTrans();
+            // Stored: the reports and notices shown after it cannot make it look undone.
+            if (database->transactionLevel() == 0)
+                underWay->setDone(
+                    reissue    ? QStringLiteral("расход выдан заново по меню-требованию, остатки на складе — с его новыми строками")
+                    : executed ? QStringLiteral("меню-требование сохранено, расход за этот день выполнен, остатки на складе — с ним")
+                               : QStringLiteral("меню-требование и черновик расхода за этот день сохранены"));
+            StopPoint("menu-expense-stored");
         } else {
             database->rollback();
             m_savedId = savedBefore;

@@ -16,6 +16,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/SavedFileMessage.h"
 #include "platform/core/Settings.h"
+#include "platform/core/StopPoint.h"
 #include "platform/core/StrayLog.h"
 #include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
@@ -132,8 +133,8 @@ bool StartUp::prepareWorkingDatabase()
     // the real name is only ever a complete one.
     db::removeUnusedDatabaseFile(temporary);
     if (!QFileInfo::exists(path)) {
-        const UnfinishedAction creation(QStringLiteral("создание базы данных %1").arg(QDir::toNativeSeparators(path)),
-                                        QStringLiteral("база данных будет создана заново при следующем запуске"), path);
+        UnfinishedAction creation(QStringLiteral("создание базы данных %1").arg(QDir::toNativeSeparators(path)),
+                                  QStringLiteral("база данных будет создана заново при следующем запуске"), path);
         // A new database is made under the temporary name, which becomes the real one when the creation
         // has finished: complete, with its parameters and reference data, when the program is wired;
         // the shell alone can give it only its schema with one empty INF row.
@@ -150,6 +151,8 @@ bool StartUp::prepareWorkingDatabase()
             WriteLog(strayLogs);
             Messages::show(strayLogs, MsgIcon::Warning);
         }
+        // The rename is the creation's commit: a kill after it is told as a database made.
+        creation.setDoneWhenRenamed(temporary, path, QStringLiteral("база данных создана"));
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
             db::removeUnusedDatabaseFile(temporary);
@@ -158,6 +161,7 @@ bool StartUp::prepareWorkingDatabase()
                            MsgIcon::Error);
             return false;
         }
+        StopPoint("creation-renamed");
         syncFolder(QFileInfo(path).absolutePath());
     }
     if (!OpenAndVerifyDatabase(path, false))

@@ -7,6 +7,7 @@
 #include "OnAShippedDatabase.h"
 #include "RunningProgram.h"
 #include "support/DiskBytes.h"
+#include "support/TempDir.h"
 #include "support/ScriptedMessages.h"
 #include "support/TypeKeys.h"
 #include "support/WhenModal.h"
@@ -18,8 +19,11 @@
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/core/Folders.h"
+#include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/StoredValue.h"
 #include "records/RecordDialogWidget.h"
 #include "shell/MainWindow.h"
 #include "store/StoreDocumentWindow.h"
@@ -29,11 +33,14 @@
 #include <QDateEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <csignal>
+#include <iostream>
 #include <map>
 #include <optional>
 
@@ -378,4 +385,196 @@ TEST_F(DayMenuChangedAfterIssue, CancelInTheExpenseEditorKeepsNoDraft)
         << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
     boxes = nullptr;
+}
+
+// The day's expense killed right after its commit: issued anew after the day's count changed, issued for
+// the first time and executed by the editor's OK, or kept a draft by it. The file holds what was issued,
+// and the next start of the file tells the expense as done, saying what is stored, never as an action
+// that did not happen.
+TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
+{
+    struct Case {
+        QString name;
+        QString doneAs;
+        int status;   // the stored expense's
+    };
+    const Case cases[] = {
+        {QStringLiteral("reissue"), QStringLiteral("расход выдан заново по меню-требованию, остатки на складе — с его новыми строками"), -1},
+        {QStringLiteral("executed"), QStringLiteral("меню-требование сохранено, расход за этот день выполнен, остатки на складе — с ним"), -1},
+        {QStringLiteral("draft"), QStringLiteral("меню-требование и черновик расхода за этот день сохранены"), 0},
+    };
+    const QString childCase = qEnvironmentVariable("KORVEL_CHILD_CASE");
+    if (!childCase.isEmpty()) {
+        // The child: the program a kill ends right after the commit, its markers in the data folder of the
+        // test that started it.
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
+        std::cout << "[file] " << currentDatabase()->path().toStdString() << std::endl;
+        ScriptedMessages script;
+        script.refuseUnexpected().echoShown();
+        if (childCase == QLatin1String("reissue")) {
+            script.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes)
+                .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+                .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
+                .expect(kDayMenuChanged, MsgAnswer::Yes);
+            inDayMenuEditor([&](StoreDocumentWindow& window) { typeCount(window, QStringLiteral("Сад"), eatersOf(QStringLiteral("Сад")) + 5); });
+        } else {
+            script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No)
+                .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
+            inDayMenuEditor(nullptr);
+            settle();
+            script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+                .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::Yes);
+            inDayMenuEditor(nullptr);
+        }
+        settle();
+        MenuReqWindow* w = menuRequirementWindow();
+        ASSERT_TRUE(w);
+        // (the last standing answer whose text a box holds is given)
+        script.answerBeyondScript(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("Выполнить расход? \"Да\""), childCase == QLatin1String("draft") ? MsgAnswer::No : MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("которых либо нет на складе"), MsgAnswer::Yes);
+        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
+            QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+            if (editor->isVisible())
+                editor->done(QDialog::Rejected);
+        });
+        w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+        ADD_FAILURE() << "the expense was not stored";
+        return;
+    }
+    const double issuedBefore = DbLookupValue(QStringLiteral("select sum(quantity) as q from expense where id_expence_docum=?"),
+                                              QStringLiteral("q"), {expense})
+                                    .toDouble();
+    const QString action = QStringLiteral("выполнение расхода по меню-требованию на %1")
+                               .arg(ShippedDatabase::kSampleDay.toString(QStringLiteral("dd.MM.yyyy")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TempDir scratch;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("KORVEL_CHILD_HOME"), Folders::dataFolder());
+        env.insert(QStringLiteral("KORVEL_CHILD_CASE"), c.name);
+        env.insert(QStringLiteral("KORVEL_STOP_AT"), QStringLiteral("menu-expense-stored"));
+        env.insert(QStringLiteral("TMPDIR"), scratch.path());   // what the killed child leaves goes with the test's folder
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DayMenuChangedAfterIssue.AnExpenseKilledRightAfterItsCommitIsToldAsDone")});
+        ASSERT_TRUE(child.waitForFinished(180000));
+        const QString output = QString::fromUtf8(child.readAll());
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
+        QString childFile;
+        for (const QString& line : output.split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("[file] ")))
+                childFile = line.mid(7).trimmed();
+        ASSERT_FALSE(childFile.isEmpty()) << output.toStdString();
+        {
+            // The day's newest menu-requirement and its expense, as the commit stored them.
+            auto database = db::Database::open(childFile, true);
+            const long long stored =
+                DbLookupValue(database.get(), QStringLiteral("select id_ex from menutr where idm=(select max(idm) from menutr)"), QStringLiteral("id_ex"))
+                    .toLongLong();
+            ASSERT_GT(stored, 0) << output.toStdString();
+            EXPECT_EQ(DbLookupValue(database.get(), QStringLiteral("select status from expence_docum where id=?"), QStringLiteral("status"), {stored})
+                          .toInt(),
+                      c.status)
+                << output.toStdString();
+            const double issuedNow = DbLookupValue(database.get(), QStringLiteral("select sum(quantity) as q from expense where id_expence_docum=?"),
+                                                   QStringLiteral("q"), {stored})
+                                         .toDouble();
+            if (c.name == QLatin1String("reissue"))
+                EXPECT_GT(issuedNow, issuedBefore + 1e-6);
+            else
+                EXPECT_NE(stored, expense);
+            database->close();
+        }
+        const QStringList told = UnfinishedAction::takeInterrupted(childFile);
+        ASSERT_EQ(told.size(), 1) << output.toStdString();
+        EXPECT_EQ(told.front().toStdString(), UnfinishedAction::doneLine(action, c.doneAs).toStdString());
+        EXPECT_TRUE(UnfinishedAction::takeInterrupted(childFile).isEmpty());
+    }
+}
+
+// The approved day moved to the next day in its editor: the OK stores the day menu's new date, then asks
+// whether its expense and menu-requirement move with it. Killed while that is asked, the next start
+// tells the day menu stored under the new date and the others under the old one; killed right after
+// «Да» is stored, it tells all of them moved.
+TEST_F(DayMenuChangedAfterIssue, ADayMenuRedatedAndKilledIsToldWithTheDateEachDocumentHas)
+{
+    const QDate was = ShippedDatabase::kSampleDay, now = was.addDays(1);
+    const QString wasText = was.toString(QStringLiteral("dd.MM.yyyy")), nowText = now.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString asked = QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате");
+    struct Case {
+        QString name;
+        QString told;
+        QDate expenseDate;   // as stored
+    };
+    const QString action = QStringLiteral("изменение даты меню на день с %1 на %2").arg(wasText, nowText);
+    const Case cases[] = {
+        {QStringLiteral("asked"),
+         UnfinishedAction::interruptedLine(action, QStringLiteral("меню на день записано с датой %2, а его меню-требования и расходы — с датой "
+                                                                  "%1; чтобы даты совпали, откройте меню на день и сохраните его еще раз")
+                                                       .arg(wasText, nowText)),
+         was},
+        {QStringLiteral("stored"),
+         UnfinishedAction::doneLine(action, QStringLiteral("меню на день, его меню-требования и расходы — с датой %1").arg(nowText)), now},
+    };
+    const QString childCase = qEnvironmentVariable("KORVEL_CHILD_CASE");
+    if (!childCase.isEmpty()) {
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
+        std::cout << "[file] " << currentDatabase()->path().toStdString() << std::endl;
+        ScriptedMessages script;
+        script.refuseUnexpected().echoShown().answerBeyondScript(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes);
+        script.answerBeyondScript(asked, MsgAnswer::Yes);
+        if (childCase == QLatin1String("asked"))
+            script.whileShown([&](const QString& text) {
+                if (text.contains(asked))
+                    std::raise(SIGKILL);
+            });
+        inDayMenuEditor([&](StoreDocumentWindow& window) {
+            window.headerPanel()->dateField(1)->setValue(QDateTime(now, QTime(0, 0), Qt::UTC));
+        });
+        ADD_FAILURE() << "not killed";
+        return;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TempDir scratch;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("KORVEL_CHILD_HOME"), Folders::dataFolder());
+        env.insert(QStringLiteral("KORVEL_CHILD_CASE"), c.name);
+        env.insert(QStringLiteral("KORVEL_STOP_AT"), QStringLiteral("day-menu-dates-stored"));
+        env.insert(QStringLiteral("TMPDIR"), scratch.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DayMenuChangedAfterIssue.ADayMenuRedatedAndKilledIsToldWithTheDateEachDocumentHas")});
+        ASSERT_TRUE(child.waitForFinished(180000));
+        const QString output = QString::fromUtf8(child.readAll());
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
+        QString childFile;
+        for (const QString& line : output.split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("[file] ")))
+                childFile = line.mid(7).trimmed();
+        ASSERT_FALSE(childFile.isEmpty()) << output.toStdString();
+        {
+            auto database = db::Database::open(childFile, true);
+            const auto dayOf = [&](const QString& sql, const QString& field) {
+                return db::stored::dayOf(DbLookupValue(database.get(), sql, field));
+            };
+            EXPECT_EQ(dayOf(QStringLiteral("select ddate from day_menu where id=%1").arg(dayMenu), QStringLiteral("ddate")), now)
+                << output.toStdString();
+            EXPECT_EQ(dayOf(QStringLiteral("select ddate from expence_docum where id=%1").arg(expense), QStringLiteral("ddate")), c.expenseDate);
+            EXPECT_EQ(dayOf(QStringLiteral("select [date] from menutr where idm=%1").arg(requirement), QStringLiteral("date")), c.expenseDate);
+            database->close();
+        }
+        const QStringList told = UnfinishedAction::takeInterrupted(childFile);
+        ASSERT_EQ(told.size(), 1) << output.toStdString();
+        EXPECT_EQ(told.front().toStdString(), c.told.toStdString());
+    }
 }

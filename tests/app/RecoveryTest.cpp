@@ -47,6 +47,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <iostream>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -383,6 +385,61 @@ TEST_F(RecoveryTest, TheRestoresQuestionNamesTheMenuRequirementsAndTechCardsChan
     EXPECT_EQ(DbLookupValue(currentDatabase(), QStringLiteral("select count(*) as n from menutr"), QStringLiteral("n")).toInt(), 2);
 }
 
+// Documents and tech cards whose only change after the copy is in their lines leave the working file
+// with the restore too, and the question names them: quantities traded between two lines (the sum
+// stays), a line's batch swapped at the same sum, a day menu's eater count, a menu-requirement's line, a
+// card's ingredient. A document whose lines were written anew as they were is not named.
+TEST_F(RecoveryTest, TheRestoresQuestionNamesWhatChangedOnlyInItsLines)
+{
+    const QStringList before = {
+        QStringLiteral("insert into receipt (id, [№docum], rdate, status) values (9001, '7', #12/01/2026#, -1)"),
+        QStringLiteral("insert into storage (id, id_receipt, id_product, quantity, cost) values (9101, 9001, 1, 2, 10)"),
+        QStringLiteral("insert into storage (id, id_receipt, id_product, quantity, cost) values (9102, 9001, 2, 3, 10)"),
+        QStringLiteral("insert into expence_docum (id, [№docum], ddate, status) values (9002, '8', #12/02/2026#, -1)"),
+        QStringLiteral("insert into expense (id, id_expence_docum, id_storage, quantity) values (9201, 9002, 9101, 1)"),
+        QStringLiteral("insert into day_menu (id, ddate, status) values (9003, #12/03/2026#, 0)"),
+        QStringLiteral("insert into day_menu_point (id, id_day_menu, id_card_recipe, id_eating) values (9301, 9003, 1, 1)"),
+        QStringLiteral("insert into quantity_eating (id, id_day_menu_point, id_type_eating, quantity) values (9311, 9301, 1, 20)"),
+        QStringLiteral("insert into menutr (IDM, nom_m, [date], status) values (9004, '9', #12/04/2026#, 0)"),
+        QStringLiteral("insert into menutr_point (IDMP, IDM, id_product, kol, kolv) values (9401, 9004, 1, 0.05, 1)"),
+        QStringLiteral("insert into card_recipes (id, cname) values (9005, 'Каша пшенная')"),
+        QStringLiteral("insert into recipes (id, id_card_recipes, id_product, brutto, netto) values (9501, 9005, 1, 40, 40)"),
+        QStringLiteral("insert into receipt (id, [№docum], rdate, status) values (9006, '10', #12/05/2026#, -1)"),
+        QStringLiteral("insert into storage (id, id_receipt, id_product, quantity, cost) values (9601, 9006, 3, 5, 7)"),
+    };
+    const QStringList after = {
+        QStringLiteral("update storage set quantity=3 where id=9101"),
+        QStringLiteral("update storage set quantity=2 where id=9102"),
+        QStringLiteral("update expense set id_storage=9102 where id=9201"),
+        QStringLiteral("update quantity_eating set quantity=21 where id=9311"),
+        QStringLiteral("update menutr_point set kol=0.06 where IDMP=9401"),
+        QStringLiteral("update recipes set brutto=45 where id=9501"),
+        // Written anew as it was: the same line under another key.
+        QStringLiteral("delete from storage where id=9601"),
+        QStringLiteral("insert into storage (id, id_receipt, id_product, quantity, cost) values (9602, 9006, 3, 5, 7)"),
+    };
+    const auto run = [&](const QStringList& statements) {
+        auto database = db::Database::open(m_working, true);
+        for (const QString& sql : statements)
+            database->execute(sql);
+        database->close();
+    };
+    run(before);
+    const QString copy = archiveNow("arh", QDateTime::currentDateTime().addDays(-1));
+    run(after);
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    ScriptedMessages messages;
+    pickCopy(QFileInfo(copy).fileName());
+    messages.expect(QStringLiteral("всего 5: Приход № 7 от 01.12.2026 (изменен после копии), Расход № 8 от 02.12.2026 (изменен после копии), "
+                                   "Меню на день от 03.12.2026 (изменен после копии), Меню-требование № 9 от 04.12.2026 (изменено после "
+                                   "копии), Технологическая карта «Каша пшенная» (изменена после копии). Из рабочей базы данных они уйдут"),
+                    MsgAnswer::No);
+    trigger(main, "mnuFileOpenFrom");
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join('\n').toStdString();
+}
+
 // A log with the last commits of a file that is away belongs to that file: a copy restored under the
 // name at the start sets it aside byte for byte and says where, and is the copy as it was.
 TEST_F(RecoveryTest, ALogWithoutItsFileIsSetAsideBeforeARestoredCopyTakesTheName)
@@ -612,6 +669,81 @@ TEST_F(RecoveryTest, ACopyWhoseDiskIsPulledAwayIsReportedAsNotMade)
             EXPECT_FALSE(text.contains(QStringLiteral("записана в файл")) || text.contains(QStringLiteral("сохранена в файл"))) << text.toStdString();
         ASSERT_TRUE(QDir().mkpath(g_pulledDisk));
     }
+}
+
+namespace {
+
+// While it lives no file of this process grows past `bytes`: a write beyond fails as on a full disk.
+class FullDiskStandIn {
+public:
+    explicit FullDiskStandIn(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDiskStandIn()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FullDiskStandIn(const FullDiskStandIn&) = delete;
+    FullDiskStandIn& operator=(const FullDiskStandIn&) = delete;
+
+private:
+    rlimit m_before {};
+    void (*m_signal)(int) = nullptr;
+};
+
+}  // namespace
+
+// A copy, an archive and a new period's file that the disk cannot hold fail with a message naming the
+// file the user asked for (or the archive in "Архив"), never the hidden name it is written under.
+TEST_F(RecoveryTest, ACopyTheDiskCannotHoldIsToldByTheUsersFileName)
+{
+    KeptSetting carriedRecord(QStringLiteral("User"), QStringLiteral("CarriedPeriods"));
+    ASSERT_GT(QFileInfo(m_working).size(), 256 * 1024);
+    const QString saved = m_files.file("копия.db");
+    const QString newPeriod = m_files.file("новый период.db");
+    const QString archives = QDir::toNativeSeparators(QDir(DatabaseCopies::archiveFolder()).filePath(QFileInfo(m_working).completeBaseName() + QStringLiteral("_arh_")));
+    struct Case {
+        const char* item;
+        QString named;   // what the message names
+    };
+    const Case cases[] = {
+        {"mnuFileSaveAs", QDir::toNativeSeparators(saved)},
+        {"mnuToolsArh", archives},
+        {"mnuNevDB", QDir::toNativeSeparators(newPeriod)},
+    };
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    const auto chooser = newPeriodFileChooser();
+    newPeriodFileChooser() = [&](const QString&) { return newPeriod; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        whenModal<QFileDialog>([&](QFileDialog* dialog) { acceptFileDialog(dialog, saved); });
+        whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
+        ScriptedMessages messages;
+        messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Будет создана новая база данных"), MsgAnswer::Yes);
+        messages.answerBeyondScript(QStringLiteral("Не удалось"), MsgAnswer::Ok).answerBeyondScript(QStringLiteral("не создана"), MsgAnswer::Ok);
+        {
+            const FullDiskStandIn full(64 * 1024);
+            trigger(main, c.item);
+        }
+        dropPendingModalHandlers();
+        const QString told = messages.shown().join(QLatin1Char('\n'));
+        ASSERT_FALSE(messages.shown().isEmpty());
+        EXPECT_TRUE(messages.shown().last().contains(QStringLiteral("Не удалось скопировать базу данных в файл \"") + c.named))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral(".partial"))) << told.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(saved));
+        EXPECT_FALSE(QFileInfo::exists(newPeriod));
+    }
+    newPeriodFileChooser() = chooser;
+    EXPECT_TRUE(strayFiles({Folders::dataFolder(), m_files.path()}).isEmpty()) << strayFiles({Folders::dataFolder(), m_files.path()}).join(' ').toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------

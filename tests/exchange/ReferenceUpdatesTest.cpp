@@ -1,16 +1,21 @@
 #include "app/ProgramWiring.h"
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
 #include "logic/exchange/CollectionCatalogue.h"
 #include "logic/exchange/ReferenceUpdates.h"
 #include "logic/exchange/TechCardImport.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Folders.h"
+#include "platform/core/UnfinishedAction.h"
+#include "platform/db/Database.h"
+#include "platform/xml/XmlDocument.h"
 #include "platform/zip/ZipArchive.h"
 #include "dialogs/OptionListDialog.h"
 #include "shell/LegalActTransition.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/TransitionParametersDialog.h"
 #include "support/ScriptedMessages.h"
+#include "support/StatusLog.h"
 #include "support/TemplateDatabase.h"
 
 #include <QApplication>
@@ -18,10 +23,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <functional>
+#include <iostream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -247,6 +254,114 @@ TEST_F(ReferenceUpdatesTest, IdealMenuLoadsOnceIntoAnArchivedDatabase)
     EXPECT_EQ(m_db.count(QStringLiteral("plan_menu")), 1) << "the ready plan-menu comes with it";
     const QString archive = m_db.value(QStringLiteral("select * from inf"), QStringLiteral("arhividmenu")).toString();
     EXPECT_TRUE(QFile::exists(archive)) << archive.toStdString();
+}
+
+// A package the import cannot take, whether it is not an ideal menu or its collection cannot be read,
+// is named in a warning and the status line says the import was not made; nothing is written.
+TEST_F(ReferenceUpdatesTest, AnIdealMenuNotImportedSaysSoInTheStatusLine)
+{
+    const QByteArray deep = QByteArray("<a>").repeated(XmlDocument::kMaxDepth + 1) + QByteArray("</a>").repeated(XmlDocument::kMaxDepth + 1);
+    struct Case {
+        QString file;
+        QByteArray collection;
+        QString warning;
+    };
+    const Case cases[] = {
+        {QStringLiteral("plain.zip"), collectionFile("Меню"), QStringLiteral("не соответствует файлу идеального меню")},
+        {QStringLiteral("Menu_deti_3-7.zip"), collectionFile(("Идеальное меню" + deep).constData(), " version=\"2\""),
+         QStringLiteral("Сборник из пакета \"Menu_deti_3-7.zip\" не прочитан: в файле «Сборник.xml» элементы вложены глубже")},
+    };
+    const int archived = archives().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        TempDir packages;
+        const QString package = packages.file(c.file);
+        ASSERT_TRUE(ZipArchive::write(package, {{QStringLiteral("Сборник.xml"), c.collection}}));
+        StatusLog status;
+        ScriptedMessages messages;
+        messages.expect(c.warning);
+        EXPECT_FALSE(ImportIdealMenuPackage(package));
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(status.texts.isEmpty());
+        EXPECT_EQ(status.texts.last(), QStringLiteral("Импорт идеального меню не выполнен"));
+        EXPECT_EQ(m_db.count(QStringLiteral("card_recipes")), 0);
+        EXPECT_TRUE(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("arhividmenu")).toString().isEmpty());
+    }
+    EXPECT_EQ(archives().size(), archived);
+}
+
+// The transition to the new act and the ideal menu's import killed right after their commit: the file
+// holds what they wrote, and its next start tells them as done, never as actions that did not happen.
+TEST_F(ReferenceUpdatesTest, AnUpdateKilledRightAfterItsCommitIsToldAsDone)
+{
+    struct Case {
+        QString name;
+        const char* stopAt;
+        QString action;
+        QString doneAs;
+        QString stored;   // a query of one row when it was stored
+    };
+    const Case cases[] = {
+        {QStringLiteral("transition"), "transition-stored", QStringLiteral("переход на ") + kTransitionLegalAct,
+         QStringLiteral("нормы питания и справочники — по новому СанПиН"), QStringLiteral("select * from inf where NewSanpin=4")},
+        {QStringLiteral("ideal"), "ideal-menu-stored", QStringLiteral("импорт идеального меню из файла Menu_deti_3-7.zip"),
+         QStringLiteral("технологические карты и план-меню идеального меню загружены"),
+         QStringLiteral("select * from inf where arhividmenu<>''")},
+    };
+    const QString childCase = qEnvironmentVariable("KORVEL_CHILD_CASE");
+    if (!childCase.isEmpty()) {
+        // The child: a kill ends it at the named step; its markers go to the data folder of its parent.
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
+        std::cout << "[file] " << m_db.path().toStdString() << std::endl;
+        ScriptedMessages messages;
+        messages.refuseUnexpected().echoShown();
+        if (childCase == QLatin1String("transition")) {
+            shipPackage("Детский сад", "ds.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Другой")}, {QStringLiteral("СанПиН 23.xml"), kAmendedAct}});
+            WireProgram();
+            messages.answerBeyondScript(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::Yes);
+            onDialog<TransitionParametersDialog>([](TransitionParametersDialog& dialog) { dialog.okButton->click(); });
+            LegalActTransition::run(QDate(2024, 1, 10));
+        } else {
+            TempDir packages;
+            const QString ideal = packages.file(QStringLiteral("Menu_deti_3-7.zip"));
+            ASSERT_TRUE(ZipArchive::write(ideal, {{QStringLiteral("Сборник.xml"), collectionFile("Идеальное меню", " version=\"2\"")}}));
+            ImportIdealMenuPackage(ideal);
+        }
+        ADD_FAILURE() << "the update was not stored";
+        return;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TempDir scratch;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("KORVEL_CHILD_HOME"), Folders::dataFolder());
+        env.insert(QStringLiteral("KORVEL_CHILD_CASE"), c.name);
+        env.insert(QStringLiteral("KORVEL_STOP_AT"), QString::fromLatin1(c.stopAt));
+        env.insert(QStringLiteral("TMPDIR"), scratch.path());   // what the killed child leaves goes with the test's folder
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ReferenceUpdatesTest.AnUpdateKilledRightAfterItsCommitIsToldAsDone")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAll());
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
+        QString childFile;
+        for (const QString& line : output.split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("[file] ")))
+                childFile = line.mid(7).trimmed();
+        ASSERT_FALSE(childFile.isEmpty()) << output.toStdString();
+        {
+            auto database = db::Database::open(childFile, true);
+            EXPECT_EQ(DbRecordCount(database.get(), c.stored), 1) << output.toStdString();
+            database->close();
+        }
+        const QStringList told = UnfinishedAction::takeInterrupted(childFile);
+        EXPECT_EQ(told, QStringList{UnfinishedAction::doneLine(c.action, c.doneAs)}) << told.join('\n').toStdString();
+        EXPECT_TRUE(UnfinishedAction::takeInterrupted(childFile).isEmpty());
+    }
 }
 
 TEST_F(ReferenceUpdatesTest, CollectionChoiceWritesTheChosenNamesOrRefuses)

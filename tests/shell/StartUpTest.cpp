@@ -283,6 +283,14 @@ TEST(StartUpChild, RunsTheTaskItIsGiven)
         appState().databasePath = path;
         EXPECT_TRUE(StartUp::prepareWorkingDatabase());
         appState().currentDatabase.reset();
+    } else if (task == QLatin1String("killed-after-creating")) {
+        // The creation at a start, killed right after the new file took its name, in the data folder of
+        // the test that started it.
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_DATA"));
+        qputenv("KORVEL_STOP_AT", "creation-renamed");
+        appState().databasePath = path;
+        StartUp::prepareWorkingDatabase();
+        ADD_FAILURE() << "the creation was not stopped after its rename";
     } else if (task == QLatin1String("killed-while-approving")) {
         // The program goes as a kill ends it: in the middle of the action, nothing of it finished. It
         // works in the data folder of the test that started it.
@@ -752,6 +760,26 @@ TEST_F(StartUpRun, TheNextStartTellsWhatAKillLeftUndone)
     ScriptedMessages none;
     ASSERT_NE(start(path), nullptr);
     EXPECT_TRUE(none.shown().isEmpty()) << none.shown().join('\n').toStdString();
+}
+
+// A creation at the start killed right after the new file took its name: the file is whole, and the
+// next start tells the creation as made, never as one to be made again.
+TEST_F(StartUpRun, ACreationKilledRightAfterItsRenameIsToldAsMade)
+{
+    const QString path = m_dir.file(QStringLiteral("revoded.db"));
+    std::unique_ptr<QProcess> child(startChild(QStringLiteral("killed-after-creating"), path, m_dir.path()));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << child->readAll().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(StartUp::creationPath(path)));
+    const QStringList told = UnfinishedAction::takeInterrupted(path);
+    EXPECT_EQ(told, QStringList{UnfinishedAction::doneLine(QStringLiteral("создание базы данных %1").arg(QDir::toNativeSeparators(path)),
+                                                           QStringLiteral("база данных создана"))});
+    ScriptedMessages msgs;
+    appState().databasePath = path;
+    EXPECT_TRUE(StartUp::prepareWorkingDatabase());
+    EXPECT_EQ(DbRecordCount(QStringLiteral("select * from INF")), 1);
+    EXPECT_TRUE(currentDatabase()->integrityProblems().isEmpty());
 }
 
 TEST_F(StartUpRun, TheDataFolderAndTheStoredFilesAreTheOwnersOnly)

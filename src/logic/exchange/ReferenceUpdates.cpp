@@ -15,6 +15,8 @@
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
+#include "platform/core/StopPoint.h"
+#include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
@@ -177,6 +179,10 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
                               .arg(kTransitionLegalAct, conflicts.join(QStringLiteral(";\n"))));
         return false;
     }
+    // The transition is marked from its archive copy to its commit; the protocol written after it can no
+    // longer make it look undone.
+    UnfinishedAction underWay(QStringLiteral("переход на ") + kTransitionLegalAct, QStringLiteral("справочники остались без изменений"),
+                              database->path());
     if (!archiveBeforeChange(*database, DatabaseCopies::kBeforeLegalAct)) {
         keepOldCodes();
         return false;
@@ -188,6 +194,9 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
             updatePart(*database, *parts[i].document, parts[i].school, mappings[i], i == 0, protocol);
         database->execute(QStringLiteral("UPDATE inf SET NewSanpin = 4, NewSanpinSCH = 4"));
         database->commitTrans();
+        if (database->transactionLevel() == 0)
+            underWay.setDone(QStringLiteral("нормы питания и справочники — по новому СанПиН"));
+        StopPoint("transition-stored");
     } catch (const std::exception& e) {
         database->rollback();
         keepOldCodes();
@@ -216,16 +225,21 @@ bool ImportIdealMenuPackage(const QString& packagePath)
     bool refused = false;
     const QString name = ReadCollectionName(packagePath, false, true, context.unpackFolder, &refused);
     if (name.isEmpty()) {
-        if (!refused) {
+        // A collection that could not be read has been named with its reason already.
+        if (!refused)
             Messages::warning(QStringLiteral("Структура выбранного файла не соответствует файлу идеального меню. Выберите, пожалуйста, файл Menu_deti_3-7.zip"));
-            StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
-        }
+        StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
         return false;
     }
     const QString collection = FindPackageFile(context.folder(), QStringLiteral("Сборник"), QString());
+    // The import is marked from its archive copy to its commit.
+    UnfinishedAction underWay(QStringLiteral("импорт идеального меню из файла ") + QFileInfo(packagePath).fileName(),
+                              QStringLiteral("база данных не изменилась"), database->path());
     QString archive;
-    if (!archiveBeforeChange(*database, DatabaseCopies::kBeforeIdealMenu, &archive))
+    if (!archiveBeforeChange(*database, DatabaseCopies::kBeforeIdealMenu, &archive)) {
+        StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
         return false;
+    }
     // The menu and the record of its archive copy land together: a failed import can be tried again.
     database->beginTrans();
     bool imported = false;
@@ -245,6 +259,9 @@ bool ImportIdealMenuPackage(const QString& packagePath)
         return false;
     }
     database->commitTrans();
+    if (database->transactionLevel() == 0)
+        underWay.setDone(QStringLiteral("технологические карты и план-меню идеального меню загружены"));
+    StopPoint("ideal-menu-stored");
     WriteLog(QStringLiteral("Импорт идеального меню: ") + name);
     StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню выполнен."));
     return true;

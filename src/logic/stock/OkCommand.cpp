@@ -9,6 +9,7 @@
 #include "data/common/WindowRouter.h"
 #include "platform/core/LongWork.h"
 #include "platform/core/Messages.h"
+#include "platform/core/StopPoint.h"
 #include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -466,13 +467,25 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
         const QDate expenseDate =
             lookupDate(*database, QStringLiteral("select * from expence_docum where id=?"), QStringLiteral("ddate"), expenseId);
         if (expenseDate.isValid() && expenseDate != chosenDate) {
+            // The OK stored the day menu under its new date; its menu-requirements and their expenses keep
+            // theirs till the answer. Up to the commit that makes the dates one, a kill is told with the
+            // date each of them has.
+            const QString was = expenseDate.toString(QStringLiteral("dd.MM.yyyy"));
+            const QString now = chosenDate.toString(QStringLiteral("dd.MM.yyyy"));
+            UnfinishedAction underWay(QStringLiteral("изменение даты меню на день с %1 на %2").arg(was, now),
+                                      QStringLiteral("меню на день записано с датой %2, а его меню-требования и расходы — с датой %1; "
+                                                     "чтобы даты совпали, откройте меню на день и сохраните его еще раз")
+                                          .arg(was, now),
+                                      database->path());
             const bool change = Messages::show(
                                     QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате "
                                                    "утвержденного документа расхода. Изменить дату у всех связанных "
                                                    "документов? \"Да\" - изменить, \"Нет\" - оставить прежней."),
                                     MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
-            if (change) {
-                inTransaction(*database, [&] {
+            // The linked documents redated, or the day menu's date put back, in one transaction.
+            const QDate kept = change ? chosenDate : expenseDate;
+            const bool written = inTransaction(*database, [&] {
+                if (change) {
                     auto rs = database->openRecordset(
                         QStringLiteral("select menutm.idm, id_ex from menutm,menutr where menutm.idm=menutr.idm and "
                                        "id_day_menu=?"),
@@ -483,10 +496,14 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
                         database->execute(QStringLiteral("update menutr set [date]=?, date_m=? where idm=?"),
                                           {chosenDate, chosenDate, rs->value(0).toLongLong()});
                     }
-                });
-            } else {
-                date = expenseDate;
-            }
+                }
+                database->execute(QStringLiteral("update day_menu set ddate=? where id=?"), {kept, dayMenuId});
+            });
+            if (written && database->transactionLevel() == 0)
+                underWay.setDone(change ? QStringLiteral("меню на день, его меню-требования и расходы — с датой %1").arg(now)
+                                        : QStringLiteral("меню на день — снова с датой %1").arg(was));
+            StopPoint("day-menu-dates-stored");
+            date = QDate();
         }
     }
     if (date.isValid())
