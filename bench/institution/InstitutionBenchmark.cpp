@@ -18,10 +18,13 @@
 //  - the tech card search by name ("Найти далее" in the shown category) and in another category ("Во всех
 //    разделах", the card in the next category), each for the tenth card of its category, the same in every
 //    catalogue, and the lists of one product group and one card category (reloaded as "Обновить" does).
+// The statements' translations are shared by every connection of a program and the checks before timing
+// fill them, so the norms analysis is also timed as a user meets it first: the first analysis of a program
+// just started (one of its own, on the same file), with 2 and with 20 eater types, under the same goal.
 // The database is written through the SQLite C API after the program has made its file, then opened as
 // the program opens it. Before timing (and alone with --check, on 2 and 4 eater types) each timed side is
-// checked against a recount of the same figures straight from the tables, in every catalogue. Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// checked against a recount of the same figures straight from the tables, in every catalogue. A goal not
+// met makes the program end with a failure. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -44,12 +47,15 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <tuple>
@@ -312,7 +318,7 @@ bool analysesAgree(int types)
         const auto it = groups.find(key);
         missed += it == groups.end() || !near(it->second, total);
     }
-    same = bench::Agree("Norms", same && missed == 0 && groups.size() == expected.size() && unplannedRows == types &&
+    same = bench::Agree("Norms", same && !expected.empty() && missed == 0 && groups.size() == expected.size() && unplannedRows == types &&
                            withoutNorm == types / 2,
                        QStringLiteral("%1 eater types × %2 groups (one unplanned), planned average day of each group as recounted, a product without "
                                           "norm under every second type")
@@ -345,7 +351,7 @@ bool analysesAgree(int types)
         const auto it = dayGroups.find(key);
         missed += it == dayGroups.end() || !near(it->second, total);
     }
-    same = bench::Agree("NormsDays", missed == 0 && dayGroups.size() == dayExpected.size(),
+    same = bench::Agree("NormsDays", !dayExpected.empty() && missed == 0 && dayGroups.size() == dayExpected.size(),
                         QStringLiteral("%1 day, eater type and group totals as recounted").arg(dayExpected.size()).toStdString()) &&
            same;
 
@@ -565,6 +571,64 @@ void Distribution(benchmark::State& state)
     appState().currentDatabase.reset();
 }
 
+double cpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The norms analysis as the first one of this program, on `file` with `types` eater types on allowance:
+// prints its CPU milliseconds and the rows of its list; fails when it made no list.
+int firstNormsAnalysis(const QString& file, int types)
+{
+    g_files[AsMade] = file;
+    openAsTheProgram(AsMade);
+    setTypesOnAllowance(types);
+    const double start = cpuMilliseconds();
+    const bool built = BuildNormsComparison();
+    const std::size_t rows = NormsRows(1).size();
+    const double spent = cpuMilliseconds() - start;
+    appState().currentDatabase.reset();
+    std::printf("%.4f %zu\n", spent, rows);
+    return built && rows > 0 ? 0 : 1;
+}
+
+// The first norms analysis of a program started anew for it, the fastest of `runs`, in milliseconds;
+// 0 when the program failed.
+double firstNormsAnalysisInANewProgram(int types, int runs)
+{
+    double fastest = 0;
+    for (int i = 0; i < runs; ++i) {
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-norms"), g_files[AsMade], QString::number(types)});
+        const QStringList out = program.waitForFinished(-1) ? QString::fromLatin1(program.readAllStandardOutput()).simplified().split(QLatin1Char(' '))
+                                                            : QStringList();
+        if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0 || out.size() != 2) {
+            std::fprintf(stderr, "the first norms analysis of a new program failed: %s\n", program.readAllStandardError().constData());
+            return 0;
+        }
+        const double t = out[0].toDouble();
+        fastest = fastest == 0 ? t : std::min(fastest, t);
+    }
+    return fastest;
+}
+
+// The first analysis after the start with the fewest and the most eater types, against the same goal as
+// the analysis timed again and again; false when it is not met or the program failed.
+bool printFirstNormsAnalysis()
+{
+    constexpr int few = TypeCounts[0], all = TypeCounts[std::size(TypeCounts) - 1];
+    const double from = firstNormsAnalysisInANewProgram(few, 3), to = firstNormsAnalysisInANewProgram(all, 3);
+    const double goal = double(all) / few * TypeGrowthAllowance;
+    std::printf("%-24s  %d types: %.2f ms  %d types: %.2f ms", "Norms, first after start", few, from, all, to);
+    const bool met = from > 0 && to > 0 && to / from <= goal;
+    if (from > 0 && to > 0)
+        std::printf("  (%d to %d types: ×%.2f, goal ≤ %.2f)", few, all, to / from, goal);
+    std::printf("  %s\n", met ? "met" : "NOT met");
+    return met;
+}
+
 // The catalogue, state.range(0) one of Catalogue.
 void CardSearchByName(benchmark::State& state)
 {
@@ -667,13 +731,17 @@ bool printCatalogueGrowth(const std::map<int, double>& byCatalogue)
     return met;
 }
 
-void printGrowth(const GrowthReporter& reporter)
+// Prints each benchmark's growth beside its goal; false when a goal is not met.
+bool printGrowth(const GrowthReporter& reporter)
 {
+    bool allMet = true;
     for (const auto& [name, byArg] : reporter.times) {
         const bool catalogue = byArg.count(0) > 0;
         std::printf("%-24s", name.c_str());
         if (catalogue) {
-            std::printf("  %s\n", printCatalogueGrowth(byArg) ? "met" : "NOT met");
+            const bool met = printCatalogueGrowth(byArg);
+            std::printf("  %s\n", met ? "met" : "NOT met");
+            allMet = allMet && met;
             continue;
         }
         double previous = 0;
@@ -696,7 +764,9 @@ void printGrowth(const GrowthReporter& reporter)
             met = to / from <= goal;
         }
         std::printf("  %s\n", met ? "met" : "NOT met");
+        allMet = allMet && met;
     }
+    return allMet;
 }
 
 }  // namespace
@@ -708,16 +778,20 @@ int main(int argc, char** argv)
     bench::QuietSurroundings(home);
     QApplication app(argc, argv);
     bench::AnswerEveryQuestionYes();
+    if (argc == 4 && std::string(argv[1]) == "--first-norms")
+        return firstNormsAnalysis(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     if (!prepare(home.filePath(QStringLiteral("institution.db")))) {
         std::fprintf(stderr, "could not make the institution, or a side differs from its recount\n");
         return 1;
     }
     if (bench::CheckOnly())
-        return 0;
+        return firstNormsAnalysisInANewProgram(TypeCounts[0], 1) > 0 ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     GrowthReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printGrowth(reporter);
+    bool met = printGrowth(reporter);
+    if (reporter.times.count("Norms"))
+        met = printFirstNormsAnalysis() && met;
     benchmark::Shutdown();
-    return 0;
+    return met ? 0 : 1;
 }

@@ -41,6 +41,20 @@ const QString kCountFrom = QStringLiteral(
     "and iscard=-1 and isvariant<>-1 and r.id_card_recipes = pm.id_card_recipes And pm.id_day = d.id And type_menu.id = "
     "t.id_type_menu And d.id_type_menu = type_menu.id and t.status=-1 and t.id= ? And type_menu.id = ?");
 
+// Over all the days nothing in the conditions leads the engine to the plan's lines: given the eater type as
+// a value, it would start from the type's outputs, one for every card of the catalogue, and look each card
+// up in the plan. With the eater type and the outputs' type compared as expressions, the engine starts from
+// the menu type's days and their plan lines and finds each planned dish's outputs by its card.
+QString fromThePlanLines(QString from)
+{
+    return from.replace(QStringLiteral("o.id_type_eating=t.id"), QStringLiteral("o.id_type_eating+0=t.id"))
+        .replace(QStringLiteral("and t.id= ?"), QStringLiteral("and t.id+0= ?"));
+}
+
+// Over all the days, rows alike in everything they are ordered by stay in the order of their dish's output,
+// recipe row and plan line, the order they have always been written in: the sums over them add them in it.
+const QString kAllDaysTies = QStringLiteral("o.id, r.id, pm.id");
+
 bool countAboveZero(const QString& sql, const db::SqlParams& values)
 {
     return db::stored::number(DbLookupValue(sql, QStringLiteral("w"), values)) > 0;
@@ -109,15 +123,17 @@ void BuildPlanProductsSql(long long menuTypeId, long long eaterTypeId, const QSt
     const db::SqlParams ids{eaterTypeId, menuTypeId};
     // The days' condition is the caller's text, its values already written in.
     const QString c = condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition;
+    const bool allDays = condition.isEmpty();
     accumulated() = withValues(QStringLiteral("SELECT t.id,p.id, p.pname, round((r.netto*output1/100),") + kDigits +
-                                   QStringLiteral(") AS plano, d.dname, t.shname, pm.id_eating, type_menu.tname,d.id") + kPlanFrom +
-                                   QStringLiteral(" And r.id_card_recipes=c.id "),
+                                   QStringLiteral(") AS plano, d.dname, t.shname, pm.id_eating, type_menu.tname,d.id") +
+                                   (allDays ? fromThePlanLines(kPlanFrom) : kPlanFrom) + QStringLiteral(" And r.id_card_recipes=c.id "),
                                ids) +
-                    c + QStringLiteral(" ORDER BY d.id, pm.id_eating, pname");
+                    c + QStringLiteral(" ORDER BY d.id, pm.id_eating, pname") + (allDays ? QStringLiteral(", ") + kAllDaysTies : QString());
     if (countAboveZero(kCountFrom + QStringLiteral(" ") + c + QStringLiteral(";"), ids)) {
         ForEachAnalysisRow(QStringLiteral("select p.id,round((r.netto*output1/100),4) as w,d.dname,t.shname,pm.id_eating,type_menu.tname,d.id,"
                                           "c.id as cid") +
-                               kNestedFrom + QStringLiteral(" And r.id_card_recipes=c.id ") + c + QStringLiteral(";"),
+                               (allDays ? fromThePlanLines(kNestedFrom) : kNestedFrom) + QStringLiteral(" And r.id_card_recipes=c.id ") + c +
+                               (allDays ? QStringLiteral(" ORDER BY ") + kAllDaysTies : QString()) + QStringLiteral(";"),
                            ids,
                            [&](db::Recordset& rs) {
                                const long long nested = static_cast<long long>(db::stored::number(rs.value(0)));
