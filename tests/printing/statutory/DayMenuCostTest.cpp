@@ -10,6 +10,7 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintData.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/stock/DocumentTotal.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +42,17 @@ protected:
         FillDayMenuForm(*book, data, form, true, true);
         return book;
     }
-    // What the expense's stored lines gave each eater type at the prices of their batches.
+    // What the expense's stored lines gave each eater type at the prices of their batches, each line to
+    // the kopeck as the expense's sum adds it.
     QHash<long long, double> issuedPerType()
     {
         QHash<long long, double> cost;
-        for (auto rs = file.database().openRecordset(QStringLiteral("select x.id_type_eating as t, x.quantity*s.cost as c from expense as x, "
+        for (auto rs = file.database().openRecordset(QStringLiteral("select x.id_type_eating as t, x.quantity as q, s.cost as c from expense as x, "
                                                                     "storage as s where s.id=x.id_storage and x.id_expence_docum=%1")
                                                          .arg(expense));
              !rs->eof(); rs->moveNext())
-            cost[rs->value(QStringLiteral("t")).toLongLong()] += rs->value(QStringLiteral("c")).toDouble();
+            cost[rs->value(QStringLiteral("t")).toLongLong()] +=
+                StoreLineSum(rs->value(QStringLiteral("q")).toDouble(), rs->value(QStringLiteral("c")).toDouble());
         return cost;
     }
 };
