@@ -27,7 +27,7 @@ IssueCover IssueCover::Read(db::Database& database, long long savedId)
         return cover;
     {
         auto rs = database.openRecordset(QStringLiteral("select count(*) as n from menutr as m, expence_docum as e where m.idm=? and "
-                                                        "m.id_ex<>0 and e.id=m.id_ex;"),
+                                                        "m.id_ex<>0 and e.id=m.id_ex and e.status=-1;"),
                                          db::RecordsetType::Snapshot, {savedId});
         cover.m_issued = !rs->eof() && whole(rs->value(QStringLiteral("n"))) > 0;
     }

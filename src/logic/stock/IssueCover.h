@@ -23,11 +23,12 @@ public:
 
     // Nothing read: no expense, every need stands as it is.
     IssueCover() = default;
-    // The menu-requirement `savedId` (MENUTR.IDM): its lines' gross need and, once it has an expense, what
-    // that expense issued (nothing when the expense has no lines).
+    // The menu-requirement `savedId` (MENUTR.IDM): its lines' gross need and, once its expense is executed,
+    // what that expense issued (nothing when the expense has no lines). A draft expense has issued nothing:
+    // until it is executed nothing left the store, and the papers state the need.
     static IssueCover Read(db::Database& database, long long savedId);
 
-    // Whether the menu-requirement has an expense: its figures then are what the expense issued.
+    // Whether the menu-requirement has an executed expense: its figures then are what the expense issued.
     bool issued() const { return m_issued; }
     // The part of the gross need of the product for the type that left the store: 1 before the issue and
     // where the expense gave the whole need (or more: whole batches and rounding), else what it gave over

@@ -123,16 +123,37 @@ TEST_F(DayMenuCost, EachCostedFormNamesWhatItsMoneyIsReckonedOn)
                   QStringLiteral("Цены — средние цены партий, выданных со склада ") + issued +
                       QStringLiteral("; количества — выданное на блюда; суммы — доля блюда в стоимости выданного (брутто)."));
     }
-    // Before the issue every form prices at the planned prices, and says so.
-    file.exec(QStringLiteral("update menutr set id_ex=0 where idm=%1").arg(saved));
-    for (const DayMenuForm form : {DayMenuForm::Menu, DayMenuForm::Requisition, DayMenuForm::Form3Opit}) {
-        const std::unique_ptr<Workbook> book = printMenu(form);
-        const Worksheet& sheet = *book->activeSheet();
-        const int row = std::max(rowStarting(sheet, QStringLiteral("Цены —")), rowStarting(sheet, QStringLiteral("Стоимость —")));
-        ASSERT_GT(row, 0) << static_cast<int>(form);
-        EXPECT_TRUE(sheet.text(row, 1).contains(QStringLiteral("плановым ценам продуктов")) ||
-                    sheet.text(row, 1).contains(QStringLiteral("плановые цены продуктов")))
-            << sheet.text(row, 1).toStdString();
+    // Before the issue every form prices at the planned prices, and says so, and nothing counts as issued:
+    // while the expense is a draft (the menu-requirement made a draft again: nothing left the store) as
+    // when there is no expense.
+    const struct {
+        const char* state;
+        QStringList statements;
+    } beforeTheIssue[] = {
+        {"a draft expense", {QStringLiteral("update menutr set status=0 where idm=%1").arg(saved),
+                             QStringLiteral("update expence_docum set status=0 where id=%1").arg(expense)}},
+        {"no expense", {QStringLiteral("update menutr set id_ex=0 where idm=%1").arg(saved)}},
+    };
+    for (const auto& before : beforeTheIssue) {
+        SCOPED_TRACE(before.state);
+        for (const QString& statement : before.statements)
+            file.exec(statement);
+        const MenuReqPrintData data(file.database(), PrintDocumentOf(dayMenu, saved, 0));
+        EXPECT_FALSE(data.cover().issued());
+        PrintCostRequest all;
+        all.dayMenuId = dayMenu;
+        all.savedId = saved;
+        EXPECT_FALSE(IssuedCostForPrint(file.database(), all).has_value());
+        for (const DayMenuForm form : {DayMenuForm::Menu, DayMenuForm::Requisition, DayMenuForm::Form3Opit}) {
+            const std::unique_ptr<Workbook> book = printMenu(form);
+            const Worksheet& sheet = *book->activeSheet();
+            const int row = std::max(rowStarting(sheet, QStringLiteral("Цены —")), rowStarting(sheet, QStringLiteral("Стоимость —")));
+            ASSERT_GT(row, 0) << static_cast<int>(form);
+            EXPECT_TRUE(sheet.text(row, 1).contains(QStringLiteral("плановым ценам продуктов")) ||
+                        sheet.text(row, 1).contains(QStringLiteral("плановые цены продуктов")))
+                << sheet.text(row, 1).toStdString();
+            EXPECT_FALSE(sheet.text(row, 1).contains(QStringLiteral("расходом"))) << sheet.text(row, 1).toStdString();
+        }
     }
 }
 

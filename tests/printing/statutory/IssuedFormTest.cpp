@@ -167,6 +167,24 @@ TEST_F(IssuedForms, Form299QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPer
     EXPECT_TRUE(sheet.value(total, 24).isEmpty());
 }
 
+// The menu-requirement made a draft again, its expense a draft with it: nothing has left the store, so
+// both forms state the need at the latest batch prices, with nothing as issued.
+TEST_F(IssuedForms, ADraftExpenseIssuedNothing)
+{
+    file.exec(QStringLiteral("update menutr set status=0 where idm=%1").arg(saved));
+    file.exec(QStringLiteral("update expence_docum set status=0 where id=%1").arg(expense));
+    for (const auto load : {&LoadForm299Body, &LoadFormOkudBody}) {
+        StatutorySnapshot s = LoadStatutoryHeader(file.database(), request);
+        load(file.database(), s);
+        EXPECT_FALSE(s.hasIssue);
+        EXPECT_FALSE(s.pricesIssued);
+        EXPECT_TRUE(s.issued.isEmpty());
+        EXPECT_TRUE(s.issuedCost.isEmpty());
+        for (const StatEaterType& t : s.eaterTypes)
+            EXPECT_EQ(s.cover.share(product, t.id), 1.0) << t.id;
+    }
+}
+
 // The general form of the sample day: its eater-type block costs what the expense issued, in total as
 // the expense does, and per eater of all types together.
 TEST(IssuedGeneralForm, TheTotalIsTheExpensesTotal)

@@ -174,7 +174,7 @@ void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& ti
 // "расходом № 12 от 01.09.2026": the expense made from the saved menu-requirement, "" before the issue.
 QString issuingExpense(const MenuReqPrintData& data)
 {
-    if (data.document().savedId <= 0)
+    if (data.document().savedId <= 0 || !data.cover().issued())
         return QString();
     auto rs = data.database().openRecordset(QStringLiteral("select e.[№docum] as n, e.ddate as d from menutr as m, expence_docum as e "
                                                            "where e.id=m.id_ex and m.idm=?"),
