@@ -26,10 +26,13 @@ IssueCover IssueCover::Read(db::Database& database, long long savedId)
     if (savedId <= 0)
         return cover;
     {
-        auto rs = database.openRecordset(QStringLiteral("select count(*) as n from menutr as m, expence_docum as e where m.idm=? and "
-                                                        "m.id_ex<>0 and e.id=m.id_ex and e.status=-1;"),
+        auto rs = database.openRecordset(QStringLiteral("select e.status as s from menutr as m, expence_docum as e where m.idm=? and "
+                                                        "m.id_ex<>0 and e.id=m.id_ex;"),
                                          db::RecordsetType::Snapshot, {savedId});
-        cover.m_issued = !rs->eof() && whole(rs->value(QStringLiteral("n"))) > 0;
+        if (!rs->eof()) {
+            cover.m_issued = whole(rs->value(QStringLiteral("s"))) == -1;
+            cover.m_draft = !cover.m_issued;
+        }
     }
     if (!cover.m_issued)
         return cover;

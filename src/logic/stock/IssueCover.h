@@ -30,6 +30,9 @@ public:
 
     // Whether the menu-requirement has an executed expense: its figures then are what the expense issued.
     bool issued() const { return m_issued; }
+    // Whether the menu-requirement's expense is still a draft: nothing has left the store yet (a figure of
+    // what was given is none; the papers state the need).
+    bool draft() const { return m_draft; }
     // The part of the gross need of the product for the type that left the store: 1 before the issue and
     // where the expense gave the whole need (or more: whole batches and rounding), else what it gave over
     // what was needed; 0 where it gave nothing.
@@ -48,6 +51,7 @@ public:
 
 private:
     bool m_issued = false;
+    bool m_draft = false;
     QHash<Key, double> m_needed;   // the lines' gross need for all eaters, in the product's unit
     QHash<Key, Given> m_given;
 };
