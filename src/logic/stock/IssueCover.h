@@ -13,8 +13,8 @@ class Database;
 class IssueCover {
 public:
     // What the expense gave one eater type of one product: the quantity in the product's unit and its
-    // cost at the prices of the batches it was taken from.
-    // The cost is the sum of the lines' sums, each to the kopeck as the expense's sum adds it.
+    // cost at the prices of the batches it was taken from, the sum of its lines' sums, each to the kopeck
+    // as the expense's sum adds it.
     struct Given {
         double quantity = 0;
         double cost = 0;
