@@ -1447,6 +1447,15 @@ TEST_F(TenCodedTypesOnPaper, TheStatutoryFormsKeyEveryCodeWholeOnEverySheet)
     AddTwoCodedSchoolTypes(database);
     FeedTheSchoolOnTheSampleDay(database, day);
     day = StoredDay::read(database);
+    // The requisition, costed: its ten types' columns run on to a page further right, which repeats the
+    // products' names; the organisation's name stands whole over the first page's columns.
+    QString requisition;
+    {
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected().expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле"));
+        requisition = menureqprint::PrintDayMenuForm(menureqprint::PrintDocumentOf(day.dayMenu, day.saved, day.store),
+                                                     menureqprint::DayMenuForm::Requisition, true, true);
+    }
     ScriptedMessages msgs;
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
     // Some 130 columns of 8 pt figures run nine sheets across and three down.
@@ -1459,6 +1468,10 @@ TEST_F(TenCodedTypesOnPaper, TheStatutoryFormsKeyEveryCodeWholeOnEverySheet)
         forms << generalAndCook[i];
         forms.last().maxPages = 9;
     }
+    FormPaper requisitionPaper{requisition, QStringLiteral("Требование на выдачу продуктов питания"), {organisation},
+                               QStringLiteral("Наименование продукта"), day.products};
+    requisitionPaper.maxPages = 6;
+    forms << requisitionPaper;
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/statutory-ten-types");
     QDir(out).removeRecursively();
     CheckFormPapers(forms, out);

@@ -414,10 +414,18 @@ bool checkForm299(int size)
                               "AND r0.status=-1 AND r0.rdate<=?)) FROM (SELECT DISTINCT id_product FROM menutr_point WHERE IDM=?) p",
                               {jetDay(day.date), double(day.draft)}))
         rawDraft[(long long)r[0]] = std::nearbyint(r[1] * 1000) / 1000;
-    for (const auto& r : rows("SELECT s.id_product, sum(x.quantity * s.cost) / sum(x.quantity) FROM menutr m JOIN expense x ON "
-                              "x.id_expence_docum=m.id_ex JOIN storage s ON s.id=x.id_storage WHERE m.idm=? GROUP BY s.id_product",
-                              {double(day.issued)}))
-        rawIssued[(long long)r[0]] = std::nearbyint(r[1] * 1000) / 1000;
+    // Issued, each line's sum is rounded to the kopeck (halves up) before the product's lines are added, as
+    // the expense adds them.
+    std::map<long long, std::pair<double, double>> issuedLines;   // product: cost, quantity
+    for (const auto& r : rows("SELECT s.id_product, x.quantity, s.cost FROM menutr m JOIN expense x ON x.id_expence_docum=m.id_ex JOIN "
+                              "storage s ON s.id=x.id_storage WHERE m.idm=?",
+                              {double(day.issued)})) {
+        auto& [cost, quantity] = issuedLines[(long long)r[0]];
+        cost += std::floor(r[1] * r[2] * 100 + 0.5 + 1e-6) / 100;
+        quantity += r[1];
+    }
+    for (const auto& [product, line] : issuedLines)
+        rawIssued[product] = std::nearbyint(line.first / line.second * 1000) / 1000;
     const auto same = [](const std::map<long long, double>& a, const std::map<long long, double>& b) {
         if (a.size() != b.size())
             return false;

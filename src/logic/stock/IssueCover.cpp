@@ -1,5 +1,7 @@
 #include "logic/stock/IssueCover.h"
 
+#include "logic/stock/DocumentTotal.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
@@ -24,10 +26,13 @@ IssueCover IssueCover::Read(db::Database& database, long long savedId)
     if (savedId <= 0)
         return cover;
     {
-        auto rs = database.openRecordset(QStringLiteral("select count(*) as n from menutr as m, expence_docum as e where m.idm=? and "
+        auto rs = database.openRecordset(QStringLiteral("select e.status as s from menutr as m, expence_docum as e where m.idm=? and "
                                                         "m.id_ex<>0 and e.id=m.id_ex;"),
                                          db::RecordsetType::Snapshot, {savedId});
-        cover.m_issued = !rs->eof() && whole(rs->value(QStringLiteral("n"))) > 0;
+        if (!rs->eof()) {
+            cover.m_issued = whole(rs->value(QStringLiteral("s"))) == -1;
+            cover.m_draft = !cover.m_issued;
+        }
     }
     if (!cover.m_issued)
         return cover;
@@ -39,15 +44,20 @@ IssueCover IssueCover::Read(db::Database& database, long long savedId)
             cover.m_needed.insert({whole(rs->value(QStringLiteral("id_product"))), whole(rs->value(QStringLiteral("id_type_eating")))},
                                   number(rs->value(QStringLiteral("q"))));
     }
+    // Each line's cost to the kopeck, as the expense's sum adds it, so that what the papers state of the
+    // issue adds up to that sum.
     auto rs = database.openRecordset(
-        QStringLiteral("select s.id_product as pid, x.id_type_eating as tid, sum(x.quantity*s.cost) as cost, sum(x.quantity*e.koef/e2.koef) as qty "
+        QStringLiteral("select s.id_product as pid, x.id_type_eating as tid, x.quantity as q, s.cost as c, e.koef as k, e2.koef as k2 "
                        "from menutr as m, expense as x, storage as s, ed_izmer as e, products as p, ed_izmer as e2 where m.idm=? and m.id_ex<>0 "
                        "and x.id_expence_docum=m.id_ex and s.id=x.id_storage and e.id=s.id_ed_izmer and p.id=s.id_product and "
-                       "e2.id=p.id_ed_izmer and e2.koef<>0 group by s.id_product, x.id_type_eating;"),
+                       "e2.id=p.id_ed_izmer and e2.koef<>0;"),
         db::RecordsetType::Snapshot, {savedId});
-    for (; !rs->eof(); rs->moveNext())
-        cover.m_given.insert({whole(rs->value(QStringLiteral("pid"))), whole(rs->value(QStringLiteral("tid")))},
-                             {number(rs->value(QStringLiteral("qty"))), number(rs->value(QStringLiteral("cost")))});
+    for (; !rs->eof(); rs->moveNext()) {
+        const double quantity = number(rs->value(QStringLiteral("q")));
+        Given& given = cover.m_given[{whole(rs->value(QStringLiteral("pid"))), whole(rs->value(QStringLiteral("tid")))}];
+        given.quantity += quantity * number(rs->value(QStringLiteral("k"))) / number(rs->value(QStringLiteral("k2")));
+        given.cost += StoreLineSum(quantity, number(rs->value(QStringLiteral("c"))));
+    }
     return cover;
 }
 

@@ -13,7 +13,8 @@ class Database;
 class IssueCover {
 public:
     // What the expense gave one eater type of one product: the quantity in the product's unit and its
-    // cost at the prices of the batches it was taken from.
+    // cost at the prices of the batches it was taken from, the sum of its lines' sums, each to the kopeck
+    // as the expense's sum adds it.
     struct Given {
         double quantity = 0;
         double cost = 0;
@@ -22,12 +23,16 @@ public:
 
     // Nothing read: no expense, every need stands as it is.
     IssueCover() = default;
-    // The menu-requirement `savedId` (MENUTR.IDM): its lines' gross need and, once it has an expense, what
-    // that expense issued (nothing when the expense has no lines).
+    // The menu-requirement `savedId` (MENUTR.IDM): its lines' gross need and, once its expense is executed,
+    // what that expense issued (nothing when the expense has no lines). A draft expense has issued nothing:
+    // until it is executed nothing left the store, and the papers state the need.
     static IssueCover Read(db::Database& database, long long savedId);
 
-    // Whether the menu-requirement has an expense: its figures then are what the expense issued.
+    // Whether the menu-requirement has an executed expense: its figures then are what the expense issued.
     bool issued() const { return m_issued; }
+    // Whether the menu-requirement's expense is still a draft: nothing has left the store yet (a figure of
+    // what was given is none; the papers state the need).
+    bool draft() const { return m_draft; }
     // The part of the gross need of the product for the type that left the store: 1 before the issue and
     // where the expense gave the whole need (or more: whole batches and rounding), else what it gave over
     // what was needed; 0 where it gave nothing.
@@ -46,6 +51,7 @@ public:
 
 private:
     bool m_issued = false;
+    bool m_draft = false;
     QHash<Key, double> m_needed;   // the lines' gross need for all eaters, in the product's unit
     QHash<Key, Given> m_given;
 };

@@ -31,6 +31,9 @@ std::vector<IssuedVitaminDose> IssuedVitaminDoses(db::Database& database, long l
     std::vector<IssuedVitaminDose> result;
     // Once issued, each line gives what the expense covered of its need: nothing where the store had none.
     const IssueCover cover = IssueCover::Read(database, idm);
+    // Its expense still a draft, nothing was given yet.
+    if (cover.draft())
+        return result;
     for (long long product : products) {
         // What each eater type was issued of the product in each dish at each meal.
         struct TypeIssue {

@@ -10,6 +10,7 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintData.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/stock/DocumentTotal.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +42,17 @@ protected:
         FillDayMenuForm(*book, data, form, true, true);
         return book;
     }
-    // What the expense's stored lines gave each eater type at the prices of their batches.
+    // What the expense's stored lines gave each eater type at the prices of their batches, each line to
+    // the kopeck as the expense's sum adds it.
     QHash<long long, double> issuedPerType()
     {
         QHash<long long, double> cost;
-        for (auto rs = file.database().openRecordset(QStringLiteral("select x.id_type_eating as t, x.quantity*s.cost as c from expense as x, "
+        for (auto rs = file.database().openRecordset(QStringLiteral("select x.id_type_eating as t, x.quantity as q, s.cost as c from expense as x, "
                                                                     "storage as s where s.id=x.id_storage and x.id_expence_docum=%1")
                                                          .arg(expense));
              !rs->eof(); rs->moveNext())
-            cost[rs->value(QStringLiteral("t")).toLongLong()] += rs->value(QStringLiteral("c")).toDouble();
+            cost[rs->value(QStringLiteral("t")).toLongLong()] +=
+                StoreLineSum(rs->value(QStringLiteral("q")).toDouble(), rs->value(QStringLiteral("c")).toDouble());
         return cost;
     }
 };
@@ -120,16 +123,37 @@ TEST_F(DayMenuCost, EachCostedFormNamesWhatItsMoneyIsReckonedOn)
                   QStringLiteral("Цены — средние цены партий, выданных со склада ") + issued +
                       QStringLiteral("; количества — выданное на блюда; суммы — доля блюда в стоимости выданного (брутто)."));
     }
-    // Before the issue every form prices at the planned prices, and says so.
-    file.exec(QStringLiteral("update menutr set id_ex=0 where idm=%1").arg(saved));
-    for (const DayMenuForm form : {DayMenuForm::Menu, DayMenuForm::Requisition, DayMenuForm::Form3Opit}) {
-        const std::unique_ptr<Workbook> book = printMenu(form);
-        const Worksheet& sheet = *book->activeSheet();
-        const int row = std::max(rowStarting(sheet, QStringLiteral("Цены —")), rowStarting(sheet, QStringLiteral("Стоимость —")));
-        ASSERT_GT(row, 0) << static_cast<int>(form);
-        EXPECT_TRUE(sheet.text(row, 1).contains(QStringLiteral("плановым ценам продуктов")) ||
-                    sheet.text(row, 1).contains(QStringLiteral("плановые цены продуктов")))
-            << sheet.text(row, 1).toStdString();
+    // Before the issue every form prices at the planned prices, and says so, and nothing counts as issued:
+    // while the expense is a draft (the menu-requirement made a draft again: nothing left the store) as
+    // when there is no expense.
+    const struct {
+        const char* state;
+        QStringList statements;
+    } beforeTheIssue[] = {
+        {"a draft expense", {QStringLiteral("update menutr set status=0 where idm=%1").arg(saved),
+                             QStringLiteral("update expence_docum set status=0 where id=%1").arg(expense)}},
+        {"no expense", {QStringLiteral("update menutr set id_ex=0 where idm=%1").arg(saved)}},
+    };
+    for (const auto& before : beforeTheIssue) {
+        SCOPED_TRACE(before.state);
+        for (const QString& statement : before.statements)
+            file.exec(statement);
+        const MenuReqPrintData data(file.database(), PrintDocumentOf(dayMenu, saved, 0));
+        EXPECT_FALSE(data.cover().issued());
+        PrintCostRequest all;
+        all.dayMenuId = dayMenu;
+        all.savedId = saved;
+        EXPECT_FALSE(IssuedCostForPrint(file.database(), all).has_value());
+        for (const DayMenuForm form : {DayMenuForm::Menu, DayMenuForm::Requisition, DayMenuForm::Form3Opit}) {
+            const std::unique_ptr<Workbook> book = printMenu(form);
+            const Worksheet& sheet = *book->activeSheet();
+            const int row = std::max(rowStarting(sheet, QStringLiteral("Цены —")), rowStarting(sheet, QStringLiteral("Стоимость —")));
+            ASSERT_GT(row, 0) << static_cast<int>(form);
+            EXPECT_TRUE(sheet.text(row, 1).contains(QStringLiteral("плановым ценам продуктов")) ||
+                        sheet.text(row, 1).contains(QStringLiteral("плановые цены продуктов")))
+                << sheet.text(row, 1).toStdString();
+            EXPECT_FALSE(sheet.text(row, 1).contains(QStringLiteral("расходом"))) << sheet.text(row, 1).toStdString();
+        }
     }
 }
 

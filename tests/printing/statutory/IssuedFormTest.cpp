@@ -9,10 +9,13 @@
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PrintOutput.h"
 #include "logic/planning/MenuReqPrint.h"
+#include "logic/forms/menureq/DayMenuForms.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
+#include "logic/forms/menureq/MenuReqPrintData.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/forms/statutory/Form299Blocks.h"
 #include "logic/forms/statutory/StatutoryRun.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/menureq/SampleDocuments.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +167,24 @@ TEST_F(IssuedForms, Form299QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPer
     EXPECT_TRUE(sheet.value(total, 24).isEmpty());
 }
 
+// The menu-requirement made a draft again, its expense a draft with it: nothing has left the store, so
+// both forms state the need at the latest batch prices, with nothing as issued.
+TEST_F(IssuedForms, ADraftExpenseIssuedNothing)
+{
+    file.exec(QStringLiteral("update menutr set status=0 where idm=%1").arg(saved));
+    file.exec(QStringLiteral("update expence_docum set status=0 where id=%1").arg(expense));
+    for (const auto load : {&LoadForm299Body, &LoadFormOkudBody}) {
+        StatutorySnapshot s = LoadStatutoryHeader(file.database(), request);
+        load(file.database(), s);
+        EXPECT_FALSE(s.hasIssue);
+        EXPECT_FALSE(s.pricesIssued);
+        EXPECT_TRUE(s.issued.isEmpty());
+        EXPECT_TRUE(s.issuedCost.isEmpty());
+        for (const StatEaterType& t : s.eaterTypes)
+            EXPECT_EQ(s.cover.share(product, t.id), 1.0) << t.id;
+    }
+}
+
 // The general form of the sample day: its eater-type block costs what the expense issued, in total as
 // the expense does, and per eater of all types together.
 TEST(IssuedGeneralForm, TheTotalIsTheExpensesTotal)
@@ -242,10 +263,9 @@ TEST_F(IssuedForms, FormOkudPairsAreWhatTheExpenseGave)
         shortShown = shortShown || given < neededOf(t.id) - 1e-6;
     }
     EXPECT_TRUE(shortShown);
-    // Its total sum, under the sums of the products, is what the expense issued, to the kopeck.
-    const double issued = file.value(QStringLiteral("select sum(x.quantity*s.cost) as t from expense as x, storage as s "
-                                                    "where s.id=x.id_storage and x.id_expence_docum=%1").arg(expense),
-                                     QStringLiteral("t")).toDouble();
+    // Its total sum, under the sums of the products, is what the expense issued, to the kopeck: its sum.
+    ASSERT_TRUE(WriteDocumentTotal(file.database(), 22, expense).has_value());
+    const double issued = file.value(QStringLiteral("select [sum] as t from expence_docum where id=%1").arg(expense), QStringLiteral("t")).toDouble();
     ASSERT_GT(issued, 0);
     const int totalRow = rowOf(sheet, 2, QStringLiteral("Итого"), row, 400);
     ASSERT_GT(totalRow, 0);
@@ -296,8 +316,7 @@ TEST(IssuedFormsOverFiveDays, EachDaysFormsTotalWhatItsExpenseIssued)
             cost.roundingDigits = 2;
             return menureqprint::MenuRequirementCostForPrint(file.database(), cost);
         };
-        const double issued = file.value(QStringLiteral("select sum(x.quantity*s.cost) as t from expense as x, storage as s "
-                                                        "where s.id=x.id_storage and x.id_expence_docum=%1").arg(day.expense),
+        const double issued = file.value(QStringLiteral("select [sum] as t from expence_docum where id=%1").arg(day.expense),
                                          QStringLiteral("t")).toDouble();
         ASSERT_GT(issued, 0);
         QStringList products;
@@ -341,5 +360,77 @@ TEST(IssuedFormsOverFiveDays, EachDaysFormsTotalWhatItsExpenseIssued)
                     total = sheet.value(totalRow, c).number;
             EXPECT_NEAR(total, issued, 0.005);
         }
+    }
+}
+
+// The sample day's expense made of lines that each come to a half kopeck (0,5 and 1,5 at 12,35: 6,175
+// and 18,525), so that the lines' exact products add up to less than the expense's sum, which adds each
+// line to the kopeck. Every paper that states what was issued totals the expense's sum to the kopeck.
+TEST(IssuedHalfKopeckLines, EveryPaperTotalsTheExpensesSum)
+{
+    ShippedDatabase file;
+    file.exec(QStringLiteral("update inf set VestSkl=-1"));
+    file.exec(QStringLiteral("update day_menu set filtr=0"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
+    const long long dayMenu = file.sampleDayMenu(), saved = file.sampleMenuRequirement(), expense = file.sampleExpense();
+    ASSERT_GT(expense, 0);
+    file.exec(QStringLiteral("update storage set cost=12.35 where id in (select id_storage from expense where id_expence_docum=%1)").arg(expense));
+    file.exec(QStringLiteral("update expense set quantity=iif(id mod 2=0, 0.5, 1.5) where id_expence_docum=%1").arg(expense));
+    ASSERT_TRUE(WriteDocumentTotal(file.database(), 22, expense).has_value());
+    const double sum = file.value(QStringLiteral("select [sum] as s from expence_docum where id=%1").arg(expense), QStringLiteral("s")).toDouble();
+    const double raw = file.value(QStringLiteral("select sum(x.quantity*s.cost) as t from expense as x, storage as s where s.id=x.id_storage and "
+                                                 "x.id_expence_docum=%1").arg(expense),
+                                  QStringLiteral("t")).toDouble();
+    ASSERT_GT(sum - raw, 0.02) << "the lines' half kopecks add up to more than a kopeck";
+
+    menureqprint::PrintCostRequest all;
+    all.dayMenuId = dayMenu;
+    all.savedId = saved;
+    EXPECT_NEAR(menureqprint::IssuedCostForPrint(file.database(), all).value_or(-1), sum, 1e-6);
+
+    StatutoryRequest request;
+    request.dayMenuId = dayMenu;
+    request.savedId = saved;
+    request.typeMenuStatus = 2;
+    request.roundingDigits = 2;
+    request.actualCost = [&](long long type, long long count, const QDate& date, long long savedId) {
+        menureqprint::PrintCostRequest cost;
+        cost.dayMenuId = dayMenu;
+        cost.eaterTypeId = type;
+        cost.eaterCount = count;
+        cost.menuDate = date;
+        cost.savedId = savedId;
+        cost.roundingDigits = 2;
+        return menureqprint::MenuRequirementCostForPrint(file.database(), cost);
+    };
+    const struct {
+        const char* form;
+        bool gross;
+    } statutoryForms[] = {{"299", false}, {"299", true}, {"0504202", false}, {"0504202", true}};
+    for (const auto& f : statutoryForms) {
+        SCOPED_TRACE(std::string(f.form) + (f.gross ? " gross" : " net"));
+        const bool okud = QByteArray(f.form) == "0504202";
+        request.gross = f.gross;
+        StatutoryRunOptions options;
+        options.templatePath = PrintTemplatePath(okud ? kTemplateOkud : kTemplate299);
+        StatutoryRunResult run = okud ? BuildFormOkud(file.database(), request, options) : BuildForm299(file.database(), request, options);
+        ASSERT_TRUE(run.book);
+        const Worksheet& sheet = *run.book->activeSheet();
+        const int totalRow = rowOf(sheet, okud ? 2 : 4, QStringLiteral("Итого"), 10, sheet.lastUsedCell().first);
+        ASSERT_GT(totalRow, 0);
+        double total = -1;
+        for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+            if (!sheet.formulaLocal(totalRow, c).isEmpty())
+                total = sheet.value(totalRow, c).number;
+        EXPECT_NEAR(total, sum, 0.001);
+    }
+
+    const menureqprint::MenuReqPrintData data(file.database(), menureqprint::PrintDocumentOf(dayMenu, saved, 0));
+    using menureqprint::DayMenuForm;
+    for (const auto& [form, gross] : {std::pair{DayMenuForm::Requisition, true}, std::pair{DayMenuForm::Form3Opit, false},
+                                      std::pair{DayMenuForm::Form3Opit, true}}) {
+        SCOPED_TRACE(static_cast<int>(form) * 10 + gross);
+        Workbook book;
+        EXPECT_NEAR(menureqprint::FillDayMenuForm(book, data, form, true, gross).total, sum, 0.001);
     }
 }

@@ -149,6 +149,31 @@ TEST_F(VitaminisationFill, OnlyTheEatersIssuedTheVitaminCount)
                                       QStringLiteral("C compote 2024-03-04 -1 eaters 5 total 0.15 each 0.03 12:00/12:00 ")}));
 }
 
+// The day's expense made a draft again: nothing has left the store, so the journal states no dose of
+// that day (and drops what an earlier fill wrote of it); executed again, the dose is back.
+TEST_F(VitaminisationFill, ADayWhoseExpenseIsADraftGaveNoDose)
+{
+    vitaminGroup(true);
+    const long long expense = db.insert(QStringLiteral("expence_docum"), {{"ddate", QDate(2024, 3, 4)}, {"status", 0}}).toLongLong();
+    db.exec(QStringLiteral("update menutr set id_ex=%1 where idm=(select min(idm) from menutr)").arg(expense));
+    const long long unit = db.unit(1);
+    db.exec(QStringLiteral("update products set id_ed_izmer=%1 where id=%2").arg(unit).arg(vitaminC));
+    const long long batch =
+        db.insert(QStringLiteral("storage"), {{"id_product", vitaminC}, {"quantity", 10}, {"cost", 1}, {"id_ed_izmer", unit}}).toLongLong();
+    for (const long long type : {children, staff})
+        db.insert(QStringLiteral("expense"), {{"id_expence_docum", expense}, {"id_storage", batch}, {"quantity", 5}, {"id_type_eating", type}});
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Утвержденные меню-требования на выбранный период"));
+        EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 0);
+        EXPECT_TRUE(msgs.allUsed());
+    }
+    EXPECT_EQ(journal(), QStringList());
+    db.exec(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(expense));
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 3);
+    EXPECT_EQ(journal().size(), 3);
+}
+
 TEST_F(VitaminisationFill, TheTotalIsWhatWasIssuedAndTheDoseIsDerivedFromIt)
 {
     vitaminGroup(true);

@@ -174,7 +174,7 @@ void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& ti
 // "расходом № 12 от 01.09.2026": the expense made from the saved menu-requirement, "" before the issue.
 QString issuingExpense(const MenuReqPrintData& data)
 {
-    if (data.document().savedId <= 0)
+    if (data.document().savedId <= 0 || !data.cover().issued())
         return QString();
     auto rs = data.database().openRecordset(QStringLiteral("select e.[№docum] as n, e.ddate as d from menutr as m, expence_docum as e "
                                                            "where e.id=m.id_ex and m.idm=?"),
@@ -246,7 +246,16 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
                           : gross ? QStringLiteral("Количества и суммы — выданные со склада ") + issuingExpense(data) +
                                         QStringLiteral(" по ценам партий.")
                                   : issuedNetBasis(data);
-    writeHead(w, data, QStringLiteral("Требование на выдачу продуктов питания"), lastCol, types, gross, basis);
+    // A table wider than a page runs on to pages further right that repeat the numbers, names and units,
+    // the total with its price and sum whole on one page; the head and the signatures stand over the first
+    // page's columns right of the repeated ones, so that no page shows a piece of them.
+    QList<int> groups{3};
+    for (int c = firstType; c < totalCol; ++c)
+        groups << c;
+    groups << lastCol;
+    const int firstPageEnd = paper::firstPageEnd(sheet, groups);
+    const bool runsOn = firstPageEnd < lastCol;
+    writeHead(w, data, QStringLiteral("Требование на выдачу продуктов питания"), firstPageEnd, types, gross, basis, runsOn ? firstType : 1);
     const int top = w.row;
     QStringList captions{QStringLiteral("№"), QStringLiteral("Наименование продукта"), QStringLiteral("Ед. изм.")};
     for (const PrintEaterType& t : types)
@@ -257,6 +266,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
     w.header(captions, 42);
     ++w.row;
     w.beginPages(book, false, lastCol, top, top);
+    paper::breakAcross(book, sheet, 3, groups);
     QHash<QPair<long long, long long>, double> totals = data.productTotals(gross);
     // Once the expense is made, the requisition shows what it issued: gross its quantities per eater type
     // (whole batches taken by the issue included), net the share of the need it covered, and what they
@@ -316,7 +326,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
     const paper::Requisites people = paper::LoadRequisites(data.database());
     writeSignatures(w, {{QStringLiteral("Затребовал"), people.cook}, {QStringLiteral("Разрешил"), people.head},
                         {QStringLiteral("Выдал"), people.storekeeper}, {QStringLiteral("Получил"), people.cook}},
-                    2, lastCol);
+                    runsOn ? firstType : 2, firstPageEnd);
     if (pending > 0)
         w.keep(pending);
     return result;

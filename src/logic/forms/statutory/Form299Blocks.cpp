@@ -578,9 +578,10 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
             for (const StatEaterType& t : snap.childTypes)
                 given += snap.issued.value({product, t.id}, 0.0);
             x.number(r, actual, given);
-            // Net, the quantity is the net share of what was issued; the sum is what the issued (gross)
-            // quantities cost, so that the form's total is the expense's.
-            if (snap.pricesIssued && !snap.request.gross) {
+            // The sum is what the issued (gross) quantities cost, each expense line to the kopeck, so that
+            // the form's total is the expense's (an average price to the kopeck times the quantity may miss
+            // it); net, the quantity is the net share of what was issued.
+            if (snap.pricesIssued) {
                 const auto child = [&](long long type) {
                     return std::any_of(snap.childTypes.cbegin(), snap.childTypes.cend(), [type](const StatEaterType& t) { return t.id == type; });
                 };

@@ -614,9 +614,10 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         x.number(t, cols.priceColumn(), price.toDouble());
         sheet.setNumberFormat(CellRange::cell(t, cols.priceColumn()), kMoneyFormat);
         x.font(t, cols.priceColumn(), fonts.schrif);
-        // Net once issued, the quantity is the net share of what was issued; the sum is what the issued
-        // (gross) quantities cost, so that the form's total is the expense's.
-        if (snap.pricesIssued && !snap.request.gross)
+        // Once issued, the sum is what the issued (gross) quantities cost, each expense line to the kopeck,
+        // so that the form's total is the expense's (an average price to the kopeck times the quantity may
+        // miss it); net, the quantity is the net share of what was issued.
+        if (snap.pricesIssued)
             x.number(t, cols.sumColumn(), snap.issuedCostOf(snap.products[i].id, [](long long) { return true; }));
         else
             x.formula(t, cols.sumColumn(), QLatin1Char('=') + rc(t, cols.totalColumn()) + QLatin1Char('*') + rc(t, cols.priceColumn()));
