@@ -164,7 +164,7 @@ bool sameItems()
         raw << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     sqlite3_finalize(st);
     sqlite3_close(h);
-    return bench::Agree("Replacement", shown[0] == raw && shown[1] == raw,
+    return bench::Agree("Replacement", !raw.isEmpty() && shown[0] == raw && shown[1] == raw,
                         std::to_string(shown[0].size()) + " and " + std::to_string(shown[1].size()) + " items, raw " +
                             std::to_string(raw.size()));
 }
