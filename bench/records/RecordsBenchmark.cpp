@@ -214,7 +214,7 @@ bool sameProductLists()
     int labelled = 0;
     for (const QString& v : rawVitamins)
         labelled += labels.contains(v) ? 1 : 0;
-    return bench::Agree("Product", groups && units && labelled == rawVitamins.size(),
+    return bench::Agree("Product", groups && units && !rawVitamins.isEmpty() && labelled == rawVitamins.size(),
                         std::to_string(rawGroups.size()) + " groups, " + std::to_string(rawUnits.size()) + " units, " +
                             std::to_string(labelled) + " of " + std::to_string(rawVitamins.size()) + " vitamins labelled");
 }

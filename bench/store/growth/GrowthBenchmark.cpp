@@ -222,9 +222,9 @@ std::map<long long, double> rawRemainders(const Rows& rows)
 // the opening, receipts, expenses, write-offs and closing quantities.
 using Statement = std::map<std::tuple<long long, long long, double>, std::vector<double>>;
 
-Statement rawStatement(const Rows& rows, bool perPrice)
+Statement rawStatement(const Rows& rows, bool perPrice, const QDate& from = kMonthFrom, const QDate& to = kMonthTo)
 {
-    const double before = jetDay(kMonthFrom.addDays(-1)), first = jetDay(kMonthFrom), last = jetDay(kMonthTo);
+    const double before = jetDay(from.addDays(-1)), first = jetDay(from), last = jetDay(to);
     Statement s;
     const auto issued = [](const char* lines, const char* head, const char* date, const char* link, const std::string& when) {
         return std::string("coalesce((SELECT sum(x.quantity) FROM ") + lines + " x JOIN " + head + " d ON d.id=x." + link +
@@ -435,14 +435,17 @@ bool checkForm299(int size)
 
 bool checkStatements(int size)
 {
+    // A new database moved nothing in the month the statements are timed on: its check takes the menu's
+    // month up to its day, when the fresh batches came.
+    const QDate from = size == 0 ? QDate(kDay.year(), kDay.month(), 1) : kMonthFrom, to = size == 0 ? kDay : kMonthTo;
     db::Database& d = openAsTheProgram(g_files[size]);
-    const Statement turnover = statementOf(StoreTurnover(d, Store, kMonthFrom, kMonthTo));
-    const Statement atPrices = statementOf(StoreTurnoverAtPrices(d, Store, kMonthFrom, kMonthTo));
+    const Statement turnover = statementOf(StoreTurnover(d, Store, from, to));
+    const Statement atPrices = statementOf(StoreTurnoverAtPrices(d, Store, from, to));
     appState().currentDatabase.reset();
     const Rows rows(g_files[size]);
-    const Statement rawTurnover = rawStatement(rows, false), rawAtPrices = rawStatement(rows, true);
+    const Statement rawTurnover = rawStatement(rows, false, from, to), rawAtPrices = rawStatement(rows, true, from, to);
     const std::string of = std::to_string(size) + " days: ";
-    bool same = bench::Agree("Turnover", turnover == rawTurnover && (size == 0 || turnover.size() >= size_t(MenuProducts)),
+    bool same = bench::Agree("Turnover", turnover == rawTurnover && turnover.size() >= size_t(MenuProducts),
                              of + std::to_string(turnover.size()) + " lines against " + std::to_string(rawTurnover.size()));
     same = bench::Agree("Turnover0504035", atPrices == rawAtPrices && atPrices.size() >= turnover.size(),
                         of + std::to_string(atPrices.size()) + " lines against " + std::to_string(rawAtPrices.size())) && same;
@@ -474,7 +477,7 @@ bool checkDayApproval(int size)
                       rows("SELECT id, id_expence_docum, id_storage, quantity FROM expense ORDER BY id") == linesBefore &&
                       keptRounded == rawRemainders(rows);
     const bool inANewProgram = approvalInANewProgram(size).has_value() && approvalInANewProgram(size, true).has_value();
-    return bench::Agree("DayApproval", same && inANewProgram,
+    return bench::Agree("DayApproval", same && !linesBefore.empty() && !kept.empty() && inANewProgram,
                         std::to_string(size) + " days: " + std::to_string(linesBefore.size()) + " issue lines, " +
                             std::to_string(kept.size()) + " batches" + (inANewProgram ? "" : ", not approved in a program of its own"));
 }

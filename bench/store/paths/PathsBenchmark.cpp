@@ -43,6 +43,7 @@
 #include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/MonthlyInventories.h"
 #include "support/StoreHistory.h"
 
 #include <QCoreApplication>
@@ -90,29 +91,6 @@ void addExpiredStock(const QString& path)
                     {double(receipt), double(MenuProducts + 100 + b), 2.0 + b * 0.125, jetDay(kDay.addDays(-30))});
     }
     sqlite3_close(h);
-}
-
-// A count at every month's end of the history, agreeing with the books, saved as the inventory window
-// saves it.
-int addMonthlyInventories(const QString& path, int days)
-{
-    appState().currentDatabase = db::Database::open(path, true);
-    db::Database& d = *appState().currentDatabase;
-    BatchBalance::keepRemainders(d);
-    const std::vector<QDate> history = workingDays(std::max(days, 1));
-    int made = 0;
-    for (QDate end = QDate(history.front().year(), history.front().month(), 1).addMonths(1).addDays(-1); end < kDay;
-         end = QDate(end.year(), end.month(), 1).addMonths(2).addDays(-1)) {
-        std::vector<StoreInventoryLine> lines = StoreInventory(d, Store, end);
-        for (StoreInventoryLine& line : lines) {
-            line.counted = true;
-            line.countedQuantity = line.book.quantity;
-        }
-        SaveStoreInventory(d, Store, end, lines);
-        ++made;
-    }
-    appState().currentDatabase.reset();
-    return made;
 }
 
 // The catalogue grown to `cards` tech cards, each with an output for every eater type of the big
