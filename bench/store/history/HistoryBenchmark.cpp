@@ -1653,31 +1653,19 @@ void printDayMenuOpening(const HistoryReporter& history)
 
 int main(int argc, char** argv)
 {
-    bench::TakeCheckFlag(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    // KORVEL_HISTORY_DIR keeps the built files there for a look with other tools.
-    g_home = qEnvironmentVariableIsEmpty("KORVEL_HISTORY_DIR") ? home.path() : qEnvironmentVariable("KORVEL_HISTORY_DIR");
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    RegisterMenuRequirementRoutines();
-    Messages::setResponder([](const MessageRequest& request) {
-        const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
-        return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
-    });
-    if (!prepare()) {
-        std::fprintf(stderr, "could not make the data, or the two sides differ\n");
-        return 1;
-    }
-    if (bench::CheckOnly())
-        return 0;
-    benchmark::Initialize(&argc, argv);
-    HistoryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printCurves(reporter);
-    printDayMenuOpening(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) {
+                                           // KORVEL_HISTORY_DIR keeps the built files there for a look with other tools.
+                                           g_home = qEnvironmentVariableIsEmpty("KORVEL_HISTORY_DIR") ? home
+                                                                                                      : qEnvironmentVariable("KORVEL_HISTORY_DIR");
+                                           RegisterMenuRequirementRoutines();
+                                           return prepare();
+                                       },
+                                       [] {
+                                           HistoryReporter reporter;
+                                           benchmark::RunSpecifiedBenchmarks(&reporter);
+                                           printCurves(reporter);
+                                           printDayMenuOpening(reporter);
+                                           return bench::Outcome::GoalsMet;
+                                       }});
 }
