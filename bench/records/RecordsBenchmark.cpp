@@ -219,17 +219,18 @@ bool sameProductLists()
                             std::to_string(labelled) + " of " + std::to_string(rawVitamins.size()) + " vitamins labelled");
 }
 
+// The data made in the run's folder and both sides checked to agree.
+bool prepare(const QString& path)
+{
+    g_path = path;
+    makeDatabase(g_path);
+    const bool replacement = sameItems();
+    return sameProductLists() && replacement;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(
-        argc, argv,
-        [](const QString& path) {
-            g_path = path;
-            makeDatabase(g_path);
-            const bool replacement = sameItems();
-            return sameProductLists() && replacement;
-        },
-        {bench::Pair("Replacement", 1.8), bench::Pair("Product", 2)});
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Replacement", 1.8), bench::Pair("Product", 2)});
 }
