@@ -140,15 +140,16 @@ bool samePackages()
 BENCHMARK(Creation_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
 BENCHMARK(Creation_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
 
+// The data made in the run's folder and both sides checked to agree.
+bool prepare(const QString& path)
+{
+    g_folder = QFileInfo(path).absolutePath();
+    return samePackages();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(
-        argc, argv,
-        [](const QString& path) {
-            g_folder = QFileInfo(path).absolutePath();
-            return samePackages();
-        },
-        {bench::Pair("Creation", 1.5)});
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Creation", 1.5)});
 }

@@ -391,15 +391,17 @@ bool agree()
     return ok;
 }
 
+// The data made in the run's folder and both sides checked to agree.
+bool prepare(const QString& path)
+{
+    g_folder = QFileInfo(path).absolutePath();
+    return agree();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(
-        argc, argv,
-        [](const QString& path) {
-            g_folder = QFileInfo(path).absolutePath();
-            return agree();
-        },
-        {bench::Pair("Insert", 1.3), bench::Pair("Balance", 1.3), bench::Pair("Lookup", 1.3), bench::Pair("Autocommit", 1.3, true)});
+    return bench::RunRatioBenchmarks(argc, argv, prepare,
+                                     {bench::Pair("Insert", 1.3), bench::Pair("Balance", 1.3), bench::Pair("Lookup", 1.3), bench::Pair("Autocommit", 1.3, true)});
 }

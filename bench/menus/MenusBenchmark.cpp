@@ -258,7 +258,8 @@ bool prepare(const QString& path)
     while (sqlite3_step(st) == SQLITE_ROW)
         rawPlans[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))] = sqlite3_column_double(st, 1);
     sqlite3_finalize(st);
-    bool same = agree(layer, expected, "layer") && agree(rawPlans, expected, "raw") && groups.size() == expected.groups.size();
+    bool same = agree(layer, expected, "layer") && agree(rawPlans, expected, "raw") && !expected.groups.empty() &&
+                groups.size() == expected.groups.size();
     for (const GroupTotal& g : groups)
         same = same && std::fabs(g.total - expected.groups.at(g.group).total) < 1e-9;
     return bench::Agree("Norms", same,

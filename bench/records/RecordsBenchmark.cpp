@@ -164,7 +164,7 @@ bool sameItems()
         raw << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     sqlite3_finalize(st);
     sqlite3_close(h);
-    return bench::Agree("Replacement", shown[0] == raw && shown[1] == raw,
+    return bench::Agree("Replacement", !raw.isEmpty() && shown[0] == raw && shown[1] == raw,
                         std::to_string(shown[0].size()) + " and " + std::to_string(shown[1].size()) + " items, raw " +
                             std::to_string(raw.size()));
 }
@@ -214,22 +214,23 @@ bool sameProductLists()
     int labelled = 0;
     for (const QString& v : rawVitamins)
         labelled += labels.contains(v) ? 1 : 0;
-    return bench::Agree("Product", groups && units && labelled == rawVitamins.size(),
+    return bench::Agree("Product", groups && units && !rawVitamins.isEmpty() && labelled == rawVitamins.size(),
                         std::to_string(rawGroups.size()) + " groups, " + std::to_string(rawUnits.size()) + " units, " +
                             std::to_string(labelled) + " of " + std::to_string(rawVitamins.size()) + " vitamins labelled");
+}
+
+// The data made in the run's folder and both sides checked to agree.
+bool prepare(const QString& path)
+{
+    g_path = path;
+    makeDatabase(g_path);
+    const bool replacement = sameItems();
+    return sameProductLists() && replacement;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(
-        argc, argv,
-        [](const QString& path) {
-            g_path = path;
-            makeDatabase(g_path);
-            const bool replacement = sameItems();
-            return sameProductLists() && replacement;
-        },
-        {bench::Pair("Replacement", 1.8), bench::Pair("Product", 2)});
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Replacement", 1.8), bench::Pair("Product", 2)});
 }

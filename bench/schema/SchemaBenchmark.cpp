@@ -83,16 +83,18 @@ bool sameTables()
     return bench::Agree("Open", layer == raw && layer > 0, std::to_string(raw) + " tables");
 }
 
+// The data made in the run's folder and both sides checked to agree.
+bool prepare(const QString& path)
+{
+    g_path = path;
+    // an up-to-date full database: the create call, then the open call that adds the later tables
+    return OpenAndVerifyDatabase(g_path, true) && OpenAndVerifyDatabase(g_path, false) && sameTables();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(
-        argc, argv,
-        [](const QString& path) {
-            g_path = path;
-            // an up-to-date full database: the create call, then the open call that adds the later tables
-            return OpenAndVerifyDatabase(g_path, true) && OpenAndVerifyDatabase(g_path, false) && sameTables();
-        },
-        {bench::Pair("Open", 3, true), {"Open (CPU)", "Open_Layer", "Open_Raw", 3, false}});
+    return bench::RunRatioBenchmarks(argc, argv, prepare,
+                                     {bench::Pair("Open", 3, true), {"Open (CPU)", "Open_Layer", "Open_Raw", 3, false}});
 }

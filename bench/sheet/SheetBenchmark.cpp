@@ -192,15 +192,16 @@ bool sameCells()
     return bench::Agree("Sheet", same, std::to_string(cells) + " cells");
 }
 
+// The data made in the run's folder and both sides checked to agree.
+bool prepare(const QString& path)
+{
+    g_folder = QFileInfo(path).absolutePath();
+    return sameCells();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(
-        argc, argv,
-        [](const QString& path) {
-            g_folder = QFileInfo(path).absolutePath();
-            return sameCells();
-        },
-        {bench::Pair("Sheet", 3)});
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Sheet", 3)});
 }

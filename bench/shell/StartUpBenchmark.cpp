@@ -29,6 +29,7 @@
 #include "shell/StartUp.h"
 #include "shell/dialogs/SplashScreen.h"
 #include "shell/MainWindow.h"
+#include "support/BenchmarkStart.h"
 #include "support/StoreHistory.h"
 
 #include <QApplication>
@@ -156,28 +157,11 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Makes each history, starts the program on it as a user does and prints the times with their goals.
+bench::Outcome measureStarts(int argc, char** argv, const QString& home)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    // (the offscreen platform's remarks on every window would bury the figures)
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    });
-    Messages::setResponder([](const MessageRequest& request) {
-        const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
-        return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
-    });
-    WireProgram();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const QString made = home.filePath(QStringLiteral("made.db"));
+    const QString made = home + QStringLiteral("/made.db");
     std::printf("%-12s %-8s %10s %10s %10s %12s %12s  %s\n", "Start", "days", "window ms", "CPU ms", "goal ms", "archive ms",
                 "longest ms", "");
     for (const int size : Sizes) {
@@ -186,7 +170,7 @@ int main(int argc, char** argv)
         built.start();
         if (!build(made, size)) {
             std::fprintf(stderr, "could not make the history of %d days\n", size);
-            return 1;
+            return bench::Outcome::Failed;
         }
         const QString working = Folders::dataFile(QStringLiteral("revoded.db"));
         QFile::remove(working);
@@ -242,5 +226,25 @@ int main(int argc, char** argv)
             std::printf("\n");
         }
     }
-    return 0;
+    return bench::Outcome::GoalsMet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QString home;
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[&](const QString& folder) {
+                                           home = folder;
+                                           // (the offscreen platform's remarks on every window would bury the figures)
+                                           qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                                               if (type != QtDebugMsg && type != QtInfoMsg &&
+                                                   !message.contains(QLatin1String("propagateSizeHints")))
+                                                   std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+                                           });
+                                           WireProgram();
+                                           return true;
+                                       },
+                                       [&] { return measureStarts(argc, argv, home); }});
 }

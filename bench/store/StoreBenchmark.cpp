@@ -653,7 +653,7 @@ bool settledAgree(int years)
         if (layerRows[i] != rawRows[i])
             std::fprintf(stderr, "SettledSave%d row %zu: layer %s, raw %s\n", years, i, layerRows[i].c_str(), rawRows[i].c_str());
     const std::string name = "SettledSave" + std::to_string(years);
-    return bench::Agree(name.c_str(), written && layerRows == rawRows && reached == 0 && settled == size_t(12 * years),
+    return bench::Agree(name.c_str(), written && !rawRows.empty() && layerRows == rawRows && reached == 0 && settled == size_t(12 * years),
                         std::to_string(rawRows.size()) + " rows, " + std::to_string(settled) + " settled inventories behind");
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // What the layer-against-raw benchmarks share: a console reporter that keeps each benchmark's fastest
 // time per iteration over all its runs and repetitions, the check that both sides of a pair give the
-// same result before anything is timed, and a main that runs the program's code offscreen with a
-// temporary data folder, answers every question with its affirmative button, prepares the data and
-// prints layer/raw for each pair with its target.
+// same result before anything is timed, and a main that starts as every benchmark does
+// (support/BenchmarkStart.h), prepares the data and prints layer/raw for each pair with its target.
 
-#include "platform/core/Messages.h"
+#include "support/BenchmarkStart.h"
 
 #include <QApplication>
 #include <QString>
@@ -22,28 +21,6 @@
 #include <vector>
 
 namespace bench {
-
-// Set by "--check" on the command line: the program makes its (small) data and checks that both sides
-// of every pair agree, then stops without timing anything. The test suite runs each benchmark so, so
-// that a side that drifts from the other fails there rather than in the next measurement.
-inline bool& CheckOnly()
-{
-    static bool only = false;
-    return only;
-}
-
-// Takes "--check" out of the arguments, before the benchmark library reads the rest.
-inline void TakeCheckFlag(int& argc, char** argv)
-{
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--check")
-            CheckOnly() = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-}
 
 inline double Minimum(const std::vector<double>& v)
 {
@@ -128,38 +105,20 @@ inline void PrintRatios(const RatioReporter& reporter, const std::vector<Ratio>&
 
 // `prepare` gets the path of the database file to make in the temporary data folder; it makes the data
 // and checks that both sides agree (bench::Agree), returning false when either fails. `finish` runs after
-// the benchmarks, before the application goes.
+// the benchmarks, before the application goes. The ratios are figures: a missed target is printed, and
+// the program still ends with 0.
 inline int RunRatioBenchmarks(int argc, char** argv, const std::function<bool(const QString& path)>& prepare,
                               const std::vector<Ratio>& ratios, const std::function<void()>& finish = {})
 {
-    TakeCheckFlag(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    Messages::setResponder([](const MessageRequest& request) {
-        const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
-        return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
-    });
-    if (!prepare(home.filePath(QStringLiteral("revoded.db")))) {
-        std::fprintf(stderr, "could not make the data, or the two sides differ\n");
-        return 1;
-    }
-    if (CheckOnly()) {
-        if (finish)
-            finish();
-        return 0;
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter, ratios);
-    if (finish)
-        finish();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarkProgram(argc, argv,
+                               {[&](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                [&] {
+                                    RatioReporter reporter;
+                                    benchmark::RunSpecifiedBenchmarks(&reporter);
+                                    PrintRatios(reporter, ratios);
+                                    return Outcome::GoalsMet;
+                                },
+                                finish});
 }
 
 } // namespace bench

@@ -222,9 +222,9 @@ std::map<long long, double> rawRemainders(const Rows& rows)
 // the opening, receipts, expenses, write-offs and closing quantities.
 using Statement = std::map<std::tuple<long long, long long, double>, std::vector<double>>;
 
-Statement rawStatement(const Rows& rows, bool perPrice)
+Statement rawStatement(const Rows& rows, bool perPrice, const QDate& from = kMonthFrom, const QDate& to = kMonthTo)
 {
-    const double before = jetDay(kMonthFrom.addDays(-1)), first = jetDay(kMonthFrom), last = jetDay(kMonthTo);
+    const double before = jetDay(from.addDays(-1)), first = jetDay(from), last = jetDay(to);
     Statement s;
     const auto issued = [](const char* lines, const char* head, const char* date, const char* link, const std::string& when) {
         return std::string("coalesce((SELECT sum(x.quantity) FROM ") + lines + " x JOIN " + head + " d ON d.id=x." + link +
@@ -443,14 +443,17 @@ bool checkForm299(int size)
 
 bool checkStatements(int size)
 {
+    // A new database moved nothing in the month the statements are timed on: its check takes the menu's
+    // month up to its day, when the fresh batches came.
+    const QDate from = size == 0 ? QDate(kDay.year(), kDay.month(), 1) : kMonthFrom, to = size == 0 ? kDay : kMonthTo;
     db::Database& d = openAsTheProgram(g_files[size]);
-    const Statement turnover = statementOf(StoreTurnover(d, Store, kMonthFrom, kMonthTo));
-    const Statement atPrices = statementOf(StoreTurnoverAtPrices(d, Store, kMonthFrom, kMonthTo));
+    const Statement turnover = statementOf(StoreTurnover(d, Store, from, to));
+    const Statement atPrices = statementOf(StoreTurnoverAtPrices(d, Store, from, to));
     appState().currentDatabase.reset();
     const Rows rows(g_files[size]);
-    const Statement rawTurnover = rawStatement(rows, false), rawAtPrices = rawStatement(rows, true);
+    const Statement rawTurnover = rawStatement(rows, false, from, to), rawAtPrices = rawStatement(rows, true, from, to);
     const std::string of = std::to_string(size) + " days: ";
-    bool same = bench::Agree("Turnover", turnover == rawTurnover && (size == 0 || turnover.size() >= size_t(MenuProducts)),
+    bool same = bench::Agree("Turnover", turnover == rawTurnover && turnover.size() >= size_t(MenuProducts),
                              of + std::to_string(turnover.size()) + " lines against " + std::to_string(rawTurnover.size()));
     same = bench::Agree("Turnover0504035", atPrices == rawAtPrices && atPrices.size() >= turnover.size(),
                         of + std::to_string(atPrices.size()) + " lines against " + std::to_string(rawAtPrices.size())) && same;
@@ -482,7 +485,7 @@ bool checkDayApproval(int size)
                       rows("SELECT id, id_expence_docum, id_storage, quantity FROM expense ORDER BY id") == linesBefore &&
                       keptRounded == rawRemainders(rows);
     const bool inANewProgram = approvalInANewProgram(size).has_value() && approvalInANewProgram(size, true).has_value();
-    return bench::Agree("DayApproval", same && inANewProgram,
+    return bench::Agree("DayApproval", same && !linesBefore.empty() && !kept.empty() && inANewProgram,
                         std::to_string(size) + " days: " + std::to_string(linesBefore.size()) + " issue lines, " +
                             std::to_string(kept.size()) + " batches" + (inANewProgram ? "" : ", not approved in a program of its own"));
 }
@@ -661,60 +664,64 @@ void print(const Figures& f)
 
 int main(int argc, char** argv)
 {
+    // A program of its own that approves a day right after its start, or while its file is being copied.
     const bool approvalProcess = argc == 4 && std::string(argv[1]) == "--approve-after-start";
     const bool copyProcess = argc == 4 && std::string(argv[1]) == "--approve-during-copy";
-    bench::TakeCheckFlag(argc, argv);
-    QTemporaryDir home;
-    bench::QuietSurroundings(home);
-    // KORVEL_HISTORY_DIR keeps the built files there for a look with other tools.
-    g_home = qEnvironmentVariableIsEmpty("KORVEL_HISTORY_DIR") ? home.path() : qEnvironmentVariable("KORVEL_HISTORY_DIR");
-    QApplication app(argc, argv);
-    RegisterMenuRequirementRoutines();
-    bench::AnswerEveryQuestionYes();
-    if (approvalProcess || copyProcess)
-        return approveAfterStart(QString::fromLocal8Bit(argv[2]), std::atoll(argv[3]), copyProcess);
-    g_template = g_home + QStringLiteral("/form299-template.xlsx");
-    if (!Workbook().save(g_template)) {
-        std::fprintf(stderr, "could not write the form's template\n");
-        return 1;
-    }
-    std::vector<int> sizes(std::begin(Sizes), std::end(Sizes));
-    if (bench::CheckOnly())
-        sizes.assign(std::begin(kCheckSizes), std::end(kCheckSizes));
+    const QString approvedFile = approvalProcess || copyProcess ? QString::fromLocal8Bit(argv[2]) : QString();
+    const long long approvedDocument = approvalProcess || copyProcess ? std::atoll(argv[3]) : 0;
     const bool one = !qEnvironmentVariableIsEmpty("KORVEL_GROWTH_SIZE");
-    if (one)
-        sizes = {qEnvironmentVariableIntValue("KORVEL_GROWTH_SIZE")};
-    bool same = true;
-    for (int size : sizes) {
-        QElapsedTimer timer;
-        timer.start();
-        g_files[size] = g_home + QStringLiteral("/growth-%1.db").arg(size);
-        const std::optional<Built> built = build(g_files[size], size);
-        if (!built) {
-            std::fprintf(stderr, "could not make the history of %d days\n", size);
-            return 1;
-        }
-        g_built[size] = *built;
-        g_dayExpense[size] = addDayExpense(g_files[size], built->dayMenu);
-        if (const std::optional<FormDay> day = addDraftRequirement(g_files[size]))
-            g_formDay[size] = *day;
-        std::printf("%-16s %d working days of history built in %.1f s\n", "History", size, timer.elapsed() / 1000.0);
-        same = checkStatements(size) & checkForm299(size) & checkDayApproval(size) & checkYearBackReceipt(size) && same;
-    }
-    if (!same) {
-        std::fprintf(stderr, "an action's result differs from the raw recount\n");
-        return 1;
-    }
-    if (bench::CheckOnly())
-        return 0;
+    std::vector<int> sizes(std::begin(Sizes), std::end(Sizes));
     Figures figures;
-    for (int size : sizes)
-        measure(size, figures);
-    if (one) {
-        for (const auto& [step, times] : figures.times)
-            std::printf("%-16s %10.1f ms (cpu %7.1f)\n", step.c_str(), times.begin()->second.wall, times.begin()->second.cpu);
-        return 0;
-    }
-    print(figures);
-    return 0;
+    return bench::RunBenchmarkProgram(
+        argc, argv,
+        {[&](const QString& home) {
+             // KORVEL_HISTORY_DIR keeps the built files there for a look with other tools.
+             g_home = qEnvironmentVariableIsEmpty("KORVEL_HISTORY_DIR") ? home : qEnvironmentVariable("KORVEL_HISTORY_DIR");
+             RegisterMenuRequirementRoutines();
+             if (approvalProcess || copyProcess)
+                 return true;
+             g_template = g_home + QStringLiteral("/form299-template.xlsx");
+             if (!Workbook().save(g_template)) {
+                 std::fprintf(stderr, "could not write the form's template\n");
+                 return false;
+             }
+             if (bench::CheckOnly())
+                 sizes.assign(std::begin(kCheckSizes), std::end(kCheckSizes));
+             if (one)
+                 sizes = {qEnvironmentVariableIntValue("KORVEL_GROWTH_SIZE")};
+             bool same = true;
+             for (int size : sizes) {
+                 QElapsedTimer timer;
+                 timer.start();
+                 g_files[size] = g_home + QStringLiteral("/growth-%1.db").arg(size);
+                 const std::optional<Built> built = build(g_files[size], size);
+                 if (!built) {
+                     std::fprintf(stderr, "could not make the history of %d days\n", size);
+                     return false;
+                 }
+                 g_built[size] = *built;
+                 g_dayExpense[size] = addDayExpense(g_files[size], built->dayMenu);
+                 if (const std::optional<FormDay> day = addDraftRequirement(g_files[size]))
+                     g_formDay[size] = *day;
+                 std::printf("%-16s %d working days of history built in %.1f s\n", "History", size, timer.elapsed() / 1000.0);
+                 same = checkStatements(size) & checkForm299(size) & checkDayApproval(size) & checkYearBackReceipt(size) && same;
+             }
+             return same;
+         },
+         [&] {
+             if (approvalProcess || copyProcess)
+                 return approveAfterStart(approvedFile, approvedDocument, copyProcess) == 0 ? bench::Outcome::GoalsMet
+                                                                                          : bench::Outcome::Failed;
+             for (int size : sizes)
+                 measure(size, figures);
+             if (one) {
+                 for (const auto& [step, times] : figures.times)
+                     std::printf("%-16s %10.1f ms (cpu %7.1f)\n", step.c_str(), times.begin()->second.wall, times.begin()->second.cpu);
+                 return bench::Outcome::GoalsMet;
+             }
+             print(figures);
+             return bench::Outcome::GoalsMet;
+         },
+         {},
+         "could not make the data, or an action's result differs from the raw recount"});
 }

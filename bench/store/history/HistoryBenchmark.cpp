@@ -1,5 +1,6 @@
 // How a kitchen's day grows with its store's history, on the menu's own products, for a new database,
-// 2.5 years and 10 years of history (support/StoreHistory.h). On each file:
+// 2.5 years and 10 years of history (support/StoreHistory.h), with a settled inventory at every month's
+// end of the history as a user's file has (support/MonthlyInventories.h). On each file:
 //
 //  - MenuRequirement: the next day's menu-requirement computed (32 products, two eater types) with its
 //    total at the latest delivery prices, against the raw SQLite C API doing the same reads and writes
@@ -71,6 +72,7 @@
 #include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/MonthlyInventories.h"
 #include "support/StoreHistory.h"
 
 #include <QElapsedTimer>
@@ -429,10 +431,10 @@ bool agree(const PeriodReport& a, const PeriodReport& b)
     return true;
 }
 
-PeriodReport turnoverLayer(db::Database& d)
+PeriodReport turnoverLayer(db::Database& d, const QDate& from = kMonthFrom, const QDate& to = kMonthTo)
 {
     PeriodReport report;
-    for (const StoreTurnoverLine& l : StoreTurnover(d, Store, kMonthFrom, kMonthTo))
+    for (const StoreTurnoverLine& l : StoreTurnover(d, Store, from, to))
         report[{l.productId, l.unitId, 0.0}] = {l.opening.quantity, l.receipts.quantity, l.expenses.quantity, l.writeOffs.quantity,
                                                 l.closing.quantity, l.opening.sum, l.closing.sum, {}};
     return report;
@@ -1112,8 +1114,9 @@ bool prepare()
         g_bigDayMenus[size] = built->bigDayMenu;
         g_lateReceipt[size] = built->lateReceipts;
         g_yearBackForAll[size] = built->yearBackForAll;
-        std::printf("%-16s %d working days of history built in %.1f s (%.1f MB)\n", "History", size, timer.elapsed() / 1000.0,
-                    QFileInfo(g_files[size]).size() / 1048576.0);
+        const int inventories = addMonthlyInventories(g_files[size], size);
+        std::printf("%-16s %d working days of history with %d monthly inventories built in %.1f s (%.1f MB)\n", "History", size,
+                    inventories, timer.elapsed() / 1000.0, QFileInfo(g_files[size]).size() / 1048576.0);
         // The menu-requirement: the same balance on every line and the same total.
         appState().currentDatabase = db::Database::open(g_files[size], true);
         const MenuReqFigures layer = menuReqLayer(*appState().currentDatabase, true);
@@ -1165,22 +1168,24 @@ bool prepare()
                    same;
         }
         // The period reports: the same figures on every line of the statement and every page of the book,
-        // with the same documents on each page.
+        // with the same documents on each page. A new database moved nothing in the month the statement is
+        // timed on: its check takes the menu's month up to its day, when the fresh batches came.
         {
+            const QDate from = size == 0 ? QDate(kDay.year(), kDay.month(), 1) : kMonthFrom, to = size == 0 ? kDay : kMonthTo;
             appState().currentDatabase = db::Database::open(g_files[size], true);
             BatchBalance::keepRemainders(*appState().currentDatabase);
-            const PeriodReport turnover = turnoverLayer(*appState().currentDatabase), book = bookLayer(*appState().currentDatabase);
+            const PeriodReport turnover = turnoverLayer(*appState().currentDatabase, from, to), book = bookLayer(*appState().currentDatabase);
             appState().currentDatabase.reset();
             sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-            const PeriodReport rawTurnover = periodRaw(h, kMonthFrom, kMonthTo, false), rawBook = periodRaw(h, kYearFrom, kYearTo, true);
+            const PeriodReport rawTurnover = periodRaw(h, from, to, false), rawBook = periodRaw(h, kYearFrom, kYearTo, true);
             sqlite3_close(h);
             size_t entries = 0;
             for (const auto& [key, page] : book)
                 entries += page.entries.size();
-            same = bench::Agree("Turnover", agree(turnover, rawTurnover) && (size == 0 || turnover.size() >= size_t(MenuProducts)),
+            same = bench::Agree("Turnover", agree(turnover, rawTurnover) && turnover.size() >= size_t(MenuProducts),
                                 std::to_string(size) + " days: " + std::to_string(turnover.size()) + " lines against " +
                                     std::to_string(rawTurnover.size())) && same;
-            same = bench::Agree("MaterialBook", agree(book, rawBook) && (size == 0 || entries > 1000),
+            same = bench::Agree("MaterialBook", agree(book, rawBook) && !book.empty() && entries > 0 && (size == 0 || entries > 1000),
                                 std::to_string(size) + " days: " + std::to_string(book.size()) + " pages, " + std::to_string(entries) +
                                     " entries, against " + std::to_string(rawBook.size()) + " pages") && same;
         }
@@ -1194,7 +1199,7 @@ bool prepare()
             sqlite3_open_v2(copy.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
             const BalanceRows rawRowsAfter = storeBalancesRaw(h, &rawAfter);
             sqlite3_close(h);
-            same = bench::Agree("BalancesAfterApproval", after == rawRowsAfter && layerAfter == rawAfter && after != layerRows,
+            same = bench::Agree("BalancesAfterApproval", !after.empty() && after == rawRowsAfter && layerAfter == rawAfter && after != layerRows,
                                 std::to_string(size) + " days: " + std::to_string(after.size()) + " rows against " +
                                     std::to_string(rawRowsAfter.size())) && same;
             // Read whole: every page of the first row's batches, as the raw count gives them.
@@ -1648,31 +1653,19 @@ void printDayMenuOpening(const HistoryReporter& history)
 
 int main(int argc, char** argv)
 {
-    bench::TakeCheckFlag(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    // KORVEL_HISTORY_DIR keeps the built files there for a look with other tools.
-    g_home = qEnvironmentVariableIsEmpty("KORVEL_HISTORY_DIR") ? home.path() : qEnvironmentVariable("KORVEL_HISTORY_DIR");
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    RegisterMenuRequirementRoutines();
-    Messages::setResponder([](const MessageRequest& request) {
-        const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
-        return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
-    });
-    if (!prepare()) {
-        std::fprintf(stderr, "could not make the data, or the two sides differ\n");
-        return 1;
-    }
-    if (bench::CheckOnly())
-        return 0;
-    benchmark::Initialize(&argc, argv);
-    HistoryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printCurves(reporter);
-    printDayMenuOpening(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) {
+                                           // KORVEL_HISTORY_DIR keeps the built files there for a look with other tools.
+                                           g_home = qEnvironmentVariableIsEmpty("KORVEL_HISTORY_DIR") ? home
+                                                                                                      : qEnvironmentVariable("KORVEL_HISTORY_DIR");
+                                           RegisterMenuRequirementRoutines();
+                                           return prepare();
+                                       },
+                                       [] {
+                                           HistoryReporter reporter;
+                                           benchmark::RunSpecifiedBenchmarks(&reporter);
+                                           printCurves(reporter);
+                                           printDayMenuOpening(reporter);
+                                           return bench::Outcome::GoalsMet;
+                                       }});
 }

@@ -43,6 +43,7 @@
 #include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/MonthlyInventories.h"
 #include "support/StoreHistory.h"
 
 #include <QCoreApplication>
@@ -90,29 +91,6 @@ void addExpiredStock(const QString& path)
                     {double(receipt), double(MenuProducts + 100 + b), 2.0 + b * 0.125, jetDay(kDay.addDays(-30))});
     }
     sqlite3_close(h);
-}
-
-// A count at every month's end of the history, agreeing with the books, saved as the inventory window
-// saves it.
-int addMonthlyInventories(const QString& path, int days)
-{
-    appState().currentDatabase = db::Database::open(path, true);
-    db::Database& d = *appState().currentDatabase;
-    BatchBalance::keepRemainders(d);
-    const std::vector<QDate> history = workingDays(std::max(days, 1));
-    int made = 0;
-    for (QDate end = QDate(history.front().year(), history.front().month(), 1).addMonths(1).addDays(-1); end < kDay;
-         end = QDate(end.year(), end.month(), 1).addMonths(2).addDays(-1)) {
-        std::vector<StoreInventoryLine> lines = StoreInventory(d, Store, end);
-        for (StoreInventoryLine& line : lines) {
-            line.counted = true;
-            line.countedQuantity = line.book.quantity;
-        }
-        SaveStoreInventory(d, Store, end, lines);
-        ++made;
-    }
-    appState().currentDatabase.reset();
-    return made;
 }
 
 // The catalogue grown to `cards` tech cards, each with an output for every eater type of the big
@@ -424,35 +402,29 @@ bool printGoals(const bench::RatioReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    bench::TakeCheckFlag(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    // KORVEL_PATHS_DIR keeps the built files there for a look with other tools.
-    g_home = qEnvironmentVariableIsEmpty("KORVEL_PATHS_DIR") ? home.path() : qEnvironmentVariable("KORVEL_PATHS_DIR");
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    RegisterMenuRequirementRoutines();
-    Messages::setResponder([](const MessageRequest& request) {
-        if (request.text.startsWith(QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации"))) {
-            g_lastQuestion = request.text;
-            g_lastDetails = request.details.isEmpty() ? request.text : request.details;
-        }
-        const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
-        return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
-    });
-    if (!prepare()) {
-        std::fprintf(stderr, "could not make the data, or a path differs from its count\n");
-        return 1;
-    }
-    if (bench::CheckOnly())
-        return 0;
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool met = printGoals(reporter);
-    benchmark::Shutdown();
-    return met ? 0 : 2;
+    return bench::RunBenchmarkProgram(
+        argc, argv,
+        {[](const QString& home) {
+             // KORVEL_PATHS_DIR keeps the built files there for a look with other tools.
+             g_home = qEnvironmentVariableIsEmpty("KORVEL_PATHS_DIR") ? home : qEnvironmentVariable("KORVEL_PATHS_DIR");
+             RegisterMenuRequirementRoutines();
+             // Every question is answered «Да»; the settled question is kept to be read.
+             Messages::setResponder([](const MessageRequest& request) {
+                 if (request.text.startsWith(QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации"))) {
+                     g_lastQuestion = request.text;
+                     g_lastDetails = request.details.isEmpty() ? request.text : request.details;
+                 }
+                 const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
+                 return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
+             });
+             return prepare();
+         },
+         [] {
+             registerAll();
+             bench::RatioReporter reporter;
+             benchmark::RunSpecifiedBenchmarks(&reporter);
+             return printGoals(reporter) ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+         },
+         {},
+         "could not make the data, or a path differs from its count"});
 }

@@ -236,22 +236,9 @@ public:
     std::map<std::string, std::map<std::string, double>> times;
 };
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Times every size and prints each path's time per size with the growth from the smallest to the largest.
+bench::Outcome printGrowth()
 {
-    bench::TakeCheckFlag(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    if (!prepare(home.filePath(QStringLiteral("scale.db"))))
-        return 1;
-    if (bench::CheckOnly())
-        return 0;
-    benchmark::Initialize(&argc, argv);
     ScaleReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto& [name, bySize] : reporter.times) {
@@ -267,6 +254,12 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
-    benchmark::Shutdown();
-    return 0;
+    return bench::Outcome::GoalsMet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunBenchmarkProgram(argc, argv, {[](const QString& home) { return prepare(home + QStringLiteral("/scale.db")); }, printGrowth});
 }

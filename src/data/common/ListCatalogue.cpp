@@ -64,7 +64,9 @@ QString catalogueQuery(int listType, int id1, int id2, const QString& filter, db
     case 3: return QStringLiteral("select * from ed_izmer order by id");
     case 4: return QStringLiteral("select * from type_culinary order by cname");
     case 6: return QStringLiteral("select * from supplier order by sname");
-    case 7: return QStringLiteral("select * from products order by pname");
+    // The product lists read only what they show and keep: a catalogue of thousands of products is sorted
+    // and read without the rest of its columns.
+    case 7: return QStringLiteral("select id, pname from products order by pname");
     case 8:
         return QStringLiteral("select distinct products.pname, products.id from products INNER JOIN storage ON "
                               "storage.id_product = products.id order by products.pname");
@@ -176,7 +178,7 @@ QString catalogueQuery(int listType, int id1, int id2, const QString& filter, db
     }
     case 49:
         p = {id1};
-        return QStringLiteral("select * from products where id<>? order by pname");
+        return QStringLiteral("select id, pname from products where id<>? order by pname");
     case 51:
         p = {id1};
         return QStringLiteral("select * from type_eating where id<>? and not status=0");

@@ -141,16 +141,18 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
             core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
         else if (exclusive)
             core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-        // The page cache holds the whole file up to 256 MB, so that a grown store is read from memory
-        // instead of page by page (SQLite's default cache is 2 MB); a file of 64 MB and more is also
-        // read through a memory map of twice its size, up to 1 GB (a smaller one fits the cache, and a
-        // map of a growing small file would only be made anew as it grows). Decided here once, for
-        // every connection; the cache grows only as pages are read, so a small file costs no more
-        // memory than before.
+        // The file is read through a memory map of twice its size (64 MB at least, 1 GB at most): a page
+        // is read where the system already holds it, with no copy into memory of the connection's own.
+        // Copying the first read of every page into fresh memory cost a cold query half as much again
+        // as the engine's default small cache, which copies into the same few pages over and over. The
+        // engine maps only what the file holds and widens the map as the file grows. The page cache
+        // holds the pages read from the log and those being changed, up to the whole file (256 MB at
+        // most), so that a grown store is never read page by page (the engine's default cache is
+        // 2 MB). Decided here once, for every connection; the cache grows only as pages come into it.
         {
             const long long fileBytes = std::max<long long>(st.st_size, 0);
             const long long cacheKiB = std::clamp<long long>((fileBytes + fileBytes / 4) / 1024 + 8192, 8192, 262144);
-            const long long mapBytes = fileBytes >= (64LL << 20) ? std::min<long long>(2 * fileBytes, 1LL << 30) : 0;
+            const long long mapBytes = std::clamp<long long>(2 * fileBytes, 64LL << 20, 1LL << 30);
             core->exec(QStringLiteral("PRAGMA cache_size=-%1; PRAGMA mmap_size=%2; PRAGMA temp_store=MEMORY").arg(cacheKiB).arg(mapBytes));
         }
         // Reading the schema fails here when the file is not a database; under exclusive locking it
