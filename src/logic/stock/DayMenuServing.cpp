@@ -1,6 +1,7 @@
 #include "logic/stock/DayMenuServing.h"
 
 #include "data/common/DbAccess.h"
+#include "platform/db/StoredValue.h"
 
 #include <QString>
 
@@ -34,4 +35,30 @@ QString ZeroOutputRefusal(db::Database& database, long long cardId, long long ea
                                   .trimmed();
     return QStringLiteral("Невозможно установить выход 0 г блюда \"%1\" для типа \"%2\", так как блюдо используется в меню на день.")
         .arg(dish, eaterType);
+}
+
+namespace {
+
+// The largest output the approved menu-requirement of day menu `dayMenu` recorded for dish `card` and
+// eater type `eaterType`: a query of one value, NULL when the day was not issued or issued no line of them.
+QString recordedOutputQuery(const QString& dayMenu, const QString& card, const QString& eaterType)
+{
+    return QStringLiteral("select max(served_mp.output) as served_output from menutm as served_mt, menutr as served_m, menutr_point as served_mp where "
+                          "served_mt.id_day_menu=%1 and served_m.idm=served_mt.idm and served_m.status=-1 and served_mp.idm=served_m.idm "
+                          "and served_mp.id_card=%2 and served_mp.id_type_eating=%3")
+        .arg(dayMenu, card, eaterType);
+}
+
+}  // namespace
+
+QString ServedOutputSql(const QString& dayMenu, const QString& card, const QString& eaterType, const QString& current)
+{
+    return QStringLiteral("Nz((%1),%2)").arg(recordedOutputQuery(dayMenu, card, eaterType), current);
+}
+
+double ServedOutput(db::Database& database, long long dayMenuId, long long cardId, long long eaterTypeId, double current)
+{
+    const QVariant recorded = DbLookupValue(&database, recordedOutputQuery(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")) + QLatin1Char(';'),
+                                            QStringLiteral("served_output"), {dayMenuId, cardId, eaterTypeId});
+    return !recorded.isValid() || recorded.isNull() || recorded.toString().isEmpty() ? current : db::stored::number(recorded);
 }
