@@ -117,7 +117,7 @@ void StoreDocumentWindow::fillDayMenuRows()
     const bool byCategory = m_typeMenuStatus == 1;
     // A line shows the output its day was served at: an issued day keeps it whatever the dish's output
     // became since.
-    const QString output = QLatin1Char('(') + DayMenuLineOutputSql() + QLatin1Char(')');
+    const QString output = QLatin1Char('(') + DayMenuLineOutputSql(*currentDatabase(), id) + QLatin1Char(')');
     const QString sql =
         (QStringLiteral("SELECT c.nacenka, c.cost,c.id,c.cname & iif((c.number) is null,\"\", \" №\" & c.number) & "
                        "iif((c.numrec) is null,\"\", \"/\" & c.numrec) as ccname, quantity, %3 AS output1,%1, o.id_card_recipe AS "

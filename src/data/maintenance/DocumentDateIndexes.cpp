@@ -9,8 +9,6 @@ const std::vector<DocumentDateIndex>& DocumentDateIndexes()
         {QStringLiteral("spisanie"), QStringLiteral("wdate"), QString()},
         {QStringLiteral("INVENT"), QStringLiteral("idate"), QString()},
         {QStringLiteral("output"), QStringLiteral("id_card_recipe"), QStringLiteral("id_type_eating")},
-        {QStringLiteral("menutm"), QStringLiteral("id_day_menu"), QString()},
-        {QStringLiteral("menutr_point"), QStringLiteral("idm"), QStringLiteral("id_card")},
     };
     return indexes;
 }

@@ -13,9 +13,7 @@ class Database;
 // each gets an ascending index named like its column, so that finding the documents after a day reads
 // those documents alone, not the whole history. Beside them, the output of a tech card for an eater type,
 // by which a day menu reads its lines: an index on both columns, so that a line finds its output at once
-// rather than among every output of its eater type (as many as the catalogue has cards). And the
-// menu-requirement of a day menu and its lines of a dish, by which a past day's line finds the output it
-// was issued at: a day's papers and its editor read it once a line. Indexes the
+// rather than among every output of its eater type (as many as the catalogue has cards). Indexes the
 // schema does not describe are allowed in the file; the opening adds them after the key indexes.
 struct DocumentDateIndex {
     QString table;

@@ -73,7 +73,7 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
     std::vector<DayMenuPortion> portions;
     std::vector<double> eaters;
     {
-        auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, ") + DayMenuLineOutputSql() + QStringLiteral(", c.cost, quantity ") +
+        auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, ") + DayMenuLineOutputSql(database, dayMenuId) + QStringLiteral(", c.cost, quantity ") +
                                              DayMenuLinesFrom(byCategory),
                                          db::RecordsetType::Snapshot, {dayMenuId});
         for (; !rs->eof(); rs->moveNext()) {
@@ -163,10 +163,10 @@ QString DayMenuLinesFrom(bool byCategory)
              byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"));
 }
 
-QString DayMenuLineOutputSql()
+QString DayMenuLineOutputSql(db::Database& database, long long dayMenuId)
 {
-    return ServedOutputSql(QStringLiteral("dmp.id_day_menu"), QStringLiteral("o.id_card_recipe"), QStringLiteral("o.id_type_eating"),
-                           QStringLiteral("o.output1"));
+    return ServedOutputSqlOfDay(database, dayMenuId, QStringLiteral("o.id_card_recipe"), QStringLiteral("o.id_type_eating"),
+                                QStringLiteral("o.output1"));
 }
 
 namespace {
