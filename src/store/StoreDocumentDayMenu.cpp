@@ -26,11 +26,12 @@ using storedocument::number;
 namespace {
 
 // The content of one vitamin or mineral in a dish's output, as the card's vitamin row per 100 g gives
-// it, to 3 decimals, under `alias`. The vitamin's short name is the statement's next parameter.
-QString dishVitaminColumn(const QString& alias)
+// it, to 3 decimals, under `alias`; `output` is the output's expression. The vitamin's short name is the
+// statement's next parameter.
+QString dishVitaminColumn(const QString& alias, const QString& output)
 {
     return QStringLiteral("round((select k.kol from card_vitamin as k, vitamin as v where k.id_card_recipes=c.id and "
-                          "k.id_vitamin=v.id and v.shname=?)*output1/100,3) AS ") + alias;
+                          "k.id_vitamin=v.id and v.shname=?)*%1/100,3) AS ").arg(output) + alias;
 }
 
 }  // namespace
@@ -114,21 +115,24 @@ void StoreDocumentWindow::fillDayMenuRows()
                       {m_state.typeMenuId})
             .toString()));
     const bool byCategory = m_typeMenuStatus == 1;
+    // A line shows the output its day was served at: an issued day keeps it whatever the dish's output
+    // became since.
+    const QString output = QLatin1Char('(') + DayMenuLineOutputSql(*currentDatabase(), id) + QLatin1Char(')');
     const QString sql =
         (QStringLiteral("SELECT c.nacenka, c.cost,c.id,c.cname & iif((c.number) is null,\"\", \" №\" & c.number) & "
-                       "iif((c.numrec) is null,\"\", \"/\" & c.numrec) as ccname, quantity, output1,%1, o.id_card_recipe AS "
-                       "card, IIf(output3>0,output1 & \"/\" & output2 & \"/\" & output3,IIf(output2>0,output1 & \" / \" & "
-                       "output2,IIf(output1>0,output1))) AS out, round(c.fat*output1/100,2) AS fatt, "
-                       "round(c.protein*output1/100,2) AS proteinn, round(c.carbohyd*output1/100,2) AS carbohydd, "
-                       "round(c.calories*output1/100,2) AS caloriess, ") +
-        dishVitaminColumn(QStringLiteral("b11")) + QStringLiteral(", ") +
-        dishVitaminColumn(QStringLiteral("b22")) + QStringLiteral(", ") +
-        dishVitaminColumn(QStringLiteral("ccc")) + QStringLiteral(", ") +
-        dishVitaminColumn(QStringLiteral("caa")) + QStringLiteral(", ") +
-        dishVitaminColumn(QStringLiteral("fee")) +
+                       "iif((c.numrec) is null,\"\", \"/\" & c.numrec) as ccname, quantity, %3 AS output1,%1, o.id_card_recipe AS "
+                       "card, IIf(output3>0,%3 & \"/\" & output2 & \"/\" & output3,IIf(output2>0,%3 & \" / \" & "
+                       "output2,IIf(%3>0,%3))) AS out, round(c.fat*%3/100,2) AS fatt, "
+                       "round(c.protein*%3/100,2) AS proteinn, round(c.carbohyd*%3/100,2) AS carbohydd, "
+                       "round(c.calories*%3/100,2) AS caloriess, ") +
+        dishVitaminColumn(QStringLiteral("b11"), output) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("b22"), output) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("ccc"), output) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("caa"), output) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("fee"), output) +
         QStringLiteral(", o.id, o.id_type_eating, te.shname as tt, te.id, dmp.id,%2 "))
             .arg(byCategory ? QStringLiteral("tmm.tname") : QStringLiteral("ee.ename"),
-                 byCategory ? QStringLiteral("tmm.id as eid") : QStringLiteral("ee.id as eid")) +
+                 byCategory ? QStringLiteral("tmm.id as eid") : QStringLiteral("ee.id as eid"), output) +
         DayMenuLinesFrom(byCategory) +
         QStringLiteral(" ORDER BY %1, %2 ;")
             .arg(byCategory ? QStringLiteral("dmp.id") : QStringLiteral("ee.id"),

@@ -4,14 +4,27 @@
 #include "support/ShippedDatabase.h"
 
 #include "data/common/AppState.h"
+#include "logic/forms/menureq/MenuReqPrintData.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/forms/statutory/StatutoryData.h"
 #include "logic/planning/DishSelection.h"
+#include "logic/stock/ChildDayCost.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/RationReports.h"
+#include "logic/stock/StoreDocumentKinds.h"
+#include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "printing/haccp/InspectionJournals.h"
+#include "store/StoreDocumentWindow.h"
 
+#include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -68,6 +81,102 @@ protected:
                 return text;
         return {};
     }
+
+    // What each paper of the sample day shows of the served dish for its eater type: the output it prints,
+    // or a figure made from it. NaN where the paper does not show the dish for the type.
+    using Reading = std::function<double(ServedOutput&, const Served&)>;
+    struct Paper {
+        const char* name;
+        Reading read;
+    };
+    static double none() { return std::numeric_limits<double>::quiet_NaN(); }
+    static const std::vector<Paper>& papers()
+    {
+        static const std::vector<Paper> list = {
+            {"the finished-dish journal", [](ServedOutput& t, const Served& s) {
+                 const auto m = QRegularExpression(QRegularExpression::escape(s.eaterTypeName) + QStringLiteral(" ([0-9]+(?:[.,][0-9]+)?)"))
+                                    .match(t.journalEntry(s.dish));
+                 return m.hasMatch() ? m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() : none();
+             }},
+            {"the menu-requirement's papers of a menu by dish categories", [](ServedOutput& t, const Served& s) {
+                 menureqprint::MenuReqPrintDocument doc = menureqprint::PrintDocumentOf(t.dayMenu, t.issue, 0);
+                 doc.typeMenuStatus = 1;
+                 const menureqprint::MenuReqPrintData data(t.file.database(), doc);
+                 for (const menureqprint::PrintDishLine& l : data.dishLines(menureqprint::MenuReqPrintData::MealOrder::MealDish, false))
+                     if (l.cardId == s.card && l.typeId == s.eaterType)
+                         return l.output;
+                 return none();
+             }},
+            {"form No. 299 by dish categories", [](ServedOutput& t, const Served& s) { return t.statutoryOutput(s, false); }},
+            {"form OKUD 0504202 by dish categories", [](ServedOutput& t, const Served& s) { return t.statutoryOutput(s, true); }},
+            {"the chemical composition of the served dishes", [](ServedOutput& t, const Served& s) {
+                 for (const CompositionEaterType& type :
+                      ChemicalCompositionOf(t.file.database(), s.eaterType, ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay, false))
+                     if (type.id == s.eaterType && !type.rows.empty())
+                         return type.rows[3].amount;   // the energy
+                 return none();
+             }},
+            {"the child-day cost", [](ServedOutput& t, const Served& s) {
+                 // The day's plan where no fixed planned cost stands in for it.
+                 t.file.exec(QStringLiteral("delete from plstoim"));
+                 for (const ChildDayCostDayLine& day :
+                      ChildDayCostOf(t.file.database(), 0, ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay).days)
+                     if (day.eaterTypeId == s.eaterType)
+                         return day.planned;
+                 return none();
+             }},
+            {"the day menu's cost by its tech cards", [](ServedOutput& t, const Served&) {
+                 const bool storeAccounting = t.file.value(QStringLiteral("select vestskl from inf"), QStringLiteral("vestskl")).toDouble() != 0;
+                 t.file.exec(QStringLiteral("update day_menu set filtr=%1 where id=%2").arg(storeAccounting ? 2 : 1).arg(t.dayMenu));
+                 return WriteDocumentTotal(t.file.database(), StoreKindDayMenu, t.dayMenu).value_or(none());
+             }},
+            {"the day menu's editor", [](ServedOutput& t, const Served& s) {
+                 t.file.openSampleDayMenuNext();
+                 StoreDocumentWindow window;
+                 EXPECT_TRUE(window.loaded());
+                 const ListViewControl& lines = *window.lines();
+                 int outputColumn = -1, typeColumn = -1;
+                 for (int c = 0; c < 40; ++c) {
+                     if (lines.columnCaption(c).startsWith(QStringLiteral("Выход")))
+                         outputColumn = c;
+                     else if (lines.columnCaption(c).contains(QStringLiteral("Тип")))
+                         typeColumn = c;
+                 }
+                 for (int r = 0; r <= lines.rowCount(); ++r) {
+                     bool dish = false;
+                     for (int c = 0; c < 40; ++c)
+                         dish = dish || lines.text(r, c).startsWith(s.dish);
+                     if (dish && lines.text(r, typeColumn).trimmed() == s.eaterTypeName)
+                         return lines.text(r, outputColumn).split(QLatin1Char('/')).first().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+                 }
+                 ADD_FAILURE() << "no line of the dish for the type; output column " << outputColumn << ", type column " << typeColumn;
+                 return none();
+             }},
+        };
+        return list;
+    }
+    // The output of the dish's column for the eater type on the statutory form of the day by dish categories.
+    double statutoryOutput(const Served& s, bool okud)
+    {
+        statutory::StatutoryRequest request;
+        request.dayMenuId = dayMenu;
+        request.savedId = issue;
+        request.typeMenuStatus = 1;
+        statutory::StatutorySnapshot form = statutory::LoadStatutoryHeader(file.database(), request);
+        if (okud)
+            statutory::LoadFormOkudBody(file.database(), form);
+        else
+            statutory::LoadForm299Body(file.database(), form);
+        for (const auto* columns : {&form.dishColumns, &form.staffColumns})
+            for (const statutory::StatDishColumn& c : *columns)
+                if (c.cardId == s.card && c.typeId == s.eaterType)
+                    return c.output;
+        return none();
+    }
+    void setOutput(const Served& s, double grams)
+    {
+        file.exec(QStringLiteral("update [output] set output1=%1 where id_card_recipe=%2 and id_type_eating=%3").arg(grams).arg(s.card).arg(s.eaterType));
+    }
 };
 
 }  // namespace
@@ -114,5 +223,32 @@ TEST_F(ServedOutput, TheFinishedDishJournalOfAPastDayPrintsWhatTheDayServed)
         file.exec(QStringLiteral("update [output] set output1=%1 where id_card_recipe=%2 and id_type_eating=%3").arg(since).arg(s.card).arg(s.eaterType));
         const QString entry = journalEntry(s.dish);
         EXPECT_TRUE(entry.contains(shown)) << since << ": " << entry.toStdString();
+    }
+}
+
+// Every paper of an issued day prints the dish at the output the day was issued at after the dish's output
+// changed; a day whose menu-requirement is not approved yet follows the dish's output as it stands.
+TEST_F(ServedOutput, EveryPaperOfAPastDayPrintsWhatTheDayServed)
+{
+    const Served s = served();
+    ASSERT_GT(s.card, 0);
+    ASSERT_GT(s.issued, 50);
+    for (const bool issued : {true, false}) {
+        if (!issued)
+            file.exec(QStringLiteral("update menutr set status=0 where idm=%1").arg(issue));
+        for (const Paper& paper : papers()) {
+            SCOPED_TRACE(std::string(paper.name) + (issued ? ", issued day" : ", day not issued"));
+            setOutput(s, s.issued);
+            const double before = paper.read(*this, s);
+            ASSERT_FALSE(std::isnan(before));
+            if (QString::fromLatin1(paper.name).contains(QStringLiteral("cost")))
+                ASSERT_GT(before, 0);
+            setOutput(s, s.issued - 50);
+            const double after = paper.read(*this, s);
+            if (issued)
+                EXPECT_EQ(after, before);
+            else
+                EXPECT_NE(after, before);
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ChildDays.h"
+#include "logic/stock/DayMenuServing.h"
 #include "logic/stock/DocumentTotal.h"
 #include "nutrition/FixedPlannedCost.h"
 
@@ -32,7 +33,10 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
     // dish at its card's stored cost of 100 g times the type's portion.
     std::map<std::pair<long long, QDate>, double> menuPlans;
     {
-        auto rs = database.openRecordset(QStringLiteral("select q.id_type_eating, dm.ddate, sum(c.cost*o.output1/100) as s from day_menu as dm, "
+        auto rs = database.openRecordset(QStringLiteral("select q.id_type_eating, dm.ddate, sum(c.cost*") +
+                                             ServedOutputSql(QStringLiteral("dm.id"), QStringLiteral("c.id"), QStringLiteral("q.id_type_eating"),
+                                                             QStringLiteral("o.output1")) +
+                                             QStringLiteral("/100) as s from day_menu as dm, "
                                                         "day_menu_point as p, quantity_eating as q, card_recipes as c, [output] as o where "
                                                         "p.id_day_menu=dm.id and q.id_day_menu_point=p.id and q.quantity>0 and c.id=p.id_card_recipe "
                                                         "and o.id_card_recipe=c.id and o.id_type_eating=q.id_type_eating and dm.status<>0 and "

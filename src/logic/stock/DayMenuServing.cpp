@@ -1,6 +1,7 @@
 #include "logic/stock/DayMenuServing.h"
 
 #include "data/common/DbAccess.h"
+#include "platform/db/StoredValue.h"
 
 #include <QString>
 
@@ -34,4 +35,44 @@ QString ZeroOutputRefusal(db::Database& database, long long cardId, long long ea
                                   .trimmed();
     return QStringLiteral("Невозможно установить выход 0 г блюда \"%1\" для типа \"%2\", так как блюдо используется в меню на день.")
         .arg(dish, eaterType);
+}
+
+namespace {
+
+// The largest output the approved menu-requirement of day menu `dayMenu` recorded for dish `card` and
+// eater type `eaterType`: a query of one value, NULL when the day was not issued or issued no line of them.
+// It reads the day's menu-requirement and then its own lines: the dish and the eater type are compared as
+// values (+0), so that the search never starts from every line of the dish or of the eater type in the
+// whole history of menu-requirements.
+QString recordedOutputQuery(const QString& dayMenu, const QString& card, const QString& eaterType)
+{
+    return QStringLiteral("select max(served_mp.output) as served_output from menutm as served_mt, menutr as served_m, menutr_point as served_mp where "
+                          "served_mt.id_day_menu=%1 and served_m.idm=served_mt.idm and served_m.status=-1 and served_mp.idm=served_mt.idm "
+                          "and served_mp.id_card+0=%2 and served_mp.id_type_eating+0=%3")
+        .arg(dayMenu, card, eaterType);
+}
+
+}  // namespace
+
+QString ServedOutputSql(const QString& dayMenu, const QString& card, const QString& eaterType, const QString& current)
+{
+    return QStringLiteral("Nz((%1),%2)").arg(recordedOutputQuery(dayMenu, card, eaterType), current);
+}
+
+double ServedOutput(db::Database& database, long long dayMenuId, long long cardId, long long eaterTypeId, double current)
+{
+    const QVariant recorded = DbLookupValue(&database, recordedOutputQuery(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")) + QLatin1Char(';'),
+                                            QStringLiteral("served_output"), {dayMenuId, cardId, eaterTypeId});
+    return !recorded.isValid() || recorded.isNull() || recorded.toString().isEmpty() ? current : db::stored::number(recorded);
+}
+
+QString ServedOutputSqlOfDay(db::Database& database, long long dayMenuId, const QString& card, const QString& eaterType, const QString& current)
+{
+    const bool differs =
+        DbRecordCount(&database, QStringLiteral("select served_mp.idmp from menutm as served_mt, menutr as served_m, menutr_point as served_mp, "
+                                                "output as o where served_mt.id_day_menu=? and served_m.idm=served_mt.idm and "
+                                                "served_m.status=-1 and served_mp.idm=served_mt.idm and o.id_card_recipe=served_mp.id_card and "
+                                                "o.id_type_eating=served_mp.id_type_eating and (o.output1 is null or served_mp.output<>o.output1);"),
+                      {dayMenuId}) > 0;
+    return differs ? ServedOutputSql(QString::number(dayMenuId), card, eaterType, current) : current;
 }

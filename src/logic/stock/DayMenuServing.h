@@ -17,3 +17,19 @@ bool DayMenusServeDish(db::Database& database, long long cardId, long long eater
 // from the days that served it, as deleting the output would, and is refused the same way. Empty when the
 // output may be written.
 QString ZeroOutputRefusal(db::Database& database, long long cardId, long long eaterTypeId, double output);
+
+// The output a day menu served a dish to an eater type at, in grams: the output the day's approved
+// menu-requirement recorded for the dish and eater type (its largest, at any meal; 0 when it recorded
+// 0), else the dish's output as it stands. A day not issued yet follows the dish's output; an issued day
+// keeps what it was issued at whatever the dish's output became since.
+//
+// As an SQL expression for a query over the day's lines: `dayMenu`, `card` and `eaterType` are the
+// query's expressions of the day menu's id, the dish's and the eater type's; `current` is its
+// expression of the dish's output as it stands.
+QString ServedOutputSql(const QString& dayMenu, const QString& card, const QString& eaterType, const QString& current);
+// The same for one day menu, dish and eater type whose current output is `current`.
+double ServedOutput(db::Database& database, long long dayMenuId, long long cardId, long long eaterTypeId, double current);
+// The same expression for the lines of day menu `dayMenuId` alone: simply `current` where every output the
+// day's issue recorded is the dish's output as it stands (or the day was not issued), which reads no
+// menu-requirement a line.
+QString ServedOutputSqlOfDay(db::Database& database, long long dayMenuId, const QString& card, const QString& eaterType, const QString& current);

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
+#include "logic/stock/DayMenuServing.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "platform/db/StoredValue.h"
@@ -72,7 +73,7 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
     std::vector<DayMenuPortion> portions;
     std::vector<double> eaters;
     {
-        auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, output1, c.cost, quantity ") +
+        auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, ") + DayMenuLineOutputSql(database, dayMenuId) + QStringLiteral(", c.cost, quantity ") +
                                              DayMenuLinesFrom(byCategory),
                                          db::RecordsetType::Snapshot, {dayMenuId});
         for (; !rs->eof(); rs->moveNext()) {
@@ -160,6 +161,12 @@ QString DayMenuLinesFrom(bool byCategory)
                "And qe.id_day_menu_point = dmp.id And te.id = qe.id_type_eating And o.id_type_eating = te.id")
         .arg(byCategory ? QStringLiteral("type_meal as tmm") : QStringLiteral("eating AS ee"),
              byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"));
+}
+
+QString DayMenuLineOutputSql(db::Database& database, long long dayMenuId)
+{
+    return ServedOutputSqlOfDay(database, dayMenuId, QStringLiteral("o.id_card_recipe"), QStringLiteral("o.id_type_eating"),
+                                QStringLiteral("o.output1"));
 }
 
 namespace {

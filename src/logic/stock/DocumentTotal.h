@@ -60,3 +60,6 @@ double DayMenuLineCost(double eaters, double portion);
 // `day_menu_point AS dmp`, `card_recipes AS c`, `quantity_eating AS qe`, `type_eating AS te` and the
 // meal (`eating AS ee`) or category (`type_meal AS tmm`). The day menu's id is its one `?` mark.
 QString DayMenuLinesFrom(bool byCategory);
+// The output each of those lines of day menu `dayMenuId` was served at (ServedOutputSqlOfDay), as an
+// expression over their aliases.
+QString DayMenuLineOutputSql(db::Database& database, long long dayMenuId);

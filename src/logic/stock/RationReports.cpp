@@ -6,6 +6,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ChildDays.h"
+#include "logic/stock/DayMenuServing.h"
 #include "platform/db/StoredValue.h"
 
 #include <algorithm>
@@ -343,8 +344,11 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
         // The dishes served: each line's eaters × the output of the dish for their type × the composition
         // of 100 g of its tech card.
         auto rs = database.openRecordset(
-            QStringLiteral("select q.id_type_eating, q.quantity, o.output1, c.id, c.protein, c.fat, c.carbohyd, c.calories from "
-                           "day_menu as m, day_menu_point as p, quantity_eating as q, [output] as o, card_recipes as c where "
+            QStringLiteral("select q.id_type_eating, q.quantity, ") +
+                ServedOutputSql(QStringLiteral("p.id_day_menu"), QStringLiteral("p.id_card_recipe"), QStringLiteral("q.id_type_eating"),
+                                QStringLiteral("o.output1")) +
+                QStringLiteral(", c.id, c.protein, c.fat, c.carbohyd, c.calories from "
+                               "day_menu as m, day_menu_point as p, quantity_eating as q, [output] as o, card_recipes as c where "
                            "p.id_day_menu=m.id and q.id_day_menu_point=p.id and q.quantity>0 and o.id_card_recipe=p.id_card_recipe "
                            "and o.id_type_eating=q.id_type_eating and c.id=p.id_card_recipe and m.ddate>=? and m.ddate<=?;"),
             db::RecordsetType::Snapshot, {from, to});

@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/SqlLiterals.h"
+#include "logic/stock/DayMenuServing.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
@@ -183,12 +184,7 @@ JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, co
                 for (int i = 0; i < 3; ++i)
                     grams[i] = card->value(i).toDouble();
             card.reset();
-            const QVariant issued = DbLookupValue(
-                &database, QStringLiteral("select max(mp.output) as o from menutm as mt, menutr as m, menutr_point as mp where mt.id_day_menu=? and "
-                                          "m.idm=mt.idm and m.status=-1 and mp.idm=m.idm and mp.id_card=? and mp.id_type_eating=?;"),
-                QStringLiteral("o"), {d.dayMenu, d.card, type});
-            if (!issued.isNull() && issued.isValid() && !issued.toString().isEmpty())
-                grams[0] = db::stored::number(issued);
+            grams[0] = ServedOutput(database, d.dayMenu, d.card, type, grams[0]);
             QStringList parts;
             for (const double g : grams)
                 if (g > 0)

@@ -6,6 +6,7 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/Requisites.h"
 #include "logic/planning/MenuReqCost.h"
+#include "logic/stock/DayMenuServing.h"
 #include "nutrition/FixedPlannedCost.h"
 #include "nutrition/ServedDishes.h"
 #include "platform/db/StoredValue.h"
@@ -268,8 +269,9 @@ std::vector<StatDishColumn> loadDishColumns(db::Database& database, const Statut
     const db::SqlParams params{s.byCategories() ? s.request.dayMenuId : s.request.savedId, pes};
     const QString sql =
         s.byCategories()
-            ? QStringLiteral("select e.id as gid, e.tname as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, "
-                             "o.output1 as outp, dmp.id_eating as meal from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as "
+            ? QStringLiteral("select e.id as gid, e.tname as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, ") +
+                  ServedOutputSql(QStringLiteral("dmp.id_day_menu"), QStringLiteral("c.id"), QStringLiteral("t.id"), QStringLiteral("o.output1")) +
+                  QStringLiteral(" as outp, dmp.id_eating as meal from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as "
                              "t,quantity_eating as qe,output as o where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
                              "quantity<>0 and qe.id_type_eating=t.id and e.id=c.id_type_meal and c.id=dmp.id_card_recipe and "
                              "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=? and t.pes=?") +
