@@ -497,10 +497,10 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
     }
 }
 
-// The approved day moved to the next day in its editor: the OK stores the day menu's new date, then asks
-// whether its expense and menu-requirement move with it. Killed while that is asked, the next start
-// tells the day menu stored under the new date and the others under the old one; killed right after
-// «Да» is stored, it tells all of them moved.
+// The approved day moved to the next day in its editor: the OK asks whether its expense and
+// menu-requirement move with it before it stores anything. Killed while that is asked, the file holds
+// every date as it was and the next start says so; killed right after «Да» is stored, it tells all of
+// them moved.
 TEST_F(DayMenuChangedAfterIssue, ADayMenuRedatedAndKilledIsToldWithTheDateEachDocumentHas)
 {
     const QDate was = ShippedDatabase::kSampleDay, now = was.addDays(1);
@@ -509,14 +509,12 @@ TEST_F(DayMenuChangedAfterIssue, ADayMenuRedatedAndKilledIsToldWithTheDateEachDo
     struct Case {
         QString name;
         QString told;
-        QDate expenseDate;   // as stored
+        QDate date;   // of every document, as stored
     };
     const QString action = QStringLiteral("изменение даты меню на день с %1 на %2").arg(wasText, nowText);
     const Case cases[] = {
         {QStringLiteral("asked"),
-         UnfinishedAction::interruptedLine(action, QStringLiteral("меню на день записано с датой %2, а его меню-требования и расходы — с датой "
-                                                                  "%1; чтобы даты совпали, откройте меню на день и сохраните его еще раз")
-                                                       .arg(wasText, nowText)),
+         UnfinishedAction::interruptedLine(action, QStringLiteral("даты меню на день, его меню-требований и расходов остались прежними")),
          was},
         {QStringLiteral("stored"),
          UnfinishedAction::doneLine(action, QStringLiteral("меню на день, его меню-требования и расходы — с датой %1").arg(nowText)), now},
@@ -567,14 +565,125 @@ TEST_F(DayMenuChangedAfterIssue, ADayMenuRedatedAndKilledIsToldWithTheDateEachDo
             const auto dayOf = [&](const QString& sql, const QString& field) {
                 return db::stored::dayOf(DbLookupValue(database.get(), sql, field));
             };
-            EXPECT_EQ(dayOf(QStringLiteral("select ddate from day_menu where id=%1").arg(dayMenu), QStringLiteral("ddate")), now)
+            EXPECT_EQ(dayOf(QStringLiteral("select ddate from day_menu where id=%1").arg(dayMenu), QStringLiteral("ddate")), c.date)
                 << output.toStdString();
-            EXPECT_EQ(dayOf(QStringLiteral("select ddate from expence_docum where id=%1").arg(expense), QStringLiteral("ddate")), c.expenseDate);
-            EXPECT_EQ(dayOf(QStringLiteral("select [date] from menutr where idm=%1").arg(requirement), QStringLiteral("date")), c.expenseDate);
+            EXPECT_EQ(dayOf(QStringLiteral("select ddate from expence_docum where id=%1").arg(expense), QStringLiteral("ddate")), c.date);
+            EXPECT_EQ(dayOf(QStringLiteral("select [date] from menutr where idm=%1").arg(requirement), QStringLiteral("date")), c.date);
             database->close();
         }
         const QStringList told = UnfinishedAction::takeInterrupted(childFile);
         ASSERT_EQ(told.size(), 1) << output.toStdString();
         EXPECT_EQ(told.front().toStdString(), c.told.toStdString());
     }
+}
+
+// The approved day moved in its editor and «Да» given to moving its documents: the expense's move is
+// checked as its own editor's OK checks a new date. Moved to the day before the receipt its batches came
+// from, with nothing else in store (each batch's question answered «Нет»), or across the day's settled
+// inventory (its question answered «Нет»): every question comes before anything is stored, the date's
+// first, and the file stays byte for byte as it was, with the editor open.
+TEST_F(DayMenuChangedAfterIssue, ARedateTheExpensesCheckRefusesLeavesTheFile)
+{
+    const QString asked = QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате");
+    const auto refusedRedate = [&](int days, const QString& refusal) {
+        QByteArray bytes;
+        const QStringList before = issued();
+        ScriptedMessages script;
+        script.refuseUnexpected()
+            .answerBeyondScript(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+            .answerBeyondScript(asked, MsgAnswer::Yes)
+            .answerBeyondScript(refusal, MsgAnswer::No)
+            .answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+        inDayMenuEditor([&](StoreDocumentWindow& window) {
+            // The file as it lies on the disk with the editor open, the log of the last commit folded in.
+            ASSERT_TRUE(currentDatabase()->foldLogIntoFile());
+            bytes = DatabaseBytesOnDisk(currentDatabase()->path());
+            window.headerPanel()->dateField(1)->setValue(QDateTime(ShippedDatabase::kSampleDay.addDays(days), QTime(0, 0), Qt::UTC));
+        });
+        settle();
+        const QStringList shown = script.shown();
+        const auto first = [&](const QString& part) {
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                if (shown[i].contains(part))
+                    return i;
+            return qsizetype(-1);
+        };
+        const qsizetype date = first(asked), refused = first(refusal);
+        ASSERT_GE(date, 0) << shown.join(QLatin1Char('\n')).toStdString();
+        ASSERT_GT(refused, date) << shown.join(QLatin1Char('\n')).toStdString();
+        // Nothing went on after the refusal: no menu-requirement was offered, nothing shown as done.
+        for (const QString& box : shown)
+            EXPECT_FALSE(box.contains(QStringLiteral("Уже есть составленные меню-требования"))) << box.toStdString();
+        EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(menuRequirementWindow(), nullptr);
+        EXPECT_EQ(issued(), before);
+        EXPECT_TRUE(DatabaseBytesOnDisk(currentDatabase()->path()) == bytes);
+    };
+    {
+        SCOPED_TRACE("before the receipt");
+        refusedRedate(-1, QStringLiteral("не поступила на склад к дате документа"));
+    }
+    countSampleDay();
+    if (HasFatalFailure())
+        return;
+    {
+        SCOPED_TRACE("across the settled inventory");
+        refusedRedate(1, QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации"));
+    }
+}
+
+// The approved day moved to the day before the receipt its batches came from, an earlier receipt of the
+// same products in store: «Да» to each batch's question issues the expense on its new day from the
+// batches of that day, the same quantities, nothing missing; every document of the day takes the date.
+TEST_F(DayMenuChangedAfterIssue, ARedateBeforeItsReceiptIssuesFromTheBatchesOfTheNewDay)
+{
+    db::Database& database = *currentDatabase();
+    const QDate day = ShippedDatabase::kSampleDay.addDays(-1), earlier = ShippedDatabase::kSampleDay.addDays(-3);
+    const long long receipt = DbLookupValue(QStringLiteral("select min(s.id_receipt) as r from expense as e, storage as s where s.id=e.id_storage and "
+                                                           "e.id_expence_docum=?"),
+                                            QStringLiteral("r"), {expense})
+                                  .toLongLong();
+    ASSERT_GT(receipt, 0);
+    database.execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values (\"77\", #%1#, -1)")
+                         .arg(earlier.toString(QStringLiteral("MM/dd/yyyy"))));
+    const long long early = DbLookupValue(QStringLiteral("select max(id) as r from receipt"), QStringLiteral("r")).toLongLong();
+    database.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, date_realization, "
+                                    "rddate) select %1, id_product, quantity, cost, IDSS, 0, id_ed_izmer, date_realization, #%2# from storage "
+                                    "where id_receipt=%3")
+                         .arg(early)
+                         .arg(earlier.toString(QStringLiteral("MM/dd/yyyy")))
+                         .arg(receipt));
+    const QString perProduct = QStringLiteral("select s.id_product, sum(e.quantity) as q from expense as e, storage as s where s.id=e.id_storage and "
+                                              "e.id_expence_docum=? group by s.id_product order by s.id_product");
+    const QStringList issuedBefore = rowsOf(perProduct, {expense});
+    ASSERT_FALSE(issuedBefore.isEmpty());
+
+    ScriptedMessages script;
+    boxes = &script;
+    script.refuseUnexpected()
+        .answerBeyondScript(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("не поступила на склад к дате документа"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+    inDayMenuEditor([&](StoreDocumentWindow& window) {
+        window.headerPanel()->dateField(1)->setValue(QDateTime(day, QTime(0, 0), Qt::UTC));
+    });
+    settle();
+    const QString shown = script.shown().join(QLatin1Char('\n'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("не поступила на склад к дате документа"))) << shown.toStdString();
+    const auto dayOf = [](const QString& sql, const QString& field, long long id) {
+        return db::stored::dayOf(DbLookupValue(sql, field, {id}));
+    };
+    EXPECT_EQ(dayOf(QStringLiteral("select ddate from day_menu where id=?"), QStringLiteral("ddate"), dayMenu), day) << shown.toStdString();
+    EXPECT_EQ(dayOf(QStringLiteral("select ddate from expence_docum where id=?"), QStringLiteral("ddate"), expense), day);
+    EXPECT_EQ(dayOf(QStringLiteral("select [date] from menutr where idm=?"), QStringLiteral("date"), requirement), day);
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select status from expence_docum where id=?"), QStringLiteral("status"), {expense}).toInt(), -1);
+    // The same quantities, every one from the earlier receipt; nothing reported missing.
+    EXPECT_EQ(rowsOf(perProduct, {expense}), issuedBefore);
+    EXPECT_EQ(rowsOf(QStringLiteral("select e.id from expense as e, storage as s where s.id=e.id_storage and e.id_expence_docum=? and "
+                                    "s.id_receipt<>?"),
+                     {expense, early}),
+              QStringList());
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
+    boxes = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/HeaderForm.h"
 #include "logic/stock/HeaderWriter.h"
 #include "logic/stock/OrderDelivery.h"
@@ -219,9 +220,9 @@ QString statusQuestion(int code)
 
 // Every shortage asked; false when the user keeps the document a draft. `found` tells whether there
 // was any.
-bool acceptShortages(db::Database& database, const StoreDocumentState& state, const QDate& date, bool& found)
+bool acceptShortages(db::Database& database, int code, long long documentId, const QDate& date, bool& found)
 {
-    const std::vector<BatchShortage> shortages = BatchBalance::shortagesOnApproval(database, state.code, state.documentId, date);
+    const std::vector<BatchShortage> shortages = BatchBalance::shortagesOnApproval(database, code, documentId, date);
     found = !shortages.empty();
     for (const BatchShortage& s : shortages)
         if (Messages::show(BatchBalance::shortageQuestion(s), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) !=
@@ -292,6 +293,35 @@ void draftExpenseLinks(db::Database& database, long long expenseId, long long da
         database.execute(QStringLiteral("update day_menu set status=0 where id=?"), {dayMenuId});
 }
 
+// What an issue document (an expense or a write-off) dated `date` could not issue, as the report names it.
+ShortageReport shortageReport(db::Database& database, int code, long long documentId, const QDate& date,
+                              const std::vector<ProductShortage>& missing)
+{
+    ShortageReport report;
+    if (missing.empty())
+        return report;
+    const StoreKind* kind = storeKind(code);
+    report.title = QStringLiteral("%1 № %2 от %3 выполнен не полностью: на складе нет столько продуктов. Выдано только то, "
+                                  "что есть на складе:")
+                       .arg(kindSingularCaption(code),
+                            lookupText(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable),
+                                       QStringLiteral("№docum"), documentId),
+                            date.toString(QStringLiteral("dd.MM.yyyy")));
+    report.rows = missing;
+    return report;
+}
+
+// What an issue's press shows once it is stored: what it could not issue and the documents issued anew.
+std::function<void()> issueReports(const ShortageReport& report, const ReissueReport& reissued)
+{
+    return [report, reissued] {
+        if (!report.empty())
+            ShowShortageReport(report);
+        if (!reissued.empty())
+            ShowReportTable(ReissueTable(reissued, QStringLiteral("Выданы заново документы:")));
+    };
+}
+
 // A receipt to be executed has lines, and a supplier unless the user goes on without one; false after
 // the refusal or a "Нет" (the window stays open).
 bool receiptReadyToExecute(db::Database& database, const StoreDocumentState& state, HeaderForm& form)
@@ -332,7 +362,7 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     if (execute && state.code == StoreKindReceipt && !receiptReadyToExecute(database, state, form))
         return r;
     if (execute && (state.code == StoreKindExpense || state.code == StoreKindWriteOff))
-        execute = acceptShortages(database, state, date, shortagesFound);
+        execute = acceptShortages(database, state.code, id, date, shortagesFound);
     if (execute && state.code == StoreKindReceipt && !acceptExpiredBatches(database, id, date))
         return r;
 
@@ -408,22 +438,7 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     } else if (!inTransaction(database, writes)) {
         return r;
     }
-    ShortageReport report;
-    if (!missing.empty()) {
-        report.title = QStringLiteral("%1 № %2 от %3 выполнен не полностью: на складе нет столько продуктов. Выдано только то, "
-                                      "что есть на складе:")
-                           .arg(kindSingularCaption(state.code),
-                                lookupText(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable),
-                                           QStringLiteral("№docum"), id),
-                                date.toString(QStringLiteral("dd.MM.yyyy")));
-        report.rows = missing;
-    }
-    r.afterCommit = [report, reissued] {
-        if (!report.empty())
-            ShowShortageReport(report);
-        if (!reissued.empty())
-            ShowReportTable(ReissueTable(reissued, QStringLiteral("Выданы заново документы:")));
-    };
+    r.afterCommit = issueReports(shortageReport(database, state.code, id, date, missing), reissued);
 
     closeWritten(state);
     r.kind = OkResult::Close;
@@ -451,65 +466,104 @@ bool hasEaterCounts(db::Database& database, long long dayMenuId)
     return db::JetValue::toNumber(q).value_or(0.0) != 0;
 }
 
-// After the day menu's window has closed: its date kept in step with its expense, then the work copy
-// of the menu-requirement and its window.
-void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
+// What the day menu's press stored of its date, when it was put to the user, and what the expenses
+// moved with it re-issued.
+struct DayMenuDates {
+    bool asked = false;
+    QString doneAs;
+    std::function<void()> reports;
+};
+
+// The day menu's date `date` kept in step with its expense, inside the press's transaction: when the
+// expense of its first menu-requirement is dated otherwise, the user chooses between moving every
+// linked menu-requirement and expense to `date` and keeping the day menu on the expense's date. An
+// approved expense moved takes the checks and the re-issue the OK of its own editor makes when its date
+// changes: every batch must be received by the new date and not be past its use-by date there (each
+// shortage asked, «Да» issuing what the store holds on that day from the product's other batches), and
+// the approved documents dated after it that took what it now needs are issued anew, put to the user in
+// one question. False after a «Нет» to any of them: the press is then not stored.
+bool keepDayMenuDates(db::Database& database, long long dayMenuId, const QDate& date, DayMenuDates& out)
+{
+    const long long expenseId =
+        lookupId(database, QStringLiteral("select * from menutm, menutr where id_day_menu=? and menutr.idm=menutm.idm"),
+                 QStringLiteral("id_ex"), dayMenuId);
+    const QDate expenseDate =
+        expenseId >= 1 ? lookupDate(database, QStringLiteral("select * from expence_docum where id=?"), QStringLiteral("ddate"), expenseId)
+                       : QDate();
+    QDate kept = date;
+    if (date.isValid() && expenseDate.isValid() && expenseDate != date) {
+        // Up to the commit of the press, a kill leaves every date as it was; the next start says so.
+        const QString was = expenseDate.toString(QStringLiteral("dd.MM.yyyy"));
+        const QString now = date.toString(QStringLiteral("dd.MM.yyyy"));
+        out.asked = true;
+        UnfinishedAction underWay(QStringLiteral("изменение даты меню на день с %1 на %2").arg(was, now),
+                                  QStringLiteral("даты меню на день, его меню-требований и расходов остались прежними"), database.path());
+        const bool change = Messages::show(
+                                QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате "
+                                               "утвержденного документа расхода. Изменить дату у всех связанных "
+                                               "документов? \"Да\" - изменить, \"Нет\" - оставить прежней."),
+                                MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+        if (change) {
+            QList<long long> moved;   // the approved expenses that were dated otherwise
+            auto rs = database.openRecordset(
+                QStringLiteral("select menutm.idm, id_ex from menutm,menutr where menutm.idm=menutr.idm and id_day_menu=?"),
+                db::RecordsetType::Snapshot, {dayMenuId});
+            for (; !rs->eof(); rs->moveNext()) {
+                const long long requirement = rs->value(0).toLongLong(), expense = rs->value(1).toLongLong();
+                if (expense > 0 && !moved.contains(expense) &&
+                    lookupId(database, QStringLiteral("select * from expence_docum where id=?"), QStringLiteral("status"), expense) != 0 &&
+                    lookupDate(database, QStringLiteral("select * from expence_docum where id=?"), QStringLiteral("ddate"), expense) != date)
+                    moved << expense;
+                database.execute(QStringLiteral("update expence_docum set ddate=? where id=?"), {date, expense});
+                database.execute(QStringLiteral("update menutr set [date]=?, date_m=? where idm=?"), {date, date, requirement});
+            }
+            rs.reset();
+            const auto settle = storeDocumentHooks().settleIssueLines;
+            const auto reissue = storeDocumentHooks().reissueLaterDocuments;
+            ShortageReport report;
+            ReissueReport reissued;
+            for (long long expense : moved) {
+                bool found = false;
+                if (!acceptShortages(database, StoreKindExpense, expense, date, found))
+                    return false;
+                if (found && settle) {
+                    const ShortageReport missing =
+                        shortageReport(database, StoreKindExpense, expense, date, settle(StoreKindExpense, expense, date));
+                    if (report.empty())
+                        report.title = missing.title;
+                    report.rows.insert(report.rows.end(), missing.rows.begin(), missing.rows.end());
+                }
+                if (reissue) {
+                    const ReissueReport more = reissue(StoreKindExpense, expense, date);
+                    reissued.documents << more.documents;
+                    reissued.changes.insert(reissued.changes.end(), more.changes.begin(), more.changes.end());
+                }
+            }
+            if (!reissued.empty() && !Messages::askYesNo(ReissueQuestion(reissued, date)))
+                return false;
+            out.reports = issueReports(report, reissued);
+            out.doneAs = QStringLiteral("меню на день, его меню-требования и расходы — с датой %1").arg(now);
+        } else {
+            kept = expenseDate;
+            out.doneAs = QStringLiteral("меню на день — с датой %1, как его расходы").arg(was);
+        }
+    }
+    // The header as written holds the date of the form; kept otherwise, the day menu's total follows it.
+    if (kept.isValid() &&
+        kept != lookupDate(database, QStringLiteral("select * from day_menu where id=?"), QStringLiteral("ddate"), dayMenuId)) {
+        database.execute(QStringLiteral("update day_menu set ddate=? where id=?"), {kept, dayMenuId});
+        WriteDocumentTotal(database, StoreKindDayMenu, dayMenuId);
+    }
+    return true;
+}
+
+// After the day menu's window has closed: the work copy of the menu-requirement and its window.
+void dayMenuIntoMenuRequirement(long long dayMenuId)
 {
     db::Database* database = currentDatabase();
     if (!database)
         return;
     AppState& app = appState();
-    QDate date = chosenDate;
-    const long long expenseId =
-        lookupId(*database, QStringLiteral("select * from menutm, menutr where id_day_menu=? and menutr.idm=menutm.idm"),
-                 QStringLiteral("id_ex"), dayMenuId);
-    if (expenseId >= 1) {
-        const QDate expenseDate =
-            lookupDate(*database, QStringLiteral("select * from expence_docum where id=?"), QStringLiteral("ddate"), expenseId);
-        if (expenseDate.isValid() && expenseDate != chosenDate) {
-            // The OK stored the day menu under its new date; its menu-requirements and their expenses keep
-            // theirs till the answer. Up to the commit that makes the dates one, a kill is told with the
-            // date each of them has.
-            const QString was = expenseDate.toString(QStringLiteral("dd.MM.yyyy"));
-            const QString now = chosenDate.toString(QStringLiteral("dd.MM.yyyy"));
-            UnfinishedAction underWay(QStringLiteral("изменение даты меню на день с %1 на %2").arg(was, now),
-                                      QStringLiteral("меню на день записано с датой %2, а его меню-требования и расходы — с датой %1; "
-                                                     "чтобы даты совпали, откройте меню на день и сохраните его еще раз")
-                                          .arg(was, now),
-                                      database->path());
-            const bool change = Messages::show(
-                                    QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате "
-                                                   "утвержденного документа расхода. Изменить дату у всех связанных "
-                                                   "документов? \"Да\" - изменить, \"Нет\" - оставить прежней."),
-                                    MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
-            // The linked documents redated, or the day menu's date put back, in one transaction.
-            const QDate kept = change ? chosenDate : expenseDate;
-            const bool written = inTransaction(*database, [&] {
-                if (change) {
-                    auto rs = database->openRecordset(
-                        QStringLiteral("select menutm.idm, id_ex from menutm,menutr where menutm.idm=menutr.idm and "
-                                       "id_day_menu=?"),
-                        db::RecordsetType::Snapshot, {dayMenuId});
-                    for (; !rs->eof(); rs->moveNext()) {
-                        database->execute(QStringLiteral("update expence_docum set ddate=? where id=?"),
-                                          {chosenDate, rs->value(1).toLongLong()});
-                        database->execute(QStringLiteral("update menutr set [date]=?, date_m=? where idm=?"),
-                                          {chosenDate, chosenDate, rs->value(0).toLongLong()});
-                    }
-                }
-                database->execute(QStringLiteral("update day_menu set ddate=? where id=?"), {kept, dayMenuId});
-            });
-            if (written && database->transactionLevel() == 0)
-                underWay.setDone(change ? QStringLiteral("меню на день, его меню-требования и расходы — с датой %1").arg(now)
-                                        : QStringLiteral("меню на день — снова с датой %1").arg(was));
-            StopPoint("day-menu-dates-stored");
-            date = QDate();
-        }
-    }
-    if (date.isValid())
-        inTransaction(*database, [&] {
-            database->execute(QStringLiteral("update day_menu set ddate=? where id=?"), {date, dayMenuId});
-        });
     app.dialogResult = true;
     app.currentDayMenuId = dayMenuId;
     app.currentRecordId = 0;
@@ -612,10 +666,23 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
         app.windowCode = StoreKindDayMenu;
         app.currentRecordId = savedRecord;
     }
+    // The day menu's date and its expenses' are settled with the user before anything is stored.
+    DayMenuDates dates;
+    if (!keepDayMenuDates(database, dayMenuId, date, dates)) {
+        form.focus(OkCommand::DateField);
+        return r;
+    }
     state.documentChanged = false;
     state.headerSaved = false;
     r.kind = OkResult::Close;
-    r.afterClose = [dayMenuId, date] { dayMenuIntoMenuRequirement(dayMenuId, date); };
+    r.doneAs = dates.doneAs;
+    if (dates.asked)
+        r.afterCommit = [reports = dates.reports] {
+            StopPoint("day-menu-dates-stored");
+            if (reports)
+                reports();
+        };
+    r.afterClose = [dayMenuId] { dayMenuIntoMenuRequirement(dayMenuId); };
     return r;
 }
 
@@ -674,7 +741,7 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
             database.commitTrans();
             // Stored: what follows (the reports shown) cannot make it look undone.
             if (database.transactionLevel() == 0)
-                pressing.setDone();
+                pressing.setDone(r.doneAs);
         }
     } catch (const std::exception& error) {
         try {

@@ -45,6 +45,9 @@ struct OkResult {
     std::function<void()> afterClose;
     // Runs once the press is stored: the reports of what it did.
     std::function<void()> afterCommit;
+    // What the press stored, in the user's words, when its own step says it (a kill right after the
+    // commit is told so).
+    QString doneAs;
 };
 
 class OkCommand {
