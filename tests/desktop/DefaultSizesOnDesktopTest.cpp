@@ -22,6 +22,7 @@
 #include "shell/MainWindow.h"
 #include "store/StoreDocumentWindow.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
@@ -84,6 +85,22 @@ TEST_F(DefaultSizesOnDesktop, ThePlanMenuShowsSeveralDishesAndItsIndicatorsWhole
         EXPECT_TRUE(row.isValid() && row.bottom() < indicators->viewport()->height())
             << "indicator row " << r << " «" << indicators->topLevelItem(r)->text(1).toStdString() << "» is cut";
     }
+    // The labels of the rows («меню (среднесуточное)», «норм (среднесуточное)») and every figure stand
+    // whole, with the costs and vitamins too.
+    EXPECT_TRUE(seen::cutCells(indicators).isEmpty()) << seen::cutCells(indicators).join(QLatin1Char('\n')).toStdString();
+    auto* costs = plan->findChild<QCheckBox*>(QStringLiteral("Check2"));
+    auto* vitamins = plan->findChild<QCheckBox*>(QStringLiteral("Check3"));
+    ASSERT_TRUE(costs && vitamins);
+    costs->setChecked(true);
+    vitamins->setChecked(true);
+    settle(300);
+    keepScreen(QStringLiteral("plan-menu-costs-vitamins"));
+    EXPECT_GT(indicators->columnCount(), 10);
+    EXPECT_TRUE(seen::cutCells(indicators).isEmpty()) << seen::cutCells(indicators).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(seen::unreadableTexts(plan).isEmpty()) << seen::unreadableTexts(plan).join(QLatin1Char('\n')).toStdString();
+    costs->setChecked(false);
+    vitamins->setChecked(false);
+    settle(200);
 }
 
 // The menu-requirement by eater types shows every type's rows whole at the window's default size, the
