@@ -218,6 +218,45 @@ void MenuReqWindow::paintGrid()
     }
     for (const MenuReqSpan& s : ComputeMergeSpans(g))
         m_gridTable->setSpan(s.row, s.column, s.rowSpan, s.columnSpan);
+    fitGridHeader();
+}
+
+void MenuReqWindow::fitGridHeader()
+{
+    // The header's meals (or categories) and dish labels are read whole: a dish column is at least as
+    // wide as the longest word of its label, so that no word is broken, and each header row is as high
+    // as its texts wrapped in their cells.
+    constexpr int HeaderRows[] = {1, 2};
+    const int margins = 2 * (m_gridTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_gridTable) + 1);
+    const auto metricsOf = [this](const QTableWidgetItem* item) { return QFontMetrics(item->data(Qt::FontRole).isValid() ? item->font() : m_gridTable->font()); };
+    for (int c = 1; c < m_gridTable->columnCount(); ++c) {
+        const QTableWidgetItem* item = m_gridTable->item(2, c);
+        if (!item || m_gridTable->isColumnHidden(c))
+            continue;
+        int widest = 0;
+        for (const QString& word : item->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, metricsOf(item).horizontalAdvance(word));
+        // The cell's room leaves out the grid's line.
+        const int needed = widest + margins + (m_gridTable->showGrid() ? 1 : 0);
+        if (needed > m_gridTable->columnWidth(c))
+            m_gridTable->setColumnWidth(c, needed);
+    }
+    for (const int r : HeaderRows) {
+        if (r >= m_gridTable->rowCount() || m_gridTable->isRowHidden(r))
+            continue;
+        int height = m_gridTable->rowHeight(r);
+        for (int c = 0; c < m_gridTable->columnCount(); ++c) {
+            const QTableWidgetItem* item = m_gridTable->item(r, c);
+            // A cell over both header rows ("Итого") has their height together.
+            if (!item || item->text().trimmed().isEmpty() || m_gridTable->isColumnHidden(c) || m_gridTable->rowSpan(r, c) > 1)
+                continue;
+            // A meal over several dishes is written across all their columns.
+            const int width = m_gridTable->visualRect(m_gridTable->model()->index(r, c)).width();
+            const QRect text = metricsOf(item).boundingRect(QRect(0, 0, std::max(1, width - margins), 100000), Qt::TextWordWrap, item->text());
+            height = std::max(height, text.height() + margins);
+        }
+        m_gridTable->setRowHeight(r, height);
+    }
 }
 
 void MenuReqWindow::selectCell(int row, int column)

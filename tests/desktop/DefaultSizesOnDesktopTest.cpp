@@ -145,21 +145,24 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
 
 namespace {
 
-// The product names the menu-requirement shows cut: in the grid's first column (every product under all
-// eaters) and in the product list beside the grid of one eater type, each name on one line at its font.
+// The names the menu-requirement shows cut: in the grid's first column (every product under all eaters),
+// in its header (the meals and the dish labels) and in the product list beside the grid of one eater type,
+// each name on one line at its font.
 QStringList cutProductNames(MenuReqWindow& req)
 {
     QStringList cut;
     const QTableWidget* grid = req.grid();
-    // In the grid a name may wrap over the rows it stands in.
+    // In the grid a name may wrap over the rows (or the columns) it stands in, between its words.
     for (int r = 0; r < grid->rowCount(); ++r) {
-        const QTableWidgetItem* item = grid->item(r, 0);
-        if (grid->isRowHidden(r) || !item || item->text().trimmed().isEmpty())
-            continue;
-        const QRect room = grid->visualRect(grid->model()->index(r, 0));
-        const QRect text = QFontMetrics(item->font()).boundingRect(QRect(0, 0, room.width() - 6, 100000), Qt::TextWordWrap, item->text());
-        if (text.width() > room.width() - 6 || text.height() > room.height())
-            cut << QStringLiteral("grid «%1» in %2×%3 px").arg(item->text()).arg(room.width()).arg(room.height());
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem* item = grid->item(r, c);
+            if ((c > 0 && r > 2) || grid->isRowHidden(r) || grid->isColumnHidden(c) || !item || item->text().trimmed().isEmpty())
+                continue;
+            const QRect room = grid->visualRect(grid->model()->index(r, c));
+            const QRect text = QFontMetrics(item->font()).boundingRect(QRect(0, 0, room.width() - 6, 100000), Qt::TextWordWrap, item->text());
+            if (text.width() > room.width() - 6 || text.height() > room.height())
+                cut << QStringLiteral("grid «%1» in %2×%3 px").arg(item->text()).arg(room.width()).arg(room.height());
+        }
     }
     // In the list a name may take a second line where it is longer than the list is wide.
     const ListViewControl* list = req.productList();
@@ -179,8 +182,8 @@ QStringList cutProductNames(MenuReqWindow& req)
 
 }  // namespace
 
-// The menu-requirement shows its product names whole at its default size, under all eaters and beside
-// the grid of one eater type; and so it does in the room twice the scale leaves it (half the screen's
+// The menu-requirement shows its product names, meals and dish labels whole at its default size, under
+// all eaters and beside the grid of one eater type; and so it does in the room twice the scale leaves it (half the screen's
 // width and height), where its twips stay as many pixels as its text.
 TEST_F(DefaultSizesOnDesktop, TheMenuRequirementShowsItsProductNamesWhole)
 {
