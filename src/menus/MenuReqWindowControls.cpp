@@ -99,29 +99,31 @@ void MenuReqWindow::buildControls()
     shortages->setToolTip(QStringLiteral("Потребность, остаток на складе и нехватка по каждому продукту"));
     connect(shortages, &QAction::triggered, this, [this] { runToolbarCommand(QStringLiteral("keyShort")); });
 
-    // The eater-type choice, the display mode, the total and the button, on a row of its own under the
-    // commands, so that neither hides the other. Each stands on the bar by itself: a window narrower than
-    // the row shows the rest behind the bar's "››", never one drawn over another.
+    // The frame with the eater-type choice, the display mode, the total and the button, on a row of its
+    // own under the commands, so that neither hides the other.
     m_frameBar = new QToolBar(this);
-    m_eaterChoice = new ComboBoxControl(m_frameBar);
+    auto* frame = new QWidget(m_frameBar);
+    frame->setObjectName(QStringLiteral("Рамка4"));
+    m_eaterChoice = new ComboBoxControl(frame);
     m_eaterChoice->setMinimumWidth(Twips::toPixelsX(2535));
     m_eaterChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // The window opens no narrower than the row needs for the eater choice's own items.
-    m_eaterChoice->addItems({kAllEatersText, kByEaterTypesText});
-    m_eaterChoice->setMinimumWidth(std::max(m_eaterChoice->minimumWidth(), m_eaterChoice->sizeHint().width()));
-    m_eaterChoice->clear();
-    m_cmPar = new ComboBoxControl(m_frameBar);
+    m_cmPar = new ComboBoxControl(frame);
     m_cmPar->setMinimumWidth(Twips::toPixelsX(2535));
     m_cmPar->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_cmPar->setToolTip(QStringLiteral("Выберите тип отображения количества"));
-    m_sumLabel = new QLabel(QStringLiteral("Сумма:"), m_frameBar);
-    m_summText = new QLineEdit(QStringLiteral("0"), m_frameBar);
+    m_sumLabel = new QLabel(QStringLiteral("Сумма:"), frame);
+    m_summText = new QLineEdit(QStringLiteral("0"), frame);
     m_summText->setFixedWidth(Twips::toPixelsX(1260));
-    m_saveAndCloseButton = new QPushButton(QStringLiteral("Сохранить и закрыть"), m_frameBar);
-    auto* gap = new QWidget(m_frameBar);
-    gap->setFixedWidth(Twips::toPixelsX(120));
-    for (QWidget* part : std::initializer_list<QWidget*>{m_eaterChoice, m_cmPar, gap, m_sumLabel, m_summText, m_saveAndCloseButton})
-        m_frameBar->addWidget(part);
+    m_saveAndCloseButton = new QPushButton(QStringLiteral("Сохранить и закрыть"), frame);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_eaterChoice);
+    row->addWidget(m_cmPar);
+    row->addSpacing(Twips::toPixelsX(120));
+    row->addWidget(m_sumLabel);
+    row->addWidget(m_summText);
+    row->addWidget(m_saveAndCloseButton);
+    m_frameBar->addWidget(frame);
     const int barsWidth = std::max(m_toolbar->sizeHint().width(), m_frameBar->sizeHint().width());
     new ArrangedLayout(this, size.expandedTo(QSize(barsWidth, 0)), QSize(std::max(Twips::toPixelsX(9000), barsWidth), Twips::toPixelsY(4500)));
     resize(size.expandedTo(QSize(barsWidth, 0)));
