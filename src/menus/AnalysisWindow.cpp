@@ -249,8 +249,9 @@ void AnalysisWindow::resizeEvent(QResizeEvent* event)
 
 void AnalysisWindow::fitHeadings(ListViewControl* list)
 {
-    // A heading stands in the first column with nothing beside it; the first column widens into the
-    // list's free room, so that the window shows it whole at its default size.
+    // A heading stands in the first column with nothing beside it; the first column widens to it, into
+    // the list's free room where there is some, else the list scrolls sideways (a small window, twice
+    // the scale): the heading is read whole either way.
     if (!list || list->columnCount() < 2)
         return;
     QFont bold = list->font();
@@ -265,16 +266,8 @@ void AnalysisWindow::fitHeadings(ListViewControl* list)
         if (alone)
             needed = std::max(needed, metrics.horizontalAdvance(list->text(r, 2)) + margin);
     }
-    const int first = list->columnWidth(1);
-    if (needed <= first)
-        return;
-    int used = 0;
-    for (int c = 0; c < list->columnCount(); ++c)
-        if (!list->isColumnHidden(c))
-            used += list->columnWidth(c);
-    const int room = list->viewport()->width() - used;
-    if (room > 0)
-        list->setColumnWidth(1, first + std::min(needed - first, room));
+    if (needed > list->columnWidth(1))
+        list->setColumnWidth(1, needed);
 }
 
 void AnalysisWindow::showEvent(QShowEvent* event)

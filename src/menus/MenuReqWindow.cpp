@@ -119,6 +119,9 @@ void MenuReqWindow::load()
     FillList(*m_eaterChoice, ListMenuRequirementEaterTypes, false, 0, true, static_cast<int>(m_workId));
     chooseEaterChoice(0);
     FillList(*m_cmPar, ListWeightBasis);
+    // Each choice is read whole however narrow the row gets: never narrower than its longest item.
+    for (ComboBoxControl* choice : {m_eaterChoice, m_cmPar})
+        choice->setMinimumWidth(std::max(Twips::toPixelsX(2535), choice->sizeHint().width()));
     chooseDisplayMode(GetSetting(kUser, QStringLiteral("ParamMT_BN"), QStringLiteral("0")).toInt());
     FillList(*m_shortageCombo, ListShortageFilter);
     chooseShortageFilter(0);

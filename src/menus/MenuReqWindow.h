@@ -120,6 +120,7 @@ private:
     void FillShortageList();
     void fillGrid();
     void paintGrid();
+    void fitGridHeader();
     void applyPanel(const MenuReqPanelTexts& texts);
     void arrangeControls();
     void refreshBalances();

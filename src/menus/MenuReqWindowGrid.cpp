@@ -218,6 +218,53 @@ void MenuReqWindow::paintGrid()
     }
     for (const MenuReqSpan& s : ComputeMergeSpans(g))
         m_gridTable->setSpan(s.row, s.column, s.rowSpan, s.columnSpan);
+    fitGridHeader();
+}
+
+void MenuReqWindow::fitGridHeader()
+{
+    // The header's meals (or categories) and dish labels are read whole: a dish column widens until its
+    // label takes no more lines than the header row was made for (never breaking a word), and a header
+    // row whose texts still need more grows to them.
+    constexpr int HeaderRows[] = {1, 2};
+    const int margins = 2 * (m_gridTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_gridTable) + 1);
+    // A cell's room leaves out the grid's line.
+    const int line = m_gridTable->showGrid() ? 1 : 0;
+    const auto metricsOf = [this](const QTableWidgetItem* item) { return QFontMetrics(item->data(Qt::FontRole).isValid() ? item->font() : m_gridTable->font()); };
+    const auto textHeight = [&](const QTableWidgetItem* item, int width) {
+        return metricsOf(item).boundingRect(QRect(0, 0, std::max(1, width - line - margins), 100000), Qt::TextWordWrap, item->text()).height() + 2 * line;
+    };
+    if (m_gridTable->rowCount() > 2 && !m_gridTable->isRowHidden(2)) {
+        for (int c = 1; c < m_gridTable->columnCount(); ++c) {
+            const QTableWidgetItem* item = m_gridTable->item(2, c);
+            if (!item || item->text().trimmed().isEmpty() || m_gridTable->isColumnHidden(c) || m_gridTable->rowSpan(2, c) > 1)
+                continue;
+            const QFontMetrics metrics = metricsOf(item);
+            int width = 0;
+            for (const QString& word : item->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                width = std::max(width, metrics.horizontalAdvance(word) + margins + line);
+            width = std::max(width, m_gridTable->columnWidth(c));
+            const int oneLine = metrics.horizontalAdvance(item->text()) + margins + line;
+            while (width < oneLine && textHeight(item, width) > m_gridTable->rowHeight(2))
+                width = std::min(oneLine, width + 8);
+            m_gridTable->setColumnWidth(c, width);
+        }
+    }
+    for (const int r : HeaderRows) {
+        if (r >= m_gridTable->rowCount() || m_gridTable->isRowHidden(r))
+            continue;
+        int height = m_gridTable->rowHeight(r);
+        for (int c = 0; c < m_gridTable->columnCount(); ++c) {
+            const QTableWidgetItem* item = m_gridTable->item(r, c);
+            // A cell over both header rows ("Итого") has their height together.
+            if (!item || item->text().trimmed().isEmpty() || m_gridTable->isColumnHidden(c) || m_gridTable->rowSpan(r, c) > 1)
+                continue;
+            // A meal over several dishes is written across all their columns.
+            const int width = m_gridTable->visualRect(m_gridTable->model()->index(r, c)).width() + line;
+            height = std::max(height, textHeight(item, width));
+        }
+        m_gridTable->setRowHeight(r, height);
+    }
 }
 
 void MenuReqWindow::selectCell(int row, int column)

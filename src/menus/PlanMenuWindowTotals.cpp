@@ -60,6 +60,9 @@ void showTable(ListViewControl& lv, const ListTableModel& table, const QList<int
                 lv.setTextColor(row, c + 1, QColor(255, 0, 0));
         }
     }
+    // A label ("меню (среднесуточное)", "норм (среднесуточное)") or a large figure is read whole: its
+    // column widens to it and the list scrolls sideways where the columns outgrow it.
+    lv.widenColumnsToTexts(std::max(lv.viewport()->width(), lv.fontMetrics().averageCharWidth() * 40));
     lv.setVisible(true);
 }
 

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -21,12 +22,27 @@ int main(int argc, char** argv)
     for (const char* name : {"QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
                              "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"})
         qunsetenv(name);
+    // "--scale=2": the same screen at twice the scale, as a user who enlarges everything sees it (the
+    // windows then have half the room in each direction).
+    QByteArray scale;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--scale=", 8) != 0)
+            continue;
+        scale = QByteArray(argv[i] + 8);
+        for (int k = i; k < argc; ++k)
+            argv[k] = argv[k + 1];
+        --argc;
+        break;
+    }
+    if (!scale.isEmpty())
+        qputenv("QT_SCALE_FACTOR", scale);
     VirtualDesktop desktop(QSize(1366, 768));
     if (!desktop.start()) {
         std::fprintf(stderr, "The real-desktop suite cannot run: %s\n", desktop.error().toLocal8Bit().constData());
         return 1;
     }
-    std::printf("Virtual desktop 1366x768 with openbox on display %s\n", desktop.display().toLocal8Bit().constData());
+    std::printf("Virtual desktop 1366x768 at scale %s with openbox on display %s\n", scale.isEmpty() ? "1" : scale.constData(),
+                desktop.display().toLocal8Bit().constData());
     std::fflush(stdout);
     qputenv("QT_QPA_PLATFORM", "xcb");
 

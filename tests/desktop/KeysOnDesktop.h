@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -21,6 +23,19 @@
 #include <optional>
 
 namespace desktopkeys {
+
+// True when the suite runs at twice the scale (or more): every window then has half the room.
+inline bool atDoubledScale()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->devicePixelRatio() >= 2.0;
+}
+
+// Where the screenshots for a reviewer go: a folder of their own at twice the scale.
+inline QString screensFolder()
+{
+    return QString::fromUtf8(KORVEL_DESKTOP_SCREENS) + (atDoubledScale() ? QStringLiteral("-doubled") : QString());
+}
 
 // Lets the window manager and the program answer for `ms` milliseconds.
 inline void settle(int ms = 200)

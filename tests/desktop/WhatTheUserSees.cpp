@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
 
@@ -285,6 +286,29 @@ QStringList squashedControls(QWidget* window)
         const int room = seenRect(w, window).height();
         if (room < needed)
             faults << QStringLiteral("%1 is %2×%3 px, lower than the %4 px it needs").arg(name(w)).arg(w->width()).arg(room).arg(needed);
+    }
+    return faults;
+}
+
+QStringList cutCells(QTreeWidget* list)
+{
+    QStringList faults;
+    // A view item's text stands inside a margin on either side of its cell.
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = list->topLevelItem(r);
+        for (int c = 0; c < list->columnCount(); ++c) {
+            const QString text = item->text(c);
+            if (list->isColumnHidden(c) || list->columnWidth(c) <= 0 || text.trimmed().isEmpty())
+                continue;
+            const QVariant font = item->data(c, Qt::FontRole);
+            const QFontMetrics fm = font.isValid() ? QFontMetrics(font.value<QFont>()) : list->fontMetrics();
+            int room = list->columnWidth(c) - margin;
+            if (list->header()->logicalIndex(0) == c && list->rootIsDecorated())
+                room -= list->indentation();
+            if (fm.horizontalAdvance(text) > room)
+                faults << QStringLiteral("%1 row %2 «%3» needs %4 px but its column %5 gives %6").arg(name(list)).arg(r).arg(text).arg(fm.horizontalAdvance(text)).arg(c).arg(room);
+        }
     }
     return faults;
 }

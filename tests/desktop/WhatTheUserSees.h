@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QTreeWidget;
 class QWidget;
 
 namespace seen {
@@ -18,6 +19,11 @@ QStringList unreadableTexts(QWidget* window);
 // Lists, boxes and frames shown lower than they need to show themselves whole (a list squeezed to a
 // few pixels, a frame whose controls overlap its edge).
 QStringList squashedControls(QWidget* window);
+// The cells of a list whose texts its columns cut (elided to "…" or clipped by the column's edge), each
+// measured at its own font; the list scrolls sideways to every column, so the columns' room is their own
+// width, not what the list shows of it.
+QStringList cutCells(QTreeWidget* list);
+
 // The toolbars' buttons and fields that stand behind a toolbar's "››" for want of room.
 QStringList hiddenToolButtons(QWidget* window);
 

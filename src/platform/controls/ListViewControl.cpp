@@ -161,8 +161,13 @@ void ListViewControl::widenColumnsToTexts(int widest)
         if (isColumnHidden(c) || columnWidth(c) < 4)
             continue;
         int text = 0;
-        for (int r = 0; r < rows; ++r)
-            text = std::max(text, fm.horizontalAdvance(topLevelItem(r)->text(c)));
+        // A bold cell is measured at its own font.
+        for (int r = 0; r < rows; ++r) {
+            const QTreeWidgetItem* item = topLevelItem(r);
+            const QVariant cellFont = item->data(c, Qt::FontRole);
+            const QString shown = item->text(c);
+            text = std::max(text, cellFont.isValid() ? QFontMetrics(cellFont.value<QFont>()).horizontalAdvance(shown) : fm.horizontalAdvance(shown));
+        }
         const int wanted = std::min(text + margin, widest);
         if (wanted > columnWidth(c)) {
             m_settingWidth = true;
