@@ -11,6 +11,7 @@
 #include "data/common/DbAccess.h"
 #include "logic/flows/FlowHooks.h"
 #include "lists/ListWindowWidget.h"
+#include "menus/MenuReqWindow.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolBar>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -335,4 +337,43 @@ TEST_F(RefusedAnswers, ANewDayMenuLeftUnsavedGoesWhole)
         settle();
     }
     documentFlowHooks().choosePlanDays = nullptr;
+}
+
+// The sample day's menu-requirement opened from its journal: «Нет» to computing it anew and «Отмена» to
+// saving it on closing leave the file as it was in the open window. («Нет» to «Выполнить расход?» of
+// its save saves it as a draft: a choice, not a refusal.)
+TEST_F(RefusedAnswers, AMenuRequirementsCommandsRefusedLeaveTheFile)
+{
+    ListWindowWidget* list = openList(QStringLiteral("mnuM"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->selectRowById(DbLookupValue(QStringLiteral("select min(idm) as id from menutr"), QStringLiteral("id")).toLongLong()));
+    {
+        ScriptedMessages opening;
+        opening.refuseUnexpected();
+        list->runToolbarCommand(QStringLiteral("keyEdit"));
+        settle();
+    }
+    QMdiSubWindow* sub = program->main->mdiArea()->activeSubWindow();
+    auto* window = sub ? qobject_cast<MenuReqWindow*>(sub->widget()) : nullptr;
+    ASSERT_TRUE(window);
+    QAction* recompute = window->toolbar()->findChild<QAction*>(QStringLiteral("keyOtm"));
+    ASSERT_TRUE(recompute);
+    // «Нет» to computing it anew from the day menu.
+    EXPECT_FALSE(leavesTheFile([&] { recompute->trigger(); }).isEmpty());
+    // Computed anew (its work copy changed), then «Отмена» to saving it on closing: the window stays.
+    {
+        ScriptedMessages again;
+        again.refuseUnexpected().answerBeyondScript(QStringLiteral("Создать заново"), MsgAnswer::Yes);
+        recompute->trigger();
+        settle();
+    }
+    ASSERT_TRUE(window->changeState().marked());
+    EXPECT_FALSE(leavesTheFile([&] { sub->close(); }).isEmpty());
+    EXPECT_EQ(program->main->mdiArea()->activeSubWindow(), sub);
+}
+
+// «Удалить примеры документов» refused at its question.
+TEST_F(RefusedAnswers, TheSampleDocumentsDeletionRefusedLeavesTheFile)
+{
+    EXPECT_FALSE(leavesTheFile([&] { program->main->menuItem(QStringLiteral("mnuDelPrimer"))->trigger(); }).isEmpty());
 }
