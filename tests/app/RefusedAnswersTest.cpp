@@ -12,6 +12,7 @@
 #include "logic/flows/FlowHooks.h"
 #include "lists/ListWindowWidget.h"
 #include "menus/MenuReqWindow.h"
+#include "menus/PlanMenuWindow.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
@@ -376,4 +378,26 @@ TEST_F(RefusedAnswers, AMenuRequirementsCommandsRefusedLeaveTheFile)
 TEST_F(RefusedAnswers, TheSampleDocumentsDeletionRefusedLeavesTheFile)
 {
     EXPECT_FALSE(leavesTheFile([&] { program->main->menuItem(QStringLiteral("mnuDelPrimer"))->trigger(); }).isEmpty());
+}
+
+// The shipped plan-menu: «Удалить» on its first filled cell (a dish, a meal or a day), refused.
+TEST_F(RefusedAnswers, APlanMenuDeletionRefusedLeavesTheFile)
+{
+    program->main->menuItem(QStringLiteral("mnuPlan"))->trigger();
+    settle();
+    QMdiSubWindow* sub = program->main->mdiArea()->activeSubWindow();
+    auto* window = sub ? qobject_cast<PlanMenuWindow*>(sub->widget()) : nullptr;
+    ASSERT_TRUE(window);
+    QTableWidget& grid = *window->grid();
+    bool found = false;
+    for (int r = 0; r < grid.rowCount() && !found; ++r)
+        for (int c = 1; c < grid.columnCount() && !found; ++c)
+            if (grid.item(r, c) && !grid.item(r, c)->text().trimmed().isEmpty()) {
+                grid.setCurrentCell(r, c);
+                found = true;
+            }
+    ASSERT_TRUE(found);
+    const QStringList shown = leavesTheFile([&] { window->runToolbarCommand(QStringLiteral("keyDel")); });
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Удалить"))) << shown.first().toStdString();
 }
