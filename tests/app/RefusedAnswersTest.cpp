@@ -5,6 +5,7 @@
 #include "OnAShippedDatabase.h"
 #include "RunningProgram.h"
 #include "support/DiskBytes.h"
+#include "support/KeptSetting.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -62,6 +63,9 @@ struct Answer {
 
 class RefusedAnswers : public OnAShippedDatabase {
 protected:
+    // What the refused boxes keep of their own answers goes back for the tests that follow.
+    KeptSetting hint{QStringLiteral("User"), QStringLiteral("vopr")};
+    KeptSetting expiredAsked{QStringLiteral("User"), QStringLiteral("ExpiredStockAsked")};
     std::optional<RunningProgram> program;
 
     void SetUp() override
