@@ -5,6 +5,7 @@
 #include "platform/core/ManualHelp.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
+#include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
 #include "logic/records/FieldInputRules.h"
@@ -216,22 +217,52 @@ void InventoryCountDialog::printComparison()
 bool InventoryCountDialog::makeDocuments()
 {
     db::Database* database = currentDatabase();
-    if (!database || (m_modified && !save()))
+    if (!database)
         return false;
+    // The typed counts are saved with the documents, as one action: «Нет» (or a failure) on the way
+    // leaves the file as it was and the typed counts in the window, still to be saved.
+    const bool modified = m_modified;
+    QString report;
+    const int outer = database->transactionLevel();
+    database->beginTrans();
+    try {
+        const Composed composed = composeDocuments(*database, report);
+        if (composed != Composed::Refused) {
+            database->commitTrans();
+            Messages::info(report);
+            return composed == Composed::Made;
+        }
+    } catch (const std::exception& e) {
+        Messages::error(QStringLiteral("Документы не созданы: %1. База данных не изменена.").arg(QString::fromUtf8(e.what())));
+    }
+    try {
+        if (database->transactionLevel() > outer)
+            database->rollback();
+    } catch (const std::exception&) {
+    }
+    m_modified = modified;
+    return false;
+}
+
+InventoryCountDialog::Composed InventoryCountDialog::composeDocuments(db::Database& database, QString& report)
+{
+    if (m_modified && !save())
+        return Composed::Refused;
     const int shortages = InventoryShortages(m_lines);
     const int surpluses = InventorySurpluses(m_lines);
     const QString on = m_date.toString(QStringLiteral("dd.MM.yyyy"));
-    const QStringList made = InventoryDocumentsMade(*database, m_storeId, m_date);
+    const QStringList made = InventoryDocumentsMade(database, m_storeId, m_date);
     const bool anySettled = std::any_of(m_lines.begin(), m_lines.end(), [](const StoreInventoryLine& line) {
         return line.settled.quantity != 0;
     });
     if (shortages == 0 && surpluses == 0) {
+        // The count is kept: there is nothing to make of it.
         if (anySettled)
-            Messages::info(QStringLiteral("Расхождения этой инвентаризации уже оформлены документами: %1. Оформлять больше нечего.")
-                               .arg(InventoryDocumentsMade(*database, m_storeId, m_date, true).join(QStringLiteral(", "))));
+            report = QStringLiteral("Расхождения этой инвентаризации уже оформлены документами: %1. Оформлять больше нечего.")
+                         .arg(InventoryDocumentsMade(database, m_storeId, m_date, true).join(QStringLiteral(", ")));
         else
-            Messages::info(QStringLiteral("Пересчитанное наличие совпадает с учетом: недостачи и излишков нет, документы не нужны."));
-        return false;
+            report = QStringLiteral("Пересчитанное наличие совпадает с учетом: недостачи и излишков нет, документы не нужны.");
+        return Composed::NothingToMake;
     }
     QString question = QStringLiteral("Создать черновики документов от %1: списание недостачи (продуктов: %2) и приход излишков "
                                       "(продуктов: %3)? Недостача списывается с партий склада, начиная с самой ранней, излишки "
@@ -244,16 +275,9 @@ bool InventoryCountDialog::makeDocuments()
     if (!made.isEmpty())
         question = QStringLiteral("По этой инвентаризации уже созданы документы: %1. ").arg(made.join(QStringLiteral(", "))) + question;
     if (!Messages::askYesNo(question))
-        return false;
-    InventoryDocuments documents;
-    try {
-        documents = MakeInventoryDocuments(*database, m_storeId, m_storeName, m_date);
-    } catch (const std::exception& e) {
-        Messages::error(QStringLiteral("Документы не созданы: %1. База данных не изменена.").arg(QString::fromUtf8(e.what())));
-        return false;
-    }
-    Messages::info(InventoryDocumentsReport(documents, m_date));
-    return true;
+        return Composed::Refused;
+    report = InventoryDocumentsReport(MakeInventoryDocuments(database, m_storeId, m_storeName, m_date), m_date);
+    return Composed::Made;
 }
 
 void InventoryCountDialog::reject()

@@ -38,7 +38,8 @@ public:
     // inventory asks first (SettledCountQuestion); «Нет» saves nothing. True when saved.
     bool save();
     // Saves the counts, then, when the user agrees, makes the draft write-off of the shortages and the
-    // draft receipt of the surpluses in one go and tells what was made. True when they were made.
+    // draft receipt of the surpluses in one go and tells what was made. True when they were made; else
+    // nothing of it is stored and the counts typed are still to be saved.
     bool makeDocuments();
 
 protected:
@@ -49,6 +50,10 @@ private:
     void showLine(int row);
     void fillRow(int row);
     void printComparison();
+    // makeDocuments' work inside its transaction; `report` tells what was made, or why nothing is to be
+    // made (the counts are then kept).
+    enum class Composed { Made, NothingToMake, Refused };
+    Composed composeDocuments(db::Database& database, QString& report);
 
     long long m_storeId = 0;
     QString m_storeName;

@@ -100,7 +100,7 @@ bool StoreDocumentWindow::holdsNewDocument() const
 void StoreDocumentWindow::beginHoldingNewDocument()
 {
     const bool storeDocument = m_state.code == StoreKindExpense || m_state.code == StoreKindReceipt || m_state.code == StoreKindWriteOff ||
-                               m_state.code == StoreKindOrder;
+                               m_state.code == StoreKindOrder || m_state.code == StoreKindDayMenu;
     db::Database* database = currentDatabase();
     if (holdsNewDocument() || !storeDocument || !database || !m_state.isNew())
         return;

@@ -7,6 +7,7 @@
 #include "data/common/DocumentNumbering.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/MenuTypeSeasons.h"
+#include "data/common/Transactions.h"
 #include "data/common/WindowCodes.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -57,6 +58,9 @@ bool StoreDocumentWindow::loadDocument()
     m_state.expenseCreated = app.expenseDocCreated;
     m_state.typeMenuId = app.documentTypeMenuId;
     m_state.unconfirmed = app.documentJustMade && recordId > 0 && !app.copyRecord;
+    // A document written just now in a transaction held for this window stays in it until OK keeps it.
+    if (m_state.unconfirmed && !holdsNewDocument())
+        m_heldLevel = HeldForEditor::takeOver(database);
     app.documentJustMade = false;
     app.pendingCopy = false;
     app.dialogResult = false;

@@ -10,6 +10,7 @@
 #include "logic/stock/InventoryDifference.h"
 #include "logic/stock/StoreReports.h"
 #include "store/InventoryCountDialog.h"
+#include "support/DiskBytes.h"
 #include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/TypeKeys.h"
@@ -340,6 +341,34 @@ TEST_F(InventoryDocuments, AnOlderFilesDocumentsAreLinkedByTheirCommentWhenItIsO
     ASSERT_TRUE(OpenAndVerifyDatabase(w.path(), false));
     w.reopen();
     EXPECT_EQ(rows(QStringLiteral("select IDSS, idate, id_spisanie, id_receipt from INVENT_DOCS order by IDINVD")), linked);
+}
+
+
+// «Нет» to making the documents, the counts typed and not yet saved: the file stays byte for byte as it
+// was, and the window keeps the counts still to be saved, as closing it says.
+TEST_F(InventoryDocuments, NoToTheDocumentsLeavesTheFileAndTheCountsUnsaved)
+{
+    const long long first = w.receipt(QStringLiteral("1"), kDay.addDays(-9), true);
+    w.batch(first, milk, 10, 50);
+    w.batch(first, flour, 5, 30);
+    InventoryCountDialog dialog(1, storeName, kDay);
+    dialog.show();
+    typeCounts(dialog, {QStringLiteral("3"), QStringLiteral("8")});
+    ASSERT_TRUE(dialog.modified());
+    ASSERT_TRUE(w.db().foldLogIntoFile());
+    const QByteArray bytes = DatabaseBytesOnDisk(w.db().path());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Создать черновики документов от 10.03.2026"), MsgAnswer::No);
+        dialog.documentsButton()->click();
+    }
+    ASSERT_TRUE(w.db().foldLogIntoFile());
+    EXPECT_TRUE(DatabaseBytesOnDisk(w.db().path()) == bytes);
+    EXPECT_TRUE(dialog.modified());
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Сохранить введенное фактическое наличие?"), MsgAnswer::Cancel);
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 }  // namespace

@@ -358,7 +358,8 @@ TEST_F(SettledInventory, BothPapersShowWhatWasCountedOfAProductHeldAtTwoPrices)
 }
 
 // The count of a settled inventory changed in its window asks before it is saved: «Нет» saves nothing,
-// «Да» saves, and what the change leaves is all the documents button offers.
+// «Да» saves, and what the change leaves is all the documents button offers; «Нет» to those documents
+// takes back the count saved for them.
 TEST_F(SettledInventory, AChangedCountOfASettledInventoryAsksFirst)
 {
     settle();
@@ -389,6 +390,14 @@ TEST_F(SettledInventory, AChangedCountOfASettledInventoryAsksFirst)
             .expect(QStringLiteral("списание недостачи (продуктов: 1) и приход излишков (продуктов: 0)"), MsgAnswer::No);
         dialog.documentsButton()->click();
         EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    // «Нет» to the documents takes back the count saved for them: the file as it was, the count typed.
+    EXPECT_TRUE(DatabaseBytesOnDisk(file.path()) == before);
+    EXPECT_TRUE(dialog.modified());
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Изменение пересчитанного разведет его с учетом"), MsgAnswer::Yes);
+        EXPECT_TRUE(dialog.save());
     }
     EXPECT_FALSE(dialog.modified());
     EXPECT_EQ(file.value(QStringLiteral("select kolf from INVENT where id_product=%1").arg(semolina), QStringLiteral("kolf")).toDouble(), 0.5);

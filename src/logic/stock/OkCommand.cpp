@@ -657,7 +657,13 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
     const bool autoWriteOffOff =
         db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("AvtSpis")))
             .value_or(0.0) != 0;
-    if (!autoWriteOffOff && hooks.writeOffExpiredStock && hooks.writeOffExpiredStock(date) && hooks.showDocument) {
+    // The write-off is held for its editor: left there without saving, it goes as if never written.
+    std::optional<HeldForEditor> held;
+    if (!autoWriteOffOff && hooks.writeOffExpiredStock && hooks.showDocument)
+        held.emplace(database);
+    if (held && !hooks.writeOffExpiredStock(date)) {
+        held->discard();
+    } else if (held) {
         const long long savedRecord = app.currentRecordId;
         // The write-off was written to be shown: left with "Отмена" (and "Нет" to keeping it), it goes again.
         app.documentJustMade = true;

@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
+#include "data/common/Transactions.h"
 #include "logic/planning/EaterTypeSeasons.h"
 #include "logic/lists/ListWindow.h"
 #include "logic/lists/editing/ListEditing.h"
@@ -15,6 +16,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -208,11 +210,17 @@ void NewDayMenuFromPlanMenus(ListWindow& window)
 
         : QVariant(2);
     s.typeMenuStatus = static_cast<int>(db::JetValue::toNumber(firstStatus).value_or(2));
+    // The filled menu is held for its editor: left without saving, it goes as if never written.
+    std::optional<HeldForEditor> held;
     if (fill) {
         db::Database* database = currentDatabase();
+        if (database)
+            held.emplace(*database);
         SkippedDishes skipped;
         const long long dayMenuId = database ? WriteDayMenuFromPlanDays(*database, *choices, skipped) : 0;
         if (dayMenuId == 0 && !s.dayMenuTypeMenuIds.isEmpty()) {
+            if (held)
+                held->discard();
             Messages::warning(QStringLiteral("Не удалось записать меню на день. Меню на день не создано."));
             return;
         }
@@ -227,4 +235,8 @@ void NewDayMenuFromPlanMenus(ListWindow& window)
     status.setStatusText(QStringLiteral("Готово"));
     OpenSelectedRecord(window, ListWindow::Which::Master);
     s.documentJustMade = false;
+    if (held) {
+        held.reset();
+        window.ref();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/Transactions.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "logic/lists/ListOperations.h"
@@ -258,6 +259,11 @@ void OfferExpiredStockWriteOff(int entryCode, const QDate& day)
     if (off.isNull() || off.toLongLong() != 0 || !hooks.writeOffExpiredStock)
         return;
     const long long kept = s.currentRecordId;
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    // The write-off is held for its editor: left there without saving, it goes as if never written.
+    HeldForEditor held(*database);
     if (hooks.writeOffExpiredStock(day)) {
         s.currentRecordId = s.expiredWriteOffId;
         s.windowCode = KindWriteOffs;
@@ -268,6 +274,8 @@ void OfferExpiredStockWriteOff(int entryCode, const QDate& day)
             hooks.showStoreDocument();
         s.documentJustMade = false;
         s.windowCode = entryCode;
+    } else {
+        held.discard();
     }
     s.currentRecordId = kept;
 }
