@@ -8,6 +8,8 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "platform/core/Messages.h"
+#include "platform/core/StopPoint.h"
+#include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "logic/stock/LineOperations.h"
 #include "logic/stock/OkCommand.h"
@@ -15,22 +17,46 @@
 
 #include <QCloseEvent>
 
+#include <optional>
+
 bool StoreDocumentWindow::okCommand()
 {
     if (!m_kind || !currentDatabase())
         return false;
-    const OkResult r = OkCommand::run(*currentDatabase(), m_state, *m_form);
+    db::Database& database = *currentDatabase();
+    // A new document the window holds is stored only when the window's own transaction commits, after
+    // the press: the press's marker lasts until that commit, and what the press tells after its commit
+    // is told once the document is stored.
+    std::optional<UnfinishedAction> holding;
+    std::optional<NoticesAfterAction> notices;
+    if (holdsNewDocument()) {
+        QString title = windowTitle();
+        if (title.endsWith(QStringLiteral(" *")))
+            title.chop(2);
+        holding.emplace(QStringLiteral("сохранение нового документа «%1»").arg(title),
+                        QStringLiteral("новый документ не сохранен, остатки на складе — прежними"), database.path());
+        notices.emplace();
+    }
+    const OkResult r = OkCommand::run(database, m_state, *m_form);
     if (r.kind == OkResult::StayOpen) {
+        if (notices)
+            notices->show();
         setCaption();
         return false;
     }
     // The new document the window held is kept with what OK wrote.
+    if (holding)
+        StopPoint("held-document-pressed");
     if (r.kind == OkResult::Close && !endHoldingNewDocument(true)) {
         discardUnconfirmed();
         m_closing = true;
         done(QDialog::Rejected);
         return true;
     }
+    if (holding && r.kind == OkResult::Close && database.transactionLevel() == 0)
+        holding->setDone(r.doneAs);
+    if (notices)
+        notices->show();
     if (r.kind == OkResult::CloseWithoutSaving) {
         m_state.documentChanged = false;
         if (m_state.unconfirmed && !discardUnconfirmed())

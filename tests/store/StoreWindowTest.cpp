@@ -3,7 +3,9 @@
 #include "data/common/AppState.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
+#include "platform/core/StopPoint.h"
 #include "platform/db/Database.h"
 #include "dialogs/FieldPanel.h"
 #include "data/common/OfficeHelpers.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +135,49 @@ TEST_F(StoreWindowTest, ANewDocumentAsksToSaveBeforeALineCommand)
     EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 1);
     EXPECT_EQ(window.state().documentId, w.value(QStringLiteral("select max(id) from orders")).toLongLong());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Заказ: 1"));
+}
+
+// What the data folder's markers say at the instant a step is reached.
+QStringList g_markedAtStep;
+QStringList markedActions()
+{
+    QStringList texts;
+    const QDir data(Folders::dataFolder());
+    for (const QString& name : data.entryList({QStringLiteral(".action.*.unfinished")}, QDir::Files | QDir::Hidden)) {
+        QFile file(data.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            texts << QString::fromUtf8(file.readAll()).trimmed();
+    }
+    return texts;
+}
+
+// A new document saved to add a line is held by its window and stored by the window's own commit after
+// the OK: until that commit a kill loses the whole document, so the OK's mark stays up to it and says so.
+TEST_F(StoreWindowTest, ANewDocumentsOkIsMarkedUntilTheWindowStoresIt)
+{
+    open(28, 0);
+    StoreDocumentWindow window;
+    window.show();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"), MsgAnswer::Ok);
+    msgs.expect(QStringLiteral("Удалить все строки?"), MsgAnswer::No);
+    window.toolbarAction(QStringLiteral("keyAllDay"))->trigger();
+    ASSERT_EQ(w.count(QStringLiteral("select * from orders")), 1);
+    g_markedAtStep.clear();
+    SetStopPointHook([](const char* step) {
+        if (QByteArray(step) == "held-document-pressed")
+            g_markedAtStep = markedActions();
+    });
+    msgs.expect(QStringLiteral("Утвердить заказ?"), MsgAnswer::No);
+    QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    SetStopPointHook(nullptr);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(g_markedAtStep, QStringList{QStringLiteral("сохранение нового документа «Заказ: 1»\n"
+                                                         "новый документ не сохранен, остатки на складе — прежними\n") +
+                                          QFileInfo(w.db().path()).canonicalFilePath()});
+    EXPECT_TRUE(markedActions().isEmpty());
+    EXPECT_EQ(w.db().transactionLevel(), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 1);
 }
 
 TEST_F(StoreWindowTest, AMissingRecordAndAnExpenseMadeElsewhere)
