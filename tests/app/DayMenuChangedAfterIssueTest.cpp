@@ -6,6 +6,7 @@
 // editor of a first issue keeps no draft.
 #include "OnAShippedDatabase.h"
 #include "RunningProgram.h"
+#include "support/KilledChild.h"
 #include "support/DiskBytes.h"
 #include "support/TempDir.h"
 #include "support/ScriptedMessages.h"
@@ -449,26 +450,11 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
                                .arg(ShippedDatabase::kSampleDay.toString(QStringLiteral("dd.MM.yyyy")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        TempDir scratch;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("KORVEL_CHILD_HOME"), Folders::dataFolder());
-        env.insert(QStringLiteral("KORVEL_CHILD_CASE"), c.name);
-        env.insert(QStringLiteral("KORVEL_STOP_AT"), QStringLiteral("menu-expense-stored"));
-        env.insert(QStringLiteral("TMPDIR"), scratch.path());   // what the killed child leaves goes with the test's folder
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DayMenuChangedAfterIssue.AnExpenseKilledRightAfterItsCommitIsToldAsDone")});
-        ASSERT_TRUE(child.waitForFinished(180000));
-        const QString output = QString::fromUtf8(child.readAll());
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
-        QString childFile;
-        for (const QString& line : output.split(QLatin1Char('\n')))
-            if (line.startsWith(QStringLiteral("[file] ")))
-                childFile = line.mid(7).trimmed();
+        const KilledChild child =
+            RunKilledAt(QStringLiteral("DayMenuChangedAfterIssue.AnExpenseKilledRightAfterItsCommitIsToldAsDone"), "menu-expense-stored", c.name, 180000);
+        const QString& output = child.output;
+        const QString& childFile = child.file;
+        ASSERT_TRUE(child.killed) << output.toStdString();
         ASSERT_FALSE(childFile.isEmpty()) << output.toStdString();
         {
             // The day's newest menu-requirement and its expense, as the commit stored them.
@@ -539,26 +525,11 @@ TEST_F(DayMenuChangedAfterIssue, ADayMenuRedatedAndKilledIsToldWithTheDateEachDo
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        TempDir scratch;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("KORVEL_CHILD_HOME"), Folders::dataFolder());
-        env.insert(QStringLiteral("KORVEL_CHILD_CASE"), c.name);
-        env.insert(QStringLiteral("KORVEL_STOP_AT"), QStringLiteral("day-menu-dates-stored"));
-        env.insert(QStringLiteral("TMPDIR"), scratch.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DayMenuChangedAfterIssue.ADayMenuRedatedAndKilledIsToldWithTheDateEachDocumentHas")});
-        ASSERT_TRUE(child.waitForFinished(180000));
-        const QString output = QString::fromUtf8(child.readAll());
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
-        QString childFile;
-        for (const QString& line : output.split(QLatin1Char('\n')))
-            if (line.startsWith(QStringLiteral("[file] ")))
-                childFile = line.mid(7).trimmed();
+        const KilledChild child = RunKilledAt(
+            QStringLiteral("DayMenuChangedAfterIssue.ADayMenuRedatedAndKilledIsToldWithTheDateEachDocumentHas"), "day-menu-dates-stored", c.name, 180000);
+        const QString& output = child.output;
+        const QString& childFile = child.file;
+        ASSERT_TRUE(child.killed) << output.toStdString();
         ASSERT_FALSE(childFile.isEmpty()) << output.toStdString();
         {
             auto database = db::Database::open(childFile, true);

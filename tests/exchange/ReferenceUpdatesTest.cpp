@@ -14,6 +14,7 @@
 #include "shell/LegalActTransition.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/TransitionParametersDialog.h"
+#include "support/KilledChild.h"
 #include "support/ScriptedMessages.h"
 #include "support/StatusLog.h"
 #include "support/TemplateDatabase.h"
@@ -332,26 +333,11 @@ TEST_F(ReferenceUpdatesTest, AnUpdateKilledRightAfterItsCommitIsToldAsDone)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        TempDir scratch;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("KORVEL_CHILD_HOME"), Folders::dataFolder());
-        env.insert(QStringLiteral("KORVEL_CHILD_CASE"), c.name);
-        env.insert(QStringLiteral("KORVEL_STOP_AT"), QString::fromLatin1(c.stopAt));
-        env.insert(QStringLiteral("TMPDIR"), scratch.path());   // what the killed child leaves goes with the test's folder
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ReferenceUpdatesTest.AnUpdateKilledRightAfterItsCommitIsToldAsDone")});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        const QString output = QString::fromUtf8(child.readAll());
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
-        QString childFile;
-        for (const QString& line : output.split(QLatin1Char('\n')))
-            if (line.startsWith(QStringLiteral("[file] ")))
-                childFile = line.mid(7).trimmed();
+        const KilledChild child =
+            RunKilledAt(QStringLiteral("ReferenceUpdatesTest.AnUpdateKilledRightAfterItsCommitIsToldAsDone"), c.stopAt, c.name);
+        const QString& output = child.output;
+        const QString& childFile = child.file;
+        ASSERT_TRUE(child.killed) << output.toStdString();
         ASSERT_FALSE(childFile.isEmpty()) << output.toStdString();
         {
             auto database = db::Database::open(childFile, true);

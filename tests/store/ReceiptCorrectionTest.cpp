@@ -3,6 +3,7 @@
 // approved expense that issued its batches): a quantity below what its batch has issued is refused unless the user has the
 // documents issued anew, "Отмена" at any question leaves the file byte for byte as it was, and a price
 // alone re-prices what the batch issued and issues nothing anew.
+#include "support/KilledChild.h"
 #include "support/ScriptedMessages.h"
 #include "support/StoreDocumentPreset.h"
 #include "store/menureq/SampleStore.h"
@@ -380,25 +381,10 @@ TEST_F(ReceiptCorrection, APriceCorrectionKilledRightAfterItsCommitIsToldAsMade)
         ADD_FAILURE() << "the press was not stored";
         return;
     }
-    TempDir scratch;
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("KORVEL_CHILD_HOME"), Folders::dataFolder());
-    env.insert(QStringLiteral("KORVEL_STOP_AT"), QStringLiteral("press-stored"));
-    env.insert(QStringLiteral("TMPDIR"), scratch.path());   // what the killed child leaves goes with the test's folder
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ReceiptCorrection.APriceCorrectionKilledRightAfterItsCommitIsToldAsMade")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAll());
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
-    QString childFile;
-    for (const QString& line : output.split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("[file] ")))
-            childFile = line.mid(7).trimmed();
+    const KilledChild child = RunKilledAt(QStringLiteral("ReceiptCorrection.APriceCorrectionKilledRightAfterItsCommitIsToldAsMade"), "press-stored");
+    const QString& output = child.output;
+    const QString& childFile = child.file;
+    ASSERT_TRUE(child.killed) << output.toStdString();
     ASSERT_FALSE(childFile.isEmpty()) << output.toStdString();
     {
         auto database = db::Database::open(childFile, true);
