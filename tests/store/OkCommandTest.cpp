@@ -7,6 +7,7 @@
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreDocumentState.h"
+#include "support/MarkedActions.h"
 #include "support/ScriptedMessages.h"
 #include "platform/core/Folders.h"
 
@@ -308,21 +309,11 @@ TEST_F(OkCommandTest, DayMenuDraftResetsItsMenuRequirementsAndExpenses)
 // what stays if the program is killed before the press is stored; the mark goes with the press.
 TEST_F(OkCommandTest, AnApprovalUnderWayIsMarkedUntilItIsStored)
 {
-    const auto marked = [] {
-        QStringList texts;
-        const QDir data(Folders::dataFolder());
-        for (const QString& name : data.entryList({QStringLiteral(".action.*.unfinished")}, QDir::Files | QDir::Hidden)) {
-            QFile file(data.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                texts << QString::fromUtf8(file.readAll()).trimmed();
-        }
-        return texts;
-    };
     const long long draft = w.receipt(QStringLiteral("П-5"), kDay, false);
     w.batch(draft, milk, 5, 70);
     QStringList during;
     storeDocumentHooks().reissueLaterDocuments = [&](int, long long, const QDate&) {
-        during = marked();
+        during = MarkedActions();
         return ReissueReport{};
     };
     StoreDocumentState s = opened(24, draft);
@@ -335,5 +326,5 @@ TEST_F(OkCommandTest, AnApprovalUnderWayIsMarkedUntilItIsStored)
     EXPECT_EQ(during, QStringList{QStringLiteral("выполнение документа «Приход № П-5 от 10.03.2026»\n"
                                                  "документ остался черновиком, остатки на складе — прежними\n")
                                   + QFileInfo(w.db().path()).canonicalFilePath()});
-    EXPECT_TRUE(marked().isEmpty());
+    EXPECT_TRUE(MarkedActions().isEmpty());
 }

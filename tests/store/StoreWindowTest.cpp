@@ -14,6 +14,7 @@
 #include "logic/stock/StoreDocumentLayout.h"
 #include "platform/sheet/Workbook.h"
 #include "store/StoreDocumentWindow.h"
+#include "support/MarkedActions.h"
 #include "support/ScriptedMessages.h"
 #include "support/StoreDocumentPreset.h"
 
@@ -139,17 +140,6 @@ TEST_F(StoreWindowTest, ANewDocumentAsksToSaveBeforeALineCommand)
 
 // What the data folder's markers say at the instant a step is reached.
 QStringList g_markedAtStep;
-QStringList markedActions()
-{
-    QStringList texts;
-    const QDir data(Folders::dataFolder());
-    for (const QString& name : data.entryList({QStringLiteral(".action.*.unfinished")}, QDir::Files | QDir::Hidden)) {
-        QFile file(data.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            texts << QString::fromUtf8(file.readAll()).trimmed();
-    }
-    return texts;
-}
 
 // A new document saved to add a line is held by its window and stored by the window's own commit after
 // the OK: until that commit a kill loses the whole document, so the OK's mark stays up to it and says so.
@@ -166,7 +156,7 @@ TEST_F(StoreWindowTest, ANewDocumentsOkIsMarkedUntilTheWindowStoresIt)
     g_markedAtStep.clear();
     SetStopPointHook([](const char* step) {
         if (QByteArray(step) == "held-document-pressed")
-            g_markedAtStep = markedActions();
+            g_markedAtStep = MarkedActions();
     });
     msgs.expect(QStringLiteral("Утвердить заказ?"), MsgAnswer::No);
     QTest::mouseClick(window.okButton(), Qt::LeftButton);
@@ -175,7 +165,7 @@ TEST_F(StoreWindowTest, ANewDocumentsOkIsMarkedUntilTheWindowStoresIt)
     EXPECT_EQ(g_markedAtStep, QStringList{QStringLiteral("сохранение нового документа «Заказ: 1»\n"
                                                          "новый документ не сохранен, остатки на складе — прежними\n") +
                                           QFileInfo(w.db().path()).canonicalFilePath()});
-    EXPECT_TRUE(markedActions().isEmpty());
+    EXPECT_TRUE(MarkedActions().isEmpty());
     EXPECT_EQ(w.db().transactionLevel(), 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 1);
 }

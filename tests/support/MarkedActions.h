@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/core/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+// What the markers of the actions under way in the data folder say now, one text each.
+inline QStringList MarkedActions()
+{
+    QStringList texts;
+    const QDir data(Folders::dataFolder());
+    for (const QString& name : data.entryList({QStringLiteral(".action.*.unfinished")}, QDir::Files | QDir::Hidden)) {
+        QFile file(data.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            texts << QString::fromUtf8(file.readAll()).trimmed();
+    }
+    return texts;
+}
