@@ -128,7 +128,7 @@ void StoreDocumentWindow::beginHoldingNewDocument()
     const bool storeDocument = m_state.code == StoreKindExpense || m_state.code == StoreKindReceipt || m_state.code == StoreKindWriteOff ||
                                m_state.code == StoreKindOrder || m_state.code == StoreKindDayMenu;
     db::Database* database = currentDatabase();
-    if (holdsNewDocument() || !storeDocument || !database || !m_state.isNew())
+    if (holdsNewDocument() || !storeDocument || !database || !(m_state.isNew() || m_state.copyRecord))
         return;
     database->beginTrans();
     m_heldLevel = database->transactionLevel();

@@ -12,6 +12,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
+#include "platform/core/StopPoint.h"
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -61,6 +62,8 @@ bool StoreDocumentWindow::loadDocument()
     // A document written just now in a transaction held for this window stays in it until OK keeps it.
     if (m_state.unconfirmed && !holdsNewDocument())
         m_heldLevel = HeldForEditor::takeOver(database);
+    if (holdsNewDocument())
+        StopPoint("held-document-opened");
     app.documentJustMade = false;
     app.pendingCopy = false;
     app.dialogResult = false;
@@ -343,8 +346,12 @@ void StoreDocumentWindow::applyCopyAndOffers()
         app.pendingCopy = true;
         return;
     }
-    if (!DocumentCopy::write(database, m_state, *m_form, withLines))
+    // The copy is a document written for this window: held until OK keeps it.
+    beginHoldingNewDocument();
+    if (!DocumentCopy::write(database, m_state, *m_form, withLines)) {
+        endHoldingNewDocument(false);
         return;
+    }
     app.currentDocumentId = m_state.headerId();
     app.dialogResult = true;
     m_state.unconfirmed = true;

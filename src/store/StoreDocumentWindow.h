@@ -110,8 +110,9 @@ private:
     bool closingAllowed();
     void removeUnconfirmedNormCopy();
     bool discardUnconfirmed();
-    // A new store document or day menu this window writes for its lines (saved to add a line, or filled
-    // with the expired stock), or one written just before the window opened to be shown in it
+    // A new store document or day menu this window writes for its lines (saved to add a line, filled
+    // with the expired stock, or a copy written as the window opens), or one written just before the
+    // window opened to be shown in it
     // (HeldForEditor), stays in a transaction the window holds until OK keeps it: leaving without
     // saving, or «Нет» to keeping it, rolls it back, so the file is as it was before it was written.
     bool holdsNewDocument() const;

@@ -166,8 +166,8 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
         EXPECT_DOUBLE_EQ(order->value(QStringLiteral("SUM")).toDouble(), 80);
 }
 
-// Left without saving, the order made for the editor goes with its lines and its plan days: the file is
-// as it was before the order was written, but for the work tables the run keeps for a look at it.
+// Left without saving, the order made for the editor goes with its lines and its plan days: the rows are
+// as they were before the order was written (the run's work tables go back too).
 TEST(AutoOrderCommand, AnOrderLeftWithoutSavingLeavesNothing)
 {
     RunningProgram program;

@@ -4,9 +4,12 @@
 // windows and toolbar commands.
 #include "OnAShippedDatabase.h"
 #include "RunningProgram.h"
+#include "support/AddRow.h"
 #include "support/DiskBytes.h"
 #include "support/KeptSetting.h"
+#include "support/KilledChild.h"
 #include "support/ScriptedMessages.h"
+#include "support/StoredRows.h"
 #include "support/WhenModal.h"
 
 #include "data/common/DbAccess.h"
@@ -15,11 +18,15 @@
 #include "menus/MenuReqWindow.h"
 #include "menus/PlanMenuWindow.h"
 #include "platform/controls/ListViewControl.h"
+#include "logic/stock/StoreDocumentKinds.h"
 #include "platform/core/Settings.h"
+#include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "records/RecordDialogWidget.h"
 #include "shell/MainWindow.h"
 #include "store/StoreDocumentWindow.h"
+#include "store/autoorder/AutoOrderDayDialog.h"
+#include "store/autoorder/AutoOrderParametersDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +41,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -133,6 +141,87 @@ protected:
             EXPECT_TRUE(changed.isEmpty()) << changed.join(QLatin1Char('\n')).toStdString() << "\n"
                                            << shown.join(QLatin1Char('\n')).toStdString();
         }
+    }
+
+    // The sample order made approved and not delivered again, so that the orders journal's «Ввести на
+    // основании» makes a receipt of it.
+    static long long undeliveredOrder()
+    {
+        const long long order = DbLookupValue(QStringLiteral("select min(id) as id from orders"), QStringLiteral("id")).toLongLong();
+        currentDatabase()->execute(QStringLiteral("update orders set status=-1, status1=0 where id=?"), {order});
+        return order;
+    }
+
+    // A due automatic order: the parameters of the shipped menu type's first eater type, 200 eaters over
+    // two plan days ordered for the first store (more than the stock holds), no order made yet. The
+    // expired write-off the due order makes first is off unless `expiredFirst`, when a batch expired
+    // yesterday. Returns the menu type.
+    static long long dueAutomaticOrder(bool expiredFirst)
+    {
+        db::Database& database = *currentDatabase();
+        const long long menuType =
+            DbLookupValue(QStringLiteral("select min(id_type_menu) as id from days where id in (select id_day from plan_menu)"),
+                          QStringLiteral("id"))
+                .toLongLong();
+        const long long eaters = DbLookupValue(QStringLiteral("select min(id) as id from type_eating where status=-1 and id_type_menu=?"),
+                                               QStringLiteral("id"), {menuType})
+                                     .toLongLong();
+        const long long store = DbLookupValue(QStringLiteral("select min(IDSS) as id from STORAGES"), QStringLiteral("id")).toLongLong();
+        EXPECT_TRUE(menuType > 0 && eaters > 0 && store > 0);
+        database.execute(QStringLiteral("delete * from AVTZAK"));
+        database.execute(QStringLiteral("delete * from AVTZAK_POINT"));
+        const long long setting = AddRow(database, QStringLiteral("AVTZAK"), {{"id_storge", store}, {"id_type_menu", menuType}, {"day", 2}});
+        AddRow(database, QStringLiteral("AVTZAK_POINT"), {{"IDAvt", setting}, {"id_type_eating", eaters}, {"kol", 200}});
+        database.execute(QStringLiteral("update inf set VestSkl=-1, AvtSpis=?"), {expiredFirst ? 0 : -1});
+        if (expiredFirst)
+            database.execute(QStringLiteral("update storage set date_realization=? where id=(select min(id) from storage)"),
+                             {QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0), Qt::UTC)});
+        return menuType;
+    }
+
+    // «Параметры автозаказа» saved with OK, which starts the due automatic order; its plan-day chooser
+    // takes the day it proposes (or is cancelled), and `inEditor` gets each store document editor shown.
+    // `atStart` runs when the order is told to be due, after the parameters are saved.
+    void runAutomaticOrder(bool chooseDay, const std::function<void(StoreDocumentWindow*)>& inEditor, const std::function<void()>& atStart,
+                           const std::vector<Answer>& answers, QStringList* shown)
+    {
+        ScriptedMessages boxes;
+        boxes.refuseUnexpected();
+        for (const Answer& a : answers)
+            boxes.answerBeyondScript(QString::fromUtf8(a.textPart), a.answer);
+        boxes.whileShown([&](const QString& text) {
+            if (text.contains(QStringLiteral("Необходимо выполнить заказ продуктов")))
+                atStart();
+        });
+        std::function<void(StoreDocumentWindow*)> editor = [&](StoreDocumentWindow* window) {
+            // The next editor (the order after the expired write-off) is waited for before this one closes.
+            whenModal<StoreDocumentWindow>(editor);
+            inEditor(window);
+        };
+        whenModal<StoreDocumentWindow>(editor);
+        whenModal<AutoOrderDayDialog>([&](AutoOrderDayDialog* chooser) {
+            QTest::mouseClick(chooseDay ? chooser->Ok : chooser->Cancel, Qt::LeftButton);
+            if (chooser->isVisible())
+                chooser->done(QDialog::Rejected);
+        });
+        whenModal<AutoOrderParametersDialog>([](AutoOrderParametersDialog* dialog) { QTest::mouseClick(dialog->Ok, Qt::LeftButton); });
+        program->main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
+        settle();
+        dropPendingModalHandlers();
+        *shown = boxes.shown();
+    }
+
+    // The rows of every table of the file but `leftOut`, table by table.
+    static QStringList rowsBut(const QStringList& leftOut)
+    {
+        db::Database& database = *currentDatabase();
+        QStringList tables = database.tableNames();
+        tables.sort(Qt::CaseInsensitive);
+        QStringList rows;
+        for (const QString& t : tables)
+            if (!leftOut.contains(t, Qt::CaseInsensitive))
+                rows << QStringLiteral("== ") + t << StoredRows(database, QStringLiteral("select * from [%1]").arg(t));
+        return rows;
     }
 
     // Runs `action` with every box refused but those of `answers`; the file and the settings are
@@ -404,4 +493,258 @@ TEST_F(RefusedAnswers, APlanMenuDeletionRefusedLeavesTheFile)
     const QStringList shown = leavesTheFile([&] { window->runToolbarCommand(QStringLiteral("keyDel")); });
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Удалить"))) << shown.first().toStdString();
+}
+
+// The receipt the orders journal's «Ввести на основании» makes from an order opens in the editor; left
+// there without saving (closed, or «Отмена»), «Нет» to saving it: the file is as before the command.
+TEST_F(RefusedAnswers, AReceiptMadeFromAnOrderLeftUnsavedGoesWhole)
+{
+    const long long order = undeliveredOrder();
+    const bool withCancel[] = {false, true};
+    for (const bool cancel : withCancel) {
+        SCOPED_TRACE(cancel ? "«Отмена»" : "closed");
+        ListWindowWidget* list = openList(QStringLiteral("mnuOrder"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->selectRowById(order));
+        const long long receiptsBefore = DbRecordCount(QStringLiteral("select id from receipt"));
+        long long receiptsShown = 0;
+        int shownKind = 0;
+        leavesTheFile(
+            [&] {
+                whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
+                    shownKind = window->state().code;
+                    receiptsShown = DbRecordCount(QStringLiteral("select id from receipt"));
+                    if (cancel)
+                        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+                    else
+                        window->close();
+                    if (window->isVisible())
+                        window->done(QDialog::Rejected);
+                });
+                list->runToolbarCommand(QStringLiteral("keyVvesti"));
+            },
+            {{"Сохранить изменения?", MsgAnswer::No}});
+        EXPECT_EQ(shownKind, StoreKindReceipt);
+        EXPECT_EQ(receiptsShown, receiptsBefore + 1);
+        ScriptedMessages closing;
+        closing.refuseUnexpected();
+        program->main->mdiArea()->closeAllSubWindows();
+        settle();
+    }
+}
+
+// A stored document copied from its journal with its lines («Да» to copying them), the copy left
+// unsaved with «Нет»: the file is as before «Копировать».
+TEST_F(RefusedAnswers, ACopyWithItsLinesLeftUnsavedGoesWhole)
+{
+    struct Case {
+        const char* menu;
+        const char* idSql;
+    };
+    const Case cases[] = {
+        {"mnuReceip", "select min(id) as id from receipt"},
+        {"mnuOrder", "select min(id) as id from orders"},
+        {"mnuSpisanie", "select min(id) as id from spisanie"},
+        {"mnuDayMenu", "select min(id) as id from day_menu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ListWindowWidget* list = openList(QString::fromLatin1(c.menu));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->selectRowById(DbLookupValue(QString::fromLatin1(c.idSql), QStringLiteral("id")).toLongLong()));
+        bool copied = false;
+        const QStringList shown = leavesTheFile(
+            [&] {
+                whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
+                    copied = window->state().headerId() > 0 && window->lines()->rowCount() > 0;
+                    window->close();
+                    if (window->isVisible())
+                        window->done(QDialog::Rejected);
+                });
+                list->runToolbarCommand(QStringLiteral("keyCopy"));
+            },
+            {{"Копировать", MsgAnswer::Yes}, {"Сохранить изменения?", MsgAnswer::No}});
+        EXPECT_TRUE(copied) << shown.join(QLatin1Char('\n')).toStdString();
+        ScriptedMessages closing;
+        closing.refuseUnexpected();
+        program->main->mdiArea()->closeAllSubWindows();
+        settle();
+    }
+}
+
+// A kill while the editor shows the receipt made from an order, held and not yet kept, leaves the file
+// as it was before the command, and no action to tell of at the next start.
+TEST_F(RefusedAnswers, AReceiptMadeFromAnOrderKilledInItsEditorLeavesTheFile)
+{
+    if (qEnvironmentVariableIsSet("KORVEL_CHILD_CASE")) {
+        // The child: the command run up to its editor, where a kill ends it. The file as it was before the
+        // command is copied beside it first.
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
+        const long long order = undeliveredOrder();
+        ListWindowWidget* list = openList(QStringLiteral("mnuOrder"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->selectRowById(order));
+        snapshot();
+        const QString file = currentDatabase()->path();
+        for (const QString& part : {QString(), QStringLiteral("-wal")})
+            if (QFile::exists(file + part))
+                ASSERT_TRUE(QFile::copy(file + part, file + QStringLiteral(".before") + part));
+        std::cout << "[file] " << file.toStdString() << std::endl;
+        ScriptedMessages boxes;
+        boxes.refuseUnexpected().echoShown();
+        // An editor that holds nothing is not stopped: it is left, and the child ends by itself.
+        whenModal<StoreDocumentWindow>([](StoreDocumentWindow* window) { window->done(QDialog::Rejected); });
+        list->runToolbarCommand(QStringLiteral("keyVvesti"));
+        ADD_FAILURE() << "the editor did not hold the receipt";
+        return;
+    }
+    const KilledChild child = RunKilledAt(QStringLiteral("RefusedAnswers.AReceiptMadeFromAnOrderKilledInItsEditorLeavesTheFile"),
+                                          "held-document-opened", QStringLiteral("receipt"));
+    const std::string output = child.output.toStdString();
+    ASSERT_TRUE(child.killed) << output;
+    ASSERT_FALSE(child.file.isEmpty()) << output;
+    EXPECT_TRUE(UnfinishedAction::takeInterrupted(child.file).isEmpty());
+    // Each file as the next start finds it: opened, its log folded in.
+    const QString before = child.file + QStringLiteral(".before");
+    for (const QString& file : {child.file, before}) {
+        auto database = db::Database::open(file);
+        ASSERT_TRUE(database) << output;
+        EXPECT_TRUE(database->foldLogIntoFile());
+    }
+    EXPECT_TRUE(DatabaseBytesOnDisk(child.file) == DatabaseBytesOnDisk(before)) << output;
+}
+
+// The automatic order «Параметры автозаказа» starts once they are saved: the order shown in the editor
+// and left there with «Нет» to saving it, the plan-day chooser cancelled, and the expired write-off the
+// due order shows first left with «Нет» as well: the file is as it was once the parameters were saved.
+TEST_F(RefusedAnswers, AnAutomaticOrderLeftUnsavedGoesWhole)
+{
+    struct Case {
+        const char* name;
+        bool chooseDay;
+        bool expiredFirst;
+        std::vector<int> editors;   // the kinds of document shown, in turn
+    };
+    const Case cases[] = {
+        {"the order left unsaved", true, false, {StoreKindOrder}},
+        {"the plan-day chooser cancelled", false, false, {}},
+        {"the expired write-off and then the order left unsaved", true, true, {StoreKindWriteOff, StoreKindOrder}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dueAutomaticOrder(c.expiredFirst);
+        std::optional<Snapshot> before;
+        std::vector<int> editors;
+        QStringList shown;
+        runAutomaticOrder(
+            c.chooseDay,
+            [&](StoreDocumentWindow* window) {
+                editors.push_back(window->state().code);
+                window->close();
+                if (window->isVisible())
+                    window->done(QDialog::Rejected);
+            },
+            [&] { before = snapshot(); }, {{"Сохранить изменения?", MsgAnswer::No}, {"вышел срок годности", MsgAnswer::Yes}}, &shown);
+        EXPECT_EQ(editors, c.editors) << shown.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(before) << shown.join(QLatin1Char('\n')).toStdString();
+        // (The expired stock's question remembers it was asked today, whatever the answer.)
+        expectUnchanged(*before, shown, !c.expiredFirst);
+    }
+}
+
+// «Да» to saving keeps whole what the command made for its editor, and nothing else: the receipt from
+// the order with its batches, linked to the order, which is now delivered; the automatic order with its
+// lines and its plan day (the automatic order's work tables are its own to fill).
+TEST_F(RefusedAnswers, ADocumentMadeForItsEditorIsStoredWholeOnYes)
+{
+    const std::vector<Answer> yes{{"Сохранить изменения?", MsgAnswer::Yes}, {"Выполнить приход?", MsgAnswer::Yes},
+                                  {"Утвердить заказ?", MsgAnswer::Yes}};
+    const auto closeEditor = [](StoreDocumentWindow* window) {
+        window->close();
+        if (window->isVisible())
+            window->done(QDialog::Rejected);
+    };
+    {
+        SCOPED_TRACE("the receipt from an order");
+        const long long order = undeliveredOrder();
+        ListWindowWidget* list = openList(QStringLiteral("mnuOrder"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->selectRowById(order));
+        const QStringList others = rowsBut({QStringLiteral("receipt"), QStringLiteral("storage"), QStringLiteral("orders"),
+                                            QStringLiteral("ORDER_RECEIPT")});
+        const QStringList receipts = StoredRows(*currentDatabase(), QStringLiteral("select * from receipt order by id"));
+        const QStringList batches = StoredRows(*currentDatabase(), QStringLiteral("select * from storage order by id"));
+        const QString orderHeader = QStringLiteral("select id, odate, status, id_supplier, [SUM] from orders order by id");
+        const QStringList orders = StoredRows(*currentDatabase(), orderHeader);
+        const long long lastReceipt = DbLookupValue(QStringLiteral("select max(id) as id from receipt"), QStringLiteral("id")).toLongLong();
+        QStringList shown;
+        {
+            ScriptedMessages boxes;
+            boxes.refuseUnexpected();
+            for (const Answer& a : yes)
+                boxes.answerBeyondScript(QString::fromUtf8(a.textPart), a.answer);
+            whenModal<StoreDocumentWindow>(closeEditor);
+            list->runToolbarCommand(QStringLiteral("keyVvesti"));
+            settle();
+            shown = boxes.shown();
+        }
+        const QString boxesShown = shown.join(QLatin1Char('\n'));
+        const long long receipt = DbLookupValue(QStringLiteral("select max(id) as id from receipt"), QStringLiteral("id")).toLongLong();
+        ASSERT_GT(receipt, lastReceipt) << boxesShown.toStdString();
+        // The receipt: the order's supplier, approved, with a batch of each order line at its quantity and price.
+        EXPECT_EQ(StoredRows(*currentDatabase(), QStringLiteral("select * from receipt where id<%1 order by id").arg(receipt)), receipts);
+        EXPECT_EQ(StoredRows(*currentDatabase(), QStringLiteral("select status, id_supplier from receipt where id=%1").arg(receipt)),
+                  StoredRows(*currentDatabase(), QStringLiteral("select -1, id_supplier from orders where id=%1").arg(order)));
+        EXPECT_EQ(StoredRows(*currentDatabase(), QStringLiteral("select * from storage where id_receipt<>%1 or id_receipt is null order by id")
+                                                     .arg(receipt)),
+                  batches);
+        EXPECT_EQ(StoredRows(*currentDatabase(), QStringLiteral("select id_product, id_ed_izmer, IDSS, quantity, cost from storage where "
+                                                                "id_receipt=%1 order by id_product, id_ed_izmer, IDSS")
+                                                     .arg(receipt)),
+                  StoredRows(*currentDatabase(), QStringLiteral("select id_product, id_ed_izmer, IDSS, quantity, cost from order_point where "
+                                                                "id_orders=%1 order by id_product, id_ed_izmer, IDSS")
+                                                     .arg(order)));
+        EXPECT_EQ(StoredRows(*currentDatabase(), QStringLiteral("select id_orders, id_receipt from ORDER_RECEIPT")),
+                  QStringList{QStringLiteral("%1|%2").arg(order).arg(receipt)});
+        // The order: delivered, and otherwise as it was.
+        EXPECT_EQ(StoredRows(*currentDatabase(), orderHeader), orders);
+        EXPECT_EQ(DbLookupValue(QStringLiteral("select status1 from orders where id=?"), QStringLiteral("status1"), {order}).toInt(), -1);
+        EXPECT_EQ(rowsBut({QStringLiteral("receipt"), QStringLiteral("storage"), QStringLiteral("orders"), QStringLiteral("ORDER_RECEIPT")}),
+                  others);
+        ScriptedMessages closing;
+        closing.refuseUnexpected();
+        program->main->mdiArea()->closeAllSubWindows();
+        settle();
+    }
+    {
+        SCOPED_TRACE("the automatic order");
+        const long long menuType = dueAutomaticOrder(false);
+        const QStringList changed{QStringLiteral("orders"), QStringLiteral("order_point"), QStringLiteral("ZAKAZ"), QStringLiteral("VREM_OS"),
+                                  QStringLiteral("VREMAUTOZ"), QStringLiteral("VREM_TAB_KOL"), QStringLiteral("VREM_TAB")};
+        QStringList others, orders, orderLines;
+        long long lastOrder = 0;
+        QStringList shown;
+        runAutomaticOrder(
+            true, closeEditor,
+            [&] {
+                others = rowsBut(changed);
+                orders = StoredRows(*currentDatabase(), QStringLiteral("select * from orders order by id"));
+                orderLines = StoredRows(*currentDatabase(), QStringLiteral("select * from order_point order by id"));
+                lastOrder = DbLookupValue(QStringLiteral("select max(id) as id from orders"), QStringLiteral("id")).toLongLong();
+            },
+            yes, &shown);
+        const QString boxesShown = shown.join(QLatin1Char('\n'));
+        const long long order = DbLookupValue(QStringLiteral("select max(id) as id from orders"), QStringLiteral("id")).toLongLong();
+        ASSERT_FALSE(others.isEmpty()) << boxesShown.toStdString();
+        ASSERT_GT(order, lastOrder) << boxesShown.toStdString();
+        EXPECT_EQ(StoredRows(*currentDatabase(), QStringLiteral("select * from orders where id<%1 order by id").arg(order)), orders);
+        EXPECT_EQ(StoredRows(*currentDatabase(), QStringLiteral("select * from order_point where id_orders<>%1 order by id").arg(order)),
+                  orderLines);
+        EXPECT_EQ(DbLookupValue(QStringLiteral("select status from orders where id=?"), QStringLiteral("status"), {order}).toInt(), -1);
+        EXPECT_GT(DbRecordCount(QStringLiteral("select id from order_point where id_orders=? and quantity>0"), {order}), 0);
+        EXPECT_EQ(DbRecordCount(QStringLiteral("select id from order_point where id_orders=? and not quantity>0"), {order}), 0);
+        EXPECT_EQ(StoredRows(*currentDatabase(), QStringLiteral("select id_type_menu, id_orders from ZAKAZ")),
+                  QStringList{QStringLiteral("%1|%2").arg(menuType).arg(order)});
+        EXPECT_EQ(rowsBut(changed), others);
+    }
 }

@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
 #include "data/common/ListCatalogue.h"
+#include "data/common/Transactions.h"
 #include "data/common/WindowCodes.h"
 #include "logic/lists/ListWindow.h"
 #include "logic/lists/editing/ListEditing.h"
@@ -198,23 +199,30 @@ void ReceiveSelectedOrder(ListWindow& window)
     }
     if (!restToReceive(*database, orderId))
         return;
-    const long long receiptId = CreateReceiptFromOrder(*database, orderId);
-    if (receiptId == kReceiptDeclined)
-        return;
-    if (receiptId == 0) {
-        refuseFailedReceipt();
-        return;
+    long long receiptId = 0;
+    {
+        // The receipt is held for its editor: left there without saving, it goes as if never written.
+        HeldForEditor held(*database);
+        receiptId = CreateReceiptFromOrder(*database, orderId);
+        if (receiptId == kReceiptDeclined || receiptId == 0) {
+            held.discard();
+            if (receiptId == 0)
+                refuseFailedReceipt();
+            return;
+        }
+        s.currentRecordId = receiptId;
+        s.currentDocumentId = receiptId;
+        s.copyRecord = false;
+        s.windowCode = KindReceipts;
+        s.documentFromBasis = true;
+        s.documentJustMade = true;   // left without saving, the receipt goes again
+        if (listEditingHooks().showStoreDocument)
+            listEditingHooks().showStoreDocument();
+        s.documentJustMade = false;
     }
-    s.currentRecordId = receiptId;
-    s.currentDocumentId = receiptId;
-    s.copyRecord = false;
-    s.windowCode = KindReceipts;
-    s.documentFromBasis = true;
-    s.documentJustMade = true;   // left without saving, the receipt goes again
-    if (listEditingHooks().showStoreDocument)
-        listEditingHooks().showStoreDocument();
-    s.documentJustMade = false;
-    markDeliveredIfReceived(receiptId);
+    // A receipt left unsaved is gone and changed no order.
+    if (DbRecordCount(QStringLiteral("select id from receipt where id=?;"), {receiptId}) > 0)
+        markDeliveredIfReceived(receiptId);
     s.documentFromBasis = false;
     s.windowCode = KindOrders;
     window.ref();

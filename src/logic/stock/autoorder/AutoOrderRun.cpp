@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
+#include "data/common/Transactions.h"
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NutritionState.h"
@@ -78,18 +79,33 @@ AutoOrderRun::AutoOrderRun(db::Database& database, AutoOrderDialogs dialogs, con
 
 long long AutoOrderRun::run()
 {
-    m_chosenFirstDays.clear();
-    clearWorkData();
-    takeStockSnapshot();
-    for (const AutoOrderSet& set : activeSets()) {
-        const std::optional<long long> firstDay = chooseFirstDay(set);
-        if (!firstDay)
-            return 0;
-        collectNeed(set, *firstDay);
-        roundNeed(set);
-        recordShortages(set);
+    // The run is one action: its work tables, the order and its plan days are held for the order's
+    // editor, so that the order left there without saving, a chooser cancelled or a failure leave the
+    // file as it was before the run. A run that finds nothing short keeps its work tables.
+    HeldForEditor held(m_db);
+    m_nothingShort = false;
+    long long orderId = 0;
+    try {
+        m_chosenFirstDays.clear();
+        clearWorkData();
+        takeStockSnapshot();
+        for (const AutoOrderSet& set : activeSets()) {
+            const std::optional<long long> firstDay = chooseFirstDay(set);
+            if (!firstDay) {
+                held.discard();
+                return 0;
+            }
+            collectNeed(set, *firstDay);
+            roundNeed(set);
+            recordShortages(set);
+        }
+        orderId = writeOrder();
+    } catch (...) {
+        held.discard();
+        throw;
     }
-    const long long orderId = writeOrder();
+    if (orderId == 0 && !m_nothingShort)
+        held.discard();
     if (orderId > 0 && m_dialogs.showOrder)
         m_dialogs.showOrder(orderId);
     return orderId;
@@ -603,6 +619,7 @@ long long AutoOrderRun::writeOrder()
         }
     }
     if (lines.empty()) {
+        m_nothingShort = true;
         Messages::info(kNoShortage);
         return 0;
     }

@@ -16,13 +16,15 @@ class Database;
 
 // The automatic order: from what the plan-menus need over the next plan days and what the stores hold
 // today, one approved supply order. The run keeps its intermediate results in work tables, which stay
-// filled after it for a look at how the order came about:
+// filled after an order kept (or nothing short) for a look at how the order came about:
 //   VREM_OS       the stock of every store, unit and product at today, in grams, reduced set by set;
 //   VREMAUTOZ     the raw need rows of the setting being processed;
 //   VREM_TAB_KOL  the setting's need per product in the product's unit;
 //   VREM_TAB      what the stock does not cover, per product and store, over all settings.
 // Each setting (AVTZAK with its eaters in AVTZAK_POINT) asks the user for its first plan day; the
-// order, its lines and the history rows (ZAKAZ) are written in one transaction and the order is shown.
+// order, its lines and the history rows (ZAKAZ) are written and the order is shown. The whole run is one
+// transaction the order's editor takes over (HeldForEditor): left without saving, cancelled or failed,
+// it leaves the file as it was.
 
 namespace autoorder {
 
@@ -120,6 +122,8 @@ private:
     std::vector<std::pair<long long, long long>> m_chosenFirstDays;
     // The store holding the most of each product in the snapshot of today's stock.
     QHash<long long, long long> m_keptIn;
+    // The last order written found nothing short (its run keeps the work tables).
+    bool m_nothingShort = false;
 };
 
 }  // namespace autoorder

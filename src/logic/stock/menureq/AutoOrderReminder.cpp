@@ -1,6 +1,7 @@
 #include "logic/stock/menureq/AutoOrderReminder.h"
 
 #include "data/common/DbAccess.h"
+#include "data/common/Transactions.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -54,10 +55,13 @@ bool CheckAutoOrderDue(db::Database& database, const AutoOrderHooks& hooks, cons
     } catch (const std::exception&) {
     }
     if (!autoWriteOffOff) {
+        // The write-off is held for its editor: left there without saving, it goes as if never written.
+        HeldForEditor held(database);
         long long writeOff = 0;
         try {
             writeOff = WriteOffExpiredStock(database, today);
         } catch (const std::exception&) {
+            held.discard();
             Messages::error(QStringLiteral("Не удалось списать продукты с истекшим сроком реализации."));
         }
         if (writeOff > 0 && hooks.showWriteOff)
