@@ -224,6 +224,27 @@ protected:
         return rows;
     }
 
+    // The rows one list has and the other lacks ("-" before, "+" now), with the table they are in; empty
+    // when the lists agree.
+    static std::string difference(const QStringList& was, const QStringList& now)
+    {
+        QStringList out;
+        QString table;
+        for (const QString& row : now) {
+            if (row.startsWith(QStringLiteral("== ")))
+                table = row;
+            else if (!was.contains(row))
+                out << table + QStringLiteral(" + ") + row;
+        }
+        for (const QString& row : was) {
+            if (row.startsWith(QStringLiteral("== ")))
+                table = row;
+            else if (!now.contains(row))
+                out << table + QStringLiteral(" - ") + row;
+        }
+        return out.join(QLatin1Char('\n')).toStdString();
+    }
+
     // Runs `action` with every box refused but those of `answers`; the file and the settings are
     // compared with what they were before it. The boxes shown are given back.
     QStringList leavesTheFile(const std::function<void()>& action, const std::vector<Answer>& answers = {})
@@ -653,8 +674,9 @@ TEST_F(RefusedAnswers, AnAutomaticOrderLeftUnsavedGoesWhole)
 }
 
 // «Да» to saving keeps whole what the command made for its editor, and nothing else: the receipt from
-// the order with its batches, linked to the order, which is now delivered; the automatic order with its
-// lines and its plan day (the automatic order's work tables are its own to fill).
+// the order with its batches, linked to the order, which is now delivered; a receipt's copy with the
+// batches of its source; the automatic order with its lines and its plan day (the automatic order's
+// work tables are its own to fill).
 TEST_F(RefusedAnswers, ADocumentMadeForItsEditorIsStoredWholeOnYes)
 {
     const std::vector<Answer> yes{{"Сохранить изменения?", MsgAnswer::Yes}, {"Выполнить приход?", MsgAnswer::Yes},
@@ -709,8 +731,44 @@ TEST_F(RefusedAnswers, ADocumentMadeForItsEditorIsStoredWholeOnYes)
         // The order: delivered, and otherwise as it was.
         EXPECT_EQ(StoredRows(*currentDatabase(), orderHeader), orders);
         EXPECT_EQ(DbLookupValue(QStringLiteral("select status1 from orders where id=?"), QStringLiteral("status1"), {order}).toInt(), -1);
-        EXPECT_EQ(rowsBut({QStringLiteral("receipt"), QStringLiteral("storage"), QStringLiteral("orders"), QStringLiteral("ORDER_RECEIPT")}),
-                  others);
+        EXPECT_EQ(difference(others, rowsBut({QStringLiteral("receipt"), QStringLiteral("storage"), QStringLiteral("orders"), QStringLiteral("ORDER_RECEIPT")})), "");
+        ScriptedMessages closing;
+        closing.refuseUnexpected();
+        program->main->mdiArea()->closeAllSubWindows();
+        settle();
+    }
+    {
+        SCOPED_TRACE("a receipt copied with its lines");
+        const long long source = DbLookupValue(QStringLiteral("select min(id) as id from receipt"), QStringLiteral("id")).toLongLong();
+        ListWindowWidget* list = openList(QStringLiteral("mnuReceip"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->selectRowById(source));
+        // (The copy, executed on its source's day, issues the later expense anew from the batches: its
+        // lines and the issue's work table are the issue's to change.)
+        const QStringList changed{QStringLiteral("receipt"), QStringLiteral("storage"), QStringLiteral("expense"),
+                                  QStringLiteral("VREM_TAB_KOL")};
+        const QStringList others = rowsBut(changed);
+        const QStringList receipts = StoredRows(*currentDatabase(), QStringLiteral("select * from receipt order by id"));
+        const QStringList batches = StoredRows(*currentDatabase(), QStringLiteral("select * from storage order by id"));
+        QStringList shown;
+        {
+            ScriptedMessages boxes;
+            boxes.refuseUnexpected().answerBeyondScript(QStringLiteral("Копировать"), MsgAnswer::Yes);
+            for (const Answer& a : yes)
+                boxes.answerBeyondScript(QString::fromUtf8(a.textPart), a.answer);
+            whenModal<StoreDocumentWindow>(closeEditor);
+            list->runToolbarCommand(QStringLiteral("keyCopy"));
+            settle();
+            shown = boxes.shown();
+        }
+        const long long copy = DbLookupValue(QStringLiteral("select max(id) as id from receipt"), QStringLiteral("id")).toLongLong();
+        ASSERT_GT(copy, source) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(StoredRows(*currentDatabase(), QStringLiteral("select * from receipt where id<>%1 order by id").arg(copy)), receipts);
+        EXPECT_EQ(StoredRows(*currentDatabase(), QStringLiteral("select * from storage where id_receipt<>%1 or id_receipt is null order by id").arg(copy)),
+                  batches);
+        const QString lines = QStringLiteral("select id_product, id_ed_izmer, IDSS, quantity, cost from storage where id_receipt=%1 order by id");
+        EXPECT_EQ(StoredRows(*currentDatabase(), lines.arg(copy)), StoredRows(*currentDatabase(), lines.arg(source)));
+        EXPECT_EQ(difference(others, rowsBut(changed)), "");
         ScriptedMessages closing;
         closing.refuseUnexpected();
         program->main->mdiArea()->closeAllSubWindows();
@@ -745,6 +803,6 @@ TEST_F(RefusedAnswers, ADocumentMadeForItsEditorIsStoredWholeOnYes)
         EXPECT_EQ(DbRecordCount(QStringLiteral("select id from order_point where id_orders=? and not quantity>0"), {order}), 0);
         EXPECT_EQ(StoredRows(*currentDatabase(), QStringLiteral("select id_type_menu, id_orders from ZAKAZ")),
                   QStringList{QStringLiteral("%1|%2").arg(menuType).arg(order)});
-        EXPECT_EQ(rowsBut(changed), others);
+        EXPECT_EQ(difference(others, rowsBut(changed)), "");
     }
 }
