@@ -91,14 +91,31 @@ double IssueCover::scaled(long long product, long long type, double quantity) co
     return std::floor(quantity * part * 1000.0 + 1e-7) / 1000.0;
 }
 
-std::vector<double> IssueCover::sharedOut(const std::vector<LineNeed>& lines) const
+std::vector<IssueCover::LineShare> IssueCover::sharedOut(const std::vector<LineNeed>& lines) const
 {
-    std::vector<double> shares(lines.size());
+    std::vector<Key> keys;
+    std::vector<double> gross, net;
+    for (const LineNeed& l : lines) {
+        keys.push_back({l.product, l.type});
+        gross.push_back(l.gross);
+        net.push_back(l.net);
+    }
+    const std::vector<double> grossShares = sharedOut(keys, gross);
+    const std::vector<double> netShares = sharedOut(keys, net);
+    std::vector<LineShare> shares;
+    for (size_t i = 0; i < lines.size(); ++i)
+        shares.push_back({grossShares[i], netShares[i]});
+    return shares;
+}
+
+std::vector<double> IssueCover::sharedOut(const std::vector<Key>& keys, const std::vector<double>& quantities) const
+{
+    std::vector<double> shares(quantities.size());
     QHash<Key, std::vector<size_t>> partly;   // the lines of each product and type given less than their need
-    for (size_t i = 0; i < lines.size(); ++i) {
-        shares[i] = lines[i].quantity;
-        if (share(lines[i].product, lines[i].type) < 1.0)
-            partly[{lines[i].product, lines[i].type}].push_back(i);
+    for (size_t i = 0; i < quantities.size(); ++i) {
+        shares[i] = quantities[i];
+        if (share(keys[i].first, keys[i].second) < 1.0)
+            partly[keys[i]].push_back(i);
     }
     for (auto group = partly.cbegin(); group != partly.cend(); ++group) {
         const double part = share(group.key().first, group.key().second);
@@ -112,7 +129,7 @@ std::vector<double> IssueCover::sharedOut(const std::vector<LineNeed>& lines) co
         double exact = 0;
         long long kept = 0;
         for (const size_t i : *group) {
-            const double thousandths = lines[i].quantity * part * 1000.0;
+            const double thousandths = quantities[i] * part * 1000.0;
             const long long whole = static_cast<long long>(std::floor(thousandths + 1e-7));
             cuts.push_back({i, whole, thousandths - static_cast<double>(whole)});
             exact += thousandths;

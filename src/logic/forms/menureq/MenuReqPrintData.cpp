@@ -56,17 +56,14 @@ MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDoc
         read.push_back(l);
     }
     // Once issued, what left the store for all eaters is shared out over the lines that needed it.
-    std::vector<IssueCover::LineNeed> gross, net;
-    for (const SavedLine& l : read) {
-        gross.push_back({l.product, l.type, l.kolv});
-        net.push_back({l.product, l.type, l.kolNv});
-    }
-    const std::vector<double> givenGross = m_cover.sharedOut(gross);
-    const std::vector<double> givenNet = m_cover.sharedOut(net);
+    std::vector<IssueCover::LineNeed> needs;
+    for (const SavedLine& l : read)
+        needs.push_back({l.product, l.type, l.kolv, l.kolNv});
+    const std::vector<IssueCover::LineShare> given = m_cover.sharedOut(needs);
     for (size_t i = 0; i < read.size(); ++i) {
         SavedLine& l = read[i];
-        l.givenKolv = givenGross[i];
-        l.givenKolNv = givenNet[i];
+        l.givenKolv = given[i].gross;
+        l.givenKolNv = given[i].net;
         m_lines[qMakePair(l.card, l.type)].push_back(l);
     }
     auto counts = open(m_db, QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from "

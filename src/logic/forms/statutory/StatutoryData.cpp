@@ -263,18 +263,15 @@ SavedLines loadLines(db::Database& database, const StatutorySnapshot& s)
                                              number(rs.value(QStringLiteral("kolNv")))}});
             });
     // Once issued, what left the store for all eaters is shared out over the lines that needed it.
-    std::vector<IssueCover::LineNeed> gross, net;
-    for (const Line& l : read) {
-        gross.push_back({l.product, l.type, l.q.kolv});
-        net.push_back({l.product, l.type, l.q.kolNv});
-    }
-    const std::vector<double> givenGross = s.cover.sharedOut(gross);
-    const std::vector<double> givenNet = s.cover.sharedOut(net);
+    std::vector<IssueCover::LineNeed> needs;
+    for (const Line& l : read)
+        needs.push_back({l.product, l.type, l.q.kolv, l.q.kolNv});
+    const std::vector<IssueCover::LineShare> given = s.cover.sharedOut(needs);
     SavedLines lines;
     for (size_t i = 0; i < read.size(); ++i) {
         Line& l = read[i];
-        l.q.kolv = givenGross[i];
-        l.q.kolNv = givenNet[i];
+        l.q.kolv = given[i].gross;
+        l.q.kolNv = given[i].net;
         lines[{l.card, l.type}].push_back({l.meal, {l.product, l.q}});
     }
     return lines;
