@@ -90,3 +90,64 @@ double IssueCover::scaled(long long product, long long type, double quantity) co
     // Cut, not rounded: the parts of a need never add up to more than was given.
     return std::floor(quantity * part * 1000.0 + 1e-7) / 1000.0;
 }
+
+std::vector<IssueCover::LineShare> IssueCover::sharedOut(const std::vector<LineNeed>& lines) const
+{
+    std::vector<Key> keys;
+    std::vector<double> gross, net;
+    for (const LineNeed& l : lines) {
+        keys.push_back({l.product, l.type});
+        gross.push_back(l.gross);
+        net.push_back(l.net);
+    }
+    const std::vector<double> grossShares = sharedOut(keys, gross);
+    const std::vector<double> netShares = sharedOut(keys, net);
+    std::vector<LineShare> shares;
+    for (size_t i = 0; i < lines.size(); ++i)
+        shares.push_back({grossShares[i], netShares[i]});
+    return shares;
+}
+
+std::vector<double> IssueCover::sharedOut(const std::vector<Key>& keys, const std::vector<double>& quantities) const
+{
+    std::vector<double> shares(quantities.size());
+    QHash<Key, std::vector<size_t>> partly;   // the lines of each product and type given less than their need
+    for (size_t i = 0; i < quantities.size(); ++i) {
+        shares[i] = quantities[i];
+        if (share(keys[i].first, keys[i].second) < 1.0)
+            partly[keys[i]].push_back(i);
+    }
+    for (auto group = partly.cbegin(); group != partly.cend(); ++group) {
+        const double part = share(group.key().first, group.key().second);
+        // In thousandths: each line's share cut, and what the cut lost.
+        struct Cut {
+            size_t line;
+            long long kept;
+            double lost;
+        };
+        std::vector<Cut> cuts;
+        double exact = 0;
+        long long kept = 0;
+        for (const size_t i : *group) {
+            const double thousandths = quantities[i] * part * 1000.0;
+            const long long whole = static_cast<long long>(std::floor(thousandths + 1e-7));
+            cuts.push_back({i, whole, thousandths - static_cast<double>(whole)});
+            exact += thousandths;
+            kept += whole;
+        }
+        // The thousandths the cuts lost go back to the lines that lost most, the earlier line first.
+        std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.lost > b.lost; });
+        long long left = std::llround(exact) - kept;
+        for (auto it = cuts.begin(); left > 0 && it != cuts.end(); ++it, --left)
+            ++it->kept;
+        // A cut a trace of rounding took over the share: the thousandth goes from the line that lost least.
+        for (auto it = cuts.rbegin(); left < 0 && it != cuts.rend(); ++it)
+            if (it->kept > 0) {
+                --it->kept;
+                ++left;
+            }
+        for (const Cut& c : cuts)
+            shares[c.line] = static_cast<double>(c.kept) / 1000.0;
+    }
+    return shares;
+}

@@ -2,6 +2,8 @@
 #include <QHash>
 #include <QPair>
 
+#include <vector>
+
 namespace db {
 class Database;
 }
@@ -37,10 +39,30 @@ public:
     // where the expense gave the whole need (or more: whole batches and rounding), else what it gave over
     // what was needed; 0 where it gave nothing.
     double share(long long product, long long type) const;
-    // The part of `quantity` (a line's need of the product for the type, in its unit or in grams for one
-    // eater) that left the store: the quantity itself where the whole need was given, else its share cut
-    // to the thousandth, so that no figure made of such parts states more than was given.
+    // The part of `quantity` (one eater's need of the product for the type, in grams) that left the store:
+    // the quantity itself where the whole need was given, else its share cut to the thousandth, so that no
+    // figure made of such parts states more than was given.
     double scaled(long long product, long long type, double quantity) const;
+    // One line's need of a product for an eater type, for all its eaters, gross and net, in the product's unit.
+    struct LineNeed {
+        long long product = 0;
+        long long type = 0;
+        double gross = 0;
+        double net = 0;
+    };
+    // The part of a line's need that left the store, gross and net.
+    struct LineShare {
+        double gross = 0;
+        double net = 0;
+    };
+    // The parts of the lines' needs that left the store, in the order of `lines` (of any products and
+    // types): each need as it stands where the whole need was given; else the shares of one product and
+    // type, each to the thousandth, add up to exactly their need's share rounded to the thousandth, which
+    // is what was given where the lines are all the product's lines for the type. Each share is cut to
+    // the thousandth and the thousandths the cuts lost go one each to the lines that lost most (the earlier
+    // line where they lost alike), so that no line is stated more than a thousandth above its share and
+    // the lines a paper prints add up to what left the store; gross and net each on their own.
+    std::vector<LineShare> sharedOut(const std::vector<LineNeed>& lines) const;
     // What the expense gave the type of the product (nothing before the issue).
     Given given(long long product, long long type) const { return m_given.value({product, type}); }
     // Every product and eater type the expense gave something, with what it gave.
@@ -50,6 +72,9 @@ public:
     double costOf(long long product, long long type, double gross) const;
 
 private:
+    // sharedOut of one kind of need: `quantities` of the lines `keys`.
+    std::vector<double> sharedOut(const std::vector<Key>& keys, const std::vector<double>& quantities) const;
+
     bool m_issued = false;
     bool m_draft = false;
     QHash<Key, double> m_needed;   // the lines' gross need for all eaters, in the product's unit

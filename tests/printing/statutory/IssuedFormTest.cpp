@@ -1,5 +1,6 @@
 // Form No. 299 of the sample day's approved menu-requirement, on a database made as the first start
 // makes it, with the shipped template: what the store issued, at the prices of the batches it issued.
+#include "support/KeptSetting.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 
@@ -8,6 +9,8 @@
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PrintOutput.h"
+#include "logic/forms/menureq/CookForm.h"
+#include "logic/forms/menureq/GeneralForm.h"
 #include "logic/planning/MenuReqPrint.h"
 #include "logic/forms/menureq/DayMenuForms.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
@@ -432,5 +435,213 @@ TEST(IssuedHalfKopeckLines, EveryPaperTotalsTheExpensesSum)
         SCOPED_TRACE(static_cast<int>(form) * 10 + gross);
         Workbook book;
         EXPECT_NEAR(menureqprint::FillDayMenuForm(book, data, form, true, gross).total, sum, 0.001);
+    }
+}
+
+// The sample day covered in part. Sugar, which has no waste, needs 1 + 1 + 1 + 0,3 + 0,3 kg on the
+// nursery's five lines and the store gave the nursery 2,4 kg: two thirds of each line, 0,6666… kg of
+// the first three. Of the eggs (2 g net an eater, 40 g an egg) the nursery was given its one and the
+// garden none.
+class HalfCoveredDay : public ::testing::Test {
+protected:
+    static constexpr long long kNursery = 1, kGarden = 2;
+    static constexpr double kSugarGiven = 2.4;
+    ShippedDatabase file;
+    KeptSetting onePortion{QStringLiteral("User"), QStringLiteral("ChOdin")};
+    long long dayMenu = file.sampleDayMenu(), saved = file.sampleMenuRequirement(), expense = file.sampleExpense();
+    const QString sugar = QStringLiteral("Сахар-песок"), eggs = QStringLiteral("Яйцо куриное");
+
+    long long productId(const QString& name)
+    {
+        return file.value(QStringLiteral("select id from products where pname='%1'").arg(name), QStringLiteral("id")).toLongLong();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_GT(expense, 0);
+        file.exec(QStringLiteral("update inf set VestSkl=-1"));
+        file.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(dayMenu));
+        SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+        appState().roundingDigits = 2;
+        const long long sugarId = productId(sugar), eggId = productId(eggs);
+        ASSERT_GT(sugarId, 0);
+        ASSERT_GT(eggId, 0);
+        QList<long long> lines;
+        for (auto rs = file.database().openRecordset(QStringLiteral("select idmp from menutr_point where idm=%1 and id_product=%2 and "
+                                                                    "id_type_eating=%3 order by idmp").arg(saved).arg(sugarId).arg(kNursery));
+             !rs->eof(); rs->moveNext())
+            lines << rs->value(0).toLongLong();
+        ASSERT_EQ(lines.size(), 5);
+        for (int i = 0; i < lines.size(); ++i)
+            file.exec(QStringLiteral("update menutr_point set kolv=%1, kolNv=%1 where idmp=%2").arg(i < 3 ? QStringLiteral("1") : QStringLiteral("0.3")).arg(lines[i]));
+        const QString ofExpense = QStringLiteral("select x.id from expense as x, storage as s where s.id=x.id_storage and x.id_expence_docum=%1 and "
+                                                 "s.id_product=%2 and x.id_type_eating=%3 and s.id_ed_izmer=%4 order by x.id");
+        const long long sugarLine = file.value(ofExpense.arg(expense).arg(sugarId).arg(kNursery).arg(1), QStringLiteral("id")).toLongLong();
+        ASSERT_GT(sugarLine, 0);
+        file.exec(QStringLiteral("update expense set quantity=%1 where id=%2").arg(kSugarGiven).arg(sugarLine));
+        file.exec(QStringLiteral("delete from expense where id<>%1 and id_type_eating=%2 and id_expence_docum=%3 and id_storage in "
+                                 "(select id from storage where id_product=%4)").arg(sugarLine).arg(kNursery).arg(expense).arg(sugarId));
+        file.exec(QStringLiteral("delete from expense where id_type_eating=%1 and id_expence_docum=%2 and id_storage in "
+                                 "(select id from storage where id_product=%3)").arg(kGarden).arg(expense).arg(eggId));
+        ASSERT_TRUE(WriteDocumentTotal(file.database(), 22, expense).has_value());
+    }
+
+    // The cook's form, as the program fills and finishes it.
+    std::unique_ptr<Workbook> cookForm(bool gross)
+    {
+        auto book = Workbook::open(PrintTemplatePath(menureqprint::kCookTemplate));
+        if (!book)
+            return book;
+        book->selectSheet(QStringLiteral("Лист1"));
+        const menureqprint::MenuReqPrintData data(file.database(), menureqprint::PrintDocumentOf(dayMenu, saved, 0));
+        const int types = static_cast<int>(data.fedEaterTypes().size());
+        const menureqprint::CookTableLayout layout = menureqprint::FillCookTable(*book, data, types, gross);
+        menureqprint::FinishCookForm(*book, data, layout, types, gross);
+        return book;
+    }
+
+    std::unique_ptr<Workbook> generalForm(bool gross)
+    {
+        auto book = Workbook::open(PrintTemplatePath(menureqprint::kGeneralTemplate));
+        if (book)
+            menureqprint::FillGeneralForm(*book, menureqprint::MenuReqPrintData(file.database(), menureqprint::PrintDocumentOf(dayMenu, saved, 0)),
+                                          gross);
+        return book;
+    }
+
+    StatutoryRunResult form299(bool gross)
+    {
+        StatutoryRequest request;
+        request.dayMenuId = dayMenu;
+        request.savedId = saved;
+        request.typeMenuStatus = 2;
+        request.roundingDigits = 2;
+        request.gross = gross;
+        StatutoryRunOptions options;
+        options.templatePath = PrintTemplatePath(kTemplate299);
+        return BuildForm299(file.database(), request, options);
+    }
+};
+
+namespace {
+
+// The columns from `from` to `to` whose cell in `row` reads `text`.
+QList<int> columnsReading(const Worksheet& sheet, int row, const QString& text, int from, int to)
+{
+    QList<int> columns;
+    for (int c = from; c <= to; ++c)
+        if (sheet.text(row, c).trimmed() == text)
+            columns << c;
+    return columns;
+}
+
+// A figure the sheet holds to the thousandth, as the paper prints it.
+bool inThousandths(double value)
+{
+    return std::abs(value * 1000.0 - std::round(value * 1000.0)) < 1e-6;
+}
+
+}  // namespace
+
+// Every paper that splits the nursery's sugar over its dishes states the 2,4 kg that left the store, not
+// 2,398: each dish's share to the thousandth, the thousandths the cuts lose given back to the largest
+// remainders; gross and net alike, sugar having no waste.
+TEST_F(HalfCoveredDay, EachPapersDishSharesAddUpToWhatLeftTheStore)
+{
+    for (const bool gross : {false, true}) {
+        SCOPED_TRACE(gross ? "gross" : "net");
+        {
+            SCOPED_TRACE("the cook's form");
+            auto book = cookForm(gross);
+            ASSERT_TRUE(book);
+            const Worksheet& sheet = *book->activeSheet();
+            const int row = rowOf(sheet, 2, sugar, 10, 200) + 1;   // the quantities for all eaters
+            ASSERT_GT(row, 1);
+            const QList<int> totals = columnsReading(sheet, 6, QStringLiteral("Ясли"), 10, 200);
+            ASSERT_EQ(totals.size(), 1);
+            double dishes = 0;
+            for (const int c : columnsReading(sheet, 10, QStringLiteral("Ясли"), 10, totals.first() - 1)) {
+                EXPECT_TRUE(inThousandths(sheet.value(row, c).number)) << c;
+                dishes += sheet.value(row, c).number;
+            }
+            EXPECT_NEAR(dishes, kSugarGiven, 1e-9);
+            EXPECT_NEAR(sheet.value(row, totals.first()).number, kSugarGiven, 1e-9);
+        }
+        {
+            SCOPED_TRACE("the general form");
+            auto book = generalForm(gross);
+            ASSERT_TRUE(book);
+            const Worksheet& sheet = *book->activeSheet();
+            const int head = rowOf(sheet, 1, QStringLiteral("Наименование продукта"), 1, 200);
+            ASSERT_GT(head, 0);
+            const QList<int> total = columnsReading(sheet, head, QStringLiteral("Итого"), 4, 200);
+            ASSERT_EQ(total.size(), 1);
+            const QList<int> nursery = columnsReading(sheet, head + 1, QStringLiteral("Ясли"), total.first(), 200);
+            ASSERT_EQ(nursery.size(), 1);
+            const int row = rowOf(sheet, 1, sugar, head, 200);
+            ASSERT_GT(row, 0);
+            EXPECT_NEAR(sheet.value(row, nursery.first()).number, kSugarGiven, 1e-9);
+        }
+        {
+            SCOPED_TRACE("form No. 299");
+            StatutoryRunResult run = form299(gross);
+            ASSERT_TRUE(run.book);
+            const StatutorySnapshot& snap = run.snapshot;
+            const Worksheet& sheet = *run.book->activeSheet();
+            const int row = rowOf(sheet, 4, sugar, 15, 400) + 1;   // the quantities for all eaters
+            ASSERT_GT(row, 1);
+            double dishes = 0;
+            for (size_t i = 0; i < snap.dishColumns.size(); ++i)
+                if (snap.dishColumns[i].typeId == kNursery) {
+                    EXPECT_TRUE(inThousandths(sheet.value(row, 9 + static_cast<int>(i)).number)) << i;
+                    dishes += sheet.value(row, 9 + static_cast<int>(i)).number;
+                }
+            EXPECT_NEAR(dishes, kSugarGiven, 1e-9);
+            const auto nursery = std::find_if(snap.childTypes.begin(), snap.childTypes.end(), [](const StatEaterType& t) { return t.id == kNursery; });
+            ASSERT_NE(nursery, snap.childTypes.end());
+            const int column = 9 + static_cast<int>(snap.dishColumns.size()) + static_cast<int>(nursery - snap.childTypes.begin());
+            EXPECT_NEAR(sheet.value(row, column).number, kSugarGiven, 1e-9);
+        }
+    }
+}
+
+// The cook's form gives an egg's quantity for one eater in eggs, as it gives the quantity for all
+// eaters: the nursery's 2 g an eater is 0,05 of an egg beside the one egg its eaters were given, never
+// "2,0" eggs an eater; the garden, given none, shows none.
+TEST_F(HalfCoveredDay, TheCooksFormCountsAnEatersEggsInEggs)
+{
+    auto book = cookForm(false);
+    ASSERT_TRUE(book);
+    const Worksheet& sheet = *book->activeSheet();
+    const int row = rowOf(sheet, 2, eggs, 10, 200);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(sheet.text(row, 8).trimmed(), QStringLiteral("шт"));
+    const struct {
+        const char* type;
+        double oneEater, allEaters;
+    } cases[] = {{"Ясли", 0.05, 1}, {"Сад", 0, 0}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.type);
+        const QList<int> total = columnsReading(sheet, 6, QString::fromUtf8(t.type), 10, 200);
+        ASSERT_EQ(total.size(), 1);
+        EXPECT_NEAR(sheet.value(row, total.first()).number, t.oneEater, 1e-9);
+        EXPECT_NEAR(sheet.value(row + 1, total.first()).number, t.allEaters, 1e-9);
+    }
+}
+
+// The net form No. 299 of the issued day says over its sums that they are what the store issued
+// (gross) cost, which is no price times the net quantity beside it; the gross form's sums are.
+TEST_F(HalfCoveredDay, TheNetForm299SaysItsSumsAreTheIssuedCost)
+{
+    for (const bool gross : {false, true}) {
+        SCOPED_TRACE(gross ? "gross" : "net");
+        StatutoryRunResult run = form299(gross);
+        ASSERT_TRUE(run.book);
+        const Worksheet& sheet = *run.book->activeSheet();
+        const QString heading = gross ? QStringLiteral("Сумма") : kIssuedGrossSumHeading;
+        bool found = false;
+        for (int r = 1; r <= 40 && !found; ++r)
+            found = !columnsReading(sheet, r, heading, 9, sheet.lastUsedCell().second).isEmpty();
+        EXPECT_TRUE(found);
     }
 }

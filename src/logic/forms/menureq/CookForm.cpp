@@ -181,11 +181,16 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
     // ---- the product rows
     const std::vector<PrintProduct> products = data.products(SortByCode());
     QHash<long long, int> rowOf;
+    // The grams in one unit of each product counted in its unit, whose one eater's quantity its row
+    // gives in that unit, as it gives the quantity for all eaters (the lines keep one eater's in grams).
+    QHash<long long, double> gramsPerUnit;
     for (size_t k = 0; k < products.size(); ++k) {
         const PrintProduct& p = products[k];
         const int r = 28 + 2 * static_cast<int>(k);
         if (!rowOf.contains(p.id))
             rowOf.insert(p.id, r);
+        if (p.counted())
+            gramsPerUnit.insert(p.id, p.koef);
         ws.merge(CellRange{r, 1, r + 1, 1});
         ws.setNumber(r, 1, static_cast<double>(p.id));
         size(r, 1);
@@ -224,15 +229,20 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
         const QHash<long long, PrintQuantity> q =
             data.quantities(col.cardId, col.typeId, col.mealId, categories ? nullptr : &col.output, printBrut);
         // Row by row, so that the saved file's formats come out in one order whatever the hash's.
-        std::vector<std::pair<int, const PrintQuantity*>> cells;
+        struct Cell {
+            int row;
+            long long product;
+            const PrintQuantity* quantity;
+        };
+        std::vector<Cell> cells;
         for (auto it = q.constBegin(); it != q.constEnd(); ++it)
             if (const auto row = rowOf.constFind(it.key()); row != rowOf.constEnd())
-                cells.emplace_back(*row, &it.value());
-        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [r, quantity] : cells) {
+                cells.push_back({*row, it.key(), &it.value()});
+        std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.row < b.row; });
+        for (const auto& [r, product, quantity] : cells) {
             size(r, c);
             if (chOdin != 0) {
-                ws.setNumber(r, c, quantity->perEater);
+                ws.setNumber(r, c, quantity->perEater / gramsPerUnit.value(product, 1.0));
                 ws.setNumberFormat(CellRange::cell(r, c), kPortionFormat);
                 ws.setNumber(r + 1, c, quantity->allEaters);
                 ws.setHorizontalAlignment(CellRange::cell(r + 1, c), HAlign::Right);

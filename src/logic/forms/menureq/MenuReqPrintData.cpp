@@ -32,6 +32,12 @@ using db::stored::number;
 MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDocument& document)
     : m_db(database), m_doc(document)
 {
+    try {
+        m_cover = IssueCover::Read(m_db, m_doc.savedId);
+    } catch (...) {
+        // Unreadable: the figures stand as the lines hold them.
+    }
+    std::vector<SavedLine> read;
     auto lines = open(m_db, QStringLiteral("select id_product, id_type_eating, id_eating, id_card, output, kol, kolN, kolv, kolNv from ")
                                 + linesTable() + QStringLiteral(" where ") + linesOf()
                                 + (m_doc.fromWorkCopy ? QStringLiteral(" order by idmp1") : QStringLiteral(" order by idmp")),
@@ -47,6 +53,17 @@ MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDoc
         l.kolN = number(lines->value(6));
         l.kolv = number(lines->value(7));
         l.kolNv = number(lines->value(8));
+        read.push_back(l);
+    }
+    // Once issued, what left the store for all eaters is shared out over the lines that needed it.
+    std::vector<IssueCover::LineNeed> needs;
+    for (const SavedLine& l : read)
+        needs.push_back({l.product, l.type, l.kolv, l.kolNv});
+    const std::vector<IssueCover::LineShare> given = m_cover.sharedOut(needs);
+    for (size_t i = 0; i < read.size(); ++i) {
+        SavedLine& l = read[i];
+        l.givenKolv = given[i].gross;
+        l.givenKolNv = given[i].net;
         m_lines[qMakePair(l.card, l.type)].push_back(l);
     }
     auto counts = open(m_db, QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from "
@@ -55,11 +72,6 @@ MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDoc
                        {m_doc.dayMenuId});
     for (; counts && !counts->eof(); counts->moveNext())
         m_counts.push_back({whole(counts->value(0)), whole(counts->value(1)), whole(counts->value(2)), whole(counts->value(3))});
-    try {
-        m_cover = IssueCover::Read(m_db, m_doc.savedId);
-    } catch (...) {
-        // Unreadable: the figures stand as the lines hold them.
-    }
 }
 
 QString MenuReqPrintData::linesTable() const
@@ -165,14 +177,26 @@ std::vector<PrintDishLine> MenuReqPrintData::dishLines(MealOrder order, bool onA
 std::vector<PrintProduct> MenuReqPrintData::products(bool byCode) const
 {
     std::vector<PrintProduct> result;
-    auto rs = open(m_db, QStringLiteral("select distinct trim(pname) as pnam,p.id,trim(ename) as enam,trim(schif) as sch from ")
+    auto rs = open(m_db, QStringLiteral("select distinct trim(pname) as pnam,p.id,trim(ename) as enam,trim(schif) as sch,e.koef as koef from ")
                              + linesTable() + QStringLiteral(" as m , products as p,ed_izmer as e where ") + linesOf()
                              + QStringLiteral("  and p.id=m.id_product and e.id=p.id_ed_izmer order by ")
                              + (byCode ? QStringLiteral("Trim(schif), p.id;") : QStringLiteral("trim(pname), p.id;")),
                    {linesKey()});
     for (; rs && !rs->eof(); rs->moveNext())
-        result.push_back({whole(rs->value(1)), rs->value(0).toString(), rs->value(2).toString(), rs->value(3).toString()});
+        result.push_back({whole(rs->value(1)), rs->value(0).toString(), rs->value(2).toString(), rs->value(3).toString(),
+                          number(rs->value(4))});
     return result;
+}
+
+bool CountedInItsUnit(const QString& unit, double koef)
+{
+    static const QStringList weighed = {QStringLiteral("кг"), QStringLiteral("г"), QStringLiteral("гр"), QStringLiteral("л"), QStringLiteral("мл")};
+    return koef > 0 && !weighed.contains(QString(unit).remove(QLatin1Char('.')).trimmed().toLower());
+}
+
+bool PrintProduct::counted() const
+{
+    return CountedInItsUnit(unit, koef);
 }
 
 QVariant MenuReqPrintData::portions(long long cardId, long long typeId, long long mealId) const
@@ -205,7 +229,7 @@ QHash<long long, PrintQuantity> MenuReqPrintData::quantities(long long cardId, l
             continue;
         PrintQuantity& q = result[l.product];
         q.perEater += m_cover.scaled(l.product, l.type, gross ? l.kol : l.kolN);
-        q.allEaters += m_cover.scaled(l.product, l.type, gross ? l.kolv : l.kolNv);
+        q.allEaters += gross ? l.givenKolv : l.givenKolNv;
         q.issuedCost += m_cover.costOf(l.product, l.type, l.kolv);
     }
     return result;
@@ -219,7 +243,7 @@ QHash<QPair<long long, long long>, double> MenuReqPrintData::productTotals(bool 
     QHash<QPair<long long, long long>, double> totals;
     for (const auto& dish : dishes)
         for (const SavedLine& l : m_lines.value(dish))
-            totals[qMakePair(l.product, l.type)] += m_cover.scaled(l.product, l.type, gross ? l.kolv : l.kolNv);
+            totals[qMakePair(l.product, l.type)] += gross ? l.givenKolv : l.givenKolNv;
     return totals;
 }
 

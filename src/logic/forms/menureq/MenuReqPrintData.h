@@ -56,7 +56,15 @@ struct PrintProduct {
     QString name;
     QString unit;
     QString code;
+    double koef = 0;   // grams in one unit
+    // Whether the product is counted in its unit (see CountedInItsUnit).
+    bool counted() const;
 };
+
+// Whether a product whose unit is named `unit`, `koef` grams a unit, is counted in its unit (pieces,
+// packs) rather than weighed or measured (кг, г, л, мл): one eater's quantity of it, which the lines
+// keep in grams, is stated in its unit beside a quantity for all eaters in that unit.
+bool CountedInItsUnit(const QString& unit, double koef);
 
 // The quantities of one product in one dish line, its saved lines added up: once issued, the share of
 // them that left the store. `issuedCost` is the line's part of what that cost (0 before the issue).
@@ -99,19 +107,22 @@ public:
     const IssueCover& cover() const { return m_cover; }
     // The quantities of one dish for one eater type (at one meal when `mealId` is not 0, of one output
     // when `output` is given), per product, gross or net; repeated lines add up. Once issued, each is the
-    // share of the line's need that the expense covered (cover().scaled), so that no figure states more
-    // than left the store.
+    // share of the line's need that the expense covered: for all eaters as cover().sharedOut gives it over
+    // the lines of the product and type (they add up to what left the store), for one eater as
+    // cover().scaled does.
     QHash<long long, PrintQuantity> quantities(long long cardId, long long typeId, long long mealId, const double* output,
                                                bool gross) const;
 
     // Every line's quantity for all eaters of a product and eater type, gross or net, added up; once
-    // issued, the share of it that left the store.
+    // issued, the shares of it that left the store, as quantities() gives them.
     QHash<QPair<long long, long long>, double> productTotals(bool gross) const;
 
 private:
     struct SavedLine {
         long long product = 0, type = 0, meal = 0, card = 0;
         double output = 0, kol = 0, kolN = 0, kolv = 0, kolNv = 0;
+        // Once issued, the line's share of what left the store for all eaters, gross and net.
+        double givenKolv = 0, givenKolNv = 0;
     };
     struct CountRow {
         long long card = 0, meal = 0, type = 0;

@@ -344,13 +344,17 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
     numberCell(c);
     x.merge(s + 12, out.firstCorrectionColumn, s + 16, c);
     ++c;
-    for (const char* heading : {"Фактически выдано продуктов питания на детей с учетом снятия и добавления", "Цена", "Сумма"}) {
+    // Once issued at the batches' prices, a product's sum is what the expense's lines of it cost (its
+    // total the expense's): net, that is no price times the net quantity beside it, and the heading says so.
+    const QString sum = !snap.request.gross && snap.pricesIssued ? kIssuedGrossSumHeading : QStringLiteral("Сумма");
+    for (const QString& heading : {QStringLiteral("Фактически выдано продуктов питания на детей с учетом снятия и добавления"),
+                                   QStringLiteral("Цена"), sum}) {
         x.merge(s + 12, c, s + 19, c);
         x.center(s + 12, c);
         x.font(s + 12, c, fonts.schrif);
         x.orient(s + 12, c, 0);
         x.bold(s + 12, c);
-        x.text(s + 12, c, QString::fromUtf8(heading));
+        x.text(s + 12, c, heading);
         x.wrap(s + 12, c);
         numberCell(c);
         ++c;

@@ -15,6 +15,9 @@ namespace statutory {
 // The cell of form No. 299's title line, right of the product columns that every page repeats.
 constexpr int kTitleRow299 = 3;
 constexpr int kTitleColumn299 = 10;
+// The heading of the children's sum column on a net form issued at the batches' prices, whose sums are
+// what the store issued (gross) cost, not a price times the net quantity beside it.
+inline const QString kIssuedGrossSumHeading = QStringLiteral("Сумма (стоимость выданного со склада, брутто)");
 
 // The font sizes and the per-portion switch of the statutory forms ("User" settings).
 struct StatutoryFonts {

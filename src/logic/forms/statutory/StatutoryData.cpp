@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
+#include "logic/forms/menureq/MenuReqPrintData.h"
 #include "logic/forms/Requisites.h"
 #include "logic/planning/MenuReqCost.h"
 #include "logic/stock/DayMenuServing.h"
@@ -244,19 +245,35 @@ std::vector<CountRow> loadCounts(db::Database& database, const StatutorySnapshot
 
 SavedLines loadLines(db::Database& database, const StatutorySnapshot& s)
 {
-    SavedLines lines;
+    struct Line {
+        long long card, type, meal, product;
+        StatQuantity q;
+    };
+    std::vector<Line> read;
     forRows(database,
             QStringLiteral("select id_product, id_type_eating, id_card, id_eating, kol, kolN, kolv, kolNv from menutr_point "
                            "where idm=? order by idmp;"),
             {s.request.savedId}, [&](db::Recordset& rs) {
                 const long long product = rs.value(QStringLiteral("id_product")).toLongLong();
                 const long long type = rs.value(QStringLiteral("id_type_eating")).toLongLong();
-                // Once issued, the share of the line's need that left the store.
+                // Once issued, the share of one eater's need that left the store.
                 const auto part = [&](const char* field) { return s.cover.scaled(product, type, number(rs.value(QString::fromLatin1(field)))); };
-                StatQuantity q{part("kol"), part("kolN"), part("kolv"), part("kolNv")};
-                lines[{rs.value(QStringLiteral("id_card")).toLongLong(), type}]
-                    .push_back({rs.value(QStringLiteral("id_eating")).toLongLong(), {product, q}});
+                read.push_back({rs.value(QStringLiteral("id_card")).toLongLong(), type, rs.value(QStringLiteral("id_eating")).toLongLong(), product,
+                                StatQuantity{part("kol"), part("kolN"), number(rs.value(QStringLiteral("kolv"))),
+                                             number(rs.value(QStringLiteral("kolNv")))}});
             });
+    // Once issued, what left the store for all eaters is shared out over the lines that needed it.
+    std::vector<IssueCover::LineNeed> needs;
+    for (const Line& l : read)
+        needs.push_back({l.product, l.type, l.q.kolv, l.q.kolNv});
+    const std::vector<IssueCover::LineShare> given = s.cover.sharedOut(needs);
+    SavedLines lines;
+    for (size_t i = 0; i < read.size(); ++i) {
+        Line& l = read[i];
+        l.q.kolv = given[i].gross;
+        l.q.kolNv = given[i].net;
+        lines[{l.card, l.type}].push_back({l.meal, {l.product, l.q}});
+    }
     return lines;
 }
 
@@ -443,8 +460,7 @@ void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
 
 bool StatProduct::counted() const
 {
-    static const QStringList weighed = {QStringLiteral("кг"), QStringLiteral("г"), QStringLiteral("гр"), QStringLiteral("л"), QStringLiteral("мл")};
-    return koef > 0 && !weighed.contains(QString(unit).remove(QLatin1Char('.')).trimmed().toLower());
+    return menureqprint::CountedInItsUnit(unit, koef);
 }
 
 double StatutorySnapshot::perEater(long long productId, const StatQuantity& q) const
