@@ -15,8 +15,11 @@
 // (120), against the raw side executing it by hand and reading the inventories' counted lines on and
 // after its day (none). Both sides are checked to write the same rows, every inventory of the history to
 // stand settled, and the program's check to reach none of them. Goals: the save at ten years at most
-// 1.3 times its cost at one (SettledGrowth), and within 9 times the raw side at both sizes (measured 5 to
-// 6.5 on an idle machine). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// 1.3 times its cost at one (SettledGrowth: a run is 400 saves, each timed alone with the receipt made a
+// draft again between them, the two files' runs taken in turn as support/TurnTiming.h does, the median
+// of 21 rounds' ratios; a goal missed there ends the program with a failure), and within 9 times the raw
+// side at both sizes (measured 5 to 6.5 on an idle machine). Build with CMAKE_BUILD_TYPE=Release for
+// meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -33,6 +36,7 @@
 #include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
 
 #include <sqlite3.h>
 
@@ -43,6 +47,7 @@
 #include <tuple>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -657,6 +662,45 @@ bool settledAgree(int years)
                         std::to_string(rawRows.size()) + " rows, " + std::to_string(settled) + " settled inventories behind");
 }
 
+// The save at ten years against one, both files open as the program keeps them, the runs taken in turn;
+// the ratio printed with its goal, false when it is not met.
+constexpr int SavesPerRun = 400;   // a run lasts about 60 ms
+constexpr int SettledRuns = 21;
+
+bool settledGrowth()
+{
+    appState().currentDatabase.reset();
+    std::map<int, std::unique_ptr<db::Database>> open;
+    for (const int years : {1, 10}) {
+        restoreSettled(g_settled[years]);
+        open[years] = db::Database::open(g_settled[years].path, true);
+    }
+    bool written = true;
+    const auto side = [&](int years) {
+        const QString reset = QStringLiteral("UPDATE receipt SET status=0 WHERE id=%1").arg(g_settled[years].receipt);
+        return bench::TurnSide{"SettledSave" + std::to_string(years) + "_Layer", [&open, &written, years, reset](bench::CpuStopwatch& watch) {
+                                   std::swap(appState().currentDatabase, open[years]);
+                                   for (int i = 0; i < SavesPerRun; ++i) {
+                                       database().execute(reset);
+                                       watch.start();
+                                       const bool saved = settledSaveLayer(years);
+                                       watch.stop();
+                                       written = written && saved;
+                                   }
+                                   std::swap(appState().currentDatabase, open[years]);
+                               }};
+    };
+    const auto [tenYears, oneYear] = bench::TimeInTurn(side(10), side(1), SettledRuns);
+    open.clear();
+    for (const int years : {1, 10})
+        restoreSettled(g_settled[years]);
+    restoreFile();
+    appState().currentDatabase = db::Database::open(g_path, true);
+    if (!written)
+        std::printf("%-16s a receipt was NOT executed\n", "SettledGrowth");
+    return bench::PrintGrowth("SettledGrowth", tenYears, oneYear, 1.3, (std::to_string(SavesPerRun) + " saves").c_str()) && written;
+}
+
 KORVEL_RATIO_BENCHMARK_PAIR(CopyReceipt);
 KORVEL_RATIO_BENCHMARK_PAIR(ExecuteExpense);
 // A write-off takes a millisecond and a half: the fastest of five runs a side evens out a busy machine.
@@ -774,9 +818,16 @@ bool prepare(const QString& path)
 // Every question is answered Yes: execute, write off.
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare,
-                                     {bench::Pair("CopyReceipt", 2), bench::Pair("ExecuteExpense", 2), bench::Pair("WriteOffExpired", 1.5),
-                                      bench::Pair("SettledSave1", 9), bench::Pair("SettledSave10", 9),
-                                      {"SettledGrowth", "SettledSave10_Layer", "SettledSave1_Layer", 1.3, false, "10 years/1 year"}},
-                                     [] { appState().currentDatabase.reset(); });
+    const std::vector<bench::Ratio> ratios = {bench::Pair("CopyReceipt", 2),   bench::Pair("ExecuteExpense", 2),
+                                              bench::Pair("WriteOffExpired", 1.5), bench::Pair("SettledSave1", 9),
+                                              bench::Pair("SettledSave10", 9)};
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [&] {
+                                           bench::RatioReporter reporter;
+                                           benchmark::RunSpecifiedBenchmarks(&reporter);
+                                           bench::PrintRatios(reporter, ratios);
+                                           return settledGrowth() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+                                       },
+                                       [] { appState().currentDatabase.reset(); }});
 }

@@ -8,7 +8,8 @@
 //    offer of the expired write-off (its lines: the batches past their use-by date that still hold
 //    stock; the offer was made today already, so nothing is asked or written) and the day's
 //    menu-requirement computed with its total at the latest delivery prices (goal: ten years at most
-//    1.3 times two and a half);
+//    1.3 times two and a half). A run is ten such requirements (about 100 ms), the two ages' runs
+//    taken in turn (support/TurnTiming.h), the median of 21 rounds' ratios;
 //  - SettledYearBack: a draft receipt dated a year back approved through the document's OK, its
 //    questions answered «Да»: the trial of the re-issue, the re-issue of every approved document after
 //    it, and the settled-books check of the twelve inventories it reaches, with its question laid out
@@ -20,7 +21,8 @@
 // Before timing each path is checked against a count of its own: the expired lines against the raw
 // SQLite C API counting every batch's remainder from the documents, the settled question's lines against
 // the books of each inventory counted one inventory at a time, the day menu's lines against their
-// number; none may be empty. Each timing is the fastest of three runs, in CPU time; a goal not met ends
+// number, the day's requirement at both ages against the same total (the day's menu and prices are the
+// same); none may be empty. Each other timing is the fastest of three runs, in CPU time; a goal not met ends
 // the program with a failure. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
@@ -45,6 +47,7 @@
 #include "support/RawSql.h"
 #include "support/MonthlyInventories.h"
 #include "support/StoreHistory.h"
+#include "support/TurnTiming.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,6 +59,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,8 @@ using namespace bench::history;
 constexpr int kAges[] = {625, 2500};
 constexpr int kCatalogues[] = {3000, 6000};
 constexpr int kExpiredBatches = 12;
+constexpr int kRequirementsPerRun = 10;   // a run of the day's requirement lasts about 100 ms
+constexpr int kRequirementRuns = 21;
 
 QString g_home;
 std::map<int, QString> g_files;        // by age
@@ -142,16 +148,17 @@ void openAsTheProgram(const QString& path)
 // ---- the paths -------------------------------------------------------------------------------------------
 
 // The offer of the expired write-off as the day menu's OK makes it (asked today already) and the day's
-// menu-requirement computed with its total.
-void dayRequirement(db::Database& d, long long dayMenu)
+// menu-requirement computed with its total; the total.
+double dayRequirement(db::Database& d, long long dayMenu)
 {
     SaveSetting(QStringLiteral("User"), QStringLiteral("ExpiredStockAsked"),
                 kDay.toString(Qt::ISODate) + QLatin1Char('|') + d.path() + QStringLiteral("|1"));
     benchmark::DoNotOptimize(WriteOffExpiredStock(d, kDay));
     MenuRequirementWork work(d);
     const long long id = work.compute(dayMenu, true);
-    benchmark::DoNotOptimize(TotalCostByBatchPrices(d, dayMenu, id, 0, 2));
+    const double total = TotalCostByBatchPrices(d, dayMenu, id, 0, 2);
     work.clear(id);
+    return total;
 }
 
 // The year-back receipt approved through the document's OK on the open file; true when it was.
@@ -285,6 +292,7 @@ bool settledAgrees(int age, std::string& detail)
 bool prepare()
 {
     bool same = true;
+    double firstTotal = 0;   // the day's requirement at the first age
     for (const int age : kAges) {
         if (bench::CheckOnly() && age != kAges[0])
             break;
@@ -312,6 +320,15 @@ bool prepare()
                same;
         std::string detail;
         same = bench::Agree("SettledQuestion", settledAgrees(age, detail), detail) && same;
+        // The day's requirement: the same menu at the same latest prices at every age.
+        openAsTheProgram(g_files[age]);
+        const double total = dayRequirement(*appState().currentDatabase, g_built[age].dayMenu);
+        appState().currentDatabase.reset();
+        if (age == kAges[0])
+            firstTotal = total;
+        same = bench::Agree("DayRequirement", total > 0 && total == firstTotal,
+                            std::to_string(age) + " days: total " + std::to_string(total) + " against " + std::to_string(firstTotal)) &&
+               same;
     }
     for (const int cards : kCatalogues) {
         if (bench::CheckOnly() && cards != kCatalogues[0])
@@ -339,12 +356,6 @@ bool prepare()
 void registerAll()
 {
     for (const int age : kAges) {
-        benchmark::RegisterBenchmark(("DayRequirement_" + std::to_string(age)).c_str(), [age](benchmark::State& state) {
-            openAsTheProgram(g_files[age]);
-            for (auto _ : state)
-                dayRequirement(*appState().currentDatabase, g_built[age].dayMenu);
-            appState().currentDatabase.reset();
-        })->Unit(benchmark::kMillisecond)->Repetitions(3);
         // Each approval on a fresh copy opened as the program opens a file; the opening is not timed.
         benchmark::RegisterBenchmark(("SettledYearBack_" + std::to_string(age)).c_str(), [age](benchmark::State& state) {
             for (auto _ : state) {
@@ -363,6 +374,30 @@ void registerAll()
                 benchmark::DoNotOptimize(bigDayMenu(g_bigDayMenus[cards]));
             appState().currentDatabase.reset();
         })->Unit(benchmark::kMillisecond)->Repetitions(3);
+}
+
+// The day's requirement at both ages, each file open as the program keeps it, the runs taken in turn;
+// the ratio printed with its goal, false when it is not met.
+bool dayRequirementGrowth()
+{
+    std::map<int, std::unique_ptr<db::Database>> open;
+    for (const int age : kAges) {
+        openAsTheProgram(g_files[age]);
+        open[age] = std::move(appState().currentDatabase);
+    }
+    const auto side = [&](int age) {
+        return bench::TurnSide{"DayRequirement_" + std::to_string(age), [&open, age](bench::CpuStopwatch& watch) {
+                                   std::swap(appState().currentDatabase, open[age]);
+                                   watch.start();
+                                   for (int i = 0; i < kRequirementsPerRun; ++i)
+                                       benchmark::DoNotOptimize(dayRequirement(*appState().currentDatabase, g_built[age].dayMenu));
+                                   watch.stop();
+                                   std::swap(appState().currentDatabase, open[age]);
+                               }};
+    };
+    const auto [tenYears, twoAndAHalf] = bench::TimeInTurn(side(kAges[1]), side(kAges[0]), kRequirementRuns);
+    return bench::PrintGrowth("DayRequirement", tenYears, twoAndAHalf, 1.3,
+                              (std::to_string(kRequirementsPerRun) + " requirements").c_str());
 }
 
 // Prints every figure with its goal; false when one is not met.
@@ -390,7 +425,6 @@ bool printGoals(const bench::RatioReporter& reporter)
         met = met && ok;
         std::printf("%-16s %s = %.1f ms CPU, goal %.0f ms %s\n", what, name.c_str(), t, goal, ok ? "met" : "NOT met");
     };
-    ratio("DayRequirement", "DayRequirement_2500", "DayRequirement_625", 1.3);
     within("SettledYearBack", "SettledYearBack_625", 1000);
     within("SettledYearBack", "SettledYearBack_2500", 1000);
     within("BigDayMenu", "BigDayMenu_3000", 300);
@@ -423,7 +457,8 @@ int main(int argc, char** argv)
              registerAll();
              bench::RatioReporter reporter;
              benchmark::RunSpecifiedBenchmarks(&reporter);
-             return printGoals(reporter) ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+             const bool steady = dayRequirementGrowth();
+             return printGoals(reporter) && steady ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
          },
          {},
          "could not make the data, or a path differs from its count"});
