@@ -104,6 +104,8 @@ public:
     void selectCell(int row, int column);
     // Selects the product list's row of `productId` as a click does.
     void selectProduct(long long productId);
+    // Never narrower than the widest control of the row of choices, which wraps but keeps each whole.
+    QSize minimumSizeHint() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -183,7 +185,7 @@ private:
     QCheckBox* m_allDishesCheck = nullptr;
     QTableWidget* m_gridTable = nullptr;
     QGroupBox* m_infoPanel = nullptr;
-    QToolBar* m_frameBar = nullptr;
+    QWidget* m_choicesRow = nullptr;    // Рамка4: the choices, the total and "Сохранить и закрыть"
     QWidget* m_body = nullptr;
     QToolBar* m_toolbar = nullptr;
     QToolButton* m_den = nullptr;

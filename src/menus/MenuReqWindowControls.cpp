@@ -21,6 +21,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/controls/SaveKeys.h"
+#include "platform/controls/WrappingRowLayout.h"
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
@@ -100,31 +101,38 @@ void MenuReqWindow::buildControls()
     connect(shortages, &QAction::triggered, this, [this] { runToolbarCommand(QStringLiteral("keyShort")); });
 
     // The frame with the eater-type choice, the display mode, the total and the button, on a row of its
-    // own under the commands, so that neither hides the other.
-    m_frameBar = new QToolBar(this);
-    auto* frame = new QWidget(m_frameBar);
-    frame->setObjectName(QStringLiteral("Рамка4"));
-    m_eaterChoice = new ComboBoxControl(frame);
+    // own under the commands, so that neither hides the other. Where the window is narrower than the row,
+    // the row goes on to a second line rather than laying one control over another: each stays whole.
+    m_choicesRow = new QWidget(this);
+    m_choicesRow->setObjectName(QStringLiteral("Рамка4"));
+    auto* row = new WrappingRowLayout(m_choicesRow);
+    row->setContentsMargins(m_toolbar->layout()->contentsMargins());
+    m_eaterChoice = new ComboBoxControl(m_choicesRow);
     m_eaterChoice->setMinimumWidth(Twips::toPixelsX(2535));
     m_eaterChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_cmPar = new ComboBoxControl(frame);
+    m_cmPar = new ComboBoxControl(m_choicesRow);
     m_cmPar->setMinimumWidth(Twips::toPixelsX(2535));
     m_cmPar->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_cmPar->setToolTip(QStringLiteral("Выберите тип отображения количества"));
-    m_sumLabel = new QLabel(QStringLiteral("Сумма:"), frame);
-    m_summText = new QLineEdit(QStringLiteral("0"), frame);
+    // The total's caption never leaves its figure for another line.
+    auto* total = new QWidget(m_choicesRow);
+    m_sumLabel = new QLabel(QStringLiteral("Сумма:"), total);
+    m_summText = new QLineEdit(QStringLiteral("0"), total);
     m_summText->setFixedWidth(Twips::toPixelsX(1260));
-    m_saveAndCloseButton = new QPushButton(QStringLiteral("Сохранить и закрыть"), frame);
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* totalLine = new QHBoxLayout(total);
+    totalLine->setContentsMargins(0, 0, 0, 0);
+    totalLine->addWidget(m_sumLabel);
+    totalLine->addWidget(m_summText);
+    m_saveAndCloseButton = new QPushButton(QStringLiteral("Сохранить и закрыть"), m_choicesRow);
     row->addWidget(m_eaterChoice);
     row->addWidget(m_cmPar);
-    row->addSpacing(Twips::toPixelsX(120));
-    row->addWidget(m_sumLabel);
-    row->addWidget(m_summText);
+    // The total and the button stand at the row's end.
+    row->addItem(new QSpacerItem(Twips::toPixelsX(120), 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addWidget(total);
     row->addWidget(m_saveAndCloseButton);
-    m_frameBar->addWidget(frame);
-    const int barsWidth = std::max(m_toolbar->sizeHint().width(), m_frameBar->sizeHint().width());
+    // The row grows a line as its choices fill and its total's caption changes.
+    m_choicesRow->installEventFilter(this);
+    const int barsWidth = std::max(m_toolbar->sizeHint().width(), row->minimumSize().width());
     new ArrangedLayout(this, size.expandedTo(QSize(barsWidth, 0)), QSize(std::max(Twips::toPixelsX(9000), barsWidth), Twips::toPixelsY(4500)));
     resize(size.expandedTo(QSize(barsWidth, 0)));
 
@@ -224,11 +232,24 @@ bool MenuReqWindow::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::KeyRelease && watched == m_eaterChoice) {
         ref();
+    } else if (event->type() == QEvent::LayoutRequest && watched == m_choicesRow) {
+        // A choice filled or a caption changed: the row may need another line, or one fewer, and the
+        // window its widest control.
+        arrangeControls();
+        updateGeometry();
     }
     return QWidget::eventFilter(watched, event);
 }
 
 // ---- layout ----------------------------------------------------------------------------------------
+
+QSize MenuReqWindow::minimumSizeHint() const
+{
+    QSize least = QWidget::minimumSizeHint();
+    if (m_choicesRow)
+        least.setWidth(std::max(least.width(), m_choicesRow->layout()->minimumSize().width()));
+    return least;
+}
 
 void MenuReqWindow::resizeEvent(QResizeEvent* event)
 {
@@ -256,7 +277,7 @@ void MenuReqWindow::arrangeControls()
         }
     }
     const int commandsHeight = m_toolbar->sizeHint().height();
-    const int frameHeight = m_frameBar->sizeHint().height();
+    const int frameHeight = m_choicesRow->layout()->heightForWidth(width());
     const int designBar = Twips::toPixelsY(360);
     const int offset = std::max(0, commandsHeight + frameHeight - designBar);
     m_body->setGeometry(0, offset, width(), std::max(0, height() - offset));
@@ -275,7 +296,7 @@ void MenuReqWindow::arrangeControls()
     m_places = r.places;
     m_extraColumnWidth = r.extraColumnWidth;
     m_toolbar->setGeometry(0, 0, width(), commandsHeight);
-    m_frameBar->setGeometry(0, commandsHeight, width(), frameHeight);
+    m_choicesRow->setGeometry(0, commandsHeight, width(), frameHeight);
     setGeometryTwips(m_list, m_places.list);
     // The names' column takes the list's room, its names wrapped where they are longer.
     if (m_list->columnCount() > 1) {

@@ -246,6 +246,54 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementShowsItsProductNamesWhole)
     settle(200);
 }
 
+// The row under the menu-requirement's commands (the eater type, the display mode, the total with its
+// caption and «Сохранить и закрыть») shows each of them whole at the window's default size, under all
+// eaters and for one eater type: side by side or on a further line, none over another, none past the
+// window's edge, every caption and choice unclipped.
+TEST_F(DefaultSizesOnDesktop, TheMenuRequirementsRowOfChoicesStandsWhole)
+{
+    ShippedDatabase shipped;
+    const long long document = shipped.sampleMenuRequirement();
+    ListWindowWidget* journal = openMenuRequirementJournalOn(document);
+    ASSERT_NE(journal, nullptr);
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    msgs.answerBeyondScript(QString(), MsgAnswer::No);
+    press(Qt::Key_Return);
+    settle(600);
+    MenuReqWindow* req = activeChild<MenuReqWindow>();
+    ASSERT_NE(req, nullptr);
+    onScreen(req);
+    ASSERT_GE(req->eaterChoice()->count(), 3);
+    const std::pair<QString, QWidget*> row[] = {{QStringLiteral("the eater type"), req->eaterChoice()},
+                                                {QStringLiteral("the display mode"), req->displayMode()},
+                                                {QStringLiteral("the total's caption"), req->totalCaption()},
+                                                {QStringLiteral("the total"), req->totalText()},
+                                                {QStringLiteral("«Сохранить и закрыть»"), req->saveAndCloseButton()}};
+    for (const int eaters : {0, 2}) {
+        req->chooseEaterChoice(eaters);
+        settle(300);
+        keepScreen(QStringLiteral("menu-requirement-row-%1").arg(eaters));
+        const QString where = QStringLiteral("%1 in a window of %2×%3: ").arg(req->eaterChoice()->currentText()).arg(req->width()).arg(req->height());
+        QStringList faults;
+        for (std::size_t i = 0; i < std::size(row); ++i) {
+            const auto& [name, control] = row[i];
+            const QRect place(control->mapTo(req, QPoint(0, 0)), control->size());
+            if (!control->isVisible())
+                faults << name + QStringLiteral(" is not shown");
+            else if (!req->rect().contains(place))
+                faults << QStringLiteral("%1 at %2,%3 %4×%5 lies past the window's edge").arg(name).arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+            for (std::size_t j = 0; j < i; ++j)
+                if (place.intersects(QRect(row[j].second->mapTo(req, QPoint(0, 0)), row[j].second->size())))
+                    faults << name + QStringLiteral(" lies over ") + row[j].first;
+        }
+        faults << seen::unreadableTexts(req->eaterChoice()->parentWidget());
+        EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << faults.join(QStringLiteral("; ")).toStdString();
+    }
+    req->parentWidget()->close();
+    settle(200);
+}
+
 // Each plan-menu analysis shows its first heading whole at the window's default size: the first column
 // widens into the list's free room.
 TEST_F(DefaultSizesOnDesktop, EveryAnalysisShowsItsFirstHeadingWhole)

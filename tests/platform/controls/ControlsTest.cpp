@@ -1,6 +1,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/WrappingRowLayout.h"
 #include "platform/core/Twips.h"
 #include "support/TypeKeys.h"
 
@@ -348,3 +349,45 @@ TEST_F(ControlsTest, ListBoxItemKeys)
 }
 
 } // namespace
+
+// A wrapping row keeps each control at its own width: side by side, the growing spacer taking the room
+// left over, where the row fits; on a further line from the left edge, the spacer dropped, where it does
+// not; never narrower than its widest control.
+TEST(WrappingRowLayoutTest, ControlsGoOnToAFurtherLineWholeWhereTheRowDoesNotFit)
+{
+    QWidget row;
+    auto* layout = new WrappingRowLayout(&row);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
+    QWidget* controls[3];
+    const int widths[3] = {100, 60, 80};
+    for (int i = 0; i < 3; ++i) {
+        controls[i] = new QWidget(&row);
+        controls[i]->setFixedSize(widths[i], 20);
+        layout->addWidget(controls[i]);
+        if (i == 1)
+            layout->addItem(new QSpacerItem(10, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    }
+    EXPECT_EQ(layout->sizeHint(), QSize(2 + 100 + 4 + 60 + 4 + 10 + 80 + 2, 24));
+    EXPECT_EQ(layout->minimumSize().width(), 104);
+    struct Case {
+        int width;
+        int height;
+        QPoint places[3];
+    };
+    const Case cases[] = {
+        {400, 24, {{2, 2}, {106, 2}, {318, 2}}},            // one line, the last control at the end
+        {262, 24, {{2, 2}, {106, 2}, {180, 2}}},            // just fits
+        {200, 2 + 20 + 4 + 20 + 2, {{2, 2}, {106, 2}, {2, 26}}},   // the spacer dropped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const int lines = layout->heightForWidth(c.width);
+        row.resize(c.width, lines);
+        layout->setGeometry(QRect(0, 0, c.width, lines));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(controls[i]->geometry(), QRect(c.places[i], QSize(widths[i], 20))) << i;
+        EXPECT_EQ(lines, c.height);
+    }
+}
+
