@@ -196,6 +196,8 @@ bool ScreenFit::fitToScreen(QWidget* window)
         if (!explicitlyHidden(w))
             shown << w;
     }
+    // The control that has or will have the keyboard keeps it (a control moved to another parent loses it).
+    const QPointer<QWidget> focus = window->focusWidget();
     auto* content = new QWidget;
     QLayout* own = window->layout();
     if (own)
@@ -245,6 +247,8 @@ bool ScreenFit::fitToScreen(QWidget* window)
         below = row->sizeHint().height();
     }
     column->activate();
+    if (focus && window->focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
 
     // Within the room: the form's own size where it fits, with the scroll bars the other way when it
     // does not, and the row of buttons under it.
