@@ -1,5 +1,6 @@
 #include "app/ProgramWiring.h"
 #include "platform/core/ManualHelp.h"
+#include "platform/controls/ScreenFit.h"
 
 #include "cards/CardWindows.h"
 #include "data/common/AppState.h"
@@ -162,6 +163,8 @@ void WireProgram()
     // dialog's "Организация" opens the organisation card.
     ManualHelp::opener() = [](const QString& chapter) { OpenUserManual(chapter); };
     ManualHelp::installF1();
+    // A dialog or editor larger than the screen opens within it, its form scrolling, its buttons in view.
+    ScreenFit::fitEveryWindow();
     commandHooks().showOrganisationCard = [] { ShowRecordDialog(); };
     // "Найти..." and "Найти далее..." search the active list window through the search dialog.
     commandHooks().findInList = [] { FindInList(activeChildWindow()); };

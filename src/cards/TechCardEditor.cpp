@@ -14,6 +14,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/controls/SaveKeys.h"
+#include "platform/controls/ScreenFit.h"
 #include "platform/core/Messages.h"
 #include "platform/core/ToolbarIcons.h"
 #include "platform/core/Twips.h"
@@ -150,6 +151,8 @@ void TechCardEditor::buildWindow()
     m_ok->setObjectName(QStringLiteral("Ok"));
     m_ok->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, [this] { saveAndClose(); });
+    // On a screen too small for the card its «Сохранить карту» stays in view.
+    ScreenFit::keepInView(m_okFrame);
 
     m_baseFrame = new QWidget(this);
     m_baseWeightLabel = new QLabel(QStringLiteral("Химический состав на:"), m_baseFrame);

@@ -11,12 +11,16 @@
 
 #include "lists/ListWindowWidget.h"
 #include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
 #include "shell/dialogs/NewDatabaseParametersDialog.h"
 #include "logic/stock/ShortageReport.h"
 #include "platform/core/Messages.h"
 #include "platform/core/SavedFileMessage.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "platform/db/Database.h"
+#include "dialogs/OptionListDialog.h"
+#include "platform/controls/ScreenFit.h"
+#include "KeysOnDesktop.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,15 +30,38 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
+// The scroll area a control stands in, where the user scrolls to it; nullptr when it stands in the window.
+const QScrollArea* scrolledIn(const QWidget* control, const QWidget* window)
+{
+    for (const QWidget* p = control->parentWidget(); p && p != window; p = p->parentWidget())
+        if (auto* scroll = qobject_cast<const QScrollArea*>(p))
+            return scroll;
+    return nullptr;
+}
+
+// A button that ends the dialog: it must be in view, not only in reach.
+bool closesTheDialog(const QAbstractButton* b)
+{
+    static const QStringList closing{QStringLiteral("OK"),      QStringLiteral("ОК"),    QStringLiteral("Отмена"),
+                                     QStringLiteral("Открыть"), QStringLiteral("Сохранить"), QStringLiteral("Закрыть"),
+                                     QStringLiteral("Выбрать"), QStringLiteral("Cancel"), QStringLiteral("Open"), QStringLiteral("Save")};
+    const QString text = QString(b->text()).remove(QLatin1Char('&')).trimmed();
+    return closing.contains(text) || text.startsWith(QStringLiteral("Сохранить "));
+}
+
 // What keeps the window from standing whole on the screen: the window leaving the screen's free area
-// (the panel left aside), or a button of it hidden, cut by the window's edge or beyond the screen's.
+// (the panel left aside), or a button of it hidden, cut by the window's edge or beyond the screen's (a
+// button of a form that scrolls is in reach, but the dialog's OK and Отмена stand in view).
 QStringList fitFaults(QWidget* window)
 {
     seen::waitUntilShown(window);
@@ -43,9 +70,13 @@ QStringList fitFaults(QWidget* window)
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
         if (b->isHidden() || b->window() != window || b->inherits("QToolButton") || b->inherits("QCheckBox") || b->inherits("QRadioButton"))
             continue;
+        const QScrollArea* scroll = scrolledIn(b, window);
+        if (scroll && !closesTheDialog(b))
+            continue;
         const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
         const QRect inWindow(b->mapTo(window, QPoint(0, 0)), b->size());
-        if (!b->isVisible() || !window->rect().contains(inWindow) || !screen.contains(at))
+        const QRect shown = scroll ? QRect(scroll->viewport()->mapTo(window, QPoint(0, 0)), scroll->viewport()->size()) : window->rect();
+        if (!b->isVisible() || !shown.contains(inWindow) || !screen.contains(at))
             faults << QStringLiteral("the button «%1» is out of sight at %2,%3 on %4×%5")
                           .arg(QString(b->text()).remove(QLatin1Char('&')))
                           .arg(at.x())
@@ -210,4 +241,72 @@ TEST(FirstStartOnASmallScreen, TheParametersShowTheirTextsAndListsWholeAtEverySt
     }
     EXPECT_GT(seenStays, 8);
     dialog.reject();
+}
+
+// The dialogs and editors larger than the screen of a user who enlarges everything: the tech card, the
+// product, the program's parameters, the organisation, the file dialogs, and a new database's collection
+// chooser and parameters, each opened from the menus and windows. Each stands within the screen with
+// its buttons in view, its captions whole and its whole form in reach (what does not fit scrolls); at the
+// screen's own scale each opens at its own size, nothing made to scroll.
+TEST_F(DialogsOnASmallScreen, TheLargestDialogsStandWithinTheScreen)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    ScriptedMessages messages;
+    messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Сохран"), MsgAnswer::No);
+    const bool doubled = desktopkeys::atDoubledScale();
+    const QString screens = desktopkeys::screensFolder() + QStringLiteral("/large-dialogs");
+    QDir().mkpath(screens);
+    QStringList opened;
+    const auto inspect = [&](const QString& what, QWidget* dialog) {
+        opened << what;
+        QStringList faults = fitFaults(dialog);
+        faults << seen::unreadableTexts(dialog);
+        // A form in a scroll area keeps the room its layout needs: every field is reached by scrolling.
+        for (const QScrollArea* scroll : dialog->findChildren<QScrollArea*>()) {
+            const QWidget* form = scroll->widget();
+            if (form && form->layout() && (form->width() < form->layout()->minimumSize().width() || form->height() < form->layout()->minimumSize().height()))
+                faults << QStringLiteral("its form is squeezed to %1×%2").arg(form->width()).arg(form->height());
+        }
+        if (!doubled && ScreenFit::wasFitted(dialog))
+            faults << QStringLiteral("made to scroll on a screen that holds it");
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(screens + QLatin1Char('/') + what + QStringLiteral(".png"));
+        std::printf("%s: %d×%d\n", qPrintable(what), dialog->width(), dialog->height());
+        EXPECT_TRUE(faults.isEmpty()) << what.toStdString() << " (" << dialog->windowTitle().toStdString()
+                                      << "): " << faults.join(QStringLiteral("; ")).toStdString();
+    };
+    const auto look = [&](const QString& what) {
+        whenModal<QDialog>([&inspect, what](QDialog* dialog) {
+            inspect(what, dialog);
+            dialog->reject();
+        });
+    };
+    // The tech card and the product, new from their lists.
+    for (const char* list : {"mnuCards2", "mnuProducts1"}) {
+        program.main->menuItem(QString::fromLatin1(list))->trigger();
+        QApplication::processEvents();
+        auto* window = ActiveChildWindow<ListWindowWidget>(*program.main);
+        ASSERT_NE(window, nullptr) << list;
+        look(QString::fromLatin1(list));
+        window->button(QStringLiteral("keyAdd"))->trigger();
+        QApplication::processEvents();
+        window->parentWidget()->close();
+        QApplication::processEvents();
+    }
+    // The parameters, the organisation and the database file dialogs.
+    for (const char* item : {"mnuToolsOptions", "mnuUchr", "mnuFileOpen", "mnuFileSaveAs"}) {
+        look(QString::fromLatin1(item));
+        program.main->menuItem(QString::fromLatin1(item))->trigger();
+        QApplication::processEvents();
+    }
+    // A new database: its collection chooser, then its parameters (left without creating it).
+    whenModal<OptionListDialog>([&](OptionListDialog* chooser) {
+        inspect(QStringLiteral("mnuFileCr-collections"), chooser);
+        look(QStringLiteral("mnuFileCr-parameters"));
+        chooser->OKButton->click();
+    });
+    program.main->menuItem(QStringLiteral("mnuFileCr"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(opened.size(), 8) << opened.join(QLatin1Char(' ')).toStdString();
 }

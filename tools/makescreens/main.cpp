@@ -35,6 +35,7 @@
 #include "printing/menureq/MenuReqPrintParametersDialog.h"
 #include "shell/dialogs/NewDatabaseParametersDialog.h"
 #include "store/flows/DayMenuCreationDialog.h"
+#include "platform/controls/ScreenFit.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
@@ -607,6 +608,8 @@ int main(int argc, char** argv)
     });
 
     WireProgram();
+    // Each window is pictured whole at its own size: the offscreen screen is smaller than some.
+    ScreenFit::fitEveryWindow(false);
     // The forms are printed for their pictures, not shown.
     printedFileOpener() = [](const QString&) {};
     SavedFileMessage::folderOpener() = [](const QString&) {};
