@@ -613,9 +613,9 @@ void print(const Figures& f)
         const double growth = t.at(longest).wall / t.at(step.base).wall, cpuGrowth = t.at(longest).cpu / t.at(step.base).cpu;
         std::printf("%-16s 10 years against %s: %.2f (cpu %.2f)", "", step.base == newDb ? "new" : "2.5 years", growth, cpuGrowth);
         if (step.ratio > 0)
-            std::printf(", goal %.1f %s", step.ratio, growth <= step.ratio ? "met" : "NOT met");
+            std::printf(", goal %.1f %s", step.ratio, bench::Verdict(growth <= step.ratio));
         if (step.ms > 0)
-            std::printf(", goal %.0f ms at 10 years %s", step.ms, t.at(longest).wall <= step.ms ? "met" : "NOT met");
+            std::printf(", goal %.0f ms at 10 years %s", step.ms, bench::Verdict(t.at(longest).wall <= step.ms));
         std::printf("\n");
     }
     // An approval pressed while the day's first start copies the file, against the same approval alone.
@@ -629,7 +629,7 @@ void print(const Figures& f)
         for (int size : Sizes) {
             const double against = during.at(size).wall / quiet.at(size).wall;
             std::printf("%-16s during the daily copy against alone, %s: %.2f, goal 1.5 %s\n", "", size == newDb ? "new" : size == middle ? "2.5 years" : "10 years",
-                        against, against <= 1.5 ? "met" : "NOT met");
+                        against, bench::Verdict(against <= 1.5));
         }
     }
     // The form before the issue: its growth, and against the issued one at each size.
@@ -644,12 +644,12 @@ void print(const Figures& f)
         }
         const double growth = draft.at(longest).wall / draft.at(middle).wall;
         std::printf("%-16s 10 years against 2.5 years: %.2f (cpu %.2f), goal 1.5 %s\n", "Form299Draft", growth,
-                    draft.at(longest).cpu / draft.at(middle).cpu, growth <= 1.5 ? "met" : "NOT met");
+                    draft.at(longest).cpu / draft.at(middle).cpu, bench::Verdict(growth <= 1.5));
         for (int size : {middle, longest}) {
             const double against = draft.at(size).wall / issued.at(size).wall;
             std::printf("%-16s against the issued form at %s: %.2f (cpu %.2f), goal 1.5 %s\n", "Form299Draft",
                         size == longest ? "10 years" : "2.5 years", against, draft.at(size).cpu / issued.at(size).cpu,
-                        against <= 1.5 ? "met" : "NOT met");
+                        bench::Verdict(against <= 1.5));
         }
     }
     std::printf("%-16s", "Memory");
@@ -657,7 +657,7 @@ void print(const Figures& f)
         std::printf(" %6.1f -> %6.1f MB       ", f.memory.at(size).first, f.memory.at(size).second);
     const double grown = f.memory.at(longest).second - f.memory.at(longest).first;
     std::printf("\n%-16s after the year-back receipt at 10 years %+.1f MB, goal within 16 MB %s\n", "", grown,
-                grown <= 16 ? "met" : "NOT met");
+                bench::Verdict(grown <= 16));
 }
 
 }  // namespace
@@ -720,7 +720,7 @@ int main(int argc, char** argv)
                  return bench::Outcome::GoalsMet;
              }
              print(figures);
-             return bench::Outcome::GoalsMet;
+             return bench::JudgedOutcome();
          },
          {},
          "could not make the data, or an action's result differs from the raw recount"});
