@@ -32,6 +32,7 @@
 // to the disk before it is opened. The day's approval runs in a process of its own, as the program's own
 // session: one process that opened and closed dozens of large files before it keeps a heap no program
 // has, and its allocations then cost more the larger those files were.
+// A goal not met makes the program end with a failure.
 // KORVEL_GROWTH_SIZE=<working days> makes and times that one history alone (for a profiler), no ratios.
 
 #include "data/common/AppState.h"
