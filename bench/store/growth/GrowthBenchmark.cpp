@@ -9,7 +9,8 @@
 //    expense made a draft, the log folded into the file as after an idle moment, approved anew).
 //    Goal: at ten years at most 1.5 times what it costs on a new database, both times.
 //  - DayApprovalInCopy: the same first approval pressed while the first start of a day takes the daily
-//    archive's copy of the file (each round in a new process, the archive then checked to be there).
+//    archive's copy of the file, the copy under way from the approval's start to its end (each round in
+//    a new process, the archive then checked to be there).
 //    Goal: at most 1.5 times the approval alone, at every size.
 //  - Turnover and Turnover0504035: the turnover statement of the month before the menu's day, per
 //    product and per price (the figures of the statutory form OKUD 0504035). Goal: at ten years at most
@@ -57,6 +58,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -290,12 +292,17 @@ int approveAfterStart(const QString& path, long long id, bool duringCopy)
         QDir(DatabaseCopies::archiveFolder()).removeRecursively();
         QDir().mkpath(DatabaseCopies::archiveFolder());
         done = DatabaseCopies::startDailyArchive(d, [&](const DatabaseCopies::Result& r) { done = done && r.ok(); });
+        // The user presses OK once the window stands, when the copy is under way: not in the very
+        // moment its thread starts.
+        QThread::msleep(20);
     }
     const Time first = timed([&] {
         copyUnderWay = DatabaseCopies::dailyArchiveUnderWay();
         done = approve(d, 22, id, kDay) && done;
     });
     if (duringCopy) {
+        // (the copy still under way: the approval was made while it was taken, from start to end)
+        copyUnderWay = copyUnderWay && DatabaseCopies::dailyArchiveUnderWay();
         DatabaseCopies::finishDailyArchive();
         const QStringList made = DatabaseCopies::archives(path);
         done = done && copyUnderWay && made.size() == 1;

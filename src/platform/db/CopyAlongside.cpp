@@ -75,6 +75,8 @@ void DatabaseCore::backupAlongside(const QString& file)
         std::atomic<int>& count;
         ~UnderWay() { --count; }
     } underWay{m_copiesUnderWay};
+    // Nothing of the copy is set up while the work goes on: it starts in a pause of it.
+    waitForAPause(m_stopCopies);
     sqlite3* source = m_db;
     sqlite3* copy = nullptr;
     // The copy's connection is locked as the working one is: the working thread's writes reach the copy too.
