@@ -40,7 +40,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "support/QuietProgram.h"
+#include "support/BenchmarkStart.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 #include "support/StoreHistory.h"
@@ -684,9 +684,19 @@ void ProductList(benchmark::State& state)
 // An analysis of 16 or 20 types runs only a few times in a repetition, and a busy moment of a shared machine
 // sways one repetition by a fifth: the fastest of five, as for the searches.
 #define KORVEL_BY_TYPES(name) BENCHMARK(name)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(20)->Unit(benchmark::kMillisecond)->Repetitions(5)
-// The searches take some microseconds, which a busy machine sways by a fifth: the fastest of five runs.
-#define KORVEL_BY_CATALOGUE(name) \
-    BENCHMARK(name)->Arg(AsMade)->Arg(MoreSections)->Arg(SectionsDoubled)->Unit(benchmark::kMillisecond)->Repetitions(5)
+// The searches and lists take from some microseconds to a few milliseconds, and a busy moment of a shared
+// machine lasts some seconds: run one catalogue after the other, all the repetitions of one before the
+// next, a busy moment would slow every run of one catalogue and none of another. So the three catalogues
+// take turns, round after round, each run short, and each catalogue's fastest round is compared: every
+// catalogue has had its runs in the same quiet and busy moments.
+constexpr int CatalogueRounds = 9;
+void catalogueRounds(benchmark::internal::Benchmark* b)
+{
+    for (int round = 0; round < CatalogueRounds; ++round)
+        b->Arg(AsMade)->Arg(MoreSections)->Arg(SectionsDoubled);
+    b->Unit(benchmark::kMillisecond)->MinTime(0.1);
+}
+#define KORVEL_BY_CATALOGUE(name) BENCHMARK(name)->Apply(catalogueRounds)
 KORVEL_BY_TYPES(Norms);
 KORVEL_BY_TYPES(NormsDays);
 KORVEL_BY_TYPES(Distribution);
@@ -773,25 +783,30 @@ bool printGrowth(const GrowthReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    bench::TakeCheckFlag(argc, argv);
-    QTemporaryDir home;
-    bench::QuietSurroundings(home);
-    QApplication app(argc, argv);
-    bench::AnswerEveryQuestionYes();
-    if (argc == 4 && std::string(argv[1]) == "--first-norms")
-        return firstNormsAnalysis(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
-    if (!prepare(home.filePath(QStringLiteral("institution.db")))) {
-        std::fprintf(stderr, "could not make the institution, or a side differs from its recount\n");
-        return 1;
-    }
-    if (bench::CheckOnly())
-        return firstNormsAnalysisInANewProgram(TypeCounts[0], 1) > 0 ? 0 : 1;
-    benchmark::Initialize(&argc, argv);
-    GrowthReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    bool met = printGrowth(reporter);
-    if (reporter.times.count("Norms"))
-        met = printFirstNormsAnalysis() && met;
-    benchmark::Shutdown();
-    return met ? 0 : 1;
+    // A program of its own that makes the first norms analysis after its start.
+    const bool firstNorms = argc == 4 && std::string(argv[1]) == "--first-norms";
+    const QString firstNormsFile = firstNorms ? QString::fromLocal8Bit(argv[2]) : QString();
+    const int firstNormsTypes = firstNorms ? std::atoi(argv[3]) : 0;
+    return bench::RunBenchmarkProgram(
+        argc, argv,
+        {[&](const QString& home) {
+             if (firstNorms)
+                 return true;
+             if (!prepare(home + QStringLiteral("/institution.db")))
+                 return false;
+             // The check also starts the program that times the first analysis, once.
+             return !bench::CheckOnly() || firstNormsAnalysisInANewProgram(TypeCounts[0], 1) > 0;
+         },
+         [&] {
+             if (firstNorms)
+                 return firstNormsAnalysis(firstNormsFile, firstNormsTypes) == 0 ? bench::Outcome::GoalsMet : bench::Outcome::Failed;
+             GrowthReporter reporter;
+             benchmark::RunSpecifiedBenchmarks(&reporter);
+             bool met = printGrowth(reporter);
+             if (reporter.times.count("Norms"))
+                 met = printFirstNormsAnalysis() && met;
+             return met ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+         },
+         {},
+         "could not make the institution, or a side differs from its recount"});
 }

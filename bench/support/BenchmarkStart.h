@@ -56,6 +56,26 @@ struct Program {
     const char* failure = "could not make the data, or the two sides differ";
 };
 
+// "met" or "NOT met", as a goal's line prints it; a miss is remembered for the program's outcome.
+inline bool& AnyGoalMissed()
+{
+    static bool missed = false;
+    return missed;
+}
+
+inline const char* Verdict(bool met)
+{
+    if (!met)
+        AnyGoalMissed() = true;
+    return met ? "met" : "NOT met";
+}
+
+// The outcome of timings whose goals were judged through Verdict.
+inline Outcome JudgedOutcome()
+{
+    return AnyGoalMissed() ? Outcome::GoalMissed : Outcome::GoalsMet;
+}
+
 inline int RunBenchmarkProgram(int argc, char** argv, const Program& program)
 {
     TakeCheckFlag(argc, argv);

@@ -9,7 +9,8 @@
 //    expense made a draft, the log folded into the file as after an idle moment, approved anew).
 //    Goal: at ten years at most 1.5 times what it costs on a new database, both times.
 //  - DayApprovalInCopy: the same first approval pressed while the first start of a day takes the daily
-//    archive's copy of the file (each round in a new process, the archive then checked to be there).
+//    archive's copy of the file, the copy under way from the approval's start to its end (each round in
+//    a new process, the archive then checked to be there).
 //    Goal: at most 1.5 times the approval alone, at every size.
 //  - Turnover and Turnover0504035: the turnover statement of the month before the menu's day, per
 //    product and per price (the figures of the statutory form OKUD 0504035). Goal: at ten years at most
@@ -32,6 +33,7 @@
 // to the disk before it is opened. The day's approval runs in a process of its own, as the program's own
 // session: one process that opened and closed dozens of large files before it keeps a heap no program
 // has, and its allocations then cost more the larger those files were.
+// A goal not met makes the program end with a failure.
 // KORVEL_GROWTH_SIZE=<working days> makes and times that one history alone (for a profiler), no ratios.
 
 #include "data/common/AppState.h"
@@ -56,6 +58,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -289,12 +292,17 @@ int approveAfterStart(const QString& path, long long id, bool duringCopy)
         QDir(DatabaseCopies::archiveFolder()).removeRecursively();
         QDir().mkpath(DatabaseCopies::archiveFolder());
         done = DatabaseCopies::startDailyArchive(d, [&](const DatabaseCopies::Result& r) { done = done && r.ok(); });
+        // The user presses OK once the window stands, when the copy is under way: not in the very
+        // moment its thread starts.
+        QThread::msleep(20);
     }
     const Time first = timed([&] {
         copyUnderWay = DatabaseCopies::dailyArchiveUnderWay();
         done = approve(d, 22, id, kDay) && done;
     });
     if (duringCopy) {
+        // (the copy still under way: the approval was made while it was taken, from start to end)
+        copyUnderWay = copyUnderWay && DatabaseCopies::dailyArchiveUnderWay();
         DatabaseCopies::finishDailyArchive();
         const QStringList made = DatabaseCopies::archives(path);
         done = done && copyUnderWay && made.size() == 1;
@@ -613,9 +621,9 @@ void print(const Figures& f)
         const double growth = t.at(longest).wall / t.at(step.base).wall, cpuGrowth = t.at(longest).cpu / t.at(step.base).cpu;
         std::printf("%-16s 10 years against %s: %.2f (cpu %.2f)", "", step.base == newDb ? "new" : "2.5 years", growth, cpuGrowth);
         if (step.ratio > 0)
-            std::printf(", goal %.1f %s", step.ratio, growth <= step.ratio ? "met" : "NOT met");
+            std::printf(", goal %.1f %s", step.ratio, bench::Verdict(growth <= step.ratio));
         if (step.ms > 0)
-            std::printf(", goal %.0f ms at 10 years %s", step.ms, t.at(longest).wall <= step.ms ? "met" : "NOT met");
+            std::printf(", goal %.0f ms at 10 years %s", step.ms, bench::Verdict(t.at(longest).wall <= step.ms));
         std::printf("\n");
     }
     // An approval pressed while the day's first start copies the file, against the same approval alone.
@@ -629,7 +637,7 @@ void print(const Figures& f)
         for (int size : Sizes) {
             const double against = during.at(size).wall / quiet.at(size).wall;
             std::printf("%-16s during the daily copy against alone, %s: %.2f, goal 1.5 %s\n", "", size == newDb ? "new" : size == middle ? "2.5 years" : "10 years",
-                        against, against <= 1.5 ? "met" : "NOT met");
+                        against, bench::Verdict(against <= 1.5));
         }
     }
     // The form before the issue: its growth, and against the issued one at each size.
@@ -644,12 +652,12 @@ void print(const Figures& f)
         }
         const double growth = draft.at(longest).wall / draft.at(middle).wall;
         std::printf("%-16s 10 years against 2.5 years: %.2f (cpu %.2f), goal 1.5 %s\n", "Form299Draft", growth,
-                    draft.at(longest).cpu / draft.at(middle).cpu, growth <= 1.5 ? "met" : "NOT met");
+                    draft.at(longest).cpu / draft.at(middle).cpu, bench::Verdict(growth <= 1.5));
         for (int size : {middle, longest}) {
             const double against = draft.at(size).wall / issued.at(size).wall;
             std::printf("%-16s against the issued form at %s: %.2f (cpu %.2f), goal 1.5 %s\n", "Form299Draft",
                         size == longest ? "10 years" : "2.5 years", against, draft.at(size).cpu / issued.at(size).cpu,
-                        against <= 1.5 ? "met" : "NOT met");
+                        bench::Verdict(against <= 1.5));
         }
     }
     std::printf("%-16s", "Memory");
@@ -657,7 +665,7 @@ void print(const Figures& f)
         std::printf(" %6.1f -> %6.1f MB       ", f.memory.at(size).first, f.memory.at(size).second);
     const double grown = f.memory.at(longest).second - f.memory.at(longest).first;
     std::printf("\n%-16s after the year-back receipt at 10 years %+.1f MB, goal within 16 MB %s\n", "", grown,
-                grown <= 16 ? "met" : "NOT met");
+                bench::Verdict(grown <= 16));
 }
 
 }  // namespace
@@ -720,7 +728,7 @@ int main(int argc, char** argv)
                  return bench::Outcome::GoalsMet;
              }
              print(figures);
-             return bench::Outcome::GoalsMet;
+             return bench::JudgedOutcome();
          },
          {},
          "could not make the data, or an action's result differs from the raw recount"});

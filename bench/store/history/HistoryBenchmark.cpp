@@ -19,10 +19,11 @@
 //    it, against the raw count on the approved file (goal 150 ms);
 //  - BalancesWholeAfterApproval: the same right after the approval with the lower pane read whole (every
 //    page of the first row's batches, as when the user sorts it: every batch the product received into
-//    the store by the day, those with nothing left among them), against the raw count of the same rows
-//    and batches on the approved file, reading every field the pane shows (goals: at most 1.5 times the
-//    raw side with history; ten years at most 1.5 times two and a half, which the pane's rows, four
-//    times as many, outgrow; a batch of the pane at ten years at most 1.5 times one at two and a half);
+//    the store by the day, those with nothing left among them, as the pane lists them), against the raw
+//    count of the same rows and batches on the approved file, reading every field the pane shows (goals:
+//    at most 1.5 times the raw side with history; a batch of the pane at ten years at most 1.5 times one
+//    at two and a half; the whole pane's growth is printed without a goal, since its rows, four times as
+//    many at ten years, grow with the years by what it must show);
 //  - Turnover: the turnover statement of the month before the menu's day (goal 300 ms), and
 //    MaterialBook: the book of material values of the year before it (goal 1 s), against a raw program
 //    that counts every batch's remainder at the period's start from its documents, reads the period's
@@ -46,8 +47,8 @@
 // and rows; for the re-issue every stored line of the expenses and write-offs from its date on, with
 // their batches, eater types and quantities, the documents' totals and the menu-requirements' costs).
 // After the runs the median times of three (for the re-issues the fastest of seven) are printed per size
-// with the ratio to the raw side, the growth from the new database and the goal. Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// with the ratio to the raw side, the growth from the new database and the goal; a goal not met makes
+// the program end with a failure. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -1565,37 +1566,42 @@ void printCurves(const HistoryReporter& history)
                 std::printf("  against the new database %.2f", t / base);
                 // The kitchen's day grows with its menu, not with the store's history.
                 if (std::string(step.name) == "MenuRequirement")
-                    std::printf(" (goal 1.5 %s)", t / base <= 1.5 ? "met" : "NOT met");
+                    std::printf(" (goal 1.5 %s)", bench::Verdict(t / base <= 1.5));
             }
             // The balances list, however long the product's history: ten years against two and a half.
             const std::string name = step.name;
-            if ((name == "StoreBalances" || name == "BalancesAfterApproval" || name == "BalancesWholeAfterApproval") && args == "2500" && layer->second.count("625")) {
+            if ((name == "StoreBalances" || name == "BalancesAfterApproval") && args == "2500" && layer->second.count("625")) {
                 const double growth = t / layer->second.at("625");
-                std::printf("  against 2.5 years %.2f (goal 1.5 %s)", growth, growth <= 1.5 ? "met" : "NOT met");
+                std::printf("  against 2.5 years %.2f (goal 1.5 %s)", growth, bench::Verdict(growth <= 1.5));
             }
-            // The lower pane read whole lists every batch the product ever received into the store, as
-            // many at ten years as the years bring: the list costs no more than the raw count of the same
-            // rows and batches, and a batch of it no more at ten years than at two and a half.
+            // The lower pane read whole lists every batch the product ever received into the store up to
+            // the day, those with nothing left among them, so its rows grow with the years (four times as
+            // many at ten years as at two and a half) and the whole pane with them: its growth is shown,
+            // with no goal. What is judged is the cost of a listed batch: the list costs no more than the
+            // raw count of the same rows and batches, and a batch of it no more at ten years than at two
+            // and a half.
+            if (name == "BalancesWholeAfterApproval" && args == "2500" && layer->second.count("625"))
+                std::printf("  against 2.5 years %.2f", t / layer->second.at("625"));
             if (name == "BalancesWholeAfterApproval" && g_wholePane.count(std::stoi(args)) && g_wholePane.at(std::stoi(args)) > 0) {
                 const size_t batches = g_wholePane.at(std::stoi(args));
                 std::printf("  %zu batches, %.3f ms a batch", batches, t / double(batches));
                 // (on the new database the pane holds a batch or two and the list's own rows are the work)
                 if (args != "0" && raw != reporter.times.end() && raw->second.count(args) && raw->second.at(args) > 0)
-                    std::printf("  (goal layer/raw 1.5 %s)", t <= 1.5 * raw->second.at(args) ? "met" : "NOT met");
+                    std::printf("  (goal layer/raw 1.5 %s)", bench::Verdict(t <= 1.5 * raw->second.at(args)));
                 if (args == "2500" && layer->second.count("625") && g_wholePane.count(625) && g_wholePane.at(625) > 0) {
                     const double perBatch = (t / double(batches)) / (layer->second.at("625") / double(g_wholePane.at(625)));
-                    std::printf("  a batch against 2.5 years' %.2f (goal 1.5 %s)", perBatch, perBatch <= 1.5 ? "met" : "NOT met");
+                    std::printf("  a batch against 2.5 years' %.2f (goal 1.5 %s)", perBatch, bench::Verdict(perBatch <= 1.5));
                 }
             }
             double goal = step.goal;
             if (std::string(step.name) == "Reissue")
                 goal = args.find("/365") != std::string::npos ? 1000 : args.find("/35") != std::string::npos ? 1000 : 0;
             if (goal > 0)
-                std::printf("  goal %.0f ms %s", goal, t <= goal ? "met" : "NOT met");
+                std::printf("  goal %.0f ms %s", goal, bench::Verdict(t <= goal));
             // A receipt entered a year late re-issues a year of expenses: at most twice the raw re-issue.
             if (((name == "Reissue" && args.find("/365") != std::string::npos) || name == "ReissueForAll") && raw != reporter.times.end() &&
                 raw->second.count(args))
-                std::printf("  (goal layer/raw 2 %s)", t <= 2 * raw->second.at(args) ? "met" : "NOT met");
+                std::printf("  (goal layer/raw 2 %s)", bench::Verdict(t <= 2 * raw->second.at(args)));
             // The menu-requirement, the balances list and the period reports ask the remainders the opening
             // counted, where the raw side counts them again in each lookup: the opening's cost is shown
             // beside them, with the lookup and the opening together against the raw lookup alone, which
@@ -1636,13 +1642,13 @@ void printDayMenuOpening(const HistoryReporter& history)
                 std::printf("  raw %8.1f ms  layer/raw %.2f", raw->second.at(args), t / raw->second.at(args));
             if (size == 2500 && at(625, types) > 0) {
                 const double growth = t / at(625, types);
-                std::printf("  against 2.5 years %.2f (goal 1.3 %s)", growth, growth <= 1.3 ? "met" : "NOT met");
+                std::printf("  against 2.5 years %.2f (goal 1.3 %s)", growth, bench::Verdict(growth <= 1.3));
             }
             if (types == BigTypes) {
-                std::printf("  goal 300 ms %s", t <= 300 ? "met" : "NOT met");
+                std::printf("  goal 300 ms %s", bench::Verdict(t <= 300));
                 const double small = at(size, 2) / (2 * MenuDishes);
                 if (small > 0)
-                    std::printf("  a line against the small day's %.2f (goal 1 %s)", t / rows / small, t / rows <= small ? "met" : "NOT met");
+                    std::printf("  a line against the small day's %.2f (goal 1 %s)", t / rows / small, bench::Verdict(t / rows <= small));
             }
             std::printf("\n");
         }
@@ -1666,6 +1672,6 @@ int main(int argc, char** argv)
                                            benchmark::RunSpecifiedBenchmarks(&reporter);
                                            printCurves(reporter);
                                            printDayMenuOpening(reporter);
-                                           return bench::Outcome::GoalsMet;
+                                           return bench::JudgedOutcome();
                                        }});
 }

@@ -192,6 +192,7 @@ bool DatabaseCore::Statement::step()
 
 bool DatabaseCore::stepStatement(sqlite3_stmt* stmt, const QString& shown)
 {
+    noteStep();
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -371,6 +372,7 @@ long long DatabaseCore::exec(const QString& sql, const QString& shown)
         p = tail;
         if (!stmt)
             continue;
+        noteStep();
         do {
             rc = sqlite3_step(stmt);
         } while (rc == SQLITE_ROW);

@@ -64,6 +64,10 @@ public:
 
     // The same without a Statement, for the hottest paths that hold a cached statement themselves.
     static bool stepStatement(sqlite3_stmt* stmt, const QString& shown);
+    // Counts the statements' steps of every connection of the program (it only ever grows, and wraps):
+    // a copy taken alongside the work (backupAlongside) waits for a pause in it.
+    static inline std::atomic<unsigned> stepsTaken{0};
+    static void noteStep() { stepsTaken.store(stepsTaken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
     static void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 
     static std::shared_ptr<DatabaseCore> open(const QString& path, bool exclusive, bool create);
