@@ -387,7 +387,7 @@ bool agree()
     const char* names[] = {"BalanceCold", "LookupCold"};
     for (int i = 0; i < 2; ++i)
         std::printf("%-16s layer/raw = %.2f in CPU time on the first run after the start (%.2f ms against %.2f ms), target 1.3 %s\n",
-                    names[i], cold[i][0] / cold[i][1], cold[i][0], cold[i][1], cold[i][0] <= 1.3 * cold[i][1] ? "met" : "NOT met");
+                    names[i], cold[i][0] / cold[i][1], cold[i][0], cold[i][1], bench::Verdict(cold[i][0] <= 1.3 * cold[i][1]));
     return ok;
 }
 

@@ -625,7 +625,7 @@ bool printFirstNormsAnalysis()
     const bool met = from > 0 && to > 0 && to / from <= goal;
     if (from > 0 && to > 0)
         std::printf("  (%d to %d types: ×%.2f, goal ≤ %.2f)", few, all, to / from, goal);
-    std::printf("  %s\n", met ? "met" : "NOT met");
+    std::printf("  %s\n", bench::Verdict(met));
     return met;
 }
 
@@ -750,7 +750,7 @@ bool printGrowth(const GrowthReporter& reporter)
         std::printf("%-24s", name.c_str());
         if (catalogue) {
             const bool met = printCatalogueGrowth(byArg);
-            std::printf("  %s\n", met ? "met" : "NOT met");
+            std::printf("  %s\n", bench::Verdict(met));
             allMet = allMet && met;
             continue;
         }
@@ -773,7 +773,7 @@ bool printGrowth(const GrowthReporter& reporter)
             std::printf("  (%d to %d types: ×%.2f, goal ≤ %.2f)", first, last, to / from, goal);
             met = to / from <= goal;
         }
-        std::printf("  %s\n", met ? "met" : "NOT met");
+        std::printf("  %s\n", bench::Verdict(met));
         allMet = allMet && met;
     }
     return allMet;

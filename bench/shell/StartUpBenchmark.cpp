@@ -203,7 +203,7 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
             else
                 std::printf("%12s %12.1f ", "-", median(hold));
             if (goal > 0)
-                std::printf("  goal %s", m <= goal ? "met" : "NOT met");
+                std::printf("  goal %s", bench::Verdict(m <= goal));
             std::printf("\n");
         }
         for (const int splash : {1, 2}) {
@@ -222,7 +222,7 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
                 std::printf("%10s ", "-");
             std::printf("%12s %12s  window %.1f ms after the splash closed", "-", "-", m);
             if (goal > 0)
-                std::printf("  goal %s", m <= goal ? "met" : "NOT met");
+                std::printf("  goal %s", bench::Verdict(m <= goal));
             std::printf("\n");
         }
     }

@@ -91,6 +91,9 @@ inline int RunBenchmarkProgram(int argc, char** argv, const Program& program)
     if (!CheckOnly()) {
         benchmark::Initialize(&argc, argv);
         outcome = program.measure();
+        // A goal printed as missed anywhere in the run fails it, whatever the program's own count said.
+        if (outcome == Outcome::GoalsMet && AnyGoalMissed())
+            outcome = Outcome::GoalMissed;
     }
     if (program.finish)
         program.finish();

@@ -98,15 +98,14 @@ inline void PrintRatios(const RatioReporter& reporter, const std::vector<Ratio>&
         std::printf("%-16s %s = %.2f in %s time (%.2f ms against %.2f ms, fastest of %d)", r.name.c_str(), r.compared.c_str(), ratio,
                     r.wallClock ? "wall-clock" : "CPU", layer->second, raw->second, runs == reporter.runsOf.end() ? 0 : runs->second);
         if (r.target > 0)
-            std::printf(", target %.1f %s", r.target, ratio <= r.target ? "met" : "NOT met");
+            std::printf(", target %.1f %s", r.target, Verdict(ratio <= r.target));
         std::printf("\n");
     }
 }
 
 // `prepare` gets the path of the database file to make in the temporary data folder; it makes the data
 // and checks that both sides agree (bench::Agree), returning false when either fails. `finish` runs after
-// the benchmarks, before the application goes. The ratios are figures: a missed target is printed, and
-// the program still ends with 0.
+// the benchmarks, before the application goes. A missed target is printed and ends the program with 2.
 inline int RunRatioBenchmarks(int argc, char** argv, const std::function<bool(const QString& path)>& prepare,
                               const std::vector<Ratio>& ratios, const std::function<void()>& finish = {})
 {
@@ -116,7 +115,7 @@ inline int RunRatioBenchmarks(int argc, char** argv, const std::function<bool(co
                                     RatioReporter reporter;
                                     benchmark::RunSpecifiedBenchmarks(&reporter);
                                     PrintRatios(reporter, ratios);
-                                    return Outcome::GoalsMet;
+                                    return JudgedOutcome();
                                 },
                                 finish});
 }

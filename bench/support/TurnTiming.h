@@ -7,6 +7,8 @@
 // may cost half as much again as another, but both runs of a round pay alike. The fastest runs of each
 // side are printed beside it.
 
+#include "support/BenchmarkStart.h"
+
 #include <time.h>
 
 #include <algorithm>
@@ -100,7 +102,7 @@ inline bool PrintGrowth(const char* what, const TurnTimes& larger, const TurnTim
     std::printf("%-16s %s against %s = %.2f in CPU time (median of %zu rounds of %s a side in turn; medians %.1f ms against "
                 "%.1f ms, fastest %.1f ms against %.1f ms = %.2f), goal %.1f %s\n",
                 what, larger.name.c_str(), smaller.name.c_str(), ratio, larger.runs.size(), unit, larger.median(), smaller.median(),
-                larger.fastest(), smaller.fastest(), fastest, goal, met ? "met" : "NOT met");
+                larger.fastest(), smaller.fastest(), fastest, goal, Verdict(met));
     return met;
 }
 

@@ -415,7 +415,7 @@ bool printGoals(const bench::RatioReporter& reporter)
         const bool ok = a / b <= goal;
         met = met && ok;
         std::printf("%-16s %s against %s = %.2f in CPU time (%.1f ms against %.1f ms), goal %.1f %s\n", what, larger.c_str(),
-                    smaller.c_str(), a / b, a, b, goal, ok ? "met" : "NOT met");
+                    smaller.c_str(), a / b, a, b, goal, bench::Verdict(ok));
     };
     const auto within = [&](const char* what, const std::string& name, double goal) {
         const double t = time(name);
@@ -423,7 +423,7 @@ bool printGoals(const bench::RatioReporter& reporter)
             return;
         const bool ok = t <= goal;
         met = met && ok;
-        std::printf("%-16s %s = %.1f ms CPU, goal %.0f ms %s\n", what, name.c_str(), t, goal, ok ? "met" : "NOT met");
+        std::printf("%-16s %s = %.1f ms CPU, goal %.0f ms %s\n", what, name.c_str(), t, goal, bench::Verdict(ok));
     };
     within("SettledYearBack", "SettledYearBack_625", 1000);
     within("SettledYearBack", "SettledYearBack_2500", 1000);

@@ -250,7 +250,7 @@ bench::Outcome printGrowth()
         // size: the largest store may cost at most 1.5 times the smallest.
         if (small != bySize.end() && large != bySize.end() && small->second > 0) {
             const double growth = large->second / small->second;
-            std::printf("  (200,000 against 25,000: %.2f, goal 1.5 %s)", growth, growth <= 1.5 ? "met" : "NOT met");
+            std::printf("  (200,000 against 25,000: %.2f, goal 1.5 %s)", growth, bench::Verdict(growth <= 1.5));
         }
         std::printf("\n");
     }
