@@ -20,6 +20,7 @@
 #include "nutrition/ListTableModel.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/ToolBarRows.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -51,6 +52,9 @@ void PlanMenuWindow::buildControls()
     m_choiceBar = new QToolBar(this);
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    // A window narrower than a row shows the rest of its commands in rows under it, never behind "››".
+    m_choiceRows = new ToolBarRows(m_choiceBar);
+    m_toolbarRows = new ToolBarRows(m_toolbar);
     m_menuType = new ComboBoxControl(m_toolbar, true);
     m_menuType->setObjectName(QStringLiteral("Cm1_0"));
     m_menuType->setToolTip(QStringLiteral("Выберите тип меню"));

@@ -10,6 +10,7 @@
 #include "nutrition/PlanMenuIndicators.h"
 #include "nutrition/PlanMenuTotals.h"
 #include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/FlowLayout.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
@@ -74,7 +75,8 @@ QWidget* PlanMenuWindow::buildIndicatorFrame()
     frame->setObjectName(QStringLiteral("FrmListHF"));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
+    // The switches and the section buttons go on in a second line where the window is narrower than they are.
+    auto* row = new FlowLayout;
     auto* cost = new QCheckBox(QStringLiteral("Рассчитать стоимость"), frame);
     cost->setObjectName(QStringLiteral("Check2"));
     auto* vitamins = new QCheckBox(QStringLiteral("Рассчитать витамины"), frame);

@@ -117,6 +117,51 @@ TEST_F(DefaultSizesOnDesktop, ThePlanMenuShowsSeveralDishesAndItsIndicatorsWhole
     settle(200);
 }
 
+// The list windows with the most commands show every button of their toolbars at their default size:
+// where the window is narrower than its buttons (at twice the scale) they go on in a row under the
+// first, none behind "››"; where they fit (at the normal scale) they stand in the rows they always had.
+TEST_F(DefaultSizesOnDesktop, TheListWindowsShowEveryToolbarButton)
+{
+    QMdiArea* area = m_program->main->findChild<QMdiArea*>();
+    // The menu item, and the toolbars the window shows where its buttons fit.
+    const std::pair<const char*, int> windows[] = {{"mnuCards1", 1}, {"mnuCards2", 1}, {"mnuRecipes", 1}, {"mnuOutput", 1}, {"mnuPlan", 2}};
+    for (const auto& [item, rows] : windows) {
+        SCOPED_TRACE(item);
+        {
+            ScriptedMessages msgs;
+            msgs.answerBeyondScript(QString(), MsgAnswer::No);
+            m_program->main->menuItem(QString::fromLatin1(item))->trigger();
+            settle(400);
+        }
+        QMdiSubWindow* sub = area->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        onScreen(sub);
+        keepScreen(QStringLiteral("toolbar-") + QString::fromLatin1(item));
+        const QStringList hidden = seen::hiddenToolButtons(sub);
+        EXPECT_TRUE(hidden.isEmpty()) << sub->width() << " px wide: " << hidden.join(QLatin1Char('\n')).toStdString();
+        // Every button stands in the part of the window the work area shows.
+        int shown = 0;
+        QStringList outside;
+        const QRect seen = area->viewport()->rect();
+        for (QToolBar* bar : sub->findChildren<QToolBar*>()) {
+            shown += bar->isVisible() ? 1 : 0;
+            for (QAction* action : bar->actions()) {
+                const QWidget* button = bar->widgetForAction(action);
+                if (bar->isVisible() && action->isVisible() && !action->isSeparator() && button
+                    && !seen.contains(QRect(button->mapTo(area->viewport(), QPoint()), button->size())))
+                    outside << (action->text().isEmpty() ? action->toolTip() : action->text());
+            }
+        }
+        EXPECT_TRUE(outside.isEmpty()) << sub->width() << " px wide in " << seen.width() << ": " << outside.join(QStringLiteral(", ")).toStdString();
+        if (!atDoubledScale())
+            EXPECT_EQ(shown, rows) << "toolbar rows where the buttons fit";
+        ScriptedMessages msgs;
+        msgs.answerBeyondScript(QString(), MsgAnswer::No);
+        area->closeAllSubWindows();
+        settle(100);
+    }
+}
+
 // The menu-requirement by eater types shows every type's rows whole at the window's default size, the
 // information panel under the grid taking only the lines it needs.
 TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
