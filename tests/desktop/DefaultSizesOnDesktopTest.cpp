@@ -35,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <gtest/gtest.h>
 
 #include "KeysOnDesktop.h"
@@ -187,6 +188,17 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
     // arithmetic still gives them less than they need).
     if (!atDoubledScale())
         EXPECT_TRUE(captionsCut(req).isEmpty()) << captionsCut(req).join(QLatin1Char('\n')).toStdString();
+    // Its captions and values, whatever the scale, stand whole inside the panel, and the panel inside
+    // the window.
+    QGroupBox* panel = nullptr;
+    for (QGroupBox* box : req->findChildren<QGroupBox*>())
+        if (box->title() == QStringLiteral("Информационная панель:"))
+            panel = box;
+    ASSERT_NE(panel, nullptr);
+    panel->grab().save(screensFolder() + QStringLiteral("/default-sizes/menu-requirement-panel.png"));
+    const QStringList panelCut = seen::unreadableTexts(panel);
+    EXPECT_TRUE(panelCut.isEmpty()) << panel->width() << "×" << panel->height() << " px: " << panelCut.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(req->rect().contains(QRect(panel->mapTo(req, QPoint()), panel->size())));
     const QTableWidget* grid = req->grid();
     QStringList types;
     QStringList cut;
