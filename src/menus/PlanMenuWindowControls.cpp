@@ -144,6 +144,14 @@ void PlanMenuWindow::buildControls()
     m_choiceBar->insertSeparator(toolAction(QStringLiteral("keyAn")));
     layout->addWidget(m_choiceBar);
     layout->addWidget(m_toolbar);
+    // The rows a narrow window adds to its toolbars come on top of its height, not out of its grid's and
+    // indicators' room: the window grows to what its controls need at its width.
+    for (ToolBarRows* rows : {m_choiceRows, m_toolbarRows})
+        connect(rows, &ToolBarRows::rowsChanged, this, [this] {
+            const int needs = this->layout()->totalMinimumHeightForWidth(width());
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && needs > height())
+                sub->resize(sub->width(), sub->height() + needs - height());
+        });
     m_tooltip = new QLabel(this);
     m_tooltip->setObjectName(QStringLiteral("Text1"));
     m_tooltip->setFrameShape(QFrame::Box);

@@ -53,15 +53,10 @@ void keepScreen(const QString& name)
         screen->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-// The captions, column headings and labels the window cuts. At twice the scale a toolbar longer than its
-// window shows the rest of its buttons behind "››", where each is read whole.
+// The captions, column headings and labels the window cuts, and the buttons its toolbars do not show.
 QStringList captionsCut(QWidget* window)
 {
-    QStringList cut = seen::unreadableTexts(window);
-    if (atDoubledScale())
-        for (const QString& behind : seen::hiddenToolButtons(window))
-            cut.removeAll(behind);
-    return cut;
+    return seen::unreadableTexts(window);
 }
 
 class DefaultSizesOnDesktop : public ProgramOnDesktop {};
