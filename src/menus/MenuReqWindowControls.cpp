@@ -31,7 +31,6 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <algorithm>
 #include <QHeaderView>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,6 +46,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 

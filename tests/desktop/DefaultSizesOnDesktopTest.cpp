@@ -179,8 +179,8 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
     settle(300);
     ASSERT_EQ(req->eaterChoice()->currentIndex(), 1);
     keepScreen(QStringLiteral("menu-requirement-by-types"));
-    // The information panel's captions beside the product list (at twice the scale the window's own
-    // arithmetic still gives them less than they need).
+    // The window's captions beside the product list (at twice the scale its row of choices does not fit
+    // yet; the information panel is looked at below at both scales).
     if (!atDoubledScale())
         EXPECT_TRUE(captionsCut(req).isEmpty()) << captionsCut(req).join(QLatin1Char('\n')).toStdString();
     // Its captions and values, whatever the scale, stand whole inside the panel, and the panel inside
