@@ -22,6 +22,7 @@
 #include "logic/lists/ListToolbar.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/ToolBarRows.h"
 #include "platform/controls/TypedDate.h"
 #include "platform/core/Twips.h"
 
@@ -142,6 +143,9 @@ void ListWindowWidget::buildControls()
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
     m_toolbar->setIconSize(QSize(16, 16));
+    // A window narrower than its buttons shows the rest in rows under the first, never behind "››".
+    m_toolbarRows = new ToolBarRows(m_toolbar);
+    connect(m_toolbarRows, &ToolBarRows::rowsChanged, this, [this] { layOutControls(); });
 
     m_filterFrame = new QFrame(this);
     m_filterFrame->setObjectName(QStringLiteral("Рамка4"));
@@ -266,10 +270,7 @@ void ListWindowWidget::buildToolbar()
 
 QAction* ListWindowWidget::button(const QString& key) const
 {
-    for (QAction* a : m_toolbar->actions())
-        if (a->objectName() == key)
-            return a;
-    return nullptr;
+    return m_toolbarRows->action(key);
 }
 
 QAction* ListWindowWidget::printMenuItem(const QString& key) const
@@ -420,9 +421,9 @@ void ListWindowWidget::layOutControls()
 {
     if (!m_master)
         return;
-    const int toolbarHeight = m_toolbar->sizeHint().height();
-    m_toolbar->setGeometry(0, 0, width(), toolbarHeight);
-    // The lists start under the toolbar row; their arithmetic is in twips from that row's bottom.
+    m_toolbar->move(0, 0);
+    const int toolbarHeight = m_toolbarRows->arrange(width());
+    // The lists start under the toolbar's rows; their arithmetic is in twips from the last row's bottom.
     const int top = Twips::fromPixelsY(toolbarHeight) - 400;
     const int w = Twips::fromPixelsX(width());
     const int h = Twips::fromPixelsY(height()) - top;

@@ -18,6 +18,7 @@ class QDateEdit;
 class QMenu;
 class QTabBar;
 class QToolBar;
+class ToolBarRows;
 class QFrame;
 class SearchRows;
 
@@ -184,6 +185,7 @@ private:
     QString m_masterSource;
 
     QToolBar* m_toolbar = nullptr;
+    ToolBarRows* m_toolbarRows = nullptr;
     QMenu* m_printMenu = nullptr;
     QFrame* m_filterFrame = nullptr;
     QAction* m_filterFrameAction = nullptr;

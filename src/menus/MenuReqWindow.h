@@ -125,6 +125,8 @@ private:
     void fitGridHeader();
     void applyPanel(const MenuReqPanelTexts& texts);
     void arrangeControls();
+    int fitInfoPanel(int width);
+    void placeInfoPanel(bool onePairALine);
     void refreshBalances();
     void switchStore();
     void rememberAllDishes();
@@ -192,6 +194,8 @@ private:
     QMenu* m_printMenu = nullptr;
     QLabel* m_groupCaption = nullptr;   // Label6
     QLabel* m_values[8] = {};           // Label2, 11, 1, 17, 12, 13, 9, 10
+    QLabel* m_captions[8] = {};
+    bool m_onePairALine = false;
 
     long long m_workId = 0;
     long long m_dayMenuId = 0;

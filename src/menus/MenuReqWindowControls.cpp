@@ -47,6 +47,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -165,26 +166,17 @@ void MenuReqWindow::buildControls()
     const char* captions[8] = {"Продукт: ", "Прием пищи:", "Блюдо:", "Выход блюда:", "Тип довольствующихся:",
                                "Количество довольствующихся:", "Остаток на складе:", "Необходимое количество:"};
     const char* starts[8] = {"-", "-", "-", "-", "-", "-", "0", "0"};
-    // Captions and values in a grid the panel's height follows: what the cell stands for (product, meal,
-    // dish, output) on the left, the eaters and the quantities on the right, "Заменить" at the end. Four
-    // lines leave the grid above its rows.
+    // Captions and values in a grid the panel's height follows (placed by placeInfoPanel).
     auto* panelGrid = new QGridLayout(m_infoPanel);
     panelGrid->setVerticalSpacing(1);
-    constexpr int Lines = 4;
     for (int i = 0; i < 8; ++i) {
-        auto* caption = new QLabel(QString::fromUtf8(captions[i]), m_infoPanel);
-        if (i == 1)
-            m_groupCaption = caption;
+        m_captions[i] = new QLabel(QString::fromUtf8(captions[i]), m_infoPanel);
         m_values[i] = new QLabel(QString::fromUtf8(starts[i]), m_infoPanel);
-        const int column = i < Lines ? 0 : 2;
-        panelGrid->addWidget(caption, i % Lines, column);
-        panelGrid->addWidget(m_values[i], i % Lines, column + 1);
     }
-    panelGrid->setColumnStretch(1, 3);
-    panelGrid->setColumnStretch(3, 1);
+    m_groupCaption = m_captions[1];
     panelGrid->setHorizontalSpacing(QFontMetrics(m_infoPanel->font()).averageCharWidth() * 2);
     m_replaceButton = new QPushButton(QStringLiteral("&Заменить"), m_infoPanel);
-    panelGrid->addWidget(m_replaceButton, 0, 4, Lines, 1, Qt::AlignRight | Qt::AlignVCenter);
+    placeInfoPanel(false);
 
     connect(m_eaterChoice, qOverload<int>(&QComboBox::activated), this, [this] { showChosenEaters(); });
     connect(m_cmPar, qOverload<int>(&QComboBox::activated), this, [this] { ref(); });
@@ -251,6 +243,59 @@ QSize MenuReqWindow::minimumSizeHint() const
     return least;
 }
 
+// The information panel's captions and values: what the cell stands for (product, meal, dish, output) on
+// the left, the eaters and the quantities on the right, "Заменить" at the end; four lines leave the grid
+// above its rows. Where the two pairs of a line do not fit side by side, one pair a line, the values
+// wrapped between words and "Заменить" under them.
+void MenuReqWindow::placeInfoPanel(bool onePairALine)
+{
+    auto* grid = static_cast<QGridLayout*>(m_infoPanel->layout());
+    for (int i = 0; i < 8; ++i) {
+        grid->removeWidget(m_captions[i]);
+        grid->removeWidget(m_values[i]);
+    }
+    grid->removeWidget(m_replaceButton);
+    constexpr int Lines = 4;
+    for (int i = 0; i < 8; ++i) {
+        m_values[i]->setWordWrap(onePairALine);
+        if (onePairALine) {
+            grid->addWidget(m_captions[i], i, 0, Qt::AlignLeft | Qt::AlignTop);
+            grid->addWidget(m_values[i], i, 1);
+        } else {
+            const int column = i < Lines ? 0 : 2;
+            grid->addWidget(m_captions[i], i % Lines, column);
+            grid->addWidget(m_values[i], i % Lines, column + 1);
+        }
+    }
+    if (onePairALine)
+        grid->addWidget(m_replaceButton, 8, 0, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+    else
+        grid->addWidget(m_replaceButton, 0, 4, Lines, 1, Qt::AlignRight | Qt::AlignVCenter);
+    grid->setColumnStretch(1, onePairALine ? 1 : 3);
+    grid->setColumnStretch(3, onePairALine ? 0 : 1);
+    m_onePairALine = onePairALine;
+}
+
+// Places the panel's pairs for a panel `width` pixels wide and returns the height its lines take.
+int MenuReqWindow::fitInfoPanel(int width)
+{
+    auto* grid = static_cast<QGridLayout*>(m_infoPanel->layout());
+    auto widest = [](QLabel* const* labels, int from, int to) {
+        int most = 0;
+        for (int i = from; i < to; ++i)
+            most = std::max(most, labels[i]->fontMetrics().horizontalAdvance(labels[i]->text()));
+        return most;
+    };
+    const QMargins frame = m_infoPanel->contentsMargins() + grid->contentsMargins();
+    const int sideBySide = frame.left() + frame.right() + widest(m_captions, 0, 4) + widest(m_values, 0, 4) + widest(m_captions, 4, 8)
+                           + widest(m_values, 4, 8) + m_replaceButton->sizeHint().width() + 4 * grid->horizontalSpacing();
+    const bool onePairALine = width > 0 && sideBySide > width;
+    if (onePairALine != m_onePairALine)
+        placeInfoPanel(onePairALine);
+    grid->activate();
+    return onePairALine ? m_infoPanel->heightForWidth(width) : m_infoPanel->sizeHint().height();
+}
+
 void MenuReqWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -283,7 +328,7 @@ void MenuReqWindow::arrangeControls()
     m_body->setGeometry(0, offset, width(), std::max(0, height() - offset));
     m_body->lower();
     // The panel is as tall as its lines at the user's font, and no taller: the rest is the grid's.
-    m_places.panel.setHeight(Twips::fromPixelsY(m_infoPanel->sizeHint().height()));
+    m_places.panel.setHeight(Twips::fromPixelsY(fitInfoPanel(Twips::toPixelsX(m_places.panel.width()))));
     MenuReqResizeInput in;
     in.innerWidth = Twips::fromPixelsX(width());
     in.innerHeight = Twips::fromPixelsY(m_body->height());
@@ -292,7 +337,13 @@ void MenuReqWindow::arrangeControls()
     in.toolbarHeight = 360;
     in.storeAccounting = storeAccounting();
     in.listVisible = m_eaterChoice->currentIndex() > 0;
-    const MenuReqResizeResult r = ResizeMenuReqWindow(m_places, in);
+    MenuReqResizeResult r = ResizeMenuReqWindow(m_places, in);
+    // At the panel's new width its lines may be more or fewer.
+    if (const int panelHeight = Twips::fromPixelsY(fitInfoPanel(Twips::toPixelsX(r.places.panel.width())));
+        panelHeight != m_places.panel.height()) {
+        m_places.panel.setHeight(panelHeight);
+        r = ResizeMenuReqWindow(m_places, in);
+    }
     m_places = r.places;
     m_extraColumnWidth = r.extraColumnWidth;
     m_toolbar->setGeometry(0, 0, width(), commandsHeight);

@@ -20,6 +20,7 @@
 #include "logic/planning/PlanMenuPrintRules.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/ToolBarRows.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
@@ -246,7 +247,7 @@ void PlanMenuWindow::applyView()
         }
     }
     m_eaterAction->setVisible(m_gridViewMode);
-    for (QAction* action : m_toolbar->actions() + m_choiceBar->actions()) {
+    for (QAction* action : m_toolbarRows->actions() + m_choiceRows->actions()) {
         const QString key = action->objectName();
         if (key == QLatin1String("keyTable"))
             action->setEnabled(m_gridViewMode);

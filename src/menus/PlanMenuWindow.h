@@ -18,6 +18,7 @@ class QTableWidget;
 class ListViewControl;
 class QMdiSubWindow;
 class QToolBar;
+class ToolBarRows;
 
 // The plan-menu window (window code 6): the plan days of the menu type chosen in its combo, and the
 // dish lines of the selected day grouped by meal or by dish category; or, for a menu type formed by
@@ -132,6 +133,8 @@ private:
     ListViewControl* m_dishes = nullptr;
     QToolBar* m_choiceBar = nullptr;
     QToolBar* m_toolbar = nullptr;
+    ToolBarRows* m_choiceRows = nullptr;
+    ToolBarRows* m_toolbarRows = nullptr;
     ComboBoxControl* m_eaterType = nullptr;
     QAction* m_eaterAction = nullptr;
     QTableWidget* m_grid = nullptr;

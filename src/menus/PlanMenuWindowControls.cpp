@@ -20,6 +20,7 @@
 #include "nutrition/ListTableModel.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/ToolBarRows.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -51,6 +52,9 @@ void PlanMenuWindow::buildControls()
     m_choiceBar = new QToolBar(this);
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    // A window narrower than a row shows the rest of its commands in rows under it, never behind "››".
+    m_choiceRows = new ToolBarRows(m_choiceBar);
+    m_toolbarRows = new ToolBarRows(m_toolbar);
     m_menuType = new ComboBoxControl(m_toolbar, true);
     m_menuType->setObjectName(QStringLiteral("Cm1_0"));
     m_menuType->setToolTip(QStringLiteral("Выберите тип меню"));
@@ -140,6 +144,14 @@ void PlanMenuWindow::buildControls()
     m_choiceBar->insertSeparator(toolAction(QStringLiteral("keyAn")));
     layout->addWidget(m_choiceBar);
     layout->addWidget(m_toolbar);
+    // The rows a narrow window adds to its toolbars come on top of its height, not out of its grid's and
+    // indicators' room: the window grows to what its controls need at its width.
+    for (ToolBarRows* rows : {m_choiceRows, m_toolbarRows})
+        connect(rows, &ToolBarRows::rowsChanged, this, [this] {
+            const int needs = this->layout()->totalMinimumHeightForWidth(width());
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && needs > height())
+                sub->resize(sub->width(), sub->height() + needs - height());
+        });
     m_tooltip = new QLabel(this);
     m_tooltip->setObjectName(QStringLiteral("Text1"));
     m_tooltip->setFrameShape(QFrame::Box);

@@ -20,6 +20,7 @@
 #include "menus/DishSelectionDialog.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/ToolBarRows.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
@@ -75,10 +76,9 @@ int indexOfId(const std::vector<MenuTypeChoiceItem>& items, long long id)
 
 QAction* PlanMenuWindow::toolAction(const QString& key) const
 {
-    for (QAction* action : m_toolbar->actions() + m_choiceBar->actions())
-        if (action->objectName() == key)
-            return action;
-    return nullptr;
+    if (QAction* action = m_toolbarRows->action(key))
+        return action;
+    return m_choiceRows->action(key);
 }
 
 long long PlanMenuWindow::eaterTypeId() const

@@ -11,6 +11,7 @@
 #include "nutrition/PlanMenuTotals.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/WrappingRowLayout.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/JetFunctions.h"
@@ -74,7 +75,8 @@ QWidget* PlanMenuWindow::buildIndicatorFrame()
     frame->setObjectName(QStringLiteral("FrmListHF"));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
+    // The switches and the section buttons go on in a second line where the window is narrower than they are.
+    auto* row = new WrappingRowLayout;
     auto* cost = new QCheckBox(QStringLiteral("Рассчитать стоимость"), frame);
     cost->setObjectName(QStringLiteral("Check2"));
     auto* vitamins = new QCheckBox(QStringLiteral("Рассчитать витамины"), frame);
@@ -84,7 +86,7 @@ QWidget* PlanMenuWindow::buildIndicatorFrame()
     row->addWidget(cost);
     row->addWidget(vitamins);
     row->addWidget(m_repeatCheck);
-    row->addStretch();
+    row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     const char* const captions[] = {"Меньше ширина секций", "Больше ширина секций"};
     for (int i = 1; i >= 0; --i) {
         auto* button = new QPushButton(QString::fromUtf8(captions[i]), frame);

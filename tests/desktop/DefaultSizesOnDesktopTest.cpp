@@ -35,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <gtest/gtest.h>
 
 #include "KeysOnDesktop.h"
@@ -52,15 +53,10 @@ void keepScreen(const QString& name)
         screen->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-// The captions, column headings and labels the window cuts. At twice the scale a toolbar longer than its
-// window shows the rest of its buttons behind "››", where each is read whole.
+// The captions, column headings and labels the window cuts, and the buttons its toolbars do not show.
 QStringList captionsCut(QWidget* window)
 {
-    QStringList cut = seen::unreadableTexts(window);
-    if (atDoubledScale())
-        for (const QString& behind : seen::hiddenToolButtons(window))
-            cut.removeAll(behind);
-    return cut;
+    return seen::unreadableTexts(window);
 }
 
 class DefaultSizesOnDesktop : public ProgramOnDesktop {};
@@ -117,6 +113,51 @@ TEST_F(DefaultSizesOnDesktop, ThePlanMenuShowsSeveralDishesAndItsIndicatorsWhole
     settle(200);
 }
 
+// The list windows with the most commands show every button of their toolbars at their default size:
+// where the window is narrower than its buttons (at twice the scale) they go on in a row under the
+// first, none behind "››"; where they fit (at the normal scale) they stand in the rows they always had.
+TEST_F(DefaultSizesOnDesktop, TheListWindowsShowEveryToolbarButton)
+{
+    QMdiArea* area = m_program->main->findChild<QMdiArea*>();
+    // The menu item, and the toolbars the window shows where its buttons fit.
+    const std::pair<const char*, int> windows[] = {{"mnuCards1", 1}, {"mnuCards2", 1}, {"mnuRecipes", 1}, {"mnuOutput", 1}, {"mnuPlan", 2}};
+    for (const auto& [item, rows] : windows) {
+        SCOPED_TRACE(item);
+        {
+            ScriptedMessages msgs;
+            msgs.answerBeyondScript(QString(), MsgAnswer::No);
+            m_program->main->menuItem(QString::fromLatin1(item))->trigger();
+            settle(400);
+        }
+        QMdiSubWindow* sub = area->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        onScreen(sub);
+        keepScreen(QStringLiteral("toolbar-") + QString::fromLatin1(item));
+        const QStringList hidden = seen::hiddenToolButtons(sub);
+        EXPECT_TRUE(hidden.isEmpty()) << sub->width() << " px wide: " << hidden.join(QLatin1Char('\n')).toStdString();
+        // Every button stands in the part of the window the work area shows.
+        int shown = 0;
+        QStringList outside;
+        const QRect seen = area->viewport()->rect();
+        for (QToolBar* bar : sub->findChildren<QToolBar*>()) {
+            shown += bar->isVisible() ? 1 : 0;
+            for (QAction* action : bar->actions()) {
+                const QWidget* button = bar->widgetForAction(action);
+                if (bar->isVisible() && action->isVisible() && !action->isSeparator() && button
+                    && !seen.contains(QRect(button->mapTo(area->viewport(), QPoint()), button->size())))
+                    outside << (action->text().isEmpty() ? action->toolTip() : action->text());
+            }
+        }
+        EXPECT_TRUE(outside.isEmpty()) << sub->width() << " px wide in " << seen.width() << ": " << outside.join(QStringLiteral(", ")).toStdString();
+        if (!atDoubledScale())
+            EXPECT_EQ(shown, rows) << "toolbar rows where the buttons fit";
+        ScriptedMessages msgs;
+        msgs.answerBeyondScript(QString(), MsgAnswer::No);
+        area->closeAllSubWindows();
+        settle(100);
+    }
+}
+
 // The menu-requirement by eater types shows every type's rows whole at the window's default size, the
 // information panel under the grid taking only the lines it needs.
 TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
@@ -138,10 +179,21 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
     settle(300);
     ASSERT_EQ(req->eaterChoice()->currentIndex(), 1);
     keepScreen(QStringLiteral("menu-requirement-by-types"));
-    // The information panel's captions beside the product list (at twice the scale the window's own
-    // arithmetic still gives them less than they need).
+    // The window's captions beside the product list (at twice the scale its row of choices does not fit
+    // yet; the information panel is looked at below at both scales).
     if (!atDoubledScale())
         EXPECT_TRUE(captionsCut(req).isEmpty()) << captionsCut(req).join(QLatin1Char('\n')).toStdString();
+    // Its captions and values, whatever the scale, stand whole inside the panel, and the panel inside
+    // the window.
+    QGroupBox* panel = nullptr;
+    for (QGroupBox* box : req->findChildren<QGroupBox*>())
+        if (box->title() == QStringLiteral("Информационная панель:"))
+            panel = box;
+    ASSERT_NE(panel, nullptr);
+    panel->grab().save(screensFolder() + QStringLiteral("/default-sizes/menu-requirement-panel.png"));
+    const QStringList panelCut = seen::unreadableTexts(panel);
+    EXPECT_TRUE(panelCut.isEmpty()) << panel->width() << "×" << panel->height() << " px: " << panelCut.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(req->rect().contains(QRect(panel->mapTo(req, QPoint()), panel->size())));
     const QTableWidget* grid = req->grid();
     QStringList types;
     QStringList cut;

@@ -1,6 +1,7 @@
 #include "desktop/WhatTheUserSees.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -322,6 +323,16 @@ QStringList hiddenToolButtons(QWidget* window)
         for (QToolButton* more : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
             if (more->isVisible())
                 faults << QStringLiteral("%1 does not show all its buttons (they are behind \"››\")").arg(name(bar));
+        // Each button or field of the toolbar stands whole inside it.
+        for (QAction* action : bar->actions()) {
+            QWidget* w = bar->widgetForAction(action);
+            if (!action->isVisible() || action->isSeparator() || !w)
+                continue;
+            if (!w->isVisible() || !bar->rect().contains(w->geometry()))
+                faults << QStringLiteral("%1 does not show «%2»")
+                              .arg(name(bar), !action->text().isEmpty() ? shownText(action->text())
+                                                  : !action->toolTip().isEmpty() ? action->toolTip() : action->objectName());
+        }
     }
     return faults;
 }

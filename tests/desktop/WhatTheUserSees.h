@@ -24,7 +24,8 @@ QStringList squashedControls(QWidget* window);
 // width, not what the list shows of it.
 QStringList cutCells(QTreeWidget* list);
 
-// The toolbars' buttons and fields that stand behind a toolbar's "››" for want of room.
+// The toolbars' buttons and fields that stand behind a toolbar's "››" for want of room, or are not
+// shown whole inside their toolbar.
 QStringList hiddenToolButtons(QWidget* window);
 
 // Waits, bounded, until the window manager has framed, placed and exposed the window.
