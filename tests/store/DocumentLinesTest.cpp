@@ -3,6 +3,7 @@
 
 #include "platform/db/Database.h"
 #include "logic/stock/DocumentCopy.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/ExpiredWriteOff.h"
 #include "logic/stock/LineOperations.h"
 #include "logic/stock/StoreDocumentState.h"
@@ -191,6 +192,33 @@ TEST_F(DocumentLinesTest, ExpiredWriteOffTakesExactRemaindersOfEveryStore)
     EXPECT_TRUE(w.db().hasQueryDef(QStringLiteral("ostatokStorDok")));
     Q_UNUSED(fresh);
     Q_UNUSED(today);
+}
+
+// The write-off's total is figured from the lines it writes: it is the very sum a recount of the stored
+// lines writes, for quantities a Single field does not hold exactly and prices that round at the kopeck.
+TEST_F(DocumentLinesTest, ExpiredWriteOffTotalIsTheRecountOfItsStoredLines)
+{
+    const long long r = w.receipt(QStringLiteral("1"), kToday.addDays(-20), true);
+    const long long e = w.expenseDocument(QStringLiteral("1"), kToday.addDays(-3), true);
+    const struct {
+        double received, issued, price;
+    } batches[] = {{7.333, 0.111, 19.99}, {0.1, 0, 33.37}, {2.675, 0.005, 0.07}, {1000, 0.001, 12.5}, {3.3, 1.1, 78.5}, {0.37, 0, 78.5}};
+    for (const auto& b : batches) {
+        const long long id = w.batch(r, milk, b.received, b.price, kToday.addDays(-1));
+        if (b.issued > 0)
+            w.expenseLine(e, id, b.issued);
+    }
+    StoreDocumentState s = state(25, 0);
+    FakeHeaderForm f = numbered(QStringLiteral("7"));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::Yes);
+    ASSERT_EQ(ExpiredWriteOff::offer(w.db(), s, f), ExpiredWriteOff::Written);
+    const QString sum = QStringLiteral("select [sum] from spisanie where id=%1").arg(s.documentId);
+    EXPECT_EQ(w.value(QStringLiteral("select count(*) from spisanie_point where id_spisanie=%1").arg(s.documentId)).toInt(), 6);
+    const double written = w.value(sum).toDouble();
+    EXPECT_GT(written, 0);
+    ASSERT_TRUE(WriteDocumentTotal(w.db(), 25, s.documentId).has_value());
+    EXPECT_EQ(w.value(sum).toDouble(), written);
 }
 
 TEST_F(DocumentLinesTest, ExpiredWriteOffFindsNothingWhenFullyIssuedOrOnlyDueToday)

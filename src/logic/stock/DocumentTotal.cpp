@@ -213,6 +213,13 @@ std::optional<Decimal> decimalOf(double value)
 // The double nearest `digits` hundredths.
 double fromHundredths(unsigned __int128 hundredths, bool negative)
 {
+    // Below 2^53 the count is a double as it stands, and one division by 100 is rounded once, to the
+    // nearest: the double the text "<count>e-2" reads as.
+    constexpr unsigned __int128 kExact = static_cast<unsigned __int128>(1) << 53;
+    if (hundredths < kExact) {
+        const double value = static_cast<double>(static_cast<unsigned long long>(hundredths)) / 100.0;
+        return negative && value != 0 ? -value : value;
+    }
     std::string text;
     do {
         text.insert(text.begin(), char('0' + int(hundredths % 10)));
@@ -277,12 +284,24 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
                                                          .arg(QString::fromLatin1(source->lines), header)
                                                    : QStringLiteral("select u.cost, u.quantity from %1 as u where u.id_%2=?")
                                                          .arg(QString::fromLatin1(source->lines), header);
-    double total = 0;
+    std::vector<StoreLineFigures> lines;
     {
         auto rs = database.openRecordset(linesSql, db::RecordsetType::Snapshot, {documentId});
         for (; !rs->eof(); rs->moveNext())
-            total += StoreLineSum(number(rs->value(1)), number(rs->value(0)));
+            lines.push_back({number(rs->value(1)), number(rs->value(0))});
     }
+    return WriteDocumentTotalOf(database, code, documentId, lines);
+}
+
+double WriteDocumentTotalOf(db::Database& database, int code, long long documentId, const std::vector<StoreLineFigures>& lines)
+{
+    const TotalSource* source = sourceFor(code);
+    if (!source || code == kDayMenu)
+        throw db::DbError(QStringLiteral("Документ этого вида не имеет суммы по строкам."));
+    const QString header = QString::fromLatin1(source->header);
+    double total = 0;
+    for (const StoreLineFigures& line : lines)
+        total += StoreLineSum(line.quantity, line.price);
     total = db::JetValue::roundMoney(total);
     database.execute(QStringLiteral("update %1 set [SUM]=? where id=?").arg(header), {total, documentId});
     // A menu-requirement costs what its expense issued: its stored cost follows the expense's total

@@ -28,6 +28,16 @@ double StoreLineSum(double quantity, double price);
 // caller inside a transaction can roll it back.
 std::optional<double> WriteDocumentTotal(db::Database& database, int code, long long documentId);
 
+// One line of a store document as its total counts it: its quantity and its price as the file gives
+// them back (a Single field's value as the recordset reads it).
+struct StoreLineFigures {
+    double quantity = 0;
+    double price = 0;
+};
+// The same from the lines `lines` the caller has just written and holds, in place of reading them back
+// (a code with a total by lines: 22, 24, 25, 28). Throws db::DbError as WriteDocumentTotal does.
+double WriteDocumentTotalOf(db::Database& database, int code, long long documentId, const std::vector<StoreLineFigures>& lines);
+
 // The same on the working database with every error ignored (nothing is written then).
 void UpdateDocumentTotal(int code, long long documentId);
 

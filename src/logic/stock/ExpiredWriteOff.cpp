@@ -6,6 +6,7 @@
 #include "platform/db/JetCollation.h"
 #include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/StoredValue.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/HeaderWriter.h"
@@ -13,6 +14,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -39,35 +41,46 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
         // thousand to a statement: the batches emptied long ago (nearly all of a long history) are
         // never looked at.
         QList<long long> holding = remainder.keys();
-        QHash<long long, bool> unnamed;
+        // Whether a line's batch names no product, by its place in `result`.
+        std::vector<char> unnamed;
         std::sort(holding.begin(), holding.end());
         db::ForEachIdPart(holding, [&](const QList<long long>& part) {
             db::SqlParams params{today};
             const QString ids = db::IdParameterList(part, params);
+            // Read once, front to back: no row is kept by the recordset.
             auto rs = database.openRecordset(
-                QStringLiteral("select s.id, p.pname from storage as s left join products as p on p.id=s.id_product where "
+                QStringLiteral("select s.id, p.pname, s.cost from storage as s left join products as p on p.id=s.id_product where "
                                "s.date_realization<? and s.id in %1")
                     .arg(ids),
-                db::RecordsetType::Snapshot, params);
+                db::RecordsetType::ForwardOnly, params);
             for (; !rs->eof(); rs->moveNext()) {
                 Line line;
                 line.batchId = rs->value(0).toLongLong();
-                line.productName = rs->value(1).toString();
+                const QVariant name = rs->value(1);
+                line.productName = name.toString();
                 line.quantity = remainder.value(line.batchId);
-                unnamed.insert(line.batchId, rs->value(1).isNull());
+                line.price = db::stored::number(rs->value(2));
+                unnamed.push_back(name.isNull() ? 1 : 0);
                 result.push_back(line);
             }
         });
         // In product-name order as the file orders names (a batch without a product first), by batch
         // within a name.
-        std::sort(result.begin(), result.end(), [&](const Line& a, const Line& b) {
-            const bool aUnnamed = unnamed.value(a.batchId), bUnnamed = unnamed.value(b.batchId);
-            if (aUnnamed != bUnnamed)
-                return aUnnamed;
-            if (const int byName = db::JetCollation::compare(a.productName, b.productName); byName != 0)
+        std::vector<size_t> order(result.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (unnamed[a] != unnamed[b])
+                return unnamed[a] > unnamed[b];
+            if (const int byName = db::JetCollation::compare(result[a].productName, result[b].productName); byName != 0)
                 return byName < 0;
-            return a.batchId < b.batchId;
+            return result[a].batchId < result[b].batchId;
         });
+        std::vector<Line> sorted;
+        sorted.reserve(result.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(result[i]));
+        result = std::move(sorted);
     } catch (const std::exception&) {
         result.clear();
     }
@@ -126,15 +139,20 @@ ExpiredWriteOff::Outcome ExpiredWriteOff::offer(db::Database& database, StoreDoc
         const int quantity = rs->field(QStringLiteral("quantity")).index();
         const int document = rs->field(QStringLiteral("id_spisanie")).index();
         const int why = rs->field(QStringLiteral("why")).index();
+        // The total is figured from the lines as they are written, not read back from the file.
+        std::vector<StoreLineFigures> figures;
+        figures.reserve(found.size());
         for (const Line& line : found) {
             rs->addNew();
             rs->setValue(batch, line.batchId);
             rs->setValue(quantity, line.quantity);
             rs->setValue(document, state.documentId);
             rs->setValue(why, reason);
+            // The quantity as bound to the row, as the Single field gives it back when read.
+            figures.push_back({db::JetValue::singleValue(db::stored::number(rs->field(quantity).value())), line.price});
             rs->update();
         }
-        WriteDocumentTotal(db, 25, state.documentId);
+        WriteDocumentTotalOf(db, 25, state.documentId, figures);
     });
     if (outcome != HeaderOutcome::Written)
         return Failed;

@@ -22,6 +22,7 @@ public:
         long long batchId = 0;
         QString productName;
         double quantity = 0;
+        double price = 0;   // the batch's, as the file gives it
     };
     enum Outcome { Declined, NothingFound, Written, Failed };
 

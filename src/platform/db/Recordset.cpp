@@ -4,6 +4,7 @@
 #include "platform/db/JetParameters.h"
 #include "platform/db/StoredValue.h"
 
+#include <climits>
 #include <cstring>
 
 namespace db {
@@ -515,6 +516,9 @@ void Recordset::setFieldValue(int index, const QVariant& value)
     const int typeId = value.typeId();
     if (typeId == QMetaType::Int && f.type() == DaoType::Long)
         slot.setValue(*static_cast<const int*>(value.constData()));
+    else if (typeId == QMetaType::LongLong && f.type() == DaoType::Long && *static_cast<const qlonglong*>(value.constData()) >= INT_MIN
+             && *static_cast<const qlonglong*>(value.constData()) <= INT_MAX)
+        slot.setValue(int(*static_cast<const qlonglong*>(value.constData())));   // as the conversion gives it
     else if (typeId == QMetaType::Double && f.type() == DaoType::Double)
         slot.setValue(*static_cast<const double*>(value.constData()));
     else if (typeId == QMetaType::Double && f.type() == DaoType::Date) {

@@ -118,6 +118,10 @@ struct RecordsetSource {
     int watchedColumn = -1;
     int watchedSlot = -1;
     quint64 watchFound = ~quint64(0);
+    // Which of the columns `watchedWrittenFor` writes the watched column's value (-1: none), found once
+    // for a run of inserts of the same columns.
+    std::vector<int> watchedWrittenFor;
+    int watchedWritten = -1;
 };
 
 struct RecordsetData {

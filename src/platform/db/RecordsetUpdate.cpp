@@ -133,6 +133,7 @@ static int ownWatchedInsert(RecordsetData& d, RecordsetSource& src, const std::v
     if (src.watchFound != core.watchGeneration()) {
         src.watchFound = core.watchGeneration();
         src.watchedColumn = -1;
+        src.watchedWrittenFor.clear();
         QString column;
         src.watchedSlot = core.watchedColumnOf(src.table, column);
         if (src.watchedSlot >= 0)
@@ -144,10 +145,14 @@ static int ownWatchedInsert(RecordsetData& d, RecordsetSource& src, const std::v
         return -1;
     // Written only from its own column (a column shown twice writes its last): a column left out
     // takes the table's default, which only the engine knows.
-    int written = -1;
-    for (int c : cols)
-        if (d.columnTarget[size_t(c)].compare(d.columnTarget[size_t(src.watchedColumn)], Qt::CaseInsensitive) == 0)
-            written = c;
+    if (cols.empty() || cols != src.watchedWrittenFor) {
+        src.watchedWritten = -1;
+        for (int c : cols)
+            if (d.columnTarget[size_t(c)].compare(d.columnTarget[size_t(src.watchedColumn)], Qt::CaseInsensitive) == 0)
+                src.watchedWritten = c;
+        src.watchedWrittenFor = cols;
+    }
+    const int written = src.watchedWritten;
     if (written < 0)
         return -1;
     const QVariant& v = d.buffer[size_t(written)];
