@@ -8,7 +8,9 @@
 // run wrote is taken out again outside the timing), and before timing both sides are checked to write
 // the same rows (for the expense: the statuses of the documents and the day menu, the lines issued and
 // what every batch holds after; for the write-off: its lines in their order and its total). After the
-// runs the ratio layer/raw is printed for each (target: within 2, the write-off within 1.5).
+// runs the ratio layer/raw is printed for each (target: within 2, the write-off within 1.5). The
+// write-off, a millisecond long, is timed as runs of 50 on each side taken in turn (support/TurnTiming.h),
+// the median of 21 rounds' ratios; any goal missed ends the program with a failure.
 //
 // SettledSave: a draft receipt of 20 lines dated today executed through the OK command in a store with
 // a settled inventory at every month's end behind it, for a year (12 inventories) and for ten years
@@ -378,15 +380,6 @@ void writeOffRaw(sqlite3* h)
     bench::RawExec(h, "COMMIT");
 }
 
-void WriteOffExpired_Layer(benchmark::State& state)
-{
-    withLayer(state, writeOffLayer);
-}
-
-void WriteOffExpired_Raw(benchmark::State& state)
-{
-    withRaw(state, writeOffRaw);
-}
 
 // What a run wrote, as texts to compare: the rows of `sql` on the file (the benchmark's own by default).
 std::vector<std::string> rowsOf(const std::string& sql, const QString& path = QString())
@@ -701,11 +694,59 @@ bool settledGrowth()
     return bench::PrintGrowth("SettledGrowth", tenYears, oneYear, 1.3, (std::to_string(SavesPerRun) + " saves").c_str()) && written;
 }
 
+// A write-off takes about a millisecond: too short for one run of it to tell the program's path from the
+// machine's other work. A run of each side is a series of write-offs on its own connection, opened as
+// the pair above opens it (the layer's on the program's database, the raw one with the layer's closed),
+// each write-off taken out again outside the timing; the two sides' runs take turns and the ratio is
+// the median of the rounds'.
+constexpr int WriteOffsPerRun = 50;
+constexpr int WriteOffRuns = 21;
+
+bool writeOffInTurn()
+{
+    bool written = true;
+    const bench::TurnSide layer{"WriteOffExpired_Layer", [&written](bench::CpuStopwatch& watch) {
+                                    appState().currentDatabase.reset();
+                                    restoreFile();
+                                    appState().currentDatabase = db::Database::open(g_path, true);
+                                    for (int i = 0; i <= WriteOffsPerRun; ++i) {
+                                        for (const std::string& sql : g_reset)
+                                            database().execute(QString::fromStdString(sql));
+                                        // The first one after the opening reads what a connection reads once.
+                                        if (i > 0)
+                                            watch.start();
+                                        const bool done = writeOffLayer();
+                                        if (i > 0)
+                                            watch.stop();
+                                        written = written && done;
+                                    }
+                                }};
+    const bench::TurnSide raw{"WriteOffExpired_Raw", [](bench::CpuStopwatch& watch) {
+                                  appState().currentDatabase.reset();
+                                  restoreFile();
+                                  sqlite3* h = rawOpen();
+                                  for (int i = 0; i <= WriteOffsPerRun; ++i) {
+                                      for (const std::string& sql : g_reset)
+                                          bench::RawExec(h, sql);
+                                      if (i > 0)
+                                          watch.start();
+                                      writeOffRaw(h);
+                                      if (i > 0)
+                                          watch.stop();
+                                  }
+                                  sqlite3_close(h);
+                              }};
+    const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, WriteOffRuns);
+    restoreFile();
+    appState().currentDatabase = db::Database::open(g_path, true);
+    if (!written)
+        std::printf("%-16s a write-off was NOT written\n", "WriteOffExpired");
+    return bench::PrintGrowth("WriteOffExpired", layerTimes, rawTimes, 1.5, (std::to_string(WriteOffsPerRun) + " write-offs").c_str()) &&
+           written;
+}
+
 KORVEL_RATIO_BENCHMARK_PAIR(CopyReceipt);
 KORVEL_RATIO_BENCHMARK_PAIR(ExecuteExpense);
-// A write-off takes a millisecond and a half: the fastest of five runs a side evens out a busy machine.
-BENCHMARK(WriteOffExpired_Layer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(WriteOffExpired_Raw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", bench::Minimum);
 KORVEL_RATIO_BENCHMARK_PAIR(SettledSave1);
 KORVEL_RATIO_BENCHMARK_PAIR(SettledSave10);
 
@@ -819,7 +860,7 @@ bool prepare(const QString& path)
 int main(int argc, char** argv)
 {
     const std::vector<bench::Ratio> ratios = {bench::Pair("CopyReceipt", 2),   bench::Pair("ExecuteExpense", 2),
-                                              bench::Pair("WriteOffExpired", 1.5), bench::Pair("SettledSave1", 9),
+                                              bench::Pair("SettledSave1", 9),
                                               bench::Pair("SettledSave10", 9)};
     return bench::RunBenchmarkProgram(argc, argv,
                                       {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
@@ -827,7 +868,10 @@ int main(int argc, char** argv)
                                            bench::RatioReporter reporter;
                                            benchmark::RunSpecifiedBenchmarks(&reporter);
                                            bench::PrintRatios(reporter, ratios);
-                                           return settledGrowth() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+                                           // Both run, whatever the first finds.
+                                           const bool writeOff = writeOffInTurn();
+                                           const bool growth = settledGrowth();
+                                           return writeOff && growth ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
                                        },
                                        [] { appState().currentDatabase.reset(); }});
 }
