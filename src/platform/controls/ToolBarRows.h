@@ -18,6 +18,9 @@ class ToolBarRows : public QObject {
 public:
     explicit ToolBarRows(QToolBar* first);
 
+    // Whether `bar` is a row of a toolbar that goes on in rows.
+    static bool holds(const QToolBar* bar);
+
     // Spreads the buttons over rows `width` pixels wide; without a box layout also places the rows, from
     // the first row's place down. Returns the height of the rows shown.
     int arrange(int width);
