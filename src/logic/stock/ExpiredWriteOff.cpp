@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <string>
 
 const QString ExpiredWriteOff::reason = QStringLiteral("Истек срок реализации");
 
@@ -66,13 +67,17 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
         });
         // In product-name order as the file orders names (a batch without a product first), by batch
         // within a name.
+        // Each name is weighed once, not on every comparison.
         std::vector<size_t> order(result.size());
-        for (size_t i = 0; i < order.size(); ++i)
+        std::vector<std::u32string> keys(result.size());
+        for (size_t i = 0; i < order.size(); ++i) {
             order[i] = i;
+            keys[i] = db::JetCollation::sortKey(result[i].productName);
+        }
         std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             if (unnamed[a] != unnamed[b])
                 return unnamed[a] > unnamed[b];
-            if (const int byName = db::JetCollation::compare(result[a].productName, result[b].productName); byName != 0)
+            if (const int byName = keys[a].compare(keys[b]); byName != 0)
                 return byName < 0;
             return result[a].batchId < result[b].batchId;
         });

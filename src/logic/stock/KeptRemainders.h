@@ -344,7 +344,7 @@ public:
     {
         QSet<long long> ids;
         const auto add = [&](long long id) {
-            const Kept& k = m_batches[id];
+            const Kept& k = keptOf(id);
             if ((storeId <= 0 || k.storeId == storeId) && k.receivedOn <= date)
                 ids.insert(id);
         };
@@ -418,7 +418,8 @@ public:
     {
         QSet<long long> ids;
         const auto addOf = [&](const OfProduct& of) {
-            ids.unite(of.holding);
+            for (long long id : of.holding)
+                ids.insert(id);
             for (auto it = onOrAfter(of.emptiedOn, from); it != of.emptiedOn.end(); ++it)
                 ids.insert(it->second);
             for (auto it = onOrAfter(of.receivedOn, from); it != of.receivedOn.end(); ++it)
@@ -500,15 +501,20 @@ public:
     // `batchIds` when it names any.
     std::vector<BatchStock> holding(const BalanceScope& scope, const QDate& date, const QHash<long long, double>& unitFactors) const
     {
-        QSet<long long> ids = mayHold(scope.productIds, scope.storeId, date, true);
-        if (!scope.batchIds.isEmpty())
-            ids.intersect(QSet<long long>(scope.batchIds.cbegin(), scope.batchIds.cend()));
+        // The batches of `mayHold` with every issue counted, taken straight from the products' lists.
+        const QSet<long long> named(scope.batchIds.cbegin(), scope.batchIds.cend());
         std::vector<BatchStock> result;
-        result.reserve(ids.size());
-        for (long long id : ids) {
-            result.push_back(stockOf(id, m_batches[id]));
-            result.back().unitFactor = unitFactors.value(result.back().unitId);
-        }
+        eachOfProducts(scope.productIds, [&](const OfProduct& of) {
+            for (long long id : of.holding) {
+                if (!named.isEmpty() && !named.contains(id))
+                    continue;
+                const Kept& k = keptOf(id);
+                if ((scope.storeId <= 0 || k.storeId == scope.storeId) && k.receivedOn <= date) {
+                    result.push_back(stockOf(id, k));
+                    result.back().unitFactor = unitFactors.value(result.back().unitId);
+                }
+            }
+        });
         std::sort(result.begin(), result.end(), [](const BatchStock& a, const BatchStock& b) { return a.batchId < b.batchId; });
         return result;
     }
@@ -566,7 +572,7 @@ private:
     // of their last issue.
     struct OfProduct {
         DayBatches receivedOn;
-        QSet<long long> holding;
+        std::vector<long long> holding;   // the batches holding something, by id
         DayBatches emptiedOn;
     };
 
@@ -627,6 +633,27 @@ private:
     }
 
     // Files a batch; its days in their order unless `inOrder` is false (a whole count, sorted after).
+    // The kept figures of a batch (none kept: a batch of nothing).
+    const Kept& keptOf(long long batchId) const
+    {
+        static const Kept none;
+        const auto it = m_batches.constFind(batchId);
+        return it == m_batches.constEnd() ? none : *it;
+    }
+    // A product's holding batches stay in the order of their ids, each once: read through whole on
+    // every count, they are kept as a plain list rather than a set of mostly empty buckets.
+    static void putHolding(std::vector<long long>& ids, long long id)
+    {
+        const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        if (at == ids.end() || *at != id)
+            ids.insert(at, id);
+    }
+    static void takeHolding(std::vector<long long>& ids, long long id)
+    {
+        const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        if (at != ids.end() && *at == id)
+            ids.erase(at);
+    }
     void keep(const BatchStock& stock, const IssuedOfKinds& issued, bool inOrder = true)
     {
         const Kept k{stock.productId, stock.storeId, stock.unitId, stock.receivedOn, stock.lastIssuedOn, stock.remainder(),
@@ -636,7 +663,7 @@ private:
         put(of.receivedOn, {k.receivedOn, stock.batchId}, inOrder);
         put(m_receivedOfUnit[{stock.productId, stock.unitId, stock.storeId}], k.receivedOn, inOrder);
         if (k.remainder != 0)
-            of.holding.insert(stock.batchId);
+            putHolding(of.holding, stock.batchId);
         else
             put(of.emptiedOn, {k.lastIssuedOn, stock.batchId}, inOrder);
     }
@@ -648,7 +675,7 @@ private:
         const auto ofProduct = m_ofProduct.find(it->productId);
         if (ofProduct != m_ofProduct.end()) {
             take(ofProduct->receivedOn, {it->receivedOn, batchId});
-            ofProduct->holding.remove(batchId);
+            takeHolding(ofProduct->holding, batchId);
             take(ofProduct->emptiedOn, {it->lastIssuedOn, batchId});
             if (ofProduct->receivedOn.empty())
                 m_ofProduct.erase(ofProduct);

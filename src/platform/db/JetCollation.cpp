@@ -103,6 +103,17 @@ int JetCollation::compare(const QString& a, const QString& b)
     return compareUnits(pa + same, pa + na, pb + same, pb + nb, decode16);
 }
 
+std::u32string JetCollation::sortKey(const QString& text)
+{
+    std::u32string key;
+    key.reserve(size_t(text.size()));
+    const auto* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* end = p + text.size();
+    while (p < end)
+        key.push_back(char32_t(weight(fold(decode16(p, end)))));
+    return key;
+}
+
 std::u32string JetCollation::folded(const char* text, int length)
 {
     std::u32string out;

@@ -21,6 +21,9 @@ public:
     static char32_t decode(const unsigned char*& p, const unsigned char* end);
     // UTF-8 text to folded code points.
     static std::u32string folded(const char* text, int length);
+    // The text's sort weights, one a character: two keys compare (as sequences) as `compare` compares
+    // their texts, so a list sorted many times over is weighed once.
+    static std::u32string sortKey(const QString& text);
 };
 
 } // namespace db

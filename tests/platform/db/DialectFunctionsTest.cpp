@@ -151,7 +151,7 @@ TEST(DialectFunctionsTest, TextOrderIsRussianIgnoringCase)
 
 // The texts of the program are compared in their own form; the order is the one the database gives
 // their stored (UTF-8) form, for every pair of a mixed set: Latin and Cyrillic letters in both cases,
-// Ё, digits, signs, a letter beyond the basic plane, a lone surrogate and prefixes.
+// Ё, digits, signs, a letter beyond the basic plane, a lone surrogate and prefixes; and so do their sort keys.
 TEST(DialectFunctionsTest, TextOrderIsTheSameForTheProgramsTextsAsForTheStoredOnes)
 {
     const QStringList texts = {"", "a", "A", "ab", "Ab", "z", "[", "~", "Ж", "ж", "е", "ё", "Ё", "Ея", "ея", "ё1",
@@ -164,6 +164,9 @@ TEST(DialectFunctionsTest, TextOrderIsTheSameForTheProgramsTextsAsForTheStoredOn
             const int sign = (stored > 0) - (stored < 0);
             const int shown = db::JetCollation::compare(a, b);
             EXPECT_EQ((shown > 0) - (shown < 0), sign) << a.toStdString() << " / " << b.toStdString();
+            // The texts' sort keys, weighed once, compare as the texts do.
+            const int keyed = db::JetCollation::sortKey(a).compare(db::JetCollation::sortKey(b));
+            EXPECT_EQ((keyed > 0) - (keyed < 0), sign) << "keys of " << a.toStdString() << " / " << b.toStdString();
         }
 }
 
