@@ -16,7 +16,8 @@
 //    (goal: 1 s CPU at ten years);
 //  - BigDayMenu: the big institution's day menu of 17 dishes for 20 eater types opened in its editor
 //    (340 lines priced at the latest receipts), on 3,000 and 6,000 tech cards (goals: 300 ms on 3,000,
-//    at most 1.3 times that on 6,000).
+//    at most 1.3 times that on 6,000, the two catalogues' runs of five openings taken in turn as the
+//    day's requirement's are).
 //
 // Before timing each path is checked against a count of its own: the expired lines against the raw
 // SQLite C API counting every batch's remainder from the documents, the settled question's lines against
@@ -400,6 +401,32 @@ bool dayRequirementGrowth()
                               (std::to_string(kRequirementsPerRun) + " requirements").c_str());
 }
 
+// The big day menu on both catalogues, each file open as the program keeps it, the runs (a few openings,
+// each some tens of milliseconds) taken in turn; the ratio printed with its goal, false when not met.
+constexpr int kBigDayMenusPerRun = 5;
+constexpr int kBigDayMenuRuns = 21;
+
+bool bigDayMenuGrowth()
+{
+    std::map<int, std::unique_ptr<db::Database>> open;
+    for (const int cards : kCatalogues) {
+        openAsTheProgram(g_catalogues[cards]);
+        open[cards] = std::move(appState().currentDatabase);
+    }
+    const auto side = [&](int cards) {
+        return bench::TurnSide{"BigDayMenu_" + std::to_string(cards), [&open, cards](bench::CpuStopwatch& watch) {
+                                   std::swap(appState().currentDatabase, open[cards]);
+                                   watch.start();
+                                   for (int i = 0; i < kBigDayMenusPerRun; ++i)
+                                       benchmark::DoNotOptimize(bigDayMenu(g_bigDayMenus[cards]));
+                                   watch.stop();
+                                   std::swap(appState().currentDatabase, open[cards]);
+                               }};
+    };
+    const auto [larger, smaller] = bench::TimeInTurn(side(kCatalogues[1]), side(kCatalogues[0]), kBigDayMenuRuns);
+    return bench::PrintGrowth("BigDayMenu", larger, smaller, 1.3, (std::to_string(kBigDayMenusPerRun) + " openings").c_str());
+}
+
 // Prints every figure with its goal; false when one is not met.
 bool printGoals(const bench::RatioReporter& reporter)
 {
@@ -407,15 +434,6 @@ bool printGoals(const bench::RatioReporter& reporter)
     const auto time = [&](const std::string& name) {
         const auto it = reporter.cpu.find(name);
         return it == reporter.cpu.end() ? -1.0 : it->second;
-    };
-    const auto ratio = [&](const char* what, const std::string& larger, const std::string& smaller, double goal) {
-        const double a = time(larger), b = time(smaller);
-        if (a < 0 || b <= 0)
-            return;
-        const bool ok = a / b <= goal;
-        met = met && ok;
-        std::printf("%-16s %s against %s = %.2f in CPU time (%.1f ms against %.1f ms), goal %.1f %s\n", what, larger.c_str(),
-                    smaller.c_str(), a / b, a, b, goal, bench::Verdict(ok));
     };
     const auto within = [&](const char* what, const std::string& name, double goal) {
         const double t = time(name);
@@ -428,7 +446,6 @@ bool printGoals(const bench::RatioReporter& reporter)
     within("SettledYearBack", "SettledYearBack_625", 1000);
     within("SettledYearBack", "SettledYearBack_2500", 1000);
     within("BigDayMenu", "BigDayMenu_3000", 300);
-    ratio("BigDayMenu", "BigDayMenu_6000", "BigDayMenu_3000", 1.3);
     return met;
 }
 
@@ -458,7 +475,8 @@ int main(int argc, char** argv)
              bench::RatioReporter reporter;
              benchmark::RunSpecifiedBenchmarks(&reporter);
              const bool steady = dayRequirementGrowth();
-             return printGoals(reporter) && steady ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+             const bool flat = bigDayMenuGrowth();
+             return printGoals(reporter) && steady && flat ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
          },
          {},
          "could not make the data, or a path differs from its count"});
