@@ -59,6 +59,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -377,54 +378,47 @@ void registerAll()
         })->Unit(benchmark::kMillisecond)->Repetitions(3);
 }
 
-// The day's requirement at both ages, each file open as the program keeps it, the runs taken in turn;
-// the ratio printed with its goal, false when it is not met.
-bool dayRequirementGrowth()
+// The same path on two files, each open as the program keeps it (`files` by size: the larger first), a
+// run being `perRun` times the path on one, the two files' runs taken in turn; the ratio printed with
+// its goal, false when it is not met.
+bool growthInTurn(const char* what, const std::map<int, QString>& files, int larger, int smaller, int perRun, int runs,
+                  const char* unit, const std::function<void(int size)>& path)
 {
     std::map<int, std::unique_ptr<db::Database>> open;
-    for (const int age : kAges) {
-        openAsTheProgram(g_files[age]);
-        open[age] = std::move(appState().currentDatabase);
+    for (const int size : {larger, smaller}) {
+        openAsTheProgram(files.at(size));
+        open[size] = std::move(appState().currentDatabase);
     }
-    const auto side = [&](int age) {
-        return bench::TurnSide{"DayRequirement_" + std::to_string(age), [&open, age](bench::CpuStopwatch& watch) {
-                                   std::swap(appState().currentDatabase, open[age]);
+    const auto side = [&](int size) {
+        return bench::TurnSide{std::string(what) + "_" + std::to_string(size), [&open, &path, perRun, size](bench::CpuStopwatch& watch) {
+                                   std::swap(appState().currentDatabase, open[size]);
                                    watch.start();
-                                   for (int i = 0; i < kRequirementsPerRun; ++i)
-                                       benchmark::DoNotOptimize(dayRequirement(*appState().currentDatabase, g_built[age].dayMenu));
+                                   for (int i = 0; i < perRun; ++i)
+                                       path(size);
                                    watch.stop();
-                                   std::swap(appState().currentDatabase, open[age]);
+                                   std::swap(appState().currentDatabase, open[size]);
                                }};
     };
-    const auto [tenYears, twoAndAHalf] = bench::TimeInTurn(side(kAges[1]), side(kAges[0]), kRequirementRuns);
-    return bench::PrintGrowth("DayRequirement", tenYears, twoAndAHalf, 1.3,
-                              (std::to_string(kRequirementsPerRun) + " requirements").c_str());
+    const auto [large, small] = bench::TimeInTurn(side(larger), side(smaller), runs);
+    return bench::PrintGrowth(what, large, small, 1.3, (std::to_string(perRun) + " " + unit).c_str());
 }
 
-// The big day menu on both catalogues, each file open as the program keeps it, the runs (a few openings,
-// each some tens of milliseconds) taken in turn; the ratio printed with its goal, false when not met.
+// The day's requirement at ten years against two and a half.
+bool dayRequirementGrowth()
+{
+    return growthInTurn("DayRequirement", g_files, kAges[1], kAges[0], kRequirementsPerRun, kRequirementRuns, "requirements", [](int age) {
+        benchmark::DoNotOptimize(dayRequirement(*appState().currentDatabase, g_built[age].dayMenu));
+    });
+}
+
+// The big day menu on 6,000 cards against 3,000: a run is a few openings, each some tens of milliseconds.
 constexpr int kBigDayMenusPerRun = 5;
 constexpr int kBigDayMenuRuns = 21;
 
 bool bigDayMenuGrowth()
 {
-    std::map<int, std::unique_ptr<db::Database>> open;
-    for (const int cards : kCatalogues) {
-        openAsTheProgram(g_catalogues[cards]);
-        open[cards] = std::move(appState().currentDatabase);
-    }
-    const auto side = [&](int cards) {
-        return bench::TurnSide{"BigDayMenu_" + std::to_string(cards), [&open, cards](bench::CpuStopwatch& watch) {
-                                   std::swap(appState().currentDatabase, open[cards]);
-                                   watch.start();
-                                   for (int i = 0; i < kBigDayMenusPerRun; ++i)
-                                       benchmark::DoNotOptimize(bigDayMenu(g_bigDayMenus[cards]));
-                                   watch.stop();
-                                   std::swap(appState().currentDatabase, open[cards]);
-                               }};
-    };
-    const auto [larger, smaller] = bench::TimeInTurn(side(kCatalogues[1]), side(kCatalogues[0]), kBigDayMenuRuns);
-    return bench::PrintGrowth("BigDayMenu", larger, smaller, 1.3, (std::to_string(kBigDayMenusPerRun) + " openings").c_str());
+    return growthInTurn("BigDayMenu", g_catalogues, kCatalogues[1], kCatalogues[0], kBigDayMenusPerRun, kBigDayMenuRuns, "openings",
+                        [](int cards) { benchmark::DoNotOptimize(bigDayMenu(g_bigDayMenus[cards])); });
 }
 
 // Prints every figure with its goal; false when one is not met.
