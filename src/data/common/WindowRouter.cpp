@@ -8,6 +8,7 @@
 #include "data/common/ManualChapters.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowPlacement.h"
+#include "platform/controls/ToolBarRows.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/core/Messages.h"
 
@@ -139,11 +140,12 @@ void showModal(QWidget* window, const QString& placement)
 }
 
 // A child window made as narrow as it lets itself be still shows every button and field of its toolbars,
-// not some of them behind a toolbar's "››" (never more than the work area holds).
+// not some of them behind a toolbar's "››" (never more than the work area holds). A toolbar that goes on
+// in rows shows them all at any width and is left as it is.
 void keepToolBarsWhole(QWidget* window, int widest)
 {
     for (QToolBar* bar : window->findChildren<QToolBar*>())
-        if (bar->orientation() == Qt::Horizontal)
+        if (bar->orientation() == Qt::Horizontal && !ToolBarRows::holds(bar))
             bar->setMinimumWidth(std::min(bar->sizeHint().width(), widest));
 }
 
