@@ -202,9 +202,11 @@ bool ToolBarRows::move(const QList<int>& rows)
             continue;
         // What the old button had of its own, and the keyboard if it was in a field that moves.
         QToolButton::ToolButtonPopupMode popup = QToolButton::DelayedPopup;
+        Qt::ToolButtonStyle style = from->toolButtonStyle();
         bool ownPopup = false;
         if (auto* button = qobject_cast<QToolButton*>(from->widgetForAction(a)); button && !qobject_cast<QWidgetAction*>(a)) {
             popup = button->popupMode();
+            style = button->toolButtonStyle();
             ownPopup = true;
         }
         QWidget* focused = nullptr;
@@ -220,8 +222,11 @@ bool ToolBarRows::move(const QList<int>& rows)
         from->removeAction(a);
         to->insertAction(before, a);
         shownIn.insert(a, to);
-        if (auto* button = qobject_cast<QToolButton*>(to->widgetForAction(a)); button && ownPopup)
+        if (auto* button = qobject_cast<QToolButton*>(to->widgetForAction(a)); button && ownPopup) {
             button->setPopupMode(popup);
+            if (style != from->toolButtonStyle())
+                button->setToolButtonStyle(style);
+        }
         if (focused)
             focused->setFocus();
         moved = true;

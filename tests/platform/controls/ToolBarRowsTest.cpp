@@ -140,6 +140,8 @@ TEST(ToolBarRowsTest, InAMainWindowTheRowsStandUnderTheFirstAboveTheNextToolbar)
     QList<QAction*> actions;
     for (int i = 0; i < 12; ++i)
         actions << bar->addAction(QStringLiteral("Кнопка %1").arg(i));
+    // A button of a look of its own keeps it in whichever row.
+    qobject_cast<QToolButton*>(bar->widgetForAction(actions.last()))->setToolButtonStyle(Qt::ToolButtonIconOnly);
     window.resize(420, 400);
     window.show();
     settle();
@@ -158,6 +160,7 @@ TEST(ToolBarRowsTest, InAMainWindowTheRowsStandUnderTheFirstAboveTheNextToolbar)
             EXPECT_GE(row->geometry().top(), shown.at(i - 1)->geometry().bottom());
     }
     EXPECT_GE(next->geometry().top(), shown.last()->geometry().bottom());
+    EXPECT_EQ(qobject_cast<QToolButton*>(rows->widgetForAction(actions.last()))->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_LE(next->geometry().bottom(), window.centralWidget()->geometry().top());
 
     bar->hide();
