@@ -14,7 +14,6 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/controls/SaveKeys.h"
-#include "platform/controls/ToolBarRows.h"
 #include "platform/controls/ScreenFit.h"
 #include "platform/core/Messages.h"
 #include "platform/core/ToolbarIcons.h"
@@ -84,15 +83,16 @@ TechCardEditor::TechCardEditor(QWidget* parent)
 
 QAction* TechCardEditor::toolAction(const QString& key) const
 {
-    return m_toolbarRows->action(key);
+    for (QAction* a : m_toolbar->actions())
+        if (a->objectName() == key)
+            return a;
+    return nullptr;
 }
 
 void TechCardEditor::buildWindow()
 {
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    // Where the card is narrower than the buttons they go on in rows under the first, none behind "››".
-    m_toolbarRows = new ToolBarRows(m_toolbar);
     struct Button {
         QString key;
         QString word;
@@ -264,10 +264,7 @@ void TechCardEditor::buildWindow()
     baseRow->addWidget(m_baseWeight);
     baseRow->addWidget(m_recalculate);
     auto* top = new QHBoxLayout;
-    auto* toolbarRows = new QVBoxLayout;
-    toolbarRows->setSpacing(0);
-    toolbarRows->addWidget(m_toolbar);
-    top->addLayout(toolbarRows);
+    top->addWidget(m_toolbar);
     top->addWidget(m_okFrame);
     top->addStretch(1);
     top->addWidget(m_baseFrame);

@@ -11,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolBar;
-class ToolBarRows;
 
 // The tech card editor (window code 54): one dish with its general fields, its composition and heat
 // losses for a base weight, its ingredients and its outputs by eater type. It takes the card from
@@ -109,7 +108,6 @@ private:
     bool m_closeDecided = false;
     int m_processingField = -1;
     QToolBar* m_toolbar = nullptr;
-    ToolBarRows* m_toolbarRows = nullptr;
     CompositionPanel* m_loss = nullptr;
     QLineEdit* m_baseWeight = nullptr;
     QLabel* m_baseWeightLabel = nullptr;
