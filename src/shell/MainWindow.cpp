@@ -8,6 +8,7 @@
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/NameCleanups.h"
 #include "data/views/MainWindowPlacement.h"
+#include "platform/controls/ToolBarRows.h"
 #include "platform/core/DialogParent.h"
 #include "platform/core/Folders.h"
 #include "platform/core/IgnoringErrors.h"
@@ -94,6 +95,9 @@ void MainWindow::buildWindow()
         [this](const QString& key, const QString&) { runOperationMenuItem(key); });
     m_mainBar = main.bar;
     m_operationsBar = operations.bar;
+    // Where the window is narrower than a toolbar's buttons they go on in rows under it, none behind "››".
+    new ToolBarRows(m_mainBar);
+    new ToolBarRows(m_operationsBar);
     for (const auto* r : {&main, &operations}) {
         for (auto it = r->buttons.begin(); it != r->buttons.end(); ++it)
             m_buttons.insert(it.key(), it.value());

@@ -158,6 +158,41 @@ TEST_F(DefaultSizesOnDesktop, TheListWindowsShowEveryToolbarButton)
     }
 }
 
+// The main window at its default size shows every button of its toolbars, the operations' one too:
+// where it is narrower than their buttons (at twice the scale) they go on in rows under each toolbar,
+// none behind "››", and the work area begins under the last row.
+TEST_F(DefaultSizesOnDesktop, TheMainWindowShowsEveryToolbarButton)
+{
+    MainWindow* main = m_program->main;
+    // The view menu's switch of a toolbar, set as `on`.
+    const auto show = [main](const char* item, bool on) {
+        QAction* toggle = main->menuItem(QString::fromLatin1(item));
+        if (toggle->isChecked() != on)
+            toggle->trigger();
+        settle(200);
+    };
+    const bool operations = main->menuItem(QStringLiteral("mnuOper"))->isChecked();
+    show("mnuViewToolbar", true);
+    show("mnuOper", true);
+    settle(300);
+    keepScreen(QStringLiteral("main-window-toolbars"));
+    const QStringList hidden = seen::hiddenToolButtons(main);
+    EXPECT_TRUE(hidden.isEmpty()) << main->width() << " px wide: " << hidden.join(QLatin1Char('\n')).toStdString();
+    const QWidget* area = main->findChild<QMdiArea*>();
+    for (QToolBar* bar : main->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (bar->isVisible())
+            EXPECT_LE(bar->geometry().bottom(), area->geometry().top()) << bar->objectName().toStdString();
+    // A toolbar switched off takes all its rows with it.
+    for (const auto& [item, bar] : {std::pair{"mnuViewToolbar", "tbToolBar"}, std::pair{"mnuOper", "Toolbar11"}}) {
+        show(item, false);
+        for (QToolBar* row : main->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+            EXPECT_FALSE(row->objectName().startsWith(QString::fromLatin1(bar)) && row->isVisible()) << row->objectName().toStdString();
+        show(item, true);
+    }
+    EXPECT_TRUE(seen::hiddenToolButtons(main).isEmpty());
+    show("mnuOper", operations);
+}
+
 // The menu-requirement by eater types shows every type's rows whole at the window's default size, the
 // information panel under the grid taking only the lines it needs.
 TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)

@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QHash>
+#include <QMainWindow>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +27,20 @@ QBoxLayout* boxHolding(QLayout* layout, const QWidget* w)
     return nullptr;
 }
 
+// The main window whose toolbar areas hold `bar`, if one does.
+QMainWindow* mainWindowHolding(const QToolBar* bar)
+{
+    auto* window = qobject_cast<QMainWindow*>(bar->parentWidget());
+    return window && window->toolBarArea(const_cast<QToolBar*>(bar)) != Qt::NoToolBarArea ? window : nullptr;
+}
+
+// Whether a layout places the rows beside `first` (a box layout or a main window's toolbar area), so that
+// they need no places of their own.
+bool laidOut(const QToolBar* first)
+{
+    return mainWindowHolding(first) || (first->parentWidget() && boxHolding(first->parentWidget()->layout(), first));
+}
+
 // The width a toolbar's layout gives the control of an action: its size hint within its least and
 // greatest sizes, whether it is shown at the moment or not.
 int itemWidth(const QWidget* w)
@@ -46,6 +61,16 @@ ToolBarRows::ToolBarRows(QToolBar* first)
     first->installEventFilter(this);
 }
 
+bool ToolBarRows::holds(const QToolBar* bar)
+{
+    if (!bar || !bar->parentWidget())
+        return false;
+    for (const ToolBarRows* rows : bar->parentWidget()->findChildren<ToolBarRows*>())
+        if (rows->m_rows.contains(bar))
+            return true;
+    return false;
+}
+
 QToolBar* ToolBarRows::row(int index)
 {
     while (m_rows.size() <= index) {
@@ -57,8 +82,15 @@ QToolBar* ToolBarRows::row(int index)
         bar->setMovable(first->isMovable());
         bar->setFloatable(first->isFloatable());
         bar->setOrientation(first->orientation());
+        bar->setWindowTitle(first->windowTitle());
         bar->hide();
-        if (QBoxLayout* box = boxHolding(first->parentWidget() ? first->parentWidget()->layout() : nullptr, m_rows.last()))
+        if (QMainWindow* window = mainWindowHolding(first)) {
+            // In a line of its own right under the row before it, ahead of any toolbar that followed that row.
+            QToolBar* last = m_rows.last();
+            window->insertToolBar(last, bar);
+            window->insertToolBar(bar, last);
+            window->insertToolBarBreak(bar);
+        } else if (QBoxLayout* box = boxHolding(first->parentWidget() ? first->parentWidget()->layout() : nullptr, m_rows.last()))
             box->insertWidget(box->indexOf(m_rows.last()) + 1, bar);
         bar->installEventFilter(this);
         m_rows << bar;
@@ -170,9 +202,11 @@ bool ToolBarRows::move(const QList<int>& rows)
             continue;
         // What the old button had of its own, and the keyboard if it was in a field that moves.
         QToolButton::ToolButtonPopupMode popup = QToolButton::DelayedPopup;
+        Qt::ToolButtonStyle style = from->toolButtonStyle();
         bool ownPopup = false;
         if (auto* button = qobject_cast<QToolButton*>(from->widgetForAction(a)); button && !qobject_cast<QWidgetAction*>(a)) {
             popup = button->popupMode();
+            style = button->toolButtonStyle();
             ownPopup = true;
         }
         QWidget* focused = nullptr;
@@ -188,8 +222,11 @@ bool ToolBarRows::move(const QList<int>& rows)
         from->removeAction(a);
         to->insertAction(before, a);
         shownIn.insert(a, to);
-        if (auto* button = qobject_cast<QToolButton*>(to->widgetForAction(a)); button && ownPopup)
+        if (auto* button = qobject_cast<QToolButton*>(to->widgetForAction(a)); button && ownPopup) {
             button->setPopupMode(popup);
+            if (style != from->toolButtonStyle())
+                button->setToolButtonStyle(style);
+        }
         if (focused)
             focused->setFocus();
         moved = true;
@@ -215,12 +252,13 @@ int ToolBarRows::arrange(int width)
         return m_rows.first()->sizeHint().height();
     move(split(width));
     QToolBar* first = m_rows.first();
-    const bool boxed = first->parentWidget() && boxHolding(first->parentWidget()->layout(), first);
+    const bool boxed = laidOut(first);
     const QList<QToolBar*> shown = shownRows();
     int y = first->y();
     int height = 0;
     for (QToolBar* bar : m_rows) {
-        const bool on = shown.contains(bar);
+        // The further rows are shown and hidden with the first.
+        const bool on = shown.contains(bar) && !first->isHidden();
         if (bar != first && bar->isVisibleTo(bar->parentWidget()) != on)
             bar->setVisible(on);
         if (!on)
@@ -242,7 +280,7 @@ void ToolBarRows::rearrangeLater()
     QTimer::singleShot(0, this, [this] {
         m_pending = false;
         QToolBar* first = m_rows.first();
-        const bool boxed = first->parentWidget() && boxHolding(first->parentWidget()->layout(), first);
+        const bool boxed = laidOut(first);
         const int width = boxed ? first->width() : m_width;
         if (width <= 0)
             return;
@@ -263,5 +301,11 @@ bool ToolBarRows::eventFilter(QObject* watched, QEvent* event)
     // A row's buttons changed (one shown, hidden or grown), or the first row was given another width.
     if (event->type() == QEvent::LayoutRequest || (event->type() == QEvent::Resize && watched == m_rows.first()))
         rearrangeLater();
+    // The first row shown or hidden takes the further rows with it.
+    if (watched == m_rows.first() && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        const QList<QToolBar*> shown = shownRows();
+        for (int i = 1; i < m_rows.size(); ++i)
+            m_rows.at(i)->setVisible(!m_rows.first()->isHidden() && shown.contains(m_rows.at(i)));
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -10,7 +10,8 @@ class QWidget;
 // no button or field stands behind the toolbar's "››" extension. The buttons keep their order: the first
 // row holds as many as fit, the next row the following ones, and so on; where the window is wide enough
 // again they come back. The further rows are toolbars of the same look beside the first one: in the box
-// layout that holds the first they stand right after it, otherwise `arrange` places them under it.
+// layout that holds the first they stand right after it, in a main window's toolbar area each in a line
+// of its own under it, otherwise `arrange` places them under it. They are shown and hidden with the first.
 // A change of the buttons (one shown or hidden, a field grown) spreads them again and is told by
 // `rowsChanged`.
 class ToolBarRows : public QObject {

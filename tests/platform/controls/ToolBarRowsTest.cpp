@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -121,4 +122,57 @@ TEST(ToolBarRowsTest, InABoxLayoutTheRowsFollowTheFormsWidth)
     form.widget.resize(3000, 300);
     settle();
     EXPECT_EQ(form.rows->shownRows().size(), 1);
+}
+
+// In a main window the rows stand each in a line of its own right under the first, above a toolbar that
+// followed it, follow the window's width by themselves and are hidden and shown with the first.
+TEST(ToolBarRowsTest, InAMainWindowTheRowsStandUnderTheFirstAboveTheNextToolbar)
+{
+    QMainWindow window;
+    window.setCentralWidget(new QListWidget(&window));
+    auto* bar = new QToolBar(QStringLiteral("Панель"), &window);
+    window.addToolBar(bar);
+    window.addToolBarBreak();
+    auto* next = new QToolBar(QStringLiteral("Другая"), &window);
+    window.addToolBar(next);
+    next->addAction(QStringLiteral("Другая кнопка"));
+    auto* rows = new ToolBarRows(bar);
+    QList<QAction*> actions;
+    for (int i = 0; i < 12; ++i)
+        actions << bar->addAction(QStringLiteral("Кнопка %1").arg(i));
+    // A button of a look of its own keeps it in whichever row.
+    qobject_cast<QToolButton*>(bar->widgetForAction(actions.last()))->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    window.resize(420, 400);
+    window.show();
+    settle();
+    const QList<QToolBar*> shown = rows->shownRows();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(rows->actions(), actions);
+    for (int i = 0; i < shown.size(); ++i) {
+        QToolBar* row = shown.at(i);
+        SCOPED_TRACE(row->objectName().toStdString());
+        EXPECT_EQ(window.toolBarArea(row), Qt::TopToolBarArea);
+        EXPECT_TRUE(row->isVisible());
+        EXPECT_LE(row->sizeHint().width(), window.width());
+        for (QToolButton* more : row->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(more->isVisible());
+        if (i > 0)
+            EXPECT_GE(row->geometry().top(), shown.at(i - 1)->geometry().bottom());
+    }
+    EXPECT_GE(next->geometry().top(), shown.last()->geometry().bottom());
+    EXPECT_EQ(qobject_cast<QToolButton*>(rows->widgetForAction(actions.last()))->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_LE(next->geometry().bottom(), window.centralWidget()->geometry().top());
+
+    bar->hide();
+    settle();
+    for (QToolBar* row : shown)
+        EXPECT_FALSE(row->isVisible());
+    bar->show();
+    settle();
+    for (QToolBar* row : shown)
+        EXPECT_TRUE(row->isVisible());
+
+    window.resize(3000, 400);
+    settle();
+    EXPECT_EQ(rows->shownRows().size(), 1);
 }
