@@ -35,6 +35,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -66,6 +69,28 @@ QString MainWindow::activeWindowChapter() const
 }
 
 // ---- building -------------------------------------------------------------------------------------
+
+namespace {
+// The width a menu bar takes to show all its menus on one line, measured as the bar lays them out.
+int menusOnOneLineWidth(const QMenuBar* bar)
+{
+    const QStyle* style = bar->style();
+    const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
+    int width = 2 * style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar) +
+                2 * style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar) + spacing;
+    for (const QAction* a : bar->actions()) {
+        if (!a->isVisible())
+            continue;
+        QStyleOptionMenuItem option;
+        option.initFrom(bar);
+        option.menuItemType = QStyleOptionMenuItem::Normal;
+        option.text = a->text();
+        const QSize text = bar->fontMetrics().size(Qt::TextShowMnemonic, a->text());
+        width += style->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, bar).width() + spacing;
+    }
+    return width;
+}
+} // namespace
 
 void MainWindow::buildWindow()
 {
@@ -207,7 +232,7 @@ void MainWindow::startWork()
     hooks.setNormsCommandsEnabled = [this](bool on) { setNormsCommandsEnabled(on); };
     hooks.switchStore = [this](bool on) { ВключениеВыключениеСклада(on); };
 
-    ignoringErrors([this] { RestoreMainWindowPlacement(this); });
+    ignoringErrors([this] { RestoreMainWindowPlacement(this, menusOnOneLineWidth(menuBar())); });
     ignoringErrors([] { UpdaterHandOver::FinishUpdaterReplacement(); });
     state.searchInProgress = false;
 

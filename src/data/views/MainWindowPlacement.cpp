@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -14,6 +16,7 @@
 namespace {
 constexpr double Tolerance = 120;
 const QString Section = QStringLiteral("Settings");
+constexpr std::array<const char*, 4> RectKeys = {"MainLeft", "MainTop", "MainWidth", "MainHeight"};
 
 double twipsPerPixel(bool horizontal)
 {
@@ -74,8 +77,16 @@ MainWindowPlacement::Placement MainWindowPlacement::fallback() { return {1000, 1
 
 MainWindowPlacement::Placement MainWindowPlacement::compute(const std::function<QString(const QString&)>& setting,
                                                             const Rect& startArea,
-                                                            const std::function<Rect(const Rect&)>& areaNear)
+                                                            const std::function<Rect(const Rect&)>& areaNear,
+                                                            double leastWidth)
 {
+    // The middle of a work area, maximized where it is too narrow for the window's menus.
+    const auto middle = [leastWidth](const Rect& area) {
+        Placement p = middleOf(area);
+        if (p.width < leastWidth)
+            p.state = 2;
+        return p;
+    };
     try {
         const Placement defaults = middleOf(startArea);
         const auto read = [&](const QString& key, double def) {
@@ -105,7 +116,11 @@ MainWindowPlacement::Placement MainWindowPlacement::compute(const std::function<
         // A maximized window covers the work area of its screen.
         const Rect window = p.state == 2 ? current : stored;
         if (!isRectOnWorkArea(window, current))
-            p = middleOf(current);
+            return middle(current);
+        const bool placedByUser = std::any_of(RectKeys.begin(), RectKeys.end(),
+                                              [&](const char* key) { return !setting(QLatin1String(key)).isEmpty(); });
+        if (!placedByUser && p.width < leastWidth)
+            p.state = 2;
         return p;
     } catch (const BadValue&) {
         return fallback();
@@ -148,12 +163,13 @@ MainWindowPlacement::Rect MainWindowPlacement::workAreaNear(const Rect& w)
     return rectToTwips(pixelsRect(best->availableGeometry()), tx, ty);
 }
 
-void MainWindowPlacement::restore(QWidget* window)
+void MainWindowPlacement::restore(QWidget* window, int leastWidth)
 {
     if (!window)
         return;
     const Placement p = compute([](const QString& key) { return GetSetting(Section, key, QString()); },
-                                primaryWorkArea(), &MainWindowPlacement::workAreaNear);
+                                primaryWorkArea(), &MainWindowPlacement::workAreaNear,
+                                leastWidth * twipsPerPixel(true));
     window->setWindowState(Qt::WindowNoState);
     window->move(Twips::toPixelsX(int(std::lround(p.left))), Twips::toPixelsY(int(std::lround(p.top))));
     window->resize(std::max(1, Twips::toPixelsX(int(std::lround(p.width)))),
@@ -185,5 +201,5 @@ void MainWindowPlacement::save(QWidget* window)
     SaveSetting(Section, QStringLiteral("MainState"), QString::number(state));
 }
 
-void RestoreMainWindowPlacement(QWidget* mainWindow) { MainWindowPlacement::restore(mainWindow); }
+void RestoreMainWindowPlacement(QWidget* mainWindow, int leastWidth) { MainWindowPlacement::restore(mainWindow, leastWidth); }
 void SaveMainWindowPlacement(QWidget* mainWindow) { MainWindowPlacement::save(mainWindow); }

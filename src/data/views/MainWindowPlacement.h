@@ -11,7 +11,10 @@ class QWidget;
 // of the primary screen's work area; a window that was closed minimized opens normal; a stored
 // rectangle that no longer lies on the work area of its screen (120 twips of tolerance on every side)
 // is replaced by the middle 80 % of that screen; any unreadable value gives the fixed placement
-// 1000, 1000, 10000 x 7000 twips, normal.
+// 1000, 1000, 10000 x 7000 twips, normal. Where the program places the window itself (no stored
+// rectangle, or one off its screen) and the middle 80 % is narrower than the window needs to show its
+// menus on one line (a small screen, or large text), it opens maximized over the whole work area,
+// the middle 80 % kept as the rectangle it returns to.
 class MainWindowPlacement {
 public:
     // Rectangles with exclusive right and bottom edges, in twips or in pixels.
@@ -35,11 +38,12 @@ public:
     // The placement from stored settings. `setting` reads one key ("" when it is missing);
     // `startArea` is the primary screen's work area in twips; `areaNear` gives the work area (twips) of
     // the screen nearest to a window rectangle (twips).
+    // `leastWidth` (twips) is the width the window needs for its menus on one line.
     static Placement compute(const std::function<QString(const QString& key)>& setting, const Rect& startArea,
-                             const std::function<Rect(const Rect& window)>& areaNear);
+                             const std::function<Rect(const Rect& window)>& areaNear, double leastWidth = 0);
 
-    // Reads the settings and places `window` (before it is shown).
-    static void restore(QWidget* window);
+    // Reads the settings and places `window` (before it is shown); `leastWidth` in pixels as above.
+    static void restore(QWidget* window, int leastWidth = 0);
     // Writes the settings from `window`: the rectangle only when it is not minimized, the state always.
     static void save(QWidget* window);
 
@@ -49,5 +53,5 @@ public:
 };
 
 // The routines the main window's load and unload call.
-void RestoreMainWindowPlacement(QWidget* mainWindow);
+void RestoreMainWindowPlacement(QWidget* mainWindow, int leastWidth = 0);
 void SaveMainWindowPlacement(QWidget* mainWindow);

@@ -235,16 +235,6 @@ bool ToolBarRows::move(const QList<int>& rows)
     return moved;
 }
 
-bool ToolBarRows::holds(const QToolBar* bar)
-{
-    if (!bar || !bar->parentWidget())
-        return false;
-    for (const ToolBarRows* rows : bar->parentWidget()->findChildren<ToolBarRows*>())
-        if (rows->m_rows.contains(bar))
-            return true;
-    return false;
-}
-
 int ToolBarRows::arrange(int width)
 {
     m_width = width;

@@ -77,6 +77,36 @@ TEST(MainWindowPlacementTest, OffScreenGoesToTheMiddleOfTheNearestScreen)
     EXPECT_EQ(p, (P{31680, 1560, 23040, 12480, 0}));
 }
 
+// Where the middle 80 % is too narrow for the window's menus on one line, a window the program places
+// itself opens maximized, keeping the middle as the rectangle it returns to; one the user placed keeps
+// its place and state.
+TEST(MainWindowPlacementTest, TooNarrowForItsMenusOpensMaximized)
+{
+    const Rect right{28800, 0, 57600, 15600};
+    const struct {
+        const char* name;
+        QMap<QString, QString> stored;
+        double leastWidth;
+        Rect near;
+        P expected;
+    } cases[] = {
+        {"first start, menus fit", {}, 23040, Area, {2880, 1560, 23040, 12480, 0}},
+        {"first start, menus wider than the middle", {}, 23041, Area, {2880, 1560, 23040, 12480, 2}},
+        {"only the state stored", {{"MainState", "0"}}, 30000, Area, {2880, 1560, 23040, 12480, 2}},
+        {"placed by the user", {{"MainLeft", "300"}, {"MainTop", "200"}, {"MainWidth", "9000"}, {"MainHeight", "6000"}},
+         30000, Area, {300, 200, 9000, 6000, 0}},
+        {"off its screen", {{"MainLeft", "-20000"}, {"MainTop", "0"}, {"MainWidth", "9000"}, {"MainHeight", "6000"}},
+         30000, right, {31680, 1560, 23040, 12480, 2}},
+        {"unreadable values keep their fixed place", {{"MainWidth", "широкое"}}, 30000, Area,
+         {1000, 1000, 10000, 7000, 0}},
+    };
+    for (const auto& c : cases) {
+        const P p = MainWindowPlacement::compute([&](const QString& key) { return c.stored.value(key); }, Area,
+                                                 [&](const Rect&) { return c.near; }, c.leastWidth);
+        EXPECT_EQ(p, c.expected) << c.name;
+    }
+}
+
 TEST(MainWindowPlacementTest, SaveAndRestoreRoundTrip)
 {
     Twips::setDpiOverride(96, 96);
