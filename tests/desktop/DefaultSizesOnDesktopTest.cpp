@@ -164,6 +164,8 @@ TEST_F(DefaultSizesOnDesktop, TheListWindowsShowEveryToolbarButton)
 TEST_F(DefaultSizesOnDesktop, TheMainWindowShowsEveryToolbarButton)
 {
     MainWindow* main = m_program->main;
+    // On a screen whose middle is too narrow for its menus on one line it opens over the whole work area.
+    EXPECT_EQ(main->isMaximized(), atDoubledScale()) << main->width() << " px wide";
     // The view menu's switch of a toolbar, set as `on`.
     const auto show = [main](const char* item, bool on) {
         QAction* toggle = main->menuItem(QString::fromLatin1(item));
