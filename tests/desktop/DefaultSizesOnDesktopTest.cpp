@@ -354,6 +354,12 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementsRowOfChoicesStandsWhole)
     ASSERT_NE(req, nullptr);
     onScreen(req);
     ASSERT_GE(req->eaterChoice()->count(), 3);
+    // The window opens within the width of the work area, whatever the scale: nothing of its row
+    // stands past the area's right edge.
+    const QMdiArea* area = m_program->main->findChild<QMdiArea*>();
+    const QRect sub = req->parentWidget()->geometry();
+    EXPECT_TRUE(sub.left() >= 0 && sub.right() < area->viewport()->width())
+        << sub.width() << " px wide at " << sub.left() << " in a work area " << area->viewport()->width() << " px wide";
     const std::pair<QString, QWidget*> row[] = {{QStringLiteral("the eater type"), req->eaterChoice()},
                                                 {QStringLiteral("the display mode"), req->displayMode()},
                                                 {QStringLiteral("the total's caption"), req->totalCaption()},
