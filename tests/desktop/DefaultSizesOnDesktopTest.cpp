@@ -200,17 +200,11 @@ TEST_F(DefaultSizesOnDesktop, TheMainWindowShowsEveryToolbarButton)
 TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
 {
     ShippedDatabase shipped;
-    const long long document = shipped.sampleMenuRequirement();
-    ListWindowWidget* journal = openMenuRequirementJournalOn(document);
-    ASSERT_NE(journal, nullptr);
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
     msgs.answerBeyondScript(QString(), MsgAnswer::No);
-    press(Qt::Key_Return);
-    settle(600);
-    MenuReqWindow* req = activeChild<MenuReqWindow>();
+    MenuReqWindow* req = openSampleMenuRequirement(shipped);
     ASSERT_NE(req, nullptr);
-    onScreen(req);
     req->eaterChoice()->setFocus();
     press(Qt::Key_Down);
     settle(300);
@@ -297,17 +291,11 @@ QStringList cutProductNames(MenuReqWindow& req)
 TEST_F(DefaultSizesOnDesktop, TheMenuRequirementShowsItsProductNamesWhole)
 {
     ShippedDatabase shipped;
-    const long long document = shipped.sampleMenuRequirement();
-    ListWindowWidget* journal = openMenuRequirementJournalOn(document);
-    ASSERT_NE(journal, nullptr);
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
     msgs.answerBeyondScript(QString(), MsgAnswer::No);
-    press(Qt::Key_Return);
-    settle(600);
-    MenuReqWindow* req = activeChild<MenuReqWindow>();
+    MenuReqWindow* req = openSampleMenuRequirement(shipped);
     ASSERT_NE(req, nullptr);
-    onScreen(req);
     ASSERT_EQ(req->eaterChoice()->currentIndex(), 0);
     // The window's own size comes back before it closes: the program remembers where a window stood.
     const QSize defaultSize = req->parentWidget()->size();
@@ -342,17 +330,11 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementShowsItsProductNamesWhole)
 TEST_F(DefaultSizesOnDesktop, TheMenuRequirementsRowOfChoicesStandsWhole)
 {
     ShippedDatabase shipped;
-    const long long document = shipped.sampleMenuRequirement();
-    ListWindowWidget* journal = openMenuRequirementJournalOn(document);
-    ASSERT_NE(journal, nullptr);
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
     msgs.answerBeyondScript(QString(), MsgAnswer::No);
-    press(Qt::Key_Return);
-    settle(600);
-    MenuReqWindow* req = activeChild<MenuReqWindow>();
+    MenuReqWindow* req = openSampleMenuRequirement(shipped);
     ASSERT_NE(req, nullptr);
-    onScreen(req);
     ASSERT_GE(req->eaterChoice()->count(), 3);
     // The window opens within the width of the work area, whatever the scale: nothing of its row
     // stands past the area's right edge.

@@ -125,24 +125,6 @@ TEST_F(EditorKeysOnDesktop, ThePlanMenuOpensWithItsKeysActingAtOnce)
 TEST_F(EditorKeysOnDesktop, TheMenuRequirementLeavesItsGridByTabAndClosesByEscOrCtrlEnter)
 {
     ShippedDatabase shipped;
-    const long long document = shipped.sampleMenuRequirement();
-    const auto openIt = [&]() -> MenuReqWindow* {
-        ListWindowWidget* journal = open<ListWindowWidget>("mnuM");
-        if (!journal)
-            return nullptr;
-        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
-        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
-        settle();
-        if (!journal->selectRowById(document))
-            return nullptr;
-        journal->masterList().setFocus();
-        press(Qt::Key_Return);
-        settle(600);
-        MenuReqWindow* window = activeChild<MenuReqWindow>();
-        if (window)
-            onScreen(window);
-        return window;
-    };
     const auto windows = [&] {
         int n = 0;
         for (QMdiSubWindow* sub : m_program->main->findChild<QMdiArea*>()->subWindowList())
@@ -150,7 +132,7 @@ TEST_F(EditorKeysOnDesktop, TheMenuRequirementLeavesItsGridByTabAndClosesByEscOr
         return n;
     };
 
-    MenuReqWindow* req = openIt();
+    MenuReqWindow* req = openSampleMenuRequirement(shipped);
     ASSERT_NE(req, nullptr);
     req->grid()->setFocus();
     settle(100);
@@ -172,7 +154,7 @@ TEST_F(EditorKeysOnDesktop, TheMenuRequirementLeavesItsGridByTabAndClosesByEscOr
         EXPECT_EQ(windows(), 0) << "Esc left the window open; " << msgs.shown().join(QLatin1Char('|')).toStdString();
     }
 
-    req = openIt();
+    req = openSampleMenuRequirement(shipped);
     ASSERT_NE(req, nullptr);
     req->grid()->setFocus();
     settle(100);

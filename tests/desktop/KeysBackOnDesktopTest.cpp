@@ -290,16 +290,10 @@ TEST_F(KeysBackOnDesktop, ATechCardsToolbarHasLettersAndInsertAddsAnIngredientFr
 TEST_F(KeysBackOnDesktop, TheMenuRequirementsReplaceWorksByKeys)
 {
     ShippedDatabase shipped;
-    const long long document = shipped.sampleMenuRequirement();
-    ListWindowWidget* journal = openMenuRequirementJournalOn(document);
-    ASSERT_NE(journal, nullptr);
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
-    press(Qt::Key_Return);
-    settle(600);
-    MenuReqWindow* req = activeChild<MenuReqWindow>();
+    MenuReqWindow* req = openSampleMenuRequirement(shipped);
     ASSERT_NE(req, nullptr);
-    onScreen(req);
     // "По типам довольствующихся" chosen in its box by the keyboard.
     req->eaterChoice()->setFocus();
     while (req->eaterChoice()->currentIndex() < 1) {

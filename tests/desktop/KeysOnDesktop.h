@@ -6,6 +6,7 @@
 #include "support/ShippedDatabase.h"
 
 #include "lists/ListWindowWidget.h"
+#include "menus/MenuReqWindow.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -113,6 +114,21 @@ protected:
             return nullptr;
         journal->masterList().setFocus();
         return journal;
+    }
+
+    // The sample day's menu-requirement opened from its journal by Enter, on the screen; nullptr when it
+    // does not open. The questions on the way are the caller's to script first; `shipped` is kept by the
+    // caller while the window is used.
+    MenuReqWindow* openSampleMenuRequirement(ShippedDatabase& shipped)
+    {
+        if (!openMenuRequirementJournalOn(shipped.sampleMenuRequirement()))
+            return nullptr;
+        press(Qt::Key_Return);
+        settle(600);
+        MenuReqWindow* req = activeChild<MenuReqWindow>();
+        if (req)
+            onScreen(req);
+        return req;
     }
 
     void SetUp() override
