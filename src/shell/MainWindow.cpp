@@ -8,6 +8,7 @@
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/NameCleanups.h"
 #include "data/views/MainWindowPlacement.h"
+#include "platform/controls/MenuBarRows.h"
 #include "platform/core/DialogParent.h"
 #include "platform/core/Folders.h"
 #include "platform/core/IgnoringErrors.h"
@@ -74,7 +75,10 @@ void MainWindow::buildWindow()
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
 
-    MenuBuilder::Result menus = MenuBuilder::build(menuBar(), [this](const QString& name) { runCommand(name); });
+    // The menu bar goes on in rows where the window is narrower than its menus.
+    m_menuRows = new MenuBarRows(this);
+    MenuBuilder::Result menus = MenuBuilder::build(m_menuRows->first(), [this](const QString& name) { runCommand(name); });
+    setMenuWidget(m_menuRows);
     m_items = menus.actions;
     m_menus = menus.menus;
     for (const QString& toggle : {QStringLiteral("mnuViewToolbar"), QStringLiteral("mnuOper"),
@@ -130,6 +134,7 @@ void MainWindow::buildWindow()
 
 QAction* MainWindow::menuItem(const QString& name) { return m_items.value(name); }
 QMenu* MainWindow::menu(const QString& name) { return m_menus.value(name); }
+QList<QAction*> MainWindow::topMenus() const { return m_menuRows->actions(); }
 QToolButton* MainWindow::toolButton(const QString& key) const { return m_buttons.value(key); }
 QAction* MainWindow::toolMenuItem(const QString& key) const { return m_toolMenuItems.value(key); }
 
