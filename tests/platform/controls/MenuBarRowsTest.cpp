@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -167,8 +168,9 @@ TEST(MenuBarRowsTest, TheMenusGoOnInRowsAsTheWindowNarrowsAndComeBackWhenItWiden
 
 // Left and Right go across the rows as along one bar: with a menu open, from the last menu of a row to the
 // first of the next and round from the last menu of all to the first; on the bar highlighted by Alt alone
-// (the first row only), likewise without opening a menu. Alt and a letter open a menu of any row.
-TEST(MenuBarRowsTest, TheKeysGoAcrossTheRowsAsAlongOneBar)
+// (the first row only), likewise without opening a menu. Alt and a letter open a menu of any row, and
+// with a menu open the pointer moving onto a menu of another row opens that one.
+TEST(MenuBarRowsTest, TheKeysAndThePointerGoAcrossTheRowsAsAlongOneBar)
 {
     Window w;
     QWidget* field = new QWidget(w.work);
@@ -237,6 +239,15 @@ TEST(MenuBarRowsTest, TheKeysGoAcrossTheRowsAsAlongOneBar)
     QTest::sendKeyEvent(QTest::Click, field, Qt::Key(0x425), QStringLiteral("х"), Qt::AltModifier);
     settle();
     EXPECT_EQ(openMenu(), w.shown.at(8)->menu());
+
+    // The pointer goes from the open menu of the second row onto the first row's last menu (the open
+    // menu has the mouse and tells where it is).
+    ASSERT_NE(openMenu(), nullptr);
+    const QPoint over = rows.at(0)->mapToGlobal(rows.at(0)->actionGeometry(w.shown.at(7)).center());
+    QMouseEvent move(QEvent::MouseMove, openMenu()->mapFromGlobal(QPointF(over)), QPointF(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(openMenu(), &move);
+    settle();
+    EXPECT_EQ(openMenu(), w.shown.at(7)->menu()) << "the pointer onto the first row";
     if (openMenu())
         key(openMenu(), Qt::Key_Escape);
     key(QApplication::focusWidget(), Qt::Key_Escape);
