@@ -329,9 +329,7 @@ void MenuBarRows::moveTo(QMenuBar* from, QAction* to, bool firstItem)
         QKeyEvent letGo(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
         QCoreApplication::sendEvent(window(), &letGo);
         m_enteringRow = nullptr;
-        const Qt::Key along = to == target->actions().first() || target->actions().indexOf(to) < target->actions().size() / 2
-            ? Qt::Key_Right
-            : Qt::Key_Left;
+        const Qt::Key along = target->actions().indexOf(to) < target->actions().size() / 2 ? Qt::Key_Right : Qt::Key_Left;
         for (qsizetype i = 0; i < target->actions().size() && target->activeAction() && target->activeAction() != to; ++i) {
             QKeyEvent step(QEvent::KeyPress, along, Qt::NoModifier);
             QCoreApplication::sendEvent(target, &step);

@@ -20,7 +20,8 @@ class QStyle;
 // row; Left and Right, on the bar or in an open menu, go from the last menu of a row to the first of the
 // next and round from the last menu of all to the first; with a menu open, the pointer moving onto a
 // menu of another row opens that one. A hidden menu takes no room, and the rows take only the height
-// of those that show menus.
+// of those that show menus. The rows stand in the window even where the desktop would take a window's
+// menu bar into its own.
 class MenuBarRows : public QWidget {
     Q_OBJECT
 public:
