@@ -8,6 +8,7 @@
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/NameCleanups.h"
 #include "data/views/MainWindowPlacement.h"
+#include "platform/controls/MenuBarRows.h"
 #include "platform/controls/ToolBarRows.h"
 #include "platform/core/DialogParent.h"
 #include "platform/core/Folders.h"
@@ -36,8 +37,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
-#include <QStyleOptionMenuItem>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -70,28 +69,6 @@ QString MainWindow::activeWindowChapter() const
 
 // ---- building -------------------------------------------------------------------------------------
 
-namespace {
-// The width a menu bar takes to show all its menus on one line, measured as the bar lays them out.
-int menusOnOneLineWidth(const QMenuBar* bar)
-{
-    const QStyle* style = bar->style();
-    const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
-    int width = 2 * style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar) +
-                2 * style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar) + spacing;
-    for (const QAction* a : bar->actions()) {
-        if (!a->isVisible())
-            continue;
-        QStyleOptionMenuItem option;
-        option.initFrom(bar);
-        option.menuItemType = QStyleOptionMenuItem::Normal;
-        option.text = a->text();
-        const QSize text = bar->fontMetrics().size(Qt::TextShowMnemonic, a->text());
-        width += style->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, bar).width() + spacing;
-    }
-    return width;
-}
-} // namespace
-
 void MainWindow::buildWindow()
 {
     m_mdi = new QMdiArea(this);
@@ -100,7 +77,10 @@ void MainWindow::buildWindow()
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
 
-    MenuBuilder::Result menus = MenuBuilder::build(menuBar(), [this](const QString& name) { runCommand(name); });
+    // The menu bar goes on in rows where the window is narrower than its menus.
+    m_menuRows = new MenuBarRows(this);
+    MenuBuilder::Result menus = MenuBuilder::build(m_menuRows->first(), [this](const QString& name) { runCommand(name); });
+    setMenuWidget(m_menuRows);
     m_items = menus.actions;
     m_menus = menus.menus;
     for (const QString& toggle : {QStringLiteral("mnuViewToolbar"), QStringLiteral("mnuOper"),
@@ -159,6 +139,7 @@ void MainWindow::buildWindow()
 
 QAction* MainWindow::menuItem(const QString& name) { return m_items.value(name); }
 QMenu* MainWindow::menu(const QString& name) { return m_menus.value(name); }
+QList<QAction*> MainWindow::topMenus() const { return m_menuRows->actions(); }
 QToolButton* MainWindow::toolButton(const QString& key) const { return m_buttons.value(key); }
 QAction* MainWindow::toolMenuItem(const QString& key) const { return m_toolMenuItems.value(key); }
 
@@ -232,7 +213,7 @@ void MainWindow::startWork()
     hooks.setNormsCommandsEnabled = [this](bool on) { setNormsCommandsEnabled(on); };
     hooks.switchStore = [this](bool on) { ВключениеВыключениеСклада(on); };
 
-    ignoringErrors([this] { RestoreMainWindowPlacement(this, menusOnOneLineWidth(menuBar())); });
+    ignoringErrors([this] { RestoreMainWindowPlacement(this, m_menuRows->oneRowWidth()); });
     ignoringErrors([] { UpdaterHandOver::FinishUpdaterReplacement(); });
     state.searchInProgress = false;
 

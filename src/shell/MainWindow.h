@@ -11,6 +11,7 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class MenuBarRows;
 class QProgressBar;
 class QToolBar;
 class QToolButton;
@@ -37,6 +38,8 @@ public:
     // Items and controls by their control name or key.
     QAction* menuItem(const QString& name) override;  // a menu item, separator or menu
     QMenu* menu(const QString& name) override;        // a top-level menu or sub-menu
+    // The menus of the menu bar (their own actions) in order, whichever of its rows shows them.
+    QList<QAction*> topMenus() const;
     QToolButton* toolButton(const QString& key) const;
     QAction* toolMenuItem(const QString& key) const;  // an item of a drop-down button's menu
     bool isControlVisible(const QString& name) const;
@@ -120,6 +123,7 @@ private:
     QString toolMenuCommand(const QString& key) const;
 
     QMdiArea* m_mdi = nullptr;
+    MenuBarRows* m_menuRows = nullptr;
     QToolBar* m_mainBar = nullptr;
     QToolBar* m_operationsBar = nullptr;
     QLabel* m_panels[3] = {};

@@ -28,10 +28,13 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QFontMetrics>
@@ -193,6 +196,102 @@ TEST_F(DefaultSizesOnDesktop, TheMainWindowShowsEveryToolbarButton)
     }
     EXPECT_TRUE(seen::hiddenToolButtons(main).isEmpty());
     show("mnuOper", operations);
+}
+
+namespace {
+
+// The bar of the main window that shows top menu `menu`.
+QMenuBar* barShowing(MainWindow* main, QAction* menu)
+{
+    for (QObject* holder : menu->associatedObjects())
+        if (auto* bar = qobject_cast<QMenuBar*>(holder); bar && bar->window() == main)
+            return bar;
+    return nullptr;
+}
+
+// Closes the open menus and takes the keyboard off the menu bar, as Escape does.
+void closeMenus()
+{
+    for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i) {
+        QTest::sendKeyEvent(QTest::Click, QApplication::activePopupWidget(), Qt::Key_Escape, QString(), Qt::NoModifier);
+        settle(100);
+    }
+    if (qobject_cast<QMenuBar*>(QApplication::focusWidget()))
+        press(Qt::Key_Escape);
+    settle(100);
+}
+
+}  // namespace
+
+// The main window shows the title of every menu of its bar whole at its default size, none behind the
+// bar's "››": where the window is narrower than its menus (at twice the scale) they go on in rows over the
+// work area, and the keys open them as on one bar: Alt+Х opens «ХАССП», and Right from the last menu of
+// the first row opens the first menu of the next row (where all stand on one row, the first of all).
+TEST_F(DefaultSizesOnDesktop, TheMainWindowShowsEveryMenuOfItsBar)
+{
+    MainWindow* main = m_program->main;
+    keepScreen(QStringLiteral("main-window-menus"));
+    QList<QAction*> shown;
+    for (QAction* menu : main->topMenus())
+        if (menu->isVisible())
+            shown << menu;
+    ASSERT_GE(shown.size(), 11);
+    const int workTop = main->mdiArea()->mapTo(main, QPoint()).y();
+    QList<QMenuBar*> rows;
+    QStringList faults;
+    for (QAction* menu : shown) {
+        const QString title = QString(menu->text()).remove(QLatin1Char('&'));
+        QMenuBar* bar = barShowing(main, menu);
+        if (!bar || !bar->isVisible()) {
+            faults << title + QStringLiteral(" is on no bar shown");
+            continue;
+        }
+        if (!rows.contains(bar))
+            rows << bar;
+        auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        const QRect inBar = bar->actionGeometry(menu);
+        const QRect place(bar->mapTo(main, inBar.topLeft()), inBar.size());
+        if (more && more->isVisible() && more->menu() && more->menu()->actions().contains(menu))
+            faults << title + QStringLiteral(" behind the bar's ››");
+        else if (!bar->rect().contains(inBar) || !main->rect().contains(place) || place.bottom() >= workTop)
+            faults << title + QStringLiteral(" at %1,%2 %3×%4 out of view").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+    }
+    EXPECT_TRUE(faults.isEmpty()) << main->width() << " px wide: " << faults.join(QStringLiteral("; ")).toStdString();
+    if (!atDoubledScale()) {
+        EXPECT_EQ(rows.size(), 1) << "one row where every menu fits";
+    }
+    ASSERT_FALSE(rows.isEmpty());
+
+    onScreen(main);
+    press(0x425, Qt::AltModifier, QStringLiteral("х"));
+    settle(200);
+    EXPECT_EQ(QApplication::activePopupWidget(), main->menu(QStringLiteral("keyHASSP"))) << "Alt+Х";
+    closeMenus();
+
+    // The last menu of the first row, opened by its letter, and Right on an item that opens no sub-menu.
+    QAction* last = nullptr;
+    for (QAction* menu : rows.first()->actions())
+        if (menu->isVisible())
+            last = menu;
+    ASSERT_NE(last, nullptr);
+    QAction* next = shown.value(shown.indexOf(last) + 1, shown.first());
+    const QString text = last->text();
+    const QChar letter = text.at(text.indexOf(QLatin1Char('&')) + 1);
+    press(letter.toUpper().unicode(), Qt::AltModifier, QString(letter.toLower()));
+    settle(200);
+    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(open, last->menu()) << "Alt+" << QString(letter).toStdString();
+    for (int i = 0; i < 20 && open->activeAction() && open->activeAction()->menu(); ++i) {
+        QTest::sendKeyEvent(QTest::Click, open, Qt::Key_Down, QString(), Qt::NoModifier);
+        settle(50);
+    }
+    QTest::sendKeyEvent(QTest::Click, open, Qt::Key_Right, QString(), Qt::NoModifier);
+    settle(200);
+    keepScreen(QStringLiteral("main-window-menus-right"));
+    EXPECT_EQ(QApplication::activePopupWidget(), next->menu())
+        << "Right from «" << QString(text).remove(QLatin1Char('&')).toStdString() << "» opened "
+        << (QApplication::activePopupWidget() ? QApplication::activePopupWidget()->objectName().toStdString() : std::string("nothing"));
+    closeMenus();
 }
 
 // The menu-requirement by eater types shows every type's rows whole at the window's default size, the

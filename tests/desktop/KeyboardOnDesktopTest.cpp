@@ -30,7 +30,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -313,7 +312,7 @@ TEST_F(KeyboardOnDesktop, EveryMenuItemHasItsOwnLetterAndWindowsCloseByKeys)
                 walk(a->menu(), where);
         }
     };
-    for (QAction* top : m_program->main->menuBar()->actions())
+    for (QAction* top : m_program->main->topMenus())
         if (top->isVisible() && top->menu())
             walk(top->menu(), QString(top->text()).remove(QLatin1Char('&')));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

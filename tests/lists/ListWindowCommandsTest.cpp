@@ -26,7 +26,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -242,7 +241,7 @@ TEST_F(ListWindowCommands, TheMenuBarKeepsOneActionsMenuWhateverWindowIsActive)
     QApplication::processEvents();
     const auto shownTitles = [this] {
         QStringList titles;
-        for (QAction* a : m_main->menuBar()->actions())
+        for (QAction* a : m_main->topMenus())
             if (a->isVisible())
                 titles << a->text();
         return titles;

@@ -29,7 +29,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMap>
-#include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -129,7 +128,7 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirInitialStatesAfterLoad)
 
     // The bar shows the top-level menus in their order.
     QStringList titles;
-    for (QAction* a : w->menuBar()->actions())
+    for (QAction* a : w->topMenus())
         if (a->isVisible())
             titles << a->text();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Правка"), QStringLiteral("&Вид"),

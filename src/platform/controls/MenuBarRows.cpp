@@ -1,0 +1,441 @@
+#include "platform/controls/MenuBarRows.h"
+
+#include <QActionEvent>
+#include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTimer>
+
+// The application's style, but with Alt alone taken by one row only: the row that has the keyboard or
+// an open menu, else the first. (Every menu bar of a window answers Alt by itself otherwise.)
+class MenuBarRows::RowStyle : public QProxyStyle {
+public:
+    explicit RowStyle(const MenuBarRows* owner)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+        , m_owner(owner)
+    {
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation && widget && !m_owner->m_destroying && widget != m_owner->keyboardRow())
+            for (const QMenuBar* bar : m_owner->m_rows)
+                if (bar == widget)
+                    return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    const MenuBarRows* m_owner;
+};
+
+MenuBarRows::MenuBarRows(QWidget* parent)
+    : QWidget(parent)
+    , m_style(std::make_unique<RowStyle>(this))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    row(0)->show();
+}
+
+MenuBarRows::~MenuBarRows()
+{
+    m_destroying = true;
+    qApp->removeEventFilter(this);
+    for (QMenuBar* bar : std::as_const(m_rows))
+        bar->removeEventFilter(this);
+    // The rows go before the style they are drawn in; the first, which owns the menus, last.
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
+        delete m_rows.at(i);
+    m_rows.clear();
+}
+
+QMenuBar* MenuBarRows::row(int index)
+{
+    while (m_rows.size() <= index) {
+        auto* bar = new QMenuBar(this);
+        bar->setObjectName(m_rows.isEmpty() ? QStringLiteral("menuBar") : QStringLiteral("menuBar_%1").arg(m_rows.size() + 1));
+        // The rows stand in the window whatever the desktop offers for menus.
+        bar->setNativeMenuBar(false);
+        bar->setStyle(m_style.get());
+        bar->ensurePolished();
+        bar->installEventFilter(this);
+        bar->hide();
+        m_rows << bar;
+    }
+    return m_rows.at(index);
+}
+
+QList<QAction*> MenuBarRows::actions() const
+{
+    QList<QAction*> all;
+    for (QMenuBar* bar : m_rows)
+        all << bar->actions();
+    return all;
+}
+
+QList<QMenuBar*> MenuBarRows::shownRows() const
+{
+    QList<QMenuBar*> shown;
+    for (QMenuBar* bar : m_rows)
+        if (bar == m_rows.first() || !bar->isHidden())
+            shown << bar;
+    return shown;
+}
+
+QMenuBar* MenuBarRows::rowOf(const QAction* menu) const
+{
+    for (QMenuBar* bar : m_rows)
+        if (bar->actions().contains(const_cast<QAction*>(menu)))
+            return bar;
+    return nullptr;
+}
+
+// The width each menu takes on a bar, 0 for a hidden one; the same on any row.
+QList<int> MenuBarRows::itemWidths() const
+{
+    QList<int> widths;
+    for (QMenuBar* bar : m_rows)
+        for (QAction* a : bar->actions())
+            widths << (a->isVisible() && !a->isSeparator() ? bar->actionGeometry(a).width() : 0);
+    return widths;
+}
+
+// A bar puts its first menu past its frame, its margin and one spacing, and a spacing after every menu;
+// whatever ends past its frame on the right goes behind its extension. Each row takes the menus that
+// follow while they end within it (a menu wider than a whole row stands alone in its row); a hidden
+// menu stays in the row of the menu before it.
+QList<int> MenuBarRows::split(int width) const
+{
+    const QMenuBar* bar = m_rows.first();
+    const QStyle* style = bar->style();
+    const int frame = style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar);
+    const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
+    const int start = frame + style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar) + spacing;
+    QList<int> rows;
+    int current = 0;
+    int x = start;
+    int count = 0;
+    for (const int w : itemWidths()) {
+        if (w > 0) {
+            if (count > 0 && width > 0 && x + w > width - frame) {
+                ++current;
+                x = start;
+                count = 0;
+            }
+            x += w + spacing;
+            ++count;
+        }
+        rows << current;
+    }
+    return rows;
+}
+
+int MenuBarRows::oneRowWidth() const
+{
+    const QMenuBar* bar = m_rows.first();
+    const QStyle* style = bar->style();
+    const int frame = style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar);
+    const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
+    // As `split` lays them out: the start, each menu with a spacing after it but the last, the frame.
+    int width = frame + style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar) + spacing + frame;
+    int shown = 0;
+    for (const int w : itemWidths())
+        if (w > 0) {
+            width += w + spacing;
+            ++shown;
+        }
+    return shown > 0 ? width - spacing : width;
+}
+
+int MenuBarRows::rowHeight() const
+{
+    return m_rows.first()->heightForWidth(std::max(width(), 1));
+}
+
+int MenuBarRows::heightForWidth(int width) const
+{
+    const QList<int> rows = split(width);
+    const QList<int> widths = itemWidths();
+    int used = 1;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (widths.at(i) > 0)
+            used = std::max(used, rows.at(i) + 1);
+    return used * rowHeight();
+}
+
+QSize MenuBarRows::sizeHint() const
+{
+    return QSize(m_rows.first()->sizeHint().width(), heightForWidth(width() > 0 ? width() : m_rows.first()->sizeHint().width()));
+}
+
+QSize MenuBarRows::minimumSizeHint() const
+{
+    int widest = 0;
+    for (const int w : itemWidths())
+        widest = std::max(widest, w);
+    const QStyle* style = m_rows.first()->style();
+    const int sides = 2 * (style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, m_rows.first())
+                           + style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, m_rows.first())
+                           + style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, m_rows.first()));
+    return QSize(widest + sides, rowHeight());
+}
+
+void MenuBarRows::arrange()
+{
+    if (m_destroying || width() <= 0)
+        return;
+    // Not under an open menu: its row keeps its menus until it closes.
+    if (openRow()) {
+        m_height = -1;
+        return;
+    }
+    const QList<int> rows = split(width());
+    const QList<QAction*> all = actions();
+    QList<int> now;
+    for (int r = 0; r < m_rows.size(); ++r)
+        for (qsizetype i = 0; i < m_rows.at(r)->actions().size(); ++i)
+            now << r;
+    const bool moved = rows != now;
+    m_moving = true;
+    if (moved) {
+        QHash<QAction*, int> order;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            order.insert(all.at(i), int(i));
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            QAction* a = all.at(i);
+            QMenuBar* from = rowOf(a);
+            QMenuBar* to = row(rows.at(i));
+            if (from == to)
+                continue;
+            QAction* before = nullptr;
+            for (QAction* b : to->actions())
+                if (order.value(b) > i) {
+                    before = b;
+                    break;
+                }
+            from->removeAction(a);
+            to->insertAction(before, a);
+        }
+    }
+    const int h = rowHeight();
+    int y = 0;
+    for (QMenuBar* bar : std::as_const(m_rows)) {
+        bool on = bar == m_rows.first();
+        for (QAction* a : bar->actions())
+            on = on || a->isVisible();
+        if (on) {
+            bar->setGeometry(0, y, width(), h);
+            y += h;
+        }
+        if (bar->isHidden() == on)
+            bar->setVisible(on);
+    }
+    m_moving = false;
+    if (moved || y != m_height) {
+        m_height = y;
+        updateGeometry();
+    }
+}
+
+void MenuBarRows::arrangeLater()
+{
+    if (m_pending || m_destroying)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        arrange();
+    });
+}
+
+void MenuBarRows::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+bool MenuBarRows::event(QEvent* event)
+{
+    // A row's menus changed their room (a menu shown, hidden or renamed).
+    if (event->type() == QEvent::LayoutRequest)
+        arrangeLater();
+    return QWidget::event(event);
+}
+
+QMenuBar* MenuBarRows::openRow() const
+{
+    for (QMenuBar* bar : m_rows) {
+        const QAction* a = bar->activeAction();
+        if (a && a->menu() && a->menu()->isVisible())
+            return bar;
+    }
+    return nullptr;
+}
+
+QMenuBar* MenuBarRows::keyboardRow() const
+{
+    if (m_enteringRow)
+        return m_enteringRow;
+    const QWidget* focus = QApplication::focusWidget();
+    for (QMenuBar* bar : m_rows)
+        if (bar == focus)
+            return bar;
+    if (QMenuBar* open = openRow())
+        return open;
+    return m_rows.value(0);
+}
+
+QAction* MenuBarRows::neighbour(const QAction* current, bool forward) const
+{
+    const bool disabledToo = m_rows.first()->style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, m_rows.first());
+    QList<QAction*> order;
+    for (QMenuBar* bar : shownRows())
+        for (QAction* a : bar->actions())
+            if (a == current || (a->isVisible() && !a->isSeparator() && !a->text().isEmpty() && (disabledToo || a->isEnabled())))
+                order << a;
+    const qsizetype at = order.indexOf(const_cast<QAction*>(current));
+    if (at < 0 || order.size() < 2)
+        return nullptr;
+    return order.at((at + (forward ? 1 : order.size() - 1)) % order.size());
+}
+
+void MenuBarRows::moveTo(QMenuBar* from, QAction* to, bool firstItem)
+{
+    QMenuBar* target = rowOf(to);
+    if (!target)
+        return;
+    QMenu* open = nullptr;
+    if (QAction* a = from->activeAction(); a && a->menu() && a->menu()->isVisible())
+        open = a->menu();
+    const bool keyboard = QApplication::focusWidget() == from;
+    m_moving = true;
+    // The row left gives up its menu and its highlight; the keyboard goes back where it was before.
+    if (open)
+        open->hide();
+    if (keyboard) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(from, &escape);
+    }
+    if (open) {
+        target->setActiveAction(to);
+        QMenu* menu = to->menu();
+        if (firstItem && menu && menu->isVisible()) {
+            const bool disabledToo = menu->style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, menu);
+            for (QAction* item : menu->actions())
+                if (!item->isSeparator() && item->isVisible() && (disabledToo || item->isEnabled())) {
+                    menu->setActiveAction(item);
+                    break;
+                }
+        }
+    } else {
+        // The row taken to gets the keyboard as Alt pressed and let go gives it to the first row, and then
+        // the highlight goes along it to the menu.
+        m_enteringRow = target;
+        // (A key event of Alt itself reports its modifiers as they are after it, whatever it was made with.)
+        const Qt::KeyboardModifiers held =
+            QKeyEvent(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier).modifiers() == Qt::AltModifier ? Qt::NoModifier : Qt::AltModifier;
+        QKeyEvent alt(QEvent::ShortcutOverride, Qt::Key_Alt, held);
+        QCoreApplication::sendEvent(window(), &alt);
+        QKeyEvent letGo(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(window(), &letGo);
+        m_enteringRow = nullptr;
+        const Qt::Key along = target->actions().indexOf(to) < target->actions().size() / 2 ? Qt::Key_Right : Qt::Key_Left;
+        for (qsizetype i = 0; i < target->actions().size() && target->activeAction() && target->activeAction() != to; ++i) {
+            QKeyEvent step(QEvent::KeyPress, along, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &step);
+        }
+    }
+    m_moving = false;
+}
+
+void MenuBarRows::watchMenu(QMenu* menu)
+{
+    for (const QPointer<QMenu>& watched : std::as_const(m_watched))
+        if (watched == menu)
+            return;
+    m_watched << menu;
+    // While a menu of the rows is open, the pointer is followed onto the other rows.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        if (!m_destroying && rowOf(menu->menuAction())) {
+            qApp->installEventFilter(this);
+            m_watchingPointer = true;
+        }
+    });
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        qApp->removeEventFilter(this);
+        m_watchingPointer = false;
+        arrangeLater();
+    });
+}
+
+bool MenuBarRows::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_destroying)
+        return false;
+    if (event->type() == QEvent::MouseMove && m_watchingPointer && !m_moving && qobject_cast<QMenu*>(watched)) {
+        QMenuBar* from = openRow();
+        if (!from)
+            return false;
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        // Over an open menu the pointer is that menu's.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && qobject_cast<QMenu*>(top) && top->geometry().contains(at))
+                return false;
+        for (QMenuBar* bar : std::as_const(m_rows)) {
+            if (bar == from || bar->isHidden() || !bar->rect().contains(bar->mapFromGlobal(at)))
+                continue;
+            QAction* a = bar->actionAt(bar->mapFromGlobal(at));
+            if (a && a->isVisible() && a->isEnabled() && a->menu()) {
+                moveTo(from, a, false);
+                return true;
+            }
+        }
+        return false;
+    }
+    auto* bar = qobject_cast<QMenuBar*>(watched);
+    if (!bar || !m_rows.contains(bar))
+        return false;
+    switch (event->type()) {
+    case QEvent::ActionAdded:
+        if (QMenu* menu = static_cast<QActionEvent*>(event)->action()->menu())
+            watchMenu(menu);
+        [[fallthrough]];
+    case QEvent::ActionChanged:
+    case QEvent::ActionRemoved:
+        if (!m_moving)
+            arrangeLater();
+        break;
+    case QEvent::KeyPress: {
+        if (m_moving)
+            break;
+        auto* key = static_cast<QKeyEvent*>(event);
+        int k = key->key();
+        if (k == Qt::Key_Tab)
+            k = Qt::Key_Right;
+        else if (k == Qt::Key_Backtab)
+            k = Qt::Key_Left;
+        if (k != Qt::Key_Left && k != Qt::Key_Right)
+            break;
+        QAction* current = bar->activeAction();
+        if (!current)
+            break;
+        const bool forward = (k == Qt::Key_Right) != bar->isRightToLeft();
+        QAction* next = neighbour(current, forward);
+        if (!next || rowOf(next) == bar)
+            break;
+        moveTo(bar, next, true);
+        key->accept();
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;
+}
