@@ -9,6 +9,7 @@
 #include "support/WhenModal.h"
 
 #include "data/common/AppState.h"
+#include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "data/common/WindowCodes.h"
 #include "dialogs/FieldPanel.h"
@@ -292,6 +293,29 @@ TEST_F(DefaultSizesOnDesktop, TheMainWindowShowsEveryMenuOfItsBar)
         << "Right from «" << QString(text).remove(QLatin1Char('&')).toStdString() << "» opened "
         << (QApplication::activePopupWidget() ? QApplication::activePopupWidget()->objectName().toStdString() : std::string("nothing"));
     closeMenus();
+}
+
+// A main window closed maximized opens maximized again, and again after that: it keeps the rectangle it
+// returns to, though it was never shown at it.
+TEST_F(DefaultSizesOnDesktop, AMainWindowClosedMaximizedOpensMaximizedAgain)
+{
+    const auto restart = [this] {
+        m_program.reset();
+        m_program.emplace();
+        m_program->main->show();
+        onScreen(m_program->main);
+        settle(300);
+    };
+    m_program->main->showMaximized();
+    settle(300);
+    for (int start = 1; start <= 2; ++start) {
+        restart();
+        EXPECT_TRUE(m_program->main->isMaximized()) << "start " << start;
+        bool number = false;
+        const double width = GetSetting(QStringLiteral("Settings"), QStringLiteral("MainWidth")).toDouble(&number);
+        EXPECT_TRUE(number && width > 0) << "start " << start << ": the stored width "
+                                         << GetSetting(QStringLiteral("Settings"), QStringLiteral("MainWidth")).toStdString();
+    }
 }
 
 // The menu-requirement by eater types shows every type's rows whole at the window's default size, the

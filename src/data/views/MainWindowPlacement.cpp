@@ -16,6 +16,8 @@
 namespace {
 constexpr double Tolerance = 120;
 const QString Section = QStringLiteral("Settings");
+// The rectangle `restore` gave a window, kept on it for `save`.
+constexpr const char* NormalPlace = "korvelNormalPlace";
 constexpr std::array<const char*, 4> RectKeys = {"MainLeft", "MainTop", "MainWidth", "MainHeight"};
 
 double twipsPerPixel(bool horizontal)
@@ -174,6 +176,8 @@ void MainWindowPlacement::restore(QWidget* window, int leastWidth)
     window->move(Twips::toPixelsX(int(std::lround(p.left))), Twips::toPixelsY(int(std::lround(p.top))));
     window->resize(std::max(1, Twips::toPixelsX(int(std::lround(p.width)))),
                    std::max(1, Twips::toPixelsY(int(std::lround(p.height)))));
+    // A window maximized before it was ever shown normal may not know the rectangle it returns to.
+    window->setProperty(NormalPlace, QRect(window->pos(), window->size()));
     if (p.state == 2)
         window->setWindowState(Qt::WindowMaximized);
 }
@@ -187,11 +191,18 @@ void MainWindowPlacement::save(QWidget* window)
         // The position of the frame and the size of the window, as restore() applies them; a maximized
         // window keeps the rectangle it returns to when it is no longer maximized.
         const bool maximized = window->isMaximized();
-        const QRect normal = window->normalGeometry();
+        QRect normal = window->normalGeometry();
+        if (maximized && !normal.isValid())
+            normal = window->property(NormalPlace).toRect();
         const int x = maximized ? normal.x() : window->x();
         const int y = maximized ? normal.y() : window->y();
         const int w = maximized ? normal.width() : window->width();
         const int h = maximized ? normal.height() : window->height();
+        // Without a rectangle to return to, the stored one stays.
+        if (maximized && !normal.isValid()) {
+            SaveSetting(Section, QStringLiteral("MainState"), QStringLiteral("2"));
+            return;
+        }
         SaveSetting(Section, QStringLiteral("MainLeft"), QString::number(Twips::fromPixelsX(x)));
         SaveSetting(Section, QStringLiteral("MainTop"), QString::number(Twips::fromPixelsY(y)));
         SaveSetting(Section, QStringLiteral("MainWidth"), QString::number(Twips::fromPixelsX(w)));
