@@ -80,7 +80,7 @@ void MainWindow::buildWindow()
     // The menu bar goes on in rows where the window is narrower than its menus.
     m_menuRows = new MenuBarRows(this);
     MenuBuilder::Result menus = MenuBuilder::build(m_menuRows->first(), [this](const QString& name) { runCommand(name); });
-    setMenuWidget(m_menuRows);
+    setMenuBar(m_menuRows);
     m_items = menus.actions;
     m_menus = menus.menus;
     for (const QString& toggle : {QStringLiteral("mnuViewToolbar"), QStringLiteral("mnuOper"),
@@ -139,7 +139,7 @@ void MainWindow::buildWindow()
 
 QAction* MainWindow::menuItem(const QString& name) { return m_items.value(name); }
 QMenu* MainWindow::menu(const QString& name) { return m_menus.value(name); }
-QList<QAction*> MainWindow::topMenus() const { return m_menuRows->actions(); }
+QList<QAction*> MainWindow::topMenus() const { return m_menuRows->menus(); }
 QToolButton* MainWindow::toolButton(const QString& key) const { return m_buttons.value(key); }
 QAction* MainWindow::toolMenuItem(const QString& key) const { return m_toolMenuItems.value(key); }
 

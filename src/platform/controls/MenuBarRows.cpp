@@ -23,6 +23,8 @@ public:
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
     {
+        if (hint == SH_MenuBar_AltKeyNavigation && widget == m_owner)
+            return 0;   // the holder of the rows shows no menus of its own
         if (hint == SH_MenuBar_AltKeyNavigation && widget && !m_owner->m_destroying && widget != m_owner->keyboardRow())
             for (const QMenuBar* bar : m_owner->m_rows)
                 if (bar == widget)
@@ -35,13 +37,16 @@ private:
 };
 
 MenuBarRows::MenuBarRows(QWidget* parent)
-    : QWidget(parent)
+    : QMenuBar(parent)
     , m_style(std::make_unique<RowStyle>(this))
 {
+    setNativeMenuBar(false);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     row(0)->show();
+    // (The first row is there before the holder measures itself in its style.)
+    setStyle(m_style.get());
 }
 
 MenuBarRows::~MenuBarRows()
@@ -51,6 +56,8 @@ MenuBarRows::~MenuBarRows()
     for (QMenuBar* bar : std::as_const(m_rows))
         bar->removeEventFilter(this);
     // The rows go before the style they are drawn in; the first, which owns the menus, last.
+    // The holder leaves the rows' style before they go.
+    setStyle(nullptr);
     for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
         delete m_rows.at(i);
     m_rows.clear();
@@ -72,7 +79,7 @@ QMenuBar* MenuBarRows::row(int index)
     return m_rows.at(index);
 }
 
-QList<QAction*> MenuBarRows::actions() const
+QList<QAction*> MenuBarRows::menus() const
 {
     QList<QAction*> all;
     for (QMenuBar* bar : m_rows)
@@ -118,13 +125,16 @@ QList<int> MenuBarRows::split(int width) const
     const int frame = style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar);
     const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
     const int start = frame + style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar) + spacing;
+    // The first row leaves room for the corner widgets.
+    const auto [left, right] = cornerRoom();
     QList<int> rows;
     int current = 0;
     int x = start;
     int count = 0;
     for (const int w : itemWidths()) {
         if (w > 0) {
-            if (count > 0 && width > 0 && x + w > width - frame) {
+            const int room = current == 0 ? width - left - right : width;
+            if (count > 0 && width > 0 && x + w > room - frame) {
                 ++current;
                 x = start;
                 count = 0;
@@ -135,6 +145,17 @@ QList<int> MenuBarRows::split(int width) const
         rows << current;
     }
     return rows;
+}
+
+std::pair<int, int> MenuBarRows::cornerRoom() const
+{
+    const int margin = style()->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, this) +
+                       style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, this);
+    const auto room = [&](Qt::Corner corner) {
+        const QWidget* w = cornerWidget(corner);
+        return w && !w->isHidden() ? margin + w->sizeHint().width() : 0;
+    };
+    return {room(Qt::TopLeftCorner), room(Qt::TopRightCorner)};
 }
 
 int MenuBarRows::oneRowWidth() const
@@ -161,6 +182,8 @@ int MenuBarRows::rowHeight() const
 
 int MenuBarRows::heightForWidth(int width) const
 {
+    if (m_rows.isEmpty())
+        return QMenuBar::heightForWidth(width);
     const QList<int> rows = split(width);
     const QList<int> widths = itemWidths();
     int used = 1;
@@ -172,11 +195,15 @@ int MenuBarRows::heightForWidth(int width) const
 
 QSize MenuBarRows::sizeHint() const
 {
+    if (m_rows.isEmpty())
+        return QMenuBar::sizeHint();
     return QSize(m_rows.first()->sizeHint().width(), heightForWidth(width() > 0 ? width() : m_rows.first()->sizeHint().width()));
 }
 
 QSize MenuBarRows::minimumSizeHint() const
 {
+    if (m_rows.isEmpty())
+        return QMenuBar::minimumSizeHint();
     int widest = 0;
     for (const int w : itemWidths())
         widest = std::max(widest, w);
@@ -197,7 +224,7 @@ void MenuBarRows::arrange()
         return;
     }
     const QList<int> rows = split(width());
-    const QList<QAction*> all = actions();
+    const QList<QAction*> all = menus();
     QList<int> now;
     for (int r = 0; r < m_rows.size(); ++r)
         for (qsizetype i = 0; i < m_rows.at(r)->actions().size(); ++i)
@@ -225,13 +252,21 @@ void MenuBarRows::arrange()
         }
     }
     const int h = rowHeight();
+    const auto [left, right] = cornerRoom();
+    // The corner widgets stand in the first row's band, the one on the left too (a menu bar would centre it
+    // on its whole height).
+    if (QWidget* corner = cornerWidget(Qt::TopLeftCorner); corner && !corner->isHidden())
+        corner->move(corner->x(), std::max(0, (h - corner->height()) / 2));
     int y = 0;
     for (QMenuBar* bar : std::as_const(m_rows)) {
         bool on = bar == m_rows.first();
         for (QAction* a : bar->actions())
             on = on || a->isVisible();
         if (on) {
-            bar->setGeometry(0, y, width(), h);
+            if (y == 0)
+                bar->setGeometry(left, 0, width() - left - right, h);
+            else
+                bar->setGeometry(0, y, width(), h);
             y += h;
         }
         if (bar->isHidden() == on)
@@ -257,16 +292,16 @@ void MenuBarRows::arrangeLater()
 
 void MenuBarRows::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    QMenuBar::resizeEvent(event);
     arrange();
 }
 
 bool MenuBarRows::event(QEvent* event)
 {
-    // A row's menus changed their room (a menu shown, hidden or renamed).
-    if (event->type() == QEvent::LayoutRequest)
+    // A row's menus changed their room (a menu shown, hidden or renamed), or a corner widget came or went.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
         arrangeLater();
-    return QWidget::event(event);
+    return QMenuBar::event(event);
 }
 
 QMenuBar* MenuBarRows::openRow() const
@@ -379,6 +414,17 @@ bool MenuBarRows::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_destroying)
         return false;
+    if (rowEvent(watched, event))
+        return true;
+    // A corner widget shown or hidden changes the first row's room.
+    const bool corner = watched && (watched == cornerWidget(Qt::TopLeftCorner) || watched == cornerWidget(Qt::TopRightCorner));
+    if (corner && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        arrangeLater();
+    return QMenuBar::eventFilter(watched, event);
+}
+
+bool MenuBarRows::rowEvent(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::MouseMove && m_watchingPointer && !m_moving && qobject_cast<QMenu*>(watched)) {
         QMenuBar* from = openRow();
         if (!from)

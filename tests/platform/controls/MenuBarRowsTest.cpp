@@ -1,7 +1,10 @@
 #include "platform/controls/MenuBarRows.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -50,7 +53,7 @@ struct Window {
                 shown << menus.at(i);
                 places << QRect();
             }
-        window.setMenuWidget(rows);
+        window.setMenuBar(rows);
         work = new QWidget(&window);
         window.setCentralWidget(work);
         measure.resize(5000, 30);
@@ -127,7 +130,7 @@ TEST(MenuBarRowsTest, TheMenusGoOnInRowsAsTheWindowNarrowsAndComeBackWhenItWiden
             EXPECT_GE(expected.last(), 4) << "rows at the narrowest";
         }
         ASSERT_EQ(expected.size(), w.shown.size());
-        EXPECT_EQ(w.rows->actions(), w.menus);
+        EXPECT_EQ(w.rows->menus(), w.menus);
         const QList<QMenuBar*> shownRows = w.rows->shownRows();
         ASSERT_EQ(shownRows.size(), expected.last() + 1);
         QStringList faults;
@@ -166,6 +169,58 @@ TEST(MenuBarRowsTest, TheMenusGoOnInRowsAsTheWindowNarrowsAndComeBackWhenItWiden
     }
     // One row is as high as a single bar of these menus.
     EXPECT_EQ(oneRow, w.measure.heightForWidth(w.measure.width()));
+}
+
+// A maximized sub-window of the work area finds the rows as the window's menu bar: its title joins the
+// window's, its buttons stand in the first row's band beside its menus, which leave them room (none behind
+// "››", none under a button), and the first row takes its whole width again when it is restored.
+TEST(MenuBarRowsTest, AMaximizedSubWindowPutsItsButtonsBesideTheFirstRow)
+{
+    Window w;
+    auto* area = new QMdiArea;
+    w.window.setCentralWidget(area);
+    w.window.setWindowTitle(QStringLiteral("Korvel"));
+    const int last = int(w.shown.size()) - 1;
+    const int width = w.fitting(0, last) - 1;   // a row short of the last menu before any buttons
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    w.resize(width);
+    QMdiSubWindow* sub = area->addSubWindow(new QLabel(QStringLiteral("Приход")));
+    sub->setWindowTitle(QStringLiteral("Приход"));
+    sub->show();
+    sub->showMaximized();
+    settle();
+    QApplication::processEvents();
+    settle();
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Korvel - [Приход]"));
+    QMenuBar* first = w.rows->first();
+    const int band = first->height();
+    QStringList faults;
+    for (const Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner}) {
+        const QWidget* buttons = w.rows->cornerWidget(corner);
+        if (!buttons || !buttons->isVisible()) {
+            faults << QStringLiteral("corner %1 not shown").arg(int(corner));
+            continue;
+        }
+        const QRect place = buttons->geometry();
+        if (place.top() < 0 || place.bottom() >= band)
+            faults << QStringLiteral("corner %1 at %2..%3 out of the first row's band of %4").arg(int(corner)).arg(place.top()).arg(place.bottom()).arg(band);
+        if (place.intersects(first->geometry()))
+            faults << QStringLiteral("corner %1 over the first row").arg(int(corner));
+    }
+    for (QMenuBar* row : w.rows->shownRows()) {
+        auto* more = row->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        if (more && more->isVisible())
+            faults << row->objectName() + QStringLiteral(" shows ››");
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
+    EXPECT_GE(w.rows->shownRows().size(), 2);
+
+    sub->showNormal();
+    settle();
+    QApplication::processEvents();
+    settle();
+    EXPECT_EQ(first->geometry(), QRect(0, 0, width, band));
 }
 
 // Left and Right go across the rows as along one bar: with a menu open, from the last menu of a row to the
