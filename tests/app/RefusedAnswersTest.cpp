@@ -806,3 +806,55 @@ TEST_F(RefusedAnswers, ADocumentMadeForItsEditorIsStoredWholeOnYes)
         EXPECT_EQ(difference(others, rowsBut(changed)), "");
     }
 }
+
+// A row of each journal opened for editing and closed untouched: the file is as before the opening,
+// the figures the window only showed (a day menu's prices, a dish's rows in its list) included.
+TEST_F(RefusedAnswers, ARowOpenedAndClosedUntouchedLeavesTheFile)
+{
+    struct Case {
+        const char* menu;
+        const char* idSql;   // none: the list's first row
+        const char* editor;
+    };
+    const Case cases[] = {
+        {"mnuDayMenu", "select min(id) as id from day_menu", "StoreDocumentWindow"},
+        {"mnuReceip", "select min(id) as id from receipt", "StoreDocumentWindow"},
+        {"mnuExpense", "select min(id) as id from expence_docum", "StoreDocumentWindow"},
+        {"mnuSpisanie", "select min(id) as id from spisanie", "StoreDocumentWindow"},
+        {"mnuOrder", "select min(id) as id from orders", "StoreDocumentWindow"},
+        {"mnuProducts1", nullptr, "ProductEditor"},
+        {"mnuCards1", nullptr, "TechCardEditor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ListWindowWidget* list = openList(QString::fromLatin1(c.menu));
+        ASSERT_TRUE(list);
+        if (c.idSql) {
+            const long long id = DbLookupValue(QString::fromLatin1(c.idSql), QStringLiteral("id")).toLongLong();
+            ASSERT_GT(id, 0);
+            ASSERT_TRUE(list->selectRowById(id));
+        } else {
+            ListViewControl& rows = list->list(list->commandList());
+            ASSERT_GT(rows.rowCount(), 0);
+            rows.setCurrentRow(1);
+            rows.setRowSelected(1, true);
+        }
+        QString shown;
+        leavesTheFile([&] {
+            whenModal<QDialog>([&](QDialog* editor) {
+                shown = QString::fromLatin1(editor->metaObject()->className());
+                editor->close();
+                if (editor->isVisible())
+                    editor->reject();
+            });
+            list->runToolbarCommand(QStringLiteral("keyEdit"));
+            settle();
+        });
+        dropPendingModalHandlers();
+        EXPECT_EQ(shown.toStdString(), c.editor);
+        ScriptedMessages closing;
+        closing.refuseUnexpected();
+        program->main->mdiArea()->closeAllSubWindows();
+        settle();
+    }
+}
