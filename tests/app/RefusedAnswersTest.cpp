@@ -858,3 +858,26 @@ TEST_F(RefusedAnswers, ARowOpenedAndClosedUntouchedLeavesTheFile)
         settle();
     }
 }
+
+// «Параметры автозаказа» opened on saved parameters and left with «Отмена», «Нет» to saving: the file
+// is as before the dialog opened, its work copy of the parameters included.
+TEST_F(RefusedAnswers, TheAutomaticOrderParametersLeftUnsavedLeaveTheFile)
+{
+    dueAutomaticOrder(false);
+    bool shown = false;
+    const QStringList asked = leavesTheFile(
+        [&] {
+            whenModal<AutoOrderParametersDialog>([&](AutoOrderParametersDialog* dialog) {
+                shown = true;
+                QTest::mouseClick(dialog->Cancel, Qt::LeftButton);
+                if (dialog->isVisible())
+                    dialog->done(QDialog::Rejected);
+            });
+            program->main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
+            settle();
+        },
+        {{"Были внесены изменения", MsgAnswer::No}});
+    dropPendingModalHandlers();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Были внесены изменения. Сохранить?")});
+}
