@@ -4,7 +4,6 @@
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "logic/lists/ListQueryBuilder.h"
-#include "nutrition/CalculationTransaction.h"
 #include "nutrition/SeasonalLosses.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
@@ -798,9 +797,6 @@ DetailFill FillDetailRows(const DetailInputs& in, const ColumnSet& columns)
 {
     DetailFill out;
     if (in.code == KindDishes) {
-        // The dish's rows and prices are read through work queries written for them: shown only, they go
-        // again with this transaction, so that a dish looked at leaves the file as it was.
-        CalculationTransaction shownOnly(currentDatabase());
         DishDetail(in, columns, out).run();
         return out;
     }
