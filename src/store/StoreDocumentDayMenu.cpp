@@ -13,6 +13,7 @@
 #include "dialogs/FieldPanel.h"
 #include "logic/planning/EaterTypeSeasons.h"
 #include "logic/stock/DocumentTotal.h"
+#include "nutrition/CalculationTransaction.h"
 #include "store/StoreDocumentCells.h"
 #include "store/StoreHeaderForm.h"
 
@@ -164,7 +165,13 @@ void StoreDocumentWindow::fillDayMenuRows()
         }
     } catch (const std::exception&) {
     }
-    const std::vector<double> costs = DayMenuPortionCosts(basis, portions, date);
+    std::vector<double> costs;
+    {
+        // The prices are read through work queries the pricing writes for itself: shown only, they go
+        // again with this transaction, so that a day menu looked at leaves its file as it was.
+        CalculationTransaction shownOnly(currentDatabase());
+        costs = DayMenuPortionCosts(basis, portions, date);
+    }
     for (size_t i = 0; i < cells.size(); ++i) {
         const double portion = costs[i];
         const double lineCost = DayMenuLineCost(eaters[i], portion);

@@ -22,6 +22,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/UnfinishedAction.h"
 #include "platform/db/Database.h"
+#include "cards/TechCardEditor.h"
 #include "records/RecordDialogWidget.h"
 #include "shell/MainWindow.h"
 #include "store/StoreDocumentWindow.h"
@@ -805,4 +806,125 @@ TEST_F(RefusedAnswers, ADocumentMadeForItsEditorIsStoredWholeOnYes)
                   QStringList{QStringLiteral("%1|%2").arg(menuType).arg(order)});
         EXPECT_EQ(difference(others, rowsBut(changed)), "");
     }
+}
+
+// A row of each journal opened for editing and closed untouched: the file is as before the opening,
+// the prices a day menu only showed included.
+TEST_F(RefusedAnswers, ARowOpenedAndClosedUntouchedLeavesTheFile)
+{
+    struct Case {
+        const char* menu;
+        const char* idSql;   // none: the list's first row
+        const char* editor;
+    };
+    const Case cases[] = {
+        {"mnuDayMenu", "select min(id) as id from day_menu", "StoreDocumentWindow"},
+        {"mnuReceip", "select min(id) as id from receipt", "StoreDocumentWindow"},
+        {"mnuExpense", "select min(id) as id from expence_docum", "StoreDocumentWindow"},
+        {"mnuSpisanie", "select min(id) as id from spisanie", "StoreDocumentWindow"},
+        {"mnuOrder", "select min(id) as id from orders", "StoreDocumentWindow"},
+        {"mnuProducts1", nullptr, "ProductEditor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ListWindowWidget* list = openList(QString::fromLatin1(c.menu));
+        ASSERT_TRUE(list);
+        if (c.idSql) {
+            const long long id = DbLookupValue(QString::fromLatin1(c.idSql), QStringLiteral("id")).toLongLong();
+            ASSERT_GT(id, 0);
+            ASSERT_TRUE(list->selectRowById(id));
+        } else {
+            ListViewControl& rows = list->list(list->commandList());
+            ASSERT_GT(rows.rowCount(), 0);
+            rows.setCurrentRow(1);
+            rows.setRowSelected(1, true);
+        }
+        QString shown;
+        leavesTheFile([&] {
+            whenModal<QDialog>([&](QDialog* editor) {
+                shown = QString::fromLatin1(editor->metaObject()->className());
+                editor->close();
+                if (editor->isVisible())
+                    editor->reject();
+            });
+            list->runToolbarCommand(QStringLiteral("keyEdit"));
+            settle();
+        });
+        dropPendingModalHandlers();
+        EXPECT_EQ(shown.toStdString(), c.editor);
+        ScriptedMessages closing;
+        closing.refuseUnexpected();
+        program->main->mdiArea()->closeAllSubWindows();
+        settle();
+    }
+}
+
+// «Параметры автозаказа» opened on saved parameters and left with «Отмена», «Нет» to saving: the file
+// is as before the dialog opened, its work copy of the parameters included.
+TEST_F(RefusedAnswers, TheAutomaticOrderParametersLeftUnsavedLeaveTheFile)
+{
+    dueAutomaticOrder(false);
+    bool shown = false;
+    const QStringList asked = leavesTheFile(
+        [&] {
+            whenModal<AutoOrderParametersDialog>([&](AutoOrderParametersDialog* dialog) {
+                shown = true;
+                QTest::mouseClick(dialog->Cancel, Qt::LeftButton);
+                if (dialog->isVisible())
+                    dialog->done(QDialog::Rejected);
+            });
+            program->main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
+            settle();
+        },
+        {{"Были внесены изменения", MsgAnswer::No}});
+    dropPendingModalHandlers();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Были внесены изменения. Сохранить?")});
+}
+
+// A tech card opened from its list, a recipe line changed at its dialog's OK, and the card closed with
+// «Нет» to saving it: the file is as before the card was opened. (Compared as the editor closes: the list
+// then shows its rows anew, through work queries of its own.)
+TEST_F(RefusedAnswers, ATechCardClosedUnsavedAfterALineLeavesTheFile)
+{
+    ListViewControl* rows = nullptr;
+    ListWindowWidget* list = openList(QStringLiteral("mnuCards1"));
+    ASSERT_TRUE(list);
+    rows = &list->list(list->commandList());
+    ASSERT_GT(rows->rowCount(), 0);
+    rows->setCurrentRow(1);
+    rows->setRowSelected(1, true);
+    const Snapshot before = snapshot();
+    bool lineStored = false, closed = false;
+    std::optional<Snapshot> after;
+    ScriptedMessages boxes;
+    boxes.refuseUnexpected().answerBeyondScript(QStringLiteral("Строки рецептуры и выходы уже записаны"), MsgAnswer::No);
+    whenModal<TechCardEditor>([&](TechCardEditor* editor) {
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* line) {
+            line->setFieldText(5, line->fieldText(5) == QStringLiteral("1") ? QStringLiteral("2") : QStringLiteral("1"));
+            QTest::mouseClick(line->okButton(), Qt::LeftButton);
+            lineStored = !line->isVisible();
+            if (line->isVisible())
+                line->done(QDialog::Rejected);
+        });
+        editor->ingredientList()->setFocus();
+        editor->ingredientList()->setCurrentRow(1);
+        QTest::keyClick(editor->ingredientList(), Qt::Key_Return);
+        settle();
+        dropPendingModalHandlers();
+        editor->close();
+        closed = !editor->isVisible();
+        if (closed)
+            after = snapshot();
+        else
+            editor->done(QDialog::Rejected);
+    });
+    list->runToolbarCommand(QStringLiteral("keyEdit"));
+    settle();
+    dropPendingModalHandlers();
+    const std::string shown = boxes.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lineStored) << shown;
+    ASSERT_TRUE(closed) << shown;
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->file == before.file) << shown;
 }

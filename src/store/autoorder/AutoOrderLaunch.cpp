@@ -6,6 +6,7 @@
 #include "dialogs/ChooserDialogs.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
+#include "platform/db/Database.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "store/autoorder/AutoOrderDayDialog.h"
 #include "store/autoorder/AutoOrderParametersDialog.h"
@@ -88,14 +89,40 @@ void ShowAutoOrderParameters()
         return;
     bool saved = false;
     {
-        AutoOrderParametersDialog dialog(*database);
-        if (!dialog.load())
+        // What the dialog writes as it opens and as it is filled in (its work copy, the saved parameters
+        // it brings up to date) is held until OK keeps it: «Отмена» leaves the file as it was.
+        const int level = database->transactionLevel() + 1;
+        database->beginTrans();
+        const auto undo = [&] {
+            try {
+                if (database->transactionLevel() == level)
+                    database->rollback();
+            } catch (const std::exception&) {
+            }
+        };
+        try {
+            AutoOrderParametersDialog dialog(*database);
+            if (dialog.load()) {
+                dialog.exec();
+                saved = dialog.saved();
+            }
+        } catch (...) {
+            undo();
+            throw;
+        }
+        if (!saved) {
+            undo();
             return;
-        dialog.exec();
-        saved = dialog.saved();
+        }
+        try {
+            if (database->transactionLevel() == level)
+                database->commitTrans();
+        } catch (const std::exception&) {
+            undo();
+            Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа."));
+            return;
+        }
     }
-    if (!saved)
-        return;
     AutoOrderHooks hooks;
     hooks.showWriteOff = [](long long writeOffId) {
         // The write-off was written to be shown: left with "Отмена" (and "Нет" to keeping it), it goes again.
