@@ -79,13 +79,6 @@ TechCardEditor::TechCardEditor(QWidget* parent)
         m_saved = TakeCardSnapshot(m_state.cardId);
     // A card not yet stored has nothing to go back to.
     toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_saved.empty());
-    holdSinceSaved();
-}
-
-TechCardEditor::~TechCardEditor()
-{
-    // Whatever the window held and did not end goes as it always did: kept.
-    endHold(true);
 }
 
 QAction* TechCardEditor::toolAction(const QString& key) const

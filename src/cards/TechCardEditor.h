@@ -20,7 +20,6 @@ class TechCardEditor : public CardEditorBase {
     Q_OBJECT
 public:
     explicit TechCardEditor(QWidget* parent = nullptr);
-    ~TechCardEditor() override;
 
     // False when the card was not found: the window has said so and must not be shown.
     bool loaded() const { return m_loaded; }
@@ -98,12 +97,6 @@ private:
 
     // Anything of the card stored since the last save (by the row dialogs, a recalculation).
     bool rowsStoredSinceSaved() const;
-    // What the row dialogs and recalculations store of a stored card is held, from the opening or the
-    // last save, in a transaction of the window's own: a save keeps it, "Нет" at closing and "Вернуть
-    // карту" roll it back, so that the file is as it was at that save (or at the opening). Begun again
-    // before a row's work when the connection it was held on has gone.
-    void holdSinceSaved();
-    bool endHold(bool keep);
     void reloadCard();
     TechCardState m_state;
     CardSnapshot m_saved;    // the card as stored at the last save (or at opening; a new card or copy: none)
@@ -113,8 +106,6 @@ private:
     bool m_loaded = true;
     bool m_rowDialogFromIngredients = false;
     bool m_closeDecided = false;
-    int m_heldLevel = 0;   // the level of the window's own transaction; 0: none
-    const void* m_heldOn = nullptr;   // the connection it is held on
     int m_processingField = -1;
     QToolBar* m_toolbar = nullptr;
     CompositionPanel* m_loss = nullptr;

@@ -110,7 +110,6 @@ void TechCardEditor::copyListRow(ListViewControl* list)
 
 void TechCardEditor::openRowDialog(ListViewControl* list)
 {
-    holdSinceSaved();
     AppState& s = appState();
     s.recordDialogFromCard = true;
     if (list == m_ingredients) {
@@ -140,7 +139,6 @@ void TechCardEditor::deleteListRows(ListViewControl* list)
 {
     if (!EnsureCardSaved(true, false) || list->rowCount() == 0)
         return;
-    holdSinceSaved();
     const QList<int> selected = list->selectedRows();
     if (selected.isEmpty())
         return;
@@ -188,7 +186,6 @@ void TechCardEditor::recalculateOnRequest()
 {
     if (!EnsureCardSaved(false, true))
         return;
-    holdSinceSaved();
     int grams = 0;
     if (ReadBaseWeight(m_baseWeight->text(), grams) != BaseWeightReading::Valid) {
         baseWeightLeft();

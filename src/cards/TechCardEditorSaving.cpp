@@ -84,59 +84,10 @@ bool TechCardEditor::saveAndClose()
     m_loss->setTexts(m_loss->texts(), true);
     m_baseWeight->setProperty("tag", m_baseWeight->text());
     fillLists();
-    // What "Нет" at closing and "Вернуть карту" go back to from now on: the rows stored since the last
-    // save are kept with the card.
-    if (!endHold(true)) {
-        Messages::warning(QStringLiteral("Не удалось сохранить карту: база данных отказала в записи."));
-        MarkChanged();
-        holdSinceSaved();
-        return false;
-    }
+    // What "Нет" at closing and "Вернуть карту" go back to from now on.
     m_saved = TakeCardSnapshot(m_state.cardId);
     toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_saved.empty());
-    holdSinceSaved();
     return true;
-}
-
-void TechCardEditor::holdSinceSaved()
-{
-    db::Database* database = currentDatabase();
-    // A hold whose connection has gone (the file opened anew) holds nothing any more.
-    if (m_heldLevel > 0 && (database != m_heldOn || !database || database->transactionLevel() < m_heldLevel))
-        m_heldLevel = 0;
-    if (m_heldLevel > 0 || m_saved.empty() || !database)
-        return;
-    try {
-        database->beginTrans();
-        m_heldLevel = database->transactionLevel();
-        m_heldOn = database;
-    } catch (const std::exception&) {
-        m_heldLevel = 0;
-    }
-}
-
-bool TechCardEditor::endHold(bool keep)
-{
-    const int level = m_heldLevel;
-    m_heldLevel = 0;
-    db::Database* database = currentDatabase();
-    // Nothing held, or a hold whose connection has gone: nothing is left to keep or to give back.
-    if (level == 0 || !database || database != m_heldOn || database->transactionLevel() != level)
-        return true;
-    try {
-        if (keep) {
-            database->commitTrans();
-            return true;
-        }
-    } catch (const std::exception&) {
-    }
-    try {
-        if (database->transactionLevel() == level)
-            database->rollback();
-    } catch (const std::exception&) {
-        return false;
-    }
-    return !keep;
 }
 
 void TechCardEditor::printCard()
@@ -191,12 +142,10 @@ bool TechCardEditor::revertCard()
                                       "пересчитанный состав."),
                        MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
         return false;
-    if (!endHold(false)) {
+    if (!RestoreCardSnapshot(m_saved)) {
         Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Карта осталась как была."));
-        holdSinceSaved();
         return false;
     }
-    holdSinceSaved();
     reloadCard();
     StatusReporter::current().setStatusText(QStringLiteral("Карта возвращена к виду при последнем сохранении (или при открытии окна)."));
     return true;
@@ -274,7 +223,7 @@ bool TechCardEditor::closeWindow()
     // A new card nobody has typed into has nothing to lose: it closes without the question.
     const bool untouchedNewCard = m_state.cardId == 0 && !m_changed;
     // Rows and outputs are stored at their own dialog's OK, the card at "Сохранить карту": the question
-    // says so, and "Нет" rolls back what was stored since the last save (since the opening when the card
+    // says so, and "Нет" puts back what was stored since the last save (since the opening when the card
     // was not saved), so that what a save wrote stays. A new card (or a copy) is written only by a save.
     const bool rowsStored = rowsStoredSinceSaved();
     if ((windowTitle().endsWith(QLatin1Char('*')) && !untouchedNewCard) || rowsStored) {
@@ -296,9 +245,8 @@ bool TechCardEditor::closeWindow()
             handOver();
         } else if (answer != MsgAnswer::No) {
             return false;
-        } else if (!endHold(false)) {
+        } else if (rowsStored && !RestoreCardSnapshot(m_saved)) {
             Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Окно остается открытым."));
-            holdSinceSaved();
             return false;
         }
     } else if (m_changed && (m_ingredients->rowCount() == 0 || m_outputs->rowCount() == 0)) {
@@ -309,8 +257,6 @@ bool TechCardEditor::closeWindow()
             return false;
         m_changed = false;
     }
-    // What is still held (nothing to put back) is kept as the window closes.
-    endHold(true);
     m_closeDecided = true;
     done(QDialog::Rejected);
     return true;

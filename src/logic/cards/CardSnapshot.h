@@ -5,8 +5,9 @@
 #include <vector>
 
 // What the database holds of one tech card: its row of card_recipes, its recipe rows, its outputs and
-// its vitamin rows, every column as stored. The tech card editor takes one when it opens and after each
-// save, to tell whether the row dialogs (or the composition they recalculated) stored anything since.
+// its vitamin rows, every column as stored, with the counters of those tables. The tech card editor
+// takes one when it opens and after each save, so that the card can be put back exactly as it was
+// saved, rows stored meanwhile by the row dialogs and the composition they recalculated included.
 struct CardSnapshot {
     struct Table {
         QString name;
@@ -17,13 +18,20 @@ struct CardSnapshot {
     };
     long long cardId = 0;
     std::vector<Table> tables;
+    std::vector<std::pair<QString, QVariant>> counters;   // sqlite counters of those tables as they stood
+    bool countersRead = false;                            // the file keeps counters, and they were read
     bool empty() const { return cardId <= 0; }
-    // Same rows of the card.
+    // Same rows of the card (the counters aside).
     bool sameRows(const CardSnapshot& other) const { return cardId == other.cardId && tables == other.tables; }
 };
 
 // Reads the card's stored rows; an empty snapshot for a card id below 1.
 CardSnapshot TakeCardSnapshot(long long cardId);
+
+// Puts the card's rows back as `snapshot` holds them, in one transaction: rows added since are
+// removed, changed ones restored, removed ones written again under their own ids, and the counters set
+// back. False (nothing changed) when the database refused.
+bool RestoreCardSnapshot(const CardSnapshot& snapshot);
 
 #include <functional>
 
