@@ -645,3 +645,51 @@ TEST_F(HalfCoveredDay, TheNetForm299SaysItsSumsAreTheIssuedCost)
         EXPECT_TRUE(found);
     }
 }
+
+// The sample day with every other line of its expense cut to two thirds, so that what a product cost a
+// type falls on its dishes in parts of a kopeck. The costed menu on form 3-ОПит gives each dish's product
+// its part of that cost to the kopeck, as the paper prints it: the printed sums add up to the printed
+// total, which is the expense's sum.
+TEST(IssuedThreeOpit, ThePrintedSumsOfTheDishesAddUpToTheExpensesSum)
+{
+    ShippedDatabase file;
+    file.exec(QStringLiteral("update inf set VestSkl=-1"));
+    file.exec(QStringLiteral("update day_menu set filtr=0"));
+    KeptSetting onePortion{QStringLiteral("User"), QStringLiteral("ChOdin")};
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
+    const long long expense = file.sampleExpense();
+    ASSERT_GT(expense, 0);
+    file.exec(QStringLiteral("update expense set quantity=quantity*2/3 where id_expence_docum=%1 and id mod 2=0").arg(expense));
+    ASSERT_TRUE(WriteDocumentTotal(file.database(), 22, expense).has_value());
+    const double sum = file.value(QStringLiteral("select [sum] as s from expence_docum where id=%1").arg(expense), QStringLiteral("s")).toDouble();
+    const menureqprint::MenuReqPrintData data(file.database(),
+                                              menureqprint::PrintDocumentOf(file.sampleDayMenu(), file.sampleMenuRequirement(), 0));
+    for (const bool gross : {false, true}) {
+        SCOPED_TRACE(gross ? "gross" : "net");
+        Workbook book;
+        const double total = menureqprint::FillDayMenuForm(book, data, menureqprint::DayMenuForm::Form3Opit, true, gross).total;
+        EXPECT_NEAR(total, sum, 1e-6);
+        const Worksheet& sheet = *book.activeSheet();
+        const int last = sheet.lastUsedCell().first, lastColumn = sheet.lastUsedCell().second;
+        const int totalRow = rowOf(sheet, 1, QStringLiteral("Итого"), 1, last);
+        ASSERT_GT(totalRow, 0);
+        int sumColumn = 0;
+        for (int c = 2; c <= lastColumn; ++c)
+            if (!sheet.value(totalRow, c).isEmpty())
+                sumColumn = c;
+        ASSERT_GT(sumColumn, 0);
+        EXPECT_NEAR(sheet.value(totalRow, sumColumn).number, sum, 1e-6);
+        double printed = 0;
+        int lines = 0;
+        for (int r = 1; r < totalRow; ++r) {
+            if (!sheet.text(r, 1).startsWith(QStringLiteral("   ")) || sheet.value(r, sumColumn).isEmpty())
+                continue;
+            const double cell = sheet.value(r, sumColumn).number;
+            EXPECT_NEAR(cell * 100, std::round(cell * 100), 1e-6) << r << " " << sheet.text(r, 1).toStdString();
+            printed += std::round(cell * 100) / 100;
+            ++lines;
+        }
+        EXPECT_GT(lines, 0);
+        EXPECT_NEAR(printed, sum, 1e-6);
+    }
+}
