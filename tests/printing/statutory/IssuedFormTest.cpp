@@ -17,6 +17,7 @@
 #include "logic/forms/menureq/MenuReqPrintData.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/forms/statutory/Form299Blocks.h"
+#include "logic/forms/statutory/SheetSteps.h"
 #include "logic/forms/statutory/StatutoryRun.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/menureq/SampleDocuments.h"
@@ -691,5 +692,24 @@ TEST(IssuedThreeOpit, ThePrintedSumsOfTheDishesAddUpToTheExpensesSum)
         }
         EXPECT_GT(lines, 0);
         EXPECT_NEAR(printed, sum, 1e-6);
+    }
+}
+
+// Both statutory forms print their total under the table's medium frame, the sum framed in it: the row
+// holds a line of its text and the room the medium lines take, so that neither "Итого" nor the sum loses
+// its top on paper.
+TEST_F(IssuedForms, TheTotalRowHoldsItsLineUnderTheFrame)
+{
+    const StatutoryFonts fonts = ReadStatutoryFonts();
+    for (const bool okud : {false, true}) {
+        SCOPED_TRACE(okud ? "0504202" : "299");
+        StatutoryRunOptions options;
+        options.templatePath = PrintTemplatePath(okud ? kTemplateOkud : kTemplate299);
+        StatutoryRunResult run = okud ? BuildFormOkud(file.database(), request, options) : BuildForm299(file.database(), request, options);
+        ASSERT_TRUE(run.book);
+        const Worksheet& sheet = *run.book->activeSheet();
+        const int totalRow = rowOf(sheet, okud ? 2 : 4, QStringLiteral("Итого"), 10, sheet.lastUsedCell().first);
+        ASSERT_GT(totalRow, 0);
+        EXPECT_GE(sheet.rowHeight(totalRow), LineHeight(fonts.schrif) + 2);
     }
 }
