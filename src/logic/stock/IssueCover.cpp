@@ -74,14 +74,6 @@ double IssueCover::share(long long product, long long type) const
     return std::max(0.0, given / needed);
 }
 
-double IssueCover::costOf(long long product, long long type, double gross) const
-{
-    const double needed = m_needed.value({product, type});
-    if (!m_issued || needed <= 0)
-        return 0.0;
-    return m_given.value({product, type}).cost * gross / needed;
-}
-
 double IssueCover::scaled(long long product, long long type, double quantity) const
 {
     const double part = share(product, type);
@@ -102,10 +94,59 @@ std::vector<IssueCover::LineShare> IssueCover::sharedOut(const std::vector<LineN
     }
     const std::vector<double> grossShares = sharedOut(keys, gross);
     const std::vector<double> netShares = sharedOut(keys, net);
+    const std::vector<double> costs = costsOf(keys, gross);
     std::vector<LineShare> shares;
     for (size_t i = 0; i < lines.size(); ++i)
-        shares.push_back({grossShares[i], netShares[i]});
+        shares.push_back({grossShares[i], netShares[i], costs[i]});
     return shares;
+}
+
+std::vector<double> IssueCover::costsOf(const std::vector<Key>& keys, const std::vector<double>& gross) const
+{
+    std::vector<double> costs(gross.size(), 0.0);
+    if (!m_issued)
+        return costs;
+    QHash<Key, std::vector<size_t>> groups;
+    for (size_t i = 0; i < gross.size(); ++i)
+        groups[keys[i]].push_back(i);
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        const double needed = m_needed.value(group.key());
+        if (needed <= 0)
+            continue;
+        double lines = 0;
+        for (const size_t i : *group)
+            lines += gross[i];
+        // In kopecks: what the lines' part of the need cost (all of it where they are all the lines),
+        // each line's part of it cut, and the kopecks the cuts lost given back to the lines that lost most.
+        const long long total = std::llround(m_given.value(group.key()).cost * lines / needed * 100.0);
+        if (lines <= 0 || total == 0)
+            continue;
+        struct Cut {
+            size_t line;
+            long long kept;
+            double lost;
+        };
+        std::vector<Cut> cuts;
+        long long kept = 0;
+        for (const size_t i : *group) {
+            const double kopecks = static_cast<double>(total) * gross[i] / lines;
+            const long long whole = static_cast<long long>(std::floor(kopecks + 1e-7));
+            cuts.push_back({i, whole, kopecks - static_cast<double>(whole)});
+            kept += whole;
+        }
+        std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.lost > b.lost; });
+        long long left = total - kept;
+        for (auto it = cuts.begin(); left > 0 && it != cuts.end(); ++it, --left)
+            ++it->kept;
+        for (auto it = cuts.rbegin(); left < 0 && it != cuts.rend(); ++it)
+            if (it->kept > 0) {
+                --it->kept;
+                ++left;
+            }
+        for (const Cut& c : cuts)
+            costs[c.line] = static_cast<double>(c.kept) / 100.0;
+    }
+    return costs;
 }
 
 std::vector<double> IssueCover::sharedOut(const std::vector<Key>& keys, const std::vector<double>& quantities) const

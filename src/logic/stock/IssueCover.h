@@ -50,10 +50,11 @@ public:
         double gross = 0;
         double net = 0;
     };
-    // The part of a line's need that left the store, gross and net.
+    // The part of a line's need that left the store, gross and net, and the line's part of what it cost.
     struct LineShare {
         double gross = 0;
         double net = 0;
+        double cost = 0;
     };
     // The parts of the lines' needs that left the store, in the order of `lines` (of any products and
     // types): each need as it stands where the whole need was given; else the shares of one product and
@@ -62,18 +63,20 @@ public:
     // the thousandth and the thousandths the cuts lost go one each to the lines that lost most (the earlier
     // line where they lost alike), so that no line is stated more than a thousandth above its share and
     // the lines a paper prints add up to what left the store; gross and net each on their own.
+    // The cost of what the type was given of the product is shared out over its lines by their gross
+    // need in the same way, to the kopeck: the lines' costs add up to exactly what the expense's lines
+    // for it cost where the lines are all the product's lines for the type (0 before the issue).
     std::vector<LineShare> sharedOut(const std::vector<LineNeed>& lines) const;
     // What the expense gave the type of the product (nothing before the issue).
     Given given(long long product, long long type) const { return m_given.value({product, type}); }
     // Every product and eater type the expense gave something, with what it gave.
     const QHash<Key, Given>& givenPerType() const { return m_given; }
-    // The part of the cost of what the type was given of the product that falls to a line needing `gross`
-    // of it: the cost shared out over the lines by their gross need. 0 where nothing was needed or given.
-    double costOf(long long product, long long type, double gross) const;
 
 private:
     // sharedOut of one kind of need: `quantities` of the lines `keys`.
     std::vector<double> sharedOut(const std::vector<Key>& keys, const std::vector<double>& quantities) const;
+    // The lines' parts of the cost of what each product and type was given, by their `gross` need.
+    std::vector<double> costsOf(const std::vector<Key>& keys, const std::vector<double>& gross) const;
 
     bool m_issued = false;
     bool m_draft = false;

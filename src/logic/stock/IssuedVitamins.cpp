@@ -42,17 +42,31 @@ std::vector<IssuedVitaminDose> IssuedVitaminDoses(db::Database& database, long l
         };
         std::map<std::tuple<long long, long long, long long>, TypeIssue> issues;   // dish, meal (0: none), type
         {
+            struct Need {
+                long long dish;
+                QVariant meal;
+                long long type;
+                double quantity;
+            };
+            std::vector<Need> read;
             auto rs = database.openRecordset(QStringLiteral("select id_card, id_eating, id_type_eating, sum(kolv) as q from menutr_point where idm=? "
                                                             "and id_product=? group by id_card, id_eating, id_type_eating;"),
                                              db::RecordsetType::Snapshot, {idm, product});
-            for (; !rs->eof(); rs->moveNext()) {
-                const QVariant meal = rs->value(QStringLiteral("id_eating"));
-                const long long type = whole(rs->value(QStringLiteral("id_type_eating")));
-                const double issued = number(rs->value(QStringLiteral("q"))) * cover.share(product, type);
+            for (; !rs->eof(); rs->moveNext())
+                read.push_back({whole(rs->value(QStringLiteral("id_card"))), rs->value(QStringLiteral("id_eating")),
+                                whole(rs->value(QStringLiteral("id_type_eating"))), number(rs->value(QStringLiteral("q")))});
+            // What left the store of the preparation for a type, shared out over its dishes and meals as
+            // the day's papers share it: the shares add up to what was given, not a thousandth more.
+            std::vector<IssueCover::LineNeed> needs;
+            for (const Need& n : read)
+                needs.push_back({product, n.type, n.quantity, n.quantity});
+            const std::vector<IssueCover::LineShare> given = cover.sharedOut(needs);
+            for (size_t i = 0; i < read.size(); ++i) {
+                const double issued = given[i].gross;
                 if (issued <= 0)
                     continue;
-                TypeIssue& t = issues[{whole(rs->value(QStringLiteral("id_card"))), withoutMeal(meal) ? 0 : meal.toLongLong(), type}];
-                t.meal = meal;
+                TypeIssue& t = issues[{read[i].dish, withoutMeal(read[i].meal) ? 0 : read[i].meal.toLongLong(), read[i].type}];
+                t.meal = read[i].meal;
                 t.issued += issued;
             }
         }

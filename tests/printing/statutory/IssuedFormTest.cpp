@@ -17,6 +17,7 @@
 #include "logic/forms/menureq/MenuReqPrintData.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/forms/statutory/Form299Blocks.h"
+#include "logic/forms/statutory/SheetSteps.h"
 #include "logic/forms/statutory/StatutoryRun.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/menureq/SampleDocuments.h"
@@ -643,5 +644,72 @@ TEST_F(HalfCoveredDay, TheNetForm299SaysItsSumsAreTheIssuedCost)
         for (int r = 1; r <= 40 && !found; ++r)
             found = !columnsReading(sheet, r, heading, 9, sheet.lastUsedCell().second).isEmpty();
         EXPECT_TRUE(found);
+    }
+}
+
+// The sample day with every other line of its expense cut to two thirds, so that what a product cost a
+// type falls on its dishes in parts of a kopeck. The costed menu on form 3-ОПит gives each dish's product
+// its part of that cost to the kopeck, as the paper prints it: the printed sums add up to the printed
+// total, which is the expense's sum.
+TEST(IssuedThreeOpit, ThePrintedSumsOfTheDishesAddUpToTheExpensesSum)
+{
+    ShippedDatabase file;
+    file.exec(QStringLiteral("update inf set VestSkl=-1"));
+    file.exec(QStringLiteral("update day_menu set filtr=0"));
+    KeptSetting onePortion{QStringLiteral("User"), QStringLiteral("ChOdin")};
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
+    const long long expense = file.sampleExpense();
+    ASSERT_GT(expense, 0);
+    file.exec(QStringLiteral("update expense set quantity=quantity*2/3 where id_expence_docum=%1 and id mod 2=0").arg(expense));
+    ASSERT_TRUE(WriteDocumentTotal(file.database(), 22, expense).has_value());
+    const double sum = file.value(QStringLiteral("select [sum] as s from expence_docum where id=%1").arg(expense), QStringLiteral("s")).toDouble();
+    const menureqprint::MenuReqPrintData data(file.database(),
+                                              menureqprint::PrintDocumentOf(file.sampleDayMenu(), file.sampleMenuRequirement(), 0));
+    for (const bool gross : {false, true}) {
+        SCOPED_TRACE(gross ? "gross" : "net");
+        Workbook book;
+        const double total = menureqprint::FillDayMenuForm(book, data, menureqprint::DayMenuForm::Form3Opit, true, gross).total;
+        EXPECT_NEAR(total, sum, 1e-6);
+        const Worksheet& sheet = *book.activeSheet();
+        const int last = sheet.lastUsedCell().first, lastColumn = sheet.lastUsedCell().second;
+        const int totalRow = rowOf(sheet, 1, QStringLiteral("Итого"), 1, last);
+        ASSERT_GT(totalRow, 0);
+        int sumColumn = 0;
+        for (int c = 2; c <= lastColumn; ++c)
+            if (!sheet.value(totalRow, c).isEmpty())
+                sumColumn = c;
+        ASSERT_GT(sumColumn, 0);
+        EXPECT_NEAR(sheet.value(totalRow, sumColumn).number, sum, 1e-6);
+        double printed = 0;
+        int lines = 0;
+        for (int r = 1; r < totalRow; ++r) {
+            if (!sheet.text(r, 1).startsWith(QStringLiteral("   ")) || sheet.value(r, sumColumn).isEmpty())
+                continue;
+            const double cell = sheet.value(r, sumColumn).number;
+            EXPECT_NEAR(cell * 100, std::round(cell * 100), 1e-6) << r << " " << sheet.text(r, 1).toStdString();
+            printed += std::round(cell * 100) / 100;
+            ++lines;
+        }
+        EXPECT_GT(lines, 0);
+        EXPECT_NEAR(printed, sum, 1e-6);
+    }
+}
+
+// Both statutory forms print their total under the table's medium frame, the sum framed in it: the row
+// holds a line of its text and the room the medium lines take, so that neither "Итого" nor the sum loses
+// its top on paper.
+TEST_F(IssuedForms, TheTotalRowHoldsItsLineUnderTheFrame)
+{
+    const StatutoryFonts fonts = ReadStatutoryFonts();
+    for (const bool okud : {false, true}) {
+        SCOPED_TRACE(okud ? "0504202" : "299");
+        StatutoryRunOptions options;
+        options.templatePath = PrintTemplatePath(okud ? kTemplateOkud : kTemplate299);
+        StatutoryRunResult run = okud ? BuildFormOkud(file.database(), request, options) : BuildForm299(file.database(), request, options);
+        ASSERT_TRUE(run.book);
+        const Worksheet& sheet = *run.book->activeSheet();
+        const int totalRow = rowOf(sheet, okud ? 2 : 4, QStringLiteral("Итого"), 10, sheet.lastUsedCell().first);
+        ASSERT_GT(totalRow, 0);
+        EXPECT_GE(sheet.rowHeight(totalRow), LineHeight(fonts.schrif) + 2);
     }
 }

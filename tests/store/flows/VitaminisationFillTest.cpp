@@ -2,6 +2,8 @@
 
 #include "logic/flows/VitaminisationFill.h"
 
+#include <cmath>
+
 namespace {
 
 class VitaminisationFill : public FlowTest {
@@ -209,3 +211,32 @@ TEST_F(VitaminisationFill, ZeroEatersLeaveThePerPersonQuantityEmpty)
 }
 
 }  // namespace
+
+// The store covered two thirds of the children's doses: they need 1 g at breakfast and 1 g at lunch and
+// the expense gave them 1,3332 g, the staff all they need. Each meal's share is 0,6666 g: rounded alone
+// each would be 0,667 g, 1,334 g in all, a thousandth more than left the store. The children's rows add
+// up to the 1,333 g they were given, as the day's papers share it out; the staff's rows are their need.
+TEST_F(VitaminisationFill, ADayCoveredInPartJournalsNoMoreThanLeftTheStore)
+{
+    vitaminGroup(true);
+    db.exec(QStringLiteral("update menutr_point set kolv=1 where id_type_eating=%1 and id_product=%2").arg(children).arg(vitaminC));
+    const long long expense = db.insert(QStringLiteral("expence_docum"), {{"ddate", QDate(2024, 3, 4)}, {"status", -1}}).toLongLong();
+    db.exec(QStringLiteral("update menutr set id_ex=%1 where idm=(select min(idm) from menutr)").arg(expense));
+    const long long unit = db.unit(1);
+    db.exec(QStringLiteral("update products set id_ed_izmer=%1 where id=%2").arg(unit).arg(vitaminC));
+    const long long batch =
+        db.insert(QStringLiteral("storage"), {{"id_product", vitaminC}, {"quantity", 10}, {"cost", 1}, {"id_ed_izmer", unit}}).toLongLong();
+    db.insert(QStringLiteral("expense"), {{"id_expence_docum", expense}, {"id_storage", batch}, {"quantity", 1.3332}, {"id_type_eating", children}});
+    db.insert(QStringLiteral("expense"), {{"id_expence_docum", expense}, {"id_storage", batch}, {"quantity", 0.25}, {"id_type_eating", staff}});
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 4);
+    // Rows of the children (25 at breakfast, 45 at lunch) and of the staff (5 at each meal).
+    double childrenTotal = 0, staffTotal = 0;
+    auto rs = db.db().openRecordset(QStringLiteral("select quantity_eatings, qv from vitamin_report"));
+    for (; !rs->eof(); rs->moveNext()) {
+        const double total = rs->value(QStringLiteral("qv")).toDouble();
+        EXPECT_NEAR(total * 1000, std::round(total * 1000), 1e-6) << "to the thousandth";
+        (rs->value(QStringLiteral("quantity_eatings")).toLongLong() == 5 ? staffTotal : childrenTotal) += total;
+    }
+    EXPECT_NEAR(childrenTotal, 1.333, 1e-9);
+    EXPECT_NEAR(staffTotal, 0.25, 1e-9);
+}

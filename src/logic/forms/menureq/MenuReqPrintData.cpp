@@ -64,6 +64,7 @@ MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDoc
         SavedLine& l = read[i];
         l.givenKolv = given[i].gross;
         l.givenKolNv = given[i].net;
+        l.givenCost = given[i].cost;
         m_lines[qMakePair(l.card, l.type)].push_back(l);
     }
     auto counts = open(m_db, QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from "
@@ -230,7 +231,7 @@ QHash<long long, PrintQuantity> MenuReqPrintData::quantities(long long cardId, l
         PrintQuantity& q = result[l.product];
         q.perEater += m_cover.scaled(l.product, l.type, gross ? l.kol : l.kolN);
         q.allEaters += gross ? l.givenKolv : l.givenKolNv;
-        q.issuedCost += m_cover.costOf(l.product, l.type, l.kolv);
+        q.issuedCost += l.givenCost;
     }
     return result;
 }

@@ -67,7 +67,8 @@ struct PrintProduct {
 bool CountedInItsUnit(const QString& unit, double koef);
 
 // The quantities of one product in one dish line, its saved lines added up: once issued, the share of
-// them that left the store. `issuedCost` is the line's part of what that cost (0 before the issue).
+// them that left the store. `issuedCost` is the line's part of what that cost, to the kopeck (0 before the
+// issue).
 struct PrintQuantity {
     double perEater = 0;
     double allEaters = 0;
@@ -121,8 +122,9 @@ private:
     struct SavedLine {
         long long product = 0, type = 0, meal = 0, card = 0;
         double output = 0, kol = 0, kolN = 0, kolv = 0, kolNv = 0;
-        // Once issued, the line's share of what left the store for all eaters, gross and net.
-        double givenKolv = 0, givenKolNv = 0;
+        // Once issued, the line's share of what left the store for all eaters, gross and net, and its part
+        // of what that cost, to the kopeck.
+        double givenKolv = 0, givenKolNv = 0, givenCost = 0;
     };
     struct CountRow {
         long long card = 0, meal = 0, type = 0;

@@ -73,6 +73,8 @@ void PackForm299(Worksheet& sheet, const StatutoryFonts& fonts, int s, int eater
             sheet.setRowHeight(r, r + 1, all / 2);
         }
     }
+    // The total under the products stands under the table's frame, its sum framed.
+    sheet.setRowHeight(lastRow, lastRow, FramedLineHeight(fonts.schrif));
 }
 
 }  // namespace

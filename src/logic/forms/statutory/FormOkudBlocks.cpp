@@ -57,7 +57,8 @@ void PackFormOkud(Worksheet& sheet, const StatutoryFonts& fonts, int R, const Ok
             sheet.setRowHeight(t - 2, t - 1, all / 2);
         }
     }
-    sheet.setRowHeight(total, total, line);
+    // The total stands under the table's frame, its sum framed.
+    sheet.setRowHeight(total, total, FramedLineHeight(fonts.schrif));
     sheet.setRowHeight(total + 1, signatureRow - 1, 3);
     sheet.setRowHeight(signatureRow, signatureRow + 9, line);
 }

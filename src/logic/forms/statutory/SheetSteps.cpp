@@ -17,6 +17,11 @@ double LineHeight(const QString& size)
     return std::ceil(((ok && points > 0) ? points : 10.0) * 1.15 * 4 + 0.2) / 4;
 }
 
+double FramedLineHeight(const QString& size)
+{
+    return LineHeight(size) + 2;
+}
+
 void TitleAtTheFoot(Worksheet& sheet, const QString& title)
 {
     SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});

@@ -61,6 +61,10 @@ private:
 // The height of a row of one line of text of the font size `size` (a setting's text; 10 when it is
 // not a number), as the office suite lays it out.
 double LineHeight(const QString& size);
+// The same for a row under a medium line or framed by one (a table's total under the table's frame): a
+// medium line takes about a point of the row on each side, which a line's height alone would lose off
+// its text.
+double FramedLineHeight(const QString& size);
 
 // The form's title line, with its number and date, at the foot of every page beside "Лист N из M":
 // a page further right or down is read alone.
