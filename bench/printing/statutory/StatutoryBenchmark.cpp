@@ -572,6 +572,8 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     w.setRowHeight(s + 12, T, line);
     for (int row = s + 23; row < T; row += 2)
         w.setRowHeight(row + 1, row + 1, allLine);
+    // The total under the table's medium frame: a point of the row lost on each side.
+    w.setRowHeight(T, T, line + 2);
     book->setPrintTitleRows(0, s + 12, s + 22);
     book->setPrintTitleColumns(0, 1, 8);
     // A product's two lines on one page, and the last three products with the total.
