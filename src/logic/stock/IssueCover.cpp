@@ -11,6 +11,39 @@
 
 namespace {
 
+// Exact parts in whole units (kopecks, thousandths) that add up to `total`: each part cut to its whole
+// units, and the units the cuts lost given back one at a time to the parts that lost most, the earlier
+// part first on a tie; where a trace of rounding left the cuts over the total, a unit goes from the parts
+// that lost least.
+std::vector<long long> inWholeUnits(const std::vector<double>& exact, long long total)
+{
+    struct Cut {
+        size_t part;
+        long long kept;
+        double lost;
+    };
+    std::vector<Cut> cuts;
+    long long kept = 0;
+    for (size_t i = 0; i < exact.size(); ++i) {
+        const long long whole = static_cast<long long>(std::floor(exact[i] + 1e-7));
+        cuts.push_back({i, whole, exact[i] - static_cast<double>(whole)});
+        kept += whole;
+    }
+    std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.lost > b.lost; });
+    long long left = total - kept;
+    for (auto it = cuts.begin(); left > 0 && it != cuts.end(); ++it, --left)
+        ++it->kept;
+    for (auto it = cuts.rbegin(); left < 0 && it != cuts.rend(); ++it)
+        if (it->kept > 0) {
+            --it->kept;
+            ++left;
+        }
+    std::vector<long long> whole(exact.size());
+    for (const Cut& c : cuts)
+        whole[c.part] = c.kept;
+    return whole;
+}
+
 using db::stored::number;
 using db::stored::whole;
 
@@ -121,30 +154,12 @@ std::vector<double> IssueCover::costsOf(const std::vector<Key>& keys, const std:
         const long long total = std::llround(m_given.value(group.key()).cost * lines / needed * 100.0);
         if (lines <= 0 || total == 0)
             continue;
-        struct Cut {
-            size_t line;
-            long long kept;
-            double lost;
-        };
-        std::vector<Cut> cuts;
-        long long kept = 0;
-        for (const size_t i : *group) {
-            const double kopecks = static_cast<double>(total) * gross[i] / lines;
-            const long long whole = static_cast<long long>(std::floor(kopecks + 1e-7));
-            cuts.push_back({i, whole, kopecks - static_cast<double>(whole)});
-            kept += whole;
-        }
-        std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.lost > b.lost; });
-        long long left = total - kept;
-        for (auto it = cuts.begin(); left > 0 && it != cuts.end(); ++it, --left)
-            ++it->kept;
-        for (auto it = cuts.rbegin(); left < 0 && it != cuts.rend(); ++it)
-            if (it->kept > 0) {
-                --it->kept;
-                ++left;
-            }
-        for (const Cut& c : cuts)
-            costs[c.line] = static_cast<double>(c.kept) / 100.0;
+        std::vector<double> exact;
+        for (const size_t i : *group)
+            exact.push_back(static_cast<double>(total) * gross[i] / lines);
+        const std::vector<long long> whole = inWholeUnits(exact, total);
+        for (size_t k = 0; k < group->size(); ++k)
+            costs[(*group)[k]] = static_cast<double>(whole[k]) / 100.0;
     }
     return costs;
 }
@@ -160,35 +175,16 @@ std::vector<double> IssueCover::sharedOut(const std::vector<Key>& keys, const st
     }
     for (auto group = partly.cbegin(); group != partly.cend(); ++group) {
         const double part = share(group.key().first, group.key().second);
-        // In thousandths: each line's share cut, and what the cut lost.
-        struct Cut {
-            size_t line;
-            long long kept;
-            double lost;
-        };
-        std::vector<Cut> cuts;
-        double exact = 0;
-        long long kept = 0;
+        // In thousandths, the share of each line.
+        std::vector<double> exact;
+        double sum = 0;
         for (const size_t i : *group) {
-            const double thousandths = quantities[i] * part * 1000.0;
-            const long long whole = static_cast<long long>(std::floor(thousandths + 1e-7));
-            cuts.push_back({i, whole, thousandths - static_cast<double>(whole)});
-            exact += thousandths;
-            kept += whole;
+            exact.push_back(quantities[i] * part * 1000.0);
+            sum += exact.back();
         }
-        // The thousandths the cuts lost go back to the lines that lost most, the earlier line first.
-        std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.lost > b.lost; });
-        long long left = std::llround(exact) - kept;
-        for (auto it = cuts.begin(); left > 0 && it != cuts.end(); ++it, --left)
-            ++it->kept;
-        // A cut a trace of rounding took over the share: the thousandth goes from the line that lost least.
-        for (auto it = cuts.rbegin(); left < 0 && it != cuts.rend(); ++it)
-            if (it->kept > 0) {
-                --it->kept;
-                ++left;
-            }
-        for (const Cut& c : cuts)
-            shares[c.line] = static_cast<double>(c.kept) / 1000.0;
+        const std::vector<long long> whole = inWholeUnits(exact, std::llround(sum));
+        for (size_t k = 0; k < group->size(); ++k)
+            shares[(*group)[k]] = static_cast<double>(whole[k]) / 1000.0;
     }
     return shares;
 }
