@@ -95,6 +95,22 @@ protected:
         OnAShippedDatabase::TearDown();
     }
 
+    // Selects in `list` the row of key `idSql` gives (a query of one `id`), or the list's first row when
+    // there is no query; false when it cannot.
+    bool selectRow(ListWindowWidget* list, const char* idSql)
+    {
+        if (idSql) {
+            const long long id = DbLookupValue(QString::fromLatin1(idSql), QStringLiteral("id")).toLongLong();
+            return id > 0 && list->selectRowById(id);
+        }
+        ListViewControl& rows = list->list(list->commandList());
+        if (rows.rowCount() <= 0)
+            return false;
+        rows.setCurrentRow(1);
+        rows.setRowSelected(1, true);
+        return true;
+    }
+
     // The list window the menu command `menu` opens, showing the sample day's documents when it is a journal.
     ListWindowWidget* openList(const QString& menu)
     {
@@ -288,17 +304,7 @@ TEST_F(RefusedAnswers, ADeletionRefusedInAnyListLeavesTheFile)
         SCOPED_TRACE(c.menu);
         ListWindowWidget* list = openList(QString::fromLatin1(c.menu));
         ASSERT_TRUE(list);
-        if (c.idSql) {
-            const long long id = DbLookupValue(QString::fromLatin1(c.idSql), QStringLiteral("id")).toLongLong();
-            ASSERT_GT(id, 0);
-            ASSERT_TRUE(list->selectRowById(id));
-        } else {
-            // The first row of the list as it opens.
-            ListViewControl& rows = list->list(list->commandList());
-            ASSERT_GT(rows.rowCount(), 0);
-            rows.setCurrentRow(1);
-            rows.setRowSelected(1, true);
-        }
+        ASSERT_TRUE(selectRow(list, c.idSql));
         const QStringList shown = leavesTheFile([&] { list->runToolbarCommand(QStringLiteral("keyDel")); });
         EXPECT_FALSE(shown.isEmpty());
         ScriptedMessages closing;
@@ -829,16 +835,7 @@ TEST_F(RefusedAnswers, ARowOpenedAndClosedUntouchedLeavesTheFile)
         SCOPED_TRACE(c.menu);
         ListWindowWidget* list = openList(QString::fromLatin1(c.menu));
         ASSERT_TRUE(list);
-        if (c.idSql) {
-            const long long id = DbLookupValue(QString::fromLatin1(c.idSql), QStringLiteral("id")).toLongLong();
-            ASSERT_GT(id, 0);
-            ASSERT_TRUE(list->selectRowById(id));
-        } else {
-            ListViewControl& rows = list->list(list->commandList());
-            ASSERT_GT(rows.rowCount(), 0);
-            rows.setCurrentRow(1);
-            rows.setRowSelected(1, true);
-        }
+        ASSERT_TRUE(selectRow(list, c.idSql));
         QString shown;
         leavesTheFile([&] {
             whenModal<QDialog>([&](QDialog* editor) {

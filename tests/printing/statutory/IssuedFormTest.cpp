@@ -36,6 +36,20 @@ int rowOf(const Worksheet& sheet, int col, const QString& text, int from, int to
     return 0;
 }
 
+// Form 0504202 (`okud`) or No. 299 of `request`, built from its template.
+StatutoryRunResult buildForm(db::Database& database, const StatutoryRequest& request, bool okud)
+{
+    StatutoryRunOptions options;
+    options.templatePath = PrintTemplatePath(okud ? kTemplateOkud : kTemplate299);
+    return okud ? BuildFormOkud(database, request, options) : BuildForm299(database, request, options);
+}
+
+// The row of the form's «Итого», 0 when there is none.
+int totalRowOf(const Worksheet& sheet, bool okud)
+{
+    return rowOf(sheet, okud ? 2 : 4, QStringLiteral("Итого"), 10, sheet.lastUsedCell().first);
+}
+
 }  // namespace
 
 // The sample day issued, with a later, dearer batch of the first issued product received on the menu
@@ -415,12 +429,10 @@ TEST(IssuedHalfKopeckLines, EveryPaperTotalsTheExpensesSum)
         SCOPED_TRACE(std::string(f.form) + (f.gross ? " gross" : " net"));
         const bool okud = QByteArray(f.form) == "0504202";
         request.gross = f.gross;
-        StatutoryRunOptions options;
-        options.templatePath = PrintTemplatePath(okud ? kTemplateOkud : kTemplate299);
-        StatutoryRunResult run = okud ? BuildFormOkud(file.database(), request, options) : BuildForm299(file.database(), request, options);
+        StatutoryRunResult run = buildForm(file.database(), request, okud);
         ASSERT_TRUE(run.book);
         const Worksheet& sheet = *run.book->activeSheet();
-        const int totalRow = rowOf(sheet, okud ? 2 : 4, QStringLiteral("Итого"), 10, sheet.lastUsedCell().first);
+        const int totalRow = totalRowOf(sheet, okud);
         ASSERT_GT(totalRow, 0);
         double total = -1;
         for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
@@ -703,12 +715,10 @@ TEST_F(IssuedForms, TheTotalRowHoldsItsLineUnderTheFrame)
     const StatutoryFonts fonts = ReadStatutoryFonts();
     for (const bool okud : {false, true}) {
         SCOPED_TRACE(okud ? "0504202" : "299");
-        StatutoryRunOptions options;
-        options.templatePath = PrintTemplatePath(okud ? kTemplateOkud : kTemplate299);
-        StatutoryRunResult run = okud ? BuildFormOkud(file.database(), request, options) : BuildForm299(file.database(), request, options);
+        StatutoryRunResult run = buildForm(file.database(), request, okud);
         ASSERT_TRUE(run.book);
         const Worksheet& sheet = *run.book->activeSheet();
-        const int totalRow = rowOf(sheet, okud ? 2 : 4, QStringLiteral("Итого"), 10, sheet.lastUsedCell().first);
+        const int totalRow = totalRowOf(sheet, okud);
         ASSERT_GT(totalRow, 0);
         EXPECT_GE(sheet.rowHeight(totalRow), LineHeight(fonts.schrif) + 2);
     }
