@@ -6,7 +6,7 @@
 #include "dialogs/ChooserDialogs.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
-#include "platform/db/Database.h"
+#include "nutrition/CalculationTransaction.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "store/autoorder/AutoOrderDayDialog.h"
 #include "store/autoorder/AutoOrderParametersDialog.h"
@@ -87,38 +87,19 @@ void ShowAutoOrderParameters()
     db::Database* database = currentDatabase();
     if (!database)
         return;
-    bool saved = false;
     {
         // What the dialog writes as it opens and as it is filled in (its work copy, the saved parameters
         // it brings up to date) is held until OK keeps it: «Отмена» leaves the file as it was.
-        const int level = database->transactionLevel() + 1;
-        database->beginTrans();
-        const auto undo = [&] {
-            try {
-                if (database->transactionLevel() == level)
-                    database->rollback();
-            } catch (const std::exception&) {
-            }
-        };
-        try {
-            AutoOrderParametersDialog dialog(*database);
-            if (dialog.load()) {
-                dialog.exec();
-                saved = dialog.saved();
-            }
-        } catch (...) {
-            undo();
-            throw;
+        CalculationTransaction held(database);
+        AutoOrderParametersDialog dialog(*database);
+        bool saved = false;
+        if (dialog.load()) {
+            dialog.exec();
+            saved = dialog.saved();
         }
-        if (!saved) {
-            undo();
+        if (!saved)
             return;
-        }
-        try {
-            if (database->transactionLevel() == level)
-                database->commitTrans();
-        } catch (const std::exception&) {
-            undo();
+        if (!held.commit()) {
             Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа."));
             return;
         }
