@@ -118,13 +118,20 @@ QList<int> MenuBarRows::itemWidths() const
 // whatever ends past its frame on the right goes behind its extension. Each row takes the menus that
 // follow while they end within it (a menu wider than a whole row stands alone in its row); a hidden
 // menu stays in the row of the menu before it.
-QList<int> MenuBarRows::split(int width) const
+MenuBarRows::RowMetrics MenuBarRows::rowMetrics() const
 {
     const QMenuBar* bar = m_rows.first();
     const QStyle* style = bar->style();
-    const int frame = style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar);
-    const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
-    const int start = frame + style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar) + spacing;
+    RowMetrics m;
+    m.frame = style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar);
+    m.spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
+    m.start = m.frame + style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar) + m.spacing;
+    return m;
+}
+
+QList<int> MenuBarRows::split(int width) const
+{
+    const auto [frame, spacing, start] = rowMetrics();
     // The first row leaves room for the corner widgets.
     const auto [left, right] = cornerRoom();
     QList<int> rows;
@@ -160,12 +167,9 @@ std::pair<int, int> MenuBarRows::cornerRoom() const
 
 int MenuBarRows::oneRowWidth() const
 {
-    const QMenuBar* bar = m_rows.first();
-    const QStyle* style = bar->style();
-    const int frame = style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar);
-    const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
+    const auto [frame, spacing, start] = rowMetrics();
     // As `split` lays them out: the start, each menu with a spacing after it but the last, the frame.
-    int width = frame + style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar) + spacing + frame;
+    int width = start + frame;
     int shown = 0;
     for (const int w : itemWidths())
         if (w > 0) {
@@ -207,11 +211,7 @@ QSize MenuBarRows::minimumSizeHint() const
     int widest = 0;
     for (const int w : itemWidths())
         widest = std::max(widest, w);
-    const QStyle* style = m_rows.first()->style();
-    const int sides = 2 * (style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, m_rows.first())
-                           + style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, m_rows.first())
-                           + style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, m_rows.first()));
-    return QSize(widest + sides, rowHeight());
+    return QSize(widest + 2 * rowMetrics().start, rowHeight());
 }
 
 void MenuBarRows::arrange()

@@ -59,6 +59,11 @@ private:
     class RowStyle;
 
     QMenuBar* row(int index);
+    // How a bar lays out its menus: its frame, the spacing after each menu, and where the first begins.
+    struct RowMetrics {
+        int frame = 0, spacing = 0, start = 0;
+    };
+    RowMetrics rowMetrics() const;
     // The room the corner widgets shown take from the first row, on its left and on its right.
     std::pair<int, int> cornerRoom() const;
     int rowHeight() const;
