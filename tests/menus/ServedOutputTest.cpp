@@ -9,12 +9,14 @@
 #include "logic/forms/statutory/StatutoryData.h"
 #include "logic/planning/DishSelection.h"
 #include "logic/stock/ChildDayCost.h"
+#include "logic/stock/DayMenuServing.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/RationReports.h"
 #include "logic/stock/StoreDocumentKinds.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "printing/haccp/InspectionJournals.h"
@@ -209,6 +211,71 @@ TEST_F(ServedOutput, ThePlanMenuDoesNotTakeAServedDishsOutputToZero)
     EXPECT_TRUE(DishSelectionRefusal(save).isEmpty());
     EXPECT_EQ(SaveDishSelection(save), s.planLine);
     EXPECT_EQ(output(s), before + 10);
+}
+
+// An output of 0 is refused only for a type an issued day served the dish to: a type copied a minute ago
+// from the served one (its outputs copied, no day counting it) takes 0 for the same dish in the plan-menu,
+// while the served type keeps its output and the refusal names the day that served it. A type the day
+// holds the dish for but counts no eaters of, or a day set back to unissued, serves no type.
+TEST_F(ServedOutput, OnlyATypeAnIssuedDayServedKeepsItsOutputAboveZero)
+{
+    const Served s = served();
+    ASSERT_GT(s.card, 0);
+    db::Database& database = file.database();
+    // The type copied from the served one, as «Копировать» leaves it: its row and its outputs.
+    long long copy = 0;
+    {
+        auto source = database.openRecordset(QStringLiteral("select * from type_eating where id=?"), db::RecordsetType::Snapshot, {s.eaterType});
+        auto types = database.openRecordset(QStringLiteral("type_eating"));
+        types->addNew();
+        copy = types->value(QStringLiteral("id")).toLongLong();
+        for (const QString& field : source->fieldNames())
+            if (field.compare(QStringLiteral("id"), Qt::CaseInsensitive) != 0)
+                types->setValue(field, source->value(field));
+        types->setValue(QStringLiteral("shname"), s.eaterTypeName + QStringLiteral(" — без молока"));
+        types->update();
+    }
+    ASSERT_GT(copy, 0);
+    file.exec(QStringLiteral("insert into [output] (id_card_recipe, id_type_eating, output1, output2, output3) select id_card_recipe, %1, output1, "
+                             "output2, output3 from [output] where id_type_eating=%2").arg(copy).arg(s.eaterType));
+    const auto outputOf = [&](long long type) {
+        return file.value(QStringLiteral("select output1 from [output] where id_card_recipe=%1 and id_type_eating=%2").arg(s.card).arg(type),
+                          QStringLiteral("output1")).toDouble();
+    };
+    ASSERT_GT(outputOf(copy), 0);
+
+    // The served type: refused, naming the day that served it; nothing written.
+    const QString day = ShippedDatabase::kSampleDay.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString refusal = ZeroOutputRefusal(database, s.card, s.eaterType, 0);
+    EXPECT_TRUE(refusal.contains(s.dish) && refusal.contains(s.eaterTypeName) && refusal.contains(day)) << refusal.toStdString();
+    DishSelectionSave save;
+    save.lineId = s.planLine;
+    save.dayId = s.planDay;
+    save.mealId = s.meal;
+    save.cardId = s.card;
+    save.eaterTypeId = s.eaterType;
+    save.outputText = QStringLiteral("0");
+    EXPECT_THROW(SaveDishSelection(save), db::DbError);
+    EXPECT_GT(outputOf(s.eaterType), 0);
+
+    // The copy: taken, in the plan-menu's grid as in the type's outputs.
+    save.eaterTypeId = copy;
+    EXPECT_TRUE(DishSelectionRefusal(save).isEmpty()) << DishSelectionRefusal(save).toStdString();
+    EXPECT_EQ(SaveDishSelection(save), s.planLine);
+    EXPECT_EQ(outputOf(copy), 0);
+    EXPECT_GT(outputOf(s.eaterType), 0);
+
+    // The day menu holds the dish for the served type's menu type, but counts no eaters of it: no issued
+    // day serves that type, and it takes 0 too.
+    file.exec(QStringLiteral("update quantity_eating set quantity=0 where id_type_eating=%1 and id_day_menu_point in (select id from "
+                             "day_menu_point where id_card_recipe=%2)").arg(s.eaterType).arg(s.card));
+    EXPECT_TRUE(ZeroOutputRefusal(database, s.card, s.eaterType, 0).isEmpty());
+    file.exec(QStringLiteral("update quantity_eating set quantity=20 where id_type_eating=%1 and id_day_menu_point in (select id from "
+                             "day_menu_point where id_card_recipe=%2)").arg(s.eaterType).arg(s.card));
+    ASSERT_FALSE(ZeroOutputRefusal(database, s.card, s.eaterType, 0).isEmpty());
+    // Set back to unissued, the day no longer holds the type's output.
+    file.exec(QStringLiteral("update day_menu set status=0 where id=%1").arg(dayMenu));
+    EXPECT_TRUE(ZeroOutputRefusal(database, s.card, s.eaterType, 0).isEmpty());
 }
 
 // The finished-dish journal of a served day names every eater type the day menu counted on a dish with the

@@ -1,8 +1,11 @@
 #include "logic/stock/DayMenuServing.h"
 
 #include "data/common/DbAccess.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
 
+#include <QDate>
 #include <QString>
 
 bool DayMenusServeDish(db::Database& database, long long cardId, long long eaterTypeId)
@@ -18,13 +21,24 @@ bool DayMenusServeDish(db::Database& database, long long cardId, long long eater
            DbRecordCount(&database, QStringLiteral("select idmp from menutr_point where id_card=? and id_type_eating=?;"), ids) > 0;
 }
 
+QDate ApprovedDayServingDish(db::Database& database, long long cardId, long long eaterTypeId)
+{
+    auto days = database.openRecordset(QStringLiteral("select top 1 d.ddate as served_day from day_menu as d, day_menu_point as p, quantity_eating as q "
+                                                      "where d.status<>0 and p.id_day_menu=d.id and p.id_card_recipe=? and "
+                                                      "q.id_day_menu_point=p.id and q.id_type_eating=? and q.quantity>0 order by d.ddate desc, d.id desc;"),
+                                       db::RecordsetType::Snapshot, {cardId, eaterTypeId});
+    return days->eof() ? QDate() : db::stored::dayOf(days->value(0));
+}
+
 QString ZeroOutputRefusal(db::Database& database, long long cardId, long long eaterTypeId, double output)
 {
     if (output != 0 || cardId == 0 || eaterTypeId == 0)
         return {};
-    const std::vector<QVariant> ids{cardId, eaterTypeId};
-    if (DbRecordCount(&database, QStringLiteral("select id from output where id_card_recipe=? and id_type_eating=? and output1>0;"), ids) == 0
-        || !DayMenusServeDish(database, cardId, eaterTypeId))
+    if (DbRecordCount(&database, QStringLiteral("select id from output where id_card_recipe=? and id_type_eating=? and output1>0;"),
+                      {cardId, eaterTypeId}) == 0)
+        return {};
+    const QDate served = ApprovedDayServingDish(database, cardId, eaterTypeId);
+    if (!served.isValid())
         return {};
     const QString dish = DbLookupValue(&database, QStringLiteral("select cname from card_recipes where id=?;"), QStringLiteral("cname"), {cardId})
                              .toString()
@@ -33,8 +47,9 @@ QString ZeroOutputRefusal(db::Database& database, long long cardId, long long ea
                                             {eaterTypeId})
                                   .toString()
                                   .trimmed();
-    return QStringLiteral("Невозможно установить выход 0 г блюда \"%1\" для типа \"%2\", так как блюдо используется в меню на день.")
-        .arg(dish, eaterType);
+    return QStringLiteral("Невозможно установить выход 0 г блюда \"%1\" для типа \"%2\", так как блюдо используется в меню на день %3 "
+                          "(выполнен расход), где его получал этот тип.")
+        .arg(dish, eaterType, served.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 namespace {

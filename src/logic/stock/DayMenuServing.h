@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace db {
@@ -12,10 +13,15 @@ class Database;
 // first holds whatever plan-menu the eater type has been moved to since.
 bool DayMenusServeDish(db::Database& database, long long cardId, long long eaterTypeId);
 
+// The latest day menu whose issue was made (its status "Выполнен расход") that counts eaters of type
+// `eaterTypeId` on dish `cardId`: its date, invalid when no such day serves the dish to the type.
+QDate ApprovedDayServingDish(db::Database& database, long long cardId, long long eaterTypeId);
+
 // Why dish `cardId`'s output for eater type `eaterTypeId` may not become `output` grams: an output of 0
-// in place of a stored one above 0, while the day menus serve the dish to the eater type, takes the dish
-// from the days that served it, as deleting the output would, and is refused the same way. Empty when the
-// output may be written.
+// in place of a stored one above 0, while an issued day menu counts eaters of that type on the dish, would
+// leave the day's papers without what it served; the message names such a day. A type no issued day serves
+// the dish to (one copied from another type, a type the day menus hold the dish for but count no eaters of)
+// takes it. Empty when the output may be written.
 QString ZeroOutputRefusal(db::Database& database, long long cardId, long long eaterTypeId, double output);
 
 // The output a day menu served a dish to an eater type at, in grams: the output the day's approved

@@ -48,7 +48,7 @@ TEST(DishRules, OneOutputPerDishAndEaterType)
               (QStringList{QStringLiteral("1|150"), QStringLiteral("2|180")}));
 }
 
-// An output of 0 for an eater type a day menu counts on the dish is refused, as deleting the output is, both
+// An output of 0 for an eater type an issued day menu counts on the dish is refused, naming the day, both
 // for the one dish and for a whole category; another output is saved.
 TEST(DishRules, AnOutputOfZeroIsRefusedWhileADayMenuServesTheDishToTheEaterType)
 {
@@ -56,9 +56,11 @@ TEST(DishRules, AnOutputOfZeroIsRefusedWhileADayMenuServesTheDishToTheEaterType)
     file.execAll({QStringLiteral("INSERT INTO card_recipes (id, cname, id_type_meal) VALUES (10, 'Борщ', 3)"),
                   QStringLiteral("INSERT INTO type_eating (id, ename, shname, status) VALUES (1, 'Дети от 1 до 3 лет', 'Ясли', true)"),
                   QStringLiteral("INSERT INTO output (id, id_card_recipe, id_type_eating, output1) VALUES (5, 10, 1, 150)"),
+                  QStringLiteral("INSERT INTO day_menu (id, ddate, id_type_menu, nom, status) VALUES (1, #09/01/2026#, 1, '1', -1)"),
                   QStringLiteral("INSERT INTO day_menu_point (id, id_card_recipe, id_day_menu, id_eating) VALUES (7, 10, 1, 1)"),
                   QStringLiteral("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) VALUES (7, 1, 4)")});
-    const QString refusal = QStringLiteral("Невозможно установить выход 0 г блюда \"Борщ\" для типа \"Ясли\", так как блюдо используется в меню на день.");
+    const QString refusal = QStringLiteral("Невозможно установить выход 0 г блюда \"Борщ\" для типа \"Ясли\", так как блюдо используется в меню на день "
+                                           "01.09.2026 (выполнен расход), где его получал этот тип.");
     {
         FakeRecordDialog dialog = dialogFor(KindOutputs, 5);
         dialog.list(0, dishes, 10).list(1, eaterTypes, 1).text(2, QStringLiteral("0")).text(3, QStringLiteral("0")).text(4, QStringLiteral("0"));
