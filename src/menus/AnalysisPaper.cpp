@@ -347,6 +347,9 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
     lines << QStringLiteral("Типы довольствующихся: ") + eaterTypesOf(menuType);
     if (window.analysisMode() == KindDistributionAnalysis && window.selectorCombo && !window.selectorCombo->currentText().isEmpty())
         lines << QStringLiteral("Распределение показателя: ") + window.selectorCombo->currentText();
+    // What the average day is made of (a day without dishes counted in) belongs with what was analysed.
+    if (!window.analysedDaysNote().isEmpty())
+        lines << window.analysedDaysNote();
     for (const QString& l : lines) {
         w.paragraph(l, lastCol, total * 0.9);
         ++w.row;
@@ -399,11 +402,13 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, AnalysisWindow& window, bo
         ++w.row;
     }
     // Why the shipped menu leaves a marked value where it stands, as the window says it under its list.
-    if (window.outsideReasons && !window.outsideReasons->isHidden() && !window.outsideReasons->toPlainText().trimmed().isEmpty()) {
+    if (window.outsideReasons && !window.outsideReasons->isHidden() && !window.outsideReasonLines().isEmpty()) {
         ++w.row;
-        for (const QString& line : window.outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            w.paragraph(line, lastCol, total * 0.9);
+        // Each reason stands whole on one page, as tall as its lines wrapped in the page's width.
+        for (const QString& line : window.outsideReasonLines()) {
+            w.wrappedLine(line, lastCol);
             ++w.row;
+            w.keep(w.row - 1);
         }
     }
     return result;

@@ -450,6 +450,8 @@ bool AnalysisWindow::ref()
 
 void AnalysisWindow::showOutsideReasons(const QStringList& lines, const QString& lead)
 {
+    m_analysedDaysNote = lead;
+    m_outsideReasonLines = lines.isEmpty() ? QStringList() : QStringList{kOutsideReasonsHeading} + lines;
     if (lines.isEmpty() && lead.isEmpty()) {
         outsideReasons->clear();
         outsideReasons->setVisible(false);

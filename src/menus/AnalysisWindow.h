@@ -50,6 +50,11 @@ public:
     // band stays there, one line each, as the menu's package gave the reasons; hidden when no marked value
     // has one.
     QPlainTextEdit* outsideReasons = nullptr;
+    // The note that opens those lines, what the analysed days are ("День без блюд: …"); empty when there is
+    // none. A paper of the analysis states it with its heading.
+    const QString& analysedDaysNote() const { return m_analysedDaysNote; }
+    // The reasons under the upper list, the note on the analysed days left out; empty when there are none.
+    QStringList outsideReasonLines() const { return m_outsideReasonLines; }
 
     bool ref() override;
     bool printWindow() override;
@@ -94,4 +99,6 @@ private:
     long long m_calcDayMenuId = 0;   // the day menu the opener handed over
     QDate m_calcDate;
     QFrame* m_rangeFrame = nullptr;
+    QString m_analysedDaysNote;
+    QStringList m_outsideReasonLines;
 };

@@ -4,9 +4,12 @@
 #include "data/common/WindowRouter.h"
 #include "logic/planning/AnalysisLaunchers.h"
 #include "menus/AnalysisWindowRegistration.h"
+#include "menus/AnalysisPaper.h"
 #include "menus/AnalysisWindow.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 
@@ -211,5 +214,31 @@ TEST(AnalysisWindow, TheNormsAnalysisNamesAnEmptyPlanDayAndSaysTheAverageCountsI
     const QString text = note();
     EXPECT_TRUE(text.startsWith(QStringLiteral("День без блюд: «День %1». Он учтен в среднем дне: суммы разделены на %2").arg(days + 1).arg(days + 1)))
         << text.toStdString();
+    // On paper the note stands once, with the analysis's heading above the list, not after the list and the
+    // reasons of its marked lines.
+    {
+        AnalysisWindow window;
+        Workbook book;
+        FillAnalysisPaper(book, window, false);
+        const Worksheet& sheet = *book.activeSheet();
+        QString firstCaption;
+        for (int c = 2; c <= window.resultList->columnCount() && firstCaption.isEmpty(); ++c)
+            if (window.resultList->columnWidthTwips(c) > 0)
+                firstCaption = window.resultList->columnCaption(c);
+        int noteRow = 0, headerRow = 0, notes = 0;
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+            if (sheet.text(r, 1).startsWith(QStringLiteral("День без блюд: «День %1»").arg(days + 1))) {
+                noteRow = r;
+                ++notes;
+            }
+            if (headerRow == 0 && !firstCaption.isEmpty() && sheet.text(r, 1) == firstCaption)
+                headerRow = r;
+        }
+        EXPECT_EQ(notes, 1);
+        ASSERT_GT(headerRow, 0) << firstCaption.toStdString();
+        EXPECT_GT(noteRow, 0);
+        EXPECT_LT(noteRow, headerRow);
+        window.close();
+    }
     closeAll();
 }
