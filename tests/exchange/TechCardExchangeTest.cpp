@@ -5,6 +5,7 @@
 #include "platform/db/Recordset.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
+#include "support/StatusLog.h"
 #include "support/TempDir.h"
 #include "support/TemplateDatabase.h"
 #include "support/WhenModal.h"
@@ -332,9 +333,13 @@ TEST(TechCardExchange, AProductTheDatabaseHoldsUnderAnotherNameIsAddedAndNamed)
     TechCardFileImport done;
     {
         ScriptedMessages messages;
+        StatusLog status;
         messages.expect(QStringLiteral("Добавлены продукты, которых нет в справочнике \"Продукты\" под тем же наименованием (1); проверьте их, "
                                        "если продукт уже есть под другим наименованием:\n«Филе куриное» (карта «Котлеты из филе (обмен)»)"));
         EXPECT_TRUE(ImportTechCardsFromChosenFile(&done));
+        // The import's "Пожалуйста, подождите!…" does not stay on the status line once it has ended.
+        ASSERT_FALSE(status.texts.isEmpty());
+        EXPECT_EQ(status.texts.last(), QStringLiteral("Загрузка технологических карт завершена."));
     }
     chooser = kept;
     ASSERT_TRUE(done.imported);

@@ -7,6 +7,7 @@
 #include "data/common/OfficeHelpers.h"
 #include "logic/exchange/TechCardImport.h"
 #include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
 #include "platform/core/SavedFileMessage.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -498,6 +499,9 @@ bool ImportTechCardsFromChosenFile(TechCardFileImport* result)
     const TechCardFileImport done = ImportTechCardsFile(*database, path);
     if (result)
         *result = done;
+    // The import's "Пожалуйста, подождите!…" gives way to what it came to.
+    StatusReporter::current().setStatusText(done.imported ? QStringLiteral("Загрузка технологических карт завершена.")
+                                                          : QStringLiteral("Технологические карты не загружены."));
     if (!done.imported)
         return false;
     QString text = QStringLiteral("Загружено технологических карт: %1.").arg(done.added);
