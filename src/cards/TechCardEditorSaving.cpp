@@ -229,9 +229,14 @@ bool TechCardEditor::closeWindow()
     if ((windowTitle().endsWith(QLatin1Char('*')) && !untouchedNewCard) || rowsStored) {
         // Rows already stored say so in the question; a card changed in its boxes only asks the question
         // every window asks.
+        // With the recalculation on, "Да" keeps the composition the stored rows give, as the question says,
+        // whatever was answered to the recount of a row.
+        const bool recounted = rowsStored && CardRecalculationOffered() && m_ingredients->rowCount() > 0;
         const QString question =
             QStringLiteral("Были внесены изменения. Сохранить и закрыть? Строки рецептуры и выходы уже записаны при нажатии "
-                           "\"ОК\" в их окнах, с ними пересчитанный состав. \"Да\" – сохранить карту, \"Нет\" – не сохранять и "
+                           "\"ОК\" в их окнах") +
+            (recounted ? QStringLiteral(", с ними пересчитанный состав") : QString()) +
+            QStringLiteral(". \"Да\" – сохранить карту, \"Нет\" – не сохранять и "
                            "вернуть карту, ее строки, выходы и состав к виду при последнем сохранении (или при открытии окна), "
                            "\"Отмена\" – не выходить.");
         const MsgAnswer answer =
@@ -241,6 +246,8 @@ bool TechCardEditor::closeWindow()
             saveAndClose();
             if (!m_state.saveCompleted)
                 return false;
+            if (recounted)
+                recomputeComposition();
             m_changed = false;
             handOver();
         } else if (answer != MsgAnswer::No) {

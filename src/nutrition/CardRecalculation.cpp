@@ -39,8 +39,8 @@ void OfferCardRecalculation(const QString& cardName, long long cardId, bool fill
         return;
     const QString q = QStringLiteral("\"");
     if (askNo(QStringLiteral("Вы изменили рецептуру. Пересчитать пищевую ценность технологической карты ") + q + cardName + q +
-              QStringLiteral(" с учетом химического состава продуктов и  ") + q + QStringLiteral("% несъедобной части") + q +
-              QStringLiteral(" продукта  из справочника ") + q + QStringLiteral("Продукты") + q + QStringLiteral(", а также с учетом ") + q +
+              QStringLiteral(" с учетом химического состава продуктов и ") + q + QStringLiteral("% несъедобной части") + q +
+              QStringLiteral(" продукта из справочника ") + q + QStringLiteral("Продукты") + q + QStringLiteral(", а также с учетом ") + q +
               QStringLiteral("Потери при тепловой обработке, %") + q + QStringLiteral("?")))
         ComputeCardNutrients(cardId, fillEditorFields);
     if (DbRecordCount(QStringLiteral("select * from products where plpris<>0")) <= 0)

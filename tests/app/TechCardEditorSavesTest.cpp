@@ -223,3 +223,57 @@ TEST_F(TechCardEditorSaves, AVitaminsContentShowsAndStaysToItsOwnPrecision)
     EXPECT_EQ(storedFigures(), saved);
     w->close();
 }
+
+// «Батон с маслом сливочным» of a first start, the recalculation on: its butter changed in the line's dialog
+// and "Да" to "Пересчитать пищевую ценность…" and to the cost question. Right after "Да" the file holds the
+// composition, energy, vitamins and cost of the new recipe, the very rows "Пересчитать" then stores, and
+// "Сохранить карту" keeps them.
+TEST_F(TechCardEditorSaves, YesToTheRecountStoresWhatRecalculateGives)
+{
+    ShippedDatabase file;
+    const long long card = file.value(QStringLiteral("select id from card_recipes where cname=\"Батон с маслом сливочным\""), QStringLiteral("id"))
+                               .toLongLong();
+    ASSERT_GT(card, 0);
+    const QString butterRow = QStringLiteral("select r.id from recipes as r, products as p where r.id_card_recipes=%1 and p.id=r.id_product and "
+                                             "p.pname=\"Масло сливочное 72,5%\"").arg(card);
+    ASSERT_GT(file.value(butterRow, QStringLiteral("id")).toLongLong(), 0);
+    const auto stored = [&] {
+        return StoredRows(file.database(), QStringLiteral("select fat, protein, carbohyd, calories, fat_vih, protein_vih, carbohyd_vih, calories_vih, "
+                                                          "cost from card_recipes where id=%1").arg(card)) +
+               StoredRows(file.database(), QStringLiteral("select id_vitamin, kol, kol_vih, kolpr from card_vitamin where id_card_recipes=%1 "
+                                                          "order by id_vitamin").arg(card));
+    };
+    const QStringList before = stored();
+    auto w = openCard(card);
+    // The butter's line.
+    int row = 0;
+    for (int r = 1; r <= w->ingredientList()->rowCount() && row == 0; ++r)
+        if (w->ingredientList()->text(r, 3).startsWith(QStringLiteral("Масло сливочное")))
+            row = r;
+    ASSERT_GT(row, 0);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Вы изменили рецептуру. Пересчитать пищевую ценность"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("Вы изменили рецептуру, пересчитать стоимость"), MsgAnswer::Yes);
+    whenModal<RecordDialogWidget>([](RecordDialogWidget* dialog) {
+        dialog->setFieldText(4, QStringLiteral("15"));
+        dialog->setFieldText(5, QStringLiteral("15"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    w->ingredientList()->setFocus();
+    w->ingredientList()->setCurrentRow(row);
+    QTest::keyClick(w->ingredientList(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(msgs.allUsed());
+    const QStringList afterYes = stored();
+    EXPECT_NE(afterYes, before) << "«Да» stored nothing";
+    ASSERT_NE(w->recalculateButton(), nullptr);
+    w->recalculateButton()->click();
+    const QStringList afterRecalculate = stored();
+    for (qsizetype i = 0; i < std::max(afterYes.size(), afterRecalculate.size()); ++i)
+        EXPECT_EQ(afterYes.value(i).toStdString(), afterRecalculate.value(i).toStdString()) << "row " << i;
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    EXPECT_EQ(stored(), afterRecalculate);
+    w->close();
+}

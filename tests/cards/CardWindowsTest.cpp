@@ -16,6 +16,7 @@
 #include "dialogs/FieldPanel.h"
 #include "support/ScriptedMessages.h"
 #include "support/StatusLog.h"
+#include "support/StoredRows.h"
 #include "support/WhenModal.h"
 #include "records/RecordDialogWidget.h"
 #include "records/saving/SavingRules.h"
@@ -967,6 +968,62 @@ TEST(TechCardEditor, AHeatLossSavedWithTheRecalculationOnRecomputesTheCompositio
     const QString card = QStringLiteral("select * from card_recipes where id=%1").arg(id);
     EXPECT_DOUBLE_EQ(d.value(card, QStringLiteral("pr_protein")).toDouble(), 10);
     EXPECT_NEAR(d.value(card, QStringLiteral("protein")).toDouble(), 0.81, 1e-9);
+}
+
+// A recipe row changed in its dialog and "Да" to "Пересчитать пищевую ценность…" and to the cost question:
+// before the card shows again the file holds the composition, energy, vitamin content and cost of the new
+// recipe (30 g net of potatoes: 0,6 g protein), the very rows "Пересчитать" stores. Then "Нет" to the
+// recount and "Да" to the closing question, which says the composition was recalculated with the rows:
+// the saved card holds the composition of its rows too.
+TEST(TechCardEditor, YesToTheRecountStoresTheCompositionOfTheNewRecipe)
+{
+    CardsDatabase d;
+    d.vitamins(1);
+    RegisterSavingRules();
+    const long long id = potatoPuree(d);
+    const long long potato = d.product(QStringLiteral("Картофель"));
+    const long long vitamin = d.value(QStringLiteral("select id from vitamin where shname='V1'"), QStringLiteral("id")).toLongLong();
+    ASSERT_GT(vitamin, 0);
+    d.exec(QStringLiteral("INSERT INTO vitamin_quantity (id_product, id_vitamin, quantity) VALUES (%1, %2, 0.00037)").arg(potato).arg(vitamin));
+    d.exec(QStringLiteral("UPDATE products SET plpris=40 WHERE id=%1").arg(potato));
+    const auto stored = [&] {
+        return StoredRows(d.database(), QStringLiteral("select fat, protein, carbohyd, calories, fat_vih, protein_vih, carbohyd_vih, calories_vih, cost "
+                                                       "from card_recipes where id=%1").arg(id)) +
+               StoredRows(d.database(), QStringLiteral("select id_vitamin, kol, kolpr from card_vitamin where id_card_recipes=%1 order by id_vitamin")
+                                            .arg(id));
+    };
+    const QString proteinOf = QStringLiteral("select protein from card_recipes where id=%1").arg(id);
+    {
+        auto w = openCard(id);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Вы изменили рецептуру. Пересчитать пищевую ценность"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Вы изменили рецептуру, пересчитать стоимость"), MsgAnswer::Yes);
+        retypeNetInRowDialog(*w, QStringLiteral("30"));
+        QApplication::processEvents();
+        EXPECT_TRUE(msgs.allUsed());
+        const QStringList afterYes = stored();
+        EXPECT_DOUBLE_EQ(d.value(proteinOf, QStringLiteral("protein")).toDouble(), 0.6);
+        EXPECT_EQ(w->compositionPanel()->text(0), QStringLiteral("0,6"));
+        w->recalculateButton()->click();
+        EXPECT_EQ(stored(), afterYes) << "«Пересчитать» stored another composition than «Да» did";
+        msgs.expect(QStringLiteral("Строки рецептуры и выходы уже записаны"), MsgAnswer::Yes);
+        w->close();
+        EXPECT_EQ(stored(), afterYes);
+    }
+    {
+        auto w = openCard(id);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Вы изменили рецептуру. Пересчитать пищевую ценность"), MsgAnswer::No);
+        msgs.expect(QStringLiteral("Вы изменили рецептуру, пересчитать стоимость"), MsgAnswer::No);
+        retypeNetInRowDialog(*w, QStringLiteral("15"));
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(d.value(proteinOf, QStringLiteral("protein")).toDouble(), 0.6);
+        msgs.expect(QStringLiteral("с ними пересчитанный состав"), MsgAnswer::Yes);
+        w->close();
+        EXPECT_TRUE(msgs.allUsed());
+        EXPECT_DOUBLE_EQ(d.value(proteinOf, QStringLiteral("protein")).toDouble(), 0.3);
+    }
+    RegisterRecordSavingRules(nullptr);
 }
 
 // "Печать" of the editor prints the card shown through the tech card list's print; a changed card is
