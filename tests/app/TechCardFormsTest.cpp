@@ -149,24 +149,35 @@ TEST(TechCardForms, TheGrossCarriesTheSeasonalLossOfTheCardsMonth)
     }
 }
 
-// The composition of a portion is reckoned from the composition of 100 g as the products give it, not
-// from the figure the card stores rounded to hundredths: 1,634 g of protein in 100 g make 3,268 g in a
-// portion of 200 g (3,27 printed), where the stored 1,63 would make 3,26; the file is left as it was.
-TEST(TechCardForms, APortionsCompositionIsReckonedFromTheUnroundedFigureOf100Grams)
+// The composition of 100 g is printed as the card stores it, and that of a portion is reckoned from the
+// composition of 100 g as the products give it, rounded once on the paper: 1,634 g of protein in 100 g
+// make 3,268 g in a portion of 200 g (3,27 printed), where the stored 1,63 would make 3,26. The fat of
+// 13,484 g the card's own product holds and 0,004 g its nested sauce adds is stored 13,48 (the card
+// rounds at each card that holds products) and printed 13,48 in the row of 100 g, not the 13,488 that
+// shows as 13,49; the portion's 26,976 g show as 26,98. The file is left as it was.
+TEST(TechCardForms, TheFiguresOf100GramsAreThoseStoredAndAPortionsAreRoundedOnce)
 {
     ShippedDatabase file;
     const long long type = file.value(QStringLiteral("select id from type_eating where status=-1 and tip=0 order by id"), QStringLiteral("id")).toLongLong();
     const QString typeName = file.value(QStringLiteral("select shname from type_eating where id=%1").arg(type), QStringLiteral("shname")).toString().trimmed();
     ASSERT_GT(type, 0);
-    const long long product = file.insert(QStringLiteral("products"), {{"pname", QStringLiteral("Пюре пробное")}, {"protein", 1.634}, {"fat", 2.345},
+    const long long product = file.insert(QStringLiteral("products"), {{"pname", QStringLiteral("Пюре пробное")}, {"protein", 1.634}, {"fat", 13.484},
                                                                        {"carbohyd", 10.0}, {"calories", 61.237}})
                                   .toLongLong();
+    const long long oil = file.insert(QStringLiteral("products"), {{"pname", QStringLiteral("Масло пробное")}, {"fat", 0.4}}).toLongLong();
+    const long long sauce = file.insert(QStringLiteral("card_recipes"), {{"cname", QStringLiteral("Соус пробный")}, {"number", QStringLiteral("9000")}}).toLongLong();
+    file.insert(QStringLiteral("recipes"), {{"id_card_recipes", sauce}, {"id_product", oil}, {"brutto", 100.0}, {"netto", 100.0}, {"iscard", 0},
+                                            {"iscomment", 0}, {"isvariant", 0}});
     const long long card = file.insert(QStringLiteral("card_recipes"), {{"cname", QStringLiteral("Блюдо пробное")}, {"number", QStringLiteral("9001")}}).toLongLong();
     file.insert(QStringLiteral("recipes"), {{"id_card_recipes", card}, {"id_product", product}, {"brutto", 100.0}, {"netto", 100.0}, {"iscard", 0},
                                             {"iscomment", 0}, {"isvariant", 0}});
+    file.insert(QStringLiteral("recipes"), {{"id_card_recipes", card}, {"id_product", sauce}, {"brutto", 1.0}, {"netto", 1.0}, {"iscard", -1},
+                                            {"iscomment", 0}, {"isvariant", 0}});
     file.insert(QStringLiteral("output"), {{"id_card_recipe", card}, {"id_type_eating", type}, {"output1", 200.0}});
     ASSERT_TRUE(ComputeCardNutrients(card, false));
-    ASSERT_NEAR(file.value(QStringLiteral("select protein from card_recipes where id=%1").arg(card), QStringLiteral("protein")).toDouble(), 1.63, 1e-9);
+    const QString storedOf = QStringLiteral("select protein, fat, calories from card_recipes where id=%1").arg(card);
+    ASSERT_NEAR(file.value(storedOf, QStringLiteral("protein")).toDouble(), 1.63, 1e-9);
+    ASSERT_NEAR(file.value(storedOf, QStringLiteral("fat")).toDouble(), 13.48, 1e-9);
     const QString before = file.dump();
 
     Workbook book;
@@ -179,12 +190,14 @@ TEST(TechCardForms, APortionsCompositionIsReckonedFromTheUnroundedFigureOf100Gra
     ASSERT_LE(head, sheet.lastUsedCell().first);
     const struct {
         const char* caption;
-        double per100, portion;
-        const char* shown;
+        const char* stored;   // the field of 100 g
+        const char* per100Shown;
+        double portion;
+        const char* portionShown;
     } cases[] = {
-        {"Белки, г", 1.634, 3.268, "3,27"},
-        {"Жиры, г", 2.345, 4.69, "4,69"},
-        {"Энерг. ценн., ккал", 61.237, 122.474, "122,47"},
+        {"Белки, г", "protein", "1,63", 3.268, "3,27"},
+        {"Жиры, г", "fat", "13,48", 26.976, "26,98"},
+        {"Энерг. ценн., ккал", "calories", "61,24", 122.474, "122,47"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -193,10 +206,11 @@ TEST(TechCardForms, APortionsCompositionIsReckonedFromTheUnroundedFigureOf100Gra
             ++col;
         ASSERT_LE(col, sheet.lastUsedCell().second);
         EXPECT_EQ(sheet.text(head + 1, 1), QStringLiteral("100 г"));
-        EXPECT_NEAR(sheet.value(head + 1, col).number, c.per100, 1e-9);
+        EXPECT_EQ(sheet.value(head + 1, col).number, file.value(storedOf, QString::fromLatin1(c.stored)).toDouble());
+        EXPECT_EQ(sheet.text(head + 1, col), QString::fromUtf8(c.per100Shown));
         EXPECT_EQ(sheet.text(head + 2, 1), typeName + QStringLiteral(", 200 г"));
-        EXPECT_NEAR(sheet.value(head + 2, col).number, c.portion, 1e-9);
-        EXPECT_EQ(sheet.text(head + 2, col), QString::fromUtf8(c.shown));
+        EXPECT_NEAR(sheet.value(head + 2, col).number, c.portion, 1e-5);
+        EXPECT_EQ(sheet.text(head + 2, col), QString::fromUtf8(c.portionShown));
     }
 }
 

@@ -392,6 +392,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     // The composition table runs from column B: the output, then one column a value, as many rows as needed.
     const int perRow = std::max(1, lastCol - 2);
     const std::array<double, 4> nutrients = nutrientsPer100(head, cardId);
+    const std::array<double, 4> stored{head.protein, head.fat, head.carbohydrates, head.energy};
     QList<std::pair<QString, double>> per100{{captions[0], nutrients[0]}, {captions[1], nutrients[1]}, {captions[2], nutrients[2]}, {captions[3], nutrients[3]}};
     for (int i = 0; i < vitamins.size(); ++i)
         per100.append({captions[4 + i], vitamins[i].per100});
@@ -409,19 +410,20 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         w.sheet().setRowHeight(headRow, headRow, std::max(15.0, 12.75 * captionLines + 2.5));
         w.headerStyle(headRow, 2 + std::min<int>(perRow, per100.size() - start));
         ++w.row;
-        QList<std::pair<QString, double>> outputs;
-        for (const Basis& b : bases)
-            outputs.append({b.label, 100.0 * b.share});
-        for (const auto& [label, grams] : outputs) {
+        for (const Basis& b : bases) {
+            const QString& label = b.label;
+            const double grams = 100.0 * b.share;
             w.text(1, label);
             w.sheet().merge({w.row, 1, w.row, 2});
             if (const int lines = paper::wrappedLines(label, w.sheet().columnWidth(1) + w.sheet().columnWidth(2)); lines > 1) {
                 w.sheet().setWrapText(CellRange::cell(w.row, 1), true);
                 w.sheet().setRowHeight(w.row, w.row, 12.75 * lines + 2.5);
             }
-            // The vitamins and minerals (after the four nutrients) to their own precision.
+            // The vitamins and minerals (after the four nutrients) to their own precision. The nutrients of
+            // 100 g are the card's as it stores them; another portion's are worked out from the unrounded
+            // composition and rounded once, on the paper.
             for (int k = start; k < std::min<int>(start + perRow, per100.size()); ++k) {
-                const double value = per100[k].second * grams / 100.0;
+                const double value = (b.per100 || grams == 100.0) && k < 4 ? stored[static_cast<size_t>(k)] : per100[k].second * grams / 100.0;
                 w.number(3 + k - start, value, k < 4 ? paper::kHundredths : vitaminFormat(value));
             }
             ++w.row;
