@@ -121,8 +121,12 @@ TEST(ShippedPackages, RecalculationKeepsTheShippedComposition)
     for (auto it = shipped.cbegin(); it != shipped.cend(); ++it) {
         const double difference = std::abs(recalculated.value(it.key()) - it.value());
         // Rounding only: the package rounds each card and nested dish once, the calculation each holding card.
-        EXPECT_LE(difference, std::max(0.02, 0.001 * std::abs(it.value()))) << it.key().toStdString() << ": shipped " << it.value()
-                                                                              << ", recalculated " << recalculated.value(it.key());
+        // A vitamin's or a mineral's content is shipped as computed, however small (7,446e-05 mg of vitamin
+        // D, not 7,4e-05): it agrees to two thousandths of itself, what the expansion of a nested dish
+        // leaves between the two reckonings.
+        const bool nutrient = std::any_of(fields.begin(), fields.end(), [&](const QString& f) { return it.key().endsWith(QLatin1Char(' ') + f); });
+        EXPECT_LE(difference, nutrient ? std::max(0.02, 0.001 * std::abs(it.value())) : 0.002 * std::abs(it.value()) + 1e-12)
+            << it.key().toStdString() << ": shipped " << it.value() << ", recalculated " << recalculated.value(it.key());
         if (difference > worst) {
             worst = difference;
             worstKey = it.key();

@@ -43,6 +43,21 @@ QString decimal(double value)
 
 double round2(double v) { return std::round(v * 100) / 100; }
 
+// A vitamin's or a mineral's content as a card stores it (a single-precision column): the fewest decimals
+// that give the same single value back, however small the content (7,446e-05 mg of vitamin D is not
+// 0,000074), a point as the decimal mark and no exponent.
+QString singleDecimal(double value)
+{
+    const float stored = static_cast<float>(value);
+    for (int decimals = 0; decimals <= 20; ++decimals) {
+        const QString s = QString::number(value, 'f', decimals);
+        // The first text that gives the value back ends in no zero: a shorter one would have given it.
+        if (static_cast<float>(s.toDouble()) == stored)
+            return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+    }
+    return QString::number(value, 'f', 20);
+}
+
 pugi::xml_node add(pugi::xml_node parent, const char* name, const QString& text = QString())
 {
     pugi::xml_node node = parent.append_child(name);
@@ -659,7 +674,7 @@ private:
             add(nutrition, "carbohyd", round2(c.carbohydrate));
             add(nutrition, "calories", round2(c.energy));
             for (int n = 0; n < kNutrients.size(); ++n)
-                add(nutrition, kNutrients[n].toLatin1().constData(), std::round(c.nutrients[n] * 1e6) / 1e6);
+                add(nutrition, kNutrients[n].toLatin1().constData(), singleDecimal(c.nutrients[n]));
             // Each vitamin with the card's cooking loss, which the program's recalculation takes off again.
             const QHash<QString, double> losses = cardLosses(card.number);
             pugi::xml_node vitamins = add(r, "vitamins");
@@ -667,7 +682,7 @@ private:
                 pugi::xml_node v = add(vitamins, "vitamin");
                 add(v, "shname", kNutrients[n]);
                 pugi::xml_node stored = add(v, "stored");
-                add(stored, "kol", std::round(c.nutrients[n] * 1e6) / 1e6);
+                add(stored, "kol", singleDecimal(c.nutrients[n]));
                 add(stored, "kolpr", losses.value(kNutrients[n]));
             }
             for (const CardRow& row : card.rows) {
