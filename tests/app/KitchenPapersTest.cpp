@@ -429,6 +429,10 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
     // A batch kept at +4 °C says so beside its use-by date.
     const QString cooled = received.first();
     database.execute(QStringLiteral("update storage set temphr=4 where id_product in (select id from products where pname='%1')").arg(cooled));
+    // A maker's name of longer words than its column holds widens the column; the journal still stands on one
+    // page across, its last column «Примечание» with the others.
+    database.execute(QStringLiteral("update storage set izg='Агрокомбинат «Красноармейский»' where id_product in (select id from products "
+                                    "where pname='%1')").arg(cooled));
     // The dishes are made for their meal's hour; a meal without an hour leaves it to the hand.
     QMap<QString, double> hours;
     for (auto rs = database.openRecordset(QStringLiteral("select ename, [TIME] from eating")); !rs->eof(); rs->moveNext())
@@ -511,7 +515,9 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
                 }
             }
             EXPECT_EQ(rows * 2, received.size());
-            paper.mustShow << QStringLiteral("при +4 °C до");
+            paper.mustShow << QStringLiteral("при +4 °C до") << QStringLiteral("Агрокомбинат «Красноармейский»");
+            ASSERT_TRUE(sheet.pageSetup());
+            EXPECT_TRUE(sheet.pageSetup()->fitToWidth) << "the journal runs on to a second page across";
         }
         // The finished dishes' date with their meal's hour, or the blanks for the hour of making.
         if (QByteArray(j.item) == "mnuKeyBrGotHassp") {

@@ -280,6 +280,10 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
     }
     if (result.rows == 0)
         ++w.row;
+    // The rows in the header's type: a batch's long word (a maker's name) widens its column less, and the
+    // thirteen columns of the form stand on one page across.
+    if (w.row > top + 2)
+        sheet.setFontSize({top + 2, 1, w.row - 1, lastCol}, QStringLiteral("9"));
     finishTable(w, top, lastCol);
     return result;
 }
