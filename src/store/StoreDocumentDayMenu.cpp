@@ -13,6 +13,8 @@
 #include "dialogs/FieldPanel.h"
 #include "logic/planning/EaterTypeSeasons.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/IssuedRecipes.h"
+#include "platform/db/StoredValue.h"
 #include "nutrition/CalculationTransaction.h"
 #include "store/StoreDocumentCells.h"
 #include "store/StoreHeaderForm.h"
@@ -33,6 +35,59 @@ QString dishVitaminColumn(const QString& alias, const QString& output)
 {
     return QStringLiteral("round((select k.kol from card_vitamin as k, vitamin as v where k.id_card_recipes=c.id and "
                           "k.id_vitamin=v.id and v.shname=?)*%1/100,3) AS ").arg(output) + alias;
+}
+
+// The columns of a dish's nutrients in its output and the vitamins' short names they show.
+struct NutrientColumn {
+    const char* field;
+    const char* vitamin;   // nullptr: fat, protein, carbohydrates or energy
+    int decimals;
+};
+constexpr NutrientColumn kNutrientColumns[] = {
+    {"fatt", nullptr, 2}, {"proteinn", nullptr, 2}, {"carbohydd", nullptr, 2}, {"caloriess", nullptr, 2},
+    {"b11", "B1", 3},     {"b22", "B2", 3},         {"ccc", "C", 3},           {"caa", "Ca", 3},
+    {"fee", "Fe", 3},
+};
+
+// The ids of the vitamins the columns show, by short name.
+QHash<QString, long long> dishVitaminIds()
+{
+    QHash<QString, long long> ids;
+    try {
+        auto rs = currentDatabase()->openRecordset(QStringLiteral("select id, shname from vitamin order by id"), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString name = rs->value(1).toString().trimmed();
+            if (!ids.contains(name))
+                ids.insert(name, db::stored::whole(rs->value(0)));
+        }
+    } catch (const std::exception&) {
+    }
+    return ids;
+}
+
+// The figure of column `field` from a portion's nutrients as the issued day recorded them, rounded as the
+// column shows it; nothing for a column that is not a nutrient's. A vitamin the file does not know is
+// shown empty, as a card without it is.
+std::optional<QVariant> issuedNutrient(const IssuedRecipes::Nutrients& n, const QString& field, const QHash<QString, long long>& vitaminIds)
+{
+    for (const NutrientColumn& c : kNutrientColumns) {
+        if (field != QLatin1String(c.field))
+            continue;
+        double value = 0;
+        if (!c.vitamin) {
+            value = field == QLatin1String("fatt")       ? n.fat
+                    : field == QLatin1String("proteinn") ? n.protein
+                    : field == QLatin1String("carbohydd") ? n.carbohydrates
+                                                          : n.energy;
+        } else {
+            const auto id = vitaminIds.constFind(QString::fromLatin1(c.vitamin));
+            if (id == vitaminIds.constEnd())
+                return QVariant();
+            value = n.vitamins.value(*id);
+        }
+        return QVariant(db::JetValue::roundHalfEven(value, c.decimals));
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -131,7 +186,7 @@ void StoreDocumentWindow::fillDayMenuRows()
         dishVitaminColumn(QStringLiteral("ccc"), output) + QStringLiteral(", ") +
         dishVitaminColumn(QStringLiteral("caa"), output) + QStringLiteral(", ") +
         dishVitaminColumn(QStringLiteral("fee"), output) +
-        QStringLiteral(", o.id, o.id_type_eating, te.shname as tt, te.id, dmp.id,%2 "))
+        QStringLiteral(", o.id, o.id_type_eating AS line_type, te.shname as tt, te.id, dmp.id, dmp.id_eating AS line_meal,%2 "))
             .arg(byCategory ? QStringLiteral("tmm.tname") : QStringLiteral("ee.ename"),
                  byCategory ? QStringLiteral("tmm.id as eid") : QStringLiteral("ee.id as eid"), output) +
         DayMenuLinesFrom(byCategory) +
@@ -143,23 +198,40 @@ void StoreDocumentWindow::fillDayMenuRows()
                                QStringLiteral("Fe"), id};
     const DayMenuCostBasis basis = costBasis();
     const QDate date = costDate();
+    const QHash<QString, long long> vitaminIds = dishVitaminIds();
     m_dayMenuTotal = 0;
     // The rows are read first and their portions priced together, so that each product's latest
     // receipt is read once for the whole menu rather than once a line.
     std::vector<DayMenuPortion> portions;
     std::vector<double> eaters;
     std::vector<QStringList> cells;   // the shown texts of each row, by column
+    // An issued day shows what its dishes held and cost as its menu-requirement recorded them, whatever
+    // their recipes became since; a day not issued follows the tech cards.
+    IssuedRecipes issued;
+    try {
+        issued = IssuedRecipes::OfDayMenu(*currentDatabase(), id);
+    } catch (const std::exception&) {
+    }
     try {
         auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot, values);
         for (; !rs->eof(); rs->moveNext()) {
-            portions.push_back({rs->value(QStringLiteral("card")).toLongLong(),
-                                db::JetValue::toNumber(rs->value(QStringLiteral("output1"))).value_or(0.0),
-                                db::JetValue::toNumber(rs->value(QStringLiteral("cost"))).value_or(0.0)});
+            const DayMenuPortion portion{rs->value(QStringLiteral("card")).toLongLong(),
+                                         db::JetValue::toNumber(rs->value(QStringLiteral("output1"))).value_or(0.0),
+                                         db::JetValue::toNumber(rs->value(QStringLiteral("cost"))).value_or(0.0), id,
+                                         db::stored::whole(rs->value(QStringLiteral("line_type"))),
+                                         db::stored::whole(rs->value(QStringLiteral("line_meal")))};
+            portions.push_back(portion);
             eaters.push_back(db::JetValue::toNumber(rs->value(QStringLiteral("quantity"))).value_or(0.0));
+            const std::optional<IssuedRecipes::Nutrients> held =
+                issued.nutrients(id, portion.cardId, portion.eaterTypeId, portion.mealId);
             QStringList texts;
             for (int k = 0; k < int(m_columns.size()); ++k) {
                 const QString& field = m_columns[k].field;
-                texts << (k > 0 && rs->hasField(field) ? cellText(rs->value(field)) : QString());
+                const std::optional<QVariant> recorded = held ? issuedNutrient(*held, field, vitaminIds) : std::nullopt;
+                texts << (k == 0 ? QString()
+                          : recorded ? cellText(*recorded)
+                          : rs->hasField(field) ? cellText(rs->value(field))
+                                                : QString());
             }
             cells.push_back(texts);
         }
@@ -170,7 +242,7 @@ void StoreDocumentWindow::fillDayMenuRows()
         // The prices are read through work queries the pricing writes for itself: shown only, they go
         // again with this transaction, so that a day menu looked at leaves its file as it was.
         CalculationTransaction shownOnly(currentDatabase());
-        costs = DayMenuPortionCosts(basis, portions, date);
+        costs = DayMenuPortionCosts(basis, portions, date, &issued);
     }
     for (size_t i = 0; i < cells.size(); ++i) {
         const double portion = costs[i];

@@ -4,6 +4,7 @@
 #include "support/ShippedDatabase.h"
 
 #include "data/common/AppState.h"
+#include "logic/forms/menureq/DayMenuForms.h"
 #include "logic/forms/menureq/MenuReqPrintData.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/forms/statutory/StatutoryData.h"
@@ -13,6 +14,8 @@
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/RationReports.h"
 #include "logic/stock/StoreDocumentKinds.h"
+#include "nutrition/CardCost.h"
+#include "nutrition/CardNutrients.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -22,6 +25,7 @@
 #include "printing/haccp/InspectionJournals.h"
 #include "store/StoreDocumentWindow.h"
 
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -317,5 +321,149 @@ TEST_F(ServedOutput, EveryPaperOfAPastDayPrintsWhatTheDayServed)
             else
                 EXPECT_NE(after, before);
         }
+    }
+}
+
+namespace {
+
+// Every cell of a sheet, row by row, tab between cells.
+QString sheetCells(Worksheet& sheet)
+{
+    const auto [rows, cols] = sheet.lastUsedCell();
+    QString text;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c)
+            text += sheet.text(r, c) + QLatin1Char('\t');
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+}  // namespace
+
+// An issued day keeps the recipe it was cooked by: after an ingredient of a dish it served changed (the
+// card's composition and planned cost counted again), every paper and window figure of the day that states
+// a dish's nutrients, energy or cost stands cell for cell as before; once the day's menu-requirement is
+// set back to unapproved, those that state the recipe follow the card.
+TEST_F(ServedOutput, EveryPaperOfAnIssuedDayKeepsTheRecipeItWasCookedBy)
+{
+    // A dish the day's approved menu-requirement recorded, one of its own products with fat in it: the
+    // buttered loaf where the day has it.
+    const QString recordedProduct = QStringLiteral(
+        "select mp.id_card as card, mp.id_product as product, r.netto as netto, r.brutto as brutto from menutm as mt, menutr as m, menutr_point as mp, "
+        "recipes as r, products as p, card_recipes as c where mt.id_day_menu=%1 and m.idm=mt.idm and m.status=-1 and mp.idm=m.idm and mp.kolN>0 "
+        "and r.id_card_recipes=mp.id_card and r.id_product=mp.id_product and r.iscard=0 and r.isvariant=0 and r.iscomment=0 and p.id=mp.id_product "
+        "and p.fat>1 and c.id=mp.id_card order by mp.idmp")
+                                         .arg(dayMenu);
+    long long card = 0, product = 0;
+    double netto = 0, brutto = 0;
+    {
+        auto rs = file.database().openRecordset(recordedProduct, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            const bool loaf = file.value(QStringLiteral("select cname from card_recipes where id=%1").arg(rs->value(0).toLongLong()),
+                                         QStringLiteral("cname"))
+                                  .toString()
+                                  .startsWith(QStringLiteral("Батон с масл"));
+            if (card == 0 || loaf) {
+                card = rs->value(0).toLongLong();
+                product = rs->value(1).toLongLong();
+                netto = rs->value(2).toDouble();
+                brutto = rs->value(3).toDouble();
+            }
+            if (loaf)
+                break;
+        }
+    }
+    ASSERT_GT(card, 0);
+    ASSERT_GT(netto, 0);
+    // Planned prices, so that a cost by them follows the recipe; the day menu priced by them; the day's
+    // plan by its menus, no fixed planned cost standing in.
+    file.exec(QStringLiteral("update products set plpris=100+id where plpris is null or plpris=0"));
+    const bool storeAccounting = file.value(QStringLiteral("select vestskl from inf"), QStringLiteral("vestskl")).toDouble() != 0;
+    file.exec(QStringLiteral("update day_menu set filtr=%1 where id=%2").arg(storeAccounting ? 1 : 0).arg(dayMenu));
+    file.exec(QStringLiteral("delete from plstoim"));
+    const auto setRecipe = [&](double factor) {
+        file.exec(QStringLiteral("update recipes set netto=%1, brutto=%2 where id_card_recipes=%3 and id_product=%4 and iscard=0")
+                      .arg(netto * factor)
+                      .arg(brutto * factor)
+                      .arg(card)
+                      .arg(product));
+        ASSERT_TRUE(ComputeCardNutrients(card, false));
+        ASSERT_TRUE(StoreCardPlannedCost(card));
+    };
+    setRecipe(1);
+
+    struct Figure {
+        const char* name;
+        bool statesTheRecipe;   // follows the card on a day not issued (the gross composition states the expense)
+        std::function<QString()> read;
+    };
+    const auto menuForm = [&](bool costing) {
+        const menureqprint::MenuReqPrintData data(file.database(), menureqprint::PrintDocumentOf(dayMenu, issue, 0));
+        Workbook book;
+        menureqprint::FillDayMenuForm(book, data, menureqprint::DayMenuForm::Menu, costing, false);
+        return sheetCells(*book.activeSheet());
+    };
+    const auto composition = [&](bool gross) {
+        QString text;
+        for (const CompositionEaterType& t : ChemicalCompositionOf(file.database(), 0, ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay, gross))
+            for (const CompositionRow& r : t.rows)
+                text += QStringLiteral("%1 %2: %3 %4\n").arg(t.name, r.name).arg(r.amount, 0, 'f', 6).arg(r.average, 0, 'f', 6);
+        return text;
+    };
+    const std::vector<Figure> figures = {
+        {"the parents' menu", true, [&] { return menuForm(false); }},
+        {"the costed menu", true, [&] { return menuForm(true); }},
+        {"the chemical composition net", true, [&] { return composition(false); }},
+        {"the chemical composition gross", false, [&] { return composition(true); }},
+        {"the day menu's window", true,
+         [&] {
+             file.openSampleDayMenuNext();
+             StoreDocumentWindow window;
+             EXPECT_TRUE(window.loaded());
+             const ListViewControl& lines = *window.lines();
+             QString text;
+             for (int r = 0; r <= lines.rowCount(); ++r) {
+                 for (int c = 0; c < 40; ++c)
+                     text += lines.text(r, c) + QLatin1Char('\t');
+                 text += QLatin1Char('\n');
+             }
+             return text + window.totalLabel()->text();
+         }},
+        {"the day menu's stored total", true,
+         [&] {
+             const std::optional<double> total = WriteDocumentTotal(file.database(), StoreKindDayMenu, dayMenu);
+             return QString::number(total.value_or(-1), 'f', 2) + QLatin1Char(' ') +
+                    file.value(QStringLiteral("select [sum] as s from day_menu where id=%1").arg(dayMenu), QStringLiteral("s")).toString();
+         }},
+        {"the child-day cost", true,
+         [&] {
+             QString text;
+             for (const ChildDayCostDayLine& day : ChildDayCostOf(file.database(), 0, ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay).days)
+                 text += QStringLiteral("%1: %2\n").arg(day.eaterTypeId).arg(day.planned, 0, 'f', 6);
+             return text;
+         }},
+    };
+
+    for (const bool issued : {true, false}) {
+        if (!issued)
+            file.exec(QStringLiteral("update menutr set status=0 where idm=%1").arg(issue));
+        std::vector<QString> before;
+        for (const Figure& f : figures)
+            before.push_back(f.read());
+        const double energy = file.value(QStringLiteral("select calories from card_recipes where id=%1").arg(card), QStringLiteral("calories")).toDouble();
+        setRecipe(1.6);
+        ASSERT_NE(file.value(QStringLiteral("select calories from card_recipes where id=%1").arg(card), QStringLiteral("calories")).toDouble(), energy)
+            << "the changed recipe holds what it held";
+        for (size_t i = 0; i < figures.size(); ++i) {
+            SCOPED_TRACE(std::string(figures[i].name) + (issued ? ", issued day" : ", day not issued"));
+            const QString after = figures[i].read();
+            EXPECT_FALSE(before[i].trimmed().isEmpty());
+            if (issued)
+                EXPECT_EQ(after.toStdString(), before[i].toStdString());
+            else if (figures[i].statesTheRecipe)
+                EXPECT_NE(after.toStdString(), before[i].toStdString());
+        }
+        setRecipe(1);
     }
 }

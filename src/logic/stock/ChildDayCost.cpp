@@ -7,6 +7,7 @@
 #include "logic/stock/ChildDays.h"
 #include "logic/stock/DayMenuServing.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/IssuedRecipes.h"
 #include "nutrition/FixedPlannedCost.h"
 
 #include <cmath>
@@ -30,20 +31,28 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
     // The fixed planned cost of each eater type on each day, read once.
     std::map<std::pair<long long, QDate>, double> fixedPlans;
     // Where no fixed planned cost applies: what the day's issued day menus cost one eater of the type, each
-    // dish at its card's stored cost of 100 g times the type's portion.
+    // dish at its card's stored cost of 100 g times the type's portion; a portion the day's approved
+    // menu-requirement recorded, at the products' planned prices of the grams it recorded, whatever the
+    // recipe became since.
     std::map<std::pair<long long, QDate>, double> menuPlans;
     {
-        auto rs = database.openRecordset(QStringLiteral("select q.id_type_eating, dm.ddate, sum(c.cost*") +
+        const IssuedRecipes issued = IssuedRecipes::OfDays(database, from, to);
+        auto rs = database.openRecordset(QStringLiteral("select q.id_type_eating, dm.ddate, c.cost*") +
                                              ServedOutputSql(QStringLiteral("dm.id"), QStringLiteral("c.id"), QStringLiteral("q.id_type_eating"),
                                                              QStringLiteral("o.output1")) +
-                                             QStringLiteral("/100) as s from day_menu as dm, "
+                                             QStringLiteral("/100 as s, dm.id, c.id, p.id_eating from day_menu as dm, "
                                                         "day_menu_point as p, quantity_eating as q, card_recipes as c, [output] as o where "
                                                         "p.id_day_menu=dm.id and q.id_day_menu_point=p.id and q.quantity>0 and c.id=p.id_card_recipe "
                                                         "and o.id_card_recipe=c.id and o.id_type_eating=q.id_type_eating and dm.status<>0 and "
-                                                        "dm.ddate>=? and dm.ddate<=? group by q.id_type_eating, dm.ddate;"),
+                                                        "dm.ddate>=? and dm.ddate<=? order by dm.ddate, p.id, q.id;"),
                                          db::RecordsetType::Snapshot, {from, to});
-        for (; !rs->eof(); rs->moveNext())
-            menuPlans[{rs->value(0).toLongLong(), rs->value(1).toDate()}] = db::JetValue::toNumber(rs->value(2)).value_or(0);
+        for (; !rs->eof(); rs->moveNext()) {
+            const long long type = rs->value(0).toLongLong();
+            const std::optional<double> recorded =
+                issued.cost(rs->value(3).toLongLong(), rs->value(4).toLongLong(), type, rs->value(5).toLongLong(),
+                            IssuedRecipes::Prices::Planned, QDate());
+            menuPlans[{type, rs->value(1).toDate()}] += recorded ? *recorded : db::JetValue::toNumber(rs->value(2)).value_or(0);
+        }
     }
     const auto planOn = [&](long long type, const QDate& day) {
         const auto fixed = fixedPlans.try_emplace({type, day}, 0.0);

@@ -6,6 +6,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
 #include "logic/stock/DayMenuServing.h"
+#include "logic/stock/IssuedRecipes.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "platform/db/StoredValue.h"
@@ -73,15 +74,18 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
     std::vector<DayMenuPortion> portions;
     std::vector<double> eaters;
     {
-        auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, ") + DayMenuLineOutputSql(database, dayMenuId) + QStringLiteral(", c.cost, quantity ") +
-                                             DayMenuLinesFrom(byCategory),
+        auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, ") + DayMenuLineOutputSql(database, dayMenuId) +
+                                             QStringLiteral(", c.cost, quantity, o.id_type_eating, dmp.id_eating ") + DayMenuLinesFrom(byCategory),
                                          db::RecordsetType::Snapshot, {dayMenuId});
         for (; !rs->eof(); rs->moveNext()) {
-            portions.push_back({rs->value(0).toLongLong(), number(rs->value(1)), number(rs->value(2))});
+            portions.push_back({rs->value(0).toLongLong(), number(rs->value(1)), number(rs->value(2)), dayMenuId,
+                                db::stored::whole(rs->value(4)), db::stored::whole(rs->value(5))});
             eaters.push_back(number(rs->value(3)));
         }
     }
-    const std::vector<double> costs = DayMenuPortionCosts(basis, portions, date);
+    // An issued day is priced by the grams its menu-requirement recorded, whatever the recipes became since.
+    const IssuedRecipes issued = IssuedRecipes::OfDayMenu(database, dayMenuId);
+    const std::vector<double> costs = DayMenuPortionCosts(basis, portions, date, &issued);
     double total = 0;
     for (size_t i = 0; i < costs.size(); ++i)
         total += DayMenuLineCost(eaters[i], costs[i]);
@@ -110,8 +114,30 @@ QString DayMenuCostCaption(DayMenuCostBasis basis, const QDate& date)
     return date.isValid() ? words + QStringLiteral(" на ") + date.toString(QStringLiteral("dd.MM.yyyy")) : words;
 }
 
-std::vector<double> DayMenuPortionCosts(DayMenuCostBasis basis, const std::vector<DayMenuPortion>& portions, const QDate& date)
+std::vector<double> DayMenuPortionCosts(DayMenuCostBasis basis, const std::vector<DayMenuPortion>& portions, const QDate& date,
+                                        const IssuedRecipes* issued)
 {
+    if (issued && !issued->empty()) {
+        // The portions the issued day recorded are priced by what it recorded; the rest as they stand.
+        const IssuedRecipes::Prices prices =
+            basis == DayMenuCostBasis::LatestReceipts ? IssuedRecipes::Prices::LatestReceipt : IssuedRecipes::Prices::Planned;
+        std::vector<double> costs(portions.size(), 0.0);
+        std::vector<DayMenuPortion> others;
+        std::vector<size_t> placeOfOthers;
+        for (size_t i = 0; i < portions.size(); ++i) {
+            const DayMenuPortion& p = portions[i];
+            if (const std::optional<double> cost = issued->cost(p.dayMenuId, p.cardId, p.eaterTypeId, p.mealId, prices, date)) {
+                costs[i] = static_cast<float>(*cost);
+            } else {
+                others.push_back(p);
+                placeOfOthers.push_back(i);
+            }
+        }
+        const std::vector<double> rest = DayMenuPortionCosts(basis, others, date);
+        for (size_t k = 0; k < rest.size(); ++k)
+            costs[placeOfOthers[k]] = rest[k];
+        return costs;
+    }
     const StoreDocumentHooks& hooks = storeDocumentHooks();
     std::vector<double> costs(portions.size(), 0.0);
     // Portions are figured in single precision, as the editor has always shown them.

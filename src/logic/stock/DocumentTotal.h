@@ -8,6 +8,7 @@
 namespace db {
 class Database;
 }
+class IssuedRecipes;
 
 // The total of a store document: the sum of price times quantity over its lines, kept in the `SUM`
 // field of its header row. Expenses (window code 22, header in `expence_docum`) and write-offs (25)
@@ -53,15 +54,23 @@ enum class DayMenuCostBasis { LatestReceipts, PlannedPrices, CardCost };
 DayMenuCostBasis DayMenuCostBasisOf(bool storeAccounting, long long filtr);
 // The words a total's caption names its basis with ("по последней поставке" ...), and its date.
 QString DayMenuCostCaption(DayMenuCostBasis basis, const QDate& date);
-// One portion of `output` grams of dish `cardId` whose tech card costs `cardCost` per 100 g.
+// One portion of `output` grams of dish `cardId` whose tech card costs `cardCost` per 100 g, for eater
+// type `eaterTypeId` at meal `mealId` (0: none named) of day menu `dayMenuId`.
 struct DayMenuPortion {
     long long cardId = 0;
     double output = 0;
     double cardCost = 0;
+    long long dayMenuId = 0;
+    long long eaterTypeId = 0;
+    long long mealId = 0;
 };
 // What each of a day menu's portions costs by `basis` at `date`, in their order: all of them priced
-// together, each distinct dish and output once, each product's latest receipt read once.
-std::vector<double> DayMenuPortionCosts(DayMenuCostBasis basis, const std::vector<DayMenuPortion>& portions, const QDate& date);
+// together, each distinct dish and output once, each product's latest receipt read once. A portion an
+// issued day recorded (`issued`) is priced by the grams its menu-requirement recorded, not by the recipe
+// as it stands: at the latest receipts, or at the products' planned prices where the basis is planned
+// prices or the tech cards' planned cost (which is the recipe at planned prices).
+std::vector<double> DayMenuPortionCosts(DayMenuCostBasis basis, const std::vector<DayMenuPortion>& portions, const QDate& date,
+                                        const IssuedRecipes* issued = nullptr);
 // A line's cost as the editor shows and the total adds it: the eaters times the portion as shown (to the
 // kopeck), in kopecks.
 double DayMenuLineCost(double eaters, double portion);

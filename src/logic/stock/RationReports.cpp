@@ -7,6 +7,7 @@
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ChildDays.h"
 #include "logic/stock/DayMenuServing.h"
+#include "logic/stock/IssuedRecipes.h"
 #include "platform/db/StoredValue.h"
 
 #include <algorithm>
@@ -342,12 +343,14 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
         }
     } else {
         // The dishes served: each line's eaters × the output of the dish for their type × the composition
-        // of 100 g of its tech card.
+        // of 100 g of its tech card; on an issued day, the eaters × what one portion held as the day's
+        // menu-requirement recorded it, whatever the recipe became since.
+        const IssuedRecipes issued = IssuedRecipes::OfDays(database, from, to);
         auto rs = database.openRecordset(
             QStringLiteral("select q.id_type_eating, q.quantity, ") +
                 ServedOutputSql(QStringLiteral("p.id_day_menu"), QStringLiteral("p.id_card_recipe"), QStringLiteral("q.id_type_eating"),
                                 QStringLiteral("o.output1")) +
-                QStringLiteral(", c.id, c.protein, c.fat, c.carbohyd, c.calories from "
+                QStringLiteral(", c.id, c.protein, c.fat, c.carbohyd, c.calories, p.id_day_menu, p.id_eating from "
                                "day_menu as m, day_menu_point as p, quantity_eating as q, [output] as o, card_recipes as c where "
                            "p.id_day_menu=m.id and q.id_day_menu_point=p.id and q.quantity>0 and o.id_card_recipe=p.id_card_recipe "
                            "and o.id_type_eating=q.id_type_eating and c.id=p.id_card_recipe and m.ddate>=? and m.ddate<=?;"),
@@ -356,9 +359,19 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
         std::vector<std::tuple<long long, double, long long>> served;   // type, grams of dish for all eaters, card
         for (; !rs->eof(); rs->moveNext()) {
             const long long type = whole(rs->value(0));
-            const double grams = number(rs->value(1)) * number(rs->value(2));
+            const double eaters = number(rs->value(1));
+            const double grams = eaters * number(rs->value(2));
             const long long card = whole(rs->value(3));
             std::vector<double>& a = amountsOf(type);
+            if (const std::optional<IssuedRecipes::Nutrients> held = issued.nutrients(whole(rs->value(8)), card, type, whole(rs->value(9)))) {
+                a[0] += eaters * held->protein;
+                a[1] += eaters * held->fat;
+                a[2] += eaters * held->carbohydrates;
+                a[3] += eaters * held->energy;
+                for (size_t k = 4; k < count; ++k)
+                    a[k] += eaters * held->vitamins.value(indicators[k].vitamin);
+                continue;
+            }
             for (int k = 0; k < 4; ++k)
                 a[static_cast<size_t>(k)] += grams * number(rs->value(k + 4)) / 100;
             served.emplace_back(type, grams, card);

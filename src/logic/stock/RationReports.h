@@ -19,8 +19,9 @@ class Database;
 // net leaves out the product's inedible part (products.procNe, %), as the tech card's composition does.
 // The chemical composition net is what the served dishes hold: each dish line's output for the eater
 // type times the composition of 100 g of its tech card (the card's stored calculation, heat losses
-// included); gross is what the issued products hold raw: their grams times the composition of 100 g of
-// each product.
+// included), and on an issued day what one portion held as the day's menu-requirement recorded it
+// (IssuedRecipes), whatever the recipe became since; gross is what the issued products hold raw: their
+// grams times the composition of 100 g of each product.
 
 // A figure per day of a statement; empty where the day had no eaters of the type.
 using PerEaterDay = std::optional<double>;

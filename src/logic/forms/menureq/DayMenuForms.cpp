@@ -14,6 +14,7 @@
 #include "logic/forms/Requisites.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/stock/IssuedRecipes.h"
 
 #include <QLocale>
 
@@ -549,6 +550,8 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
                 needs.emplace(std::pair{d, t.id}, dishQuantities(data, dishes[d], t.id, true));
     std::map<long long, double> dayCost;
     std::map<long long, double> dayEnergy;
+    // An issued day's portions hold what its menu-requirement recorded, whatever the recipes became since.
+    const IssuedRecipes issuedRecipes = IssuedRecipes::OfDayMenu(data.database(), data.document().dayMenuId);
     long long group = -1;
     int lastDish = 0;
     for (size_t d = 0; d < dishes.size(); ++d) {
@@ -574,7 +577,9 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
                 continue;
             const int c = 2 + perType * i;
             w.number(c, out->second, outputFormat(out->second));
-            const double energy = out->second * energyPer100 / 100;
+            const std::optional<IssuedRecipes::Nutrients> held =
+                issuedRecipes.nutrients(data.document().dayMenuId, dish.cardId, t.id, data.byCategories() ? 0 : dish.groupId);
+            const double energy = held ? held->energy : out->second * energyPer100 / 100;
             w.number(c + 1, energy, paper::kTenths);
             dayEnergy[t.id] += energy;
             w.number(c + 2, static_cast<double>(portionsOf(data, dish, t.id)), paper::kWhole);
