@@ -26,7 +26,7 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StopPoint.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/StoredValue.h"
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
@@ -324,13 +324,13 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
                 executed = executed || approvedExpenseId() > 0;
             } catch (const std::exception&) {
             }
-            database->commitTrans();
-            // Stored: the reports and notices shown after it cannot make it look undone.
-            if (database->transactionLevel() == 0)
-                underWay->setDone(
+            // The commit stores the action: the reports and notices shown after it cannot make it look undone.
+            if (database->transactionLevel() == 1)
+                underWay->storedByNextCommit(
                     reissue    ? QStringLiteral("расход выдан заново по меню-требованию, остатки на складе — с его новыми строками")
                     : executed ? QStringLiteral("меню-требование сохранено, расход за этот день выполнен, остатки на складе — с ним")
                                : QStringLiteral("меню-требование и черновик расхода за этот день сохранены"));
+            database->commitTrans();
             StopPoint("menu-expense-stored");
         } else {
             database->rollback();

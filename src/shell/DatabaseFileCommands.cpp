@@ -665,14 +665,18 @@ void archiveOfTheDay()
     status.setStatusText(QStringLiteral("Сохраняется ежедневная архивная копия базы данных..."));
     status.setProgressRange(2);
     status.setProgressValue(0);
-    const bool started = DatabaseCopies::startDailyArchive(*database, [](const DatabaseCopies::Result& result) {
+    const bool started = DatabaseCopies::startDailyArchive(*database, [path = database->path()](const DatabaseCopies::Result& result) {
         StatusReporter::current().setProgressRange(0);
         if (result.ok()) {
             finishedStatus(QStringLiteral("Ежедневная архивная копия базы данных сохранена"));
             return;
         }
         WriteLog(QStringLiteral("Ежедневная архивная копия базы данных не сохранена: ") + result.error);
-        finishedStatus(QStringLiteral("Ежедневная архивная копия базы данных не сохранена: ") + result.error);
+        finishedStatus(QStringLiteral("Ежедневная архивная копия базы данных не сохранена"));
+        // Told once, in a message: the user's only copy of the day is missing and they should know why.
+        Messages::warning(QStringLiteral("Ежедневная архивная копия базы данных %1 не сохранена. %2\n\nРабота с базой данных "
+                                         "продолжается; копия будет сделана при следующем запуске программы.")
+                              .arg(native(path), result.error));
     });
     if (!started) {
         status.setProgressRange(0);

@@ -18,7 +18,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/StopPoint.h"
 #include "platform/core/StrayLog.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseFile.h"
 #include "shell/dialogs/OpenAssistant.h"

@@ -20,10 +20,9 @@ std::function<QString(const QString& suggested)>& vanishedDatabaseCopyChooser()
 void OfferCopyOfVanishedDatabase(const QString& path, const db::SaveDatabaseCopy& saveCopy)
 {
     const QString question =
-        QStringLiteral("Файл базы данных \"%1\" больше не находится на своём месте: папка с ним удалена, переименована "
-                       "или отключена. Изменения в него больше не записываются.\n\nВсё, что было записано до этой минуты, "
-                       "ещё цело. Сохранить копию базы данных в другую папку?")
-            .arg(QDir::toNativeSeparators(path));
+        QStringLiteral("Файл базы данных \"%1\" больше не находится на своём месте: %2. Изменения в него больше не записываются."
+                       "\n\nВсё, что было записано до этой минуты, ещё цело. Сохранить копию базы данных в другую папку?")
+            .arg(QDir::toNativeSeparators(path), db::whereDatabaseFileWent(path));
     const QString suggested = QDir::home().filePath(QFileInfo(path).fileName());
     while (Messages::show(question, MsgIcon::Warning, MsgButtons::YesNo) == MsgAnswer::Yes) {
         const QString target = vanishedDatabaseCopyChooser()(suggested);

@@ -18,7 +18,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/core/StopPoint.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
 
 #include <QDateEdit>

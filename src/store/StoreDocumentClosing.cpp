@@ -9,7 +9,7 @@
 #include "data/common/WindowRouter.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StopPoint.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "logic/stock/LineOperations.h"
 #include "logic/stock/OkCommand.h"
@@ -47,14 +47,16 @@ bool StoreDocumentWindow::okCommand()
     // The new document the window held is kept with what OK wrote.
     if (holding)
         StopPoint("held-document-pressed");
+    // The window's commit stores the new document: from the instant it is in the file, a kill is told as
+    // the document saved.
+    if (holding && r.kind == OkResult::Close && database.transactionLevel() == 1 && m_heldLevel == 1)
+        holding->storedByNextCommit(r.doneAs);
     if (r.kind == OkResult::Close && !endHoldingNewDocument(true)) {
         discardUnconfirmed();
         m_closing = true;
         done(QDialog::Rejected);
         return true;
     }
-    if (holding && r.kind == OkResult::Close && database.transactionLevel() == 0)
-        holding->setDone(r.doneAs);
     if (notices)
         notices->show();
     if (r.kind == OkResult::CloseWithoutSaving) {

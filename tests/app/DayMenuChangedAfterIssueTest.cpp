@@ -21,7 +21,7 @@
 #include "menus/MenuReqWindow.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Folders.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
@@ -389,22 +389,30 @@ TEST_F(DayMenuChangedAfterIssue, CancelInTheExpenseEditorKeepsNoDraft)
 }
 
 // The day's expense killed right after its commit: issued anew after the day's count changed, issued for
-// the first time and executed by the editor's OK, or kept a draft by it. The file holds what was issued,
-// and the next start of the file tells the expense as done, saying what is stored, never as an action
-// that did not happen.
+// the first time and executed by the editor's OK, or kept a draft by it; killed the instant the commit
+// returned, or right before it. The file holds what was issued, and the next start of the file tells
+// the expense as the file holds it, saying what is stored, never a stored one as an action that did not
+// happen.
 TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
 {
     struct Case {
         QString name;
-        QString doneAs;
+        QString doneAs;   // empty: killed before the commit, told as not done
         int status;   // the stored expense's
+        const char* step = "menu-expense-stored";
     };
+    const QString reissued = QStringLiteral("расход выдан заново по меню-требованию, остатки на складе — с его новыми строками");
+    const QString executed = QStringLiteral("меню-требование сохранено, расход за этот день выполнен, остатки на складе — с ним");
     const Case cases[] = {
-        {QStringLiteral("reissue"), QStringLiteral("расход выдан заново по меню-требованию, остатки на складе — с его новыми строками"), -1},
-        {QStringLiteral("executed"), QStringLiteral("меню-требование сохранено, расход за этот день выполнен, остатки на складе — с ним"), -1},
+        {QStringLiteral("reissue"), reissued, -1},
+        {QStringLiteral("executed"), executed, -1},
         {QStringLiteral("draft"), QStringLiteral("меню-требование и черновик расхода за этот день сохранены"), 0},
+        {QStringLiteral("reissue@action-committed"), reissued, -1, ""},
+        {QStringLiteral("executed@action-committed"), executed, -1, ""},
+        {QStringLiteral("reissue@action-commit-due"), QString(), -1, ""},
     };
-    const QString childCase = qEnvironmentVariable("KORVEL_CHILD_CASE");
+    const ChildCase split = SplitChildCase(qEnvironmentVariable("KORVEL_CHILD_CASE"));
+    const QString& childCase = split.name;
     if (!childCase.isEmpty()) {
         // The child: the program a kill ends right after the commit, its markers in the data folder of the
         // test that started it.
@@ -439,6 +447,7 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
             if (editor->isVisible())
                 editor->done(QDialog::Rejected);
         });
+        KillAtStepFromNowOn(split.step);
         w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
         ADD_FAILURE() << "the expense was not stored";
         return;
@@ -451,7 +460,7 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const KilledChild child =
-            RunKilledAt(QStringLiteral("DayMenuChangedAfterIssue.AnExpenseKilledRightAfterItsCommitIsToldAsDone"), "menu-expense-stored", c.name, 180000);
+            RunKilledAt(QStringLiteral("DayMenuChangedAfterIssue.AnExpenseKilledRightAfterItsCommitIsToldAsDone"), c.step, c.name, 180000);
         const QString& output = child.output;
         const QString& childFile = child.file;
         ASSERT_TRUE(child.killed) << output.toStdString();
@@ -470,7 +479,9 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
             const double issuedNow = DbLookupValue(database.get(), QStringLiteral("select sum(quantity) as q from expense where id_expence_docum=?"),
                                                    QStringLiteral("q"), {stored})
                                          .toDouble();
-            if (c.name == QLatin1String("reissue"))
+            if (c.doneAs.isEmpty())
+                EXPECT_NEAR(issuedNow, issuedBefore, 1e-6);
+            else if (c.name.startsWith(QLatin1String("reissue")))
                 EXPECT_GT(issuedNow, issuedBefore + 1e-6);
             else
                 EXPECT_NE(stored, expense);
@@ -478,7 +489,14 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
         }
         const QStringList told = UnfinishedAction::takeInterrupted(childFile);
         ASSERT_EQ(told.size(), 1) << output.toStdString();
-        EXPECT_EQ(told.front().toStdString(), UnfinishedAction::doneLine(action, c.doneAs).toStdString());
+        if (c.doneAs.isEmpty())
+            EXPECT_EQ(told.front().toStdString(),
+                      UnfinishedAction::interruptedLine(action, QStringLiteral("меню-требование и его расход остались такими, какими были до "
+                                                                               "сохранения: расход выполнен со своими прежними строками, "
+                                                                               "остатки на складе — прежними"))
+                          .toStdString());
+        else
+            EXPECT_EQ(told.front().toStdString(), UnfinishedAction::doneLine(action, c.doneAs).toStdString());
         EXPECT_TRUE(UnfinishedAction::takeInterrupted(childFile).isEmpty());
     }
 }
@@ -504,8 +522,15 @@ TEST_F(DayMenuChangedAfterIssue, ADayMenuRedatedAndKilledIsToldWithTheDateEachDo
          was},
         {QStringLiteral("stored"),
          UnfinishedAction::doneLine(action, QStringLiteral("меню на день, его меню-требования и расходы — с датой %1").arg(nowText)), now},
+        // The instant the commit returned, and right before it.
+        {QStringLiteral("stored@action-committed"),
+         UnfinishedAction::doneLine(action, QStringLiteral("меню на день, его меню-требования и расходы — с датой %1").arg(nowText)), now},
+        {QStringLiteral("stored@action-commit-due"),
+         UnfinishedAction::interruptedLine(action, QStringLiteral("даты меню на день, его меню-требований и расходов остались прежними")),
+         was},
     };
-    const QString childCase = qEnvironmentVariable("KORVEL_CHILD_CASE");
+    const ChildCase split = SplitChildCase(qEnvironmentVariable("KORVEL_CHILD_CASE"));
+    const QString& childCase = split.name;
     if (!childCase.isEmpty()) {
         qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
         std::cout << "[file] " << currentDatabase()->path().toStdString() << std::endl;
@@ -518,6 +543,7 @@ TEST_F(DayMenuChangedAfterIssue, ADayMenuRedatedAndKilledIsToldWithTheDateEachDo
                     std::raise(SIGKILL);
             });
         inDayMenuEditor([&](StoreDocumentWindow& window) {
+            KillAtStepFromNowOn(split.step);
             window.headerPanel()->dateField(1)->setValue(QDateTime(now, QTime(0, 0), Qt::UTC));
         });
         ADD_FAILURE() << "not killed";
@@ -526,7 +552,8 @@ TEST_F(DayMenuChangedAfterIssue, ADayMenuRedatedAndKilledIsToldWithTheDateEachDo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const KilledChild child = RunKilledAt(
-            QStringLiteral("DayMenuChangedAfterIssue.ADayMenuRedatedAndKilledIsToldWithTheDateEachDocumentHas"), "day-menu-dates-stored", c.name, 180000);
+            QStringLiteral("DayMenuChangedAfterIssue.ADayMenuRedatedAndKilledIsToldWithTheDateEachDocumentHas"),
+            c.name.contains(QLatin1Char('@')) ? "" : "day-menu-dates-stored", c.name, 180000);
         const QString& output = child.output;
         const QString& childFile = child.file;
         ASSERT_TRUE(child.killed) << output.toStdString();
@@ -641,7 +668,10 @@ TEST_F(DayMenuChangedAfterIssue, ARedateBeforeItsReceiptIssuesFromTheBatchesOfTh
     });
     settle();
     const QString shown = script.shown().join(QLatin1Char('\n'));
-    EXPECT_TRUE(shown.contains(QStringLiteral("не поступила на склад к дате документа"))) << shown.toStdString();
+    // One question names every batch not received by the new day, whatever their number.
+    const QStringList asked = script.shown().filter(QStringLiteral("не поступила на склад к дате документа"));
+    ASSERT_EQ(asked.size(), 1) << shown.toStdString();
+    EXPECT_GT(asked.front().count(QStringLiteral("не поступила на склад к дате документа")), 1) << shown.toStdString();
     const auto dayOf = [](const QString& sql, const QString& field, long long id) {
         return db::stored::dayOf(DbLookupValue(sql, field, {id}));
     };

@@ -20,7 +20,7 @@
 #include "platform/controls/ListViewControl.h"
 #include "logic/stock/StoreDocumentKinds.h"
 #include "platform/core/Settings.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "cards/TechCardEditor.h"
 #include "records/RecordDialogWidget.h"

@@ -14,6 +14,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "shell/DatabaseFileCommands.h"
+#include "data/maintenance/DatabaseCopies.h"
 #include "platform/core/Folders.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/UserManual.h"
@@ -30,6 +31,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <type_traits>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -412,4 +416,37 @@ TEST(SavedFiles, ANormalExitLeavesTheDatabaseASingleFile)
                                                   QDir::Files | QDir::Hidden);
         EXPECT_EQ(beside, QStringList{QFileInfo(path).fileName()}) << run;
     }
+}
+
+// A daily archive that cannot be written (here: no file of the program may grow past a few kilobytes,
+// as on a full disk) is told once, in a message that names the user's database and the reason, and the
+// archive the user would look for, never the hidden file the copy is written under until it is whole.
+TEST(SavedFiles, AFailedDailyArchiveIsOneMessageNamingTheDatabase)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    DatabaseCopies::finishDailyArchive();
+    const QString path = currentDatabase()->path();
+    for (const QString& made : DatabaseCopies::archives(path))
+        QFile::remove(made);
+    ScriptedMessages messages;
+    messages.refuseUnexpected().expect(QStringLiteral("Ежедневная архивная копия базы данных %1 не сохранена.").arg(QDir::toNativeSeparators(path)));
+    {
+        rlimit before {};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before;
+        limit.rlim_cur = 16 * 1024;
+        ASSERT_GT(QFileInfo(path).size(), qint64(limit.rlim_cur));
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        DatabaseFileCommands::archiveOfTheDay();
+        DatabaseCopies::finishDailyArchive();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signal);
+    }
+    ASSERT_EQ(messages.shown().size(), 1) << messages.shown().join('\n').toStdString();
+    const QString told = messages.shown().front();
+    EXPECT_FALSE(told.contains(QStringLiteral(".partial"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("копия будет сделана при следующем запуске"))) << told.toStdString();
+    EXPECT_TRUE(DatabaseCopies::archives(path).isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "logic/exchange/TechCardExchange.h"
 #include "platform/core/Folders.h"
 #include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -236,6 +237,11 @@ TEST_F(ImpossibleValuesTest, ATechCardFileRefusesEveryCardHoldingAnImpossibleNum
         {"a vitamin of -7", card("<nutrition><C>-7</C></nutrition>" + milk),
          place + QStringLiteral("состав, «C», поле «Содержание на 100 г»: значение «-7» отрицательно")},
         {"a cost that is no number", card("<cost>NaN</cost>" + milk), place + QStringLiteral("поле «Плановая стоимость»: «NaN» не является числом")},
+        // Numbers written right that no number the program keeps can hold are told as what they are.
+        {"a protein of 1e-400", card("<nutrition><protein>1e-400</protein></nutrition>" + milk),
+         place + QStringLiteral("состав, «protein», поле «Белки, г»: значение «1e-400» так близко к нулю, что его нельзя записать")},
+        {"an output of 1e400", card(milk, "<weight><type>3-7</type><output1>1e400</output1></weight>"),
+         place + QStringLiteral("выход для «3-7», поле «Выход, г»: значение «1e400» больше возможного (100000)")},
         {"a stored fat of -1", card("<stored><fat>-1</fat></stored>" + milk), place + QStringLiteral("поле «Жиры, г»: значение «-1» отрицательно")},
         {"a card's stored vitamin C of 1e30", card(vitamin("<kol>1e30</kol><kolpr>60</kolpr>") + milk),
          place + QStringLiteral("витамин «C», поле «Содержание на 100 г»: значение «1e30» больше возможного (100000)")},
@@ -310,6 +316,32 @@ TEST_F(ImpossibleValuesTest, ATechCardFileRefusesEveryCardHoldingAnImpossibleNum
         expectUnchanged();
     }
     techCardFileChooser() = chooser;
+}
+
+// A zero written "-0" is zero: a card whose protein is "-0" loads with no protein, and is not refused
+// as a negative number.
+TEST_F(ImpossibleValuesTest, AZeroWrittenWithAMinusIsZero)
+{
+    freshDatabase();
+    const QString path = m_dir.file(QStringLiteral("minus-zero.xml"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kDeclaration + "<entities><recipe><name>Каша</name><type>Каши</type><author><namev>Сборник</namev><namesh>С</namesh>"
+                   "</author><weight><type>1-3</type><output1>200</output1></weight><nutrition><protein>-0</protein></nutrition>"
+                   "<ingredient><name>Молоко</name><brutto>100</brutto><netto>100</netto></ingredient></recipe></entities>");
+    }
+    const auto chooser = techCardFileChooser();
+    techCardFileChooser() = [path](bool, const QString&) { return path; };
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Загружено технологических карт: 1."));
+    EXPECT_TRUE(ImportTechCardsFromChosenFile());
+    techCardFileChooser() = chooser;
+    EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join('\n').toStdString();
+    auto rows = appState().currentDatabase->openRecordset(QStringLiteral("select protein from card_recipes where cname='Каша'"),
+                                                         db::RecordsetType::Snapshot);
+    ASSERT_FALSE(rows->eof()) << msgs.shown().join('\n').toStdString();
+    EXPECT_EQ(rows->value(0).toDouble(), 0.0);
 }
 
 namespace {

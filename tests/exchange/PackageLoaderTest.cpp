@@ -695,7 +695,7 @@ TEST_F(PackageLoaderTest, ImpossibleAmountsAndDishesWithinThemselvesAreRefusedBy
                 + factor.arg(QStringLiteral("2 «огромная»")) + QStringLiteral("значение «1e308» больше возможного (1000000)\n")
                 + factor.arg(QStringLiteral("3 «нечисло»")) + QStringLiteral("«NaN» не является числом\n")
                 + factor.arg(QStringLiteral("4 «бесконечная»")) + QStringLiteral("«Infinity» не является числом\n")
-                + factor.arg(QStringLiteral("5 «минус ноль»")) + QStringLiteral("значение «-0» отрицательно\n")
+                + factor.arg(QStringLiteral("5 «минус ноль»")) + QStringLiteral("значение «-0» должно быть больше 0\n")
                 + card + QStringLiteral("2 «Минус»: строка 1 («Молоко 3,2%»), поле «Вес-брутто, г»: значение «-150» отрицательно\n")
                 + card + QStringLiteral("3 «Дорогая»: поле «Плановая стоимость»: «INF» не является числом\n")
                 + card + QStringLiteral("4 «Пустая»: состав, «fat», поле «Жиры, г»: «NaN» не является числом\n")

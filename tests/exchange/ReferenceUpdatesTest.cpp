@@ -6,7 +6,7 @@
 #include "logic/exchange/TechCardImport.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Folders.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/xml/XmlDocument.h"
 #include "platform/zip/ZipArchive.h"

@@ -9,7 +9,7 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "shell/StartUp.h"
 #include "shell/NewVersionNotice.h"

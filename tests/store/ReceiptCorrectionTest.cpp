@@ -15,12 +15,13 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Folders.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/SampleDocuments.h"
 #include "data/common/WindowCodes.h"
 #include "lists/ListWindowWidget.h"
 #include "logic/lists/ListOperations.h"
@@ -48,6 +49,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <iostream>
 
 namespace {
@@ -360,11 +363,13 @@ TEST_F(ReceiptCorrection, APriceAloneRepricesAndOffersNoReissue)
                 stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM")), 1e-9);
 }
 
-// A price correction killed right after its press was stored: the file holds the new price, and the
-// next start of the file tells the correction as made, never as one that did not happen.
+// A price correction killed right before its commit, the instant the commit returned, and after the
+// press was stored: the file holds the old price or the new one, and the next start of the file tells
+// the correction as the file holds it, never a stored one as one that did not happen.
 TEST_F(ReceiptCorrection, APriceCorrectionKilledRightAfterItsCommitIsToldAsMade)
 {
-    const double newCost = stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")) + 10;
+    const double oldCost = stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost"));
+    const double newCost = oldCost + 10;
     if (qEnvironmentVariableIsSet("KORVEL_CHILD_HOME")) {
         // The child: the program a kill ends at the named step, working in the data folder of the test
         // that started it.
@@ -377,29 +382,128 @@ TEST_F(ReceiptCorrection, APriceCorrectionKilledRightAfterItsCommitIsToldAsMade)
         ScriptedMessages messages;
         messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
         selectLine(window, product);
+        KillAtStepFromNowOn(SplitChildCase(qEnvironmentVariable("KORVEL_CHILD_CASE")).step);
         retype(window, Price, QLocale(QLocale::Russian).toString(newCost, 'f', 2));
         ADD_FAILURE() << "the press was not stored";
         return;
     }
-    const KilledChild child = RunKilledAt(QStringLiteral("ReceiptCorrection.APriceCorrectionKilledRightAfterItsCommitIsToldAsMade"), "press-stored");
-    const QString& output = child.output;
-    const QString& childFile = child.file;
-    ASSERT_TRUE(child.killed) << output.toStdString();
-    ASSERT_FALSE(childFile.isEmpty()) << output.toStdString();
-    {
-        auto database = db::Database::open(childFile, true);
-        EXPECT_NEAR(DbLookupValue(database.get(), QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost"))
-                        .toDouble(),
-                    newCost, 1e-6);
-        database->close();
+    struct Case {
+        const char* childCase;
+        const char* step;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"price@action-commit-due", "", false},
+        {"price@action-committed", "", true},
+        {"price", "press-stored", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.childCase);
+        const KilledChild child = RunKilledAt(QStringLiteral("ReceiptCorrection.APriceCorrectionKilledRightAfterItsCommitIsToldAsMade"), c.step,
+                                              QString::fromLatin1(c.childCase));
+        const QString& output = child.output;
+        const QString& childFile = child.file;
+        ASSERT_TRUE(child.killed) << output.toStdString();
+        ASSERT_FALSE(childFile.isEmpty()) << output.toStdString();
+        {
+            auto database = db::Database::open(childFile, true);
+            EXPECT_NEAR(DbLookupValue(database.get(), QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost"))
+                            .toDouble(),
+                        c.stored ? newCost : oldCost, 1e-6);
+            database->close();
+        }
+        const QStringList told = UnfinishedAction::takeInterrupted(childFile);
+        ASSERT_EQ(told.size(), 1) << output.toStdString();
+        if (c.stored) {
+            EXPECT_TRUE(told.front().startsWith(QStringLiteral("Прошлая работа программы прервалась сразу после действия «исправление строки "
+                                                               "документа «Приход № ")))
+                << told.front().toStdString();
+            EXPECT_TRUE(told.front().contains(
+                QStringLiteral("»: оно выполнено и записано, партия, выданные из нее документы и остатки на складе — с новыми значениями.")))
+                << told.front().toStdString();
+        } else {
+            EXPECT_TRUE(told.front().contains(QStringLiteral("»: оно не выполнено, партия, выданные из нее документы и остатки на складе "
+                                                             "остались прежними.")))
+                << told.front().toStdString();
+        }
+        EXPECT_TRUE(UnfinishedAction::takeInterrupted(childFile).isEmpty());
     }
-    const QStringList told = UnfinishedAction::takeInterrupted(childFile);
-    ASSERT_EQ(told.size(), 1) << output.toStdString();
-    EXPECT_TRUE(told.front().startsWith(QStringLiteral("Прошлая работа программы прервалась сразу после действия «исправление строки "
-                                                       "документа «Приход № ")))
-        << told.front().toStdString();
-    EXPECT_TRUE(told.front().contains(QStringLiteral("»: оно выполнено и записано, партия, выданные из нее документы и остатки на складе — с новыми значениями."))) << told.front().toStdString();
-    EXPECT_TRUE(UnfinishedAction::takeInterrupted(childFile).isEmpty());
+}
+
+// The deletion of the example documents killed right before its commit and the instant the commit
+// returned: the file holds the examples or not, and the next start tells the deletion as the file holds it.
+TEST_F(ReceiptCorrection, TheExamplesDeletionKilledAroundItsCommitIsToldAsTheFileHoldsIt)
+{
+    const QString examples = QStringLiteral("select count(*) as n from receipt where comment=\"%1\"").arg(SampleDocumentsComment);
+    ASSERT_GT(file.value(examples, QStringLiteral("n")).toInt(), 0);
+    const ChildCase split = SplitChildCase(qEnvironmentVariable("KORVEL_CHILD_CASE"));
+    if (!split.name.isEmpty()) {
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
+        std::cout << "[file] " << file.path().toStdString() << std::endl;
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Удалить примеры документов"), MsgAnswer::Yes);
+        KillAtStepFromNowOn(split.step);
+        RemoveSampleDocumentsCommand();
+        ADD_FAILURE() << "not killed: " << messages.shown().join('\n').toStdString();
+        return;
+    }
+    const QString what = QStringLiteral("удаление примеров документов");
+    struct Case {
+        const char* childCase;
+        bool stored;
+    };
+    for (const Case& c : {Case{"examples@action-commit-due", false}, Case{"examples@action-committed", true}}) {
+        SCOPED_TRACE(c.childCase);
+        const KilledChild child = RunKilledAt(QStringLiteral("ReceiptCorrection.TheExamplesDeletionKilledAroundItsCommitIsToldAsTheFileHoldsIt"), "",
+                                              QString::fromLatin1(c.childCase));
+        ASSERT_TRUE(child.killed) << child.output.toStdString();
+        ASSERT_FALSE(child.file.isEmpty()) << child.output.toStdString();
+        {
+            auto database = db::Database::open(child.file, true);
+            EXPECT_EQ(DbLookupValue(database.get(), examples, QStringLiteral("n")).toInt() == 0, c.stored) << child.output.toStdString();
+            database->close();
+        }
+        const QStringList told = UnfinishedAction::takeInterrupted(child.file);
+        ASSERT_EQ(told.size(), 1) << child.output.toStdString();
+        EXPECT_EQ(told.front(), c.stored ? UnfinishedAction::doneLine(what, QStringLiteral("примеры документов удалены"))
+                                         : UnfinishedAction::interruptedLine(what, QStringLiteral("примеры документов остались в базе данных")));
+    }
+}
+
+// A price correction on a full disk (no file of the program may grow by more than a few bytes, as on a
+// disk with no room left): the commit fails and the user is told the cause as it is, never the words
+// about a reference book changed by someone else; the batch keeps its price and the program goes on.
+TEST_F(ReceiptCorrection, APriceCorrectionOnAFullDiskIsToldAsAFullDisk)
+{
+    const double oldCost = stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost"));
+    openReceipt();
+    StoreDocumentWindow window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    ScriptedMessages messages;
+    messages.refuseUnexpected()
+        .answerBeyondScript(kUseByQuestion, MsgAnswer::No)
+        .answerBeyondScript(QStringLiteral("Запись не сохранена."), MsgAnswer::Ok)
+        .answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+    selectLine(window, product);
+    const QString log = file.path() + QStringLiteral("-wal");
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    {
+        struct rlimit full = before;
+        full.rlim_cur = rlim_t(std::max<qint64>(QFileInfo(log).size(), QFileInfo(file.path()).size()) + 100);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        retype(window, Price, QLocale(QLocale::Russian).toString(oldCost + 10, 'f', 2));
+        ::setrlimit(RLIMIT_FSIZE, &before);
+    }
+    std::signal(SIGXFSZ, previousSignal);
+    const QStringList told = messages.shown().filter(QStringLiteral("не сохранена"));
+    ASSERT_EQ(told.size(), 1) << messages.shown().join('\n').toStdString();
+    EXPECT_TRUE(told.front().startsWith(QStringLiteral("Запись не сохранена. Недостаточно места на диске"))) << told.front().toStdString();
+    EXPECT_TRUE(messages.shown().filter(QStringLiteral("Проверьте, изменились ли данные")).isEmpty()) << messages.shown().join('\n').toStdString();
+    EXPECT_NEAR(stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")), oldCost, 1e-9);
+    EXPECT_TRUE(window.isVisible());
 }
 
 // After "Переход на новую базу данных" at the end of 15.09, the batch's price corrected in the old file

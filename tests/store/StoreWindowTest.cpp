@@ -14,6 +14,9 @@
 #include "logic/stock/StoreDocumentLayout.h"
 #include "platform/sheet/Workbook.h"
 #include "store/StoreDocumentWindow.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/UnfinishedAction.h"
+#include "support/KilledChild.h"
 #include "support/MarkedActions.h"
 #include "support/ScriptedMessages.h"
 #include "support/StoreDocumentPreset.h"
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -168,6 +172,54 @@ TEST_F(StoreWindowTest, ANewDocumentsOkIsMarkedUntilTheWindowStoresIt)
     EXPECT_TRUE(MarkedActions().isEmpty());
     EXPECT_EQ(w.db().transactionLevel(), 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 1);
+}
+
+// A new document held by its window, killed right before the window's commit stores it and the instant
+// that commit returned: the file holds the document or not, and the next start of the file tells the
+// saving as the file holds it.
+TEST_F(StoreWindowTest, ANewDocumentKilledAroundTheWindowsCommitIsToldAsTheFileHoldsIt)
+{
+    const ChildCase split = SplitChildCase(qEnvironmentVariable("KORVEL_CHILD_CASE"));
+    if (!split.name.isEmpty()) {
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
+        std::cout << "[file] " << w.path().toStdString() << std::endl;
+        open(28, 0);
+        StoreDocumentWindow window;
+        window.show();
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"), MsgAnswer::Ok);
+        msgs.expect(QStringLiteral("Удалить все строки?"), MsgAnswer::No);
+        window.toolbarAction(QStringLiteral("keyAllDay"))->trigger();
+        msgs.expect(QStringLiteral("Утвердить заказ?"), MsgAnswer::No);
+        KillAtStepFromNowOn(split.step);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        ADD_FAILURE() << "not killed";
+        return;
+    }
+    const QString what = QStringLiteral("сохранение нового документа «Заказ: 1»");
+    struct Case {
+        const char* childCase;
+        bool stored;
+    };
+    for (const Case& c : {Case{"order@action-commit-due", false}, Case{"order@action-committed", true}}) {
+        SCOPED_TRACE(c.childCase);
+        const KilledChild child = RunKilledAt(QStringLiteral("StoreWindowTest.ANewDocumentKilledAroundTheWindowsCommitIsToldAsTheFileHoldsIt"), "",
+                                              QString::fromLatin1(c.childCase));
+        ASSERT_TRUE(child.killed) << child.output.toStdString();
+        ASSERT_FALSE(child.file.isEmpty()) << child.output.toStdString();
+        {
+            auto database = db::Database::open(child.file, true);
+            auto rows = database->openRecordset(QStringLiteral("select count(*) from orders"), db::RecordsetType::Snapshot);
+            EXPECT_EQ(rows->value(0).toInt(), c.stored ? 1 : 0) << child.output.toStdString();
+        }
+        const QStringList told = UnfinishedAction::takeInterrupted(child.file);
+        ASSERT_EQ(told.size(), 1) << child.output.toStdString();
+        if (c.stored)
+            EXPECT_TRUE(told.front().startsWith(UnfinishedAction::doneLine(what, QString()).section(QStringLiteral("записано"), 0, 0)))
+                << told.front().toStdString();
+        else
+            EXPECT_EQ(told.front(), UnfinishedAction::interruptedLine(what, QStringLiteral("новый документ не сохранен, остатки на складе — прежними")));
+    }
 }
 
 TEST_F(StoreWindowTest, AMissingRecordAndAnExpenseMadeElsewhere)

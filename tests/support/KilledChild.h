@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/Folders.h"
+#include "platform/core/StopPoint.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
+#include <cstring>
 #include <memory>
 
 // A test run again as a child of this test program, in the same data folder, and killed at a named step:
@@ -45,4 +48,32 @@ inline KilledChild RunKilledAt(const QString& test, const char* step, const QStr
         if (line.startsWith(QStringLiteral("[file] ")))
             result.file = line.mid(7).trimmed();
     return result;
+}
+
+// In the child: from now on the program is killed at the step `step` (a stop point of the database
+// layer's commit that stores a user action: "action-commit-due" right before it, "action-committed" right
+// after it returned), so that the commits of what the test did before do not count.
+inline void KillAtStepFromNowOn(const QByteArray& step)
+{
+    static QByteArray wanted;
+    wanted = step;
+    SetStopPointHook([](const char* at) {
+        if (!wanted.isEmpty() && std::strcmp(at, wanted.constData()) == 0)
+            std::raise(SIGKILL);
+    });
+}
+
+// A child's case as the parent names it: "<name>@<step>" is the case <name> killed at <step> from the
+// moment the child's action begins (see KillAtStepFromNowOn); a name alone is killed where the parent's
+// step says.
+struct ChildCase {
+    QString name;
+    QByteArray step;
+};
+inline ChildCase SplitChildCase(const QString& childCase)
+{
+    const qsizetype at = childCase.indexOf(QLatin1Char('@'));
+    if (at < 0)
+        return {childCase, QByteArray()};
+    return {childCase.left(at), childCase.mid(at + 1).toLatin1()};
 }

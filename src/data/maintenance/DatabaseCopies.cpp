@@ -458,9 +458,12 @@ bool startDailyArchive(db::Database& database, const std::function<void(const Re
         } catch (const std::exception& e) {
             result->path = zipPath;
             result->error = QString::fromUtf8(e.what());
-            return;
         }
-        *result = zipPlainCopy(*plain, zipPath, entry, true, note);
+        if (result->error.isEmpty())
+            *result = zipPlainCopy(*plain, zipPath, entry, true, note);
+        // The copy is written under a hidden name of its own until it is whole: a failure names the
+        // archive the user will look for.
+        result->error.replace(QDir::toNativeSeparators(plain->path()), QDir::toNativeSeparators(zipPath)).replace(plain->path(), zipPath);
     });
     dailyWorker() = worker;
     dailyArchivedFile() = databasePath;

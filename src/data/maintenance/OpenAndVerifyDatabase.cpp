@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -104,8 +105,14 @@ OpeningFailure notADatabase(const QString& path)
                           MsgIcon::Error);
 }
 
-OpeningFailure noPermission(const QString& path)
+OpeningFailure noPermission(const QString& path, int error)
 {
+    // A disk mounted for reading only is no matter of rights: no change of them lets the program write.
+    if (error == EROFS)
+        return OpeningFailure(QStringLiteral("Диск с файлом базы данных ") + QDir::toNativeSeparators(path)
+                                  + QStringLiteral(" подключен только для чтения: программа не может записывать в этот файл. "
+                                                   "Подключите диск для записи или скопируйте файл на другой диск и откройте копию."),
+                              MsgIcon::Error);
     return OpeningFailure(QStringLiteral("Нет прав на чтение и запись файла базы данных ") + QDir::toNativeSeparators(path)
                               + QStringLiteral(". Проверьте права доступа к файлу и к его папке."),
                           MsgIcon::Error);
@@ -141,7 +148,7 @@ std::unique_ptr<db::Database> openExisting(const QString& path, bool exclusive)
         throw notADatabase(path);
     const QByteArray native = QFile::encodeName(path);
     if (::access(native.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        throw noPermission(path);
+        throw noPermission(path, errno);
     try {
         // Checked before anything is written: a file refused here or below keeps its journal mode.
         const db::CheckedOpening checking(&askToRemoveForeignObjects);
@@ -161,7 +168,10 @@ std::unique_ptr<db::Database> openExisting(const QString& path, bool exclusive)
     } catch (const db::DatabaseDamagedError&) {
         throw notADatabase(path);
     } catch (const db::DatabaseAccessError&) {
-        throw noPermission(path);
+        // (the folder's disk may be the one mounted for reading only)
+        struct statvfs disk {};
+        const bool readOnlyDisk = ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY);
+        throw noPermission(path, readOnlyDisk ? EROFS : EACCES);
     } catch (const db::DbError& e) {
         throw OpeningFailure(QStringLiteral("Не удалось открыть файл базы данных ") + QDir::toNativeSeparators(path)
                                  + QStringLiteral(": ") + e.message(),

@@ -2,6 +2,8 @@
 
 #include "platform/db/JetValue.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <unordered_map>
 
@@ -206,7 +208,8 @@ Breach breachOf(const std::optional<ValueLimit>& limit, double value, double* bo
     if (!limit)
         return Breach::None;
     *bound = limit->minimum;
-    if ((value < 0 || std::signbit(value)) && limit->minimum >= 0)
+    // (a zero written "-0" is zero, no negative number)
+    if (value < 0 && limit->minimum >= 0)
         return Breach::Negative;
     if (limit->aboveMinimum && value <= limit->minimum)
         return Breach::NotAbove;
@@ -250,8 +253,18 @@ QString textRefusalUnder(const std::optional<ValueLimit>& limit, const QString& 
     if (t.isEmpty())
         return QString();
     const std::optional<double> value = db::JetValue::textToNumber(t);
-    if (!value)
+    if (!value) {
+        // A number written right whose size no number the program keeps can have is told as such.
+        static const QRegularExpression written(QStringLiteral("^[+-]?(\\d+[.,]?\\d*|[.,]\\d+)[eE][+-]?\\d+$"));
+        if (written.match(t).hasMatch()) {
+            const qsizetype e = t.indexOf(QRegularExpression(QStringLiteral("[eE]")));
+            if (t.at(e + 1) == QLatin1Char('-'))
+                return QStringLiteral("значение «%1» так близко к нулю, что его нельзя записать").arg(t);
+            return limit ? QStringLiteral("значение «%1» больше возможного (%2)").arg(t, limitText(limit->maximum))
+                         : QStringLiteral("значение «%1» больше возможного").arg(t);
+        }
         return QStringLiteral("«%1» не является числом").arg(t);
+    }
     return refusalUnder(limit, *value, t);
 }
 

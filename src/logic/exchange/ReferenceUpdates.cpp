@@ -16,7 +16,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/core/StopPoint.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
@@ -193,9 +193,9 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
         for (size_t i = 0; i < parts.size(); ++i)
             updatePart(*database, *parts[i].document, parts[i].school, mappings[i], i == 0, protocol);
         database->execute(QStringLiteral("UPDATE inf SET NewSanpin = 4, NewSanpinSCH = 4"));
+        if (database->transactionLevel() == 1)
+            underWay.storedByNextCommit(QStringLiteral("нормы питания и справочники — по новому СанПиН"));
         database->commitTrans();
-        if (database->transactionLevel() == 0)
-            underWay.setDone(QStringLiteral("нормы питания и справочники — по новому СанПиН"));
         StopPoint("transition-stored");
     } catch (const std::exception& e) {
         database->rollback();
@@ -258,9 +258,9 @@ bool ImportIdealMenuPackage(const QString& packagePath)
         StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
         return false;
     }
+    if (database->transactionLevel() == 1)
+        underWay.storedByNextCommit(QStringLiteral("технологические карты и план-меню идеального меню загружены"));
     database->commitTrans();
-    if (database->transactionLevel() == 0)
-        underWay.setDone(QStringLiteral("технологические карты и план-меню идеального меню загружены"));
     StopPoint("ideal-menu-stored");
     WriteLog(QStringLiteral("Импорт идеального меню: ") + name);
     StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню выполнен."));

@@ -196,6 +196,9 @@ public:
     // The question that names one shortage ("... Продолжить? Документ возьмет только то, что есть на
     // складе.").
     static QString shortageQuestion(const BatchShortage& shortage);
+    // One question for the shortages of several documents moved to another day together, a line each
+    // (the first lines when there are very many), answered once for all of them.
+    static QString shortagesQuestion(const std::vector<BatchShortage>& shortages);
 
     // The expense and write-off documents whose lines draw on the batches `batchIds`, earliest first,
     // named as "Расход № 3 от 10.03.2026"; only approved ones when `approvedOnly`. `earliest` gets the

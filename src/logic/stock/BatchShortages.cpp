@@ -113,6 +113,31 @@ QString BatchBalance::batchText(bool enteredAsBalance, const QString& receiptNum
     return QStringLiteral("приход № ") + receiptNumber + on;
 }
 
+QString BatchBalance::shortagesQuestion(const std::vector<BatchShortage>& shortages)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    constexpr size_t kShown = 25;
+    QStringList lines;
+    for (size_t i = 0; i < shortages.size() && i < kShown; ++i) {
+        const BatchShortage& s = shortages[i];
+        const QString quantity = ru.toString(s.quantity, 'f', 3);
+        if (s.expiredOn.isValid())
+            lines << QStringLiteral("\"%1\" (%2): срок реализации истек %3, раньше даты документа; документ списывает %4")
+                         .arg(s.productName, s.batchText, s.expiredOn.toString(QStringLiteral("dd.MM.yyyy")), quantity);
+        else if (!s.received)
+            lines << QStringLiteral("\"%1\" (%2): партия не поступила на склад к дате документа; документ списывает %3")
+                         .arg(s.productName, s.batchText, quantity);
+        else
+            lines << QStringLiteral("\"%1\" (%2): остаток %3, документ списывает %4")
+                         .arg(s.productName, s.batchText, ru.toString(s.available, 'f', 3), quantity);
+    }
+    if (shortages.size() > kShown)
+        lines << QStringLiteral("и еще партий: %1").arg(shortages.size() - kShown);
+    return QStringLiteral("На новую дату на складе нет того, что списывают документы:\n%1\n\nПродолжить? Документы возьмут только то, что есть "
+                          "на складе, из партий, срок реализации которых не истек.")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
 QString BatchBalance::shortageQuestion(const BatchShortage& shortage)
 {
     const QLocale ru(QLocale::Russian, QLocale::Russia);

@@ -10,7 +10,7 @@
 #include "platform/core/LongWork.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StopPoint.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
@@ -522,10 +522,21 @@ bool keepDayMenuDates(db::Database& database, long long dayMenuId, const QDate& 
             const auto reissue = storeDocumentHooks().reissueLaterDocuments;
             ShortageReport report;
             ReissueReport reissued;
+            // What the moved expenses miss on the new day is asked once for all of them, as the
+            // menu-requirement asks it, not a question per batch.
+            std::vector<BatchShortage> shortages;
+            QList<long long> shortOnes;
             for (long long expense : moved) {
-                bool found = false;
-                if (!acceptShortages(database, StoreKindExpense, expense, date, found))
-                    return false;
+                const std::vector<BatchShortage> missing = BatchBalance::shortagesOnApproval(database, StoreKindExpense, expense, date);
+                if (!missing.empty())
+                    shortOnes << expense;
+                shortages.insert(shortages.end(), missing.begin(), missing.end());
+            }
+            if (!shortages.empty()
+                && Messages::show(BatchBalance::shortagesQuestion(shortages), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+                return false;
+            for (long long expense : moved) {
+                const bool found = shortOnes.contains(expense);
                 if (found && settle) {
                     const ShortageReport missing =
                         shortageReport(database, StoreKindExpense, expense, date, settle(StoreKindExpense, expense, date));
@@ -744,10 +755,10 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
             database.rollback();
             restore();
         } else {
+            // The commit stores the press: what follows (the reports shown) cannot make it look undone.
+            if (database.transactionLevel() == 1)
+                pressing.storedByNextCommit(r.doneAs);
             database.commitTrans();
-            // Stored: what follows (the reports shown) cannot make it look undone.
-            if (database.transactionLevel() == 0)
-                pressing.setDone(r.doneAs);
         }
     } catch (const std::exception& error) {
         try {

@@ -5,9 +5,18 @@
 #include "platform/db/JetSqlParser.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/SchemaSql.h"
+#include "platform/db/UnfinishedAction.h"
+#include "platform/core/StopPoint.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,6 +24,7 @@
 namespace db {
 
 const char* const DatabaseCore::kQueryTable = "korvel_querydefs";
+const char* const DatabaseCore::kActionTable = "korvel_actions";
 QString foldName(const QString& name)
 {
     return name.toCaseFolded();
@@ -88,6 +98,59 @@ int failureCode(sqlite3* db)
     return code;
 }
 
+std::atomic<bool> g_mappedPageLost{false};
+
+namespace {
+
+struct sigaction g_busBefore {};
+
+// A page of a memory map that has no file under it any more reads as zeros from now on.
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    if (info && info->si_code == BUS_ADRERR && info->si_addr) {
+        const long size = ::sysconf(_SC_PAGESIZE);
+        void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(info->si_addr) & ~uintptr_t(size - 1));
+        if (::mmap(page, size_t(size), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+            g_mappedPageLost.store(true, std::memory_order_relaxed);
+            return;
+        }
+    }
+    // Any other bus error is what it always was.
+    if (g_busBefore.sa_flags & SA_SIGINFO) {
+        if (g_busBefore.sa_sigaction) {
+            g_busBefore.sa_sigaction(signal, info, context);
+            return;
+        }
+    } else if (g_busBefore.sa_handler != SIG_DFL && g_busBefore.sa_handler != SIG_IGN && g_busBefore.sa_handler) {
+        g_busBefore.sa_handler(signal);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+}
+
+}  // namespace
+
+void guardMappedReads()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_sigaction = &onBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &g_busBefore);
+    });
+}
+
+QString damagedFileMessage(sqlite3* db)
+{
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return QStringLiteral("Файл базы данных \"%1\" повреждён или укорочен другой программой. Закройте программу и запустите её снова: "
+                          "она предложит восстановить базу данных из копии")
+        .arg(QDir::toNativeSeparators(QString::fromUtf8(file ? file : "")));
+}
+
 // The engine's message, preceded by a Russian explanation for the failures a user can meet.
 QString engineMessage(sqlite3* db, int code)
 {
@@ -107,7 +170,10 @@ QString engineMessage(sqlite3* db, int code)
         case SQLITE_FULL: explained = QStringLiteral("Недостаточно места на диске"); break;
         case SQLITE_READONLY: explained = QStringLiteral("Файл базы данных доступен только для чтения"); break;
         case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: explained = QStringLiteral("Файл базы данных повреждён"); break;
+        case SQLITE_NOTADB:
+            // A file shortened or overwritten by another program while this one works on it reads so.
+            explained = damagedFileMessage(db);
+            break;
         case SQLITE_IOERR: explained = QStringLiteral("Ошибка чтения или записи файла базы данных"); break;
         case SQLITE_BUSY:
         case SQLITE_LOCKED: explained = QStringLiteral("База данных занята другим пользователем или программой"); break;
@@ -194,6 +260,13 @@ bool DatabaseCore::stepStatement(sqlite3_stmt* stmt, const QString& shown)
 {
     noteStep();
     int rc = sqlite3_step(stmt);
+    // (what a page gone from under the map held reads as zeros: no row read since is what the file held)
+    if (g_mappedPageLost.load(std::memory_order_relaxed)) [[unlikely]] {
+        sqlite3* db = sqlite3_db_handle(stmt);
+        const QString message = damagedFileMessage(db);
+        sqlite3_reset(stmt);
+        throwEngineError(message, shown, SQLITE_CORRUPT);
+    }
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -712,6 +785,7 @@ void DatabaseCore::executeDdl(const QString& jetSql)
 void DatabaseCore::beginTrans()
 {
     if (m_transLevel == 0) {
+        UnfinishedAction::commitAbandoned(m_path);
         exec(QStringLiteral("BEGIN"));
     } else {
         // Nested levels come and go with every row of a long run: their statements are kept prepared.
@@ -727,7 +801,16 @@ void DatabaseCore::commitTrans()
     if (m_transLevel == 0)
         throw DbError(QStringLiteral("Нет начатой транзакции."));
     if (m_transLevel == 1) {
+        // The commit that stores a user action under way carries the action's mark: whether the action
+        // was stored is then what the file says, at any instant of a kill.
+        const std::optional<UnfinishedAction::CommitMark> mark = UnfinishedAction::takeCommitMark(m_path);
+        if (mark) {
+            writeActionMark(mark->token, mark->step);
+            StopPoint("action-commit-due");
+        }
         exec(QStringLiteral("COMMIT"));
+        if (mark)
+            StopPoint("action-committed");
     } else {
         Statement st = prepare(QStringLiteral("RELEASE korvel_t%1").arg(m_transLevel - 1));
         st.step();
@@ -741,6 +824,7 @@ void DatabaseCore::rollback()
     if (m_transLevel == 0)
         throw DbError(QStringLiteral("Нет начатой транзакции."));
     if (m_transLevel == 1) {
+        UnfinishedAction::commitAbandoned(m_path);
         // A commit the engine refused (the file gone) has already undone the transaction.
         if (!sqlite3_get_autocommit(handle()))
             exec(QStringLiteral("ROLLBACK"));
@@ -760,6 +844,20 @@ void DatabaseCore::rollback()
     forgetReservations();
     if (m_watch)
         m_watch->undone();
+}
+
+void DatabaseCore::writeActionMark(const QString& token, int step)
+{
+    // One row: the marks of earlier actions were read by the start that followed them, or belong to
+    // actions that ended with their program.
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (token TEXT PRIMARY KEY, step INTEGER NOT NULL)").arg(QLatin1String(kActionTable)));
+    Statement clear = prepare(QStringLiteral("DELETE FROM %1 WHERE token <> ?1").arg(QLatin1String(kActionTable)));
+    clear.bind(1, token);
+    clear.step();
+    Statement mark = prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (token, step) VALUES (?1, ?2)").arg(QLatin1String(kActionTable)));
+    mark.bind(1, token);
+    mark.bind(2, step);
+    mark.step();
 }
 
 // ---------------------------------------------------------------------------------------------

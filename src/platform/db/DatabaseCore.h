@@ -21,6 +21,10 @@ namespace db {
 class RowWatch;
 struct QuickCheckResult;
 QuickCheckResult quickCheckFile(const QString& path, int milliseconds);
+// The step of the user action `token` the file at `path` says its last marked commit stored (see
+// UnfinishedAction), read without changing the file; 0 when it holds none, or cannot be read or is in
+// use by a connection.
+int storedActionStep(const QString& path, const QString& token);
 
 class DdlStatement;
 class DbError;
@@ -206,6 +210,8 @@ public:
     QByteArray signature() const override;
 
     static const char* const kQueryTable;
+    // The mark of the last user action a commit stored (see UnfinishedAction): its token and step.
+    static const char* const kActionTable;
 
 private:
     DatabaseCore() = default;
@@ -219,6 +225,8 @@ private:
     template <typename F> void atomically(F&& work);
     void releaseStatement(sqlite3_stmt* stmt, CachedStatement* cached);
     static int commitHook(void* core);
+    // Writes the mark of the action a commit stores into the transaction that commits.
+    void writeActionMark(const QString& token, int step);
     static void preUpdateHook(void* core, sqlite3* db, int op, const char* database, const char* table, long long key1,
                               long long key2);
     // Finds the watched columns in the tables as they now are; tells the watch it lost track when they

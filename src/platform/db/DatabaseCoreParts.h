@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <map>
 #include <utility>
 
@@ -28,6 +29,16 @@ QString engineMessage(sqlite3* db, int code);
 // of room (no space left, the user's quota or the limit on a file's size spent) reported as a full disk
 // whatever the engine called it (a failed extension of its log is an I/O error to it).
 int failureCode(sqlite3* db);
+
+// The file is read through a memory map (see DatabaseCore::open). A file another program cuts short
+// under the map would end the program with a bus error at the next read of a page that is gone: once
+// installed (at the first opening), a page gone from under a map reads as zeros instead, which the
+// engine takes for a damaged page, and every later step of a statement is refused with the message
+// that names the file and what to do.
+void guardMappedReads();
+extern std::atomic<bool> g_mappedPageLost;
+// The message for a database file damaged or cut short under the program.
+QString damagedFileMessage(sqlite3* db);
 
 // A failure of the engine as the layer reports it (see DatabaseCore.cpp).
 [[noreturn]] void throwEngineError(const QString& message, const QString& statement, int code);

@@ -20,6 +20,11 @@ public:
     using DbError::DbError;
 };
 
+// What became of the file at `path` the open connection no longer finds there, in words that follow
+// "Файл базы данных … больше не находится на своём месте: ": its folder gone, the file removed, or
+// another file under its name.
+QString whereDatabaseFileWent(const QString& path);
+
 using SaveDatabaseCopy = std::function<void(const QString& target)>;   // throws DbError on failure
 using DatabaseFileGoneHandler = std::function<void(const QString& path, const SaveDatabaseCopy& saveCopy)>;
 void setDatabaseFileGoneHandler(DatabaseFileGoneHandler handler);
@@ -51,5 +56,9 @@ public:
 // Removes the database file at `path` with its journal, log and shared-memory files, unless a
 // connection (of this program or another running one) has the file open. False when something stays.
 bool removeUnusedDatabaseFile(const QString& path);
+
+// True when `error` is a failure of the file rather than of the data: a full disk, a file that may not
+// be written, a failed read or write, a damaged or vanished file. Its message says the cause.
+bool isFileFailure(const std::exception& error);
 
 }  // namespace db

@@ -149,6 +149,10 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
         // holds the pages read from the log and those being changed, up to the whole file (256 MB at
         // most), so that a grown store is never read page by page (the engine's default cache is
         // 2 MB). Decided here once, for every connection; the cache grows only as pages come into it.
+        // A file another program cuts short under the map is told as a damaged file, never a crash
+        // (guardMappedReads).
+        guardMappedReads();
+        g_mappedPageLost.store(false, std::memory_order_relaxed);
         {
             const long long fileBytes = std::max<long long>(st.st_size, 0);
             const long long cacheKiB = std::clamp<long long>((fileBytes + fileBytes / 4) / 1024 + 8192, 8192, 262144);
@@ -304,10 +308,40 @@ void DatabaseCore::fileGone(const QString& statement)
         m_fileGoneTold = true;
         handler(m_path, [this](const QString& target) { backupTo(target); });
     }
-    throw DatabaseFileGoneError(QStringLiteral("Файл базы данных \"%1\" больше не находится на своём месте: папка с ним "
-                                               "удалена, переименована или отключена. Изменения не записаны.")
-                                    .arg(QDir::toNativeSeparators(m_path)),
+    throw DatabaseFileGoneError(QStringLiteral("Файл базы данных \"%1\" больше не находится на своём месте: %2. Изменения не записаны.")
+                                    .arg(QDir::toNativeSeparators(m_path), whereDatabaseFileWent(m_path)),
                                 statement, SQLITE_CONSTRAINT_COMMITHOOK);
+}
+
+bool isFileFailure(const std::exception& error)
+{
+    const auto* failure = dynamic_cast<const DbError*>(&error);
+    if (!failure)
+        return false;
+    if (dynamic_cast<const DatabaseFileGoneError*>(failure))
+        return true;
+    switch (failure->code() & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString whereDatabaseFileWent(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!QFileInfo(file.absolutePath()).isDir())
+        return QStringLiteral("папка с ним удалена, переименована или отключена");
+    if (file.exists())
+        return QStringLiteral("под его именем теперь другой файл");
+    return QStringLiteral("файл удалён или переименован");
 }
 
 bool removeUnusedDatabaseFile(const QString& path)
@@ -482,6 +516,48 @@ QuickCheckResult quickCheckFile(const QString& path, int milliseconds)
     if (failure != SQLITE_OK)
         throw DbError(message, {}, failure);
     return result;
+}
+
+int storedActionStep(const QString& path, const QString& token)
+{
+    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+        return 0;
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    const QByteArray log = native + "-wal";
+    const bool logBefore = ::access(log.constData(), F_OK) == 0;
+    int step = 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        // Reading only, with the log's index in memory and the log left as it is when it closes: what a
+        // killed program committed to its log is read, and the start that opens the file folds it in.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT step FROM %1 WHERE token = ?1").arg(QLatin1String(DatabaseCore::kActionTable)).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray key = token.toUtf8();
+            sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                step = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    // (the empty log the engine opened beside a file in log mode goes)
+    struct stat st {};
+    if (!logBefore && ::stat(log.constData(), &st) == 0 && st.st_size == 0)
+        ::unlink(log.constData());
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return step;
 }
 
 QuickCheckResult DatabaseCore::quickCheck(int milliseconds)

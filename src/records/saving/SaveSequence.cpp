@@ -7,6 +7,7 @@
 #include "data/common/WindowCodes.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 #include "logic/records/FieldInputRules.h"
@@ -37,6 +38,15 @@ struct PressFailed {
 
 void showDatabaseError(const db::DbError& error)
 {
+    // A full disk, a file that may not be written or is gone is told as it is: nothing about the record
+    // changed, and looking at the reference book would not help.
+    if (db::isFileFailure(error)) {
+        QString cause = error.message().trimmed();
+        if (!cause.endsWith(QLatin1Char('.')))
+            cause += QLatin1Char('.');
+        Messages::warning(QStringLiteral("Запись не сохранена. ") + cause);
+        return;
+    }
     Messages::warning(saveErrorMessage(error.code(), error.message()));
 }
 
@@ -457,11 +467,12 @@ OkOutcome RunSaveSequence(RecordDialog& dialog)
             if (entry.phase == SavePhase::Close &&
                 (entry.kinds.empty() || std::find(entry.kinds.begin(), entry.kinds.end(), ctx.kind) != entry.kinds.end()))
                 entry.step(ctx);
+        // The commit stores the correction when no outer transaction holds it: from the instant it is in
+        // the file a kill is told as a correction made, whatever follows (the dialog's closing, the
+        // windows it opens).
+        if (ctx.underWay && database->transactionLevel() == 1)
+            ctx.underWay->storedByNextCommit(QStringLiteral("партия, выданные из нее документы и остатки на складе — с новыми значениями"));
         database->commitTrans();
-        // Stored (no outer transaction holds it): a kill from here on (the dialog's closing, the windows
-        // it opens) is told as a correction made.
-        if (ctx.underWay && database->transactionLevel() == 0)
-            ctx.underWay->setDone(QStringLiteral("партия, выданные из нее документы и остатки на складе — с новыми значениями"));
         StopPoint("press-stored");
     } catch (const PressFailed& failed) {
         abandon(ctx, *database);

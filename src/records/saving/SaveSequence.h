@@ -1,6 +1,6 @@
 #pragma once
 #include "logic/stock/SettledBooksCheck.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "logic/records/RecordSavingRules.h"
 #include "logic/records/saving/SaveRefusal.h"
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -104,15 +105,19 @@ TEST(DatabaseFile, AWriteAfterTheFolderVanishedIsRefusedAndACopyKeepsTheWork)
     struct Case {
         const char* label;
         std::function<void(const QString& folder, const QString& file)> vanish;
+        const char* cause;   // as the message tells it
     };
     const Case cases[] = {
-        {"folder deleted", [](const QString& folder, const QString&) { ASSERT_TRUE(QDir(folder).removeRecursively()); }},
-        {"folder renamed", [](const QString& folder, const QString&) { ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral("-old"))); }},
+        {"folder deleted", [](const QString& folder, const QString&) { ASSERT_TRUE(QDir(folder).removeRecursively()); },
+         "папка с ним удалена, переименована или отключена"},
+        {"folder renamed", [](const QString& folder, const QString&) { ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral("-old"))); },
+         "папка с ним удалена, переименована или отключена"},
         {"file replaced", [](const QString&, const QString& file) {
              ASSERT_TRUE(QFile::remove(file));
              QFile other(file);
              ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-         }},
+         }, "под его именем теперь другой файл"},
+        {"file deleted", [](const QString&, const QString& file) { ASSERT_TRUE(QFile::remove(file)); }, "файл удалён или переименован"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -130,7 +135,8 @@ TEST(DatabaseFile, AWriteAfterTheFolderVanishedIsRefusedAndACopyKeepsTheWork)
             database->execute(QStringLiteral("INSERT INTO t (name) VALUES ('после')"));
             ADD_FAILURE() << c.label << ": the write went into the vanished file";
         } catch (const DatabaseFileGoneError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("больше не находится на своём месте"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("больше не находится на своём месте: ") + QString::fromUtf8(c.cause) + QStringLiteral(".")))
+                << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path))) << c.label;
         }
         EXPECT_EQ(handler.told, QStringList{QFileInfo(path).absoluteFilePath()}) << c.label;
@@ -163,4 +169,42 @@ TEST(DatabaseFile, WritesGoOnWhileTheFileStaysWhereItIs)
     database->execute(QStringLiteral("INSERT INTO t (name) VALUES ('b')"));
     EXPECT_EQ(names(QStringLiteral("t"), *database), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_TRUE(handler.told.isEmpty());
+}
+
+// A file another program cuts short while the connection has it open, after a commit (the log then says
+// how long the file is): the next reads of the pages gone through the file's memory map are refused with
+// a message that names the file and what to do, and the program goes on, where it ended with a bus
+// error.
+TEST(DatabaseFile, AFileCutShortByAnotherProgramIsAMessageNamingIt)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("revoded.db"));
+    {
+        auto database = Database::create(path);
+        database->execute(QStringLiteral("CREATE TABLE t (name TEXT(250))"));
+        database->beginTrans();
+        for (int i = 0; i < 3000; ++i)
+            database->execute(QStringLiteral("INSERT INTO t (name) VALUES ('%1')").arg(QString(200, QLatin1Char('a' + i % 26))));
+        database->commitTrans();
+    }
+    const qint64 whole = QFileInfo(path).size();
+    ASSERT_GT(whole, 500 * 1024);
+    auto database = Database::open(path, true);
+    EXPECT_EQ(database->openRecordset(QStringLiteral("SELECT count(*) FROM t WHERE rowid < 10"), RecordsetType::Snapshot)->value(0).toInt(), 9);
+    // A commit of the work: the log then says how long the file is.
+    database->execute(QStringLiteral("UPDATE t SET name = 'b' WHERE rowid = 1"));
+    // Cut to a third by another process, as a careless copy or a full disk's repair would.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(whole / 3), path}), 0);
+    QString told;
+    try {
+        auto rows = database->openRecordset(QStringLiteral("SELECT count(*), sum(len(name)) FROM t"), RecordsetType::Snapshot);
+        ADD_FAILURE() << "a file cut short read as whole: " << rows->value(1).toLongLong();
+    } catch (const DbError& e) {
+        told = e.message();
+    }
+    EXPECT_TRUE(told.contains(QStringLiteral("Файл базы данных \"%1\" повреждён или укорочен другой программой").arg(QDir::toNativeSeparators(path))))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("восстановить базу данных из копии"))) << told.toStdString();
+    // The connection still answers what it can and closes.
+    EXPECT_NO_THROW(database->close());
 }

@@ -7,7 +7,7 @@
 #include "nutrition/NutritionState.h"
 #include "nutrition/SeasonalLosses.h"
 #include "platform/core/Messages.h"
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
 #include "nutrition/SqlNumber.h"
@@ -780,6 +780,9 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     if (!before.empty())
         AddIssueChanges(m_db, result.changed, 22, result.expenseId, before, IssuedByDocument(m_db, 22, result.expenseId),
                         result.shortages);
+    // The commit stores the issue, unless an outer transaction holds it (whose commit then tells).
+    if (underWay && m_db.transactionLevel() == 1)
+        underWay->storedByNextCommit(QStringLiteral("расход за этот день записан по меню-требованию"));
     commit(transaction);
     result.date = menu.date;
     if (!options.silent && !options.reportsLater)

@@ -1,6 +1,6 @@
 #include "logic/stock/menureq/SampleDocuments.h"
 
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 #include "platform/db/JetParameters.h"
 
 #include "data/common/ActionLog.h"
@@ -431,7 +431,7 @@ std::vector<long long> marked(db::Database& database, const QString& table, cons
 
 }  // namespace
 
-SampleRemoval RemoveSampleDocuments(db::Database& database)
+SampleRemoval RemoveSampleDocuments(db::Database& database, UnfinishedAction* underWay)
 {
     SampleRemoval result;
     try {
@@ -495,6 +495,8 @@ SampleRemoval RemoveSampleDocuments(db::Database& database)
                                             "where not id_supplier is null) and not id in (select id_supplier from orders where not "
                                             "id_supplier is null)"),
                              {SampleDocumentsComment});
+            if (underWay && database.transactionLevel() == 1)
+                underWay->storedByNextCommit(QStringLiteral("примеры документов удалены"));
         });
         result.outcome = SampleRemoval::Removed;
         result.message = QStringLiteral("Примеры документов удалены: %1 док. вместе с их строками и партиями.").arg(result.documents);
@@ -517,11 +519,9 @@ void RemoveSampleDocumentsCommand()
     // A kill before the removal is stored leaves the examples; the next start of the file says so.
     UnfinishedAction underWay(QStringLiteral("удаление примеров документов"),
                               QStringLiteral("примеры документов остались в базе данных"), database->path());
-    const SampleRemoval done = RemoveSampleDocuments(*database);
-    if (done.outcome == SampleRemoval::Removed) {
-        underWay.setDone(QStringLiteral("примеры документов удалены"));
+    const SampleRemoval done = RemoveSampleDocuments(*database, &underWay);
+    if (done.outcome == SampleRemoval::Removed)
         WriteLog(QStringLiteral("Удалены примеры документов"));
-    }
     Messages::show(done.message, done.outcome == SampleRemoval::Removed || done.outcome == SampleRemoval::NoneFound ? MsgIcon::Information
                                                                                                                       : MsgIcon::Warning);
 }

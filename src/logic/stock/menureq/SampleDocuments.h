@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QString>
 
+class UnfinishedAction;
 namespace db {
 class Database;
 }
@@ -43,8 +44,9 @@ struct SampleRemoval {
 // Removes the example documents (day menu, menu-requirement, order, receipt with its batches, expense,
 // write-off, journal entry) and the example suppliers nothing else refers to, in one transaction.
 // Refused, with the documents named, while a document of the user's own takes from an example batch;
-// a refusal or failure leaves the file as it was.
-SampleRemoval RemoveSampleDocuments(db::Database& database);
+// a refusal or failure leaves the file as it was. `underWay`: the user's action the removal's commit
+// stores, if any.
+SampleRemoval RemoveSampleDocuments(db::Database& database, UnfinishedAction* underWay = nullptr);
 
 // The command: asks, removes and tells what was done.
 void RemoveSampleDocumentsCommand();

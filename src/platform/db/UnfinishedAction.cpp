@@ -1,11 +1,16 @@
-#include "platform/core/UnfinishedAction.h"
+#include "platform/db/UnfinishedAction.h"
 
 #include "platform/core/Folders.h"
+#include "platform/db/DatabaseCore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRandomGenerator>
+
+#include <mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -39,6 +44,13 @@ QMap<QString, Outer>& underWay()
     return actions;
 }
 
+// The actions are begun and ended on the thread of the windows; a commit may come from another one.
+std::mutex& underWayMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 UnfinishedAction::UnfinishedAction(const QString& what, const QString& leftAs, const QString& database)
@@ -46,6 +58,7 @@ UnfinishedAction::UnfinishedAction(const QString& what, const QString& leftAs, c
     , m_leftAs(leftAs)
     , m_database(databaseKey(database))
 {
+    const std::lock_guard<std::mutex> lock(underWayMutex());
     Outer& outer = underWay()[m_database];
     m_part = outer.depth++ > 0;
     if (m_part) {
@@ -58,6 +71,7 @@ UnfinishedAction::UnfinishedAction(const QString& what, const QString& leftAs, c
         return;
     }
     outer.action = this;
+    m_token = QString::number(QRandomGenerator::system()->generate64(), 16);
     if (!m_what.isEmpty())
         open();
 }
@@ -83,6 +97,7 @@ void UnfinishedAction::open()
 
 UnfinishedAction::~UnfinishedAction()
 {
+    const std::lock_guard<std::mutex> lock(underWayMutex());
     if (--underWay()[m_database].depth <= 0)
         underWay().remove(m_database);
     if (m_fd < 0)
@@ -91,44 +106,76 @@ UnfinishedAction::~UnfinishedAction()
     ::close(m_fd);
 }
 
-void UnfinishedAction::setLeftAs(const QString& leftAs)
+void UnfinishedAction::declare(bool done, const QString& words)
 {
-    m_leftAs = leftAs;
-    if (m_fd >= 0)
-        write();
-}
-
-void UnfinishedAction::setDone(const QString& doneAs)
-{
+    const std::lock_guard<std::mutex> lock(underWayMutex());
     UnfinishedAction* outer = m_part ? underWay().value(m_database).action : this;
     if (!outer)
         return;
-    outer->m_doneWhen = QStringLiteral("done");
-    outer->m_doneAs = doneAs;
+    outer->m_steps << (done ? QStringLiteral("done\t") : QStringLiteral("left\t")) + QString(words).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    outer->m_declared = int(outer->m_steps.size());
+    // Written before the commit: a kill before it finds the step in the marker and not in the file.
     if (outer->m_fd >= 0)
         outer->write();
+}
+
+void UnfinishedAction::storedByNextCommit(const QString& doneAs)
+{
+    declare(true, doneAs);
+}
+
+void UnfinishedAction::leftByNextCommit(const QString& leftAs)
+{
+    declare(false, leftAs);
 }
 
 void UnfinishedAction::setDoneWhenRenamed(const QString& partialPath, const QString& finalPath, const QString& doneAs)
 {
+    const std::lock_guard<std::mutex> lock(underWayMutex());
     UnfinishedAction* outer = m_part ? underWay().value(m_database).action : this;
     struct stat st {};
     if (!outer || ::stat(QFile::encodeName(partialPath).constData(), &st) != 0)
         return;
-    outer->m_doneWhen = QStringLiteral("renamed\t%1\t%2\t%3")
-                            .arg(QString::number(qulonglong(st.st_dev)), QString::number(qulonglong(st.st_ino)),
-                                 QFileInfo(finalPath).absoluteFilePath());
-    outer->m_doneAs = doneAs;
+    outer->m_renamed = QStringLiteral("renamed\t%1\t%2\t%3\t%4")
+                           .arg(QString::number(qulonglong(st.st_dev)), QString::number(qulonglong(st.st_ino)),
+                                QFileInfo(finalPath).absoluteFilePath(), QString(doneAs).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     if (outer->m_fd >= 0)
         outer->write();
 }
 
+std::optional<UnfinishedAction::CommitMark> UnfinishedAction::takeCommitMark(const QString& database)
+{
+    const std::lock_guard<std::mutex> lock(underWayMutex());
+    if (underWay().isEmpty())
+        return std::nullopt;
+    UnfinishedAction* outer = underWay().value(databaseKey(database)).action;
+    if (!outer || outer->m_declared == 0)
+        return std::nullopt;
+    const int step = std::exchange(outer->m_declared, 0);
+    if (outer->m_fd < 0)
+        return std::nullopt;
+    return CommitMark{outer->m_token, step};
+}
+
+void UnfinishedAction::commitAbandoned(const QString& database)
+{
+    const std::lock_guard<std::mutex> lock(underWayMutex());
+    if (underWay().isEmpty())
+        return;
+    if (UnfinishedAction* outer = underWay().value(databaseKey(database)).action)
+        outer->m_declared = 0;
+}
+
 void UnfinishedAction::write()
 {
-    // The lines: what, what is left, the database; then how to tell it was stored and what then is.
-    QString lines = m_what + QLatin1Char('\n') + m_leftAs + QLatin1Char('\n') + m_database + QLatin1Char('\n');
-    if (!m_doneWhen.isEmpty())
-        lines += m_doneWhen + QLatin1Char('\n') + m_doneAs + QLatin1Char('\n');
+    // The lines: what, what is left, the database, the token its commits mark the file with; then a
+    // line for each step a commit stores, and the rename that stores the action, if any.
+    QString lines = m_what + QLatin1Char('\n') + m_leftAs + QLatin1Char('\n') + m_database + QLatin1Char('\n') + QStringLiteral("token\t")
+                    + m_token + QLatin1Char('\n');
+    for (const QString& step : m_steps)
+        lines += QStringLiteral("step\t") + step + QLatin1Char('\n');
+    if (!m_renamed.isEmpty())
+        lines += m_renamed + QLatin1Char('\n');
     const QByteArray text = lines.toUtf8();
     // Written over the old text, then cut to its length: a kill in between leaves the new lines whole.
     if (::pwrite(m_fd, text.constData(), size_t(text.size()), 0) != text.size() || ::ftruncate(m_fd, text.size()) != 0) {
@@ -154,17 +201,45 @@ QString UnfinishedAction::doneLine(const QString& what, const QString& doneAs)
 
 namespace {
 
-// Whether the marker's lines say the action was stored.
-bool storedAsMarked(const QString& doneWhen)
+// Whether the file under the name is the one the rename of the marker's line gave it.
+bool renamedAsMarked(const QStringList& renamed)
 {
-    if (doneWhen == QLatin1String("done"))
-        return true;
-    const QStringList renamed = doneWhen.split(QLatin1Char('\t'));
-    if (renamed.size() != 4 || renamed.at(0) != QLatin1String("renamed"))
-        return false;
     struct stat st {};
-    return ::stat(QFile::encodeName(renamed.at(3)).constData(), &st) == 0 && QString::number(qulonglong(st.st_dev)) == renamed.at(1)
-           && QString::number(qulonglong(st.st_ino)) == renamed.at(2);
+    return renamed.size() >= 4 && ::stat(QFile::encodeName(renamed.at(3)).constData(), &st) == 0
+           && QString::number(qulonglong(st.st_dev)) == renamed.at(1) && QString::number(qulonglong(st.st_ino)) == renamed.at(2);
+}
+
+// The line told of one marker's lines.
+QString toldOf(const QStringList& parts, const QString& database)
+{
+    const QString what = parts.value(0).trimmed();
+    QString left = parts.value(1).trimmed();
+    QString token;
+    QStringList steps;
+    for (int i = 3; i < parts.size(); ++i) {
+        const QStringList fields = parts.at(i).split(QLatin1Char('\t'));
+        if (fields.value(0) == QLatin1String("token"))
+            token = fields.value(1);
+        else if (fields.value(0) == QLatin1String("step"))
+            steps << fields.mid(1).join(QLatin1Char('\t'));
+        else if (fields.value(0) == QLatin1String("renamed") && renamedAsMarked(fields))
+            return UnfinishedAction::doneLine(what, (fields.size() > 4 ? fields.value(4) : parts.value(i + 1)).trimmed());
+        // (a marker of an earlier version: its action told done once it had said so)
+        else if (i == 3 && fields.value(0) == QLatin1String("done"))
+            return UnfinishedAction::doneLine(what, parts.value(4).trimmed());
+    }
+    // The file says which step its last commit of the action stored, if any.
+    if (!token.isEmpty() && !steps.isEmpty()) {
+        const int stored = db::storedActionStep(database, token);
+        if (stored >= 1 && stored <= steps.size()) {
+            const QString step = steps.at(stored - 1);
+            const QString words = step.section(QLatin1Char('\t'), 1).trimmed();
+            if (step.startsWith(QLatin1String("done\t")))
+                return UnfinishedAction::doneLine(what, words);
+            left = words;
+        }
+    }
+    return UnfinishedAction::interruptedLine(what, left);
 }
 
 }  // namespace
@@ -197,8 +272,7 @@ QStringList UnfinishedAction::takeInterrupted(const QString& database)
             continue;
         }
         if (!parts.value(0).trimmed().isEmpty())
-            lines << (storedAsMarked(parts.value(3)) ? doneLine(parts.value(0).trimmed(), parts.value(4).trimmed())
-                                                     : interruptedLine(parts.value(0).trimmed(), parts.value(1).trimmed()));
+            lines << toldOf(parts, database);
         ::unlink(path.constData());
         ::close(fd);
     }
