@@ -160,7 +160,7 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
     int number = 0;
     double total = 0, countedTotal = 0;
     bool anyCounted = false;
-    UnitTotals units;
+    QStringList notCounted;
     for (const StoreInventoryLine& line : lines) {
         // What was counted and saved stands beside the books, a line per price; a line not counted
         // stays empty for the commission to fill in by hand while counting.
@@ -182,15 +182,20 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
         if (line.counted) {
             anyCounted = true;
             countedTotal += countedSum;
+        } else {
+            notCounted << line.product;
         }
-        units.add(line.unit, line.book.quantity, line.counted ? line.countedQuantity : 0);
     }
-    for (const QString& unit : units.units)
-        sheet.row({{}, QStringLiteral("Итого количество"), {}, unit, {}, quantityCell(units.amounts[unit].first), {},
-                   anyCounted ? quantityCell(units.amounts[unit].second) : QVariant(), {}},
-                  true);
+    // The total is of money: the quantities of different products (and units) are not added together.
     sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, moneyCell(money(total)), {}, anyCounted ? moneyCell(money(countedTotal)) : QVariant()},
               true);
+    // Of a count, the products whose actual quantity was not entered are named: their «Фактическое
+    // наличие» is empty and is not in its total.
+    if (anyCounted && !notCounted.isEmpty())
+        sheet.caption(QStringLiteral("Не пересчитано (фактическое наличие не введено и в итог фактического наличия не включено) продуктов: "
+                                     "%1 — %2.")
+                          .arg(notCounted.size())
+                          .arg(notCounted.join(QStringLiteral(", "))));
     captionSettlement(sheet, storeId, date);
     sheet.signatures(commissionSignatures(req));
     return sheet.save(name);

@@ -1,6 +1,7 @@
 #pragma once
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
+#include "logic/stock/StoreReports.h"
 
 #include <QDate>
 #include <QString>
@@ -33,6 +34,9 @@ struct RoundingMiss {
 // The note under the statement naming each line that misses and by how much ("Кефир, л, цена 48,70:
 // 0,01"); nothing when every line agrees.
 void noteRoundingMisses(paper::ReportTable& sheet, const std::vector<RoundingMiss>& lines);
+// A line of a turnover statement as the note names it ("Кефир, л"): its opening, its receipts, its
+// expenses with its write-offs and its closing.
+RoundingMiss turnoverMiss(const StoreTurnoverLine& line);
 // The head of a statement of store `storeId`.
 paper::StatementHead headOf(const paper::Requisites& r, long long storeId, const QString& period, const QString& pageTitle,
                             const QString& formCode = QString(), const QDate& date = QDate());

@@ -24,6 +24,21 @@ QString lineName(const QString& product, const QString& unit, double price)
 
 }  // namespace
 
+namespace storereport {
+
+RoundingMiss turnoverMiss(const StoreTurnoverLine& line)
+{
+    StoreAmount out = line.expenses;
+    out += line.writeOffs;
+    return {QStringLiteral("%1, %2").arg(line.product, line.unit), line.opening.sum, line.receipts.sum, out.sum, line.closing.sum};
+}
+
+}  // namespace storereport
+
+namespace {
+
+}  // namespace
+
 QString PrintStoreBalances(long long storeId, const QDate& date, const QList<long long>& productIds)
 {
     db::Database* database = currentDatabase();
@@ -106,6 +121,7 @@ QString PrintStoreMovementJournal(long long storeId, const QList<long long>& pro
     // as the balances and the turnover statement give it. The end's row adds the movements, so the opening
     // plus the receipts less the issues may differ from the closing by the kopecks the lines were rounded to.
     StoreAmount allIn, allOut, allOff;
+    std::vector<RoundingMiss> misses;
     for (const StoreProductJournal& j : journals) {
         sheet.caption(QStringLiteral("%1, %2").arg(j.product, j.unit));
         sheet.row({from, QStringLiteral("Остаток на начало"), {}, {}, {}, {}, {}, {}, quantityCell(j.opening.quantity),
@@ -124,6 +140,9 @@ QString PrintStoreMovementJournal(long long storeId, const QList<long long>& pro
                    moneyCell(out.sum), quantityCell(off.quantity), moneyCell(off.sum), quantityCell(j.closing.quantity),
                    moneyCell(j.closing.sum)},
                   true);
+        StoreAmount credit = out;
+        credit += off;
+        misses.push_back({QStringLiteral("%1, %2").arg(j.product, j.unit), j.opening.sum, in.sum, credit.sum, j.closing.sum});
         allIn += in;
         allOut += out;
         allOff += off;
@@ -132,6 +151,7 @@ QString PrintStoreMovementJournal(long long storeId, const QList<long long>& pro
     if (journals.size() > 1)
         sheet.row({{}, QStringLiteral("Итого за период"), {}, moneyCell(allIn.sum), {}, moneyCell(allOut.sum), {}, moneyCell(allOff.sum), {}, {}},
                   true);
+    noteRoundingMisses(sheet, misses);
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Журнал учета движения товаров на складе с %1 по %2").arg(dayText(from), dayText(to)));
 }
@@ -234,6 +254,7 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
                              headOf(req, storeId, periodText(from, to), QStringLiteral("Оборотно-сальдовая ведомость ") + periodText(from, to)));
     StoreAmount totals[5];
     int number = 0;
+    std::vector<RoundingMiss> misses;
     for (const StoreTurnoverLine& line : lines) {
         QList<QVariant> cells = {++number, line.product, line.unit};
         int i = 0;
@@ -244,6 +265,7 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
                 cells << moneyCell(a.sum);
             totals[i++] += a;
         }
+        misses.push_back(turnoverMiss(line));
         sheet.row(cells);
     }
     if (withSums) {
@@ -254,6 +276,7 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
             cells << moneyCell(a.sum);
         }
         sheet.row(cells, true);
+        noteRoundingMisses(sheet, misses);
     }
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Оборотно-сальдовая ведомость с %1 по %2").arg(dayText(from), dayText(to)));

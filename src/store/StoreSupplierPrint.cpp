@@ -54,6 +54,7 @@ QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const Q
         sheet.row(cells, true);
     };
     int number = 0;
+    std::vector<RoundingMiss> misses;
     for (const StoreTurnoverLine& line : lines) {
         if (!started || line.supplierId != supplier || line.supplier != supplierName) {
             if (started)
@@ -72,10 +73,14 @@ QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const Q
             supplierTotals[i] += a;
             totals[i++] += a;
         }
+        RoundingMiss miss = turnoverMiss(line);
+        miss.line = supplierText(line.supplier) + QStringLiteral(": ") + miss.line;
+        misses.push_back(miss);
         sheet.row(cells);
     }
     totalRow(QStringLiteral("Итого по поставщику"), supplierTotals);
     totalRow(QStringLiteral("Итого"), totals);
+    noteRoundingMisses(sheet, misses);
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Оборотно-сальдовая ведомость по поставщикам ") + periodText(from, to));
 }

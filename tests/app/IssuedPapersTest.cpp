@@ -262,8 +262,8 @@ TEST_F(IssuedPapers, ADayTheStoreCoversInPartPrintsWhatTheExpenseIssued)
         EXPECT_EQ(figures.size(), products.size());
         for (auto it = figures.cbegin(); it != figures.cend(); ++it) {
             const ProductIssue& p = counted.value(it.key());
-            // What the expense gave (net: the net share of it), never more than left the store.
-            EXPECT_NEAR(it.value(), s.gross ? p.given : p.netShare, kCut) << it.key().toStdString();
+            // What the expense gave, on the net form as on the gross: the column says what left the store.
+            EXPECT_NEAR(it.value(), p.given, kCut) << it.key().toStdString();
             EXPECT_LE(it.value(), p.given + 1e-6) << it.key().toStdString();
         }
         const double total = FigureRightOf(sheet, QStringLiteral("Итого"));

@@ -125,15 +125,19 @@ void expectTheStoredQuantities(const QList<FormPaper>& forms, const StoredDay& d
         const auto [rows, cols] = sheet.lastUsedCell();
         // The column of all eaters ("Всего") in the head of the table (of its last band, on a table written
         // in bands one under another) and the row of each product by its name under that head.
+        // Issued, the general form's last column is what left the store, the expense's quantities.
         int head = 0, all = 0, lastHead = 0;
+        bool left = false;
         for (int r = 1; r <= rows && all == 0; ++r)
             for (int c = 1; c <= cols; ++c) {
                 const QString t = sheet.text(r, c).simplified();
                 if (t == QStringLiteral("Наименование продукта"))
                     lastHead = r;
-                else if (lastHead > 0 && r <= lastHead + 8 && t == QStringLiteral("Всего") && all == 0) {
+                else if (lastHead > 0 && r <= lastHead + 8 && (t == QStringLiteral("Всего") || t == QStringLiteral("Отпуск со склада")) &&
+                         all == 0) {
                     all = c;
                     head = lastHead;
+                    left = t == QStringLiteral("Отпуск со склада");
                 }
             }
         QHash<QString, int> rowOf;
@@ -145,8 +149,13 @@ void expectTheStoredQuantities(const QList<FormPaper>& forms, const StoredDay& d
             }
         ASSERT_GT(all, 0);
         ASSERT_EQ(rowOf.size(), day.products.size());
-        for (auto rs = database.openRecordset(QStringLiteral("select p.pname, sum(m.%1) from menutr_point as m, products as p where m.idm=%2 and "
-                                                             "p.id=m.id_product group by p.pname").arg(gross ? QStringLiteral("kolv") : QStringLiteral("kolNv")).arg(day.saved));
+        const QString sql =
+            left ? QStringLiteral("select p.pname, sum(x.quantity*e.koef/e2.koef) from menutr as m, expense as x, storage as s, ed_izmer as e, "
+                                  "products as p, ed_izmer as e2 where m.idm=%1 and x.id_expence_docum=m.id_ex and s.id=x.id_storage and "
+                                  "e.id=s.id_ed_izmer and p.id=s.id_product and e2.id=p.id_ed_izmer group by p.pname").arg(day.saved)
+                 : QStringLiteral("select p.pname, sum(m.%1) from menutr_point as m, products as p where m.idm=%2 and "
+                                  "p.id=m.id_product group by p.pname").arg(gross ? QStringLiteral("kolv") : QStringLiteral("kolNv")).arg(day.saved);
+        for (auto rs = database.openRecordset(sql);
              !rs->eof(); rs->moveNext()) {
             const QString name = rs->value(0).toString().simplified();
             // The cook's form gives one portion above all eaters: the second row of the product.

@@ -891,10 +891,49 @@ TEST_F(HalfKopecksOnPaper, TheInventoryStatementValuesWhatIsLeftAsTheTurnoverSta
     EXPECT_EQ(db::moneyText(*inventoryTotal), db::moneyText(*turnoverTotal));
 }
 
+// A count of the store at the last day that counted only the kefir, as the books hold it: the inventory
+// statement (OKUD 0504087) names every product not counted, whose «Фактическое наличие» is empty and out
+// of its total, and adds no quantities of different products (no «Итого количество» of kilograms).
+TEST_F(HalfKopecksOnPaper, TheInventoryStatementOfACountNamesWhatWasNotCounted)
+{
+    RunningProgram program;
+    db::Database& db = *appState().currentDatabase;
+    ASSERT_NO_FATAL_FAILURE(enterThreeDays(db));
+    std::vector<StoreInventoryLine> lines = StoreInventory(db, store, to);
+    ASSERT_GT(lines.size(), 2u);
+    QStringList notCounted;
+    for (StoreInventoryLine& line : lines) {
+        line.counted = line.productId == product;
+        line.countedQuantity = line.book.quantity;
+        if (!line.counted)
+            notCounted << line.product;
+    }
+    ASSERT_EQ(notCounted.size(), static_cast<qsizetype>(lines.size()) - 1);
+    SaveStoreInventory(db, store, to, lines);
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатать?"), MsgAnswer::Yes);
+    const QString inventory = PrintStoreInventory(store, to);
+    ASSERT_FALSE(inventory.isEmpty()) << msgs.shown().join(QLatin1Char('\n')).toStdString();
+    const QStringList notes = PrintedTextsWith(inventory, QStringLiteral("Не пересчитано"));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("продуктов: %1 — ").arg(notCounted.size()))) << notes[0].toStdString();
+    for (const QString& name : notCounted)
+        EXPECT_TRUE(notes[0].contains(name)) << name.toStdString();
+    EXPECT_TRUE(PrintedTextsWith(inventory, QStringLiteral("Итого количество")).isEmpty());
+    // Before anything was counted the statement is the commission's blank: nothing is named.
+    SaveStoreInventory(db, store, to, {});
+    const QString blank = PrintStoreInventory(store, to);
+    ASSERT_FALSE(blank.isEmpty());
+    EXPECT_TRUE(PrintedTextsWith(blank, QStringLiteral("Не пересчитано")).isEmpty());
+}
+
 // The three days (enterThreeDays): the batch at 24,25 came in as one line (36,38) and went out in three
 // (36,39), so its line of the turnover statement at prices (0504035) and its page of the book open at
 // nothing, move 36,38 in and 36,39 out and close at nothing: each paper says under its table that the line
-// misses its opening plus debit less credit by 0,01 and why. A period whose lines all agree says nothing.
+// misses its opening plus debit less credit by 0,01 and why. The papers that keep the product on one line
+// whatever its prices (the turnover statement, the one by suppliers, the movement journal) open at
+// nothing, move 85,09 in and 36,39 out and close at 48,71, and say so of the product's line. A period
+// whose lines all agree says nothing.
 TEST_F(HalfKopecksOnPaper, ALineMissingItsOpeningPlusTurnoverByTheRoundingIsNotedOnThePaper)
 {
     RunningProgram program;
@@ -903,18 +942,25 @@ TEST_F(HalfKopecksOnPaper, ALineMissingItsOpeningPlusTurnoverByTheRoundingIsNote
     const auto text = [&](const QString& sql) {
         return db.openRecordset(sql, db::RecordsetType::Snapshot, {product})->value(0).toString();
     };
-    const QString line = QStringLiteral("%1, %2, цена 24,25: 0,01")
-                             .arg(text(QStringLiteral("select pname from products where id=?")),
-                                  text(QStringLiteral("select e.ename from products as p, ed_izmer as e where e.id=p.id_ed_izmer and p.id=?")));
+    const QString named = QStringLiteral("%1, %2")
+                              .arg(text(QStringLiteral("select pname from products where id=?")),
+                                   text(QStringLiteral("select e.ename from products as p, ed_izmer as e where e.id=p.id_ed_izmer and p.id=?")));
+    const QString atPrice = named + QStringLiteral(", цена 24,25: 0,01");
+    const QString whole = named + QStringLiteral(": 0,01");
     const QString note = QStringLiteral("Остаток на конец отличается от остатка на начало с оборотами");
     ScriptedMessages msgs;
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатать?"), MsgAnswer::Yes);
     const struct {
         const char* paper;
         std::function<QString(const QDate&, const QDate&)> print;
+        QString line;
     } papers[] = {
-        {"0504035", [&](const QDate& a, const QDate& b) { return PrintStoreTurnoverOkud(store, a, b); }},
-        {"the book", [&](const QDate& a, const QDate& b) { return PrintStoreMaterialBook(store, a, b); }},
+        {"0504035", [&](const QDate& a, const QDate& b) { return PrintStoreTurnoverOkud(store, a, b); }, atPrice},
+        {"the book", [&](const QDate& a, const QDate& b) { return PrintStoreMaterialBook(store, a, b); }, atPrice},
+        {"the turnover statement", [&](const QDate& a, const QDate& b) { return PrintStoreTurnover(store, a, b, true, true); }, whole},
+        {"the turnover statement by suppliers", [&](const QDate& a, const QDate& b) { return PrintStoreSupplierTurnover(store, a, b); },
+         QStringLiteral("Без поставщика (остатки, приходы без поставщика): ") + whole},
+        {"the movement journal", [&](const QDate& a, const QDate& b) { return PrintStoreMovementJournal(store, {product}, a, b); }, whole},
     };
     for (const auto& p : papers) {
         SCOPED_TRACE(p.paper);
@@ -922,7 +968,7 @@ TEST_F(HalfKopecksOnPaper, ALineMissingItsOpeningPlusTurnoverByTheRoundingIsNote
         ASSERT_FALSE(missing.isEmpty()) << msgs.shown().join(QLatin1Char('\n')).toStdString();
         const QStringList notes = PrintedTextsWith(missing, note);
         ASSERT_EQ(notes.size(), 1);
-        EXPECT_TRUE(notes[0].contains(line)) << notes[0].toStdString();
+        EXPECT_TRUE(notes[0].contains(p.line)) << notes[0].toStdString();
         // The first day: 1,5 kg in at 36,38, 0,5 kg out at 12,13, 1 kg left at 24,25.
         const QString agreeing = p.print(from, from);
         ASSERT_FALSE(agreeing.isEmpty());

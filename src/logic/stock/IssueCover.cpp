@@ -87,11 +87,39 @@ IssueCover IssueCover::Read(db::Database& database, long long savedId)
         db::RecordsetType::Snapshot, {savedId});
     for (; !rs->eof(); rs->moveNext()) {
         const double quantity = number(rs->value(QStringLiteral("q")));
-        Given& given = cover.m_given[{whole(rs->value(QStringLiteral("pid"))), whole(rs->value(QStringLiteral("tid")))}];
-        given.quantity += quantity * number(rs->value(QStringLiteral("k"))) / number(rs->value(QStringLiteral("k2")));
-        given.cost += StoreLineSum(quantity, number(rs->value(QStringLiteral("c"))));
+        const Key key{whole(rs->value(QStringLiteral("pid"))), whole(rs->value(QStringLiteral("tid")))};
+        const double batchUnit = number(rs->value(QStringLiteral("k"))), productUnit = number(rs->value(QStringLiteral("k2")));
+        const double price = number(rs->value(QStringLiteral("c")));
+        const Given line{quantity * batchUnit / productUnit, StoreLineSum(quantity, price)};
+        Given& given = cover.m_given[key];
+        given.quantity += line.quantity;
+        given.cost += line.cost;
+        // A batch kept in the product's unit is priced as it stands; another unit's price is converted,
+        // to the millionth, so that one price read twice is one price.
+        const double unitPrice = batchUnit == productUnit || batchUnit <= 0 ? price
+                                                                            : std::round(price * productUnit / batchUnit * 1e6) / 1e6;
+        Given& lot = cover.m_priced[key][unitPrice];
+        lot.quantity += line.quantity;
+        lot.cost += line.cost;
     }
     return cover;
+}
+
+IssueCover::PricedLots IssueCover::pricesOf(long long product, long long type) const
+{
+    if (type != 0)
+        return m_priced.value({product, type});
+    PricedLots lots;
+    for (auto it = m_priced.cbegin(); it != m_priced.cend(); ++it) {
+        if (it.key().first != product)
+            continue;
+        for (const auto& [price, lot] : *it) {
+            Given& all = lots[price];
+            all.quantity += lot.quantity;
+            all.cost += lot.cost;
+        }
+    }
+    return lots;
 }
 
 double IssueCover::share(long long product, long long type) const

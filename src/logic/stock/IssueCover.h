@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QPair>
 
+#include <map>
 #include <vector>
 
 namespace db {
@@ -71,6 +72,12 @@ public:
     Given given(long long product, long long type) const { return m_given.value({product, type}); }
     // Every product and eater type the expense gave something, with what it gave.
     const QHash<Key, Given>& givenPerType() const { return m_given; }
+    // The prices of the batches the expense took the product from (for one eater type, or every type when
+    // `type` is 0), each converted to the product's unit as the batch's price stands, lowest first, with
+    // what left the store at it: its quantity in the product's unit and its cost, each line to the kopeck.
+    // Empty before the issue and where the expense gave none of the product.
+    using PricedLots = std::map<double, Given>;
+    PricedLots pricesOf(long long product, long long type = 0) const;
 
 private:
     // sharedOut of one kind of need: `quantities` of the lines `keys`.
@@ -82,4 +89,5 @@ private:
     bool m_draft = false;
     QHash<Key, double> m_needed;   // the lines' gross need for all eaters, in the product's unit
     QHash<Key, Given> m_given;
+    QHash<Key, PricedLots> m_priced;   // by product and eater type
 };

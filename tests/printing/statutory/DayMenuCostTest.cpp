@@ -77,10 +77,11 @@ TEST_F(DayMenuCost, OnceIssuedTheMenuCostsOneEaterWhatTheExpenseAndTheFormsSay)
     for (size_t i = 0; i < types.size(); ++i) {
         SCOPED_TRACE(types[i].shortName.toStdString());
         const int costColumn = 2 + 4 * static_cast<int>(i) + 3;
-        // The day: the expense's cost of the type over its eaters (253,991 and 283,096 of the sample), the
-        // figure the forms print per eater.
+        // The day: the expense's cost of the type over its eaters, rounded once to the kopeck, the figure
+        // the forms print per eater (257,575 rounded first to the thousandth would print as 257,58 where the
+        // type cost 257,57 an eater).
         const double perEater = sheet.value(dayRow, costColumn).number;
-        EXPECT_DOUBLE_EQ(perEater, db::JetValue::roundHalfEven(db::JetValue::roundHalfEven(issued.value(types[i].id), 3) / types[i].count, 3));
+        EXPECT_DOUBLE_EQ(perEater, db::JetValue::roundMoney(db::JetValue::roundMoney(issued.value(types[i].id)) / types[i].count));
         PrintCostRequest forms;
         forms.dayMenuId = dayMenu;
         forms.eaterTypeId = types[i].id;
@@ -97,13 +98,13 @@ TEST_F(DayMenuCost, OnceIssuedTheMenuCostsOneEaterWhatTheExpenseAndTheFormsSay)
         EXPECT_NEAR(shared, issued.value(types[i].id), 1e-6);
         expenseTotal += perEater * static_cast<double>(types[i].count);
     }
-    // The day's cost of all eaters is the expense's stored total (8 056,30), to what the per-eater figures
-    // printed to the thousandth can give back: half a thousandth an eater.
+    // The day's cost of all eaters is the expense's stored total, to what the per-eater figures printed to
+    // the kopeck can give back: half a kopeck an eater.
     double eaters = 0;
     for (const PrintEaterType& type : types)
         eaters += static_cast<double>(type.count);
     EXPECT_NEAR(expenseTotal, file.value(QStringLiteral("select [SUM] as s from expence_docum where id=%1").arg(expense), QStringLiteral("s")).toDouble(),
-                0.0005 * eaters + 0.005);
+                0.005 * eaters + 0.005);
 }
 
 TEST_F(DayMenuCost, EachCostedFormNamesWhatItsMoneyIsReckonedOn)
@@ -120,7 +121,7 @@ TEST_F(DayMenuCost, EachCostedFormNamesWhatItsMoneyIsReckonedOn)
         const std::unique_ptr<Workbook> book = printMenu(DayMenuForm::Form3Opit);
         const Worksheet& sheet = *book->activeSheet();
         EXPECT_EQ(sheet.text(rowStarting(sheet, QStringLiteral("Цены —")), 1),
-                  QStringLiteral("Цены — средние цены партий, выданных со склада ") + issued +
+                  QStringLiteral("Цены — цены партий, выданных со склада ") + issued +
                       QStringLiteral("; количества — выданное на блюда; суммы — доля блюда в стоимости выданного (брутто)."));
     }
     // Before the issue every form prices at the planned prices, and says so, and nothing counts as issued:

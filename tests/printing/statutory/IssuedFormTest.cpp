@@ -9,6 +9,8 @@
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PrintOutput.h"
+#include "logic/forms/documents/StoreDocumentPrint.h"
+#include "platform/db/PlainNumberText.h"
 #include "logic/forms/menureq/CookForm.h"
 #include "logic/forms/menureq/GeneralForm.h"
 #include "logic/planning/MenuReqPrint.h"
@@ -117,14 +119,25 @@ TEST_F(IssuedForms, Form299QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPer
     const StatutorySnapshot& snap = run.snapshot;
     const Worksheet& sheet = *run.book->activeSheet();
 
-    // Prices: every product at what its issued batches cost, in its own unit.
+    // Prices: every product at the prices of its issued batches as they stand, in its own unit.
     const QHash<long long, menureqprint::IssuedProduct> issued = menureqprint::IssuedByExpense(file.database(), saved);
     ASSERT_FALSE(issued.isEmpty());
     for (const StatProduct& p : snap.products) {
         SCOPED_TRACE(p.name.toStdString());
         ASSERT_TRUE(issued.contains(p.id));
         ASSERT_GT(issued[p.id].quantity, 0);
-        EXPECT_NEAR(p.price.toDouble(), issued[p.id].cost / issued[p.id].quantity, 0.005);
+        std::vector<double> prices;
+        for (auto rs = file.database().openRecordset(QStringLiteral("select distinct s.cost*e2.koef/e.koef from expense as x, storage as s, "
+                                                                    "ed_izmer as e, products as p, ed_izmer as e2 where x.id_expence_docum=%1 and "
+                                                                    "s.id=x.id_storage and s.id_product=%2 and e.id=s.id_ed_izmer and p.id=s.id_product "
+                                                                    "and e2.id=p.id_ed_izmer order by 1").arg(expense).arg(p.id));
+             !rs->eof(); rs->moveNext())
+            prices.push_back(rs->value(0).toDouble());
+        ASSERT_EQ(p.issuedPrices.size(), prices.size());
+        for (size_t i = 0; i < prices.size(); ++i)
+            EXPECT_NEAR(p.issuedPrices[i], prices[i], 1e-6);
+        if (prices.size() == 1)
+            EXPECT_NEAR(p.price.toDouble(), prices.front(), 1e-6);
     }
     const auto first = std::find_if(snap.products.begin(), snap.products.end(), [&](const StatProduct& p) { return p.id == product; });
     ASSERT_NE(first, snap.products.end());
@@ -722,4 +735,401 @@ TEST_F(IssuedForms, TheTotalRowHoldsItsLineUnderTheFrame)
         ASSERT_GT(totalRow, 0);
         EXPECT_GE(sheet.rowHeight(totalRow), LineHeight(fonts.schrif) + 2);
     }
+}
+
+// The sample day half covered at the prices its batches were typed at: sugar's batches at 78,50, a
+// second product's at 99,99, a third product issued from two batches (its own and one at 99,99), every
+// other line of the expense cut to half of what it gave, to the thousandth, and sugar given to one eater
+// type only, 2,005 kg, where sugar is kept to the hundredth. Every paper that states what left the store prints
+// each product at the prices of its batches as they stand (never a price worked back from a rounded
+// sum), the quantity of it that left the store as the expense holds it, on the net forms as on the
+// gross, and each eater type's actual cost per eater as what the expense gave the type over its eaters,
+// rounded once to the kopeck. The figures are read from the papers' cells and compared with the file's
+// rows.
+class IssuedAtBatchPrices : public ::testing::Test {
+protected:
+    ShippedDatabase file;
+    KeptSetting onePortion{QStringLiteral("User"), QStringLiteral("ChOdin")};
+    long long dayMenu = file.sampleDayMenu(), saved = file.sampleMenuRequirement(), expense = file.sampleExpense();
+    long long sugar = 0, dear = 0, twoPrices = 0;
+
+    // What left the store of a product, as the file holds the expense: its quantity in the product's
+    // unit (for the eater types `types` selects, every type when empty), the prices of its batches in
+    // that unit, lowest first, and their sums, each line to the kopeck.
+    struct Left {
+        double quantity = 0;
+        double cost = 0;
+        std::vector<double> prices;
+    };
+    Left leftOf(long long product, const QString& types = QString())
+    {
+        Left left;
+        for (auto rs = file.database().openRecordset(
+                 QStringLiteral("select x.quantity, s.cost, e.koef, e2.koef from expense as x, storage as s, ed_izmer as e, products as p, "
+                                "ed_izmer as e2, type_eating as t where x.id_expence_docum=%1 and s.id=x.id_storage and s.id_product=%2 and "
+                                "e.id=s.id_ed_izmer and p.id=s.id_product and e2.id=p.id_ed_izmer and t.id=x.id_type_eating%3")
+                     .arg(expense).arg(product).arg(types.isEmpty() ? QString() : QStringLiteral(" and ") + types));
+             !rs->eof(); rs->moveNext()) {
+            const double q = rs->value(0).toDouble(), cost = rs->value(1).toDouble();
+            left.quantity += q * rs->value(2).toDouble() / rs->value(3).toDouble();
+            left.cost += std::round(q * cost * 100.0 + 1e-7) / 100.0;
+            const double price = cost * rs->value(3).toDouble() / rs->value(2).toDouble();
+            if (std::none_of(left.prices.begin(), left.prices.end(), [&](double p) { return std::abs(p - price) < 1e-9; }))
+                left.prices.push_back(price);
+        }
+        std::sort(left.prices.begin(), left.prices.end());
+        return left;
+    }
+
+    // The products the expense issued, by id, with their names.
+    QList<std::pair<long long, QString>> issuedProducts()
+    {
+        QList<std::pair<long long, QString>> products;
+        for (auto rs = file.database().openRecordset(QStringLiteral("select distinct p.id, p.pname from expense as x, storage as s, products as p "
+                                                                    "where x.id_expence_docum=%1 and s.id=x.id_storage and p.id=s.id_product "
+                                                                    "order by p.pname").arg(expense));
+             !rs->eof(); rs->moveNext())
+            products.append({rs->value(0).toLongLong(), rs->value(1).toString().trimmed()});
+        return products;
+    }
+
+    long long productId(const QString& name)
+    {
+        return file.value(QStringLiteral("select id from products where pname='%1'").arg(name), QStringLiteral("id")).toLongLong();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_GT(expense, 0);
+        file.exec(QStringLiteral("update inf set VestSkl=-1"));
+        file.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(dayMenu));
+        SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
+        appState().roundingDigits = 3;
+        const QString ofExpense = QStringLiteral("(select id_storage from expense where id_expence_docum=%1)").arg(expense);
+        sugar = productId(QStringLiteral("Сахар-песок"));
+        ASSERT_GT(sugar, 0);
+        const QList<std::pair<long long, QString>> products = issuedProducts();
+        ASSERT_GT(products.size(), 3);
+        for (const auto& [id, name] : products) {
+            if (id == sugar)
+                continue;
+            if (dear == 0)
+                dear = id;
+            else if (twoPrices == 0)
+                twoPrices = id;
+        }
+        file.exec(QStringLiteral("update storage set cost=78.5 where id_product=%1 and id in %2").arg(sugar).arg(ofExpense));
+        file.exec(QStringLiteral("update storage set cost=99.99 where id_product=%1 and id in %2").arg(dear).arg(ofExpense));
+        // Half the store: every other line gives half of what it gave.
+        file.exec(QStringLiteral("update expense set quantity=round(quantity/2, 3) where id_expence_docum=%1 and id mod 2=0").arg(expense));
+        // Sugar kept to the hundredth, 2,005 kg of it on one line.
+        file.exec(QStringLiteral("update products set rule_okr=3 where id=%1").arg(sugar));
+        const long long sugarLine = file.value(QStringLiteral("select x.id from expense as x, storage as s where x.id_expence_docum=%1 and "
+                                                              "s.id=x.id_storage and s.id_product=%2 order by x.id").arg(expense).arg(sugar),
+                                               QStringLiteral("id")).toLongLong();
+        ASSERT_GT(sugarLine, 0);
+        file.exec(QStringLiteral("update expense set quantity=2.005 where id=%1").arg(sugarLine));
+        file.exec(QStringLiteral("delete from expense where id_expence_docum=%1 and id<>%2 and id_storage in (select id from storage where id_product=%3)")
+                      .arg(expense).arg(sugarLine).arg(sugar));
+        // The third product's first line: half from its batch, half from a later batch at 99,99.
+        const long long line = file.value(QStringLiteral("select x.id from expense as x, storage as s where x.id_expence_docum=%1 and "
+                                                         "s.id=x.id_storage and s.id_product=%2 order by x.id").arg(expense).arg(twoPrices),
+                                          QStringLiteral("id")).toLongLong();
+        ASSERT_GT(line, 0);
+        const long long batch = file.value(QStringLiteral("select id_storage from expense where id=%1").arg(line), QStringLiteral("id_storage")).toLongLong();
+        file.exec(QStringLiteral("insert into storage (id_product, quantity, cost, id_ed_izmer, status, IDSS, rddate, date_realization) "
+                                 "select id_product, 100, 99.99, id_ed_izmer, -1, IDSS, rddate, date_realization from storage where id=%1")
+                      .arg(batch));
+        const long long later = file.value(QStringLiteral("select max(id) as m from storage"), QStringLiteral("m")).toLongLong();
+        const double quantity = file.value(QStringLiteral("select quantity from expense where id=%1").arg(line), QStringLiteral("quantity")).toDouble();
+        const double half = std::round(quantity / 2 * 1000) / 1000;
+        ASSERT_GT(half, 0);
+        file.exec(QStringLiteral("insert into expense (id_expence_docum, id_storage, quantity, id_type_eating) "
+                                 "select id_expence_docum, %1, %2, id_type_eating from expense where id=%3").arg(later).arg(half).arg(line));
+        file.exec(QStringLiteral("update expense set quantity=%1 where id=%2").arg(quantity - half).arg(line));
+        ASSERT_EQ(leftOf(twoPrices).prices.size(), 2u);
+        ASSERT_EQ(leftOf(sugar).prices, std::vector<double>{78.5});
+        ASSERT_TRUE(WriteDocumentTotal(file.database(), 22, expense).has_value());
+    }
+
+    menureqprint::MenuReqPrintData printData() { return menureqprint::MenuReqPrintData(file.database(), menureqprint::PrintDocumentOf(dayMenu, saved, 0)); }
+
+    StatutoryRequest request(bool gross)
+    {
+        StatutoryRequest r;
+        r.dayMenuId = dayMenu;
+        r.savedId = saved;
+        r.typeMenuStatus = 2;
+        r.roundingDigits = 3;
+        r.gross = gross;
+        r.actualCost = [this](long long type, long long count, const QDate& date, long long savedId) {
+            menureqprint::PrintCostRequest cost;
+            cost.dayMenuId = dayMenu;
+            cost.eaterTypeId = type;
+            cost.eaterCount = count;
+            cost.menuDate = date;
+            cost.savedId = savedId;
+            cost.roundingDigits = 3;
+            return menureqprint::MenuRequirementCostForPrint(file.database(), cost);
+        };
+        return r;
+    }
+
+    // What the expense gave the type, to the kopeck, over its `count` eaters, rounded once.
+    double costPerEater(long long type, double count)
+    {
+        double cost = 0;
+        for (auto rs = file.database().openRecordset(QStringLiteral("select x.quantity, s.cost from expense as x, storage as s where "
+                                                                    "x.id_expence_docum=%1 and s.id=x.id_storage and x.id_type_eating=%2")
+                                                         .arg(expense).arg(type));
+             !rs->eof(); rs->moveNext())
+            cost += std::round(rs->value(0).toDouble() * rs->value(1).toDouble() * 100.0 + 1e-7) / 100.0;
+        return std::round(cost / count * 100.0 + 1e-7) / 100.0;
+    }
+
+    // The price cell of a product: the one price of its batches as a number, several as their text.
+    static void expectPrices(const Worksheet& sheet, int row, int col, const Left& left)
+    {
+        if (left.prices.size() == 1) {
+            EXPECT_NEAR(sheet.value(row, col).number, left.prices.front(), 1e-6) << sheet.text(row, col).toStdString();
+            return;
+        }
+        QStringList texts;
+        for (const double p : left.prices)
+            texts << QString::number(p, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+        EXPECT_EQ(sheet.text(row, col), texts.join(QLatin1Char('\n')));
+    }
+};
+
+namespace {
+
+// The column of the first cell in rows from..to whose text is `caption`; 0 when none.
+int columnHeaded(const Worksheet& sheet, const QString& caption, int from, int to)
+{
+    for (int r = from; r <= to; ++r)
+        for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+            if (sheet.text(r, c).simplified() == caption)
+                return c;
+    return 0;
+}
+
+// The row of the first cell in rows from..to whose text is `caption`; 0 when none.
+int rowHeaded(const Worksheet& sheet, const QString& caption, int from, int to)
+{
+    for (int r = from; r <= to; ++r)
+        for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+            if (sheet.text(r, c).simplified() == caption)
+                return r;
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(IssuedAtBatchPrices, TheRequisitionAnd3OPitPrintThePricesAndQuantitiesThatLeftTheStore)
+{
+    const menureqprint::MenuReqPrintData data = printData();
+    for (const bool gross : {true, false}) {
+        SCOPED_TRACE(gross ? "gross" : "net");
+        {
+            SCOPED_TRACE("the requisition");
+            Workbook book;
+            menureqprint::FillDayMenuForm(book, data, menureqprint::DayMenuForm::Requisition, true, gross);
+            const Worksheet& sheet = *book.activeSheet();
+            const int head = rowHeaded(sheet, QStringLiteral("Наименование продукта"), 1, 40);
+            ASSERT_GT(head, 0);
+            const int all = columnHeaded(sheet, QStringLiteral("Всего к выдаче"), head, head);
+            const int price = columnHeaded(sheet, QStringLiteral("Цена, руб."), head, head);
+            const int sum = columnHeaded(sheet, QStringLiteral("Сумма, руб."), head, head);
+            ASSERT_GT(all, 0);
+            ASSERT_EQ(price, all + 1);
+            ASSERT_EQ(sum, all + 2);
+            int rows = 0;
+            for (const auto& [id, name] : issuedProducts()) {
+                SCOPED_TRACE(name.toStdString());
+                const int row = rowOf(sheet, 2, name, head + 1, sheet.lastUsedCell().first);
+                ASSERT_GT(row, 0);
+                const Left left = leftOf(id);
+                EXPECT_NEAR(sheet.value(row, all).number, left.quantity, 1e-9);
+                expectPrices(sheet, row, price, left);
+                EXPECT_NEAR(sheet.value(row, sum).number, left.cost, 1e-9);
+                ++rows;
+            }
+            EXPECT_EQ(rows, issuedProducts().size());
+            // The 2,005 kg of sugar print as they left the store.
+            const int sugarRow = rowOf(sheet, 2, QStringLiteral("Сахар-песок"), head + 1, sheet.lastUsedCell().first);
+            EXPECT_TRUE(sheet.text(sugarRow, price) == QStringLiteral("78,50")) << sheet.text(sugarRow, price).toStdString();
+        }
+        {
+            SCOPED_TRACE("3-ОПит");
+            Workbook book;
+            menureqprint::FillDayMenuForm(book, data, menureqprint::DayMenuForm::Form3Opit, true, gross);
+            const Worksheet& sheet = *book.activeSheet();
+            const int price = columnHeaded(sheet, QStringLiteral("Цена, руб."), 1, 40);
+            ASSERT_GT(price, 0);
+            int rows = 0;
+            for (const auto& [id, name] : issuedProducts()) {
+                const Left left = leftOf(id);
+                for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+                    if (sheet.text(r, 1) == QStringLiteral("   ") + name) {
+                        SCOPED_TRACE(name.toStdString());
+                        expectPrices(sheet, r, price, left);
+                        ++rows;
+                    }
+            }
+            EXPECT_GE(rows, issuedProducts().size());
+        }
+    }
+}
+
+TEST_F(IssuedAtBatchPrices, TheGeneralFormPrintsWhatLeftTheStoreAndTheCostPerEaterRoundedOnce)
+{
+    for (const bool gross : {true, false}) {
+        SCOPED_TRACE(gross ? "gross" : "net");
+        auto book = Workbook::open(PrintTemplatePath(menureqprint::kGeneralTemplate));
+        ASSERT_TRUE(book);
+        menureqprint::FillGeneralForm(*book, printData(), gross);
+        const Worksheet& sheet = *book->activeSheet();
+        // The eater-type block from row 5: the types' names, the eaters (row 6), the actual cost of one (row 8).
+        ASSERT_EQ(sheet.text(5, 1), QStringLiteral("Показатели"));
+        int types = 0;
+        for (int c = 4; c <= 60; ++c) {
+            const QString name = sheet.text(5, c).trimmed();
+            if (name.isEmpty() || name == QStringLiteral("Всего"))
+                continue;
+            SCOPED_TRACE(name.toStdString());
+            const long long type = file.value(QStringLiteral("select id from type_eating where trim(shname)='%1'").arg(name), QStringLiteral("id")).toLongLong();
+            ASSERT_GT(type, 0);
+            EXPECT_NEAR(sheet.value(8, c).number, costPerEater(type, sheet.value(6, c).number), 1e-9);
+            ++types;
+        }
+        EXPECT_GT(types, 0);
+        const int head = rowHeaded(sheet, QStringLiteral("Наименование продукта"), 1, 60);
+        ASSERT_GT(head, 0);
+        const int left = columnHeaded(sheet, QStringLiteral("Отпуск со склада"), head, head);
+        ASSERT_GT(left, 0);
+        for (const auto& [id, name] : issuedProducts()) {
+            SCOPED_TRACE(name.toStdString());
+            const int row = rowOf(sheet, 1, name, head + 3, sheet.lastUsedCell().first);
+            ASSERT_GT(row, 0);
+            EXPECT_NEAR(sheet.value(row, left).number, leftOf(id).quantity, 1e-9);
+        }
+    }
+}
+
+TEST_F(IssuedAtBatchPrices, TheStatutoryFormsPrintThePricesAndQuantitiesThatLeftTheStore)
+{
+    const QString children = QStringLiteral("t.pes=0");
+    for (const bool gross : {true, false}) {
+        SCOPED_TRACE(gross ? "gross" : "net");
+        {
+            SCOPED_TRACE("No. 299");
+            StatutoryRunResult run = buildForm(file.database(), request(gross), false);
+            ASSERT_TRUE(run.book);
+            const Worksheet& sheet = *run.book->activeSheet();
+            const int price = columnHeaded(sheet, QStringLiteral("Цена"), 1, 40);
+            const int store = columnHeaded(sheet, QStringLiteral("Отпуск продуктов питания со склада (дети)"), 1, 40);
+            const int given = columnHeaded(sheet, QStringLiteral("Фактически выдано продуктов питания на детей с учетом снятия и добавления"), 1, 40);
+            ASSERT_GT(price, 0);
+            ASSERT_GT(store, 0);
+            ASSERT_GT(given, 0);
+            for (const auto& [id, name] : issuedProducts()) {
+                SCOPED_TRACE(name.toStdString());
+                const int row = rowOf(sheet, 4, name, 15, sheet.lastUsedCell().first);
+                ASSERT_GT(row, 0);
+                const Left left = leftOf(id, children);
+                expectPrices(sheet, row, price, leftOf(id));
+                EXPECT_NEAR(sheet.value(row, store).number, left.quantity, 1e-9);
+                EXPECT_NEAR(sheet.value(row, given).number, left.quantity, 1e-9);
+                EXPECT_NEAR(sheet.value(row, price + 1).number, left.cost, 1e-9);
+            }
+            // The actual cost of one eater of each type: what the expense gave the type over its eaters.
+            for (const StatEaterType& t : run.snapshot.eaterTypes) {
+                SCOPED_TRACE(t.shortName.toStdString());
+                ASSERT_GT(t.count, 0);
+                EXPECT_NEAR(t.actual, costPerEater(t.id, static_cast<double>(t.count)), 1e-9);
+                const int row = rowOf(sheet, 9, t.shortName.trimmed(), 6, 40);
+                ASSERT_GT(row, 0);
+                EXPECT_NEAR(sheet.value(row, 24).number, t.actual, 1e-9);
+            }
+        }
+        {
+            SCOPED_TRACE("0504202");
+            StatutoryRunResult run = buildForm(file.database(), request(gross), true);
+            ASSERT_TRUE(run.book);
+            const Worksheet& sheet = *run.book->activeSheet();
+            const int all = columnHeaded(sheet, QStringLiteral("Всего выдано (количество)"), 1, 40);
+            const int price = columnHeaded(sheet, QStringLiteral("Цена, руб."), 1, 40);
+            ASSERT_GT(all, 0);
+            ASSERT_EQ(price, all + 1);
+            for (const auto& [id, name] : issuedProducts()) {
+                SCOPED_TRACE(name.toStdString());
+                int row = 0;
+                for (int col = 1; col <= 3 && row == 0; ++col)
+                    row = rowOf(sheet, col, name, 10, sheet.lastUsedCell().first);
+                ASSERT_GT(row, 0);
+                const Left left = leftOf(id);
+                EXPECT_NEAR(sheet.value(row, all).number, left.quantity, 1e-9);
+                expectPrices(sheet, row, price, left);
+                EXPECT_NEAR(sheet.value(row, price + 1).number, left.cost, 1e-9);
+            }
+        }
+    }
+}
+
+// The expense's waybill, its lines as the store document editor shows the expense's lines: the 2,005 kg
+// of sugar, kept to the hundredth, print as 2,005 × 78,50 = 157,39, never 2,00.
+TEST_F(IssuedAtBatchPrices, TheWaybillPrintsTheQuantitiesThatLeftTheStore)
+{
+    StoreDocumentPrintData d;
+    d.code = 22;
+    d.documentId = expense;
+    d.number = QStringLiteral("1");
+    d.date = QDateTime(ShippedDatabase::kSampleDay, QTime(0, 0));
+    struct Line {
+        QString name;
+        double quantity, price, sum;
+    };
+    QList<Line> expected;
+    for (auto rs = file.database().openRecordset(QStringLiteral("select p.pname, x.quantity, e.ename, s.cost from expense as x, storage as s, "
+                                                                "products as p, ed_izmer as e where x.id_expence_docum=%1 and s.id=x.id_storage "
+                                                                "and p.id=s.id_product and e.id=s.id_ed_izmer order by p.pname, s.cost, x.id")
+                                                     .arg(expense));
+         !rs->eof(); rs->moveNext()) {
+        const double quantity = rs->value(1).toDouble(), price = rs->value(3).toDouble();
+        const double sum = std::round(quantity * price * 100.0 + 1e-7) / 100.0;
+        QStringList cells(6);
+        cells[1] = rs->value(0).toString().trimmed();
+        cells[2] = db::numberToPlainText(quantity, true);
+        cells[3] = rs->value(2).toString().trimmed();
+        cells[4] = db::moneyText(price);
+        cells[5] = db::moneyText(sum);
+        d.lines << cells;
+        if (!expected.isEmpty() && expected.last().name == cells[1] && expected.last().price == price) {
+            expected.last().quantity += quantity;
+            expected.last().sum += sum;
+        } else {
+            expected.append({cells[1], quantity, price, sum});
+        }
+    }
+    auto book = Workbook::open(PrintTemplatePath(QStringLiteral("Документ Расход.xlsx")));
+    ASSERT_TRUE(book);
+    ASSERT_EQ(FillStoreDocument(*book->activeSheet(), file.database(), d), expected.size());
+    const Worksheet& sheet = *book->activeSheet();
+    bool sugarShown = false;
+    for (int k = 1; k <= expected.size(); ++k) {
+        const Line& l = expected[k - 1];
+        SCOPED_TRACE(l.name.toStdString());
+        const int row = 34 + k;
+        ASSERT_EQ(sheet.text(row, 2), l.name);
+        EXPECT_NEAR(sheet.value(row, 34).number, l.quantity, 1e-6);
+        EXPECT_NEAR(sheet.value(row, 42).number, l.price, 1e-9);
+        EXPECT_NEAR(sheet.value(row, 46).number, l.sum, 1e-9);
+        if (l.name == QStringLiteral("Сахар-песок")) {
+            EXPECT_EQ(sheet.text(row, 34), QStringLiteral("2,005"));
+            EXPECT_EQ(sheet.text(row, 42), QStringLiteral("78,50"));
+            EXPECT_EQ(sheet.text(row, 46), QStringLiteral("157,39"));
+            sugarShown = true;
+        }
+    }
+    EXPECT_TRUE(sugarShown);
 }

@@ -211,7 +211,7 @@ const StoreDocumentCells* StoreDocumentCellsOf(int code)
 }
 
 QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumColumn,
-                                      const std::function<int(const QString&)>& decimalsOf)
+                                      const std::function<int(const QString&)>& decimalsOf, bool asLeft)
 {
     QList<StorePrintLine> printed;
     const auto cell = [](const QStringList& l, int i) { return i < l.size() ? l[i] : QString(); };
@@ -221,7 +221,12 @@ QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumCo
             printed.append({name, unit, price, 0, 0, QString()});
         StorePrintLine& line = printed.last();
         line.decimals = decimalsOf(name);
-        line.quantity += RoundQuantity(number(cell(l, 2)), line.decimals);
+        if (asLeft) {
+            line.quantity = db::JetValue::roundHalfEven(line.quantity + number(cell(l, 2)), 6);
+            line.decimals = std::max(line.decimals, DecimalsShown(line.quantity));
+        } else {
+            line.quantity += RoundQuantity(number(cell(l, 2)), line.decimals);
+        }
         line.sum += number(cell(l, sumColumn));
     }
     return printed;
@@ -282,7 +287,7 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
         document.code == kWriteOff
             ? writeOffLines(database, document.documentId)
             : MergeStoreLines(document.lines, document.code == kReceipt ? 10 : 5,
-                              [&database](const QString& name) { return decimalsByName(database, name); });
+                              [&database](const QString& name) { return decimalsByName(database, name); }, document.code == kExpense);
     const int n = static_cast<int>(lines.size());
     double sum = 0, quantity = 0;
     int decimals = 0;

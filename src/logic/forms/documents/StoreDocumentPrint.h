@@ -41,9 +41,11 @@ struct StorePrintLine {
 
 // Merges adjacent editor lines with the same name, unit and price (columns 1, 3 and 4), adding their
 // quantities (column 2, each rounded to its product's decimals) and sums (column `sumColumn`).
-// `decimalsOf` gives the decimals of a product name.
+// `decimalsOf` gives the decimals of a product name. `asLeft`: the quantities are what left the store
+// (an expense), each added as it stands and shown to its digits where it has more than its product's
+// (2,005 kg of salt, whose product keeps hundredths, is 2,005 × 24,25 = 48,62, never 2,00).
 QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumColumn,
-                                      const std::function<int(const QString& name)>& decimalsOf);
+                                      const std::function<int(const QString& name)>& decimalsOf, bool asLeft = false);
 // 12 points for every line the name takes in its `nameColumns` columns (about two and a half letters
 // each), at least 12.
 double StoreLineRowHeight(const QString& name, int nameColumns);

@@ -39,24 +39,31 @@ QString outputFormat(double grams)
     return std::abs(grams - std::round(grams)) < 1e-9 ? paper::kWhole : paper::kTenths;
 }
 
-// The price of one unit of each product: what the expense of the saved menu-requirement paid for it
-// once issued, else the product's planned price.
-QHash<long long, double> unitPrices(const MenuReqPrintData& data)
+// The prices of one unit of each product: once issued, those of the batches the expense of the saved
+// menu-requirement took it from, lowest first (none where it issued none of it), never an average
+// worked back from the rounded sums; before the issue the product's planned price.
+QHash<long long, std::vector<double>> unitPrices(const MenuReqPrintData& data)
 {
-    QHash<long long, double> prices;
+    QHash<long long, std::vector<double>> prices;
     db::Database& database = data.database();
-    const QHash<long long, IssuedProduct> issued =
-        data.document().savedId > 0 ? IssuedByExpense(database, data.document().savedId) : QHash<long long, IssuedProduct>();
     for (const PrintProduct& p : data.products(false)) {
-        const auto it = issued.constFind(p.id);
-        if (it != issued.constEnd() && it->quantity > 0)
-            prices.insert(p.id, it->cost / it->quantity);
-        else
-            prices.insert(p.id, DbLookupValue(&database, QStringLiteral("select plpris from products where id=?"), QStringLiteral("plpris"),
-                                              {p.id})
-                                    .toDouble());
+        std::vector<double>& of = prices[p.id];
+        if (data.cover().issued()) {
+            for (const auto& lot : data.cover().pricesOf(p.id))
+                of.push_back(lot.first);
+        } else {
+            of.push_back(DbLookupValue(&database, QStringLiteral("select plpris from products where id=?"), QStringLiteral("plpris"), {p.id})
+                             .toDouble());
+        }
     }
     return prices;
+}
+
+// The price cell of a product's row; the text of several prices, for the row's height ("" for one).
+QString writePrices(Worksheet& sheet, int row, int col, const std::vector<double>& prices)
+{
+    paper::writeIssuedPrices(sheet, row, col, prices);
+    return prices.size() > 1 ? paper::issuedPricesText(prices) : QString();
 }
 
 // The eater types fed by the day menu, with their largest count.
@@ -186,23 +193,23 @@ QString issuingExpense(const MenuReqPrintData& data)
            dayText(rs->value(QStringLiteral("d")).toDate());
 }
 
-// The basis of a costed form whose prices are unitPrices(): the average prices of the batches the expense
-// issued, or the planned prices before the issue; `sums` says what the sums are.
+// The basis of a costed form whose prices are unitPrices(): the prices of the batches the expense issued,
+// or the planned prices before the issue; `sums` says what the sums are.
 QString priceBasis(const MenuReqPrintData& data, const QString& sums)
 {
     const QString expense = issuingExpense(data);
     if (expense.isEmpty())
         return QStringLiteral("Цены — плановые цены продуктов.");
-    return QStringLiteral("Цены — средние цены партий, выданных со склада ") + expense + QStringLiteral("; суммы — ") + sums +
+    return QStringLiteral("Цены — цены партий, выданных со склада ") + expense + QStringLiteral("; суммы — ") + sums +
            QLatin1Char('.');
 }
 
-// The basis of a costed net form once issued: its quantities are the net share of what the expense
-// issued, its sums what the issued (gross) quantities cost.
+// The basis of a costed net requisition once issued: the eater types' quantities are the net share of
+// what the expense issued, the total what left the store, the sums what it cost.
 QString issuedNetBasis(const MenuReqPrintData& data)
 {
-    return QStringLiteral("Количества — нетто выданного со склада ") + issuingExpense(data) +
-           QStringLiteral("; цены — средние цены выданных партий; суммы — стоимость выданного (брутто) по ценам партий.");
+    return QStringLiteral("Количества по типам питающихся — нетто выданного со склада ") + issuingExpense(data) +
+           QStringLiteral("; «Всего к выдаче» — выданное со склада; цены — цены выданных партий; суммы — стоимость выданного по ценам партий.");
 }
 
 // The signature lines under a form, each role with the name the organisation card gives its holder,
@@ -280,7 +287,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         for (auto it = issued.cbegin(); it != issued.cend(); ++it)
             totals.insert(it.key(), it->quantity);
     }
-    const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
+    const QHash<long long, std::vector<double>> prices = costing ? unitPrices(data) : QHash<long long, std::vector<double>>();
     const QString quantity = paper::gramsFormat(data.document().roundingDigits);
     // Each product's row is kept on one page when the next begins; the last stands with the total and the
     // signatures, so that no page holds those alone.
@@ -295,6 +302,13 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
             all += totals.value(qMakePair(p.id, t.id));
         if (all == 0)
             continue;
+        // Issued, what is issued in all is what left the store, net requisition and gross alike.
+        if (issuedLines) {
+            double given = 0;
+            for (const PrintEaterType& t : types)
+                given += issued.value(qMakePair(p.id, t.id)).quantity;
+            all = given;
+        }
         if (pending > 0)
             w.keep(pending);
         const int first = w.row;
@@ -305,14 +319,15 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         w.text(2, p.name);
         w.text(3, p.unit.trimmed());
         w.number(totalCol, all, quantity);
+        QString priceLines;
         if (costing) {
-            const double price = prices.value(p.id);
-            const double sum = issuedLines ? cost : all * price;
-            w.number(totalCol + 1, price, paper::kMoney);
+            const std::vector<double> of = prices.value(p.id);
+            const double sum = issuedLines ? cost : all * (of.empty() ? 0.0 : of.front());
+            priceLines = writePrices(sheet, w.row, totalCol + 1, of);
             w.number(totalCol + 2, sum, paper::kMoney);
             result.total += sum;
         }
-        w.fitRow({{2, p.name}});
+        w.fitRow({{2, p.name}, {totalCol + 1, priceLines}});
         ++w.row;
         pending = first;
     }
@@ -364,7 +379,7 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
               gross,
               !costing                  ? QString()
               : !data.cover().issued() ? priceBasis(data, QStringLiteral("по количествам, которые требуют блюда"))
-                                        : QStringLiteral("Цены — средние цены партий, выданных со склада ") + issuingExpense(data) +
+                                        : QStringLiteral("Цены — цены партий, выданных со склада ") + issuingExpense(data) +
                                               (gross ? QStringLiteral("; количества — выданное на блюда")
                                                      : QStringLiteral("; количества — нетто выданного на блюда")) +
                                               QStringLiteral("; суммы — доля блюда в стоимости выданного (брутто)."),
@@ -401,7 +416,7 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
     QHash<long long, PrintProduct> products;
     for (const PrintProduct& p : data.products(false))
         products.insert(p.id, p);
-    const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
+    const QHash<long long, std::vector<double>> prices = costing ? unitPrices(data) : QHash<long long, std::vector<double>>();
     const QString quantity = paper::gramsFormat(data.document().roundingDigits);
     const QString grams = paper::gramsFormat(std::min(1, data.document().roundingDigits));
     long long group = -1;
@@ -450,16 +465,17 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
                 issuedCost += q.issuedCost;
             }
             w.number(allCol, all, quantity);
+            QString priceLines;
             if (costing) {
                 // Issued, the dish's share of what its product cost in the expense, so that the sums add up
                 // to the expense.
-                const double price = prices.value(product);
-                const double sum = data.cover().issued() ? issuedCost : all * price;
-                w.number(allCol + 1, price, paper::kMoney);
+                const std::vector<double> of = prices.value(product);
+                const double sum = data.cover().issued() ? issuedCost : all * (of.empty() ? 0.0 : of.front());
+                priceLines = writePrices(sheet, w.row, allCol + 1, of);
                 w.number(allCol + 2, sum, paper::kMoney);
                 result.total += sum;
             }
-            w.fitRow({{1, p.name}});
+            w.fitRow({{1, p.name}, {allCol + 1, priceLines}});
             ++result.products;
             ++w.row;
         }
@@ -540,7 +556,11 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     ++w.row;
     w.beginPages(book, typeCount * perType > 8, lastCol, top, top + 1);
     paper::breakAcross(book, sheet, 1, groups);
-    const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
+    const QHash<long long, std::vector<double>> prices = costing ? unitPrices(data) : QHash<long long, std::vector<double>>();
+    const auto priceOf = [&](long long product) {
+        const std::vector<double> of = prices.value(product);
+        return of.empty() ? 0.0 : of.front();
+    };
     // What the dishes take of each product per eater type, gross, with their part of what it cost once issued.
     const std::vector<MenuDish> dishes = menuDishes(data);
     std::map<std::pair<size_t, long long>, QHash<long long, PrintQuantity>> needs;
@@ -589,7 +609,7 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
                 double cost = 0;
                 const QHash<long long, PrintQuantity>& q = needs[std::pair{d, t.id}];
                 for (auto it = q.cbegin(); it != q.cend(); ++it)
-                    cost += issued ? it->issuedCost : it->allEaters * prices.value(it.key());
+                    cost += issued ? it->issuedCost : it->allEaters * priceOf(it.key());
                 cost = portions > 0 ? cost / static_cast<double>(portions) : 0.0;
                 w.number(c + 3, cost, paper::kMoney);
                 dayCost[t.id] += cost;
@@ -617,9 +637,7 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
             const PrintEaterType& t = types[static_cast<size_t>(i)];
             // Issued: the expense's cost of one eater, as the menu-requirement and the forms give it.
             const double cost = !issued ? dayCost[t.id]
-                                        : IssuedCostPerEater(data.database(), data.document().savedId, t.id, t.count,
-                                                             data.document().roundingDigits)
-                                              .value_or(dayCost[t.id]);
+                                        : IssuedCostPerEater(data.database(), data.document().savedId, t.id, t.count).value_or(dayCost[t.id]);
             w.number(2 + perType * i + 3, cost, paper::kMoney);
             sheet.setBold(CellRange::cell(w.row, 2 + perType * i + 3), true);
             result.total += cost;

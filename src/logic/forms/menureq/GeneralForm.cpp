@@ -224,7 +224,8 @@ std::vector<BlockColumn> blockColumns(const std::vector<EaterBlockEntry>& entrie
             plannedAll += *planned;
         }
         plannedKnown = plannedKnown && e.plannedCost;
-        columns.push_back({e.shortName, count, plannedPerEater, e.count != 0 ? round(actual / count, digits) : round(e.actualCost, digits),
+        // A cost per eater is money, rounded once to the kopeck: never to the quantities' digits first.
+        columns.push_back({e.shortName, count, plannedPerEater, e.count != 0 ? CostPerEater(actual, count) : round(e.actualCost, digits),
                            planned, actual});
         all.count += count;
         actualAll += actual;
@@ -234,7 +235,7 @@ std::vector<BlockColumn> blockColumns(const std::vector<EaterBlockEntry>& entrie
     if (all.count != 0) {
         if (plannedKnown)
             all.plannedPerEater = round(plannedAll / all.count, digits);
-        all.actualPerEater = round(actualAll / all.count, digits);
+        all.actualPerEater = CostPerEater(actualAll, all.count);
     }
     if (plannedKnown)
         all.plannedTotal = plannedAll;
@@ -406,7 +407,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
         const double actual = IssuedCostForPrint(data.database(), cost).value_or(menu.requirementTotal);
         all.actualTotal = actual;
         if (all.count != 0)
-            all.actualPerEater = round(actual / all.count, doc.roundingDigits);
+            all.actualPerEater = CostPerEater(actual, all.count);
         blockOf.push_back(all);
     }
     int row = 5;
@@ -442,6 +443,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     }
     const QHash<QPair<long long, long long>, double> totals = data.productTotals(printBrut);
     const std::vector<PrintProduct> products = data.products(false);
+    const bool issued = data.cover().issued();
 
     // One band from row `head`: its head (the products' name, unit and code, each group over its eater
     // types), a row per product, the totals when `withTotals`. Returns its last column.
@@ -475,7 +477,8 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
                 typeCaption(ws, CellRange{head + 1, c, head + 2, c}, t.shortName.trimmed());
                 ++c;
             }
-            caption(ws, CellRange{head, c, head + 2, c}, QStringLiteral("Всего"));
+            // Issued, the last column is what left the store, net form and gross alike.
+            caption(ws, CellRange{head, c, head + 2, c}, issued ? QStringLiteral("Отпуск со склада") : QStringLiteral("Всего"));
             ++c;
         }
         const int bandLast = c - 1;
@@ -511,6 +514,13 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
                 ws.setFontSize(CellRange::cell(r, col), totalSize);
                 all += *found;
                 any = true;
+            }
+            if (issued && withTotals) {
+                all = 0;
+                for (auto it = data.cover().givenPerType().cbegin(); it != data.cover().givenPerType().cend(); ++it)
+                    if (it.key().first == p.id)
+                        all += it->quantity;
+                any = all != 0;
             }
             if (any) {
                 ws.setNumber(r, allColumn, all);

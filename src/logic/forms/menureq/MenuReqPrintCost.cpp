@@ -138,22 +138,26 @@ std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCost
     return issuedTotal(database, r.savedId, r.eaterTypeId);
 }
 
-std::optional<double> IssuedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount,
-                                         int roundingDigits)
+double CostPerEater(double total, double eaterCount)
+{
+    return eaterCount != 0 ? db::JetValue::roundMoney(total / eaterCount) : 0.0;
+}
+
+std::optional<double> IssuedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount)
 {
     if (savedId <= 0 || eaterCount <= 0)
         return std::nullopt;
     const std::optional<double> total = issuedTotal(database, savedId, eaterTypeId);
     if (!total)
         return std::nullopt;
-    return db::JetValue::roundHalfEven(*total / static_cast<double>(eaterCount), roundingDigits);
+    return CostPerEater(*total, static_cast<double>(eaterCount));
 }
 
 double MenuRequirementCostForPrint(db::Database& database, const PrintCostRequest& r)
 {
     // Issued, the ration costs what the expense took from its batches, whatever the day menu's prices
     // were reckoned on; before that, by the menu's price mode.
-    if (const std::optional<double> issued = IssuedCostPerEater(database, r.savedId, r.eaterTypeId, r.eaterCount, r.roundingDigits))
+    if (const std::optional<double> issued = IssuedCostPerEater(database, r.savedId, r.eaterTypeId, r.eaterCount))
         return *issued;
     const PrintCostMethod method = methodOf(database, r.dayMenuId);
     double sum = 0;

@@ -51,10 +51,13 @@ double MenuRequirementCostForPrint(db::Database& database, const PrintCostReques
 // what the expense gave the type, rounded (0 when it gave nothing); std::nullopt before the issue.
 std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCostRequest& request);
 // What one eater of the type cost once issued, whatever the day menu's price mode: what the expense of
-// the saved menu-requirement gave the type, rounded, over `eaterCount` eaters, rounded again; the
-// figure the forms print at batch prices (0 when the type was given nothing). std::nullopt before the
-// issue or when the type has no eaters.
-std::optional<double> IssuedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount,
-                                         int roundingDigits);
+// the saved menu-requirement gave the type, to the kopeck, over `eaterCount` eaters, rounded once to
+// the kopeck (208,37 over 300 eaters is 0,69: never rounded first to the quantities' digits, 0,695, and
+// printed as 0,70); the figure the forms print at batch prices (0 when the type was given nothing).
+// std::nullopt before the issue or when the type has no eaters.
+std::optional<double> IssuedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount);
+// One eater's share of what `eaterCount` eaters cost together, as every paper prints a cost per eater:
+// rounded once to the kopeck.
+double CostPerEater(double total, double eaterCount);
 
 }  // namespace menureqprint

@@ -4,6 +4,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/db/JetValue.h"
 #include "platform/sheet/Workbook.h"
+#include "logic/forms/PaperWriter.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/forms/statutory/SheetSteps.h"
 
@@ -435,9 +436,13 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.center(r, 3);
         x.font(r, 3, fonts.schrif);
         x.number(r, 3, k);
-        if (p.price.isValid() && !p.price.isNull())
-            x.number(r, P, p.price.toDouble());
-        sheet.setNumberFormat(CellRange::cell(r, P), kMoneyFormat);
+        if (!p.issuedPrices.empty()) {
+            paper::writeIssuedPrices(sheet, r, P, p.issuedPrices);
+        } else {
+            if (p.price.isValid() && !p.price.isNull())
+                x.number(r, P, p.price.toDouble());
+            sheet.setNumberFormat(CellRange::cell(r, P), kMoneyFormat);
+        }
         x.font(r, P, fonts.schrif);
         x.font(r, Q, fonts.schrif);
         x.merge(r, P, r + 1, P);
@@ -549,6 +554,9 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     for (int c = F; c < X; ++c)
         types.push_back(c);
     const QString f = rowSum(types, X);
+    const auto child = [&](long long type) {
+        return std::any_of(snap.childTypes.cbegin(), snap.childTypes.cend(), [type](const StatEaterType& t) { return t.id == type; });
+    };
     for (int r = s + 26; r <= Z; r += step) {
         if (!fonts.perPortion) {
             x.merge(r, X, r + 1, X);
@@ -556,7 +564,14 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         } else {
             x.font(r, X, r % 2 == 1 ? fonts.schrif2 : fonts.schrif);
         }
-        x.formula(r, X, f);
+        // Issued, the store's expense for all eaters is what left the store for the children, net form
+        // and gross alike: the net shares of the eater types beside it are what the dishes used of it.
+        const int first = r - (r - (s + 26)) % 2;
+        const long long product = static_cast<long long>(sheet.value(first, 1).toNumber());
+        if (snap.hasIssue && product > 0 && (!fonts.perPortion || r != first))
+            x.number(r, X, db::JetValue::roundHalfEven(snap.issuedQuantityOf(product, child), 6));
+        else
+            x.formula(r, X, f);
         x.align(r, X, HAlign::Right);
     }
     // What was actually given the children: issued, what the expense gave all child types; before the
@@ -580,19 +595,12 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         }
         const long long product = static_cast<long long>(sheet.value(first, 1).toNumber());
         if (snap.hasIssue && product > 0) {
-            double given = 0;
-            for (const StatEaterType& t : snap.childTypes)
-                given += snap.issued.value({product, t.id}, 0.0);
-            x.number(r, actual, given);
-            // The sum is what the issued (gross) quantities cost, each expense line to the kopeck, so that
-            // the form's total is the expense's (an average price to the kopeck times the quantity may miss
-            // it); net, the quantity is the net share of what was issued.
-            if (snap.pricesIssued) {
-                const auto child = [&](long long type) {
-                    return std::any_of(snap.childTypes.cbegin(), snap.childTypes.cend(), [type](const StatEaterType& t) { return t.id == type; });
-                };
+            // What was actually given is what left the store, net form and gross alike.
+            x.number(r, actual, db::JetValue::roundHalfEven(snap.issuedQuantityOf(product, child), 6));
+            // The sum is what the issued quantities cost, each expense line to the kopeck, so that the
+            // form's total is the expense's.
+            if (snap.pricesIssued)
                 x.number(r, sumColumn, snap.issuedCostOf(product, child));
-            }
         } else {
             x.formula(r, actual, QStringLiteral("=%1+%2").arg(inRow(X - actual), inRow(corrections - actual)));
         }

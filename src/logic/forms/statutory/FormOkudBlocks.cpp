@@ -2,6 +2,8 @@
 
 #include "platform/core/StatusReporter.h"
 #include "platform/sheet/Workbook.h"
+#include "logic/forms/PaperWriter.h"
+#include "platform/db/JetValue.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/forms/statutory/SheetSteps.h"
 
@@ -601,23 +603,33 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     for (size_t i = 0; i < plan.topRows.size() && i < snap.products.size(); ++i) {
         const int t = plan.topRows[i];
         const int all = fonts.perPortion ? t + 1 : t;
-        QString quantity = QStringLiteral("=");
-        for (int X = cols.firstPair; X <= cols.staffPair(); X += 2)
-            quantity += rc(all, X) + QLatin1Char('+');
-        quantity.chop(1);
-        x.formula(t, cols.totalColumn(), quantity);
+        // Issued, what was issued in all is what left the store, net form and gross alike; before the
+        // issue, what the pairs need.
+        if (snap.hasIssue) {
+            x.number(t, cols.totalColumn(),
+                     db::JetValue::roundHalfEven(snap.issuedQuantityOf(snap.products[i].id, [](long long) { return true; }), 6));
+        } else {
+            QString quantity = QStringLiteral("=");
+            for (int X = cols.firstPair; X <= cols.staffPair(); X += 2)
+                quantity += rc(all, X) + QLatin1Char('+');
+            quantity.chop(1);
+            x.formula(t, cols.totalColumn(), quantity);
+        }
         x.font(t, cols.totalColumn(), fonts.schrif2);
         x.bold(t, cols.totalColumn());
         x.align(t, cols.totalColumn(), HAlign::Right);
         const QVariant price = snap.products[i].price;
-        if (!price.isValid() || price.isNull())
-            continue;
-        x.number(t, cols.priceColumn(), price.toDouble());
-        sheet.setNumberFormat(CellRange::cell(t, cols.priceColumn()), kMoneyFormat);
+        if (!snap.products[i].issuedPrices.empty()) {
+            paper::writeIssuedPrices(sheet, t, cols.priceColumn(), snap.products[i].issuedPrices);
+        } else {
+            if (!price.isValid() || price.isNull())
+                continue;
+            x.number(t, cols.priceColumn(), price.toDouble());
+            sheet.setNumberFormat(CellRange::cell(t, cols.priceColumn()), kMoneyFormat);
+        }
         x.font(t, cols.priceColumn(), fonts.schrif);
-        // Once issued, the sum is what the issued (gross) quantities cost, each expense line to the kopeck,
-        // so that the form's total is the expense's (an average price to the kopeck times the quantity may
-        // miss it); net, the quantity is the net share of what was issued.
+        // Once issued, the sum is what the issued quantities cost, each expense line to the kopeck, so that
+        // the form's total is the expense's.
         if (snap.pricesIssued)
             x.number(t, cols.sumColumn(), snap.issuedCostOf(snap.products[i].id, [](long long) { return true; }));
         else

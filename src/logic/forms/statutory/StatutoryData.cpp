@@ -222,8 +222,10 @@ void priceEaterTypes(db::Database& database, const StatutorySnapshot& s, std::ve
     for (StatEaterType& t : types) {
         // The plan is what the institution fixed for the type on the menu's date, 0 where it fixed none.
         t.planned = db::JetValue::roundHalfEven(FixedPlannedCost(database, t.id, s.date), rq.roundingDigits);
-        t.actual = rq.actualCost ? db::JetValue::roundHalfEven(rq.actualCost(t.id, t.count, s.date, rq.savedId), rq.roundingDigits)
-                                 : 0.0;
+        // Issued, one eater cost what the expense gave the type over its eaters, rounded once to the kopeck
+        // by the cost itself: rounded again to the quantities' digits it would print 0,70 for 0,69.
+        const double actual = rq.actualCost ? rq.actualCost(t.id, t.count, s.date, rq.savedId) : 0.0;
+        t.actual = s.cover.issued() ? actual : db::JetValue::roundHalfEven(actual, rq.roundingDigits);
     }
 }
 
@@ -351,9 +353,15 @@ std::vector<StatProduct> loadProducts(db::Database& database, const StatutorySna
                 p.code = rs.value(QStringLiteral("sch")).toString();
                 p.koef = number(rs.value(QStringLiteral("koef")));
                 const int digits = s.request.roundingDigits;
-                if (s.prices.source == PriceSource::BatchPrices && batchPrices) {
-                    if (!s.pricesIssued || batchPrices->contains(p.id))
-                        p.price = db::JetValue::roundHalfEven(batchPrices->value(p.id, 0.0), digits);
+                if (s.prices.source == PriceSource::BatchPrices && s.pricesIssued) {
+                    // The prices of the batches issued, as they stand: never an average worked back from
+                    // the rounded sums, nor a price rounded to the quantities' digits.
+                    for (const auto& lot : s.cover.pricesOf(p.id))
+                        p.issuedPrices.push_back(lot.first);
+                    if (p.issuedPrices.size() == 1)
+                        p.price = p.issuedPrices.front();
+                } else if (s.prices.source == PriceSource::BatchPrices && batchPrices) {
+                    p.price = db::JetValue::roundHalfEven(batchPrices->value(p.id, 0.0), digits);
                 }
                 else if (s.prices.source == PriceSource::PlannedPrices) {
                     const QVariant pl = rs.value(QStringLiteral("plpris"));
@@ -409,17 +417,13 @@ void loadPricedProducts(db::Database& database, StatutorySnapshot& s)
 {
     QHash<long long, double> batchPrices;
     if (s.prices.source == PriceSource::BatchPrices) {
-        // Issued, each product is priced at what its batches cost in the expense (an average when several
-        // batches served); a product the expense did not issue gets no price. Before the issue the latest
-        // batch prices up to the menu date stand in.
-        const QHash<long long, menureqprint::IssuedProduct> issued = menureqprint::IssuedByExpense(database, s.request.savedId);
+        // Issued, each product is priced at the prices of the batches the expense took it from; a product
+        // the expense did not issue gets no price. Before the issue the latest batch prices up to the menu
+        // date stand in.
         if (!s.cover.issued()) {
             ReplacePriceQueries(database, s.request.savedId, s.date, s.request.storeId);
             batchPrices = ReadBatchPrices(database, s.request.savedId, s.date, s.request.storeId);
         } else {
-            for (auto it = issued.cbegin(); it != issued.cend(); ++it)
-                if (it->quantity > 0)
-                    batchPrices.insert(it.key(), it->cost / it->quantity);
             s.pricesIssued = true;
         }
     }
@@ -431,8 +435,8 @@ void loadPricedProducts(db::Database& database, StatutorySnapshot& s)
 void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
 {
     s.eaterTypes = loadEaterTypes(database, s, QString());
-    priceEaterTypes(database, s, s.eaterTypes);
     loadCover(database, s);
+    priceEaterTypes(database, s, s.eaterTypes);
     const std::vector<CountRow> counts = loadCounts(database, s);
     const SavedLines lines = loadLines(database, s);
     s.dishColumns = loadDishColumns(database, s, false, counts, lines);
@@ -443,11 +447,11 @@ void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
 void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
 {
     s.childTypesCounted = loadEaterTypes(database, s, QStringLiteral(" and t.pes=0"));
+    loadCover(database, s);
     priceEaterTypes(database, s, s.childTypesCounted);
     s.staffHeadcount = 0;
     for (const StatEaterType& t : loadEaterTypes(database, s, QStringLiteral(" and t.pes=-1")))
         s.staffHeadcount += t.count;
-    loadCover(database, s);
     const std::vector<CountRow> counts = loadCounts(database, s);
     const SavedLines lines = loadLines(database, s);
     s.dishColumns = loadDishColumns(database, s, false, counts, lines);

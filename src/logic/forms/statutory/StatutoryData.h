@@ -95,6 +95,9 @@ struct StatProduct {
     QString code;             // products.schif
     double koef = 0;          // grams in one unit
     QVariant price;           // per unit; Null: no price is printed
+    // Issued at the batches' prices, the prices of the batches it left the store at, lowest first: one is
+    // `price`; several are printed each, `price` then Null.
+    std::vector<double> issuedPrices;
     // Whether the product is counted in its unit (pieces, packs) rather than weighed or measured (кг, г, л,
     // мл), whose one eater's quantity the forms give in grams.
     bool counted() const;
@@ -130,6 +133,17 @@ struct StatutorySnapshot {
     QHash<QPair<long long, long long>, double> issued;
     // What the issued quantities cost per (product, eater type), at the prices of their batches.
     QHash<QPair<long long, long long>, double> issuedCost;
+    // What left the store of a product for the eater types that `belongs` accepts, in the product's unit:
+    // the expense's quantity, gross and net form alike (0 before the issue).
+    template <class F>
+    double issuedQuantityOf(long long productId, F belongs) const
+    {
+        double quantity = 0;
+        for (auto it = cover.givenPerType().cbegin(); it != cover.givenPerType().cend(); ++it)
+            if (it.key().first == productId && belongs(it.key().second))
+                quantity += it->quantity;
+        return quantity;
+    }
     // What the expense's issue to the eater types that `belongs` accepts cost of a product.
     template <class F>
     double issuedCostOf(long long productId, F belongs) const
