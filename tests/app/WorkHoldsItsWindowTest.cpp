@@ -10,6 +10,7 @@
 
 #include "data/common/AppState.h"
 #include "logic/planning/MenuReqPrint.h"
+#include "platform/db/Database.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,12 +98,24 @@ TEST_F(WorkHoldsItsWindow, EscapeAndEveryCloseWaitForTheMenuRequirementsPrintAnd
     EXPECT_TRUE(sub->isVisible());
     EXPECT_TRUE(window->refreshOnActivation());
 
-    // Now it closes, and the menu-requirement opens again from its journal.
-    CloseWindow(window);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(sub);
-    QPointer<MenuReqWindow> again = OpenTheSampleMenuRequirement(*main);
-    ASSERT_TRUE(again);
+    // Now it closes by its close box, and the menu-requirement opens again from its journal.
+    {
+        ScriptedMessages closing;
+        closing.refuseUnexpected().answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+        EXPECT_TRUE(sub->close());
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(closing.shown().filter(QStringLiteral("нельзя закрыть")).isEmpty());
+    }
+    EXPECT_FALSE(window);
+    ASSERT_NE(OpenTheSampleMenuRequirement(*main), nullptr);
+    QMdiSubWindow* opened = main->mdiArea()->activeSubWindow();
+    ASSERT_NE(opened, nullptr);
+    auto* again = qobject_cast<MenuReqWindow*>(opened->widget());
+    ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->isVisible());
-    CloseWindow(again);
+    EXPECT_TRUE(again->refreshOnActivation());
+    ScriptedMessages closing;
+    closing.refuseUnexpected().answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    EXPECT_TRUE(opened->close());
 }

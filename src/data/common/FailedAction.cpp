@@ -59,18 +59,10 @@ bool run(const std::function<void()>& action)
     return false;
 }
 
-bool deliver(const std::function<bool()>& delivery)
+void endUnknown(int level)
 {
-    const int level = transactionLevel();
-    try {
-        return delivery();
-    } catch (const std::exception& error) {
-        end(error, level);
-    } catch (...) {
-        rollBackTo(level);
-        Messages::error(QStringLiteral("Действие не выполнено: внутренняя ошибка программы. Изменения не записаны."));
-    }
-    return false;
+    rollBackTo(level);
+    Messages::error(QStringLiteral("Действие не выполнено: внутренняя ошибка программы. Изменения не записаны."));
 }
 
 }  // namespace FailedAction

@@ -22,9 +22,24 @@ void end(const std::exception& error, int level);
 // Runs one user action: an exception it lets out is ended by end(). False when it failed.
 bool run(const std::function<void()>& action);
 
+// Ends a failure that is no exception of the standard library's kind.
+void endUnknown(int level);
+
 // Delivers one event of the program's event loop (QApplication::notify does it with it): an exception
 // out of its handler (a command's slot, a window's event handler, a timer's work) is ended as run()
 // ends it, and the event counts as not handled.
-bool deliver(const std::function<bool()>& delivery);
+template <class Delivery>
+bool deliver(Delivery&& delivery)
+{
+    const int level = transactionLevel();
+    try {
+        return delivery();
+    } catch (const std::exception& error) {
+        end(error, level);
+    } catch (...) {
+        endUnknown(level);
+    }
+    return false;
+}
 
 }  // namespace FailedAction

@@ -7,7 +7,7 @@ int g_delay = 1000;
 
 WorkStopped::WorkStopped() : std::runtime_error("Работа прервана пользователем.") {}
 
-LongWork::LongWork(const QString& text, int steps) : m_work(nullptr, QStringLiteral("работа «%1»").arg(text)), m_text(text), m_steps(steps)
+LongWork::LongWork(const QString& text, int steps) : m_text(text), m_steps(steps)
 {
     m_timer.start();
 }

@@ -1,7 +1,5 @@
 #pragma once
 #include <QElapsedTimer>
-#include "platform/core/WindowWork.h"
-
 #include <QString>
 #include <functional>
 #include <memory>
@@ -42,8 +40,6 @@ public:
     static void setDelay(int milliseconds);
 
 private:
-    // The window the work runs for stays open until it has finished.
-    WindowWork m_work;
     QString m_text;
     int m_steps = 0;
     QElapsedTimer m_timer;
