@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramWiring.h"
+#include "data/common/FailedAction.h"
+#include "platform/core/WindowWork.h"
 #include "shell/StartUp.h"
 #include "shell/WorkingDatabase.h"
 #include "shell/MainWindow.h"
@@ -71,6 +73,12 @@ struct EndOnSignals {
 
     void end()
     {
+        // A window's work under way (a print, a calculation) is let finish first: the program ends
+        // once nothing holds it.
+        if (WindowWork::anyRunning()) {
+            QTimer::singleShot(200, qApp, [this] { end(); });
+            return;
+        }
         if (main && main->isVisible())
             main->close();
     }
@@ -102,6 +110,18 @@ void listenForTheEnd()
         ::sigaction(signal, &action, nullptr);
 }
 
+// The program's application: every event it delivers (a command, a button, a key, a timer's work) is
+// one action of the user's, and one that fails ends itself (its changes undone, the failure told), never
+// the program.
+class ProgramApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        return FailedAction::deliver([&] { return QApplication::notify(receiver, event); });
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -126,7 +146,7 @@ int main(int argc, char** argv)
     }
 
     const QtMessageHandler previous = qInstallMessageHandler(holdStartMessages);
-    QApplication app(argc, argv);
+    ProgramApplication app(argc, argv);
     qInstallMessageHandler(previous);
     PrepareApplication();
     WireProgram();

@@ -1,6 +1,7 @@
 // The list window's commands: the toolbar buttons and the print menu, and the commands on a detail row
 // (open its product, go to its record, the "Действия" menu).
 #include "lists/ListWindowWidget.h"
+#include "platform/core/WindowWork.h"
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -25,6 +26,7 @@ bool ListWindowWidget::printWindow()
 {
     if (!listOperations().printList)
         return false;
+    const WindowWork work(this, QStringLiteral("печать"));
     listOperations().printList(*this);
     return true;
 }
@@ -142,6 +144,7 @@ void ListWindowWidget::reselectAfterRecalc(long long id)
 
 void ListWindowWidget::runPrint(bool firstVariant)
 {
+    const WindowWork work(this, QStringLiteral("печать"));
     const ListOperations& op = listOperations();
     AppState& s = appState();
     SetIds();

@@ -1,4 +1,5 @@
 #include "menus/AnalysisWindow.h"
+#include "platform/core/WindowWork.h"
 
 #include "data/common/StoredControlNames.h"
 #include "data/common/AppState.h"
@@ -505,6 +506,7 @@ bool AnalysisWindow::printWindow()
     AnalysisPrint* print = analysisPrint();
     if (!print)
         return false;
+    const WindowWork work(this, QStringLiteral("печать"));
     AppState& state = appState();
     const bool school = SchoolMenuType(state.currentTypeMenuId);
     if (m_mode == KindNormsAnalysis &&

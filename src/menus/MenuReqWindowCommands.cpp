@@ -1,6 +1,7 @@
 // The menu-requirement window's commands: the line dialogs opened from the grid and the product
 // replacement, saving, the expense, recomputing, printing and the toolbar's buttons and menus.
 #include "menus/MenuReqWindow.h"
+#include "platform/core/WindowWork.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -10,6 +11,8 @@
 #include "data/common/WindowRouter.h"
 #include "dialogs/RecordDialogEntry.h"
 #include "logic/planning/MenuReqCost.h"
+#include "data/common/FailedAction.h"
+#include "platform/core/LongWork.h"
 #include "logic/planning/MenuReqPrint.h"
 #include "logic/planning/MenuReqProductList.h"
 #include "logic/stock/DocumentTotal.h"
@@ -293,6 +296,7 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
     // the editor's OK inside it leaves the question to this check.
     std::optional<SettledBooksCheck> settled;
     std::optional<NoticesAfterAction> notices;
+    const int levelBefore = held ? database->transactionLevel() : 0;
     if (held) {
         notices.emplace();
         database->beginTrans();
@@ -300,26 +304,34 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
     }
     bool saved = false;
     bool went = false;
+    // A statement or the commit the disk refuses (full, read-only, the file gone) undoes the whole
+    // action as a "Нет" would, and the user is told the file and the cause.
+    QString failure;
     try {
         if (plan.save)
             saved = save(*plan.save);
         if (plan.expense)
             went = expense();
-    } catch (...) {
+    } catch (const WorkStopped&) {
         if (held)
             database->rollback();
         throw;
+    } catch (const std::exception& error) {
+        if (!held)
+            throw;
+        failure = FailedAction::message(error);
+        went = false;
     }
     if (held) {
         // Issued anew, the approved expense stays only once the editor executed it again; a first issue
         // stays once the editor's OK kept it, executed or a draft.
-        const bool confirmed = went && (reissue ? approvedExpenseId() == approvedBefore : m_editorWrote);
+        const bool confirmed = failure.isEmpty() && went && (reissue ? approvedExpenseId() == approvedBefore : m_editorWrote);
         const bool declined = confirmed && !settled->keep();
         settled.reset();
+        bool executed = reissue;
         if (confirmed && !declined) {
             // What the commit stores, read while it is still to come: nothing after it may fail before the
             // action is marked done.
-            bool executed = reissue;
             try {
                 executed = executed || approvedExpenseId() > 0;
             } catch (const std::exception&) {
@@ -330,10 +342,17 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
                     reissue    ? QStringLiteral("расход выдан заново по меню-требованию, остатки на складе — с его новыми строками")
                     : executed ? QStringLiteral("меню-требование сохранено, расход за этот день выполнен, остатки на складе — с ним")
                                : QStringLiteral("меню-требование и черновик расхода за этот день сохранены"));
-            database->commitTrans();
+            try {
+                database->commitTrans();
+            } catch (const std::exception& error) {
+                failure = FailedAction::message(error);
+            }
+        }
+        if (confirmed && !declined && failure.isEmpty()) {
             StopPoint("menu-expense-stored");
         } else {
-            database->rollback();
+            // Also what a failed statement left begun inside the action.
+            FailedAction::rollBackTo(levelBefore);
             m_savedId = savedBefore;
             WindowRouter::setDocumentOf(this, m_savedId);
             app.currentRecordId = m_savedId;
@@ -347,7 +366,10 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
                     if (auto* commands = dynamic_cast<ChildWindowCommands*>(open))
                         commands->ref();
             }
-            if (went && reissue) {
+            if (!failure.isEmpty()) {
+                Messages::error(failure + (reissue ? QStringLiteral(" Меню-требование и его расход остались такими, какими были до сохранения.")
+                                                         : QStringLiteral(" Меню-требование и расход за этот день остались такими, какими были до сохранения.")));
+            } else if (went && reissue) {
                 QString told = QStringLiteral("Расход не выполнен заново: меню-требование и его расход остались такими, какими были "
                                               "до сохранения.");
                 bool answers = true;
@@ -538,6 +560,7 @@ bool MenuReqWindow::printWindow()
 {
     if (!menuReqPrintEntries().bPrint)
         return false;
+    const WindowWork work(this, QStringLiteral("печать"));
     if (!savedForPrint())
         return true;
     menuReqPrintEntries().bPrint({m_dayMenuId, m_workId, m_savedId, appState().currentStoreId}, 0, false, false);
@@ -546,6 +569,7 @@ bool MenuReqWindow::printWindow()
 
 void MenuReqWindow::runToolbarMenuCommand(const QString& key)
 {
+    const WindowWork work(this, QStringLiteral("печать"));
     for (const MenuReqPrintItem& item : MenuReqPrintItems()) {
         if (item.key == key) {
             if (item.action == MenuReqPrintItem::Action::MenuReqForm && !savedForPrint())

@@ -2,6 +2,7 @@
 // dialog, cut, copy and paste of cells, the drag of a dish onto another cell, the ingredient tool tip,
 // the copy of a plan day into another plan-menu, the tech card and the analyses of the toolbar.
 #include "menus/PlanMenuWindow.h"
+#include "platform/core/WindowWork.h"
 #include "menus/PlanMenuWindowParts.h"
 
 #include "data/common/ActionLog.h"
@@ -547,6 +548,7 @@ bool PlanMenuWindow::printWindow()
 {
     if (!planMenuPrinter())
         return false;
+    const WindowWork work(this, QStringLiteral("печать"));
     AppState& s = appState();
     s.documentTypeMenuId = menuTypeId();
     long long day = 0;

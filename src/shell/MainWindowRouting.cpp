@@ -2,6 +2,7 @@
 // child window, and the window menu's arrangement, clipboard and window-list items.
 
 #include "shell/MainWindow.h"
+#include "data/common/FailedAction.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -38,7 +39,8 @@ bool MainWindow::runCommand(const QString& member)
     if (!offers(name))
         return false;
     const auto it = m_commands.constFind(name);
-    ignoringErrors(it.value());
+    // A command that fails is told, its changes undone; the program goes on.
+    FailedAction::run(it.value());
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The store document editor's commands on its lines: the toolbar, adding, opening, copying, deleting
 // and moving lines, writing off expired stock and printing.
 #include "store/StoreDocumentWindow.h"
+#include "platform/core/WindowWork.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -50,6 +51,7 @@ void StoreDocumentWindow::printDocument()
         data.captions.append(column && (column->minWidth > 0 || column->divisor > 0) ? m_list->columnCaption(c) : QString());
     }
     data.total = m_total->text();
+    const WindowWork work(this, QStringLiteral("печать"));
     storeDocumentHooks().printDocument(data);
 }
 

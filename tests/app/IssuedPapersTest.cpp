@@ -6,6 +6,7 @@
 #include "support/WhenModal.h"
 
 #include "RunningProgram.h"
+#include "SampleMenuRequirement.h"
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
 #include "lists/ListWindowWidget.h"
@@ -139,37 +140,6 @@ double FigureRightOf(const Worksheet& sheet, const QString& label)
                 return figure;
             }
     return -1;
-}
-
-// The menu-requirement window opened on the sample day's menu-requirement from its journal.
-MenuReqWindow* OpenTheSampleMenuRequirement(MainWindow& main)
-{
-    main.menuItem(QStringLiteral("mnuM"))->trigger();
-    QApplication::processEvents();
-    QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
-    auto* journal = sub ? qobject_cast<ListWindowWidget*>(sub->widget()) : nullptr;
-    if (!journal)
-        return nullptr;
-    journal->picker(0)->setDate(QDate(2026, 9, 1));
-    journal->picker(1)->setDate(QDate(2026, 9, 30));
-    QApplication::processEvents();
-    if (journal->masterList().rowCount() < 1)
-        return nullptr;
-    journal->masterList().setCurrentRow(1);
-    ScriptedMessages msgs;
-    msgs.refuseUnexpected();
-    journal->button(QStringLiteral("keyEdit"))->trigger();
-    QApplication::processEvents();
-    return main.findChild<MenuReqWindow*>();
-}
-
-// Closes the window, keeping nothing of its copy.
-void CloseWindow(MenuReqWindow* window)
-{
-    ScriptedMessages msgs;
-    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
-    window->close();
-    QApplication::processEvents();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "support/DiskBytes.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <map>
 
 namespace {
@@ -370,6 +373,71 @@ TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
                                        .toDate()
                                        .toString(QStringLiteral("dd.MM.yyyy")))});
     EXPECT_TRUE(marked().isEmpty());
+}
+
+// The disk is full when the re-issue is committed (after the editor's OK): the program does not end.
+// The whole action is undone, the user is told the file and the cause and what stayed, and the window
+// answers: saved again with room on the disk, the day is issued anew.
+TEST_F(MenuReqReissue, AReissueWhoseCommitTheFullDiskRefusesIsUndoneToldAndTheWindowGoesOn)
+{
+    const long long expense = file.expenseId;
+    const QString linesBefore = expenseLines();
+    fewerEaters();
+    QPointer<MenuReqWindow> window = recomputedWindow();
+    ASSERT_TRUE(window);
+    const QString dump = file.dump();
+    const QString path = file.path();
+
+    rlimit room {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &room), 0);
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    messages.expect(QStringLiteral("Действие не выполнено"), MsgAnswer::Ok);
+    bool editorShown = false;
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
+        editorShown = true;
+        QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+        if (editor->isVisible())
+            editor->done(QDialog::Rejected);
+        // The editor's OK is written inside the action; from now on the disk holds no more.
+        rlimit full = room;
+        full.rlim_cur = rlim_t(std::max(QFileInfo(path + QStringLiteral("-wal")).size(), QFileInfo(path).size()) + 100);
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    });
+    window->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+    ::setrlimit(RLIMIT_FSIZE, &room);
+    std::signal(SIGXFSZ, signalBefore);
+    EXPECT_TRUE(editorShown);
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(messages.shown().size(), 3) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    const QString told = messages.shown().back();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Действие не выполнено: ошибка при работе с базой данных «%1». На диске недостаточно места: "
+                                               "освободите место на диске с базой данных (папка %2)")
+                                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(QFileInfo(path).absolutePath()))))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("Меню-требование и его расход остались такими, какими были до сохранения."))) << told.toStdString();
+    EXPECT_EQ(messages.requests().back().icon, MsgIcon::Error);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(file.db().transactionLevel(), 0);
+    EXPECT_TRUE(expenseLines() == linesBefore);
+    EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
+    EXPECT_TRUE(file.dump() == dump);
+
+    ScriptedMessages again;
+    again.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    again.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    bool shownAgain = false;
+    okInNextEditor(shownAgain);
+    window->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+    EXPECT_TRUE(shownAgain);
+    EXPECT_TRUE(again.allUsed()) << again.shown().join(QLatin1Char('\n')).toStdString();
+    if (window)
+        window->close();
+    EXPECT_NE(expenseLines(), linesBefore);
+    EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
 }
 
 // A second menu-requirement for a day whose menu-requirement is approved: "Сохранить" and "Да" to the

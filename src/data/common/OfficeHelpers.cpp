@@ -1,4 +1,5 @@
 #include "data/common/OfficeHelpers.h"
+#include "platform/core/WindowWork.h"
 
 #include "platform/core/Folders.h"
 
@@ -59,6 +60,8 @@ QString FirstFreeFileName(const QString& folder, const QString& baseName, const 
 int WaitForProcess(QProcess& process)
 {
     if (process.state() != QProcess::NotRunning) {
+        // The user may go on working while the program runs: not in the window that waits for it.
+        const WindowWork work;
         QEventLoop loop;
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop, &process](QProcess::ProcessError) {

@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+#include <exception>
+#include <functional>
+
+// A user action (a command, a button, a key, a window's event) that fails — a statement or a commit the
+// disk refuses, a read-only or removed file — ends that action, never the program: what it began on the
+// working database is rolled back, the user is told what failed, naming the file and the cause, and the
+// program answers the next action.
+namespace FailedAction {
+
+// The working database's transaction level now (0 without a database): what a failure rolls back to.
+int transactionLevel();
+// Rolls back the working database's transactions begun since `level` was read, those a failed action
+// left open. Nothing is said; a rollback that fails in turn is left to the file's next opening.
+void rollBackTo(int level);
+// The words of a failure: the action not done, the working database's file and the cause.
+QString message(const std::exception& error);
+// Rolls back to `level` and tells the failure.
+void end(const std::exception& error, int level);
+
+// Runs one user action: an exception it lets out is ended by end(). False when it failed.
+bool run(const std::function<void()>& action);
+
+// Ends a failure that is no exception of the standard library's kind.
+void endUnknown(int level);
+
+// Delivers one event of the program's event loop (QApplication::notify does it with it): an exception
+// out of its handler (a command's slot, a window's event handler, a timer's work) is ended as run()
+// ends it, and the event counts as not handled.
+template <class Delivery>
+bool deliver(Delivery&& delivery)
+{
+    const int level = transactionLevel();
+    try {
+        return delivery();
+    } catch (const std::exception& error) {
+        end(error, level);
+    } catch (...) {
+        endUnknown(level);
+    }
+    return false;
+}
+
+}  // namespace FailedAction
