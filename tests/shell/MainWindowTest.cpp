@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, EveryItemOfTheTreeIsBuiltAndNoItemWithoutACommandIsEnable
             EXPECT_FALSE(w->menuItem(name)->isEnabled()) << name.toStdString();
         }
     }
-    EXPECT_EQ(MenuTree::items().size(), 222u);
+    EXPECT_EQ(MenuTree::items().size(), 223u);
     EXPECT_GE(withoutCommand, 4);   // the items hidden for good among them
 }
 
@@ -573,31 +573,33 @@ TEST_F(MainWindowTest, AssistiveTechnologyReadsEveryMenuOfTheBarAndItsItems)
         EXPECT_EQ(names, shown);
         EXPECT_EQ(tops.size() > 1, width == 360) << "rows: " << tops.size();
     }
-    // «Справочники» has its menu under it and the menu its items, with their names; the bar opens it.
+    // «Файл» has its menu under it and the menu its items, with their names; the bar opens it.
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w->menuBar());
-    QAccessibleInterface* references = bar->child(int(shown.indexOf(QStringLiteral("Справочники"))));
-    ASSERT_NE(references, nullptr);
-    ASSERT_EQ(references->childCount(), 1);
-    QAccessibleInterface* menu = references->child(0);
+    QMenu* fileMenu = w->menu(QStringLiteral("mnuFile"));
+    QAccessibleInterface* file = bar->child(int(shown.indexOf(QStringLiteral("Файл"))));
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->childCount(), 1);
+    QAccessibleInterface* menu = file->child(0);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->object(), w->menu(QStringLiteral("mnuSpravohnik")));
+    EXPECT_EQ(menu->object(), fileMenu);
     EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
     QStringList items;
     for (int i = 0; i < menu->childCount(); ++i)
         items << menu->child(i)->text(QAccessible::Name);
     QStringList built;
-    for (QAction* a : w->menu(QStringLiteral("mnuSpravohnik"))->actions())
+    for (QAction* a : fileMenu->actions())
         built << QString(a->text()).remove(QLatin1Char('&'));
     EXPECT_EQ(items, built);
-    EXPECT_TRUE(items.contains(QString(w->menuItem(QStringLiteral("mnuProducts1"))->text()).remove(QLatin1Char('&'))));
-    QAccessibleActionInterface* open = references->actionInterface();
+    EXPECT_TRUE(items.contains(QStringLiteral("Выход")));
+    QAccessibleActionInterface* open = file->actionInterface();
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->actionNames(), QStringList{QAccessibleActionInterface::showMenuAction()});
     open->doAction(QAccessibleActionInterface::showMenuAction());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(w->menu(QStringLiteral("mnuSpravohnik"))->isVisible());
-    // The open menu names the bar as its parent, as a single bar's menu does.
+    EXPECT_TRUE(fileMenu->isVisible());
+    // The open menu goes back up to its menu item and the bar.
     ASSERT_NE(menu->parent(), nullptr);
-    EXPECT_EQ(menu->parent()->object(), w->menuBar());
-    w->menu(QStringLiteral("mnuSpravohnik"))->hide();
+    EXPECT_EQ(menu->parent()->object(), fileMenu->menuAction());
+    EXPECT_EQ(menu->parent()->parent()->object(), w->menuBar());
+    fileMenu->hide();
 }

@@ -241,7 +241,7 @@ MenuBarRows::~MenuBarRows()
     qApp->removeEventFilter(this);
     for (QMenuBar* bar : std::as_const(m_rows))
         bar->removeEventFilter(this);
-    // The rows go before the style they are drawn in, the first last (the menus go with the holder).
+    // The rows go before the style they are drawn in; the first, which owns the menus, last.
     // The holder leaves the rows' style before they go.
     setStyle(nullptr);
     for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
@@ -636,13 +636,8 @@ bool MenuBarRows::rowEvent(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::ActionAdded:
-        if (QMenu* menu = static_cast<QActionEvent*>(event)->action()->menu()) {
+        if (QMenu* menu = static_cast<QActionEvent*>(event)->action()->menu())
             watchMenu(menu);
-            // A menu made by a row belongs to the holder, the bar that assistive technology reads as
-            // an open menu's parent, whichever row shows it.
-            if (menu->parentWidget() && m_rows.contains(menu->parentWidget()))
-                menu->setParent(this, menu->windowFlags());
-        }
         [[fallthrough]];
     case QEvent::ActionChanged:
     case QEvent::ActionRemoved:

@@ -2,11 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QItemSelectionModel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -41,8 +44,8 @@ QMdiSubWindow* childWindowOf(QMdiArea* area, QWidget* control)
 void WorkAreaScroll::bringIntoView(QMdiArea* area, QWidget* control)
 {
     QMdiSubWindow* sub = area && control ? childWindowOf(area, control) : nullptr;
-    // A maximized child window fills the area: there is nothing to scroll.
-    if (!sub || sub->isMaximized() || sub->isMinimized())
+    // (A maximized child window larger than the area, by its least size, scrolls too.)
+    if (!sub || sub->isMinimized())
         return;
     QWidget* viewport = area->viewport();
     QRect wanted(control->mapTo(viewport, QPoint(0, 0)), control->size());
@@ -72,15 +75,32 @@ void WorkAreaScroll::followKeyboard(QMdiArea* area)
     QObject::connect(qApp, &QApplication::focusChanged, area, [watched](QWidget*, QWidget* now) {
         if (!watched || !now || !childWindowOf(watched, now))
             return;
-        bringIntoView(watched, now);
+        // Once the control has taken the keyboard (a table chooses its current cell as it does), and once
+        // more after the window has laid itself out anew for what it now shows.
+        QPointer<QWidget> control(now);
+        QTimer::singleShot(0, watched, [watched, control] {
+            if (!watched || !control || !control->hasFocus())
+                return;
+            bringIntoView(watched, control);
+            QTimer::singleShot(0, watched, [watched, control] {
+                if (watched && control && control->hasFocus())
+                    bringIntoView(watched, control);
+            });
+        });
         // A list or a table is followed row by row while it has the keyboard.
         auto* view = qobject_cast<QAbstractItemView*>(now);
         if (!view || !view->selectionModel() || view->property(kFollowed).toBool())
             return;
         view->setProperty(kFollowed, true);
-        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, [watched, view] {
+        const auto follow = [watched, view] {
             if (watched && view->hasFocus())
                 bringIntoView(watched, view);
-        });
+        };
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, follow);
+        // A table whose rows or columns change their size moves its current cell.
+        if (auto* table = qobject_cast<QTableView*>(view)) {
+            QObject::connect(table->verticalHeader(), &QHeaderView::sectionResized, view, follow);
+            QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, view, follow);
+        }
     });
 }
