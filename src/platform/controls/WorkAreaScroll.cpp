@@ -2,8 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QHeaderView>
-#include <QTableView>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -72,8 +73,14 @@ void WorkAreaScroll::bringIntoView(QMdiArea* area, QWidget* control)
 void WorkAreaScroll::followKeyboard(QMdiArea* area)
 {
     QPointer<QMdiArea> watched(area);
-    QObject::connect(qApp, &QApplication::focusChanged, area, [watched](QWidget*, QWidget* now) {
-        if (!watched || !now || !childWindowOf(watched, now))
+    // A window opened or chosen shows itself as it stands, its toolbars too: the control it gives the
+    // keyboard as it comes up is not followed; the keyboard moving within it from then on is.
+    auto chosen = std::make_shared<QElapsedTimer>();
+    chosen->start();
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [chosen](QMdiSubWindow*) { chosen->start(); });
+    const auto settled = [chosen] { return chosen->elapsed() > 300; };
+    QObject::connect(qApp, &QApplication::focusChanged, area, [watched, settled](QWidget*, QWidget* now) {
+        if (!watched || !now || !childWindowOf(watched, now) || !settled())
             return;
         // Once the control has taken the keyboard (a table chooses its current cell as it does), and once
         // more after the window has laid itself out anew for what it now shows.
@@ -92,15 +99,9 @@ void WorkAreaScroll::followKeyboard(QMdiArea* area)
         if (!view || !view->selectionModel() || view->property(kFollowed).toBool())
             return;
         view->setProperty(kFollowed, true);
-        const auto follow = [watched, view] {
-            if (watched && view->hasFocus())
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, [watched, view, settled] {
+            if (watched && view->hasFocus() && settled())
                 bringIntoView(watched, view);
-        };
-        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, follow);
-        // A table whose rows or columns change their size moves its current cell.
-        if (auto* table = qobject_cast<QTableView*>(view)) {
-            QObject::connect(table->verticalHeader(), &QHeaderView::sectionResized, view, follow);
-            QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, view, follow);
-        }
+        });
     });
 }
