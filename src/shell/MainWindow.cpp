@@ -9,6 +9,7 @@
 #include "data/maintenance/NameCleanups.h"
 #include "data/views/MainWindowPlacement.h"
 #include "platform/controls/MenuBarRows.h"
+#include "platform/controls/WorkAreaScroll.h"
 #include "platform/controls/ToolBarRows.h"
 #include "platform/core/DialogParent.h"
 #include "platform/core/Folders.h"
@@ -76,6 +77,7 @@ void MainWindow::buildWindow()
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
+    WorkAreaScroll::followKeyboard(m_mdi);
 
     // The menu bar goes on in rows where the window is narrower than its menus.
     m_menuRows = new MenuBarRows(this);

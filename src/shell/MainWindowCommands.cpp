@@ -244,6 +244,11 @@ void MainWindow::registerCommands()
     commandWhile(QStringLiteral("mnuWindowCascade"), hasChildren, [this] { m_mdi->cascadeSubWindows(); });
     commandWhile(QStringLiteral("mnuWindowTileHorizontal"), hasChildren, [this] { tileSubWindows(Qt::Vertical); });
     commandWhile(QStringLiteral("mnuWindowTileVertical"), hasChildren, [this] { tileSubWindows(Qt::Horizontal); });
+    // The active child window fills the work area (and back): on a small screen the whole of it is seen at once.
+    commandWhile(QStringLiteral("mnuWindowMaximize"), hasActiveChild, [this] {
+        if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
+            sub->isMaximized() ? sub->showNormal() : sub->showMaximized();
+    });
 
     // Help.
     // F1 opens the manual at the chapter about the active child window, at its beginning when none is open.

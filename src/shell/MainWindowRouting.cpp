@@ -200,6 +200,11 @@ void MainWindow::fillWindowList()
         a->deleteLater();
     }
     m_windowListActions.clear();
+    // The same command gives a maximized window back its own size.
+    if (QAction* maximize = m_items.value(QStringLiteral("mnuWindowMaximize"))) {
+        const QMdiSubWindow* active = m_mdi->activeSubWindow();
+        maximize->setText(active && active->isMaximized() ? QStringLiteral("Восстановить &размер окна") : QStringLiteral("&Развернуть окно"));
+    }
     const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
     if (windows.isEmpty())
         return;

@@ -221,6 +221,7 @@ const std::vector<MenuItemDef> kItems = {
     {1, u"mnuWindowCascade", u"&Каскад", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuWindowTileHorizontal", u"Расположить &горизонтально", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuWindowTileVertical", u"Расположить &вертикально", u"", 0, MenuCommand::Command, -1},
+    {1, u"mnuWindowMaximize", u"&Развернуть окно", u"Ctrl+F10", 0, MenuCommand::Command, -1},
     {0, u"mnuHelp", u"&Справка", u"", 0, MenuCommand::Menu, -1},
     {1, u"mnuHelpManual", u"&Руководство пользователя", u"F1", 0, MenuCommand::Command, -1},
     {1, u"mnuBrowser", u"Ваш помощник", u"Ctrl+F1", 0, MenuCommand::Command, -1},

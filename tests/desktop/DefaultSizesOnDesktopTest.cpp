@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <gtest/gtest.h>
@@ -601,4 +602,59 @@ TEST_F(DefaultSizesOnDesktop, EveryWindowOfTheMenusShowsItsCaptionsWhole)
     }
     EXPECT_GE(looked, 30);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// On a screen too small for the plan-menu (twice the scale on 1366×768 leaves 683×384) the keyboard
+// reaches its dishes: Tab brings the grid into the work area's view and the arrows keep its current cell
+// there; «Окно» and Ctrl+F10 give the window the whole work area and its own size back.
+TEST_F(DefaultSizesOnDesktop, ThePlanMenusDishesAreReachedByKeysOnASmallScreen)
+{
+    PlanMenuWindow* plan = open<PlanMenuWindow>("mnuPlan");
+    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(plan->gridViewMode());
+    settle(200);
+    auto* area = m_program->main->findChild<QMdiArea*>();
+    QMdiSubWindow* sub = area->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    QTableWidget* grid = plan->grid();
+    // The cell with the keyboard, as much of it as the grid shows, stands in the work area's view.
+    const auto inView = [&]() {
+        const QRect cell = grid->visualRect(grid->currentIndex()).intersected(grid->viewport()->rect());
+        if (cell.isEmpty())
+            return false;
+        const QRect shown(grid->viewport()->mapTo(area->viewport(), cell.topLeft()), cell.size());
+        return area->viewport()->rect().contains(shown);
+    };
+    for (int i = 0; i < 40 && QApplication::focusWidget() != grid; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid) << "Tab did not reach the dishes: " << focusName().toStdString();
+    settle(100);
+    EXPECT_TRUE(inView()) << "the dishes' cell with the keyboard is out of the work area's view: cell " << grid->currentRow() << ","
+                          << grid->currentColumn() << " grid at " << grid->mapTo(area->viewport(), QPoint(0, 0)).y() << " of "
+                          << area->viewport()->height() << ", cell at " << grid->visualRect(grid->currentIndex()).y() << "+"
+                          << grid->visualRect(grid->currentIndex()).height() << " in " << grid->viewport()->height() << ", bar " << area->verticalScrollBar()->value() << "/" << area->verticalScrollBar()->maximum();
+    for (int i = 0; i < 12; ++i) {
+        press(Qt::Key_Down);
+        EXPECT_TRUE(inView()) << "after Down " << i + 1 << " the cell at row " << grid->currentRow() << " is out of view";
+    }
+    press(Qt::Key_Right);
+    EXPECT_TRUE(inView()) << "after Right the cell is out of view";
+    keepScreen(QStringLiteral("plan-menu-dishes-by-keys"));
+
+    // The command of «Окно», and its keys.
+    QAction* maximize = m_program->main->menuItem(QStringLiteral("mnuWindowMaximize"));
+    ASSERT_NE(maximize, nullptr);
+    EXPECT_TRUE(m_program->main->menu(QStringLiteral("mnuWindow"))->actions().contains(maximize));
+    EXPECT_TRUE(maximize->isEnabled());
+    press(Qt::Key_F10, Qt::ControlModifier);
+    settle(300);
+    EXPECT_TRUE(sub->isMaximized());
+    // The whole work area (a window whose least size is larger goes on beyond it, and scrolls).
+    EXPECT_GE(sub->width(), area->viewport()->width());
+    EXPECT_GE(sub->height(), area->viewport()->height());
+    EXPECT_TRUE(inView()) << "maximized, the cell with the keyboard is out of view";
+    EXPECT_EQ(QApplication::focusWidget(), grid) << focusName().toStdString();
+    maximize->trigger();
+    settle(300);
+    EXPECT_FALSE(sub->isMaximized());
 }

@@ -19,6 +19,7 @@
 #include "support/ScriptedMessages.h"
 #include "shell/MainWindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QCloseEvent>
@@ -29,6 +30,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMap>
+#include <QMenuBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -166,7 +169,7 @@ TEST_F(MainWindowTest, EveryItemOfTheTreeIsBuiltAndNoItemWithoutACommandIsEnable
             EXPECT_FALSE(w->menuItem(name)->isEnabled()) << name.toStdString();
         }
     }
-    EXPECT_EQ(MenuTree::items().size(), 222u);
+    EXPECT_EQ(MenuTree::items().size(), 223u);
     EXPECT_GE(withoutCommand, 4);   // the items hidden for good among them
 }
 
@@ -528,4 +531,75 @@ TEST_F(MainWindowTest, ACommandIsEnabledOnlyWhenItsWindowClassOrWindowIsThere)
     QCoreApplication::processEvents();
     for (const char* name : {"mnuFileClose", "mnuFilePrint", "mnuWindowCascade"})
         EXPECT_FALSE(w->isControlEnabled(QString::fromLatin1(name))) << name;
+}
+
+// A screen reader and the desktop's automation read the menu bar through the accessibility interface:
+// the bar has every menu it shows as a child, in order, with its name, whichever row shows it (the rows
+// are the window's own drawing of one bar), and under each menu item its menu with the menu's items.
+TEST_F(MainWindowTest, AssistiveTechnologyReadsEveryMenuOfTheBarAndItsItems)
+{
+    MainWindow* w = open();
+    QStringList shown;
+    for (QAction* a : w->topMenus())
+        if (a->isVisible())
+            shown << QString(a->text()).remove(QLatin1Char('&'));
+    ASSERT_GE(shown.size(), 11);
+    // Wide enough for one row, then so narrow that the menus stand in several rows.
+    for (const int width : {w->menuBar()->minimumSizeHint().width() * 12, 360}) {
+        SCOPED_TRACE(width);
+        w->resize(width, 500);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w->menuBar());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->role(), QAccessible::MenuBar);
+        QStringList names;
+        QSet<int> tops;
+        for (int i = 0; i < bar->childCount(); ++i) {
+            QAccessibleInterface* item = bar->child(i);
+            ASSERT_NE(item, nullptr) << i;
+            names << item->text(QAccessible::Name);
+            EXPECT_EQ(item->role(), QAccessible::MenuItem) << i;
+            EXPECT_EQ(bar->indexOfChild(item), i);
+            ASSERT_NE(item->parent(), nullptr);
+            EXPECT_EQ(item->parent()->object(), w->menuBar()) << i;
+            EXPECT_FALSE(item->state().invisible) << i;
+            // Each stands where it is drawn, within the bar.
+            const QRect place = item->rect();
+            EXPECT_TRUE(bar->rect().contains(place)) << i;
+            EXPECT_EQ(bar->childAt(place.center().x(), place.center().y()), item) << i;
+            tops << place.top();
+        }
+        EXPECT_EQ(names, shown);
+        EXPECT_EQ(tops.size() > 1, width == 360) << "rows: " << tops.size();
+    }
+    // «Файл» has its menu under it and the menu its items, with their names; the bar opens it.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w->menuBar());
+    QMenu* fileMenu = w->menu(QStringLiteral("mnuFile"));
+    QAccessibleInterface* file = bar->child(int(shown.indexOf(QStringLiteral("Файл"))));
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->childCount(), 1);
+    QAccessibleInterface* menu = file->child(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->object(), fileMenu);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    QStringList items;
+    for (int i = 0; i < menu->childCount(); ++i)
+        items << menu->child(i)->text(QAccessible::Name);
+    QStringList built;
+    for (QAction* a : fileMenu->actions())
+        built << QString(a->text()).remove(QLatin1Char('&'));
+    EXPECT_EQ(items, built);
+    EXPECT_TRUE(items.contains(QStringLiteral("Выход")));
+    QAccessibleActionInterface* open = file->actionInterface();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->actionNames(), QStringList{QAccessibleActionInterface::showMenuAction()});
+    open->doAction(QAccessibleActionInterface::showMenuAction());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fileMenu->isVisible());
+    // The open menu goes back up to its menu item and the bar.
+    ASSERT_NE(menu->parent(), nullptr);
+    EXPECT_EQ(menu->parent()->object(), fileMenu->menuAction());
+    EXPECT_EQ(menu->parent()->parent()->object(), w->menuBar());
+    fileMenu->hide();
 }

@@ -1,5 +1,7 @@
 #include "platform/controls/MenuBarRows.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QActionEvent>
 #include <QApplication>
 #include <QHash>
@@ -36,11 +38,195 @@ private:
     const MenuBarRows* m_owner;
 };
 
+namespace {
+
+// What assistive technology (a screen reader, the desktop's automation) reads of the rows: one menu bar
+// whose children are the menus shown, in order, whichever row shows them, each a menu item whose child
+// is its menu, as a single menu bar reads. (The holder has no actions of its own, and the rows are its
+// child widgets, so Qt's own reading would find no menus.)
+QList<QAction*> shownMenus(const MenuBarRows* rows)
+{
+    QList<QAction*> shown;
+    for (QAction* a : rows->menus())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a;
+    return shown;
+}
+
+// The holder of the rows that shows `menu`, or nullptr.
+MenuBarRows* holderOf(QAction* menu)
+{
+    for (QObject* o : menu->associatedObjects())
+        if (auto* bar = qobject_cast<QMenuBar*>(o))
+            if (auto* rows = qobject_cast<MenuBarRows*>(bar->parentWidget()))
+                return rows;
+    return nullptr;
+}
+
+QString withoutMnemonic(QString text)
+{
+    // "&&" stands for an ampersand shown; a single one marks the letter.
+    static const QChar kMark(u'\x1');
+    text.replace(QStringLiteral("&&"), kMark);
+    text.remove(QLatin1Char('&'));
+    text.replace(kMark, QLatin1Char('&'));
+    return text;
+}
+
+// One menu of the rows.
+class RowsMenuItem : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowsMenuItem(MenuBarRows* rows, QAction* menu) : m_rows(rows), m_action(menu) {}
+
+    bool isValid() const override { return m_rows && m_action; }
+    QObject* object() const override { return m_action; }
+    QWindow* window() const override { return m_rows ? m_rows->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return m_rows ? QAccessible::queryAccessibleInterface(m_rows.data()) : nullptr; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && m_action && m_action->menu() ? QAccessible::queryAccessibleInterface(m_action->menu()) : nullptr;
+    }
+    int childCount() const override { return m_action && m_action->menu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && m_action && m_action->menu() && child->object() == m_action->menu() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!m_action)
+            return {};
+        switch (t) {
+        case QAccessible::Name: return withoutMnemonic(m_action->text());
+        case QAccessible::Accelerator: return QKeySequence::mnemonic(m_action->text()).toString(QKeySequence::NativeText);
+        case QAccessible::Description: return m_action->toolTip() == withoutMnemonic(m_action->text()) ? QString() : m_action->toolTip();
+        default: return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        QMenuBar* bar = row();
+        if (!bar || !bar->isVisible() || !m_action->isVisible())
+            return {};
+        const QRect place = bar->actionGeometry(m_action);
+        return QRect(bar->mapToGlobal(place.topLeft()), place.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        QMenuBar* bar = row();
+        if (!m_action)
+            return s;
+        if (!bar || !bar->isVisible() || !m_action->isVisible())
+            s.invisible = true;
+        if (bar && bar->activeAction() == m_action)
+            s.focused = true;
+        if (bar && bar->style()->styleHint(QStyle::SH_Menu_MouseTracking))
+            s.hotTracked = true;
+        if (!m_action->isEnabled())
+            s.disabled = true;
+        s.focusable = m_action->isEnabled();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!m_action || !m_action->isEnabled())
+            return {};
+        return {m_action->menu() ? showMenuAction() : pressAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        QMenuBar* bar = row();
+        if (!bar || !m_action->isEnabled() || !actionNames().contains(name))
+            return;
+        if (m_action->menu() && m_action->menu()->isVisible())
+            m_action->menu()->hide();
+        else if (m_action->menu())
+            bar->setActiveAction(m_action);
+        else
+            m_action->trigger();
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        const QString key = text(QAccessible::Accelerator);
+        return actionNames().contains(name) && !key.isEmpty() ? QStringList{key} : QStringList();
+    }
+
+private:
+    QMenuBar* row() const { return m_rows && m_action ? m_rows->rowOf(m_action) : nullptr; }
+
+    QPointer<MenuBarRows> m_rows;
+    QPointer<QAction> m_action;
+};
+
+// The holder of the rows: a menu bar of the menus shown.
+class RowsMenuBar : public QAccessibleWidget {
+public:
+    explicit RowsMenuBar(MenuBarRows* rows) : QAccessibleWidget(rows, QAccessible::MenuBar) {}
+
+    int childCount() const override { return int(shownMenus(rows()).size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAction*> shown = shownMenus(rows());
+        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(shownMenus(rows()).indexOf(qobject_cast<QAction*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (QMenuBar* bar : rows()->shownRows()) {
+            const QPoint at = bar->mapFromGlobal(QPoint(x, y));
+            if (!bar->rect().contains(at))
+                continue;
+            QAction* a = bar->actionAt(at);
+            return a && a->isVisible() ? QAccessible::queryAccessibleInterface(a) : nullptr;
+        }
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        for (QMenuBar* bar : rows()->shownRows())
+            if (QAction* a = bar->activeAction())
+                return QAccessible::queryAccessibleInterface(a);
+        return nullptr;
+    }
+
+private:
+    MenuBarRows* rows() const { return static_cast<MenuBarRows*>(widget()); }
+};
+
+QAccessibleInterface* rowsAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("MenuBarRows"))
+        if (auto* rows = qobject_cast<MenuBarRows*>(object))
+            return new RowsMenuBar(rows);
+    if (className == QLatin1String("QAction"))
+        if (auto* action = qobject_cast<QAction*>(object); action && action->menu())
+            if (MenuBarRows* rows = holderOf(action))
+                return new RowsMenuItem(rows, action);
+    return nullptr;
+}
+
+}  // namespace
+
 MenuBarRows::MenuBarRows(QWidget* parent)
     : QMenuBar(parent)
     , m_style(std::make_unique<RowStyle>(this))
 {
     setNativeMenuBar(false);
+    static const bool readable = (QAccessible::installFactory(rowsAccessible), true);
+    Q_UNUSED(readable);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -93,7 +93,8 @@ TEST_F(ListEditingWindow, DeleteKeyToolbarAndActionsDeleteUnderTheGuardsAndSelec
     choose({3});
     {
         ScriptedMessages msgs;
-        msgs.expect("Удалить выделенную строку?", MsgAnswer::Yes);
+        // The question names the one row it deletes.
+        msgs.expect("Удалить выделенную строку «Овощи»?", MsgAnswer::Yes);
         list->button(QStringLiteral("keyDel"))->trigger();
     }
     EXPECT_EQ(names(), (QStringList{"Бакалея", "Мясо"}));
@@ -102,7 +103,7 @@ TEST_F(ListEditingWindow, DeleteKeyToolbarAndActionsDeleteUnderTheGuardsAndSelec
     choose({1});
     {
         ScriptedMessages msgs;
-        msgs.expect("Удалить выделенную строку?", MsgAnswer::No);
+        msgs.expect("Удалить выделенную строку «Бакалея»?", MsgAnswer::No);
         m_main->menuItem(QStringLiteral("mnuDS4"))->trigger();
     }
     EXPECT_EQ(db.number("SELECT Count(*) FROM product_group"), 2);

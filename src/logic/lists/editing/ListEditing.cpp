@@ -594,6 +594,10 @@ void DeleteSelectedRows(ListWindow& window, Which which)
             ending = one ? QStringLiteral("ое меню?") : QStringLiteral("ые меню?");
         else if (menuLines)
             ending = one ? QStringLiteral("ую строку меню?") : QStringLiteral("ые строки меню?");
+        // One row is named, so that the user sees which row goes.
+        const QString name = one ? list.text(rows.first(), DeletionNameColumn(code)).simplified() : QString();
+        if (!name.isEmpty())
+            ending.insert(ending.size() - 1, QStringLiteral(" «") + name + QStringLiteral("»"));
         if (Messages::show(QStringLiteral("Удалить выделенн") + ending, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
             list.setFocus();
             return;
