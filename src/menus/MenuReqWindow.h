@@ -123,6 +123,11 @@ private:
     void fillGrid();
     void paintGrid();
     void fitGridHeader();
+    // Whether grid cell (row, column) holds a quantity of a product: under the headings, before the
+    // totals' rows and column.
+    bool isProductCell(int row, int column) const;
+    // The keyboard comes into the grid on a product's cell: the one it left, else the first shown.
+    void enterGridAtProduct();
     void applyPanel(const MenuReqPanelTexts& texts);
     void arrangeControls();
     int fitInfoPanel(int width);

@@ -222,6 +222,9 @@ bool MenuReqWindow::eventFilter(QObject* watched, QEvent* event)
                    && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
             m_list->setFocus();
         }
+    } else if (event->type() == QEvent::FocusIn && watched == m_gridTable) {
+        // The first arrow pressed in the grid moves between products, not over its headings.
+        enterGridAtProduct();
     } else if (event->type() == QEvent::KeyRelease && watched == m_eaterChoice) {
         ref();
     } else if (event->type() == QEvent::LayoutRequest && watched == m_choicesRow) {
@@ -289,7 +292,15 @@ int MenuReqWindow::fitInfoPanel(int width)
     const QMargins frame = m_infoPanel->contentsMargins() + grid->contentsMargins();
     const int sideBySide = frame.left() + frame.right() + widest(m_captions, 0, 4) + widest(m_values, 0, 4) + widest(m_captions, 4, 8)
                            + widest(m_values, 4, 8) + m_replaceButton->sizeHint().width() + 4 * grid->horizontalSpacing();
-    const bool onePairALine = width > 0 && sideBySide > width;
+    bool onePairALine = width > 0 && sideBySide > width;
+    // The sum above leaves out what the panel's own frame and labels add: side by side only where the
+    // panel laid out so needs no more than it has.
+    if (!onePairALine && width > 0) {
+        if (m_onePairALine)
+            placeInfoPanel(false);
+        grid->activate();
+        onePairALine = m_infoPanel->minimumSizeHint().width() > width;
+    }
     if (onePairALine != m_onePairALine)
         placeInfoPanel(onePairALine);
     grid->activate();

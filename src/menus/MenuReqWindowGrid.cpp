@@ -267,6 +267,25 @@ void MenuReqWindow::fitGridHeader()
     }
 }
 
+bool MenuReqWindow::isProductCell(int row, int column) const
+{
+    const int rows = m_gridTable->rowCount(), columns = m_gridTable->columnCount();
+    return row >= 3 && row < rows - 2 && column >= 1 && column < columns - 1 && !m_gridTable->isRowHidden(row)
+           && !m_gridTable->isColumnHidden(column) && m_gridTable->rowHeight(row) > 0;
+}
+
+void MenuReqWindow::enterGridAtProduct()
+{
+    if (isProductCell(m_gridTable->currentRow(), m_gridTable->currentColumn()))
+        return;
+    for (int r = 3; r < m_gridTable->rowCount() - 2; ++r)
+        for (int c = 1; c < m_gridTable->columnCount() - 1; ++c)
+            if (isProductCell(r, c)) {
+                m_gridTable->setCurrentCell(r, c);
+                return;
+            }
+}
+
 void MenuReqWindow::selectCell(int row, int column)
 {
     m_gridTable->setCurrentCell(row, column);
@@ -281,6 +300,14 @@ void MenuReqWindow::applyPanel(const MenuReqPanelTexts& t)
     const QString* texts[8] = {&t.product, &t.group, &t.dish, &t.output, &t.eaterType, &t.eaters, &t.balance, &t.need};
     for (int i = 0; i < 8; ++i)
         m_values[i]->setText(*texts[i]);
+    // A longer product or dish than the panel was placed for: its pairs go one a line, or its lines grow,
+    // so that every caption and value stays whole.
+    if (m_infoPanel->isVisible() && !m_listFilling) {
+        const bool pairsBefore = m_onePairALine;
+        const int height = Twips::fromPixelsY(fitInfoPanel(Twips::toPixelsX(m_places.panel.width())));
+        if (pairsBefore != m_onePairALine || height != m_places.panel.height())
+            arrangeControls();
+    }
 }
 
 void MenuReqWindow::showCellPanel(bool)

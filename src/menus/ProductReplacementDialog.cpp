@@ -145,7 +145,8 @@ void ProductReplacementDialog::buildControls()
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, [this] { replaceProduct(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
-    ManualHelp::connectButton(m_help, ManualChapters::TechCards);
+    // The replacement is told in the menu-requirement's chapter, where its «Заменить» stands.
+    ManualHelp::connectButton(m_help, ManualChapters::MenuRequirement);
 }
 
 QRadioButton* ProductReplacementDialog::option(ProductReplacementSource source) const

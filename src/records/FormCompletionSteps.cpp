@@ -177,6 +177,29 @@ void foodNormPresets(RecordDialogWidget& d)
     recordSavingRules().ShowGroupNorm(d);
 }
 
+// A new batch or order line of an organisation with one store is that store's: the store list offers
+// nothing else to choose, and OK would otherwise only ask for it on every line.
+void theOnlyStore(RecordDialogWidget& d)
+{
+    if (!isNew())
+        return;
+    const int store = d.FieldIndexByCaption(QStringLiteral("Склад"));
+    if (store < 0 || d.comboKey(store, 0) > 0)
+        return;
+    int only = -1;
+    for (int n = 0; n < d.comboCount(store); ++n) {
+        if (d.comboItemKey(store, n) <= 0)
+            continue;
+        if (only >= 0)
+            return;
+        only = n;
+    }
+    if (only < 0)
+        return;
+    d.setComboIndex(store, only);
+    d.setTag(store, QString::number(only));
+}
+
 void recipeRowState(RecordDialogWidget& d)
 {
     RecordDialogState& st = d.state();
@@ -215,6 +238,8 @@ void RegisterFormCompletionSteps()
         if (isNew())
             selectKey(d, 0, appState().presetId3, false);
     });
+    for (int code : {KindStoreBalances, KindReceipts, KindOrders})
+        RegisterCompletionStep(code, S::NewRecordPresets, theOnlyStore);
     RegisterCompletionStep(KindVitaminContents, S::NewRecordPresets, [](RecordDialogWidget& d) {
         if (isNew())
             selectKey(d, 0, appState().presetId3, true);

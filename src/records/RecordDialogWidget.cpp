@@ -251,7 +251,8 @@ void RecordDialogWidget::unload()
 
 void RecordDialogWidget::ShowDialogHelp()
 {
-    const QString chapter = ManualChapters::forWindowCode(m_kind);
+    // The chapter F1 opens here, named at loading.
+    const QString chapter = ManualHelp::chapterOf(this);
     ignoringErrors([&chapter] { ManualHelp::open(chapter); });
 }
 

@@ -1,7 +1,9 @@
 #include "shell/NewVersionNotice.h"
 
 #include "data/common/ActionLog.h"
+#include "data/common/ManualChapters.h"
 #include "data/maintenance/ProgramVersion.h"
+#include "platform/core/ManualHelp.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "shell/dialogs/ServiceConfig.h"
@@ -33,6 +35,8 @@ void NewVersionNotice::showOnce(bool usedBefore)
     SaveSetting(QStringLiteral("User"), settingKey(), current);
     if (const std::optional<QString> message = text(recorded, current, usedBefore, ServiceConfig::load().updateNewsPage)) {
         WriteLog(QStringLiteral("Первый запуск версии ") + current);
+        // F1, which the notice names, opens the part of the manual on updating.
+        const ManualHelp::BoxChapter chapter(ManualChapters::Upgrade);
         Messages::info(*message);
     }
 }

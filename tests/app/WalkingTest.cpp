@@ -6,6 +6,7 @@
 #include "shell/dialogs/AssistantLinks.h"
 #include "shell/dialogs/UserManual.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QRegularExpression>
 #include <map>
@@ -299,12 +300,24 @@ protected:
             m_faults << name + QStringLiteral(": F1 opens the manual at no chapter (\"%1\")").arg(chapter);
         else
             m_pressed << name + QStringLiteral(": ") + chapter;
+        // The window's «Помощь» opens the chapter F1 opens.
+        for (QAbstractButton* help : target->findChildren<QAbstractButton*>()) {
+            if (QString(help->text()).remove(QLatin1Char('&')) != QStringLiteral("Помощь") || !help->isVisible() || !help->isEnabled())
+                continue;
+            m_opened.clear();
+            help->click();
+            walking::settle();
+            if (m_opened != QStringList{chapter})
+                m_faults << name + QStringLiteral(": «Помощь» opens %1 where F1 opens \"%2\"").arg(m_opened.join(QLatin1Char(',')), chapter);
+            ++m_helpButtons;
+        }
     }
 
     std::function<void(const QString&)> m_savedOpener;
     QStringList m_opened;
     QStringList m_pressed;
     QStringList m_faults;
+    int m_helpButtons = 0;   // the «Помощь» buttons pressed beside F1
 };
 
 }  // namespace
@@ -313,6 +326,7 @@ TEST_F(WalkTheHelp, F1InEveryWindowAndDialogOpensTheManualAtItsChapter)
 {
     walkEverything();
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(m_helpButtons, 0) << "the walk met no «Помощь» to press";
     // The walk pressed F1 in child windows and in dialogs, and they opened their own chapters.
     // The captions as the tree names them: the menus add the letters that choose their items.
     for (const char* pressed : {"mnuPlan \"План-меню\" → QMdiSubWindow", "mnuUchr \"Организация\" → RecordDialogWidget", "mnuToolsOptions"})

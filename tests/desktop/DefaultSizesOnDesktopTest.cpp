@@ -24,6 +24,7 @@
 #include "shell/MainWindow.h"
 #include "store/StoreDocumentWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -319,6 +321,33 @@ TEST_F(DefaultSizesOnDesktop, AMainWindowClosedMaximizedOpensMaximizedAgain)
     }
 }
 
+// The main window maximized and restored comes back where it stood, frame and all, again and again:
+// not a title bar lower each time.
+TEST_F(DefaultSizesOnDesktop, AMaximizedMainWindowComesBackWhereItStood)
+{
+    QWidget* main = m_program->main;
+    const bool openedMaximized = main->isMaximized();
+    if (main->isMaximized()) {
+        main->showNormal();
+        settle(300);
+    }
+    ASSERT_FALSE(main->isMaximized());
+    const QRect before = main->frameGeometry();
+    for (int round = 1; round <= 2; ++round) {
+        main->showMaximized();
+        settle(300);
+        ASSERT_TRUE(main->isMaximized()) << "round " << round;
+        main->showNormal();
+        settle(300);
+        EXPECT_EQ(main->frameGeometry(), before) << "round " << round << ": from " << before.y() << " to " << main->frameGeometry().y();
+    }
+    // The next test finds the window as the program opened it.
+    if (openedMaximized) {
+        main->showMaximized();
+        settle(300);
+    }
+}
+
 // The menu-requirement by eater types shows every type's rows whole at the window's default size, the
 // information panel under the grid taking only the lines it needs.
 TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
@@ -366,6 +395,61 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
     if (!atDoubledScale())
         EXPECT_TRUE(cut.isEmpty()) << "type rows cut at " << req->parentWidget()->width() << "×" << req->parentWidget()->height() << ": "
                                    << cut.join(QStringLiteral(", ")).toStdString();
+    req->parentWidget()->close();
+    settle(200);
+}
+
+// The keyboard comes into the menu-requirement's grid on a product: the first arrow pressed there moves
+// from one product's cell to another's, under all eaters and by eater types, never onto the headings;
+// and whatever cell of a product is chosen, the information panel shows its captions and values whole.
+TEST_F(DefaultSizesOnDesktop, TheMenuRequirementsFirstArrowStaysOnProductsAndThePanelStaysWhole)
+{
+    ShippedDatabase shipped;
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    msgs.answerBeyondScript(QString(), MsgAnswer::No);
+    MenuReqWindow* req = openSampleMenuRequirement(shipped);
+    ASSERT_NE(req, nullptr);
+    QTableWidget* grid = req->grid();
+    const auto productCell = [grid](int r, int c) {
+        return r >= 3 && r < grid->rowCount() - 2 && c >= 1 && c < grid->columnCount() - 1 && !grid->isRowHidden(r) && !grid->isColumnHidden(c);
+    };
+    for (const int choice : {0, 1}) {
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right}) {
+            SCOPED_TRACE(std::to_string(choice) + (key == Qt::Key_Down ? " Down" : " Right"));
+            req->chooseEaterChoice(choice);
+            settle(300);
+            // Into the grid by Tab from the control before it, as a user comes.
+            req->eaterChoice()->setFocus();
+            for (int tab = 0; tab < 12 && QApplication::focusWidget() != grid; ++tab)
+                press(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), grid) << "Tab does not reach the grid; the focus is on " << focusName().toStdString();
+            press(key);
+            settle(50);
+            EXPECT_TRUE(productCell(grid->currentRow(), grid->currentColumn()))
+                << "the arrow landed on (" << grid->currentRow() << "," << grid->currentColumn() << ") «"
+                << (grid->currentItem() ? grid->currentItem()->text().toStdString() : std::string()) << "»";
+        }
+    }
+    QGroupBox* panel = nullptr;
+    for (QGroupBox* box : req->findChildren<QGroupBox*>())
+        if (box->title() == QStringLiteral("Информационная панель:"))
+            panel = box;
+    ASSERT_NE(panel, nullptr);
+    QStringList cut;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            if (!productCell(r, c))
+                continue;
+            req->selectCell(r, c);
+            settle(20);
+            for (const QString& text : seen::unreadableTexts(panel))
+                cut << QStringLiteral("(%1,%2) %3").arg(r).arg(c).arg(text);
+        }
+    QDir().mkpath(screensFolder() + QStringLiteral("/default-sizes"));
+    if (!cut.isEmpty())
+        panel->grab().save(screensFolder() + QStringLiteral("/default-sizes/menu-requirement-panel-cut.png"));
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
     req->parentWidget()->close();
     settle(200);
 }
@@ -566,6 +650,67 @@ TEST_F(DefaultSizesOnDesktop, AReceiptsHeaderBeginsUnderItsToolbar)
     settle(300);
     ASSERT_GE(band, 0);
     EXPECT_LE(band, fieldHeight) << "an empty band of " << band << " px above «Номер»";
+}
+
+// Each store document of the sample day shows, at its default size and without scrolling sideways, the
+// columns its total is made of, their headings whole: the quantity, the price and «Сумма».
+TEST_F(DefaultSizesOnDesktop, EveryStoreDocumentShowsTheColumnsOfItsTotal)
+{
+    // Twice the scale leaves a document half the room: its columns are reached by scrolling there.
+    if (atDoubledScale())
+        GTEST_SKIP() << "the columns in view are looked at the normal scale";
+    const QDate day = ShippedDatabase::kSampleDay;
+    struct Case {
+        const char* item;
+        int code;
+    } const cases[] = {{"mnuDayMenu", KindDayMenus}, {"mnuReceip", KindReceipts}, {"mnuExpense", KindExpense},
+                       {"mnuSpisanie", KindWriteOffs}, {"mnuOrder", KindOrders}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        ScriptedMessages boxes;
+        boxes.refuseUnexpected();
+        SaveJournalPeriod(c.code, JournalPeriod{day.addDays(-3), day.addDays(3)}, QDate::currentDate());
+        ListWindowWidget* journal = open<ListWindowWidget>(c.item);
+        ASSERT_NE(journal, nullptr);
+        ASSERT_GE(journal->masterList().rowCount(), 1);
+        journal->masterList().setFocus();
+        journal->masterList().setCurrentRow(1);
+        QStringList faults;
+        bool shown = false;
+        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
+            onScreen(window);
+            shown = true;
+            keepScreen(QStringLiteral("document-%1").arg(c.code));
+            ListViewControl* lines = window->lines();
+            const QHeaderView* header = lines->header();
+            const QFontMetrics fm(header->font());
+            int summed = 0;
+            for (int k = 1; k <= lines->columnCount(); ++k) {
+                const QString caption = lines->columnCaption(k);
+                if (!caption.startsWith(QStringLiteral("Сумма,")) && caption != QStringLiteral("Количество") && !caption.startsWith(QStringLiteral("Цена,")))
+                    continue;
+                if (lines->isColumnHidden(k - 1))
+                    continue;
+                summed += caption.startsWith(QStringLiteral("Сумма,"));
+                const int left = header->sectionViewportPosition(k - 1);
+                const int width = header->sectionSize(k - 1);
+                if (left < 0 || left + width > lines->viewport()->width())
+                    faults << QStringLiteral("«%1» at %2..%3 of %4 px").arg(caption).arg(left).arg(left + width).arg(lines->viewport()->width());
+                if (fm.horizontalAdvance(caption) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) > width)
+                    faults << QStringLiteral("«%1» cut to %2 px").arg(caption).arg(width);
+            }
+            if (summed == 0)
+                faults << QStringLiteral("no «Сумма» column");
+            window->done(QDialog::Rejected);
+        });
+        press(Qt::Key_Return);
+        settle(300);
+        dropPendingModalHandlers();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString() << "; boxes: " << boxes.shown().join(QLatin1Char('|')).toStdString();
+        m_program->main->findChild<QMdiArea*>()->closeAllSubWindows();
+        settle(100);
+    }
 }
 
 // Every window the menus open stands at its default size with its captions, column headings and labels

@@ -431,7 +431,7 @@ TEST_F(KeysBackOnDesktop, ADayMenuFromThePlanMenuOpensOnItsLinesWithItsReminder)
                 icons << QString::number(int(r.icon));
         return icons;
     }();
-    EXPECT_EQ(requests, QStringList{QString::number(int(MsgIcon::Warning))}) << "the question is asked once, with its exclamation icon";
+    EXPECT_EQ(requests, QStringList{QString::number(int(MsgIcon::Question))}) << "the question is asked once, with the question's icon";
 }
 
 // Ctrl+P prints a receipt opened from its journal wherever the focus stands in it: on its lines and in

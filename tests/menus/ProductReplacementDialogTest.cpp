@@ -4,6 +4,8 @@
 #include "support/ScriptedMessages.h"
 
 #include "data/common/AppState.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 #include "menus/ProductReplacementDialog.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -199,4 +202,25 @@ TEST_F(ProductReplacementDialogTest, EveryCaptionStandsInItsFramesLayout)
             stray << label->text();
     }
     EXPECT_TRUE(stray.isEmpty()) << stray.join(QStringLiteral(" | ")).toStdString();
+}
+
+// «Помощь» and F1 open one chapter, the menu-requirement's, where the replacement is told, whatever
+// window stands under the dialog.
+TEST_F(ProductReplacementDialogTest, HelpAndF1OpenTheMenuRequirementsChapter)
+{
+    QWidget under;
+    ManualHelp::setChapter(&under, ManualChapters::Lists);
+    QStringList opened;
+    const auto saved = ManualHelp::opener();
+    ManualHelp::opener() = [&opened](const QString& chapter) { opened << chapter; };
+    ProductReplacementDialog dialog(line(), &under);
+    QPushButton* help = nullptr;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Помощь"))
+            help = b;
+    ASSERT_NE(help, nullptr);
+    help->click();
+    EXPECT_EQ(opened, QStringList{ManualChapters::MenuRequirement});
+    EXPECT_EQ(ManualHelp::chapterOf(&dialog), ManualChapters::MenuRequirement) << "the chapter F1 opens";
+    ManualHelp::opener() = saved;
 }

@@ -4,6 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/ManualChapters.h"
 #include "data/maintenance/DatabaseClaim.h"
 #include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -171,6 +172,10 @@ TEST_F(StartUpRun, TheFirstStartAfterAnUpgradeNamesTheNewVersionOnce)
             for (const QString& part : c.said)
                 if (run == 0)
                     EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
+            // F1, which the notice names, opens the manual where updating is told.
+            for (const MessageRequest& r : msgs.requests())
+                if (r.text.startsWith(QStringLiteral("Программа обновлена")))
+                    EXPECT_EQ(r.chapter, ManualChapters::Upgrade);
             EXPECT_EQ(GetSetting(QStringLiteral("User"), key), current);
             delete m_window;
             m_window = nullptr;

@@ -8,7 +8,8 @@
 // picture folder (the screenshots made by the build). The contents list is made from the chapter
 // headings: every <h2> that holds <a name="..."> is a chapter, listed with the page it starts on. The
 // page index "<output>.pages" (the output's name with ".pages" for ".pdf") has a line per chapter: its
-// anchor, a tab and its page. The program's version, the first line of the file the environment variable
+// anchor, a tab and its page; then a line per section (<h3> that holds <a name="...">) in the same form, so
+// that a window can open the manual at a part of a chapter. The program's version, the first line of the file the environment variable
 // KORVEL_VERSION_FILE names (the one the build writes), takes the place of <!-- version --> in the source.
 //
 // The PDF is navigable: each row of the contents links its chapter, each <a href="#anchor"> of the text
@@ -61,6 +62,16 @@ std::vector<Chapter> chaptersOf(const QString& html)
         chapters.push_back({m.captured(1), heading.simplified(), 0});
     }
     return chapters;
+}
+
+// The anchors of the sections in source order: <h3 ...><a name="anchor"></a>...</h3>.
+QStringList sectionAnchorsOf(const QString& html)
+{
+    QStringList anchors;
+    static const QRegularExpression h3(QStringLiteral("<h3[^>]*>\\s*<a name=\"([^\"]+)\"></a>"));
+    for (auto it = h3.globalMatch(html); it.hasNext();)
+        anchors << it.next().captured(1);
+    return anchors;
 }
 
 // The contents list that replaces <!-- contents --> in the source.
@@ -554,6 +565,7 @@ int main(int argc, char** argv)
     const std::vector<IndexTerm> terms = indexTermsOf(html);
     QString indexHtml;
     Navigation nav;
+    std::map<QString, int> sectionPages;   // the page of every anchor of the final layout
     {
         QPdfWriter writer(partial);
         writer.setPageSize(QPageSize(QPageSize::A4));
@@ -608,6 +620,7 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
+        sectionPages = pages;
         pageCount = final.doc.pageCount();
         nav.anchors = anchorPlaces(final);
         nav.bookmarks = bookmarksOf(final, chapters);
@@ -665,5 +678,10 @@ int main(int argc, char** argv)
     }
     for (const Chapter& c : chapters)
         index.write((c.anchor + QLatin1Char('\t') + QString::number(c.page) + QLatin1Char('\n')).toUtf8());
+    for (const QString& anchor : sectionAnchorsOf(html)) {
+        const auto it = sectionPages.find(anchor);
+        if (it != sectionPages.end())
+            index.write((anchor + QLatin1Char('\t') + QString::number(it->second) + QLatin1Char('\n')).toUtf8());
+    }
     return 0;
 }

@@ -9,6 +9,7 @@ namespace ManualChapters {
 const std::vector<ManualChapter>& all()
 {
     static const std::vector<ManualChapter> chapters = {
+        {Upgrade, QStringLiteral("Обновление и удаление")},
         {FirstDay, QStringLiteral("Первый день: от первого запуска до меню-требования")},
         {DietitianWeek, QStringLiteral("Неделя диетсестры")},
         {StorekeeperMonth, QStringLiteral("Неделя и конец месяца кладовщика")},

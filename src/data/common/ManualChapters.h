@@ -12,6 +12,8 @@ struct ManualChapter {
 
 namespace ManualChapters {
 
+// A section of the chapter on installing: the first start of a new version says it is installed.
+inline const QString Upgrade = QStringLiteral("upgrade");
 inline const QString FirstDay = QStringLiteral("first-day");
 inline const QString DietitianWeek = QStringLiteral("dietitian-week");
 inline const QString StorekeeperMonth = QStringLiteral("storekeeper-month");
@@ -36,7 +38,7 @@ inline const QString Assistant = QStringLiteral("assistant");
 inline const QString Support = QStringLiteral("support");
 inline const QString Messages = QStringLiteral("messages");
 
-// Every chapter a window opens, in the manual's order.
+// Every chapter (or section) a window opens, in the manual's order.
 const std::vector<ManualChapter>& all();
 
 // The chapter about the windows of window code `code`; the chapter on list windows for a code that has

@@ -59,10 +59,12 @@ std::vector<StoreKind> buildKinds()
     // Columns 3 and 6 change with the grouping and the price basis (the day-menu lines set them).
     dayMenu.columns = {
         C{QString(), QString(), 0, 0, 0},
-        C{QStringLiteral("Тип довольствующихся"), QStringLiteral("tt"), 1500, 6, 0},
-        C{QStringLiteral("Количество"), QStringLiteral("quantity"), 400, 10, 2},
+        // The shares of the width leave «Сумма», which the day menu's total adds, in view at the window's
+        // opening size.
+        C{QStringLiteral("Тип довольствующихся"), QStringLiteral("tt"), 1500, 8, 0},
+        C{QStringLiteral("Количество"), QStringLiteral("quantity"), 400, 12, 2},
         C{QStringLiteral("Категория блюда"), QStringLiteral("tname"), 2000, 10, 0},
-        C{QStringLiteral("Блюдо"), QStringLiteral("ccname"), 200, 5, 0},
+        C{QStringLiteral("Блюдо"), QStringLiteral("ccname"), 200, 6, 0},
         C{QStringLiteral("Выход, г"), QStringLiteral("out"), 500, 12, 2},
         C{money(QStringLiteral("Стоимость")), QStringLiteral("sum"), 1000, 10, 2, true},
         C{money(QStringLiteral("Сумма")), QStringLiteral("summ"), 1000, 11, 2, true},
@@ -130,19 +132,21 @@ std::vector<StoreKind> buildKinds()
         F{QStringLiteral("Поставщик"), 1, QStringLiteral("id_supplier"), ListSuppliers, false, 0, 0},
         F{QStringLiteral("№ накладной поставщика"), 0, QStringLiteral("nomerNaklText"), 20, false, 0, 0},
     };
+    // The sums the receipt's total adds stand beside the quantity and the price they are made of, in
+    // view at the window's opening size; the batch's dates and papers follow them.
     receipt.columns = {
         C{QString(), QString(), 0, 0, 0},
         C{QStringLiteral("Продукт"), QStringLiteral("pname"), 2000, 8, 0},
         C{QStringLiteral("Количество"), QStringLiteral("quantity"), 800, 12, 1},
         C{QStringLiteral("Ед.изм."), QStringLiteral("ename"), 500, 12, 0},
         C{money(QStringLiteral("Цена")), QStringLiteral("cost"), 500, 12, 1, true},
+        C{money(QStringLiteral("Сумма")), QStringLiteral("sum"), 1000, 10, 1, true},
+        C{money(QStringLiteral("Сумма с НДС")), QStringLiteral("sum_NDS"), 1000, 10, 1, true},
         C{QStringLiteral("Температура хранения, °C"), QStringLiteral("temphr"), 500, 8, 1},
         C{QStringLiteral("Срок реализации"), QStringLiteral("date_realization1"), 1000, 8, 2},
         C{QStringLiteral("Дата выработки"), QStringLiteral("date_izg"), 500, 8, 0},
         C{QStringLiteral("Изготовитель"), QStringLiteral("izg"), 500, 8, 0},
         C{QStringLiteral("Номер документа, подтверждающего безопасность"), QStringLiteral("nom_sert"), 500, 8, 0},
-        C{money(QStringLiteral("Сумма")), QStringLiteral("sum"), 2000, 8, 1, true},
-        C{money(QStringLiteral("Сумма с НДС")), QStringLiteral("sum_NDS"), 1000, 8, 1, true},
         C{QStringLiteral("Склад"), QStringLiteral("name"), 1000, 10, 0},
         C{QStringLiteral("id"), QStringLiteral("r.id"), 0, 0, 0},
         C{QStringLiteral("id"), QStringLiteral("s.id"), 0, 0, 0},

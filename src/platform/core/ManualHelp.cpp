@@ -76,6 +76,24 @@ QString chapterOf(const QWidget* window)
     return {};
 }
 
+namespace {
+QString& boxChapter()
+{
+    static QString chapter;
+    return chapter;
+}
+}  // namespace
+
+BoxChapter::BoxChapter(const QString& chapter)
+    : m_outer(boxChapter())
+{
+    boxChapter() = chapter;
+}
+
+BoxChapter::~BoxChapter() { boxChapter() = m_outer; }
+
+QString BoxChapter::current() { return boxChapter(); }
+
 void setChapter(QWidget* window, const QString& chapter)
 {
     if (window)
@@ -86,13 +104,14 @@ void connectButton(QAbstractButton* button, const QString& chapter)
 {
     if (!button)
         return;
-    if (!chapter.isEmpty() && chapterOf(button->window()).isEmpty())
+    // The chapter named is the window's own, whatever window stands under it: F1 and the button open
+    // the same chapter, the one the window names at the time of the press.
+    if (!chapter.isEmpty() && button->window()->property(kChapterProperty).toString().isEmpty())
         setChapter(button->window(), chapter);
     QPointer<QAbstractButton> guard(button);
-    QObject::connect(button, &QAbstractButton::clicked, button, [guard, chapter] {
-        if (!guard)
-            return;
-        open(chapter.isEmpty() ? chapterOf(guard->window()) : chapter);
+    QObject::connect(button, &QAbstractButton::clicked, button, [guard] {
+        if (guard)
+            open(chapterOf(guard->window()));
     });
 }
 

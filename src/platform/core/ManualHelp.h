@@ -21,10 +21,26 @@ void open(const QString& chapter);
 QString chapterOf(const QWidget* window);
 void setChapter(QWidget* window, const QString& chapter);
 
-// Makes `button` the window's "Помощь": a click opens the manual at `chapter`, which also becomes the
-// chapter of the button's window (for F1), or, when `chapter` is empty, at the chapter of the button's
-// window at the time of the press.
+// Makes `button` the window's "Помощь": a click opens the manual at the chapter of the button's window at
+// the time of the press, the one F1 opens there. A `chapter` given becomes the window's own chapter
+// unless the window named one itself.
 void connectButton(QAbstractButton* button, const QString& chapter = {});
+
+// While it lives, the message boxes asked name `chapter` for F1 in place of the window they are asked
+// from: a box about something the manual explains elsewhere (the first start of a new version) opens
+// that part. One at a time; an inner one stands in for the outer one while it lives.
+class BoxChapter {
+public:
+    explicit BoxChapter(const QString& chapter);
+    ~BoxChapter();
+    BoxChapter(const BoxChapter&) = delete;
+    BoxChapter& operator=(const BoxChapter&) = delete;
+    // The chapter the boxes asked now name; empty when no BoxChapter lives.
+    static QString current();
+
+private:
+    QString m_outer;
+};
 
 // The chapter of the main window's active window, asked when a modal window (a message box over the
 // main window) names none; empty until the main window sets it.

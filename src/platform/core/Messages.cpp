@@ -200,14 +200,15 @@ MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, M
     req.buttons = buttons;
     req.defaultButton = defaultButton;
     req.details = details;
+    req.chapter = ManualHelp::BoxChapter::current();
     if (icon == MsgIcon::Error || icon == MsgIcon::Warning)
         lastProblemText() = text.simplified();
     if (responder())
         return responder()(req).answer;
 
-    // F1 in the box opens the chapter of the dialog it is asked from; over the main window, that of
-    // the main window's active window.
-    const QString chapter = ManualHelp::chapterOf(QApplication::activeModalWidget());
+    // F1 in the box opens the chapter the box names, else that of the dialog it is asked from; over the
+    // main window, that of the main window's active window.
+    const QString chapter = req.chapter.isEmpty() ? ManualHelp::chapterOf(QApplication::activeModalWidget()) : req.chapter;
     ScreenFittingBox box(DialogParent::current());
     ManualHelp::setChapter(&box, chapter);
     box.setWindowTitle(req.caption);
@@ -258,8 +259,11 @@ MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, M
             }
     }
     // A question asked with OK and "Отмена" is answered as any other: "Да" goes on, "Нет" stops, each by
-    // its letter (OK has none a Russian keyboard types).
-    if (icon == MsgIcon::Question && buttons == MsgButtons::OkCancel) {
+    // its letter (OK has none a Russian keyboard types). A question is a box with the question icon or
+    // one whose text asks, whatever its icon ("Удалить документ №5 вместе со строками?" warns as it asks);
+    // a message that tells what OK does ("…нажмите OK…") keeps its OK.
+    const bool asks = icon == MsgIcon::Question || text.trimmed().endsWith(QLatin1Char('?'));
+    if (asks && buttons == MsgButtons::OkCancel) {
         box.button(QMessageBox::Ok)->setText(QStringLiteral("&Да"));
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Нет"));
     }

@@ -23,6 +23,7 @@ struct MessageRequest {
     MsgAnswer defaultButton = MsgAnswer::Ok;
     QString defaultText;   // input boxes
     QString details;       // what a message shows on request only (its «Подробнее» button); empty: none
+    QString chapter;       // the manual's chapter F1 opens in the box; empty: that of the window under it
 };
 
 struct MessageReply {

@@ -275,7 +275,7 @@ QString NewDatabaseParametersDialog::summary() const
 {
     QStringList lines = {QStringLiteral("База данных будет создана с параметрами: ")};
     if (m_partHeld[0])
-        lines << QStringLiteral("Детский сад:") << QStringLiteral("Правовой акт : ") + kindergartenActCombo->currentText()
+        lines << QStringLiteral("Детский сад:") << QStringLiteral("Правовой акт: ") + kindergartenActCombo->currentText()
               << QStringLiteral("Рабочая неделя: ") + workingWeekCombo->currentText() << QStringLiteral("Время пребывания: ") + stayCombo->currentText()
               << (kindergartenPlanMenuCheck->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
     else

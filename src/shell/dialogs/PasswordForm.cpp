@@ -37,8 +37,8 @@ void PasswordForm::build(QDialog* dialog, const QString& okCaption, QLabel*& lab
     dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialog->setMinimumWidth(320);
 
-    QObject::connect(help, &QPushButton::clicked, dialog, [] { OpenUserManual(ManualChapters::Start); });
     ManualHelp::setChapter(dialog, ManualChapters::Start);
+    ManualHelp::connectButton(help);
     DialogKeyFilter::install(dialog, [](QKeyEvent* key) {
         if (key->key() != Qt::Key_F1)
             return false;

@@ -11,7 +11,6 @@
 #include "platform/core/Messages.h"
 #include "shell/dialogs/ServiceConfig.h"
 #include "shell/dialogs/ShellHooks.h"
-#include "shell/dialogs/UserManual.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -215,8 +214,8 @@ ProgramOptionsDialog::ProgramOptionsDialog(QWidget* parent)
     connect(vatCheck, &QCheckBox::toggled, this, &ProgramOptionsDialog::enableVatRate);
     connect(OKButton, &QPushButton::clicked, this, &ProgramOptionsDialog::saveOptions);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(helpButton, &QPushButton::clicked, this, [] { OpenUserManual(ManualChapters::Options); });
     ManualHelp::setChapter(this, ManualChapters::Options);
+    ManualHelp::connectButton(helpButton);
 
     loadOptions();
 }

@@ -59,8 +59,8 @@ SignInDialog::SignInDialog(QWidget* parent)
 
     connect(cmdOK, &QPushButton::clicked, this, &SignInDialog::signIn);
     connect(cmdCancel, &QPushButton::clicked, this, &SignInDialog::reject);
-    connect(cmdApply, &QPushButton::clicked, this, [] { OpenUserManual(ManualChapters::Start); });
     ManualHelp::setChapter(this, ManualChapters::Start);
+    ManualHelp::connectButton(cmdApply);
     DialogKeyFilter::install(this, [](QKeyEvent* key) {
         if (key->key() != Qt::Key_F1)
             return false;

@@ -173,7 +173,7 @@ QString SkippedDishesMessage(const SkippedDishes& skipped)
 void NewDayMenuFromPlanMenus(ListWindow& window)
 {
     AppState& s = appState();
-    const bool fill = Messages::show(QStringLiteral("Заполнить меню из плана-меню?"), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No)
+    const bool fill = Messages::show(QStringLiteral("Заполнить меню из плана-меню?"), MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No)
         == MsgAnswer::Yes;
     const auto choose = documentFlowHooks().choosePlanDays ? documentFlowHooks().choosePlanDays : ChoosePlanDaysInDialog;
     const std::optional<QList<PlanDayChoice>> choices = choose();

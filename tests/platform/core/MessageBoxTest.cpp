@@ -66,12 +66,16 @@ TEST(RealMessageBox, EveryButtonOfEveryQuestionGivesItsOwnAnswer)
         {MsgButtons::YesNoCancel, QStringLiteral("Нет"), MsgAnswer::No},
         {MsgButtons::YesNoCancel, QStringLiteral("Отмена"), MsgAnswer::Cancel},
     };
-    for (const ButtonCase& c : cases) {
-        QStringList seen;
-        pressWhenShown(c.caption, &seen);
-        const MsgAnswer got = Messages::show(QStringLiteral("Сохранить?"), MsgIcon::Question, c.buttons);
-        EXPECT_TRUE(seen.contains(c.caption)) << c.caption.toStdString() << " not among " << seen.join('|').toStdString();
-        EXPECT_EQ(got, c.expected) << "pressed " << c.caption.toStdString() << " in a box of " << seen.join('|').toStdString();
+    // A question reads so whatever its icon: a deletion asks under the warning sign.
+    for (const MsgIcon icon : {MsgIcon::Question, MsgIcon::Warning, MsgIcon::Information, MsgIcon::None}) {
+        SCOPED_TRACE("icon " + std::to_string(int(icon)));
+        for (const ButtonCase& c : cases) {
+            QStringList seen;
+            pressWhenShown(c.caption, &seen);
+            const MsgAnswer got = Messages::show(QStringLiteral("Сохранить?"), icon, c.buttons);
+            EXPECT_TRUE(seen.contains(c.caption)) << c.caption.toStdString() << " not among " << seen.join('|').toStdString();
+            EXPECT_EQ(got, c.expected) << "pressed " << c.caption.toStdString() << " in a box of " << seen.join('|').toStdString();
+        }
     }
 }
 

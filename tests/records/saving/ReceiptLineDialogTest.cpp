@@ -493,3 +493,27 @@ TEST_F(ReceiptLineDialog, TheEditorsListMoneyAndAGroupedPriceTypedIsStored)
         window.close();
     }
 }
+
+// An organisation with one store has its every new line in that store, without asking «Склад» at OK;
+// with a second store the user chooses.
+TEST_F(ReceiptLineDialog, ANewLineOfTheOnlyStoreIsInThatStore)
+{
+    ASSERT_EQ(file.count(QStringLiteral("select * from STORAGES")), 1) << "the first start makes one store";
+    const long long only = file.value(QStringLiteral("select IDSS from STORAGES"), QStringLiteral("IDSS")).toLongLong();
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "two stores" : "one store");
+        if (second)
+            file.exec(QStringLiteral("insert into STORAGES (name) values (\"Овощехранилище\")"));
+        openNewReceipt(second ? QStringLiteral("2") : QStringLiteral("1"));
+        const std::unique_ptr<StoreDocumentWindow> editor = shownEditor();
+        long long chosen = -1;
+        whenModal<RecordDialogWidget>([&](RecordDialogWidget* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            chosen = dialog->comboKey(Store, 0);
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        editor->toolbarAction(QStringLiteral("keyAdd"))->trigger();
+        EXPECT_EQ(chosen, second ? 0 : only);
+        editor->close();
+    }
+}

@@ -104,6 +104,17 @@ TEST(NewDatabaseParameters, TheSummaryLeavesNoSchoolEaterTypeWithoutAMenu)
     }
 }
 
+// The summary's lines read as the rest of the program's: no blank before a colon, the kindergarten's act
+// as the school's.
+TEST(NewDatabaseParameters, TheSummaryPutsNoBlankBeforeAColon)
+{
+    NewDatabaseParametersDialog dialog([](bool) { return true; }, nullptr, [](bool school, const QString&) { return school ? 70 : 100; });
+    const QString summary = dialog.summary();
+    ASSERT_TRUE(summary.contains(QStringLiteral("Детский сад:"))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral(" :"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Правовой акт: "))) << summary.toStdString();
+}
+
 TEST(NewDatabaseParameters, CancelGivesNoAnswers)
 {
     NewDatabaseParametersDialog dialog({});

@@ -116,6 +116,8 @@ TEST_F(DayMenuFromPlan, AnswerYesWritesAndOpensTheEditorOnIt)
     EXPECT_EQ(log, (QStringList{"plan days", QStringLiteral("document 11 %1").arg(id)}));
     EXPECT_EQ(window.log.first(), "ref");
     EXPECT_EQ(db.rows("day_menu_point"), 1);
+    // It asks: the question's sign, not the warning's.
+    EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Question);
 }
 
 TEST_F(DayMenuFromPlan, AnswerNoOpensANewDayMenuWithThePlanDaysPreset)
