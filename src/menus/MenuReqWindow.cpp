@@ -295,10 +295,17 @@ bool MenuReqWindow::unload()
         // Changes to a copy its day menu has changed under are not saved: the window stays open.
         if (answer == MsgAnswer::Yes && refusedAsStale())
             return false;
+        const bool unsavedBefore = m_change.unsaved();
         m_change.setUnsaved(false);
         m_change.unmark();
         updateCaption();
+        m_takeBackRefused = false;
         offerApproval = runPlan(MenuReqCommand::CloseWithChanges, storeOn, answer, false) && answer == MsgAnswer::Yes;
+        // "Нет" to taking the day's issue back keeps the window open with its changes.
+        if (m_takeBackRefused) {
+            keepUnsaved(unsavedBefore, true);
+            return false;
+        }
     }
     m_unloaded = true;
     // A copy its day menu has changed under is not offered for approval: it would issue what the day

@@ -142,8 +142,13 @@ private:
     bool unload();
     // The total the window shows, as a number.
     double shownTotal() const;
-    // The save with a status and the day-menu flag; false when it failed (the user has been told).
-    bool save(const MenuReqSave& how);
+    // The save with a status and the day-menu flag; false when it failed (the user has been told) or the
+    // user kept the day's issue. A draft save that would take back an executed expense first asks the day
+    // menu's question (DayMenuDraftAgreed) unless `askTakeBack` is false (the expense issued anew by the
+    // same action, which its editor's OK keeps or drops); "Нет" writes nothing and sets m_takeBackRefused.
+    bool save(const MenuReqSave& how, bool askTakeBack = true);
+    // After "Нет" to taking the day's issue back: the window's changes stand as they were.
+    void keepUnsaved(bool unsaved, bool marked);
     // The expense; true when it went ahead.
     bool expense();
     bool runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answer, bool markBefore);
@@ -203,6 +208,7 @@ private:
     bool m_onePairALine = false;
 
     long long m_workId = 0;
+    bool m_takeBackRefused = false;   // the last save was refused at the question of taking the day's issue back
     long long m_dayMenuId = 0;
     long long m_savedId = 0;
     bool m_listFilling = false;

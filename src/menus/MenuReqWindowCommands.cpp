@@ -168,8 +168,9 @@ double MenuReqWindow::shownTotal() const
     return db::JetFunctions::leadingNumber(m_summText->text(), true);
 }
 
-bool MenuReqWindow::save(const MenuReqSave& how)
+bool MenuReqWindow::save(const MenuReqSave& how, bool askTakeBack)
 {
+    m_takeBackRefused = false;
     db::Database* database = currentDatabase();
     if (!database)
         return false;
@@ -179,6 +180,23 @@ bool MenuReqWindow::save(const MenuReqSave& how)
     options.approved = how.status == -1;
     options.updateDayMenuStatus = how.dayMenuFlag == -1;
     options.storeId = appState().currentStoreId;
+    // A draft save of a menu-requirement whose expense is executed takes the day's issue back: the day
+    // menu, the menu-requirement and the expense become drafts and the products return to the store. It
+    // is asked as the day menu asks it, and the day menu follows, as the question says.
+    if (!options.approved && askTakeBack) {
+        long long takenBack = 0;
+        try {
+            takenBack = MenuRequirementWork(*database).executedExpenseOfDraftSave(m_workId, m_dayMenuId, m_savedId);
+        } catch (const std::exception&) {
+        }
+        if (takenBack > 0) {
+            if (!DayMenuDraftAgreed(*database, m_dayMenuId)) {
+                m_takeBackRefused = true;
+                return false;
+            }
+            options.updateDayMenuStatus = true;
+        }
+    }
     // A save that takes back an approved expense dated on or before a settled inventory (or in a
     // carried period) moves the store's books there: it is put to the user before it is kept.
     long long savedId = 0;
@@ -309,7 +327,7 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
     QString failure;
     try {
         if (plan.save)
-            saved = save(*plan.save);
+            saved = save(*plan.save, !held);
         if (plan.expense)
             went = expense();
     } catch (const WorkStopped&) {
@@ -508,6 +526,7 @@ bool MenuReqWindow::runToolbarCommand(const QString& key)
     } else if (key == QStringLiteral("keySav")) {
         if (refusedAsStale())
             return true;
+        const bool unsavedBefore = m_change.unsaved();
         m_change.setUnsaved(false);
         SaveSetting(kUser, QStringLiteral("ParamMT_BN"), QString::number(std::max(0, m_cmPar->currentIndex())));
         const bool markBefore = m_change.marked();
@@ -516,9 +535,12 @@ bool MenuReqWindow::runToolbarCommand(const QString& key)
         const bool storeOn = storeAccounting();
         const MenuReqQuestion q = MenuReqQuestionFor(MenuReqCommand::Save, storeOn);
         const MsgAnswer answer = Messages::show(q.text, MsgIcon::Question, q.buttons);
+        m_takeBackRefused = false;
         const bool went = runPlan(MenuReqCommand::Save, storeOn, answer, markBefore);
         if (storeOn && answer == MsgAnswer::Yes && went)
             afterExpense(true);
+        else if (m_takeBackRefused)
+            keepUnsaved(unsavedBefore, markBefore);
     } else if (key == QStringLiteral("Den")) {
         printWindow();
     } else if (key == QStringLiteral("keyShort")) {
@@ -527,6 +549,14 @@ bool MenuReqWindow::runToolbarCommand(const QString& key)
         return false;
     }
     return true;
+}
+
+void MenuReqWindow::keepUnsaved(bool unsaved, bool marked)
+{
+    m_change.setUnsaved(unsaved);
+    if (marked)
+        m_change.mark();
+    updateCaption();
 }
 
 void MenuReqWindow::SaveWithShownTotal()
@@ -584,6 +614,7 @@ void MenuReqWindow::saveAndClose()
 {
     if (refusedAsStale())
         return;
+    const bool unsavedBefore = m_change.unsaved();
     m_change.setUnsaved(false);
     m_savingAndClosing = true;
     const bool markBefore = m_change.marked();
@@ -598,7 +629,15 @@ void MenuReqWindow::saveAndClose()
         if (runPlan(MenuReqCommand::SaveAndClose, storeOn, answer, markBefore))
             afterExpense(true);
     } else {
+        m_takeBackRefused = false;
         runPlan(MenuReqCommand::SaveAndClose, storeOn, answer, markBefore);
+        // "Нет" to taking the day's issue back keeps the window open with its changes.
+        if (m_takeBackRefused) {
+            keepUnsaved(unsavedBefore, markBefore);
+            if (self)
+                m_savingAndClosing = false;
+            return;
+        }
         if (!storeOn)
             SaveSetting(kUser, QStringLiteral("ParamMT_BN"), QString::number(std::max(0, m_cmPar->currentIndex())));
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

@@ -388,7 +388,9 @@ TEST_F(SchoolWithKindergartenDay, ReplaceTakesTheOfferedSubstituteIntoTheRequire
     for (const ProductShortage& row : w->shortageReport().rows)
         if (row.productId == bread)
             EXPECT_NEAR(row.need, breadNeed, 1e-9);
-    // Saved, the requirement keeps it.
+    // Saved, the requirement keeps it (a draft save of the issued sample day takes its issue back when
+    // the user agrees).
+    boxes.answerBeyondScript(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
     w->SaveWithShownTotal();
     settle();
     EXPECT_EQ(rowsOf(QStringLiteral("menutr_point"), QStringLiteral("idm"), requirement), expected);

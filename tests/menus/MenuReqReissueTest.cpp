@@ -440,6 +440,92 @@ TEST_F(MenuReqReissue, AReissueWhoseCommitTheFullDiskRefusesIsUndoneToldAndTheWi
     EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
 }
 
+// Every way the window saves an issued day as a draft («Нет» to «Выполнить расход?» of «Сохранить
+// меню-требование» and of «Сохранить и закрыть», «Да» to saving the changes on closing) takes back its
+// expense: it first asks the day menu's question, naming what becomes a draft and saying the products
+// return to the store. «Нет» leaves the file byte for byte and the window open with its changes; «Да»
+// makes the day menu, the menu-requirement and the expense drafts.
+TEST_F(MenuReqReissue, SavingAnIssuedDayAsADraftAsksFirst)
+{
+    const long long expense = file.expenseId;
+    fewerEaters();
+    QPointer<MenuReqWindow> window = recomputedWindow();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(file.value(QStringLiteral("select status from day_menu where id=%1").arg(file.dayMenuId), QStringLiteral("status")).toInt(), -1);
+    const QString dump = file.dump();
+    const QByteArray before = bytes();
+    const QString takeBack = QStringLiteral("Меню на день станет черновиком, и будет отменено выполнение документов: ");
+    const QString named = StoreDocumentName(file.database(), 22, expense);
+
+    struct Way {
+        const char* name;
+        QString question;
+        MsgAnswer answer;
+        std::function<void(MenuReqWindow*)> press;
+    };
+    const Way ways[] = {
+        {"Сохранить меню-требование", QStringLiteral("Выполнить расход?"), MsgAnswer::No,
+         [](MenuReqWindow* w) { w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger(); }},
+        {"Сохранить и закрыть", QStringLiteral("Выполнить расход?"), MsgAnswer::No, [](MenuReqWindow* w) { w->saveAndClose(); }},
+        {"closing with changes", QStringLiteral("Были внесены изменения"), MsgAnswer::Yes, [](MenuReqWindow* w) { w->close(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        messages.expect(way.question, way.answer);
+        messages.expect(takeBack, MsgAnswer::No);
+        way.press(window);
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_GE(messages.shown().size(), 2);
+        EXPECT_TRUE(messages.shown().at(1).contains(named)) << messages.shown().at(1).toStdString();
+        EXPECT_TRUE(messages.shown().at(1).contains(QStringLiteral("Продукты, выданные по ним, вернутся на склад. Продолжить?")));
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->windowTitle().endsWith(QLatin1Char('*'))) << window->windowTitle().toStdString();
+        EXPECT_TRUE(file.dump() == dump);
+        EXPECT_TRUE(bytes() == before);
+    }
+
+    // The expense's own editor: «Нет» to executing it asks the same before the day becomes a draft.
+    {
+        PresetStoreDocument(22, expense);
+        StoreDocumentWindow editor;
+        ASSERT_TRUE(editor.loaded());
+        editor.show();
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        messages.expect(QStringLiteral("Выполнить расход? \"Да\""), MsgAnswer::No);
+        messages.expect(takeBack, MsgAnswer::No);
+        editor.okCommand();
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_TRUE(file.dump() == dump);
+        EXPECT_TRUE(bytes() == before);
+    }
+
+    // «Да»: the day is taken back whole.
+    ScriptedMessages messages;
+    messages.refuseUnexpected();
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::No);
+    messages.expect(takeBack, MsgAnswer::Yes);
+    window->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), 0);
+    EXPECT_EQ(file.value(QStringLiteral("select status from menutr where idm=%1").arg(file.savedMenuReqId), QStringLiteral("status")).toInt(), 0);
+    EXPECT_EQ(file.value(QStringLiteral("select status from day_menu where id=%1").arg(file.dayMenuId), QStringLiteral("status")).toInt(), 0);
+    // A draft saved again has nothing left to take back: no question.
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::No);
+    window->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    if (window) {
+        ScriptedMessages closing;
+        closing.refuseUnexpected().answerBeyondScript(QStringLiteral("не утверждено"), MsgAnswer::No);
+        window->close();
+    }
+}
+
 // A second menu-requirement for a day whose menu-requirement is approved: "Сохранить" and "Да" to the
 // issue, or leaving the window and agreeing to approve it, refuse it before anything is written,
 // naming the approved documents and saying what to do; the approved menu-requirement and its expense
@@ -592,6 +678,7 @@ TEST_F(MenuReqOneNeed, TheNeedIsOneFigureInTheCheckTheIssueItsShortagesAndEveryR
         ScriptedMessages messages;
         messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Выполнить расход?"), answer);
         messages.answerBeyondScript(QStringLiteral("Изменения этого документа затрагивают"), MsgAnswer::Yes);
+        messages.answerBeyondScript(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
         editor.okCommand();
         EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(file.expenseId)).toInt(),
                   answer == MsgAnswer::Yes ? -1 : 0)

@@ -465,9 +465,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"a|0.004|Ясли", "b|0.196|Ясли", "соль|0.005|Ясли"}, 0},
         IssueCase{"a batch in packs gives its part at the product's decimals", {{"a", 1, "12/10/2026", "11/20/2026", true}}, {}, false,
                   {"a|0.22|Ясли", "соль|0.005|Ясли"}, 0},
-        IssueCase{"the second eater type takes what the first left",
+        IssueCase{"a product short for the day is shared by the eater types' needs, batch by batch",
                   {{"a", 0.5, "12/05/2026", "11/20/2026"}, {"b", 0.05, "12/10/2026", "11/20/2026"}}, {}, true,
-                  {"a|0.2|Ясли", "соль|0.005|Ясли", "a|0.3|Сад", "b|0.05|Сад", "соль|0.01|Сад"}, 50}),
+                  {"a|0.17|Ясли", "b|0.01|Ясли", "соль|0.005|Ясли", "a|0.33|Сад", "b|0.04|Сад", "соль|0.01|Сад"}, 50}),
     [](const ::testing::TestParamInfo<IssueCase>& info) { return "Case" + std::to_string(info.index); });
 
 // Approved, a back-dated expense of a product calculation issues anew the approved expense of a later

@@ -785,6 +785,7 @@ TEST_P(SettledPaths, ADocumentChangingTheBooksAtTheCountAsksAndNoKeepsNothing)
     messages.refuseUnexpected()
         .answerBeyondScript(QStringLiteral("вышел срок годности"), MsgAnswer::Yes)
         .answerBeyondScript(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes)
         .answerBeyondScript(question, MsgAnswer::No);
     StatusLog status;
     const bool written = run(c.path, messages);

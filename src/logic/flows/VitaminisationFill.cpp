@@ -9,6 +9,7 @@
 #include "platform/db/JetValue.h"
 #include "logic/records/VitaminJournalTimes.h"
 #include "logic/stock/IssuedVitamins.h"
+#include "logic/stock/ShortageReport.h"
 #include "platform/db/StoredValue.h"
 
 #include <QLocale>
@@ -140,30 +141,57 @@ struct FilledKey {
     QVariant mealTime;
 };
 
-// Removes the rows the fill wrote before on the days `days` for the preparations `products` that no dose
-// of this run takes (`kept`): a dish whose preparation the day's expense did not issue (any more) has no
-// row. Rows entered by hand stay.
-void removeRowsNotIssued(db::Database& database, const QList<QDate>& days, const QList<long long>& products, const std::vector<FilledKey>& kept)
+// Removes the rows the fill wrote before in the period for the preparations `products` that no dose of
+// this run takes (`kept`): a dish whose preparation the day's expense did not issue (any more), a day
+// whose menu-requirement is no longer approved or whose expense is no longer executed, has no row. Rows
+// entered by hand stay. Returns the number of rows removed.
+int removeRowsNotIssued(db::Database& database, const QDate& periodStart, const QDate& periodEnd, const QList<long long>& products,
+                        const std::vector<FilledKey>& kept)
 {
     std::vector<long long> gone;
-    for (const QDate& day : days) {
-        auto rows = database.openRecordset(QStringLiteral("select * from vitamin_report where vdate=? and pro=-1 order by id;"),
-                                           db::RecordsetType::Snapshot, {day});
-        for (; !rows->eof(); rows->moveNext()) {
-            const long long product = rows->value(QStringLiteral("id_vitamin")).toLongLong();
-            if (!products.contains(product))
-                continue;
-            const long long dish = rows->value(QStringLiteral("id_cards_recipes")).toLongLong();
-            const QVariant time = rows->value(QStringLiteral("time2"));
-            const bool takes = std::any_of(kept.cbegin(), kept.cend(), [&](const FilledKey& k) {
-                return k.day == day && k.dish == dish && k.product == product && sameTime(k.mealTime, time);
-            });
-            if (!takes)
-                gone.push_back(rows->value(QStringLiteral("id")).toLongLong());
-        }
+    auto rows = database.openRecordset(QStringLiteral("select * from vitamin_report where vdate between ? and ? and pro=-1 order by id;"),
+                                       db::RecordsetType::Snapshot, {periodStart, periodEnd});
+    for (; !rows->eof(); rows->moveNext()) {
+        const long long product = rows->value(QStringLiteral("id_vitamin")).toLongLong();
+        if (!products.contains(product))
+            continue;
+        const QDate day = db::JetValue::fromJetDate(db::JetValue::toDateNumber(rows->value(QStringLiteral("vdate"))).value_or(0)).date();
+        const long long dish = rows->value(QStringLiteral("id_cards_recipes")).toLongLong();
+        const QVariant time = rows->value(QStringLiteral("time2"));
+        const bool takes = std::any_of(kept.cbegin(), kept.cend(), [&](const FilledKey& k) {
+            return k.day == day && k.dish == dish && k.product == product && sameTime(k.mealTime, time);
+        });
+        if (!takes)
+            gone.push_back(rows->value(QStringLiteral("id")).toLongLong());
     }
+    rows.reset();
     for (const long long id : gone)
         database.execute(QStringLiteral("delete from vitamin_report where id=? and pro=-1"), {id});
+    return static_cast<int>(gone.size());
+}
+
+// The draft expenses of the menu-requirements dated in the period whose day menu has no executed
+// expense, as the user knows them ("Расход № 3 от 07.12.2026"), in date order: the days that issued
+// nothing yet.
+QStringList expensesNotExecuted(db::Database& database, const QDate& periodStart, const QDate& periodEnd)
+{
+    QStringList names;
+    auto rs = database.openRecordset(QStringLiteral("select menutr.id_ex, menutm.id_day_menu from menutr, menutm, expence_docum where "
+                                                    "menutm.idm=menutr.idm and menutr.date between ? and ? and "
+                                                    "expence_docum.id=menutr.id_ex and expence_docum.status=0 order by menutr.date, "
+                                                    "menutr.idm;"),
+                                     db::RecordsetType::Snapshot, {periodStart, periodEnd});
+    for (; !rs->eof(); rs->moveNext()) {
+        const long long executed = DbRecordCount(&database,
+                                                 QStringLiteral("select menutr.idm from menutr, menutm, expence_docum where "
+                                                                "menutm.idm=menutr.idm and menutm.id_day_menu=? and "
+                                                                "expence_docum.id=menutr.id_ex and expence_docum.status<>0"),
+                                                 {rs->value(1).toLongLong()});
+        const QString name = StoreDocumentName(database, 22, rs->value(0).toLongLong());
+        if (executed == 0 && !names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 }  // namespace
@@ -192,6 +220,7 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
     }
     s.periodStart = periodStart;
     s.periodEnd = periodEnd;
+    const QString period = periodDate(periodStart) + QStringLiteral(" - ") + periodDate(periodEnd);
     QList<MenuRequirementOfPeriod> requirements;
     QList<long long> products;
     try {
@@ -205,9 +234,8 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
             products << ps->value(QStringLiteral("id")).toLongLong();
     } catch (const std::exception&) {
     }
-    if (requirements.isEmpty()) {
-        Messages::info(QStringLiteral("Нет ни одного утвержденного меню-требования на выбранный период ") + periodDate(periodStart)
-                       + QStringLiteral(" - ") + periodDate(periodEnd) + QStringLiteral("."));
+    if (requirements.isEmpty() && products.isEmpty()) {
+        Messages::info(QStringLiteral("Нет ни одного утвержденного меню-требования на выбранный период ") + period + QStringLiteral("."));
         return 0;
     }
     if (products.isEmpty()) {
@@ -218,14 +246,17 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
     // Taken before the fill writes anything, so that every row of the run gets the same.
     const UsualTimes usual{db::JetValue::toJetTime(UsualVitaminAddingTime()), db::JetValue::toJetTime(UsualVitaminMealTime())};
     int written = 0;
+    int removed = 0;
     std::vector<FilledKey> kept;
-    QList<QDate> days;
+    QStringList notExecuted;
+    try {
+        notExecuted = expensesNotExecuted(*database, periodStart, periodEnd);
+    } catch (const std::exception&) {
+    }
     database->beginTrans();
     try {
         for (const MenuRequirementOfPeriod& mr : requirements) {
             const QDate day = db::JetValue::fromJetDate(db::JetValue::toDateNumber(mr.date).value_or(0)).date();
-            if (!days.contains(day))
-                days << day;
             // Each dish, product and meal with its doses, the doses in the order they come.
             const std::vector<IssuedVitaminDose> doses = IssuedVitaminDoses(*database, mr.idm, products);
             for (size_t i = 0; i < doses.size();) {
@@ -241,18 +272,40 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
                 i = j;
             }
         }
-        removeRowsNotIssued(*database, days, products, kept);
+        removed = removeRowsNotIssued(*database, periodStart, periodEnd, products, kept);
         database->commitTrans();
     } catch (const std::exception&) {
         database->rollback();
         Messages::warning(QStringLiteral("Не удалось заполнить журнал витаминизации. Изменения не сохранены."));
         return 0;
     }
+    // The rows of days that no longer issue went: the user is told, as the rows were the fill's own.
+    const QString removedText =
+        removed > 0 ? QStringLiteral(" Удалены записи автоматического расчета за дни, по которым выдача витаминов больше не выполнена: %1.")
+                          .arg(removed)
+                    : QString();
+    // A day whose expense is a draft issued nothing yet: that is what the user is told, not how to set up
+    // a group that is there.
+    if (!notExecuted.isEmpty()) {
+        Messages::info((notExecuted.size() == 1
+                            ? QStringLiteral("%1 не выполнен (черновик): продукты по нему со склада не выданы, и витамины этого дня в "
+                                             "журнал не внесены. Выполните расход, затем повторите заполнение.")
+                            : QStringLiteral("Не выполнены расходы (черновики): %1. Продукты по ним со склада не выданы, и витамины этих "
+                                             "дней в журнал не внесены. Выполните расходы, затем повторите заполнение."))
+                               .arg(notExecuted.join(QStringLiteral(", "))) +
+                       removedText);
+        return written;
+    }
+    if (requirements.isEmpty()) {
+        Messages::info(QStringLiteral("Нет ни одного утвержденного меню-требования на выбранный период ") + period + QStringLiteral(".") +
+                       removedText);
+        return 0;
+    }
     // A period whose menu-requirements issue no vitamin preparation fills nothing: it says so rather
     // than end as if the journal were filled.
     if (written == 0)
-        Messages::info(QStringLiteral("Утвержденные меню-требования на выбранный период ") + periodDate(periodStart) + QStringLiteral(" - ") +
-                       periodDate(periodEnd) + QStringLiteral(" не выдают ни одного продукта группы \"Витамины\". ") + kVitaminSetUp);
+        Messages::info(QStringLiteral("Утвержденные меню-требования на выбранный период ") + period +
+                       QStringLiteral(" не выдают ни одного продукта группы \"Витамины\". ") + kVitaminSetUp + removedText);
     return written;
 }
 

@@ -1,6 +1,7 @@
 #include "logic/stock/IssueCover.h"
 
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/WholeUnits.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -10,39 +11,6 @@
 #include <cmath>
 
 namespace {
-
-// Exact parts in whole units (kopecks, thousandths) that add up to `total`: each part cut to its whole
-// units, and the units the cuts lost given back one at a time to the parts that lost most, the earlier
-// part first on a tie; where a trace of rounding left the cuts over the total, a unit goes from the parts
-// that lost least.
-std::vector<long long> inWholeUnits(const std::vector<double>& exact, long long total)
-{
-    struct Cut {
-        size_t part;
-        long long kept;
-        double lost;
-    };
-    std::vector<Cut> cuts;
-    long long kept = 0;
-    for (size_t i = 0; i < exact.size(); ++i) {
-        const long long whole = static_cast<long long>(std::floor(exact[i] + 1e-7));
-        cuts.push_back({i, whole, exact[i] - static_cast<double>(whole)});
-        kept += whole;
-    }
-    std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.lost > b.lost; });
-    long long left = total - kept;
-    for (auto it = cuts.begin(); left > 0 && it != cuts.end(); ++it, --left)
-        ++it->kept;
-    for (auto it = cuts.rbegin(); left < 0 && it != cuts.rend(); ++it)
-        if (it->kept > 0) {
-            --it->kept;
-            ++left;
-        }
-    std::vector<long long> whole(exact.size());
-    for (const Cut& c : cuts)
-        whole[c.part] = c.kept;
-    return whole;
-}
 
 using db::stored::number;
 using db::stored::whole;
@@ -185,7 +153,7 @@ std::vector<double> IssueCover::costsOf(const std::vector<Key>& keys, const std:
         std::vector<double> exact;
         for (const size_t i : *group)
             exact.push_back(static_cast<double>(total) * gross[i] / lines);
-        const std::vector<long long> whole = inWholeUnits(exact, total);
+        const std::vector<long long> whole = InWholeUnits(exact, total);
         for (size_t k = 0; k < group->size(); ++k)
             costs[(*group)[k]] = static_cast<double>(whole[k]) / 100.0;
     }
@@ -210,7 +178,7 @@ std::vector<double> IssueCover::sharedOut(const std::vector<Key>& keys, const st
             exact.push_back(quantities[i] * part * 1000.0);
             sum += exact.back();
         }
-        const std::vector<long long> whole = inWholeUnits(exact, std::llround(sum));
+        const std::vector<long long> whole = InWholeUnits(exact, std::llround(sum));
         for (size_t k = 0; k < group->size(); ++k)
             shares[(*group)[k]] = static_cast<double>(whole[k]) / 1000.0;
     }

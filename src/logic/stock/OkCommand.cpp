@@ -376,6 +376,13 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
         }
     }
 
+    // An executed expense of a day menu made a draft takes the day's issue back: the day menu asks so
+    // before it becomes a draft, and so does its expense.
+    if (!execute && state.code == StoreKindExpense && dayMenu > 0 &&
+        lookupId(database, QStringLiteral("select * from expence_docum where id=?"), QStringLiteral("status"), id) != 0 &&
+        !DayMenuDraftAgreed(database, dayMenu))
+        return r;
+
     // Going on despite shortages issues what the store holds, never more. An executed document dated D
     // has what the store held on D: the approved documents dated later that took it are issued anew in
     // the same transaction, after the user has been told which.
@@ -631,12 +638,7 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
     if (answer == MsgAnswer::No) {
         // A draft day menu takes back what its menu-requirements issued: that changes the books, so the
         // user is asked first, with the documents named.
-        const QStringList approved = ApprovedOfDayMenu(database, dayMenuId);
-        if (!approved.isEmpty() &&
-            Messages::show(QStringLiteral("Меню на день станет черновиком, и будет отменено выполнение документов: %1. Продукты, "
-                                          "выданные по ним, вернутся на склад. Продолжить?")
-                               .arg(approved.join(QStringLiteral(", "))),
-                           MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+        if (!DayMenuDraftAgreed(database, dayMenuId))
             return r;
         const bool written = inTransaction(database, [&] {
             auto rs = database.openRecordset(
@@ -808,6 +810,16 @@ bool NoticesAfterAction::hold(const std::function<void()>& notice)
     return true;
 }
 
+
+bool DayMenuDraftAgreed(db::Database& database, long long dayMenuId)
+{
+    const QStringList approved = ApprovedOfDayMenu(database, dayMenuId);
+    return approved.isEmpty() ||
+           Messages::show(QStringLiteral("Меню на день станет черновиком, и будет отменено выполнение документов: %1. Продукты, "
+                                         "выданные по ним, вернутся на склад. Продолжить?")
+                              .arg(approved.join(QStringLiteral(", "))),
+                          MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
+}
 
 QStringList ApprovedOfDayMenu(db::Database& database, long long dayMenuId, long long besidesSavedId)
 {

@@ -64,6 +64,12 @@ public:
 // `besidesSavedId` (none for 0 or less).
 QStringList ApprovedOfDayMenu(db::Database& database, long long dayMenuId, long long besidesSavedId = 0);
 
+// Before a day's issue is taken back (its day menu, approved menu-requirements and executed expenses made
+// drafts, what they issued back in the store), the one question that says so, naming the documents. True
+// when the day has nothing approved to take back or the user agrees; "Нет" is false, and the caller then
+// writes nothing.
+bool DayMenuDraftAgreed(db::Database& database, long long dayMenuId);
+
 // While one is alive, what a document's OK shows of what it did (the shortages, the documents issued
 // anew) waits for the action the OK is part of (a menu-requirement's issue held open up to the expense
 // editor's OK): show() shows it once that action is kept; it is dropped when the action is not.

@@ -316,8 +316,10 @@ void PrintListWindow(ListWindow& window)
         printSeasonalLosses(window);
         return;
     case KindVitaminisationJournal:
+        // A journal of the period, not a reference list: it says what is missing and how it is filled.
         if (window.masterList().rowCount() == 0)
-            Messages::warning(kEmptyList);
+            Messages::warning(QStringLiteral("В журнале витаминизации за выбранный период нет записей. Печать невозможна. Журнал "
+                                             "заполняется кнопкой \"Автоматический расчет\" по выполненным расходам дней или вручную."));
         else if (ask(QStringLiteral("Печатать журнал витаминизации?"), MsgButtons::YesNo) == MsgAnswer::Yes)
             PrintVitaminisationJournal(window);
         return;

@@ -165,8 +165,9 @@ TEST_F(VitaminisationFill, ADayWhoseExpenseIsADraftGaveNoDose)
     for (const long long type : {children, staff})
         db.insert(QStringLiteral("expense"), {{"id_expence_docum", expense}, {"id_storage", batch}, {"quantity", 5}, {"id_type_eating", type}});
     {
+        // The user is told the day's expense is not executed, not how to set up a group that is there.
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Утвержденные меню-требования на выбранный период"));
+        msgs.expect(QStringLiteral("от 04.03.2024 не выполнен (черновик): продукты по нему со склада не выданы"));
         EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 0);
         EXPECT_TRUE(msgs.allUsed());
     }

@@ -341,3 +341,49 @@ TEST(VitaminisationOnShippedData, ADayIssuedInPartRecordsWhatWasIssued)
         EXPECT_NEAR(rs->value(2).toDouble(), db::JetValue::roundHalfEven(rs->value(1).toDouble() / rs->value(0).toDouble() * 1000, 3) / 1000, 1e-9);
     }
 }
+
+// A day whose issue was taken back keeps no dose. The fill over it removes the rows it wrote for the day
+// (a row entered by hand stays) and says that the day's expense is not executed, whether the day was set
+// back whole (its day menu, menu-requirement and expense drafts, as the day menu's «Нет» leaves it) or
+// only its expense is a draft; never that the vitamin group is missing.
+TEST(VitaminisationOnShippedData, ADayNoLongerIssuedKeepsNoDose)
+{
+    const struct {
+        const char* name;
+        int menuRequirementStatus;
+    } cases[] = {{"the day set back", 0}, {"the expense a draft under an approved menu-requirement", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShippedDatabase file;
+        {
+            ScriptedMessages msgs;
+            ASSERT_GT(FillVitaminisationJournal(ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay), 0);
+            EXPECT_TRUE(msgs.allUsed());
+        }
+        // The shipped journal holds the sample day's rows only.
+        const QVariant acid = file.value(QStringLiteral("select id_vitamin from vitamin_report where pro=-1"), QStringLiteral("id_vitamin"));
+        const long long byHand = AddRow(file.database(), QStringLiteral("vitamin_report"),
+                                        {{"vdate", QDateTime(ShippedDatabase::kSampleDay, QTime(0, 0), Qt::UTC)},
+                                         {"id_vitamin", acid},
+                                         {"PRO", 0},
+                                         {"quantity_eatings", 10},
+                                         {"qv", 0.5}});
+        file.exec(QStringLiteral("update expence_docum set status=0 where id=%1").arg(file.sampleExpense()));
+        file.exec(QStringLiteral("update menutr set status=%1 where idm=%2").arg(c.menuRequirementStatus).arg(file.sampleMenuRequirement()));
+        if (c.menuRequirementStatus == 0)
+            file.exec(QStringLiteral("update day_menu set status=0 where id=%1").arg(file.sampleDayMenu()));
+
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected();
+        msgs.expect(QStringLiteral("Расход № "));
+        EXPECT_EQ(FillVitaminisationJournal(ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay), 0);
+        EXPECT_TRUE(msgs.allUsed());
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_TRUE(msgs.shown().first().contains(QStringLiteral(" не выполнен (черновик)"))) << msgs.shown().first().toStdString();
+        EXPECT_FALSE(msgs.shown().first().contains(QStringLiteral("заведите"))) << msgs.shown().first().toStdString();
+        int rows = -1;
+        JournaledOn(file, ShippedDatabase::kSampleDay, &rows);
+        EXPECT_EQ(rows, 1);
+        EXPECT_EQ(file.value(QStringLiteral("select id from vitamin_report"), QStringLiteral("id")).toLongLong(), byHand);
+    }
+}

@@ -105,10 +105,10 @@ TEST(FifoIssue, TableOfCases)
          {{1, 12, 1000, 1, kJan, kJan}, {2, 10, 1000, 1, kJan, kJan}},
          {1}, {{12, 1, 5}, {10, 1, 6}, {10, 2, 7}},
          {{2, 10, 1, 6}, {1, 12, 1, 5}}},
-        {"a second eater type after the last batch was taken whole gets nothing",
+        {"a batch short of two eater types is shared by their needs, not given whole to the first",
          {{1, 10, 100, 1, kJan, kJan}},
          {1, 2}, {{10, 1, 150}, {10, 2, 30}},
-         {{1, 10, 1, 100}}},
+         {{1, 10, 1, 83.333}, {1, 10, 2, 16.667}}},
     };
     for (const Case& c : cases) {
         const std::vector<FifoLine> lines = IssueByFifo(c.batches, c.eaterTypes, c.needs, {});
@@ -164,24 +164,75 @@ TEST(FifoIssue, WhatIsIssuedIsTheNeedWhicheverBatchesHoldIt)
 
 TEST(FifoIssue, WhatNoBatchCoversIsReportedPerProductAndEaterType)
 {
+    // 0.3 kg for 200 g and 250 g: each type gets two thirds of its need, to the gram; product 11 has no batch.
     const std::vector<FifoBatch> batches = {{1, 10, 0.3, 1000, kJan, kJan}};
     std::vector<FifoShortfall> shortfalls;
     std::vector<FifoBatch> left;
     const std::vector<FifoLine> lines =
         IssueByFifo(batches, {1, 2}, {{10, 1, 200}, {10, 2, 250}, {11, 1, 40}}, {}, 3, &left, &shortfalls);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_DOUBLE_EQ(lines[0].quantity, 0.2);
-    EXPECT_DOUBLE_EQ(lines[1].quantity, 0.1);
+    EXPECT_DOUBLE_EQ(lines[0].quantity, 0.133);
+    EXPECT_DOUBLE_EQ(lines[1].quantity, 0.167);
     EXPECT_DOUBLE_EQ(left.front().balance, 0);
-    ASSERT_EQ(shortfalls.size(), 2u);
-    // The product without any batch first (eater type 1), then the second eater type's rest.
-    EXPECT_EQ(shortfalls[0].productId, 11);
-    EXPECT_DOUBLE_EQ(shortfalls[0].neededGrams, 40);
-    EXPECT_DOUBLE_EQ(shortfalls[0].issuedGrams, 0);
-    EXPECT_EQ(shortfalls[1].productId, 10);
-    EXPECT_EQ(shortfalls[1].eaterTypeId, 2);
-    EXPECT_DOUBLE_EQ(shortfalls[1].neededGrams, 250);
-    EXPECT_NEAR(shortfalls[1].issuedGrams, 100, 1e-9);
+    // Per eater type, then product, as the lines go.
+    ASSERT_EQ(shortfalls.size(), 3u);
+    const struct {
+        long long product, type;
+        double needed, issued;
+    } expected[] = {{10, 1, 200, 133}, {11, 1, 40, 0}, {10, 2, 250, 167}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(shortfalls[i].productId, expected[i].product) << i;
+        EXPECT_EQ(shortfalls[i].eaterTypeId, expected[i].type) << i;
+        EXPECT_DOUBLE_EQ(shortfalls[i].neededGrams, expected[i].needed) << i;
+        EXPECT_NEAR(shortfalls[i].issuedGrams, expected[i].issued, 1e-9) << i;
+    }
+}
+
+// A product the store cannot cover for the day is shared: every eater type gets the same part of its need
+// from every batch in use-by order, to the product's last digit, the digits the cuts leave going to the
+// types that lost most over the batches before; the batches are emptied and no type goes without.
+TEST(FifoIssue, AShortProductIsSharedByTheTypesNeeds)
+{
+    const struct {
+        const char* name;
+        std::vector<FifoBatch> batches;
+        std::vector<long long> eaterTypes;
+        std::vector<FifoNeed> needs;
+        ProductDigits digits;
+        std::vector<FifoLine> expected;
+    } cases[] = {
+        {"30 whole eggs in two batches for two types needing 40 each: 15 each, the odd egg of the first batch made up from the second",
+         {{2, 10, 13, 1, kFeb, kJan}, {1, 10, 17, 1, kJan, kJan}},
+         {1, 2}, {{10, 1, 40}, {10, 2, 40}}, ProductDigits{{10, 0}},
+         {{1, 10, 1, 9}, {2, 10, 1, 6}, {1, 10, 2, 8}, {2, 10, 2, 7}}},
+        {"three types of unequal needs share a kilogram to the hundredth",
+         {{1, 10, 1, 1000, kJan, kJan}},
+         {3, 1, 2}, {{10, 1, 500}, {10, 2, 700}, {10, 3, 800}}, ProductDigits{{10, 2}},
+         {{1, 10, 3, 0.4}, {1, 10, 1, 0.25}, {1, 10, 2, 0.35}}},
+        {"three equal needs: the hundredth the cuts leave goes to the first served",
+         {{1, 10, 1, 1000, kJan, kJan}},
+         {3, 1, 2}, {{10, 1, 900}, {10, 2, 900}, {10, 3, 900}}, ProductDigits{{10, 2}},
+         {{1, 10, 3, 0.34}, {1, 10, 1, 0.33}, {1, 10, 2, 0.33}}},
+        {"what a batch holds below the product's last digit goes to the type that lost most",
+         {{1, 10, 2.005, 1000, kJan, kJan}},
+         {1, 2}, {{10, 1, 3000}, {10, 2, 3000}}, ProductDigits{{10, 2}},
+         {{1, 10, 1, 1.005}, {1, 10, 2, 1.0}}},
+        {"a type whose need the store covers alone still shares when the day is short",
+         {{1, 10, 300, 1, kJan, kJan}},
+         {1, 2}, {{10, 1, 300}, {10, 2, 300}}, ProductDigits{{10, 0}},
+         {{1, 10, 1, 150}, {1, 10, 2, 150}}},
+        {"one type short takes every batch whole, as it always did",
+         {{1, 10, 200, 1, kJan, kJan}, {2, 10, 100, 1, kFeb, kJan}},
+         {1}, {{10, 1, 500}}, ProductDigits{},
+         {{1, 10, 1, 200}, {2, 10, 1, 100}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<FifoBatch> left;
+        const std::vector<FifoLine> lines = IssueByFifo(c.batches, c.eaterTypes, c.needs, c.digits, 3, &left);
+        EXPECT_TRUE(sameLines(lines, c.expected)) << c.name << ": " << describe(lines).toStdString();
+        for (const FifoBatch& b : left)
+            EXPECT_DOUBLE_EQ(b.balance, 0) << c.name;
+    }
 }
 
 // Generated stock and needs: the issued lines and the shortfalls give each need back in grams, no batch
@@ -236,6 +287,20 @@ TEST(FifoIssue, InvariantsHoldOnGeneratedStock)
             if (stockGrams.count(key.first) == 0)
                 EXPECT_EQ(issued.count(key), 0u) << "run " << run;
             EXPECT_NEAR(issued[key] + missing[key], grams, 1.0) << "run " << run << " product " << key.first;
+        }
+        // A product the stock cannot cover for the day gives every type the same part of its need, to
+        // within one thousandth of a batch's unit per batch, and empties its batches.
+        std::map<long long, double> dayNeed, dayIssued;
+        for (const auto& [key, grams] : needGrams) {
+            dayNeed[key.first] += grams;
+            dayIssued[key.first] += issued[key];
+        }
+        for (const auto& [key, grams] : needGrams) {
+            const long long p = key.first;
+            if (stockGrams[p] >= dayNeed[p] + 1.0)
+                continue;
+            EXPECT_NEAR(dayIssued[p], stockGrams[p], 1e-6) << "run " << run << " product " << p;
+            EXPECT_NEAR(issued[key], stockGrams[p] * grams / dayNeed[p], 1.0 + 1e-6) << "run " << run << " product " << p;
         }
         for (const FifoLine& line : lines)
             EXPECT_GT(line.quantity, 0) << "run " << run;

@@ -351,8 +351,8 @@ TEST_F(MenuRequirementWorkTest, ANeedSmallerThanTheBatchUnitIsIssuedAsAPartNotAs
 
 TEST_F(MenuRequirementWorkTest, AShortProductIsOneRowOfTheDocumentWithItsWholeNeed)
 {
-    // The pupils need 0.2 kg of groats and the staff 0.15 kg; 0.25 kg is in stock. The pupils' need is
-    // covered, the staff get 0.05 kg: the row holds the document's whole need, not the staff's part.
+    // The pupils need 0.2 kg of groats and the staff 0.15 kg; 0.25 kg is in stock: the row holds the
+    // document's whole need, not one type's part.
     stockBatch(groats, 0.25, 80, QDate(2026, 6, 1), kg);
     stockBatch(salt, 100, 1, QDate(2026, 6, 1), gram);
     eaters(staff, 5);
@@ -372,13 +372,15 @@ TEST_F(MenuRequirementWorkTest, AShortProductIsOneRowOfTheDocumentWithItsWholeNe
     const QString report = messages.shown().last();
     EXPECT_TRUE(report.contains(QStringLiteral("Документ\tПродукт\tЕд. изм.\tТребуется\tВыдано\tНе хватает"))) << report.toStdString();
     EXPECT_TRUE(report.contains(document + QStringLiteral("\tКрупа\tu1000\t0,350\t0,250\t0,100"))) << report.toStdString();
-    // What the expense issued: the pupils' 0.2 kg and the staff's 0.05 kg from the one batch.
+    // What the expense issued: each type five sevenths of its need, to the gram, the pupils 0.143 kg
+    // (0.142857) and the staff 0.107 kg (0.107143), the gram the cuts left to the pupils, who lost more
+    // of it; never the pupils' whole need and the staff's rest.
     EXPECT_NEAR(w.value(QStringLiteral("select sum(e.quantity) from expense as e inner join storage as s on s.id=e.id_storage where "
                                        "e.id_expence_docum=%1 and s.id_product=%2 and e.id_type_eating=%3")
                             .arg(result.expenseId).arg(groats).arg(pupils)).toDouble(),
-                0.2, 1e-9);
+                0.143, 1e-9);
     EXPECT_NEAR(w.value(QStringLiteral("select sum(e.quantity) from expense as e inner join storage as s on s.id=e.id_storage where "
                                        "e.id_expence_docum=%1 and s.id_product=%2 and e.id_type_eating=%3")
                             .arg(result.expenseId).arg(groats).arg(staff)).toDouble(),
-                0.05, 1e-9);
+                0.107, 1e-9);
 }

@@ -3,13 +3,14 @@
 #include <QHash>
 #include <vector>
 
-// The issue of needs from the store batch by batch: for every eater type in turn and every product,
-// the need in grams is taken from the product's batches in the order of their use-by date (a batch
-// without one first), then their batch date, then their id. Each batch taken gives one expense line
-// in the batch's unit. The later eater types start from the balances the earlier ones left. A batch is
-// never taken beyond what it holds: a need the batches cannot cover is reported, not overdrawn. A pure
-// calculation: the callers read the batches they may take from (BatchBalance::issuable) and the needs,
-// and write the lines.
+// The issue of needs from the store batch by batch: every product's need in grams is taken from the
+// product's batches in the order of their use-by date (a batch without one first), then their batch
+// date, then their id. Each batch taken gives one expense line per eater type in the batch's unit.
+// Where the batches cover every eater type's need of a product, the types are served in turn, the
+// later ones starting from the balances the earlier ones left; where they cannot, what they hold is
+// shared out so that every type gets the same part of its need. A batch is never taken beyond what it
+// holds: a need the batches cannot cover is reported, not overdrawn. A pure calculation: the callers
+// read the batches they may take from (BatchBalance::issuable) and the needs, and write the lines.
 
 namespace menureq {
 
@@ -46,16 +47,26 @@ struct FifoShortfall {
 // The decimals a product's quantities are rounded to.
 using ProductDigits = QHash<long long, int>;
 
-// The lines that issue `needs` from `batches`. Eater types are served in the order of `eaterTypes`,
-// products in ascending id. A need is taken in the unit of the product's first batch that holds
-// something, rounded to the product's decimals (`digits`, `defaultDigits` for a product missing from
-// it), and never 0 while something is needed: a need those decimals would make 0 is rounded to
-// thousandths, and is at least one thousandth. The batches then give exactly that, each part to the
-// thousandth of its batch's unit: a batch is taken whole when the rest reaches its balance, else the
-// rest comes from it and it keeps the difference, however small, so what is issued is the need and not
-// a figure that depends on which batches there were. What no batch covers goes into `shortfalls`, when
-// given, per product and eater type; a product without batches is entirely short. `leftBalances`, when
-// given, receives the batches in issue order with the balances the issue left them.
+// The lines that issue `needs` from `batches`, in the order of the eater types in `eaterTypes` (needs of
+// other types are not issued) and within a type of the products in ascending id.
+//
+// A product whose batches cover every type's need is issued to the types in turn: a need is taken in the
+// unit of the product's first batch that holds something, rounded to the product's decimals (`digits`,
+// `defaultDigits` for a product missing from it), and never 0 while something is needed: a need those
+// decimals would make 0 is rounded to thousandths, and is at least one thousandth. The batches then give
+// exactly that, each part to the thousandth of its batch's unit: a batch is taken whole when the rest
+// reaches its balance, else the rest comes from it and it keeps the difference, however small, so what
+// is issued is the need and not a figure that depends on which batches there were.
+//
+// A product whose batches cannot cover the day's need of it (every type's together) is shared: each
+// batch in issue order goes whole to the types, each the part of it that its need is of the day's need,
+// to the product's decimals in the batch's unit (thousandths at most); the last digits the cuts leave go
+// to the types that lost most, counted over the batches before, so that every type gets the same part
+// of its need to within one last digit, and none goes without while another gets its whole need.
+//
+// What no batch covers goes into `shortfalls`, when given, per eater type and product in the order of the
+// lines; a product without batches is entirely short. `leftBalances`, when given, receives the batches in
+// issue order with the balances the issue left them.
 std::vector<FifoLine> IssueByFifo(std::vector<FifoBatch> batches, const std::vector<long long>& eaterTypes,
                                   const std::vector<FifoNeed>& needs, const ProductDigits& digits,
                                   int defaultDigits = 3, std::vector<FifoBatch>* leftBalances = nullptr,

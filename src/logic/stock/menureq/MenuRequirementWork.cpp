@@ -481,6 +481,19 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool
     return workId;
 }
 
+long long MenuRequirementWork::executedExpenseOfDraftSave(long long workId, long long dayMenuId, long long savedId)
+{
+    // The expense as save() finds it.
+    long long expenseId = whole(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=?;"), QStringLiteral("id_ex"), {workId}));
+    if (!expenseExists(expenseId))
+        expenseId = expenseOfSaved(dayMenuId, savedId);
+    if (expenseId <= 0)
+        return 0;
+    const bool executed =
+        number(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=?;"), QStringLiteral("status"), {expenseId})) != 0;
+    return executed ? expenseId : 0;
+}
+
 long long MenuRequirementWork::save(long long workId, long long dayMenuId, long long savedId, const SaveOptions& options)
 {
     CalculationTransaction transaction(&m_db);

@@ -68,6 +68,10 @@ public:
     // its own saved line.
     long long save(long long workId, long long dayMenuId, long long savedId, const SaveOptions& options);
 
+    // The executed expense a save of work copy `workId` as a draft (SaveOptions::approved false) would make
+    // a draft again: the expense save() links the menu-requirement to, when it is executed; else 0.
+    long long executedExpenseOfDraftSave(long long workId, long long dayMenuId, long long savedId);
+
     // Creates the header of a new expense document dated `date` and returns its id.
     using ExpenseCreator = std::function<long long(db::Database&, const QDate&)>;
 
