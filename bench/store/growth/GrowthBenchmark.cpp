@@ -70,6 +70,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -310,14 +311,24 @@ int approveAfterStart(const QString& path, long long id, bool duringCopy)
         appState().currentDatabase.reset();
         return done ? 0 : 1;
     }
+    if (!done)
+        std::fprintf(stderr, "the first approval did not close the expense\n");
+    // "Нет" to the approval makes the expense a draft; the day's issue is then taken back, which the day
+    // menu's question asks first: "Да" to that one.
     Messages::setResponder([](const MessageRequest& request) {
         const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
-        return MessageReply{yesNo ? MsgAnswer::No : MsgAnswer::Ok, QString()};
+        const bool takeBack = request.text.startsWith(QStringLiteral("Меню на день станет черновиком"));
+        return MessageReply{!yesNo ? MsgAnswer::Ok : takeBack ? MsgAnswer::Yes : MsgAnswer::No, QString()};
     });
-    done = done && approve(d, 22, id, kDay);   // "Нет": a draft
+    const bool drafted = done && approve(d, 22, id, kDay);
+    if (done && !drafted)
+        std::fprintf(stderr, "the approved expense was not made a draft\n");
+    done = drafted;
     bench::AnswerEveryQuestionYes();
     done = done && d.foldLogIntoFile();
     const Time again = timed([&] { done = done && approve(d, 22, id, kDay); });
+    if (drafted && !done)
+        std::fprintf(stderr, "the draft was not approved anew after the log was folded into the file\n");
     appState().currentDatabase.reset();
     std::printf("%.4f %.4f %.4f %.4f\n", first.wall, first.cpu, again.wall, again.cpu);
     return done ? 0 : 1;
@@ -395,58 +406,73 @@ bool printForm299(db::Database& d, const FormDay& day, bool issued)
 
 // Form No. 299 before the issue prices each product at the highest price per its own unit among its
 // batches of the latest day the store received it up to the menu's day, counted from the documents;
-// issued, at what the expense issued of it. Both printed.
+// issued, at the prices of the batches the expense took it from, each as it stands in the product's unit
+// (to the millionth where the batch is kept in another unit), lowest first. Both printed.
 bool checkForm299(int size)
 {
     if (!g_formDay.count(size))
         return true;
+    using Prices = std::map<long long, std::vector<double>>;   // product: its prices, lowest first
     const FormDay& day = g_formDay[size];
     db::Database& d = openAsTheProgram(g_files[size]);
-    std::map<long long, double> draft, issued;
+    Prices draft, issued;
     bool printed = printForm299(d, day, false) && printForm299(d, day, true);
     for (const auto& [prices, isIssued] : {std::pair{&draft, false}, std::pair{&issued, true}}) {
         statutory::StatutorySnapshot s = statutory::LoadStatutoryHeader(d, formRequest(day, isIssued));
         statutory::LoadForm299Body(d, s);
         printed = printed && s.prices.source == statutory::PriceSource::BatchPrices && s.pricesIssued == isIssued;
-        for (const statutory::StatProduct& p : s.products)
-            if (!p.price.isNull())
-                (*prices)[p.id] = p.price.toDouble();
+        for (const statutory::StatProduct& p : s.products) {
+            if (isIssued && !p.issuedPrices.empty()) {
+                (*prices)[p.id] = p.issuedPrices;
+                // one price stands as the product's price; several are printed each, the product's then none
+                printed = printed && (p.issuedPrices.size() == 1 ? !p.price.isNull() && p.price.toDouble() == p.issuedPrices.front()
+                                                                 : p.price.isNull());
+            } else if (!isIssued && !p.price.isNull()) {
+                (*prices)[p.id] = {p.price.toDouble()};
+            }
+        }
     }
     appState().currentDatabase.reset();
     const Rows rows(g_files[size]);
-    std::map<long long, double> rawDraft, rawIssued;
+    Prices rawDraft, rawIssued;
     for (const auto& r : rows("SELECT p.id_product, (SELECT max(s.cost * e2.koef / e.koef) FROM storage s JOIN receipt r ON "
                               "r.id=s.id_receipt JOIN ed_izmer e ON e.id=s.id_ed_izmer JOIN products q ON q.id=s.id_product JOIN "
                               "ed_izmer e2 ON e2.id=q.id_ed_izmer WHERE s.id_product=p.id_product AND r.status=-1 AND r.rdate=(SELECT "
                               "max(r0.rdate) FROM storage s0 JOIN receipt r0 ON r0.id=s0.id_receipt WHERE s0.id_product=p.id_product "
                               "AND r0.status=-1 AND r0.rdate<=?)) FROM (SELECT DISTINCT id_product FROM menutr_point WHERE IDM=?) p",
                               {jetDay(day.date), double(day.draft)}))
-        rawDraft[(long long)r[0]] = std::nearbyint(r[1] * 1000) / 1000;
-    // Issued, each line's sum is rounded to the kopeck (halves up) before the product's lines are added, as
-    // the expense adds them.
-    std::map<long long, std::pair<double, double>> issuedLines;   // product: cost, quantity
-    for (const auto& r : rows("SELECT s.id_product, x.quantity, s.cost FROM menutr m JOIN expense x ON x.id_expence_docum=m.id_ex JOIN "
-                              "storage s ON s.id=x.id_storage WHERE m.idm=?",
-                              {double(day.issued)})) {
-        auto& [cost, quantity] = issuedLines[(long long)r[0]];
-        cost += std::floor(r[1] * r[2] * 100 + 0.5 + 1e-6) / 100;
-        quantity += r[1];
-    }
-    for (const auto& [product, line] : issuedLines)
-        rawIssued[product] = std::nearbyint(line.first / line.second * 1000) / 1000;
-    const auto same = [](const std::map<long long, double>& a, const std::map<long long, double>& b) {
+        rawDraft[(long long)r[0]] = {std::nearbyint(r[1] * 1000) / 1000};
+    // Issued: the distinct prices of the batches the day's expense issued each product from.
+    std::map<long long, std::set<double>> issuedLots;
+    for (const auto& r : rows("SELECT s.id_product, s.cost, e.koef, e2.koef FROM menutr m JOIN expense x ON x.id_expence_docum=m.id_ex "
+                              "JOIN storage s ON s.id=x.id_storage JOIN ed_izmer e ON e.id=s.id_ed_izmer JOIN products q ON "
+                              "q.id=s.id_product JOIN ed_izmer e2 ON e2.id=q.id_ed_izmer WHERE m.idm=?",
+                              {double(day.issued)}))
+        issuedLots[(long long)r[0]].insert(r[2] == r[3] ? r[1] : std::round(r[1] * r[3] / r[2] * 1e6) / 1e6);
+    for (const auto& [product, lots] : issuedLots)
+        rawIssued[product].assign(lots.begin(), lots.end());
+    // (the draft's prices to the thousandth, as the form rounds them; the issued ones as they stand)
+    const auto same = [](const Prices& a, const Prices& b, double within) {
         if (a.size() != b.size())
             return false;
-        for (const auto& [id, price] : a)
-            if (!b.count(id) || std::fabs(b.at(id) - price) > 0.0005)
+        for (const auto& [id, prices] : a) {
+            if (!b.count(id) || b.at(id).size() != prices.size())
                 return false;
+            for (size_t i = 0; i < prices.size(); ++i)
+                if (std::fabs(b.at(id)[i] - prices[i]) > within)
+                    return false;
+        }
         return true;
     };
     // The draft's prices are the latest batches', which differ from what the expense issued.
     const bool differ = draft != issued;
-    return bench::Agree("Form299", printed && same(draft, rawDraft) && same(issued, rawIssued) && differ,
+    size_t several = 0;
+    for (const auto& [id, prices] : issued)
+        several += prices.size() > 1;
+    return bench::Agree("Form299", printed && same(draft, rawDraft, 0.0005) && same(issued, rawIssued, 1e-9) && differ,
                         std::to_string(size) + " days: " + std::to_string(draft.size()) + " products priced before the issue, " +
-                            std::to_string(issued.size()) + " issued" + (differ ? "" : ", the same prices both ways"));
+                            std::to_string(issued.size()) + " issued (" + std::to_string(several) + " at several prices)" +
+                            (differ ? "" : ", the same prices both ways"));
 }
 
 bool checkStatements(int size)
