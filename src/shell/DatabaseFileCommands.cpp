@@ -673,6 +673,9 @@ void archiveOfTheDay()
         }
         WriteLog(QStringLiteral("Ежедневная архивная копия базы данных не сохранена: ") + result.error);
         finishedStatus(QStringLiteral("Ежедневная архивная копия базы данных не сохранена"));
+        // The user closed the database before the copy was whole: nothing to warn of.
+        if (result.cutByClosing)
+            return;
         // Told once, in a message: the user's only copy of the day is missing and they should know why.
         Messages::warning(QStringLiteral("Ежедневная архивная копия базы данных %1 не сохранена. %2\n\nРабота с базой данных "
                                          "продолжается; копия будет сделана при следующем запуске программы.")

@@ -455,6 +455,10 @@ bool startDailyArchive(db::Database& database, const std::function<void(const Re
     QThread* worker = QThread::create([copy, plain, result, zipPath, entry = base + QStringLiteral(".db"), note] {
         try {
             copy->run();
+        } catch (const db::DbError& e) {
+            result->path = zipPath;
+            result->error = QString::fromUtf8(e.what());
+            result->cutByClosing = db::CopyAlongside::cutByClosing(e);
         } catch (const std::exception& e) {
             result->path = zipPath;
             result->error = QString::fromUtf8(e.what());

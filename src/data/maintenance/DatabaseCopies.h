@@ -33,6 +33,9 @@ struct Result {
     qint64 size = 0;   // the bytes written (a plain copy)
     // The engine's logs of another file that stood under the copy's name, moved aside (StrayLog::note).
     QString strayLogs;
+    // The database was closed (another one opened, the program ended) before the copy was whole: no
+    // fault of the file or the disk, and the copy is made at the next start.
+    bool cutByClosing = false;
     bool ok() const { return error.isEmpty(); }
     // The note of them to add to what the user is told ("" when none).
     QString strayLogNote() const { return strayLogs.isEmpty() ? QString() : QStringLiteral("\n\n") + strayLogs; }

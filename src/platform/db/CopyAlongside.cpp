@@ -60,6 +60,11 @@ void CopyAlongside::run()
     m_core->backupAlongside(m_file);
 }
 
+bool CopyAlongside::cutByClosing(const DbError& error)
+{
+    return error.code() == SQLITE_ABORT;
+}
+
 void DatabaseCore::backupAlongside(const QString& file)
 {
     const QString closed = QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": база данных закрыта до конца копии.").arg(file);
@@ -68,7 +73,7 @@ void DatabaseCore::backupAlongside(const QString& file)
     {
         std::lock_guard<std::mutex> lock(m_copiesMutex);
         if (m_stopCopies || !m_db)
-            throw DbError(closed);
+            throw DbError(closed, {}, SQLITE_ABORT);
         ++m_copiesUnderWay;
     }
     struct UnderWay {
@@ -82,6 +87,7 @@ void DatabaseCore::backupAlongside(const QString& file)
     // The copy's connection is locked as the working one is: the working thread's writes reach the copy too.
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     QString failure;
+    bool stopped = false;
     if (rc == SQLITE_OK) {
         // The copy is of no use until it is whole: it keeps no journal while it is written, and is made
         // lasting once written (below), not while its last step holds the working connection. What it
@@ -97,6 +103,7 @@ void DatabaseCore::backupAlongside(const QString& file)
                 waitForAPause(m_stopCopies);
                 if (m_stopCopies) {
                     failure = QStringLiteral("база данных закрыта до конца копии");
+                    stopped = true;
                     break;
                 }
                 rc = sqlite3_backup_step(backup, kPagesAtATime);
@@ -120,7 +127,8 @@ void DatabaseCore::backupAlongside(const QString& file)
     if (failure.isEmpty())
         failure = madeLasting(file);
     if (!failure.isEmpty())
-        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(file, failure));
+        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(file, failure), {},
+                      stopped ? SQLITE_ABORT : 0);
 }
 
 }  // namespace db

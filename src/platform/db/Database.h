@@ -61,8 +61,9 @@ public:
     CopyAlongside(const CopyAlongside&) = delete;
     CopyAlongside& operator=(const CopyAlongside&) = delete;
     // Writes the copy; called once, on the thread that is to do the work. Throws DbError on failure, or
-    // when the database was closed before the copy was whole.
+    // when the database was closed before the copy was whole (then cutByClosing holds of the error).
     void run();
+    static bool cutByClosing(const DbError& error);
 
 private:
     friend class Database;
