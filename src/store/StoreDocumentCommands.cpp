@@ -192,8 +192,12 @@ void StoreDocumentWindow::editSelectedLine(bool copy)
         return;
     if (!copy && m_state.code != StoreKindFoodNorms) {
         app.presetId2 = rowId(row, 1);
-        app.presetText1 = m_list->text(row, 2);
-        app.presetText2 = m_list->text(row, 4);
+        // The product and its unit of a receipt, expense, write-off or order line; a day menu's eater type and
+        // its dish category or meal.
+        const StoreLineCells cells = storeLineCells(m_state.code);
+        const bool product = cells.name >= 0 && cells.unit >= 0;
+        app.presetText1 = m_list->text(row, product ? cells.name + 1 : 2);
+        app.presetText2 = m_list->text(row, product ? cells.unit + 1 : 4);
         if (app.presetText1.trimmed().isEmpty() || app.presetText2.trimmed().isEmpty())
             return;
     }

@@ -35,14 +35,16 @@ void StoreDocumentWindow::fillRows()
     const StoreQuery lines = lineQuery(m_state.code, m_state.documentId);
     try {
         auto rs = currentDatabase()->openRecordset(lines.sql, db::RecordsetType::Snapshot, lines.values);
-        // A line's sum is its quantity times its price to the kopeck, as its document's total adds it
-        // (the quantity and the price stand in the second and fourth columns of every priced kind).
+        // A line's sum is its quantity times its price to the kopeck, as its document's total adds it.
         const bool priced = m_state.code == StoreKindExpense || m_state.code == StoreKindReceipt || m_state.code == StoreKindWriteOff ||
                             m_state.code == StoreKindOrder;
+        const StoreLineCells cells = storeLineCells(m_state.code);
+        const int columns = int(m_columns.size());
+        const bool pricedCells = priced && cells.quantity >= 0 && cells.quantity < columns && cells.price >= 0 && cells.price < columns;
+        const QString quantityField = pricedCells ? m_columns[cells.quantity].field : QString();
+        const QString priceField = pricedCells ? m_columns[cells.price].field : QString();
         const auto lineSum = [&](int k) {
-            const QString& field = m_columns[k].field;
-            return priced && m_columns.size() > 4 && (field == QLatin1String("summ") || field == QLatin1String("sum")) &&
-                   rs->hasField(m_columns[2].field) && rs->hasField(m_columns[4].field);
+            return pricedCells && k == cells.sum && rs->hasField(quantityField) && rs->hasField(priceField);
         };
         for (; !rs->eof(); rs->moveNext()) {
             const int row = m_list->addRow();
@@ -53,8 +55,8 @@ void StoreDocumentWindow::fillRows()
                 const QVariant v = rs->value(field);
                 QString text = cellText(v);
                 if (lineSum(k) && v.isValid() && !v.isNull()) {
-                    text = db::moneyText(StoreLineSum(db::stored::number(rs->value(m_columns[2].field)),
-                                                      db::stored::number(rs->value(m_columns[4].field))));
+                    text = db::moneyText(StoreLineSum(db::stored::number(rs->value(quantityField)),
+                                                      db::stored::number(rs->value(priceField))));
                 } else if (m_columns[k].money && v.isValid() && !v.isNull()) {
                     if (const std::optional<double> amount = db::JetValue::toNumber(v))
                         text = db::moneyText(*amount);

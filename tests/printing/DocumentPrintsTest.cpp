@@ -32,14 +32,16 @@
 
 namespace {
 
-QStringList line(const char* name, const char* quantity, const char* unit, const char* price, const char* sum, int sumColumn)
+// A line of kind `code` as its editor shows it: each figure in the column the kind shows it in.
+QStringList line(const char* name, const char* quantity, const char* unit, const char* price, const char* sum, int code)
 {
-    QStringList cells(sumColumn + 2);
-    cells[1] = QString::fromUtf8(name);
-    cells[2] = QString::fromUtf8(quantity);
-    cells[3] = QString::fromUtf8(unit);
-    cells[4] = QString::fromUtf8(price);
-    cells[sumColumn] = QString::fromUtf8(sum);
+    const StoreLineCells at = storeLineCells(code);
+    QStringList cells(storeKind(code)->columns.size());
+    cells[at.name] = QString::fromUtf8(name);
+    cells[at.quantity] = QString::fromUtf8(quantity);
+    cells[at.unit] = QString::fromUtf8(unit);
+    cells[at.price] = QString::fromUtf8(price);
+    cells[at.sum] = QString::fromUtf8(sum);
     return cells;
 }
 
@@ -54,15 +56,15 @@ protected:
         bread = data.product(QStringLiteral("Хлеб"), kg, 0, 1);
         unit = kg;
     }
-    StoreDocumentPrintData document(int code, int sumColumn)
+    StoreDocumentPrintData document(int code)
     {
         StoreDocumentPrintData d;
         d.code = code;
         d.number = QStringLiteral("12/1");
         d.date = QDateTime(QDate(2026, 3, 2), QTime(0, 0));
         d.supplier = QStringLiteral("ООО Ромашка");
-        d.lines = {line("Молоко", "1,5", "кг", "80", "120", sumColumn), line("Молоко", "2", "кг", "80", "160", sumColumn),
-                   line("Хлеб", "0,4", "кг", "50", "20", sumColumn)};
+        d.lines = {line("Молоко", "1,5", "кг", "80", "120", code), line("Молоко", "2", "кг", "80", "160", code),
+                   line("Хлеб", "0,4", "кг", "50", "20", code)};
         return d;
     }
     // Fills the kind's template and reads the saved file back.
@@ -89,7 +91,7 @@ QStringList StoreDocumentPrintTest::outputs;
 
 TEST_F(StoreDocumentPrintTest, ReceiptMergesEqualLinesAndFillsItsCells)
 {
-    auto book = printed(document(24, 10), QStringLiteral("Приход"), 2);
+    auto book = printed(document(24), QStringLiteral("Приход"), 2);
     const Worksheet& s = *book->activeSheet();
     EXPECT_EQ(s.text(1, 9), QStringLiteral("Детский сад № 5 г. Энск"));
     EXPECT_EQ(s.text(3, 30), QStringLiteral("Иванова М.П."));
@@ -117,12 +119,12 @@ TEST_F(StoreDocumentPrintTest, ReceiptMergesEqualLinesAndFillsItsCells)
 
 TEST_F(StoreDocumentPrintTest, ExpenseAndOrder)
 {
-    auto expense = printed(document(22, 5), QStringLiteral("Расход"), 2);
+    auto expense = printed(document(22), QStringLiteral("Расход"), 2);
     EXPECT_EQ(expense->activeSheet()->text(1, 9), QStringLiteral("Детский сад № 5 г. Энск"));
     EXPECT_TRUE(expense->activeSheet()->text(3, 30).isEmpty());
     EXPECT_TRUE(expense->activeSheet()->text(45, 7).startsWith(QStringLiteral("Триста")));
 
-    auto order = printed(document(28, 5), QStringLiteral("Заказ"), 2);
+    auto order = printed(document(28), QStringLiteral("Заказ"), 2);
     const Worksheet& s = *order->activeSheet();
     EXPECT_EQ(s.text(1, 9), QStringLiteral("Детский сад № 5 г. Энск"));
     EXPECT_EQ(s.text(13, 21), QStringLiteral("12/1"));
@@ -139,7 +141,7 @@ TEST_F(StoreDocumentPrintTest, WriteOffReadsItsOwnLinesById)
     const long long breadBatch = data.batch(bread, unit, 50);
     for (const auto& [batch, quantity] : {std::pair{milkBatch, 1.0}, {milkBatch, 0.5}, {breadBatch, 0.2}})
         data.insert(QStringLiteral("spisanie_point"), {{"id_spisanie", writeOff}, {"id_storage", batch}, {"quantity", quantity}, {"why", QStringLiteral("порча")}});
-    StoreDocumentPrintData d = document(25, 5);
+    StoreDocumentPrintData d = document(25);
     d.documentId = writeOff;
     d.number = QStringLiteral("7\"А");
     auto book = printed(d, QStringLiteral("Списание"), 2);
@@ -183,15 +185,14 @@ TEST_F(StoreDocumentPrintTest, WholeOrganisationSupplierProductDigitsAndMoneyOnE
                 {{"id_spisanie", writeOff}, {"id_storage", data.batch(salt, unit, 300)}, {"quantity", 0.018}, {"why", QStringLiteral("порча")}});
     const struct {
         int code;
-        int sumColumn;
         const char* kind;
         int firstLine;
-    } kinds[] = {{24, 10, "Приход", 35}, {22, 5, "Расход", 35}, {28, 5, "Заказ", 30}, {25, 5, "Списание", 42}};
+    } kinds[] = {{24, "Приход", 35}, {22, "Расход", 35}, {28, "Заказ", 30}, {25, "Списание", 42}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
-        StoreDocumentPrintData d = document(k.code, k.sumColumn);
-        d.lines = {line("Молоко", "1,5", "кг", "80", "120", k.sumColumn), line("Хлеб", "2", "кг", "50", "100", k.sumColumn),
-                   line("Соль йодированная", "0,02", "кг", "300,00", "6,00", k.sumColumn)};
+        StoreDocumentPrintData d = document(k.code);
+        d.lines = {line("Молоко", "1,5", "кг", "80", "120", k.code), line("Хлеб", "2", "кг", "50", "100", k.code),
+                   line("Соль йодированная", "0,02", "кг", "300,00", "6,00", k.code)};
         if (k.code == 28) {
             d.documentId = order;
             d.supplier.clear();   // as the order's editor gives it
@@ -229,7 +230,7 @@ TEST_F(StoreDocumentPrintTest, SavedUnderTheFirstFreeNameAndEmptyDocumentsRefuse
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печать невозможна, так как не заполнен документ. Сначала заполните документ информацией, а потом повторите операцию."));
-        StoreDocumentPrintData empty = document(22, 5);
+        StoreDocumentPrintData empty = document(22);
         empty.lines.clear();
         PrintStoreDocument(empty);
     }
@@ -238,7 +239,7 @@ TEST_F(StoreDocumentPrintTest, SavedUnderTheFirstFreeNameAndEmptyDocumentsRefuse
     for (const char* name : {"Документ Расход №12 1 от 02.03.2026.xlsx", "Документ Расход №12 1 от 02.03.2026 (1).xlsx"}) {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма документа выполнена и сохранена в файле \"") + QString::fromUtf8(name) + QStringLiteral("\"."));
-        PrintStoreDocument(document(22, 5));
+        PrintStoreDocument(document(22));
     }
     printedFileOpener() = nullptr;
     ASSERT_EQ(opened.size(), 2);
@@ -380,7 +381,7 @@ TEST_F(StoreDocumentPrintTest, OfficeSuiteOpensEveryKind)
 {
     SKIP_WITHOUT_OFFICE();
     QStringList files;
-    auto receipt = printed(document(24, 10), QStringLiteral("Приход"), 2);
+    auto receipt = printed(document(24), QStringLiteral("Приход"), 2);
     files << outputs.last();
     auto list = Workbook::open(PrintTemplatePath(QStringLiteral("Журнал документов Приход (шаблон).xlsx")));
     ASSERT_TRUE(list);
@@ -424,17 +425,17 @@ TEST_F(StoreDocumentPrintTest, TwentyLinesPrintOnOnePageWithTheRequisitesAndNoEm
     expected.organisation = QStringLiteral("Детский сад № 5 г. Энск");
     QStringList files;
     QList<QStringList> signatures;
-    for (const auto& [code, kindWord, sumColumn, roles] :
-         {std::tuple{24, "Приход", 10, QStringList{QStringLiteral("Сдал"), QStringLiteral("Материально ответственное лицо"), QStringLiteral("Бухгалтер")}},
-          {22, "Расход", 5, QStringList{QStringLiteral("Материально ответственное лицо"), QStringLiteral("Получил"), QStringLiteral("Бухгалтер")}},
-          {28, "Заказ", 5, QStringList{QStringLiteral("Материально ответственное лицо"), QStringLiteral("Бухгалтер")}}}) {
+    for (const auto& [code, kindWord, roles] :
+         {std::tuple{24, "Приход", QStringList{QStringLiteral("Сдал"), QStringLiteral("Материально ответственное лицо"), QStringLiteral("Бухгалтер")}},
+          {22, "Расход", QStringList{QStringLiteral("Материально ответственное лицо"), QStringLiteral("Получил"), QStringLiteral("Бухгалтер")}},
+          {28, "Заказ", QStringList{QStringLiteral("Материально ответственное лицо"), QStringLiteral("Бухгалтер")}}}) {
         SCOPED_TRACE(kindWord);
-        StoreDocumentPrintData d = document(code, sumColumn);
+        StoreDocumentPrintData d = document(code);
         d.lines.clear();
-        const int storeColumn = StoreDocumentCellsOf(code)->storeColumn;
+        const int storeColumn = storeLineCells(code).store;
         for (int i = 1; i <= 20; ++i) {
             const QByteArray name = QStringLiteral("Крупа гречневая ядрица быстроразваривающаяся, фасовка %1").arg(i).toUtf8();
-            QStringList cells = line(name.constData(), "12,5", "кг", "80", "1000", sumColumn);
+            QStringList cells = line(name.constData(), "12,5", "кг", "80", "1000", code);
             cells.resize(std::max<qsizetype>(cells.size(), storeColumn + 1));
             cells[storeColumn] = i == 1 ? QStringLiteral("Склад продуктов") : QStringLiteral("Овощехранилище");
             d.lines << cells;

@@ -60,6 +60,7 @@ TEST(ColumnChoice, DeletionPlan)
 
 TEST(StoreDocumentLines, AdjacentEqualLinesMerge)
 {
+    // The lines as an expense's editor shows them.
     const auto line = [](const char* name, const char* q, const char* unit, const char* price, const char* sum) {
         return QStringList{QString(), QString::fromUtf8(name), QString::fromUtf8(q), QString::fromUtf8(unit), QString::fromUtf8(price),
                            QString::fromUtf8(sum)};
@@ -69,7 +70,7 @@ TEST(StoreDocumentLines, AdjacentEqualLinesMerge)
         line("Молоко", "1", "л", "80", "80"),    line("Молоко", "1", "л", "85", "85"),
     };
     const QList<StorePrintLine> printed =
-        MergeStoreLines(lines, 5, [](const QString& name) { return name == QStringLiteral("Хлеб") ? 0 : 3; });
+        MergeStoreLines(lines, storeLineCells(StoreKindExpense), [](const QString& name) { return name == QStringLiteral("Хлеб") ? 0 : 3; });
     ASSERT_EQ(printed.size(), 4);
     EXPECT_DOUBLE_EQ(printed[0].quantity, 3.5);
     EXPECT_DOUBLE_EQ(printed[0].sum, 280);

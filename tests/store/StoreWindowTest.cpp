@@ -63,12 +63,32 @@ TEST_F(StoreWindowTest, AReceiptShowsItsHeaderLinesAndTotal)
     EXPECT_EQ(window.headerPanel()->text(0), QStringLiteral("П-4"));
     ASSERT_EQ(window.lines()->rowCount(), 2);
     EXPECT_EQ(window.lines()->text(1, 2), QStringLiteral("Апельсины"));
-    EXPECT_EQ(window.lines()->text(1, 11), QStringLiteral("25,25"));
+    // The line's sum stands in the «Сумма» column, wherever the kind shows it.
+    const int sumColumn = storeLineCells(24).sum + 1;
+    EXPECT_TRUE(window.lines()->columnCaption(sumColumn).startsWith(QStringLiteral("Сумма,")));
+    EXPECT_EQ(window.lines()->text(1, sumColumn), QStringLiteral("25,25"));
     EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 345,25 руб."));
     // The id columns are hidden, the product takes an eighth of the list.
     EXPECT_EQ(window.lines()->columnWidthTwips(15), 0);
     EXPECT_FALSE(window.printButton()->isEnabled());
     EXPECT_FALSE(window.toolbarAction(QStringLiteral("keyUp"))->isVisible());
+
+    // The paper reads the lines the window gives it by their columns: each line's sum and the total.
+    StoreDocumentPrintData given;
+    storeDocumentHooks().printDocument = [&given](const StoreDocumentPrintData& d) { given = d; };
+    window.printDocument();
+    storeDocumentHooks().printDocument = nullptr;
+    ASSERT_EQ(given.lines.size(), 2);
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    ASSERT_EQ(FillStoreDocument(sheet, w.db(), given), 2);
+    const int base = StoreDocumentCellsOf(24)->baseRow;
+    EXPECT_EQ(sheet.text(base + 1, 2), QStringLiteral("Апельсины"));
+    EXPECT_DOUBLE_EQ(sheet.value(base + 1, 34).number, 2.5);
+    EXPECT_DOUBLE_EQ(sheet.value(base + 1, 42).number, 10.1);
+    EXPECT_DOUBLE_EQ(sheet.value(base + 1, 46).number, 25.25);
+    EXPECT_DOUBLE_EQ(sheet.value(base + 2, 46).number, 320);
+    EXPECT_DOUBLE_EQ(sheet.value(base + 3, 46).number, 345.25);
 }
 
 TEST_F(StoreWindowTest, ClosingAsksAndARefusedOkKeepsTheWindow)

@@ -236,6 +236,34 @@ const std::vector<int>& storeKindCodes()
     return codes;
 }
 
+StoreLineCells storeLineCells(int code)
+{
+    StoreLineCells cells;
+    const StoreKind* kind = storeKind(code);
+    if (!kind)
+        return cells;
+    // A field may be named with its table's alias ("ex.quantity").
+    const auto is = [](const QString& field, QLatin1String name) {
+        return field == name || field.endsWith(QLatin1Char('.') + name);
+    };
+    for (int k = 0; k < int(kind->columns.size()); ++k) {
+        const QString& field = kind->columns[k].field;
+        if (is(field, QLatin1String("pname")))
+            cells.name = k;
+        else if (is(field, QLatin1String("quantity")))
+            cells.quantity = k;
+        else if (is(field, QLatin1String("ename")))
+            cells.unit = k;
+        else if (is(field, QLatin1String("cost")))
+            cells.price = k;
+        else if (is(field, QLatin1String("sum")) || is(field, QLatin1String("summ")))
+            cells.sum = k;
+        else if (is(field, QLatin1String("name")))
+            cells.store = k;
+    }
+    return cells;
+}
+
 QString currencyShortName()
 {
     return DbLookupValue(QStringLiteral("select * from valuta where status=-1"), QStringLiteral("shnamev")).toString();

@@ -62,6 +62,19 @@ const StoreKind* storeKind(int code);
 // The codes the editor edits, in the order above.
 const std::vector<int>& storeKindCodes();
 
+// Where a line of a receipt, expense, write-off or order shows what its total and its paper read: the
+// index in the kind's `columns` of each (the editor's cell k of a printed line is column k), found by the
+// field the column shows, so that moving a column moves what reads it; -1 where the kind has none.
+struct StoreLineCells {
+    int name = -1;
+    int quantity = -1;
+    int unit = -1;
+    int price = -1;
+    int sum = -1;      // the line's sum without VAT
+    int store = -1;
+};
+StoreLineCells storeLineCells(int code);
+
 // A SELECT with the values of its `?` marks, in their order.
 struct StoreQuery {
     QString sql;

@@ -24,10 +24,10 @@
 namespace {
 
 const StoreDocumentCells kCells[] = {
-    {24, u"Приход", 34, 18, 12, 46},
-    {22, u"Расход", 34, 18, 8, 46},
-    {25, u"Списание", 41, 18, 7, 49},
-    {28, u"Заказ", 29, 13, 6, 41},
+    {24, u"Приход", 34, 18, 46},
+    {22, u"Расход", 34, 18, 46},
+    {25, u"Списание", 41, 18, 49},
+    {28, u"Заказ", 29, 13, 41},
 };
 
 const QString kMoney = QStringLiteral("#,##0.00");
@@ -97,11 +97,12 @@ QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
 }
 
 // The stores the lines name, each once, in the order they come.
-QString storesOf(const StoreDocumentCells& cells, const StoreDocumentPrintData& document)
+QString storesOf(const StoreDocumentPrintData& document)
 {
+    const int column = storeLineCells(document.code).store;
     QStringList stores;
     for (const QStringList& line : document.lines) {
-        const QString store = line.value(cells.storeColumn).simplified();
+        const QString store = column < 0 ? QString() : line.value(column).simplified();
         if (!store.isEmpty() && !stores.contains(store))
             stores << store;
     }
@@ -142,7 +143,7 @@ void writeHeader(Worksheet& sheet, const paper::Requisites& requisites, const St
     sheet.setVerticalAlignment({1, 2, 1, 28}, VAlign::Top);
     sheet.setRowHeight(1, 1, StoreLineRowHeight(requisites.organisation, 20));
     sheet.setText(2, 13, requisites.subdivision);
-    sheet.setText(3, 6, storesOf(cells, document));
+    sheet.setText(3, 6, storesOf(document));
     sheet.setText(4, 15, requisites.storekeeper);
     sheet.setNumberFormat(CellRange::cell(4, 36), QStringLiteral("@"));
     sheet.setText(4, 36, requisites.okpo);
@@ -210,24 +211,24 @@ const StoreDocumentCells* StoreDocumentCellsOf(int code)
     return nullptr;
 }
 
-QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumColumn,
+QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, const StoreLineCells& cells,
                                       const std::function<int(const QString&)>& decimalsOf, bool asLeft)
 {
     QList<StorePrintLine> printed;
-    const auto cell = [](const QStringList& l, int i) { return i < l.size() ? l[i] : QString(); };
+    const auto cell = [](const QStringList& l, int i) { return i >= 0 && i < l.size() ? l[i] : QString(); };
     for (const QStringList& l : lines) {
-        const QString name = cell(l, 1), unit = cell(l, 3), price = cell(l, 4);
+        const QString name = cell(l, cells.name), unit = cell(l, cells.unit), price = cell(l, cells.price);
         if (printed.isEmpty() || printed.last().name != name || printed.last().unit != unit || printed.last().priceText != price)
             printed.append({name, unit, price, 0, 0, QString()});
         StorePrintLine& line = printed.last();
         line.decimals = decimalsOf(name);
         if (asLeft) {
-            line.quantity = db::JetValue::roundHalfEven(line.quantity + number(cell(l, 2)), 6);
+            line.quantity = db::JetValue::roundHalfEven(line.quantity + number(cell(l, cells.quantity)), 6);
             line.decimals = std::max(line.decimals, DecimalsShown(line.quantity));
         } else {
-            line.quantity += RoundQuantity(number(cell(l, 2)), line.decimals);
+            line.quantity += RoundQuantity(number(cell(l, cells.quantity)), line.decimals);
         }
-        line.sum += number(cell(l, sumColumn));
+        line.sum += number(cell(l, cells.sum));
     }
     return printed;
 }
@@ -286,7 +287,7 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
     const QList<StorePrintLine> lines =
         document.code == kWriteOff
             ? writeOffLines(database, document.documentId)
-            : MergeStoreLines(document.lines, document.code == kReceipt ? 10 : 5,
+            : MergeStoreLines(document.lines, storeLineCells(document.code),
                               [&database](const QString& name) { return decimalsByName(database, name); }, document.code == kExpense);
     const int n = static_cast<int>(lines.size());
     double sum = 0, quantity = 0;

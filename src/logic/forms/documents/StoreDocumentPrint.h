@@ -1,5 +1,6 @@
 #pragma once
 #include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/StoreDocumentKinds.h"
 
 #include <QList>
 #include <QString>
@@ -24,7 +25,6 @@ struct StoreDocumentCells {
     const char16_t* kindWord = u"";
     int baseRow = 0;
     int headerRow = 0;  // the number stands in column 21, the date in column 31
-    int storeColumn = 0;     // the editor's line cell that names the store
     int signatureRow = 0;    // the first signature line before any line is inserted
 };
 const StoreDocumentCells* StoreDocumentCellsOf(int code);
@@ -39,12 +39,13 @@ struct StorePrintLine {
     int decimals = 3;   // of the quantity, by the product's rounding rule
 };
 
-// Merges adjacent editor lines with the same name, unit and price (columns 1, 3 and 4), adding their
-// quantities (column 2, each rounded to its product's decimals) and sums (column `sumColumn`).
+// Merges adjacent editor lines with the same name, unit and price, adding their quantities (each rounded
+// to its product's decimals) and sums; `cells` says which cell of a line holds each (storeLineCells of
+// the document's kind).
 // `decimalsOf` gives the decimals of a product name. `asLeft`: the quantities are what left the store
 // (an expense), each added as it stands and shown to its digits where it has more than its product's
 // (2,005 kg of salt, whose product keeps hundredths, is 2,005 × 24,25 = 48,62, never 2,00).
-QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumColumn,
+QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, const StoreLineCells& cells,
                                       const std::function<int(const QString& name)>& decimalsOf, bool asLeft = false);
 // 12 points for every line the name takes in its `nameColumns` columns (about two and a half letters
 // each), at least 12.
