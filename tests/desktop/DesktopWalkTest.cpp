@@ -5,6 +5,8 @@
 // field to type in, and leave no child window behind when closed. A screenshot of each goes to the
 // screens folder (named in the log) for a reviewer.
 #include "app/ProgramWalk.h"
+#include "data/maintenance/ProgramVersion.h"
+#include "platform/core/Settings.h"
 #include "desktop/WhatTheUserSees.h"
 
 #include "menus/PlanMenuWindow.h"
@@ -15,6 +17,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPixmap>
@@ -64,6 +67,10 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_screens));
         std::printf("Screenshots of every window: %s\n", m_screens.toLocal8Bit().constData());
         std::fflush(stdout);
+        // A first start is the user's first: the settings the suite's earlier tests left in this process (a
+        // journal kept on their sample day, where the walk's documents are not) go, all but the version run.
+        QDir(QFileInfo(settingsFilePath(appExeName())).absolutePath()).removeRecursively();
+        SaveSetting(QStringLiteral("User"), QStringLiteral("ProgramVersion"), ProgramVersion::text());
         Walk::SetUp();
         m_firstStartBoxes.reset();
         EXPECT_EQ(m_firstStart, (QStringList{QStringLiteral("OptionListDialog"), QStringLiteral("NewDatabaseParametersDialog")}))

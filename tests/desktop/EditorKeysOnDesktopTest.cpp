@@ -12,6 +12,7 @@
 #include "support/WhenModal.h"
 
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "logic/lists/ListFilters.h"
 #include "store/StoreDocumentWindow.h"
@@ -154,20 +155,41 @@ TEST_F(EditorKeysOnDesktop, TheMenuRequirementLeavesItsGridByTabAndClosesByEscOr
         EXPECT_EQ(windows(), 0) << "Esc left the window open; " << msgs.shown().join(QLatin1Char('|')).toStdString();
     }
 
-    req = openSampleMenuRequirement(shipped);
-    ASSERT_NE(req, nullptr);
-    req->grid()->setFocus();
-    settle(100);
-    {
-        ScriptedMessages msgs;
-        msgs.refuseUnexpected();
-        press(Qt::Key_Return, Qt::ControlModifier);
-        settle(400);
-        ASSERT_FALSE(msgs.shown().isEmpty()) << "Ctrl+Enter asked nothing";
-        EXPECT_TRUE(msgs.shown().front().contains(QStringLiteral("Выполнить расход?")) ||
-                    msgs.shown().front().contains(QStringLiteral("Утвердить меню-требование?")))
-            << msgs.shown().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(windows(), 0) << msgs.shown().join(QLatin1Char('|')).toStdString();
+    // The sample day is issued: "Нет" to the expense saves a draft, which first asks whether the day's
+    // issue is taken back. "Нет" there leaves the window open and the file as it was, and Esc then
+    // closes it without a question; "Да" saves the draft and closes the window.
+    const long long requirement = shipped.sampleMenuRequirement();
+    const auto status = [requirement] {
+        return DbLookupValue(QStringLiteral("select status from menutr where idm=?"), QStringLiteral("status"), {requirement}).toInt();
+    };
+    ASSERT_EQ(status(), -1);
+    const QString takenBack = QStringLiteral("Меню на день станет черновиком");
+    for (const MsgAnswer takeBack : {MsgAnswer::No, MsgAnswer::Yes}) {
+        SCOPED_TRACE(takeBack == MsgAnswer::Yes ? "the issue taken back" : "the issue kept");
+        req = openSampleMenuRequirement(shipped);
+        ASSERT_NE(req, nullptr);
+        req->grid()->setFocus();
+        settle(100);
+        {
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::No).expect(takenBack, takeBack);
+            press(Qt::Key_Return, Qt::ControlModifier);
+            settle(400);
+            EXPECT_EQ(msgs.shown().size(), 2) << msgs.shown().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(windows(), takeBack == MsgAnswer::Yes ? 0 : 1) << msgs.shown().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(status(), takeBack == MsgAnswer::Yes ? 0 : -1);
+        }
+        if (takeBack == MsgAnswer::No && windows() == 1) {
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            ASSERT_TRUE(req->grid()->hasFocus() || req->isAncestorOf(QApplication::focusWidget())) << focusName().toStdString();
+            press(Qt::Key_Escape);
+            settle(400);
+            EXPECT_EQ(windows(), 0) << "Esc left the window open; " << msgs.shown().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.shown().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(status(), -1);
+        }
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QMdiArea>
@@ -11,7 +10,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -70,38 +68,80 @@ void WorkAreaScroll::bringIntoView(QMdiArea* area, QWidget* control)
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + dy);
 }
 
+namespace {
+
+// Whether the keyboard has moved in the work area since a child window was opened or chosen: a window
+// shows itself as it stands, its toolbars too, and the control it gives the keyboard as it comes up is
+// not followed; from the user's next key on, the keyboard moving within it is. (Told by the keys
+// themselves, not by a time: a quick hand or a slow machine would fall on the wrong side of one.)
+class KeyboardMoves : public QObject {
+public:
+    explicit KeyboardMoves(QMdiArea* area) : QObject(area)
+    {
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+            // The same window active again (the program's window back in front, a dialog closed over it)
+            // keeps the control the user left the keyboard on.
+            if (!sub || sub == m_chosen)
+                return;
+            m_chosen = sub;
+            m_moving = false;
+            ++m_choice;
+        });
+        qApp->installEventFilter(this);
+    }
+
+    bool moving() const { return m_moving; }
+    // Counts the windows chosen: what was asked under one choice is not done under the next.
+    unsigned choice() const { return m_choice; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType())
+            m_moving = true;
+        return false;
+    }
+
+private:
+    QPointer<QMdiSubWindow> m_chosen;
+    bool m_moving = false;
+    unsigned m_choice = 0;
+};
+
+}  // namespace
+
 void WorkAreaScroll::followKeyboard(QMdiArea* area)
 {
     QPointer<QMdiArea> watched(area);
-    // A window opened or chosen shows itself as it stands, its toolbars too: the control it gives the
-    // keyboard as it comes up is not followed; the keyboard moving within it from then on is.
-    auto chosen = std::make_shared<QElapsedTimer>();
-    chosen->start();
-    QObject::connect(area, &QMdiArea::subWindowActivated, area, [chosen](QMdiSubWindow*) { chosen->start(); });
-    const auto settled = [chosen] { return chosen->elapsed() > 300; };
-    QObject::connect(qApp, &QApplication::focusChanged, area, [watched, settled](QWidget*, QWidget* now) {
-        if (!watched || !now || !childWindowOf(watched, now) || !settled())
+    auto* keys = new KeyboardMoves(area);
+    QObject::connect(qApp, &QApplication::focusChanged, area, [watched, keys](QWidget*, QWidget* now) {
+        if (!watched || !now || !childWindowOf(watched, now))
+            return;
+        // A list or a table is followed row by row while it has the keyboard, also one that took it as
+        // its window came up: the user's first arrow in it brings its current row into view.
+        if (auto* view = qobject_cast<QAbstractItemView*>(now); view && view->selectionModel() && !view->property(kFollowed).toBool()) {
+            view->setProperty(kFollowed, true);
+            QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, [watched, view, keys] {
+                if (watched && view->hasFocus() && keys->moving())
+                    bringIntoView(watched, view);
+            });
+        }
+        if (!keys->moving())
             return;
         // Once the control has taken the keyboard (a table chooses its current cell as it does), and once
         // more after the window has laid itself out anew for what it now shows.
         QPointer<QWidget> control(now);
-        QTimer::singleShot(0, watched, [watched, control] {
-            if (!watched || !control || !control->hasFocus())
+        const unsigned choice = keys->choice();
+        const auto stillHere = [watched, control, keys, choice] {
+            return watched && control && control->hasFocus() && keys->choice() == choice;
+        };
+        QTimer::singleShot(0, watched, [watched, control, stillHere] {
+            if (!stillHere())
                 return;
             bringIntoView(watched, control);
-            QTimer::singleShot(0, watched, [watched, control] {
-                if (watched && control && control->hasFocus())
+            QTimer::singleShot(0, watched, [watched, control, stillHere] {
+                if (stillHere())
                     bringIntoView(watched, control);
             });
-        });
-        // A list or a table is followed row by row while it has the keyboard.
-        auto* view = qobject_cast<QAbstractItemView*>(now);
-        if (!view || !view->selectionModel() || view->property(kFollowed).toBool())
-            return;
-        view->setProperty(kFollowed, true);
-        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, [watched, view, settled] {
-            if (watched && view->hasFocus() && settled())
-                bringIntoView(watched, view);
         });
     });
 }
