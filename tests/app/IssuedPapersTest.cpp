@@ -3,6 +3,7 @@
 // the day's expense issued (net: the net share of it), never more than left the store.
 #include "OnAShippedDatabase.h"
 #include "support/ScriptedMessages.h"
+#include "support/ShortDay.h"
 #include "support/WhenModal.h"
 
 #include "RunningProgram.h"
@@ -156,18 +157,10 @@ TEST_F(IssuedPapers, ADayTheStoreCoversInPartPrintsWhatTheExpenseIssued)
 
     // The sample day fed to 400 eaters of each type and issued anew into its expense, as its approval
     // does: the store holds only part of what the day now needs.
-    database.execute(QStringLiteral("update quantity_eating set quantity=400 where quantity>0 and id_day_menu_point in "
-                                    "(select id from day_menu_point where id_day_menu=%1)").arg(dayMenu));
     {
-        appState().currentDayMenuId = dayMenu;
-        MenuRequirementWork work(database);
-        const long long workId = work.compute(dayMenu, true);
-        MenuRequirementWork::IssueOptions silent;
-        silent.silent = true;
-        const MenuRequirementWork::IssueResult issued = work.issue(workId, dayMenu, saved, silent);
+        const MenuRequirementWork::IssueResult issued = IssueTheDayToMoreEaters(database, dayMenu, saved, 400);
         ASSERT_EQ(issued.savedId, saved);
         ASSERT_TRUE(issued.overdrawn);
-        work.clear(workId);
     }
     const QHash<QString, ProductIssue> all = IssueOfTheDay(database, saved, false);
     const QHash<QString, ProductIssue> children = IssueOfTheDay(database, saved, true);

@@ -3,6 +3,7 @@
 // eater types by their needs: each type gets the same part of its need to within one last digit of the
 // product, and no type's issue costs nothing while another's is whole.
 #include "support/ShippedDatabase.h"
+#include "support/ShortDay.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -23,15 +24,7 @@ TEST(ShortDayShare, EveryTypeGetsTheSamePartOfAShortProduct)
     db::Database& database = file.database();
     const long long dayMenu = file.sampleDayMenu();
     const long long saved = file.sampleMenuRequirement();
-    database.execute(QStringLiteral("update quantity_eating set quantity=400 where quantity>0 and id_day_menu_point in "
-                                    "(select id from day_menu_point where id_day_menu=%1)").arg(dayMenu));
-    appState().currentDayMenuId = dayMenu;
-    MenuRequirementWork work(database);
-    const long long workId = work.compute(dayMenu, true);
-    MenuRequirementWork::IssueOptions silent;
-    silent.silent = true;
-    const MenuRequirementWork::IssueResult issued = work.issue(workId, dayMenu, saved, silent);
-    work.clear(workId);
+    const MenuRequirementWork::IssueResult issued = IssueTheDayToMoreEaters(database, dayMenu, saved, 400);
     ASSERT_TRUE(issued.overdrawn);
 
     // The types that eat on the day: a nursery's and a garden's at least.

@@ -43,6 +43,14 @@ protected:
     long long milk = w.product(QStringLiteral("Молоко"));
 
     static void open(int code, long long id, bool copy = false) { PresetStoreDocument(code, id, copy); }
+    // A line command of a new document's window answered «сохранить» and its rows kept: the document is
+    // saved and held by its window.
+    static void saveByALineCommand(StoreDocumentWindow& window, ScriptedMessages& msgs)
+    {
+        msgs.expect(QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"), MsgAnswer::Ok);
+        msgs.expect(QStringLiteral("Удалить все строки?"), MsgAnswer::No);
+        window.toolbarAction(QStringLiteral("keyAllDay"))->trigger();
+    }
     void TearDown() override
     {
         appState().copyRecord = false;
@@ -154,9 +162,7 @@ TEST_F(StoreWindowTest, ANewDocumentAsksToSaveBeforeALineCommand)
     msgs.expect(QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"), MsgAnswer::Cancel);
     window.toolbarAction(QStringLiteral("keyAllDay"))->trigger();
     EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 0);
-    msgs.expect(QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"), MsgAnswer::Ok);
-    msgs.expect(QStringLiteral("Удалить все строки?"), MsgAnswer::No);
-    window.toolbarAction(QStringLiteral("keyAllDay"))->trigger();
+    saveByALineCommand(window, msgs);
     EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 1);
     EXPECT_EQ(window.state().documentId, w.value(QStringLiteral("select max(id) from orders")).toLongLong());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Заказ: 1"));
@@ -173,9 +179,7 @@ TEST_F(StoreWindowTest, ANewDocumentsOkIsMarkedUntilTheWindowStoresIt)
     StoreDocumentWindow window;
     window.show();
     ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"), MsgAnswer::Ok);
-    msgs.expect(QStringLiteral("Удалить все строки?"), MsgAnswer::No);
-    window.toolbarAction(QStringLiteral("keyAllDay"))->trigger();
+    saveByALineCommand(window, msgs);
     ASSERT_EQ(w.count(QStringLiteral("select * from orders")), 1);
     g_markedAtStep.clear();
     SetStopPointHook([](const char* step) {
@@ -207,9 +211,7 @@ TEST_F(StoreWindowTest, ANewDocumentKilledAroundTheWindowsCommitIsToldAsTheFileH
         StoreDocumentWindow window;
         window.show();
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"), MsgAnswer::Ok);
-        msgs.expect(QStringLiteral("Удалить все строки?"), MsgAnswer::No);
-        window.toolbarAction(QStringLiteral("keyAllDay"))->trigger();
+        saveByALineCommand(window, msgs);
         msgs.expect(QStringLiteral("Утвердить заказ?"), MsgAnswer::No);
         KillAtStepFromNowOn(split.step);
         QTest::mouseClick(window.okButton(), Qt::LeftButton);

@@ -464,31 +464,42 @@ TEST(IssuedHalfKopeckLines, EveryPaperTotalsTheExpensesSum)
     }
 }
 
-// The sample day covered in part. Sugar, which has no waste, needs 1 + 1 + 1 + 0,3 + 0,3 kg on the
-// nursery's five lines and the store gave the nursery 2,4 kg: two thirds of each line, 0,6666… kg of
-// the first three. Of the eggs (2 g net an eater, 40 g an egg) the nursery was given its one and the
-// garden none.
-class HalfCoveredDay : public ::testing::Test {
+// The sample day with its approved menu-requirement and expense, the store allowed to go below zero and
+// the day menu shown whole, each portion counted as the test says (`ChOdin`) to `digits` digits.
+class IssuedSampleDay : public ::testing::Test {
 protected:
-    static constexpr long long kNursery = 1, kGarden = 2;
-    static constexpr double kSugarGiven = 2.4;
     ShippedDatabase file;
     KeptSetting onePortion{QStringLiteral("User"), QStringLiteral("ChOdin")};
     long long dayMenu = file.sampleDayMenu(), saved = file.sampleMenuRequirement(), expense = file.sampleExpense();
-    const QString sugar = QStringLiteral("Сахар-песок"), eggs = QStringLiteral("Яйцо куриное");
 
     long long productId(const QString& name)
     {
         return file.value(QStringLiteral("select id from products where pname='%1'").arg(name), QStringLiteral("id")).toLongLong();
     }
 
-    void SetUp() override
+    void prepare(bool perPortion, int digits)
     {
         ASSERT_GT(expense, 0);
         file.exec(QStringLiteral("update inf set VestSkl=-1"));
         file.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(dayMenu));
-        SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
-        appState().roundingDigits = 2;
+        SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), perPortion ? QStringLiteral("1") : QStringLiteral("0"));
+        appState().roundingDigits = digits;
+    }
+};
+
+// The sample day covered in part. Sugar, which has no waste, needs 1 + 1 + 1 + 0,3 + 0,3 kg on the
+// nursery's five lines and the store gave the nursery 2,4 kg: two thirds of each line, 0,6666… kg of
+// the first three. Of the eggs (2 g net an eater, 40 g an egg) the nursery was given its one and the
+// garden none.
+class HalfCoveredDay : public IssuedSampleDay {
+protected:
+    static constexpr long long kNursery = 1, kGarden = 2;
+    static constexpr double kSugarGiven = 2.4;
+    const QString sugar = QStringLiteral("Сахар-песок"), eggs = QStringLiteral("Яйцо куриное");
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(prepare(true, 2));
         const long long sugarId = productId(sugar), eggId = productId(eggs);
         ASSERT_GT(sugarId, 0);
         ASSERT_GT(eggId, 0);
@@ -746,11 +757,8 @@ TEST_F(IssuedForms, TheTotalRowHoldsItsLineUnderTheFrame)
 // gross, and each eater type's actual cost per eater as what the expense gave the type over its eaters,
 // rounded once to the kopeck. The figures are read from the papers' cells and compared with the file's
 // rows.
-class IssuedAtBatchPrices : public ::testing::Test {
+class IssuedAtBatchPrices : public IssuedSampleDay {
 protected:
-    ShippedDatabase file;
-    KeptSetting onePortion{QStringLiteral("User"), QStringLiteral("ChOdin")};
-    long long dayMenu = file.sampleDayMenu(), saved = file.sampleMenuRequirement(), expense = file.sampleExpense();
     long long sugar = 0, dear = 0, twoPrices = 0;
 
     // What left the store of a product, as the file holds the expense: its quantity in the product's
@@ -793,18 +801,9 @@ protected:
         return products;
     }
 
-    long long productId(const QString& name)
-    {
-        return file.value(QStringLiteral("select id from products where pname='%1'").arg(name), QStringLiteral("id")).toLongLong();
-    }
-
     void SetUp() override
     {
-        ASSERT_GT(expense, 0);
-        file.exec(QStringLiteral("update inf set VestSkl=-1"));
-        file.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(dayMenu));
-        SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
-        appState().roundingDigits = 3;
+        ASSERT_NO_FATAL_FAILURE(prepare(false, 3));
         const QString ofExpense = QStringLiteral("(select id_storage from expense where id_expence_docum=%1)").arg(expense);
         sugar = productId(QStringLiteral("Сахар-песок"));
         ASSERT_GT(sugar, 0);
