@@ -34,9 +34,7 @@
 #include "logic/planning/MenuReqCost.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ExpiredWriteOff.h"
-#include "logic/stock/OkCommand.h"
 #include "logic/stock/SettledBooksCheck.h"
-#include "logic/stock/StoreDocumentState.h"
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/ExpiredStock.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
@@ -48,7 +46,6 @@
 #include "platform/db/Recordset.h"
 #include "store/ShortageReportDialog.h"
 #include "store/StoreDocumentWindow.h"
-#include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 #include "support/MonthlyInventories.h"
@@ -61,6 +58,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -239,25 +237,32 @@ private:
     static constexpr const char* kSeen = "benchSeen";
 };
 
-// The year-back receipt approved through the document's OK on the open file as the user waits for it
-// (WaitingUser); the file is closed afterwards.
+// The year-back receipt approved on the open file as the user does it, as the user waits for it
+// (WaitingUser): its editor opened as a double click in its journal opens it (not timed), its OK button
+// pressed. The file is closed afterwards.
 YearBackRun approveYearBack(int age)
 {
     YearBackRun run;
-    StoreDocumentState s;
-    s.code = 24;
-    s.documentId = g_built[age].lateReceipts[365];
-    bench::PlainHeaderForm form;
-    form.date = kDay.addDays(-365);
-    // The boxes and the table are the program's own, laid out offscreen: no responder answers them.
-    Messages::setResponder({});
+    AppState& app = appState();
+    app.windowCode = 24;
+    app.currentRecordId = g_built[age].lateReceipts[365];
+    app.copyRecord = false;
+    app.normsId = 0;
+    app.expenseDocCreated = false;
+    app.documentFromBasis = false;
     {
+        StoreDocumentWindow window;
+        window.show();
+        QCoreApplication::processEvents();
+        // The boxes and the table are the program's own, laid out offscreen: no responder answers them.
+        Messages::setResponder({});
         WaitingUser user(run);
         qApp->installEventFilter(&user);
-        run.approved = OkCommand::run(*appState().currentDatabase, s, form).kind == OkResult::Close;
+        window.okButton()->click();
         qApp->removeEventFilter(&user);
+        run.approved = window.result() == QDialog::Accepted && run.wallMs > 0;
+        bench::AnswerEveryQuestionYes();
     }
-    bench::AnswerEveryQuestionYes();
     appState().currentDatabase.reset();
     return run;
 }
