@@ -181,6 +181,7 @@ struct YearBackRun {
     QString settledQuestion, settledDetails;
     QStringList tableDocuments;     // the documents the table lists, each once, in its order
     int tableRows = 0;
+    bool unpainted = false;         // a box or the table was never painted: answered, or closed, unseen
 };
 
 double processCpuMs()
@@ -203,6 +204,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A box or table the platform never paints would wait for ever: it is answered unseen, and the run
+        // fails.
+        if (event->type() == QEvent::Show && (qobject_cast<QMessageBox*>(watched) || qobject_cast<ShortageReportDialog*>(watched))) {
+            auto* dialog = static_cast<QDialog*>(watched);
+            QTimer::singleShot(10000, dialog, [this, dialog] {
+                if (dialog->property(kSeen).toBool())
+                    return;
+                m_run.unpainted = true;
+                if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                    answer(box);
+                else
+                    dialog->accept();
+            });
+        }
         // Each box and table once: a box made later may take the place a gone one had.
         if (event->type() != QEvent::Paint || !watched->isWidgetType() || watched->property(kSeen).toBool())
             return false;
@@ -213,10 +228,7 @@ protected:
                 m_run.settledQuestion = box->text();
                 m_run.settledDetails = box->detailedText().isEmpty() ? box->text() : box->detailedText();
             }
-            QTimer::singleShot(0, box, [box] {
-                QAbstractButton* yes = box->button(QMessageBox::Yes);
-                (yes ? yes : box->button(QMessageBox::Ok))->click();
-            });
+            QTimer::singleShot(0, box, [box] { answer(box); });
         } else if (auto* table = qobject_cast<ShortageReportDialog*>(watched)) {
             table->setProperty(kSeen, true);
             m_run.wallMs = m_wall.nsecsElapsed() / 1e6;
@@ -231,6 +243,13 @@ protected:
     }
 
 private:
+    // «Да», or the box's only button.
+    static void answer(QMessageBox* box)
+    {
+        QAbstractButton* yes = box->button(QMessageBox::Yes);
+        (yes ? yes : box->button(QMessageBox::Ok))->click();
+    }
+
     YearBackRun& m_run;
     QElapsedTimer m_wall;
     double m_cpuStart = 0;
@@ -260,7 +279,7 @@ YearBackRun approveYearBack(int age)
         qApp->installEventFilter(&user);
         window.okButton()->click();
         qApp->removeEventFilter(&user);
-        run.approved = window.result() == QDialog::Accepted && run.wallMs > 0;
+        run.approved = window.result() == QDialog::Accepted && run.wallMs > 0 && !run.unpainted;
         bench::AnswerEveryQuestionYes();
     }
     appState().currentDatabase.reset();
