@@ -10,10 +10,13 @@
 //    menu-requirement computed with its total at the latest delivery prices (goal: ten years at most
 //    1.3 times two and a half). A run is ten such requirements (about 100 ms), the two ages' runs
 //    taken in turn (support/TurnTiming.h), the median of 21 rounds' ratios;
-//  - SettledYearBack: a draft receipt dated a year back approved through the document's OK, its
-//    questions answered «Да»: the trial of the re-issue, the re-issue of every approved document after
-//    it, and the settled-books check of the twelve inventories it reaches, with its question laid out
-//    (goal: 1 s CPU at ten years);
+//  - SettledYearBack: a draft receipt dated a year back approved through the document's OK as the user
+//    waits for it: from the press to the table of the documents issued anew, each question on the way
+//    (executing the receipt, the re-issue of every approved document after it, the settled-books check
+//    of the twelve inventories it reaches) laid out as the program's own message box offscreen and
+//    answered «Да» with its button once painted, the table's dialog built and painted; in wall and CPU
+//    time, the two ages taken in turn (goals: ten years within 1 s of wall time, and at most 1.3 times
+//    two and a half in wall and in CPU time);
 //  - BigDayMenu: the big institution's day menu of 17 dishes for 20 eater types opened in its editor
 //    (340 lines priced at the latest receipts), on 3,000 and 6,000 tech cards (goals: 300 ms on 3,000,
 //    at most 1.3 times that on 6,000, the two catalogues' runs of five openings taken in turn as the
@@ -21,7 +24,8 @@
 //
 // Before timing each path is checked against a count of its own: the expired lines against the raw
 // SQLite C API counting every batch's remainder from the documents, the settled question's lines against
-// the books of each inventory counted one inventory at a time, the day menu's lines against their
+// the books of each inventory counted one inventory at a time, the table shown after the year-back receipt
+// against the documents its re-issue question names and counts, the day menu's lines against their
 // number, the day's requirement at both ages against the same total (the day's menu and prices are the
 // same); none may be empty. Each other timing is the fastest of three runs, in CPU time; a goal not met ends
 // the program with a failure. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
@@ -30,9 +34,7 @@
 #include "logic/planning/MenuReqCost.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ExpiredWriteOff.h"
-#include "logic/stock/OkCommand.h"
 #include "logic/stock/SettledBooksCheck.h"
-#include "logic/stock/StoreDocumentState.h"
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/ExpiredStock.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
@@ -42,22 +44,29 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "store/ShortageReportDialog.h"
 #include "store/StoreDocumentWindow.h"
-#include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 #include "support/MonthlyInventories.h"
 #include "support/StoreHistory.h"
 #include "support/TurnTiming.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -80,7 +89,6 @@ std::map<int, QString> g_files;        // by age
 std::map<int, Built> g_built;          // by age
 std::map<int, QString> g_catalogues;   // by number of cards
 std::map<int, long long> g_bigDayMenus;
-QString g_lastQuestion, g_lastDetails;   // the last question the program put, with its details
 
 // ---- the files -------------------------------------------------------------------------------------------
 
@@ -163,17 +171,119 @@ double dayRequirement(db::Database& d, long long dayMenu)
     return total;
 }
 
-// The year-back receipt approved through the document's OK on the open file; true when it was.
-bool approveYearBack(int age)
+// What the user waits through from a year-back receipt's OK to the table of the documents it issued
+// anew: every question the OK puts laid out as the program's own box and answered «Да» with its button
+// once it has been painted, and the table built and painted, its dialog then closed.
+struct YearBackRun {
+    bool approved = false;
+    double wallMs = 0, cpuMs = 0;   // from OK to the table painted
+    QStringList questions;          // the texts of the boxes, in order
+    QString settledQuestion, settledDetails;
+    QStringList tableDocuments;     // the documents the table lists, each once, in its order
+    int tableRows = 0;
+    bool unpainted = false;         // a box or the table was never painted: answered, or closed, unseen
+};
+
+double processCpuMs()
 {
-    StoreDocumentState s;
-    s.code = 24;
-    s.documentId = g_built[age].lateReceipts[365];
-    bench::PlainHeaderForm form;
-    form.date = kDay.addDays(-365);
-    const bool approved = OkCommand::run(*appState().currentDatabase, s, form).kind == OkResult::Close;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Answers each message box with «Да» (or its only button) once it has been painted, and stops the
+// clocks when the table of the documents issued anew is painted.
+class WaitingUser : public QObject {
+public:
+    explicit WaitingUser(YearBackRun& run) : m_run(run)
+    {
+        m_wall.start();
+        m_cpuStart = processCpuMs();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A box or table the platform never paints would wait for ever: it is answered unseen, and the run
+        // fails.
+        if (event->type() == QEvent::Show && (qobject_cast<QMessageBox*>(watched) || qobject_cast<ShortageReportDialog*>(watched))) {
+            auto* dialog = static_cast<QDialog*>(watched);
+            QTimer::singleShot(10000, dialog, [this, dialog] {
+                if (dialog->property(kSeen).toBool())
+                    return;
+                m_run.unpainted = true;
+                if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                    answer(box);
+                else
+                    dialog->accept();
+            });
+        }
+        // Each box and table once: a box made later may take the place a gone one had.
+        if (event->type() != QEvent::Paint || !watched->isWidgetType() || watched->property(kSeen).toBool())
+            return false;
+        if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+            box->setProperty(kSeen, true);
+            m_run.questions << box->text();
+            if (box->text().startsWith(QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации"))) {
+                m_run.settledQuestion = box->text();
+                m_run.settledDetails = box->detailedText().isEmpty() ? box->text() : box->detailedText();
+            }
+            QTimer::singleShot(0, box, [box] { answer(box); });
+        } else if (auto* table = qobject_cast<ShortageReportDialog*>(watched)) {
+            table->setProperty(kSeen, true);
+            m_run.wallMs = m_wall.nsecsElapsed() / 1e6;
+            m_run.cpuMs = processCpuMs() - m_cpuStart;
+            m_run.tableRows = table->table()->rowCount();
+            for (int row = 0; row < table->table()->rowCount(); ++row)
+                if (const QTableWidgetItem* cell = table->table()->item(row, 0); cell && !m_run.tableDocuments.contains(cell->text()))
+                    m_run.tableDocuments << cell->text();
+            QTimer::singleShot(0, table, [table] { table->accept(); });
+        }
+        return false;
+    }
+
+private:
+    // «Да», or the box's only button.
+    static void answer(QMessageBox* box)
+    {
+        QAbstractButton* yes = box->button(QMessageBox::Yes);
+        (yes ? yes : box->button(QMessageBox::Ok))->click();
+    }
+
+    YearBackRun& m_run;
+    QElapsedTimer m_wall;
+    double m_cpuStart = 0;
+    static constexpr const char* kSeen = "benchSeen";
+};
+
+// The year-back receipt approved on the open file as the user does it, as the user waits for it
+// (WaitingUser): its editor opened as a double click in its journal opens it (not timed), its OK button
+// pressed. The file is closed afterwards.
+YearBackRun approveYearBack(int age)
+{
+    YearBackRun run;
+    AppState& app = appState();
+    app.windowCode = 24;
+    app.currentRecordId = g_built[age].lateReceipts[365];
+    app.copyRecord = false;
+    app.normsId = 0;
+    app.expenseDocCreated = false;
+    app.documentFromBasis = false;
+    {
+        StoreDocumentWindow window;
+        window.show();
+        QCoreApplication::processEvents();
+        // The boxes and the table are the program's own, laid out offscreen: no responder answers them.
+        Messages::setResponder({});
+        WaitingUser user(run);
+        qApp->installEventFilter(&user);
+        window.okButton()->click();
+        qApp->removeEventFilter(&user);
+        run.approved = window.result() == QDialog::Accepted && run.wallMs > 0 && !run.unpainted;
+        bench::AnswerEveryQuestionYes();
+    }
     appState().currentDatabase.reset();
-    return approved;
+    return run;
 }
 
 // The day menu opened in its editor as a double click in its journal opens it; its lines.
@@ -225,18 +335,17 @@ std::map<long long, double> expiredRaw(const QString& path)
 
 // The lines the settled question names after the approval, counted one inventory at a time from the
 // store balances at its day, against those it named: per inventory its heading's day and lines.
-bool settledAgrees(int age, std::string& detail)
+bool settledAgrees(int age, std::string& detail, YearBackRun& run)
 {
     // What the inventories held before, on the file as built.
     openAsTheProgram(freshCopy(g_files[age], "settled-check"));
     db::Database& d = *appState().currentDatabase;
     const std::vector<SettledInventory> before = SettledInventories(d, StoreDocumentChange(d, 24, g_built[age].lateReceipts[365]));
     appState().currentDatabase.reset();
-    // The approval through the program, its question kept.
-    g_lastQuestion.clear();
-    g_lastDetails.clear();
+    // The approval through the program, its questions and table kept.
     openAsTheProgram(g_home + QStringLiteral("/copy-settled-check.db"));
-    if (!approveYearBack(age)) {
+    run = approveYearBack(age);
+    if (!run.approved) {
         detail = "the receipt was not approved";
         return false;
     }
@@ -274,7 +383,7 @@ bool settledAgrees(int age, std::string& detail)
     // The lines the program named, each under its inventory's day.
     QStringList named;
     QString day;
-    for (const QString& line : g_lastDetails.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : run.settledDetails.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QStringLiteral("Инвентаризация склада"))) {
             day = line.section(QStringLiteral(" на "), 1).left(10);
             continue;
@@ -286,9 +395,33 @@ bool settledAgrees(int age, std::string& detail)
     std::sort(named.begin(), named.end());
     detail = std::to_string(age) + " days: " + std::to_string(before.size()) + " settled inventories reached, " +
              std::to_string(inventories) + " moved apart, " + std::to_string(expected.size()) + " lines; the question " +
-             std::to_string(g_lastQuestion.count(QLatin1Char('\n')) + 1) + " lines, its details " +
-             std::to_string(g_lastDetails.count(QLatin1Char('\n')) + 1);
+             std::to_string(run.settledQuestion.count(QLatin1Char('\n')) + 1) + " lines, its details " +
+             std::to_string(run.settledDetails.count(QLatin1Char('\n')) + 1);
     return !expected.isEmpty() && inventories >= 12 && named == expected;
+}
+
+// The table shown after the approval against the question of the re-issue: the documents the question
+// names first, in its order, and as many as it counts in all; neither may be empty.
+bool tableAgrees(int age, const YearBackRun& run, std::string& detail)
+{
+    const QString marker = QStringLiteral("изменятся документы: ");
+    QString question;
+    for (const QString& q : run.questions)
+        if (q.contains(marker))
+            question = q;
+    QString listed = question.section(marker, 1);
+    listed.chop(QStringLiteral(". Выполнить?").size());
+    int more = 0;
+    if (const int rest = listed.indexOf(QStringLiteral(" и еще ")); rest >= 0) {
+        more = listed.mid(rest + 7).section(QLatin1Char(' '), 0, 0).toInt();
+        listed.truncate(rest);
+    }
+    const QStringList named = listed.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    detail = std::to_string(age) + " days: the question names " + std::to_string(named.size()) + " documents and " +
+             std::to_string(more) + " more, the table lists " + std::to_string(run.tableDocuments.size()) + " in " +
+             std::to_string(run.tableRows) + " rows after " + std::to_string(run.questions.size()) + " questions";
+    return !named.isEmpty() && run.tableDocuments.mid(0, named.size()) == named &&
+           run.tableDocuments.size() == named.size() + more;
 }
 
 bool prepare()
@@ -321,7 +454,9 @@ bool prepare()
                                 " batches") &&
                same;
         std::string detail;
-        same = bench::Agree("SettledQuestion", settledAgrees(age, detail), detail) && same;
+        YearBackRun run;
+        same = bench::Agree("SettledQuestion", settledAgrees(age, detail, run), detail) && same;
+        same = bench::Agree("YearBackTable", tableAgrees(age, run, detail), detail) && same;
         // The day's requirement: the same menu at the same latest prices at every age.
         openAsTheProgram(g_files[age]);
         const double total = dayRequirement(*appState().currentDatabase, g_built[age].dayMenu);
@@ -357,18 +492,6 @@ bool prepare()
 
 void registerAll()
 {
-    for (const int age : kAges) {
-        // Each approval on a fresh copy opened as the program opens a file; the opening is not timed.
-        benchmark::RegisterBenchmark(("SettledYearBack_" + std::to_string(age)).c_str(), [age](benchmark::State& state) {
-            for (auto _ : state) {
-                state.PauseTiming();
-                openAsTheProgram(freshCopy(g_files[age], "approving"));
-                state.ResumeTiming();
-                if (!approveYearBack(age))
-                    state.SkipWithError("the receipt was not approved");
-            }
-        })->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
-    }
     for (const int cards : kCatalogues)
         benchmark::RegisterBenchmark(("BigDayMenu_" + std::to_string(cards)).c_str(), [cards](benchmark::State& state) {
             openAsTheProgram(g_catalogues[cards]);
@@ -421,6 +544,65 @@ bool bigDayMenuGrowth()
                         [](int cards) { benchmark::DoNotOptimize(bigDayMenu(g_bigDayMenus[cards])); });
 }
 
+// The year-back receipt as the user waits, at both ages: each approval on a fresh copy opened as the
+// program opens a file (neither the copy nor the opening is timed), the two ages taken in turn, the order
+// turning every round. Goals: ten years within a second of wall time in its fastest round (the one the
+// machine's other work disturbed least), and at most 1.3 times two and a half years, the median of the
+// rounds' ratios, in wall time and in CPU time.
+constexpr int kYearBackRounds = 7;
+constexpr double kYearBackWallGoalMs = 1000;
+
+bool settledYearBack()
+{
+    struct Times {
+        std::vector<double> wall, cpu;
+    };
+    std::map<int, Times> times;
+    std::vector<double> wallRatios, cpuRatios;
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const auto fastest = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
+    const int young = kAges[0], old = kAges[1];
+    for (int round = 0; round < kYearBackRounds; ++round) {
+        for (const int age : round % 2 == 0 ? std::vector<int>{old, young} : std::vector<int>{young, old}) {
+            openAsTheProgram(freshCopy(g_files[age], "approving"));
+            const YearBackRun run = approveYearBack(age);
+            if (!run.approved || run.tableRows == 0) {
+                std::printf("%-16s SettledYearBack_%d: the receipt was not approved or no table was shown: NOT met\n", "SettledYearBack",
+                            age);
+                bench::Verdict(false);
+                return false;
+            }
+            times[age].wall.push_back(run.wallMs);
+            times[age].cpu.push_back(run.cpuMs);
+        }
+        wallRatios.push_back(times[old].wall.back() / times[young].wall.back());
+        cpuRatios.push_back(times[old].cpu.back() / times[young].cpu.back());
+    }
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    for (const int age : kAges)
+        std::printf("%-16s SettledYearBack_%d from OK to the table, questions laid out: fastest %.0f ms wall, %.0f ms CPU; medians %.0f ms "
+                    "wall, %.0f ms CPU (%d rounds, load %.1f)\n",
+                    "SettledYearBack", age, fastest(times[age].wall), fastest(times[age].cpu), median(times[age].wall),
+                    median(times[age].cpu), kYearBackRounds, load);
+    const bool quick = fastest(times[old].wall) <= kYearBackWallGoalMs;
+    std::printf("%-16s SettledYearBack_%d = %.0f ms wall, goal %.0f ms %s\n", "SettledYearBack", old, fastest(times[old].wall),
+                kYearBackWallGoalMs, bench::Verdict(quick));
+    const double wallGrowth = median(wallRatios), cpuGrowth = median(cpuRatios);
+    const bool flat = wallGrowth <= 1.3 && cpuGrowth <= 1.3;
+    std::printf("%-16s SettledYearBack_%d against SettledYearBack_%d = %.2f in wall time, %.2f in CPU time (medians of %d rounds' "
+                "ratios), goal 1.3 %s\n",
+                "SettledYearBack", old, young, wallGrowth, cpuGrowth, kYearBackRounds, bench::Verdict(flat));
+    return quick && flat;
+}
+
 // Prints every figure with its goal; false when one is not met.
 bool printGoals(const bench::RatioReporter& reporter)
 {
@@ -437,8 +619,6 @@ bool printGoals(const bench::RatioReporter& reporter)
         met = met && ok;
         std::printf("%-16s %s = %.1f ms CPU, goal %.0f ms %s\n", what, name.c_str(), t, goal, bench::Verdict(ok));
     };
-    within("SettledYearBack", "SettledYearBack_625", 1000);
-    within("SettledYearBack", "SettledYearBack_2500", 1000);
     within("BigDayMenu", "BigDayMenu_3000", 300);
     return met;
 }
@@ -453,15 +633,8 @@ int main(int argc, char** argv)
              // KORVEL_PATHS_DIR keeps the built files there for a look with other tools.
              g_home = qEnvironmentVariableIsEmpty("KORVEL_PATHS_DIR") ? home : qEnvironmentVariable("KORVEL_PATHS_DIR");
              RegisterMenuRequirementRoutines();
-             // Every question is answered «Да»; the settled question is kept to be read.
-             Messages::setResponder([](const MessageRequest& request) {
-                 if (request.text.startsWith(QStringLiteral("Это изменение меняет учет на дату утвержденной инвентаризации"))) {
-                     g_lastQuestion = request.text;
-                     g_lastDetails = request.details.isEmpty() ? request.text : request.details;
-                 }
-                 const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
-                 return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
-             });
+             // The table of the documents issued anew is the program's own dialog.
+             RegisterShortageReportDialog();
              return prepare();
          },
          [] {
@@ -470,7 +643,8 @@ int main(int argc, char** argv)
              benchmark::RunSpecifiedBenchmarks(&reporter);
              const bool steady = dayRequirementGrowth();
              const bool flat = bigDayMenuGrowth();
-             return printGoals(reporter) && steady && flat ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+             const bool yearBack = settledYearBack();
+             return printGoals(reporter) && steady && flat && yearBack ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
          },
          {},
          "could not make the data, or a path differs from its count"});
