@@ -123,6 +123,9 @@ private:
     void fillGrid();
     void paintGrid();
     void fitGridHeader();
+    // Where the grid cannot show all its rows at their design height but can at the height their texts
+    // need, its product and total rows give up the difference, so that the total under them stays in view.
+    void fitGridRows();
     // Whether grid cell (row, column) holds a quantity of a product: under the headings, before the
     // totals' rows and column.
     bool isProductCell(int row, int column) const;

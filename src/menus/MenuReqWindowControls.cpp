@@ -377,5 +377,5 @@ void MenuReqWindow::arrangeControls()
     setGeometryTwips(m_allDishesCheck, m_places.allDishes);
     setGeometryTwips(m_gridTable, m_places.grid);
     setGeometryTwips(m_infoPanel, m_places.panel);
-
+    fitGridRows();
 }

@@ -36,6 +36,8 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <vector>
 
 using namespace menureqwindow;
 
@@ -219,6 +221,89 @@ void MenuReqWindow::paintGrid()
     for (const MenuReqSpan& s : ComputeMergeSpans(g))
         m_gridTable->setSpan(s.row, s.column, s.rowSpan, s.columnSpan);
     fitGridHeader();
+    fitGridRows();
+}
+
+void MenuReqWindow::fitGridRows()
+{
+    const MenuReqGrid& g = m_grid;
+    constexpr int FirstRow = 3;   // under the headings
+    if (m_gridTable->rowCount() != g.rows || g.rows <= FirstRow)
+        return;
+    const int line = m_gridTable->showGrid() ? 1 : 0;
+    const int margins = 2 * (m_gridTable->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, m_gridTable) + 1) + line;
+    const int sideMargins = 2 * (m_gridTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_gridTable) + 1) + line;
+    // The room under the headings: the grid's inside, less the horizontal scroll bar where the columns
+    // are wider than the grid.
+    int columnsWidth = 0, headings = 0;
+    for (int c = 0; c < g.columns; ++c)
+        columnsWidth += m_gridTable->isColumnHidden(c) ? 0 : m_gridTable->columnWidth(c);
+    for (int r = 0; r < FirstRow; ++r)
+        headings += m_gridTable->isRowHidden(r) ? 0 : m_gridTable->rowHeight(r);
+    const int inside = 2 * m_gridTable->frameWidth();
+    const bool sideways = columnsWidth > m_gridTable->width() - inside;
+    const int room = m_gridTable->height() - inside - headings
+                     - (sideways ? m_gridTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_gridTable) : 0);
+    // Each row's design height, and a line of the grid's font: the least a row takes.
+    const int oneLine = QFontMetrics(m_gridTable->font()).height() + margins;
+    std::vector<int> design(g.rows, 0), least(g.rows, 0);
+    int designRows = 0, leastRows = 0;
+    for (int r = FirstRow; r < g.rows; ++r) {
+        if (m_gridTable->isRowHidden(r))
+            continue;
+        design[r] = g.rowHeights[r] > 0 ? Twips::toPixelsY(g.rowHeights[r]) : m_gridTable->rowHeight(r);
+        least[r] = std::min(oneLine, design[r]);
+        designRows += design[r];
+        leastRows += least[r];
+    }
+    // The texts are measured only where the design does not fit and a line a row would: each row then
+    // takes what its texts need at their fonts.
+    if (designRows > room && leastRows <= room) {
+        leastRows = 0;
+        for (int r = FirstRow; r < g.rows; ++r) {
+            if (m_gridTable->isRowHidden(r))
+                continue;
+            for (int c = 0; c < g.columns; ++c) {
+                const QTableWidgetItem* item = m_gridTable->item(r, c);
+                if (!item || m_gridTable->isColumnHidden(c) || m_gridTable->rowSpan(r, c) > 1 || item->text().isEmpty())
+                    continue;
+                const int width = m_gridTable->visualRect(m_gridTable->model()->index(r, c)).width() - sideMargins;
+                least[r] = std::max(least[r], QFontMetrics(item->font()).boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap,
+                                                                                      item->text()).height()
+                                                  + margins);
+            }
+            least[r] = std::min(least[r], design[r]);
+            leastRows += least[r];
+        }
+    }
+    // The design where it fits, or where even the least does not (the grid scrolls either way).
+    const bool shrink = designRows > room && leastRows <= room;
+    const int spare = shrink ? room - leastRows : 0;
+    const int slack = designRows - leastRows;
+    std::vector<int> heights(g.rows, 0);
+    for (int r = FirstRow; r < g.rows; ++r)
+        heights[r] = shrink && slack > 0 ? least[r] + static_cast<int>(static_cast<long long>(design[r] - least[r]) * spare / slack) : design[r];
+    // A name over several rows (an eater type, "Итого") keeps the room it takes, or the rows keep their design.
+    if (shrink) {
+        for (int r = FirstRow; r < g.rows; ++r) {
+            const QTableWidgetItem* item = m_gridTable->item(r, 0);
+            const int span = m_gridTable->rowSpan(r, 0);
+            if (!item || item->text().isEmpty() || span < 2 || m_gridTable->isColumnHidden(0))
+                continue;
+            int height = 0;
+            for (int k = r; k < r + span && k < g.rows; ++k)
+                height += m_gridTable->isRowHidden(k) ? 0 : heights[k];
+            const int width = m_gridTable->columnWidth(0) - sideMargins;
+            if (QFontMetrics(item->font()).boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, item->text()).height() + line
+                > height) {
+                heights = design;
+                break;
+            }
+        }
+    }
+    for (int r = FirstRow; r < g.rows; ++r)
+        if (!m_gridTable->isRowHidden(r) && heights[r] > 0 && m_gridTable->rowHeight(r) != heights[r])
+            m_gridTable->setRowHeight(r, heights[r]);
 }
 
 void MenuReqWindow::fitGridHeader()

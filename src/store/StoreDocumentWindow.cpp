@@ -6,6 +6,7 @@
 #include "platform/controls/ArrangedLayout.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/ScreenFit.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Twips.h"
@@ -118,6 +119,11 @@ void StoreDocumentWindow::buildWindow()
     m_ok->setGeometry(0, 0, Twips::toPixelsX(LayoutButtonWidth), h);
     m_cancel->setGeometry(Twips::toPixelsX(LayoutButtonPitch), 0, Twips::toPixelsX(LayoutButtonWidth), h);
     m_print->setGeometry(Twips::toPixelsX(2 * LayoutButtonPitch), 0, Twips::toPixelsX(LayoutButtonWidth), h);
+    // OK, Отмена and Печать end the document: on a screen too small for the editor they stand under its
+    // scrolling form, in view.
+    const QPoint farthest = m_ok->geometry().united(m_cancel->geometry()).united(m_print->geometry()).bottomRight();
+    m_buttons->setMinimumSize(farthest.x() + 1, farthest.y() + 1);
+    ScreenFit::keepInView(m_buttons);
     m_form = std::make_unique<StoreHeaderForm>(m_panel, m_comment);
 
     // Insert adds a line wherever the focus stands in the document, on its lines or in its header.
@@ -230,7 +236,9 @@ void StoreDocumentWindow::applyLayout()
     m_costBar->setGeometry(header.left(), std::max(m_toolbar->geometry().bottom() + 1, header.top() - costHeight), width() - header.left(), costHeight);
     m_costBar->setVisible(m_state.code == StoreKindDayMenu);
     m_costBar->raise();
-    m_buttons->setGeometry(pixels(l.buttons));
+    // (Taken under the form on a small screen, they keep the place they were given there.)
+    if (m_buttons->parentWidget() == m_frame)
+        m_buttons->setGeometry(pixels(l.buttons));
 }
 
 void StoreDocumentWindow::resizeEvent(QResizeEvent* event)

@@ -44,6 +44,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "KeysOnDesktop.h"
 
@@ -66,7 +67,46 @@ QStringList captionsCut(QWidget* window)
     return seen::unreadableTexts(window);
 }
 
-class DefaultSizesOnDesktop : public ProgramOnDesktop {};
+class DefaultSizesOnDesktop : public ProgramOnDesktop {
+protected:
+    // Starts the program again with the main window and the child windows named in `windows` where a
+    // first start puts them (at the places and sizes the program chooses, not those an earlier test
+    // left); the kept places come back when the test ends.
+    void startAsAtAFirstStart(const QStringList& windows)
+    {
+        m_program.reset();
+        for (const char* key : {"MainLeft", "MainTop", "MainWidth", "MainHeight", "MainState"})
+            forget(QStringLiteral("Settings"), QString::fromLatin1(key));
+        for (const QString& window : windows)
+            for (const char* key : {"Width", "Height", "State"})
+                forget(QStringLiteral("Windows"), window + QString::fromLatin1(key));
+        m_program.emplace();
+        m_program->main->show();
+        onScreen(m_program->main);
+        settle(300);
+    }
+    void TearDown() override
+    {
+        if (!m_kept.isEmpty()) {
+            m_program.reset();
+            for (const auto& [section, key, value] : m_kept) {
+                if (value.isNull())
+                    DeleteSetting(appExeName(), section, key);
+                else
+                    SaveSetting(section, key, value);
+            }
+        }
+        ProgramOnDesktop::TearDown();
+    }
+
+private:
+    void forget(const QString& section, const QString& key)
+    {
+        m_kept.append({section, key, GetSetting(section, key, QString())});
+        DeleteSetting(appExeName(), section, key);
+    }
+    QList<std::tuple<QString, QString, QString>> m_kept;
+};
 
 }  // namespace
 
@@ -348,10 +388,58 @@ TEST_F(DefaultSizesOnDesktop, AMaximizedMainWindowComesBackWhereItStood)
     }
 }
 
+// A main window closed maximized, opened again and restored comes back where it stood before it was
+// maximized, frame and all (not a title bar lower), and so does one closed as it stood.
+TEST_F(DefaultSizesOnDesktop, AMainWindowClosedMaximizedIsRestoredWhereItStood)
+{
+    const auto restart = [this] {
+        m_program.reset();
+        m_program.emplace();
+        m_program->main->show();
+        onScreen(m_program->main);
+        settle(300);
+    };
+    const bool openedMaximized = m_program->main->isMaximized();
+    const QRect openedAt = m_program->main->frameGeometry();
+    if (openedMaximized) {
+        m_program->main->showNormal();
+        settle(300);
+    }
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    m_program->main->move(free.left() + 40, free.top() + 30);
+    m_program->main->resize(free.width() * 3 / 4, free.height() * 3 / 4);
+    settle(300);
+    ASSERT_FALSE(m_program->main->isMaximized());
+    const QRect before = m_program->main->frameGeometry();
+    m_program->main->showMaximized();
+    settle(300);
+    restart();
+    ASSERT_TRUE(m_program->main->isMaximized());
+    m_program->main->showNormal();
+    settle(300);
+    EXPECT_EQ(m_program->main->frameGeometry(), before)
+        << "restored after a start maximized: from " << before.x() << "," << before.y() << " to " << m_program->main->frameGeometry().x() << ","
+        << m_program->main->frameGeometry().y();
+    restart();
+    EXPECT_FALSE(m_program->main->isMaximized());
+    EXPECT_EQ(m_program->main->frameGeometry(), before)
+        << "opened after a close as it stood: from " << before.x() << "," << before.y() << " to " << m_program->main->frameGeometry().x()
+        << "," << m_program->main->frameGeometry().y();
+    // The next test finds the window as the program opened it.
+    if (openedMaximized) {
+        m_program->main->showMaximized();
+    } else {
+        m_program->main->move(openedAt.topLeft());
+        m_program->main->resize(openedAt.size() - (m_program->main->frameGeometry().size() - m_program->main->size()));
+    }
+    settle(300);
+}
+
 // The menu-requirement by eater types shows every type's rows whole at the window's default size, the
 // information panel under the grid taking only the lines it needs.
 TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
 {
+    startAsAtAFirstStart({QStringLiteral("MenuRequirement50")});
     ShippedDatabase shipped;
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
@@ -391,10 +479,22 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
             cut << QStringLiteral("%1 (row %2)").arg(type->text()).arg(r);
     }
     EXPECT_GE(types.size(), 2) << "the sample has two eater types";
+    // The total under them, both its lines: per eater and for all eaters, above the grid's scroll bar.
+    QStringList totals;
+    for (int r = std::max(0, grid->rowCount() - 2); r < grid->rowCount(); ++r) {
+        if (grid->isRowHidden(r) || grid->rowHeight(r) == 0)
+            continue;
+        const int top = grid->rowViewportPosition(r);
+        if (top < 0 || top + grid->rowHeight(r) > grid->viewport()->height())
+            totals << QStringLiteral("row %1 at %2..%3 px of %4").arg(r).arg(top).arg(top + grid->rowHeight(r)).arg(grid->viewport()->height());
+    }
     // (Twice the scale leaves the window room for its captions, not for every row.)
-    if (!atDoubledScale())
+    if (!atDoubledScale()) {
         EXPECT_TRUE(cut.isEmpty()) << "type rows cut at " << req->parentWidget()->width() << "×" << req->parentWidget()->height() << ": "
                                    << cut.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(totals.isEmpty()) << "the total «Итого» cut at " << req->parentWidget()->width() << "×" << req->parentWidget()->height()
+                                      << ": " << totals.join(QStringLiteral(", ")).toStdString();
+    }
     req->parentWidget()->close();
     settle(200);
 }

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,13 +60,11 @@ bool closesTheDialog(const QAbstractButton* b)
     return closing.contains(text) || text.startsWith(QStringLiteral("Сохранить "));
 }
 
-// What keeps the window from standing whole on the screen: the window leaving the screen's free area
-// (the panel left aside), or a button of it hidden, cut by the window's edge or beyond the screen's (a
-// button of a form that scrolls is in reach, but the dialog's OK and Отмена stand in view).
-QStringList fitFaults(QWidget* window)
+// The buttons of `window` hidden, cut by the window's edge or beyond the screen's, with its forms
+// scrolled as they stand (`where` says how).
+QStringList buttonsOutOfSight(QWidget* window, const QString& where)
 {
-    seen::waitUntilShown(window);
-    QStringList faults = seen::sizeFaults(window, QSize(100, 50));
+    QStringList faults;
     const QRect screen = (window->screen() ? window->screen() : QGuiApplication::primaryScreen())->availableGeometry();
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
         if (b->isHidden() || b->window() != window || b->inherits("QToolButton") || b->inherits("QCheckBox") || b->inherits("QRadioButton"))
@@ -77,13 +76,43 @@ QStringList fitFaults(QWidget* window)
         const QRect inWindow(b->mapTo(window, QPoint(0, 0)), b->size());
         const QRect shown = scroll ? QRect(scroll->viewport()->mapTo(window, QPoint(0, 0)), scroll->viewport()->size()) : window->rect();
         if (!b->isVisible() || !shown.contains(inWindow) || !screen.contains(at))
-            faults << QStringLiteral("the button «%1» is out of sight at %2,%3 on %4×%5")
+            faults << QStringLiteral("the button «%1» is out of sight at %2,%3 on %4×%5%6")
                           .arg(QString(b->text()).remove(QLatin1Char('&')))
                           .arg(at.x())
                           .arg(at.y())
                           .arg(screen.width())
-                          .arg(screen.height());
+                          .arg(screen.height())
+                          .arg(where);
     }
+    return faults;
+}
+
+// What keeps the window from standing whole on the screen: the window leaving the screen's free area
+// (the panel left aside), or a button of it out of sight (a button of a form that scrolls is in reach,
+// but the dialog's OK and Отмена stand in view, also while the user scrolls the form to its far side
+// and its end).
+QStringList fitFaults(QWidget* window)
+{
+    seen::waitUntilShown(window);
+    QStringList faults = seen::sizeFaults(window, QSize(100, 50));
+    faults << buttonsOutOfSight(window, QString());
+    QList<QScrollArea*> scrolling;
+    for (QScrollArea* scroll : window->findChildren<QScrollArea*>())
+        if (scroll->isVisible() && (scroll->horizontalScrollBar()->maximum() > 0 || scroll->verticalScrollBar()->maximum() > 0))
+            scrolling << scroll;
+    if (scrolling.isEmpty())
+        return faults;
+    for (QScrollArea* scroll : scrolling) {
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    QApplication::processEvents();
+    faults << buttonsOutOfSight(window, QStringLiteral(" with the form scrolled to its end"));
+    for (QScrollArea* scroll : scrolling) {
+        scroll->horizontalScrollBar()->setValue(0);
+        scroll->verticalScrollBar()->setValue(0);
+    }
+    QApplication::processEvents();
     return faults;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Twips.h"
 #include "platform/db/JetValue.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -18,6 +19,8 @@ constexpr double Tolerance = 120;
 const QString Section = QStringLiteral("Settings");
 // The rectangle `restore` gave a window, kept on it for `save`.
 constexpr const char* NormalPlace = "korvelNormalPlace";
+// How far the window manager's frame reaches left of and above the window while it stands normal.
+constexpr const char* FrameOffset = "korvelFrameOffset";
 constexpr std::array<const char*, 4> RectKeys = {"MainLeft", "MainTop", "MainWidth", "MainHeight"};
 
 double twipsPerPixel(bool horizontal)
@@ -31,6 +34,33 @@ MainWindowPlacement::Rect pixelsRect(const QRect& r)
 {
     return {double(r.left()), double(r.top()), double(r.left() + r.width()), double(r.top() + r.height())};
 }
+
+// Keeps on the window the reach of its frame while it stands normal: a maximized window's rectangle to
+// return to is known without its frame, the stored place is the frame's.
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(QWidget* window) : QObject(window)
+    {
+        setObjectName(QString::fromLatin1(Name));
+        window->installEventFilter(this);
+    }
+    static constexpr const char* Name = "korvelFrameWatch";
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType())
+            keepFrameOffset(static_cast<QWidget*>(watched));
+        return false;
+    }
+    static void keepFrameOffset(QWidget* window)
+    {
+        if (!window->isVisible() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+            return;
+        const QRect frame = window->frameGeometry();
+        const QRect inner = window->geometry();
+        if (frame != inner && frame.contains(inner))
+            window->setProperty(FrameOffset, inner.topLeft() - frame.topLeft());
+    }
+};
 
 struct BadValue {};
 
@@ -178,6 +208,8 @@ void MainWindowPlacement::restore(QWidget* window, int leastWidth)
                    std::max(1, Twips::toPixelsY(int(std::lround(p.height)))));
     // A window maximized before it was ever shown normal may not know the rectangle it returns to.
     window->setProperty(NormalPlace, QRect(window->pos(), window->size()));
+    if (!window->findChild<QObject*>(QString::fromLatin1(FrameWatch::Name), Qt::FindDirectChildrenOnly))
+        new FrameWatch(window);
     if (p.state == 2)
         window->setWindowState(Qt::WindowMaximized);
 }
@@ -192,8 +224,17 @@ void MainWindowPlacement::save(QWidget* window)
         // window keeps the rectangle it returns to when it is no longer maximized.
         const bool maximized = window->isMaximized();
         QRect normal = window->normalGeometry();
-        if (maximized && !normal.isValid())
-            normal = window->property(NormalPlace).toRect();
+        const QRect placed = window->property(NormalPlace).toRect();
+        if (maximized && (!normal.isValid() || (!window->property(FrameOffset).isValid() && placed.isValid()))) {
+            // Never shown normal since `restore`: the rectangle it gave, its frame's place included.
+            normal = placed;
+        } else if (maximized) {
+            // The rectangle to return to is the window's own, without its frame: the frame stands as far
+            // left and higher as it did while the window was normal (else as it does now).
+            const QPoint offset = window->property(FrameOffset).isValid() ? window->property(FrameOffset).toPoint()
+                                                                          : window->geometry().topLeft() - window->frameGeometry().topLeft();
+            normal.moveTopLeft(normal.topLeft() - offset);
+        }
         const int x = maximized ? normal.x() : window->x();
         const int y = maximized ? normal.y() : window->y();
         const int w = maximized ? normal.width() : window->width();

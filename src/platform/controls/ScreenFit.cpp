@@ -73,9 +73,9 @@ QRect rectIn(const QWidget* w, const QWidget* form)
 }
 
 // The buttons that close the form (OK, Отмена, Помощь, …): those it names, else its button box, else its
-// lowest row of push buttons; the last two left where they are when the room shown holds them
-// (`shownHeight` of the form from its top).
-QList<QWidget*> closingButtons(const QWidget* form, int shownHeight)
+// lowest row of push buttons. They go under the scroll area even where the room shown would hold them
+// at first: a form scrolled sideways or down would take them out of view with it.
+QList<QWidget*> closingButtons(const QWidget* form)
 {
     QList<QWidget*> row;
     for (QWidget* w : form->findChildren<QWidget*>())
@@ -111,11 +111,6 @@ QList<QWidget*> closingButtons(const QWidget* form, int shownHeight)
         }
         std::sort(row.begin(), row.end(), [form](const QWidget* a, const QWidget* b) { return rectIn(a, form).x() < rectIn(b, form).x(); });
     }
-    int bottom = 0;
-    for (const QWidget* w : row)
-        bottom = std::max(bottom, rectIn(w, form).bottom());
-    if (row.isEmpty() || bottom < shownHeight)
-        return {};
     return row;
 }
 
@@ -217,10 +212,7 @@ bool ScreenFit::fitToScreen(QWidget* window)
 
     const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
     const QMargins margins = own ? own->contentsMargins() : QMargins(8, 8, 8, 8);
-    int rowHeight = 0;
-    for (QPushButton* b : content->findChildren<QPushButton*>())
-        rowHeight = std::max(rowHeight, b->sizeHint().height());
-    const QList<QWidget*> buttons = closingButtons(content, room.height() - rowHeight - margins.bottom() - bar);
+    const QList<QWidget*> buttons = closingButtons(content);
 
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
