@@ -202,8 +202,9 @@ void TechCardEditor::recomputeComposition()
     // The composition is worked out anew from the card's rows (their products, net weights and the
     // stored heat losses), so a value typed over it gives way to the computed one; then it is shown for
     // the grams typed. What this stores, "Нет" at closing and "Вернуть карту" put back.
-    if (m_state.cardId > 0 && !m_state.copyMark && m_ingredients->rowCount() > 0)
-        ComputeCardNutrients(m_state.cardId, false);
+    if (m_state.cardId > 0 && !m_state.copyMark && m_ingredients->rowCount() > 0 && !ComputeCardNutrients(m_state.cardId, false))
+        Messages::warning(QStringLiteral("Состав технологической карты не пересчитан: база данных отказала в расчете. Карта хранит прежний "
+                                         "состав."));
     if (const auto recalculated = RecalculateForGrams(m_state.cardId, m_entries, grams, m_composition->texts())) {
         m_figures = recalculated->figures;
         m_composition->setTexts(recalculated->amounts, false);

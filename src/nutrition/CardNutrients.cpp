@@ -190,14 +190,22 @@ void RebuildCcTable()
     db::Database* database = currentDatabase();
     if (!database)
         return;
+    // The work table is made anew from the query `cc`. The file refuses to drop a table while another
+    // of its statements is being read (a list read front to back): the rows are then replaced in place,
+    // so that the sums never read what an earlier calculation left in the table. A table that can be
+    // neither made nor refilled is a failure of the calculation, not a stale result.
+    bool dropped = false;
     try {
         database->execute(QStringLiteral("DROP TABLE ccTable"));
-    } catch (...) {
+        dropped = true;
+    } catch (const std::exception&) {
     }
-    try {
+    if (dropped || !database->hasTable(QStringLiteral("ccTable"))) {
         database->execute(QStringLiteral("select cc.* into ccTable from cc"));
-    } catch (...) {
+        return;
     }
+    database->execute(QStringLiteral("delete from ccTable"));
+    database->execute(QStringLiteral("insert into ccTable select cc.* from cc"));
 }
 
 bool ComputeCardNutrients(long long cardId, bool fillEditorFields)

@@ -23,5 +23,6 @@ bool ComputeCardNutrients(long long cardId, bool fillEditorFields);
 // card cannot be reckoned (no database, a failing read).
 std::optional<std::array<double, 4>> ReckonCardNutrientsPer100(long long cardId);
 
-// Replaces the work table "ccTable" with the rows of the stored query "cc".
+// Replaces the work table "ccTable" with the rows of the stored query "cc"; throws the file's error when
+// the table can be neither made anew nor refilled, so that no calculation sums what an earlier one left.
 void RebuildCcTable();

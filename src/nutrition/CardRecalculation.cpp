@@ -41,8 +41,12 @@ void OfferCardRecalculation(const QString& cardName, long long cardId, bool fill
     if (askNo(QStringLiteral("Вы изменили рецептуру. Пересчитать пищевую ценность технологической карты ") + q + cardName + q +
               QStringLiteral(" с учетом химического состава продуктов и ") + q + QStringLiteral("% несъедобной части") + q +
               QStringLiteral(" продукта из справочника ") + q + QStringLiteral("Продукты") + q + QStringLiteral(", а также с учетом ") + q +
-              QStringLiteral("Потери при тепловой обработке, %") + q + QStringLiteral("?")))
-        ComputeCardNutrients(cardId, fillEditorFields);
+              QStringLiteral("Потери при тепловой обработке, %") + q + QStringLiteral("?")) &&
+        !ComputeCardNutrients(cardId, fillEditorFields))
+        // "Да" promised a recount: one that could not be made is said, never left as if it were done.
+        Messages::warning(QStringLiteral("Пищевая ценность технологической карты ") + q + cardName + q +
+                          QStringLiteral(" не пересчитана: база данных отказала в расчете. Карта хранит прежний состав; повторите "
+                                         "расчет кнопкой \"Пересчитать\" в окне карты."));
     if (DbRecordCount(QStringLiteral("select * from products where plpris<>0")) <= 0)
         return;
     if (!askNo(QStringLiteral("Вы изменили рецептуру, пересчитать стоимость технологической карты ") + q + cardName + q + QStringLiteral("?")))

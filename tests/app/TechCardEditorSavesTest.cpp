@@ -277,3 +277,78 @@ TEST_F(TechCardEditorSaves, YesToTheRecountStoresWhatRecalculateGives)
     EXPECT_EQ(stored(), afterRecalculate);
     w->close();
 }
+
+// «Батон с маслом сливочным» recounted once with «Пересчитать», then its butter retyped in the line's dialog by
+// keys, without Enter (the line stored by a click on OK, or by Escape and "Да" to "Сохранить изменения?"), and "Да"
+// to "Пересчитать пищевую ценность…" while another list of the file is still being read front to back: right after
+// "Да" the file holds the composition, energy, vitamins and cost of the new recipe, the very rows «Пересчитать»
+// stores, not those of the recount before.
+TEST_F(TechCardEditorSaves, YesToTheRecountWhileTheFileIsReadElsewhereStoresTheNewRecipe)
+{
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape, then Да to save the line" : "OK clicked");
+        ShippedDatabase file;
+        const long long card =
+            file.value(QStringLiteral("select id from card_recipes where cname=\"Батон с маслом сливочным\""), QStringLiteral("id")).toLongLong();
+        ASSERT_GT(card, 0);
+        const auto stored = [&] {
+            return StoredRows(file.database(), QStringLiteral("select fat, protein, carbohyd, calories, fat_vih, protein_vih, carbohyd_vih, "
+                                                              "calories_vih, cost from card_recipes where id=%1").arg(card)) +
+                   StoredRows(file.database(), QStringLiteral("select id_vitamin, kol, kol_vih, kolpr from card_vitamin where id_card_recipes=%1 "
+                                                              "order by id_vitamin").arg(card));
+        };
+        auto w = openCard(card);
+        int row = 0;
+        for (int r = 1; r <= w->ingredientList()->rowCount() && row == 0; ++r)
+            if (w->ingredientList()->text(r, 3).startsWith(QStringLiteral("Масло сливочное")))
+                row = r;
+        ASSERT_GT(row, 0);
+        ASSERT_NE(w->recalculateButton(), nullptr);
+        w->recalculateButton()->click();
+        const QStringList before = stored();
+
+        ScriptedMessages msgs;
+        if (byEscape)
+            msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Вы изменили рецептуру. Пересчитать пищевую ценность"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Вы изменили рецептуру, пересчитать стоимость"), MsgAnswer::Yes);
+        whenModal<RecordDialogWidget>([byEscape](RecordDialogWidget* dialog) {
+            for (const int field : {4, 5}) {
+                QLineEdit* box = dialog->panel()->lineEdit(field);
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, QStringLiteral("12"));
+            }
+            if (byEscape)
+                QTest::keyClick(dialog->panel()->lineEdit(5), Qt::Key_Escape);
+            else
+                QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        QStringList afterYes;
+        {
+            // Another window's list, read a row at a time, holds the file open for reading.
+            auto reading = file.database().openRecordset(QStringLiteral("select * from products"), db::RecordsetType::ForwardOnly);
+            ASSERT_FALSE(reading->eof());
+            reading->moveNext();
+            w->ingredientList()->setFocus();
+            w->ingredientList()->setCurrentRow(row);
+            QTest::keyClick(w->ingredientList(), Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_TRUE(msgs.allUsed());
+            afterYes = stored();
+        }
+        EXPECT_EQ(StoredRows(file.database(), QStringLiteral("select brutto, netto from recipes where id_card_recipes=%1 and id_product in (select id "
+                                                             "from products where pname=\"Масло сливочное 72,5%\")").arg(card)),
+                  QStringList{QStringLiteral("12|12")});
+        EXPECT_NE(afterYes, before) << "«Да» kept the composition of the recount before";
+        w->recalculateButton()->click();
+        const QStringList afterRecalculate = stored();
+        for (qsizetype i = 0; i < std::max(afterYes.size(), afterRecalculate.size()); ++i)
+            EXPECT_EQ(afterYes.value(i).toStdString(), afterRecalculate.value(i).toStdString()) << "row " << i;
+        QTest::mouseClick(w->okButton(), Qt::LeftButton);
+        EXPECT_EQ(stored(), afterRecalculate);
+        w->close();
+    }
+}

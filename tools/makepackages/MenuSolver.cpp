@@ -800,6 +800,14 @@ public:
                 m_keptOutputs.insert(c.number);
         }
     }
+    // A bound of a per cent quoted beside the figure the analyses show: a least floored and a most raised to
+    // tenths, a twentieth of a point beyond the solve's own figure, so that the figure the program shows (its
+    // portions and amounts rounded as it rounds them) keeps to it: "не менее 107,9 %" of a least of 107,96 %.
+    static QString percentBound(double percent, bool most)
+    {
+        const double bound = most ? std::ceil((percent + 0.05) * 10) / 10 : std::floor((percent - 0.05) * 10) / 10;
+        return QString::number(bound, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+    }
     // A season's name as the menus write it, "(осенне-зимний)", without its brackets.
     static QString unbracketed(const QString& season) { return QString(season).remove(QLatin1Char('(')).remove(QLatin1Char(')')); }
     // The food groups of a stay's menu that its dishes cannot bring within 95-105 % of the norm of any age in any
@@ -832,16 +840,16 @@ public:
                         reason = most == 0 ? QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), продуктов группы не содержат: блюда с ними вывели бы за пределы "
                                                             "другие группы, показатели или доли приемов пищи")
                                                  .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
-                                           : QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), даже в наибольших порциях дают %2 % нормы (%3, %4 лет): "
+                                           : QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), даже в наибольших порциях дают не более %2 % нормы (%3, %4 лет): "
                                                             "блюда, которые дали бы больше, вывели бы за пределы другие группы, показатели или доли приемов пищи")
                                                  .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
-                                                 .arg(std::round(most / norm * 100))
+                                                 .arg(percentBound(most / norm * 100, true))
                                                  .arg(unbracketed(season), kAgeNames[age]);
                     else if (least > norm * 1.05)
-                        reason = QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), даже в наименьших порциях дают %2 % нормы (%3, %4 лет): "
+                        reason = QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), даже в наименьших порциях дают не менее %2 % нормы (%3, %4 лет): "
                                                 "блюда, которые дали бы меньше, вывели бы за пределы другие группы, показатели или доли приемов пищи")
                                      .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
-                                     .arg(std::round(least / norm * 100))
+                                     .arg(percentBound(least / norm * 100, false))
                                      .arg(unbracketed(season), kAgeNames[age]);
                 }
             if (!reason.isEmpty())
@@ -880,11 +888,7 @@ public:
                                  .arg(m.value, 0, 'f', 1)
                                  .arg(where)});
             else if (group.startsWith(QStringLiteral("доля ")))
-                list.append({m_stay->key, group,
-                             QStringLiteral("при порциях этого меню (%1) доля приема пищи %2 % суток (%3)")
-                                 .arg(kGroupsOutsideToken)
-                                 .arg(m.value, 0, 'f', 1)
-                                 .arg(where)});
+                list.append({m_stay->key, group, shareReason(group.mid(5), m.value, m.low, m.high, where)});
             else if (nutrient && m.value < m.low)
                 list.append({m_stay->key, group,
                              QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), дают %2 % потребности (%3): их основные источники, группы "
@@ -902,13 +906,55 @@ public:
                                  .arg(kGroupsOutsideToken)});
             else
                 list.append({m_stay->key, group,
-                             QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), при порциях этого меню (%2) дают %3 % нормы группы (%4)")
+                             QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), при порциях этого меню (%2) дают %3 % нормы группы (%4): "
+                                            "порции, которые дали бы %5, вывели бы за пределы другие группы, показатели или доли приемов пищи")
                                  .arg(meals)
                                  .arg(kGroupsOutsideToken)
                                  .arg(std::round(m.value / std::max((m.low + m.high) / 2, 1e-9) * 100))
-                                 .arg(where)});
+                                 .arg(where)
+                                 .arg(m.value < m.low ? QStringLiteral("больше") : QStringLiteral("меньше"))});
         }
         return list;
+    }
+    // Why a meal's share of the day stands outside its row of the distribution. The shares of the stay's meals add
+    // up to the stay's share of the day, so a meal above its row stands there because the other meals give less
+    // than their rows allow together (their rows alone may leave it more than its own), and one below it because
+    // they give more.
+    QString shareReason(const QString& meal, double value, double low, double high, const QString& where) const
+    {
+        const QString meals = m_stay->meals.join(QStringLiteral(", ")).toLower();
+        const QString figure = QString::number(value, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+        QStringList others;
+        double othersLow = 0, othersHigh = 0;
+        for (const QString& other : m_stay->meals) {
+            if (other == meal || !m_distribution.contains({m_stay->part, other}))
+                continue;
+            const auto [rowLow, rowHigh] = m_distribution.value({m_stay->part, other});
+            othersLow += rowLow == rowHigh ? rowLow - 0.5 : rowLow;
+            othersHigh += rowLow == rowHigh ? rowHigh + 0.5 : rowHigh;
+            others << other.toLower();
+        }
+        const double share = menuShare(m_stay->part);
+        const QString named = others.join(QStringLiteral(", "));
+        const bool above = value > high;
+        if (others.isEmpty())
+            return QStringLiteral("этот прием пищи один в режиме (%1) и дает всю его долю суток: его доля %2 % суток (%3) %4 строки распределения, "
+                                  "составленной для полного дня")
+                .arg(meals, figure, where, above ? QStringLiteral("выше") : QStringLiteral("ниже"));
+        if (above && share - othersHigh > high)
+            return QStringLiteral("доли приемов пищи этого режима (%1) вместе составляют его долю суток, а строки распределения остальных (%2) "
+                                  "вместе допускают меньше, чем ей недостает без этого приема пищи: его доля %3 % суток (%4) поэтому выше его строки")
+                .arg(meals, named, figure, where);
+        if (!above && share - othersLow < low)
+            return QStringLiteral("доли приемов пищи этого режима (%1) вместе составляют его долю суток, а строки распределения остальных (%2) "
+                                  "вместе требуют больше, чем она оставляет этому приему пищи: его доля %3 % суток (%4) поэтому ниже его строки")
+                .arg(meals, named, figure, where);
+        return QStringLiteral("доли приемов пищи этого режима (%1) вместе составляют его долю суток, а остальные (%2) при порциях этого меню (%3) "
+                              "дают %4, чем допускают их строки распределения, и этому приему пищи остается %5: его доля %6 % суток (%7) поэтому %8 "
+                              "его строки; порции, которые %9 их долю, вывели бы за пределы группы продуктов, показатели или доли приемов пищи")
+            .arg(meals, named, kGroupsOutsideToken, above ? QStringLiteral("меньше") : QStringLiteral("больше"),
+                 above ? QStringLiteral("больше") : QStringLiteral("меньше"), figure, where, above ? QStringLiteral("выше") : QStringLiteral("ниже"),
+                 above ? QStringLiteral("подняли бы") : QStringLiteral("опустили бы"));
     }
     // The named groups and figures the portions solved last bring within their rule after all leave the list.
     QList<StayGroupOutside> stillNamed(const QList<StayGroupOutside>& named)
@@ -961,7 +1007,7 @@ public:
                     outside += m.value < m.low - 1e-9 || m.value > m.high + 1e-9;
                 g.reason.replace(kGroupsOutsideToken, QStringLiteral("групп продуктов вне нормы, как их показывает анализ норм: %1").arg(outside));
             }
-            static const QRegularExpression bound(QStringLiteral("даже в (наибольших|наименьших) порциях дают (\\d+) % нормы"));
+            static const QRegularExpression bound(QStringLiteral("даже в (наибольших|наименьших) порциях дают не (?:более|менее) ([\\d,]+) % нормы"));
             static const QRegularExpression anyChoice(QStringLiteral("^блюда, которые могут подаваться в приемы пищи этого режима (\\(.*?\\)), при "
                                                                      "любом их выборе и (наибольших|наименьших) порциях дают не (?:более|менее) "
                                                                      "(\\d+) % нормы (\\(.*?\\)): (.*)$"));
@@ -969,8 +1015,9 @@ public:
             const QList<Measure> group = b.hasMatch() || a.hasMatch() ? ofReason(g.reason, g.group) : QList<Measure>{};
             if (group.isEmpty())
                 continue;
-            const double stands = std::round(group.first().value / std::max((group.first().low + group.first().high) / 2, 1e-9) * 100);
-            if (std::abs(stands - (b.hasMatch() ? b.captured(2) : a.captured(3)).toDouble()) <= 1)
+            const double exact = group.first().value / std::max((group.first().low + group.first().high) / 2, 1e-9) * 100;
+            const double stands = std::round(exact);
+            if (std::abs(exact - QString(b.hasMatch() ? b.captured(2) : a.captured(3)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()) <= 1)
                 continue;
             if (a.hasMatch()) {
                 g.reason = QStringLiteral("блюда, выбранные для приемов пищи этого режима %1, дают %2 % нормы %3: %4, и при любом выборе блюд этих приемов "
