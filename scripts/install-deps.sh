@@ -13,6 +13,9 @@ packages=(
   qt6-translations-l10n fonts-dejavu-core adwaita-icon-theme
   # The office suite's Writer opens the generated documents (Calc comes with the programs below).
   libreoffice-writer-nogui
+  # The desktop's accessibility bus and its Python bindings: a desktop test reads the program's menus
+  # through them as a screen reader does.
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 # Every program the build, the tests and the manual's pictures start by name (scripts/programs.list).
 while read -r program package _; do

@@ -121,10 +121,8 @@ bool ListWindowWidget::refreshOnActivation()
     // Every list opens with the focus on its list and a row current, the first unless one was chosen:
     // Enter opens it, the arrows move and the commands on the selected row act at once.
     if (std::exchange(m_focusListAtOpen, false)) {
-        if (m_master->currentRow() < 1 && m_master->rowCount() > 0) {
+        if (m_master->currentRow() < 1 && m_master->rowCount() > 0)
             m_master->setCurrentRow(1);
-            m_master->setRowSelected(1, true);
-        }
         // The focus the window itself is given (as it opens, as it becomes active again) goes to the list.
         setFocusProxy(m_master);
         m_master->setFocus();
@@ -141,26 +139,18 @@ bool ListWindowWidget::refreshOnActivation()
 void ListWindowWidget::reselectSaved()
 {
     if (m_masterSelectedIndex != 0) {
-        for (int row = 1; row <= m_master->rowCount(); ++row) {
-            const bool chosen = row == m_masterSelectedIndex;
-            m_master->setRowSelected(row, chosen);
-            if (chosen) {
-                m_master->setCurrentRow(row);
-                m_master->ensureRowVisible(row);
-            }
-        }
+        if (m_masterSelectedIndex <= m_master->rowCount())
+            m_master->setCurrentRow(m_masterSelectedIndex);
+        else
+            m_master->clearSelection();
         if (m_detailSelectedIndex != 0 && m_master->currentRow() > 0) {
             FillDetailList();
             while (m_detailMore && m_detail->rowCount() < m_detailSelectedIndex)
                 fillMoreDetailRows(false);
-            for (int row = 1; row <= m_detail->rowCount(); ++row) {
-                const bool chosen = row == m_detailSelectedIndex;
-                m_detail->setRowSelected(row, chosen);
-                if (chosen) {
-                    m_detail->setCurrentRow(row);
-                    m_detail->ensureRowVisible(row);
-                }
-            }
+            if (m_detailSelectedIndex <= m_detail->rowCount())
+                m_detail->setCurrentRow(m_detailSelectedIndex);
+            else
+                m_detail->clearSelection();
         }
     }
     // A new tech card: the outputs and recipes windows select it once it is in the list.
@@ -172,10 +162,7 @@ void ListWindowWidget::reselectSaved()
         for (int row = 1; row <= m_master->rowCount(); ++row) {
             if (m_master->text(row, 4) != name)
                 continue;
-            m_master->clearSelection();
             m_master->setCurrentRow(row);
-            m_master->setRowSelected(row, true);
-            m_master->ensureRowVisible(row);
             break;
         }
         s.cardChanged = false;
@@ -282,13 +269,7 @@ void ListWindowWidget::applyFilterChoice(int index)
     resetSearchToList();
     if (m_code == KindProducts && appState().gotoProductMode) {
         m_master->setFocus();
-        AppState& s = appState();
-        for (int row = 1; row <= m_master->rowCount(); ++row) {
-            const bool hit = masterRowId(row) == s.gotoProductId;
-            m_master->setRowSelected(row, hit);
-            if (hit)
-                m_master->ensureRowVisible(row);
-        }
+        goToProductRow();
     }
 }
 
@@ -300,6 +281,19 @@ void ListWindowWidget::applyTypedFilter(int index)
         if (exact >= 0)
             m_filters[index]->setCurrentIndex(exact);
     }
+}
+
+void ListWindowWidget::goToProductRow()
+{
+    // The product's row is the current and only selected one; none is when the list lacks it.
+    const long long id = appState().gotoProductId;
+    for (int row = 1; row <= m_master->rowCount(); ++row) {
+        if (masterRowId(row) == id) {
+            m_master->setCurrentRow(row);
+            return;
+        }
+    }
+    m_master->clearSelection();
 }
 
 void ListWindowWidget::resetSearchToList()
@@ -317,14 +311,7 @@ void ListWindowWidget::positionOnProduct()
     if (m_filters[0]->count() > 0 && m_filters[0]->currentIndex() < 0)
         m_filters[0]->setCurrentIndex(0);
     m_master->setFocus();
-    for (int row = 1; row <= m_master->rowCount(); ++row) {
-        const bool hit = masterRowId(row) == s.gotoProductId;
-        m_master->setRowSelected(row, hit);
-        if (hit) {
-            m_master->setCurrentRow(row);
-            m_master->ensureRowVisible(row);
-        }
-    }
+    goToProductRow();
 }
 
 std::optional<int> ListWindowWidget::filterKey(int index) const

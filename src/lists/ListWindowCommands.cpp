@@ -130,12 +130,7 @@ void ListWindowWidget::reselectAfterRecalc(long long id)
     for (int row = 1; row <= m_master->rowCount(); ++row) {
         if (masterRowId(row) != id)
             continue;
-        const bool multi = m_master->isMultiSelect();
-        m_master->setMultiSelect(false);
         m_master->setCurrentRow(row);
-        m_master->setRowSelected(row, true);
-        m_master->ensureRowVisible(row);
-        m_master->setMultiSelect(multi);
         if (m_code == KindRecipes)
             FillDetailList();
         return;

@@ -80,11 +80,8 @@ bool ListWindowWidget::ref()
     m_master->clearRows();
     m_master->appendRows(rows);
     // The topmost row starts selected.
-    if (m_master->rowCount() > 0) {
-        m_master->clearSelection();
+    if (m_master->rowCount() > 0)
         m_master->setCurrentRow(1);
-        m_master->setRowSelected(1, true);
-    }
     if (isDetailCode(m_code)) {
         if (m_master->rowCount() > 0)
             FillDetailList();

@@ -317,13 +317,7 @@ bool ListWindowWidget::selectRowById(long long id)
     for (int row = 1; row <= m_master->rowCount(); ++row) {
         if (masterRowId(row) != id)
             continue;
-        const bool multi = m_master->isMultiSelect();
-        m_master->setMultiSelect(false);
-        m_master->clearSelection();
         m_master->setCurrentRow(row);
-        m_master->setRowSelected(row, true);
-        m_master->ensureRowVisible(row);
-        m_master->setMultiSelect(multi);
         FillDetailList();
         return true;
     }

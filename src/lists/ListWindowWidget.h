@@ -116,6 +116,8 @@ private:
     void applyTypedFilter(int index);
     void resetSearchToList();
     void positionOnProduct();
+    // Puts the master list on the row of the product the user goes to (appState().gotoProductId).
+    void goToProductRow();
     void reselectSaved();
     void setMainMenuItems();
     // Filling.

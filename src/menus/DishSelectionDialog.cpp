@@ -277,7 +277,7 @@ void DishSelectionDialog::buildControls()
     });
     connect(m_found, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (QTreeWidgetItem* item = m_found->itemAt(pos))
-            m_found->setCurrentItem(item);
+            m_found->setCurrentRow(m_found->indexOfTopLevelItem(item) + 1);
         QMenu menu(QStringLiteral("Действия"), this);
         menu.setObjectName(QStringLiteral("mnuAct"));
         QAction* select = menu.addAction(QStringLiteral("Выбрать блюдо"));

@@ -230,9 +230,7 @@ void PlanMenuWindow::buildControls()
         connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
             if (list == m_dishes) {
                 if (QTreeWidgetItem* item = m_dishes->itemAt(pos)) {
-                    m_dishes->setMultiSelect(false);
-                    m_dishes->setCurrentItem(item);
-                    m_dishes->setMultiSelect(true);
+                    m_dishes->setCurrentRow(m_dishes->indexOfTopLevelItem(item) + 1);
                     ShowListStatus(*m_dishes);
                 }
             }

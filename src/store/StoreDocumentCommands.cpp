@@ -280,11 +280,8 @@ void StoreDocumentWindow::deleteSelected()
     }
     ref();
     const int again = std::min(first, m_list->rowCount());
-    if (again > 0) {
+    if (again > 0)
         m_list->setCurrentRow(again);
-        m_list->setRowSelected(again, true);
-        m_list->ensureRowVisible(again);
-    }
     m_list->setFocus();
     status.setStatusText(QStringLiteral("Удалено строк: ") + QString::number(deleted));
 }
@@ -321,8 +318,6 @@ void StoreDocumentWindow::moveLine(int direction)
     for (int r = 1; r <= m_list->rowCount(); ++r)
         if (target > 0 && rowId(r) == target) {
             m_list->setCurrentRow(r);
-            m_list->setRowSelected(r, true);
-            m_list->ensureRowVisible(r);
             break;
         }
 }

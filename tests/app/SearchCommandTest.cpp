@@ -25,6 +25,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -298,4 +300,128 @@ TEST(SearchCommand, AfterAFindThatFoundNothingTheFindWindowHasTheKeyboard)
     QTest::keyClick(focus, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(!dialog || !dialog->isVisible()) << "Escape went to " << focus->metaObject()->className();
+}
+
+// After a find, found or not, the list has one current row: the highlighted one is the row the next
+// Down starts from, the row Enter opens and the row Delete deletes, and the deletion's question names it.
+TEST(SearchCommand, AfterAFindTheHighlightedRowIsTheRowTheKeysActOn)
+{
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    main->show();
+    db::Database& database = *currentDatabase();
+    for (const char* name : {"Ведро строки", "Коробка строки", "Мешок строки", "Пакет строки", "Ящик строки"})
+        database.execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES (?, 1)"), {QString::fromUtf8(name)});
+    struct Cleanup {
+        db::Database& database;
+        ~Cleanup() { database.execute(QStringLiteral("DELETE FROM ed_izmer WHERE ename like '% строки'")); }
+    } cleanup{database};
+    const struct {
+        const char* typed;
+        bool found;
+    } cases[] = {{"мешок строки", true}, {"такой единицы нет", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        main->menuItem(QStringLiteral("mnuEdIzmer"))->trigger();
+        QApplication::processEvents();
+        QPointer<QMdiSubWindow> sub = main->mdiArea()->activeSubWindow();
+        ASSERT_TRUE(sub);
+        auto* units = qobject_cast<ListWindowWidget*>(sub->widget());
+        ASSERT_NE(units, nullptr);
+        ListViewControl& list = units->masterList();
+        const auto rowOf = [&list](const QString& name) {
+            for (int r = 1; r <= list.rowCount(); ++r)
+                for (int column = 1; column <= list.columnCount(); ++column)
+                    if (list.text(r, column) == name)
+                        return r;
+            return 0;
+        };
+        const int first = rowOf(QStringLiteral("Ведро строки"));
+        ASSERT_GT(first, 0);
+        // The user stands on a row of his own before the find.
+        list.setFocus();
+        list.setCurrentRow(first);
+        list.setRowSelected(first, true);
+        QTest::keyClick(&list, Qt::Key_Down);
+        const int start = list.currentRow();
+        ASSERT_EQ(list.selectedRows(), QList<int>{start});
+
+        searchState() = SearchState();
+        main->menuItem(QStringLiteral("mnuPoisk"))->trigger();
+        QApplication::processEvents();
+        QPointer<RecordDialogWidget> dialog = LoadedRecordDialog();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        QWidget* text = dialog->FieldControl(0);
+        text->setFocus();
+        TypeKeys(text, QString::fromUtf8(c.typed));
+        {
+            ScriptedMessages messages;
+            messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Поиск завершен"), MsgAnswer::Ok);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+        }
+        // The find window goes as the user sends it away.
+        if (dialog && dialog->isVisible()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+        }
+        ASSERT_TRUE(!dialog || !dialog->isVisible());
+        main->mdiArea()->setActiveSubWindow(sub);
+        list.setFocus();
+        QApplication::processEvents();
+        const int at = c.found ? rowOf(QStringLiteral("Мешок строки")) : start;
+        EXPECT_EQ(list.currentRow(), at);
+        EXPECT_EQ(list.selectedRows(), QList<int>{at});
+
+        // Down goes on from there: highlight and current row move together.
+        QTest::keyClick(&list, Qt::Key_Down);
+        QApplication::processEvents();
+        const int next = list.currentRow();
+        EXPECT_EQ(next, at + 1);
+        EXPECT_EQ(list.selectedRows(), QList<int>{next});
+        const QString name = list.text(next, 2).isEmpty() ? list.text(next, 1) : list.text(next, 2);
+        // Enter opens that row's record.
+        {
+            QStringList shownTexts;
+            const auto readRecord = [&shownTexts](QWidget* record) {
+                for (const QLineEdit* field : record->findChildren<QLineEdit*>())
+                    shownTexts << field->text();
+            };
+            whenModal<QDialog>([&readRecord](QDialog* record) {
+                readRecord(record);
+                record->reject();
+            });
+            QTest::keyClick(&list, Qt::Key_Return);
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            dropPendingModalHandlers();
+            if (QPointer<RecordDialogWidget> record = LoadedRecordDialog(); shownTexts.isEmpty() && record && record->isVisible()) {
+                readRecord(record);
+                record->close();
+                QApplication::processEvents();
+            }
+            EXPECT_TRUE(shownTexts.contains(name)) << shownTexts.join(QStringLiteral(" | ")).toStdString() << " is not "
+                                                   << name.toStdString();
+            main->mdiArea()->setActiveSubWindow(sub);
+            list.setFocus();
+            QApplication::processEvents();
+            EXPECT_EQ(list.currentRow(), next);
+        }
+        // Delete asks about that row by its name (and «Нет» keeps it).
+        {
+            ScriptedMessages messages;
+            messages.expect(QStringLiteral("Удалить выделенную строку"), MsgAnswer::No);
+            QTest::keyClick(&list, Qt::Key_Delete);
+            QApplication::processEvents();
+            ASSERT_EQ(messages.shown().size(), 1);
+            EXPECT_TRUE(messages.shown().first().contains(QStringLiteral("«") + name + QStringLiteral("»")))
+                << messages.shown().first().toStdString() << " does not name " << name.toStdString();
+        }
+        EXPECT_EQ(rowOf(name), next);
+        sub->close();
+        QApplication::processEvents();
+    }
 }

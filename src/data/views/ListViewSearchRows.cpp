@@ -31,9 +31,7 @@ int ListViewSearchRows::currentRow() const { return m_lv.currentRow(); }
 
 void ListViewSearchRows::selectRow(int row)
 {
-    m_lv.setRowSelected(row, true);
     m_lv.setCurrentRow(row);
-    m_lv.ensureRowVisible(row);
     m_lv.viewport()->update();
 }
 

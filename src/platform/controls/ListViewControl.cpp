@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <algorithm>
@@ -369,7 +370,8 @@ void ListViewControl::setRowSelected(int row, bool selected)
         return;
     if (selected && !isMultiSelect()) {
         // A single-selection list keeps one selected row, which is also the current one.
-        setCurrentItem(it);
+        setCurrentRow(row);
+        return;
     }
     it->setSelected(selected);
 }
@@ -394,8 +396,44 @@ int ListViewControl::currentRow() const
 
 void ListViewControl::setCurrentRow(int row)
 {
-    if (QTreeWidgetItem* it = item(row))
-        setCurrentItem(it);
+    QTreeWidgetItem* it = item(row);
+    if (!it)
+        return;
+    // The focus mark goes on a cell in sight, not on the hidden key column; the view's own call also makes
+    // the row the one Shift and the arrows start a range from. The row is then the only selected one,
+    // whatever keys the user holds at that moment.
+    const QModelIndex index = indexFromItem(it, firstShownColumn());
+    setCurrentIndex(index);
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Up or down into view; the columns the user scrolled sideways to stay in view.
+    const int sideways = horizontalScrollBar()->value();
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+    horizontalScrollBar()->setValue(sideways);
+}
+
+int ListViewControl::firstShownColumn() const
+{
+    for (int visual = 0; visual < header()->count(); ++visual) {
+        const int logical = header()->logicalIndex(visual);
+        if (logical >= 0 && !isColumnHidden(logical))
+            return logical;
+    }
+    return 0;
+}
+
+QRect ListViewControl::visualRect(const QModelIndex& index) const
+{
+    // The view selects the row an arrow key moves to (and the start of a Shift range) by the place of the
+    // current cell on the screen. A cell of a hidden column has none: the selection would go to the row at
+    // the list's top corner while the focus mark went to the next row (a row made current by the tree
+    // widget's own calls, or a typed letter's find, stands on the key column). Such a cell is placed where
+    // its row's first shown cell is.
+    if (index.isValid() && isColumnHidden(index.column())) {
+        const int shown = firstShownColumn();
+        if (shown != index.column() && !isColumnHidden(shown))
+            return QTreeWidget::visualRect(index.siblingAtColumn(shown));
+    }
+    return QTreeWidget::visualRect(index);
 }
 
 void ListViewControl::ensureRowVisible(int row)

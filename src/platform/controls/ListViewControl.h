@@ -82,10 +82,15 @@ public:
     // Selection and position.
     void setMultiSelect(bool multi);
     bool isMultiSelect() const;
+    // Marks a row selected or not, leaving the other rows and the current one as they are (a single-
+    // selection list has one selected row, which is its current one: there a selected row is made current).
     void setRowSelected(int row, bool selected);
     QList<int> selectedRows() const;
     // The row with the focus mark, 0 when none.
     int currentRow() const;
+    // Puts the user on a row: it gets the focus mark, becomes the only selected row and is scrolled into
+    // view, so that the row shown highlighted is the one the keys and commands act on and the arrows go on
+    // from. Every place that moves the user to a row (a find, a refresh, a deletion's neighbour) goes here.
     void setCurrentRow(int row);
     void ensureRowVisible(int row);
 
@@ -114,7 +119,14 @@ signals:
     // A row was double-clicked or activated with Enter.
     void rowActivated(int row);
 
+protected:
+    // A cell of a hidden column (the key column) stands, for the view's own placing of the keys' selection,
+    // where its row's first shown cell is; see the definition.
+    QRect visualRect(const QModelIndex& index) const override;
+
 private:
+    // The first column shown, in the order of the header (0-based, as the tree widget counts).
+    int firstShownColumn() const;
     // `pixels` raised to what the caption of `column` needs.
     int readableWidth(int column, int pixels) const;
     struct Column {

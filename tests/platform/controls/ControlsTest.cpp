@@ -159,6 +159,67 @@ TEST_F(ControlsTest, ListViewShiftClickSelectsARangeInMultiSelect)
     EXPECT_EQ(lv.selectedRows(), QList<int>({2, 3, 4}));
 }
 
+// However a row became current (the program's own call, the tree widget's, a typed letter), it is the one
+// highlighted row, and the arrows go on from it with highlight and focus mark together, in a single- and
+// a multi-selection list, with the key column hidden and the list scrolled away from its top.
+TEST_F(ControlsTest, ListViewArrowsGoOnFromTheCurrentRowWithItsHighlight)
+{
+    const struct {
+        const char* way;
+        std::function<void(ListViewControl&, int)> makeCurrent;
+    } ways[] = {
+        {"setCurrentRow", [](ListViewControl& lv, int row) { lv.setCurrentRow(row); }},
+        {"the tree widget's current item", [](ListViewControl& lv, int row) { lv.setCurrentItem(lv.topLevelItem(row - 1)); }},
+        {"a typed letter", [](ListViewControl& lv, int row) { lv.keyboardSearch(lv.text(row, 2)); }},
+    };
+    for (const bool multi : {false, true}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(way.way) + (multi ? ", multi" : ", single"));
+            ListViewControl lv;
+            fillThreeColumns(lv);
+            for (int i = 1; i <= 200; ++i) {
+                const int r = lv.addRow(QStringLiteral("R%1").arg(i));
+                lv.setText(r, 2, QStringLiteral("строка %1").arg(i, 3, 10, QLatin1Char('0')));
+            }
+            lv.setMultiSelect(multi);
+            lv.resize(300, 150);
+            lv.show();
+            lv.setFocus();
+            // An earlier row of the user's, then the row the program puts him on, far below the top.
+            lv.setCurrentRow(2);
+            way.makeCurrent(lv, 120);
+            ASSERT_EQ(lv.currentRow(), 120);
+            EXPECT_EQ(lv.selectedRows(), QList<int>{120});
+            QTest::keyClick(&lv, Qt::Key_Down);
+            EXPECT_EQ(lv.currentRow(), 121);
+            EXPECT_EQ(lv.selectedRows(), QList<int>{121});
+            QTest::keyClick(&lv, Qt::Key_Up);
+            QTest::keyClick(&lv, Qt::Key_Up);
+            EXPECT_EQ(lv.currentRow(), 119);
+            EXPECT_EQ(lv.selectedRows(), QList<int>{119});
+            if (multi) {
+                // Shift and an arrow make a range from that row.
+                QTest::keyClick(&lv, Qt::Key_Down, Qt::ShiftModifier);
+                EXPECT_EQ(lv.selectedRows(), (QList<int>{119, 120}));
+            }
+        }
+    }
+    // The program's call puts the user on the row alone, whatever was selected, and scrolls it into view.
+    ListViewControl lv;
+    fillThreeColumns(lv);
+    for (int i = 0; i < 200; ++i)
+        lv.addRow(QStringLiteral("R%1").arg(i));
+    lv.setMultiSelect(true);
+    lv.resize(300, 150);
+    lv.show();
+    lv.setRowSelected(2, true);
+    lv.setRowSelected(4, true);
+    lv.setCurrentRow(150);
+    EXPECT_EQ(lv.selectedRows(), QList<int>{150});
+    const QRect place = lv.visualItemRect(lv.topLevelItem(149));
+    EXPECT_TRUE(place.isValid() && place.top() >= 0 && place.bottom() <= lv.viewport()->height());
+}
+
 TEST_F(ControlsTest, ListViewScrollsARowIntoView)
 {
     ListViewControl lv;

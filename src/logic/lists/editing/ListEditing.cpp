@@ -318,15 +318,10 @@ bool OpenDayMenuRequirement()
 
 void SelectListRow(ListViewControl& list, int row)
 {
-    const bool multi = list.isMultiSelect();
-    list.setMultiSelect(false);
-    list.clearSelection();
-    if (row > 0) {
+    if (row > 0)
         list.setCurrentRow(row);
-        list.setRowSelected(row, true);
-        list.ensureRowVisible(row);
-    }
-    list.setMultiSelect(multi);
+    else
+        list.clearSelection();
 }
 
 long long ListRowId(ListViewControl& list, int row)
