@@ -426,8 +426,9 @@ bool sameLoads()
            & sameRows("NetRefused", g_products, net) & sameRows("NestingRefused", g_products, self);
 }
 
-// Three rounds of each side, taken in turns: what one side leaves in the process (its heap grown, the
-// files read) speeds up the side after it, and so each side runs after each other, and none always first.
+// Three rounds of each side, taken in turns (in a random order, as every ratio program runs its
+// repetitions): what one side leaves in the process (its heap grown, the files read) speeds up the side
+// after it, and so each side runs after each other, and none always first.
 // The fastest round of each counts. The layer's side runs warm (the statements translated by the rounds
 // and the check before) and cold (LoadPackageCold: those translations forgotten before the file is
 // opened); the raw side has nothing kept between rounds and is cold alike.
