@@ -426,24 +426,16 @@ bool sameLoads()
            & sameRows("NetRefused", g_products, net) & sameRows("NestingRefused", g_products, self);
 }
 
-// Three rounds of each side, taken in turns (in a random order, as every ratio program runs its
-// repetitions): what one side leaves in the process (its heap grown, the files read) speeds up the side
-// after it, and so each side runs after each other, and none always first.
-// The fastest round of each counts. The layer's side runs warm (the statements translated by the rounds
-// and the check before) and cold (LoadPackageCold: those translations forgotten before the file is
-// opened); the raw side has nothing kept between rounds and is cold alike.
-#define KORVEL_LOAD_PACKAGE_ROUND(side) BENCHMARK(LoadPackage_##side)->Unit(benchmark::kMillisecond)->Iterations(1)
-#define KORVEL_LOAD_PACKAGE_COLD_ROUND                                                                                    \
-    BENCHMARK(LoadPackage_Layer)->Name("LoadPackageCold_Layer")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)
-KORVEL_LOAD_PACKAGE_ROUND(Layer)->Arg(0);
-KORVEL_LOAD_PACKAGE_ROUND(Raw);
-KORVEL_LOAD_PACKAGE_COLD_ROUND;
-KORVEL_LOAD_PACKAGE_ROUND(Raw);
-KORVEL_LOAD_PACKAGE_ROUND(Layer)->Arg(0);
-KORVEL_LOAD_PACKAGE_COLD_ROUND;
-KORVEL_LOAD_PACKAGE_COLD_ROUND;
-KORVEL_LOAD_PACKAGE_ROUND(Layer)->Arg(0);
-KORVEL_LOAD_PACKAGE_ROUND(Raw);
+// Seven rounds of each side, their order random (every ratio program interleaves its repetitions): what
+// one side leaves in the process (its heap grown, the files read) speeds up the side after it, and a busy
+// spell of the machine falls on any of them. The fastest round of each counts. The layer's side runs warm
+// (the statements translated by the rounds and the check before) and cold (LoadPackageCold: those
+// translations forgotten before the file is opened); the raw side has nothing kept between rounds and is
+// cold alike.
+constexpr int LoadRounds = 7;
+BENCHMARK(LoadPackage_Layer)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(LoadRounds);
+BENCHMARK(LoadPackage_Layer)->Name("LoadPackageCold_Layer")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(LoadRounds);
+BENCHMARK(LoadPackage_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(LoadRounds);
 
 bool prepare(const QString& folder)
 {
