@@ -661,6 +661,7 @@ bool settledAgree(int years)
 // afresh is timed too, in turn, and printed beside it with the same goal.
 constexpr int SavesPerRun = 400;   // a run lasts about 60 ms
 constexpr int SettledRuns = 21;
+constexpr int SettledOpenings = 21;   // a first save is a few milliseconds: many openings to a median
 
 bool settledGrowth()
 {
@@ -697,7 +698,7 @@ bool settledGrowth()
                                    std::swap(appState().currentDatabase, open[years]);
                                }};
     };
-    const auto [tenYears, oneYear] = bench::TimeInTurn(side(10), side(1), SettledRuns);
+    const auto [tenYears, oneYear] = bench::TimeInTurn(side(10), side(1), SettledRuns, SettledOpenings);
     open.clear();
     for (const int years : {1, 10})
         restoreSettled(g_settled[years]);

@@ -64,7 +64,7 @@ struct TurnTimes {
 };
 
 // How many fresh openings of each side the first use is timed on, unless the call says otherwise.
-constexpr int FirstUseOpenings = 7;
+constexpr int FirstUseOpenings = 11;
 
 // First, when both sides have a first use, `openings` fresh openings of each with the first use timed
 // after each. Then one untimed run of each side (what a connection reads once is read), then `runs` runs
