@@ -15,6 +15,7 @@
 
 #include "platform/db/Database.h"
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,8 +57,7 @@ void makeSchema(const QString& path)
 // The raw connection gets the journal settings the layer gives an exclusive connection.
 sqlite3* rawOpen(const QString& path)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(path);
     sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr,
                  nullptr, nullptr);
     return h;

@@ -5,7 +5,9 @@
 // with an impossible value loads nothing), and the same rows inserted through the SQLite C API in one
 // transaction per file, as the program loads each file, names looked up as they come, every column the program sets set alike. Before timing both
 // sides are checked to store the same rows, every column of them, and to refuse the same files with an
-// impossible value. After the runs the ratio layer/raw is printed (target: within 2.5). Build with
+// impossible value. After the runs the ratio layer/raw is printed (target: within 2.5), for the layer's
+// load with its statements translated before and without (cold, as on the first load after the
+// program's start). Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
@@ -16,6 +18,7 @@
 #include "logic/exchange/PackageLoader.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,6 +102,10 @@ void LoadPackage_Layer(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         freshCopy();
+        // The cold load: the statement translations earlier connections of the process made (the check's
+        // loads, the other rounds) forgotten, as on the first load after the program's start.
+        if (state.range(0) != 0)
+            db::forgetSharedTranslations();
         // The file is opened outside the timing, as the raw side's is: the user loads into a file already open.
         appState().currentDatabase = db::Database::open(g_work, true);
         state.ResumeTiming();
@@ -324,8 +331,7 @@ void LoadPackage_Raw(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         freshCopy();
-        sqlite3* db = nullptr;
-        sqlite3_open(g_work.toUtf8().constData(), &db);
+        sqlite3* db = bench::RawOpen(g_work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         bench::RawAsTheLayer(db);
         // The schema is read before the timing, as the program's connection reads it when it opens.
         bench::RawExec(db, "SELECT count(*) FROM sqlite_master");
@@ -341,8 +347,7 @@ void LoadPackage_Raw(benchmark::State& state)
 std::vector<std::string> storedRows()
 {
     std::vector<std::string> out;
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_work.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_work, SQLITE_OPEN_READONLY);
     for (const char* sql :
          {"SELECT p.pname, p.fat, p.protein, p.carbohyd, p.calories, e.ename, e.koef, g.pname FROM products p LEFT JOIN ed_izmer e ON "
           "e.id=p.id_ed_izmer LEFT JOIN product_group g ON g.id=p.id_product_group ORDER BY p.pname",
@@ -385,8 +390,7 @@ bool sameRows(const char* name, const QString& products, const QString& collecti
     appState().currentDatabase.reset();
     const std::vector<std::string> layer = storedRows();
     freshCopy();
-    sqlite3* db = nullptr;
-    sqlite3_open(g_work.toUtf8().constData(), &db);
+    sqlite3* db = bench::RawOpen(g_work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     bench::RawAsTheLayer(db);
     loadRaw(db, products, collection);
     sqlite3_close(db);
@@ -422,16 +426,16 @@ bool sameLoads()
            & sameRows("NetRefused", g_products, net) & sameRows("NestingRefused", g_products, self);
 }
 
-// Three rounds of each side, taken in turns and in the order layer, raw, raw, layer, layer, raw: what one
-// side leaves in the process (its heap grown, the files read) speeds up the side after it, and so each side
-// runs as often after the other as after itself, and as often first. The fastest round of each counts.
-#define KORVEL_LOAD_PACKAGE_ROUND(side) BENCHMARK(LoadPackage_##side)->Unit(benchmark::kMillisecond)->Iterations(1)
-KORVEL_LOAD_PACKAGE_ROUND(Layer);
-KORVEL_LOAD_PACKAGE_ROUND(Raw);
-KORVEL_LOAD_PACKAGE_ROUND(Raw);
-KORVEL_LOAD_PACKAGE_ROUND(Layer);
-KORVEL_LOAD_PACKAGE_ROUND(Layer);
-KORVEL_LOAD_PACKAGE_ROUND(Raw);
+// Seven rounds of each side, their order random (every ratio program interleaves its repetitions): what
+// one side leaves in the process (its heap grown, the files read) speeds up the side after it, and a busy
+// spell of the machine falls on any of them. The fastest round of each counts. The layer's side runs warm
+// (the statements translated by the rounds and the check before) and cold (LoadPackageCold: those
+// translations forgotten before the file is opened); the raw side has nothing kept between rounds and is
+// cold alike.
+constexpr int LoadRounds = 7;
+BENCHMARK(LoadPackage_Layer)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(LoadRounds);
+BENCHMARK(LoadPackage_Layer)->Name("LoadPackageCold_Layer")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(LoadRounds);
+BENCHMARK(LoadPackage_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(LoadRounds);
 
 bool prepare(const QString& folder)
 {
@@ -466,5 +470,5 @@ bool prepare(const QString& folder)
 int main(int argc, char** argv)
 {
     return bench::RunRatioBenchmarks(
-        argc, argv, [](const QString& path) { return prepare(QFileInfo(path).absolutePath()); }, {bench::Pair("LoadPackage", 2.5)});
+        argc, argv, [](const QString& path) { return prepare(QFileInfo(path).absolutePath()); }, {bench::Pair("LoadPackage", 2.5), {"LoadPackageCold", "LoadPackageCold_Layer", "LoadPackage_Raw", 2.5}});
 }

@@ -134,8 +134,7 @@ bool build(const QString& path)
 {
     if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
         return false;
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(path);
     bench::RawExec(h, "BEGIN");
     {
         Raw raw(h);
@@ -183,8 +182,7 @@ bool build(const QString& path)
 // (`firstSection` past the made ones) or in the same ones (`firstSection` 1).
 void doubleCatalogue(const QString& path, int firstSection)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(path);
     bench::RawExec(h, "BEGIN");
     {
         Raw raw(h);
@@ -274,8 +272,7 @@ QString groupName(int product) { return QStringLiteral("Нормы %1").arg(prod
 bool analysesAgree(int types)
 {
     // The recounts read the file before the program opens it, as the program holds it for itself.
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[0].toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_files[0], SQLITE_OPEN_READONLY);
     const auto planned = rawPlanned(h, types);
     std::vector<std::pair<QString, int>> dayLines;
     std::vector<std::pair<int, int>> mealLines;
@@ -446,8 +443,7 @@ ListFigure listFigure(ListWindowWidget& list, int nameColumn)
 
 ListFigure rawListFigure(int file, const char* sql, int section)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_files[file].toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_files[file], SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
     sqlite3_bind_int(st, 1, section);

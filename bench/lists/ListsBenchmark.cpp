@@ -16,6 +16,7 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -174,8 +175,7 @@ void showRaw(QTreeWidget& tree, const std::vector<QStringList>& rows)
 
 sqlite3* rawOpen()
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_path, SQLITE_OPEN_READONLY);
     return h;
 }
 

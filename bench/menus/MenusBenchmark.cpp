@@ -68,7 +68,7 @@ public:
     // from one run to the next, which says nothing of the work.
     Raw()
     {
-        sqlite3_open_v2(g_rawPath.toUtf8().constData(), &m_h, SQLITE_OPEN_READWRITE, nullptr);
+        m_h = bench::RawOpen(g_rawPath);
         bench::RawAsTheLayer(m_h);
     }
     ~Raw() { sqlite3_close(m_h); }

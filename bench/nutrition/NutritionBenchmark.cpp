@@ -15,6 +15,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
 #include <QFile>
 
@@ -261,8 +262,7 @@ void Totals_LayerSeasonal(benchmark::State& state)
 
 void Totals_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2((g_fixture.path + QStringLiteral(".raw")).toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_fixture.path + QStringLiteral(".raw"), SQLITE_OPEN_READONLY);
     const QByteArray sql = rawQuery();
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
@@ -287,8 +287,7 @@ bool prepare(const QString& path)
     QFile::copy(g_fixture.path, g_fixture.path + QStringLiteral(".raw"));
     appState().currentDatabase = db::Database::open(g_fixture.path);
     appState().roundingDigits = 3;
-    sqlite3* h = nullptr;
-    sqlite3_open_v2((g_fixture.path + QStringLiteral(".raw")).toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_fixture.path + QStringLiteral(".raw"), SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = rawQuery();
     if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {

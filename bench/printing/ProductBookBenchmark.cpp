@@ -15,6 +15,7 @@
 #include "logic/forms/PrintOutput.h"
 #include "printing/lists/ProductBookPrint.h"
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 #include "support/SameSheets.h"
 
 #include <QFont>
@@ -670,8 +671,7 @@ void writeRaw(sqlite3* h, const QString& templatePath, const QString& out)
 void ProductBook_Raw(benchmark::State& state)
 {
     appState().currentDatabase.reset();
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(g_path);
     const QString out = QFileInfo(g_path).absolutePath() + QStringLiteral("/raw.xlsx");
     for (auto _ : state)
         writeRaw(h, g_template, out);
@@ -693,8 +693,7 @@ bool sameBooks()
         book->save(layerPath);
     }
     appState().currentDatabase.reset();
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(g_path);
     writeRaw(h, g_template, rawPath);
     sqlite3_close(h);
     appState().currentDatabase = db::Database::open(g_path, true);

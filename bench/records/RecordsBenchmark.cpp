@@ -15,6 +15,7 @@
 #include "platform/db/Database.h"
 #include "records/RecordDialogWidget.h"
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -76,8 +77,7 @@ void Product_Layer(benchmark::State& state)
 
 void Product_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_path, SQLITE_OPEN_READONLY);
     auto rows = [h](const char* sql, const std::function<void(sqlite3_stmt*)>& each) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
@@ -114,8 +114,7 @@ void Product_Raw(benchmark::State& state)
 
 void Replacement_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_path, SQLITE_OPEN_READONLY);
     for (auto _ : state) {
         QComboBox first;
         QComboBox second;
@@ -156,8 +155,7 @@ bool sameItems()
     }
     appState().currentDatabase.reset();
     QStringList raw;
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_path, SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "select id, pname from products order by pname", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -175,8 +173,7 @@ bool sameItems()
 bool sameProductLists()
 {
     QStringList rawGroups, rawUnits, rawVitamins;
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_path, SQLITE_OPEN_READONLY);
     const auto read = [h](const char* sql, QStringList& out) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, sql, -1, &st, nullptr);

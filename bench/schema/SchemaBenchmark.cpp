@@ -8,6 +8,7 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -40,10 +41,8 @@ std::vector<std::string> rawTables(sqlite3* h)
 
 void Open_Raw(benchmark::State& state)
 {
-    const QByteArray path = g_path.toUtf8();
     for (auto _ : state) {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3* h = bench::RawOpen(g_path);
         const std::vector<std::string> tables = rawTables(h);
         long long cells = 0;
         sqlite3_stmt* st = nullptr;
@@ -74,8 +73,7 @@ bool sameTables()
     if (!OpenAndVerifyDatabase(g_path, false))
         return false;
     const int layer = int(db::Database::open(g_path)->tableNames().size());
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_path, SQLITE_OPEN_READONLY);
     int raw = 0;
     for (const std::string& t : rawTables(h))
         raw += t.rfind("sqlite_", 0) != 0;

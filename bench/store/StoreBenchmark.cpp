@@ -10,7 +10,10 @@
 // what every batch holds after; for the write-off: its lines in their order and its total). After the
 // runs the ratio layer/raw is printed for each (target: within 2, the write-off within 1.5). The
 // write-off, a millisecond long, is timed as runs of 50 on each side taken in turn (support/TurnTiming.h),
-// the median of 21 rounds' ratios; any goal missed ends the program with a failure.
+// the median of 21 rounds' ratios, and the first write-off after a fresh opening of each side (the one a
+// user makes), timed apart over 21 openings in turn, within 2 (the layer's connection reads its tables'
+// definitions and translates its statements once then); any goal missed ends the program
+// with a failure. Every raw side opens its file with the layer's cache and memory map (support/RawSql.h).
 //
 // SettledSave: a draft receipt of 20 lines dated today executed through the OK command in a store with
 // a settled inventory at every month's end behind it, for a year (12 inventories) and for ten years
@@ -19,13 +22,15 @@
 // stand settled, and the program's check to reach none of them. Goals: the save at ten years at most
 // 1.3 times its cost at one (SettledGrowth: a run is 400 saves, each timed alone with the receipt made a
 // draft again between them, the two files' runs taken in turn as support/TurnTiming.h does, the median
-// of 21 rounds' ratios; a goal missed there ends the program with a failure), and within 9 times the raw
+// of 21 rounds' ratios, and the first save after a fresh opening of each file at most 1.3 times too; a
+// goal missed there ends the program with a failure), and within 9 times the raw
 // side at both sizes (measured 5 to 6.5 on an idle machine). Build with CMAKE_BUILD_TYPE=Release for
 // meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentCopy.h"
 #include "logic/stock/ExpiredWriteOff.h"
@@ -128,8 +133,7 @@ void withLayer(benchmark::State& state, Work work, const std::vector<std::string
 // A connection with the schema read and the settings of the layer's, as the layer's is when it opens.
 sqlite3* rawOpen()
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(g_path);
     bench::RawAsTheLayer(h);
     bench::RawExec(h, "SELECT count(*) FROM sqlite_master");
     return h;
@@ -389,7 +393,7 @@ std::vector<std::string> rowsOf(const std::string& sql, const QString& path = QS
     if (path.isEmpty())
         h = rawOpen();
     else
-        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        h = bench::RawOpen(path);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -487,8 +491,7 @@ bool makeSettled(int years)
         const auto d = db::Database::open(f.path, true);
         SaveStoreInventory(*d, 1, g_today.addYears(-years), {});
     }
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(f.path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(f.path);
     bench::RawExec(h, "BEGIN");
     bench::RawExec(h, "DELETE FROM ed_izmer; DELETE FROM products; INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'кг', 1000)");
     for (int p = 1; p <= SettledProducts; ++p)
@@ -585,8 +588,7 @@ void settledRuns(benchmark::State& state, int years, bool layer)
                 state.SkipWithError("the receipt was not executed");
         }
     } else {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(f.path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3* h = bench::RawOpen(f.path);
         bench::RawAsTheLayer(h);
         bench::RawExec(h, "SELECT count(*) FROM sqlite_master");
         for (auto _ : state) {
@@ -640,8 +642,7 @@ bool settledAgree(int years)
     appState().currentDatabase.reset();
     const std::vector<std::string> layerRows = rowsIn();
     restoreSettled(f);
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(f.path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(f.path);
     settledSaveRaw(h, years);
     sqlite3_close(h);
     const std::vector<std::string> rawRows = rowsIn();
@@ -656,9 +657,11 @@ bool settledAgree(int years)
 }
 
 // The save at ten years against one, both files open as the program keeps them, the runs taken in turn;
-// the ratio printed with its goal, false when it is not met.
+// the ratio printed with its goal, false when it is not met. The first save after each file is opened
+// afresh is timed too, in turn, and printed beside it with the same goal.
 constexpr int SavesPerRun = 400;   // a run lasts about 60 ms
 constexpr int SettledRuns = 21;
+constexpr int SettledOpenings = 21;   // a first save is a few milliseconds: many openings to a median
 
 bool settledGrowth()
 {
@@ -681,9 +684,21 @@ bool settledGrowth()
                                        written = written && saved;
                                    }
                                    std::swap(appState().currentDatabase, open[years]);
+                               },
+                               [&open, &written, years, reset](bench::CpuStopwatch& watch) {
+                                   open[years].reset();
+                                   db::forgetSharedTranslations();
+                                   open[years] = db::Database::open(g_settled[years].path, true);
+                                   std::swap(appState().currentDatabase, open[years]);
+                                   database().execute(reset);
+                                   watch.start();
+                                   const bool saved = settledSaveLayer(years);
+                                   watch.stop();
+                                   written = written && saved;
+                                   std::swap(appState().currentDatabase, open[years]);
                                }};
     };
-    const auto [tenYears, oneYear] = bench::TimeInTurn(side(10), side(1), SettledRuns);
+    const auto [tenYears, oneYear] = bench::TimeInTurn(side(10), side(1), SettledRuns, SettledOpenings);
     open.clear();
     for (const int years : {1, 10})
         restoreSettled(g_settled[years]);
@@ -698,50 +713,66 @@ bool settledGrowth()
 // machine's other work. A run of each side is a series of write-offs on its own connection, opened as
 // the pair above opens it (the layer's on the program's database, the raw one with the layer's closed),
 // each write-off taken out again outside the timing; the two sides' runs take turns and the ratio is
-// the median of the rounds'.
+// the median of the rounds'. The first write-off after an opening, left out of those runs, is timed
+// apart: each side's connection opened afresh, then one write-off timed, the sides in turn.
 constexpr int WriteOffsPerRun = 50;
 constexpr int WriteOffRuns = 21;
+constexpr int WriteOffOpenings = 21;   // a first write-off is about a millisecond: many openings to a median
 
 bool writeOffInTurn()
 {
     bool written = true;
-    const bench::TurnSide layer{"WriteOffExpired_Layer", [&written](bench::CpuStopwatch& watch) {
-                                    appState().currentDatabase.reset();
-                                    restoreFile();
-                                    appState().currentDatabase = db::Database::open(g_path, true);
-                                    for (int i = 0; i <= WriteOffsPerRun; ++i) {
-                                        for (const std::string& sql : g_reset)
-                                            database().execute(QString::fromStdString(sql));
-                                        // The first one after the opening reads what a connection reads once.
-                                        if (i > 0)
-                                            watch.start();
-                                        const bool done = writeOffLayer();
-                                        if (i > 0)
-                                            watch.stop();
-                                        written = written && done;
-                                    }
-                                }};
-    const bench::TurnSide raw{"WriteOffExpired_Raw", [](bench::CpuStopwatch& watch) {
-                                  appState().currentDatabase.reset();
-                                  restoreFile();
-                                  sqlite3* h = rawOpen();
-                                  for (int i = 0; i <= WriteOffsPerRun; ++i) {
-                                      for (const std::string& sql : g_reset)
-                                          bench::RawExec(h, sql);
-                                      if (i > 0)
-                                          watch.start();
-                                      writeOffRaw(h);
-                                      if (i > 0)
-                                          watch.stop();
-                                  }
-                                  sqlite3_close(h);
-                              }};
-    const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, WriteOffRuns);
+    // The layer's connection opened afresh, as the program opens the file: `timeFirst` times the first
+    // write-off after the opening (the statement translations of earlier connections forgotten), else
+    // the first is left out of the run and the rest timed.
+    const auto layerRun = [&written](bench::CpuStopwatch& watch, bool timeFirst) {
+        appState().currentDatabase.reset();
+        restoreFile();
+        if (timeFirst)
+            db::forgetSharedTranslations();
+        appState().currentDatabase = db::Database::open(g_path, true);
+        // The program counts the batches' remainders as it opens the file, before the user's first action.
+        BatchBalance::keepRemainders(database());
+        for (int i = 0; i <= (timeFirst ? 0 : WriteOffsPerRun); ++i) {
+            for (const std::string& sql : g_reset)
+                database().execute(QString::fromStdString(sql));
+            if (timeFirst || i > 0)
+                watch.start();
+            const bool done = writeOffLayer();
+            if (timeFirst || i > 0)
+                watch.stop();
+            written = written && done;
+        }
+    };
+    const auto rawRun = [](bench::CpuStopwatch& watch, bool timeFirst) {
+        appState().currentDatabase.reset();
+        restoreFile();
+        sqlite3* h = rawOpen();
+        for (int i = 0; i <= (timeFirst ? 0 : WriteOffsPerRun); ++i) {
+            for (const std::string& sql : g_reset)
+                bench::RawExec(h, sql);
+            if (timeFirst || i > 0)
+                watch.start();
+            writeOffRaw(h);
+            if (timeFirst || i > 0)
+                watch.stop();
+        }
+        sqlite3_close(h);
+    };
+    const bench::TurnSide layer{"WriteOffExpired_Layer", [&](bench::CpuStopwatch& watch) { layerRun(watch, false); },
+                                [&](bench::CpuStopwatch& watch) { layerRun(watch, true); }};
+    const bench::TurnSide raw{"WriteOffExpired_Raw", [&](bench::CpuStopwatch& watch) { rawRun(watch, false); },
+                              [&](bench::CpuStopwatch& watch) { rawRun(watch, true); }};
+    const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, WriteOffRuns, WriteOffOpenings);
     restoreFile();
     appState().currentDatabase = db::Database::open(g_path, true);
     if (!written)
         std::printf("%-16s a write-off was NOT written\n", "WriteOffExpired");
-    return bench::PrintGrowth("WriteOffExpired", layerTimes, rawTimes, 1.5, (std::to_string(WriteOffsPerRun) + " write-offs").c_str()) &&
+    // The first write-off after an opening within twice the raw side's: the layer's connection then reads
+    // the definitions of the tables it writes and translates each statement once (about 2 ms in all),
+    // which the raw side, with its statements written out, does not.
+    return bench::PrintGrowth("WriteOffExpired", layerTimes, rawTimes, 1.5, (std::to_string(WriteOffsPerRun) + " write-offs").c_str(),
+                              2.0) &&
            written;
 }
 

@@ -106,9 +106,18 @@ inline void PrintRatios(const RatioReporter& reporter, const std::vector<Ratio>&
 // `prepare` gets the path of the database file to make in the temporary data folder; it makes the data
 // and checks that both sides agree (bench::Agree), returning false when either fails. `finish` runs after
 // the benchmarks, before the application goes. A missed target is printed and ends the program with 2.
+// The repetitions of all the program's benchmarks run interleaved in a random order, not each side's in
+// one block: on a machine doing other work a block of one side may fall in a busy spell and the other's
+// in a quiet one, and the fastest of each side's repetitions then compares two different machines.
 inline int RunRatioBenchmarks(int argc, char** argv, const std::function<bool(const QString& path)>& prepare,
                               const std::vector<Ratio>& ratios, const std::function<void()>& finish = {})
 {
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleaved);   // what the command line says comes after and wins
+    args.push_back(nullptr);
+    argc = int(args.size()) - 1;
+    argv = args.data();
     return RunBenchmarkProgram(argc, argv,
                                {[&](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
                                 [&] {

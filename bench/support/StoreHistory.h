@@ -223,8 +223,7 @@ inline std::optional<Built> build(const QString& path, int days)
     Built built;
     if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
         return std::nullopt;
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(path);
     bench::RawExec(h, "BEGIN");
     {
         Raw raw(h);

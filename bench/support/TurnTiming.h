@@ -1,11 +1,15 @@
 #pragma once
-// The two sides of a growth figure (the same path on a small and a large file) timed in turn, run
-// against run, so that whatever else the machine does in the meantime falls on both sides alike rather
-// than on the one that happens to run while it lasts. Each run is a unit of work long enough for the
-// clock not to count (the path repeated), timed in the process's CPU time. The figure is the median of
-// the rounds' ratios, each round's two runs taken one right after the other: on a loaded machine a run
-// may cost half as much again as another, but both runs of a round pay alike. The fastest runs of each
-// side are printed beside it.
+// The two sides of a figure (the same path on a small and a large file, or the program's path and the raw
+// one) timed in turn, run against run, so that whatever else the machine does in the meantime falls on
+// both sides alike rather than on the one that happens to run while it lasts. Each run is a unit of work
+// long enough for the clock not to count (the path repeated), timed in the process's CPU time. The figure
+// is the median of the rounds' ratios, each round's two runs taken one right after the other: on a loaded
+// machine a run may cost half as much again as another, but both runs of a round pay alike. The fastest
+// runs of each side are printed beside it.
+// The first use after an opening, the one a user makes of the day, is timed apart: each side's file opened
+// afresh (its connection's cache empty, the statement translations the process shares forgotten), then
+// its path once, the two sides again in turn, and that ratio printed beside the steady one with a goal of
+// its own.
 
 #include "support/BenchmarkStart.h"
 
@@ -37,15 +41,19 @@ private:
     double m_started = 0, m_total = 0;
 };
 
-// One side: its name as printed and its run, which times its unit of work on the stopwatch it is given.
+// One side: its name as printed and its run, which times its unit of work on the stopwatch it is given;
+// `first` opens the side's file afresh, untimed, and times the path once on it, the first use after the
+// opening (empty: the side has no first-use figure).
 struct TurnSide {
     std::string name;
     std::function<void(CpuStopwatch&)> run;
+    std::function<void(CpuStopwatch&)> first;
 };
 
 struct TurnTimes {
     std::string name;
-    std::vector<double> runs;   // CPU milliseconds, one per run
+    std::vector<double> runs;     // CPU milliseconds, one per run
+    std::vector<double> firsts;   // CPU milliseconds of the first use after each fresh opening
     double fastest() const { return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end()); }
     double median() const
     {
@@ -55,46 +63,84 @@ struct TurnTimes {
     }
 };
 
-// One untimed run of each side first (what a connection reads once is read), then `runs` runs of each,
-// the order turning every round (a b, b a, a b, …) so that neither side always follows the other.
-inline std::pair<TurnTimes, TurnTimes> TimeInTurn(const TurnSide& a, const TurnSide& b, int runs)
+// How many fresh openings of each side the first use is timed on, unless the call says otherwise.
+constexpr int FirstUseOpenings = 11;
+
+// First, when both sides have a first use, `openings` fresh openings of each with the first use timed
+// after each. Then one untimed run of each side (what a connection reads once is read), then `runs` runs
+// of each. The order turns every round (a b, b a, a b, …) so that neither side always follows the other.
+inline std::pair<TurnTimes, TurnTimes> TimeInTurn(const TurnSide& a, const TurnSide& b, int runs, int openings = FirstUseOpenings)
 {
-    TurnTimes ta{a.name, {}}, tb{b.name, {}};
-    const auto once = [](const TurnSide& side) {
+    TurnTimes ta{a.name, {}, {}}, tb{b.name, {}, {}};
+    const auto once = [](const std::function<void(CpuStopwatch&)>& run) {
         CpuStopwatch watch;
-        side.run(watch);
+        run(watch);
         return watch.milliseconds();
     };
-    once(a);
-    once(b);
-    for (int round = 0; round < runs; ++round) {
-        if (round % 2 == 0) {
-            ta.runs.push_back(once(a));
-            tb.runs.push_back(once(b));
-        } else {
-            tb.runs.push_back(once(b));
-            ta.runs.push_back(once(a));
+    const auto inTurn = [](int rounds, const std::function<void()>& first, const std::function<void()>& second) {
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0) {
+                first();
+                second();
+            } else {
+                second();
+                first();
+            }
         }
-    }
+    };
+    if (a.first && b.first)
+        inTurn(openings, [&] { ta.firsts.push_back(once(a.first)); }, [&] { tb.firsts.push_back(once(b.first)); });
+    once(a.run);
+    once(b.run);
+    inTurn(runs, [&] { ta.runs.push_back(once(a.run)); }, [&] { tb.runs.push_back(once(b.run)); });
     return {ta, tb};
 }
 
-// The median of the ratios of the two sides' runs, round by round; 0 when a run took no time.
-inline double MedianRatio(const TurnTimes& larger, const TurnTimes& smaller)
+// The median of the ratios of two series of times taken in turn, round by round; 0 when one took no time.
+inline double MedianRatio(const std::vector<double>& larger, const std::vector<double>& smaller)
 {
     std::vector<double> ratios;
-    for (size_t i = 0; i < std::min(larger.runs.size(), smaller.runs.size()); ++i) {
-        if (smaller.runs[i] <= 0)
+    for (size_t i = 0; i < std::min(larger.size(), smaller.size()); ++i) {
+        if (smaller[i] <= 0)
             return 0;
-        ratios.push_back(larger.runs[i] / smaller.runs[i]);
+        ratios.push_back(larger[i] / smaller[i]);
     }
     std::sort(ratios.begin(), ratios.end());
     return ratios.empty() ? 0 : ratios[ratios.size() / 2];
 }
 
+inline double MedianRatio(const TurnTimes& larger, const TurnTimes& smaller)
+{
+    return MedianRatio(larger.runs, smaller.runs);
+}
+
+inline double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
+}
+
+// Prints the first use after an opening of the larger side against the smaller, the median of the
+// openings' ratios with each side's median beside it; true when that ratio is within `goal`, and when
+// neither side was timed so.
+inline bool PrintFirstUse(const char* what, const TurnTimes& larger, const TurnTimes& smaller, double goal)
+{
+    if (larger.firsts.empty() || smaller.firsts.empty())
+        return true;
+    const double ratio = MedianRatio(larger.firsts, smaller.firsts);
+    const bool met = ratio > 0 && ratio <= goal;
+    std::printf("%-16s first use after opening: %s against %s = %.2f in CPU time (median of %zu fresh openings of each in turn; "
+                "medians %.1f ms against %.1f ms), goal %.1f %s\n",
+                what, larger.name.c_str(), smaller.name.c_str(), ratio, larger.firsts.size(), Median(larger.firsts),
+                Median(smaller.firsts), goal, Verdict(met));
+    return met;
+}
+
 // Prints the larger side against the smaller, the median of the rounds' ratios with the fastest runs
-// and the medians of each side beside it; true when that ratio is within `goal`.
-inline bool PrintGrowth(const char* what, const TurnTimes& larger, const TurnTimes& smaller, double goal, const char* unit)
+// and the medians of each side beside it; true when that ratio is within `goal`. The first use after
+// an opening, when timed, is printed beside it with `firstGoal` (0: the same goal).
+inline bool PrintGrowth(const char* what, const TurnTimes& larger, const TurnTimes& smaller, double goal, const char* unit,
+                        double firstGoal = 0)
 {
     const double ratio = MedianRatio(larger, smaller);
     const double fastest = smaller.fastest() > 0 ? larger.fastest() / smaller.fastest() : 0;
@@ -103,7 +149,8 @@ inline bool PrintGrowth(const char* what, const TurnTimes& larger, const TurnTim
                 "%.1f ms, fastest %.1f ms against %.1f ms = %.2f), goal %.1f %s\n",
                 what, larger.name.c_str(), smaller.name.c_str(), ratio, larger.runs.size(), unit, larger.median(), smaller.median(),
                 larger.fastest(), smaller.fastest(), fastest, goal, Verdict(met));
-    return met;
+    const bool firstMet = PrintFirstUse(what, larger, smaller, firstGoal > 0 ? firstGoal : goal);
+    return met && firstMet;
 }
 
 }  // namespace bench

@@ -6,6 +6,7 @@
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -115,8 +116,7 @@ void ImportSuppliers_Raw(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         freshCopy();
-        sqlite3* db = nullptr;
-        sqlite3_open(g_work.toUtf8().constData(), &db);
+        sqlite3* db = bench::RawOpen(g_work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         state.ResumeTiming();
         importRaw(db);
         state.PauseTiming();
@@ -128,8 +128,7 @@ void ImportSuppliers_Raw(benchmark::State& state)
 std::vector<std::string> suppliers()
 {
     std::vector<std::string> out;
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_work.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_work, SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "SELECT sname, contact, phone, address, director, notes FROM supplier ORDER BY id", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -153,8 +152,7 @@ bool sameSuppliers()
     appState().currentDatabase.reset();
     const std::vector<std::string> layer = suppliers();
     freshCopy();
-    sqlite3* db = nullptr;
-    sqlite3_open(g_work.toUtf8().constData(), &db);
+    sqlite3* db = bench::RawOpen(g_work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     importRaw(db);
     sqlite3_close(db);
     const std::vector<std::string> raw = suppliers();

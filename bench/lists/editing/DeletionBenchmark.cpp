@@ -145,8 +145,7 @@ void Deletion_Raw(benchmark::State& state)
         state.PauseTiming();
         const QList<DeletionRow> rows = fillProducts();
         appState().currentDatabase.reset();
-        sqlite3* raw = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &raw);
+        sqlite3* raw = bench::RawOpen(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         bench::RawAsTheLayer(raw);
         state.ResumeTiming();
         benchmark::DoNotOptimize(deleteRaw(raw, rows));
@@ -203,8 +202,7 @@ bool prepare(const QString& path)
     const QString layer = leftRows();
     const QList<DeletionRow> rows = fillProducts();
     appState().currentDatabase.reset();
-    sqlite3* raw = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &raw);
+    sqlite3* raw = bench::RawOpen(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     bench::RawAsTheLayer(raw);
     const long long rawDeleted = deleteRaw(raw, rows);
     sqlite3_close(raw);

@@ -10,6 +10,7 @@
 #include "logic/planning/PlanMenuGrid.h"
 #include "platform/db/Database.h"
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
 #include <QFile>
 
@@ -136,8 +137,7 @@ void Grid_Layer(benchmark::State& state)
 
 void Grid_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(g_rawPath);
     for (auto _ : state)
         benchmark::DoNotOptimize(rawFill(h));
     sqlite3_close(h);
@@ -168,8 +168,7 @@ bool prepare(const QString& path)
     std::set<long long> shown, raw;
     for (const auto& [cell, key] : g.dishKeys)
         shown.insert(key.section(QLatin1Char('*'), 3, 3).toLongLong());
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
     rawFill(h, &raw);
     sqlite3_close(h);
     return whole && bench::Agree("Grid", shown == raw && raw.size() == kDays * kMeals * kDishesPerMeal,

@@ -123,8 +123,7 @@ void rawActivation(sqlite3* h, const RawQueries& q)
 
 void Activation_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(g_rawPath);
     const RawQueries q = rawQueries();
     for (auto _ : state)
         rawActivation(h, q);
@@ -231,11 +230,10 @@ bool prepare(const QString& path)
     RefreshMenuReqBalances(d, g_work, kDay, 0, 0);
     const QString checkPath = g_path + QStringLiteral(".check");
     d.backupTo(checkPath);
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(checkPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(checkPath, SQLITE_OPEN_READONLY);
     const std::map<long long, double> layer = balances(h);
     sqlite3_close(h);
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    h = bench::RawOpen(g_rawPath);
     rawActivation(h, rawQueries());
     const std::map<long long, double> raw = balances(h);
     sqlite3_close(h);

@@ -19,6 +19,7 @@
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 #include "support/SameSheets.h"
 
 #include <sqlite3.h>
@@ -511,8 +512,7 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
 
 void GeneralForm_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
     for (auto _ : state)
         benchmark::DoNotOptimize(rawGeneralForm(h).get());
     sqlite3_close(h);
@@ -531,8 +531,7 @@ bool sameCells()
         const menureqprint::MenuReqPrintData data(database(), doc);
         menureqprint::FillGeneralForm(book, data, false);
     }
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
     const std::unique_ptr<Workbook> raw = rawGeneralForm(h);
     sqlite3_close(h);
     return bench::SameSheets("GeneralForm", *book.activeSheet(), *raw->activeSheet());

@@ -14,6 +14,7 @@
 // 3, under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 #include "support/SameSheets.h"
 
 #include "data/common/AppState.h"
@@ -699,8 +700,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
 
 void Form299_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(g_rawPath);
     for (auto _ : state)
         benchmark::DoNotOptimize(rawForm299(h).get());
     sqlite3_close(h);
@@ -748,8 +748,7 @@ void Form299Saved_Layer(benchmark::State& state)
 
 void Form299Saved_Raw(benchmark::State& state)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(g_rawPath);
     for (auto _ : state)
         if (!form299SavedRaw(h))
             state.SkipWithError("the form was not saved");
@@ -759,8 +758,7 @@ void Form299Saved_Raw(benchmark::State& state)
 // The two saved files read back: the same cells, areas, formats, sizes and pages.
 bool sameSaved()
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(g_rawPath);
     const bool saved = form299SavedLayer() && form299SavedRaw(h);
     sqlite3_close(h);
     if (!saved)
@@ -778,8 +776,7 @@ bool sameSaved()
 bool sameCells()
 {
     statutory::StatutoryRunResult layer = form299Layer();
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(g_rawPath);
     const std::unique_ptr<Workbook> raw = rawForm299(h);
     sqlite3_close(h);
     if (!layer.book)
@@ -813,7 +810,7 @@ bool sameCells()
     // The prices compared are found among batches of several prices: of the products, how many take
     // another price than that of their first batch in the day's last receipt.
     h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
     const QHash<long long, double> found = rawPrices(h);
     int other = 0;
     rows(h, "SELECT s.id_product, s.cost FROM storage s WHERE s.id IN (SELECT min(id) FROM storage WHERE id_receipt=(SELECT min(id) FROM "

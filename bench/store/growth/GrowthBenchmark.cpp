@@ -162,7 +162,7 @@ db::Database& openAsTheProgram(const QString& path)
 
 struct Rows {
     sqlite3* h = nullptr;
-    explicit Rows(const QString& path) { sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr); }
+    explicit Rows(const QString& path) { h = bench::RawOpen(path); }
     ~Rows() { sqlite3_close(h); }
     // Each row of `sql` (numbers bound in order) as its columns' numbers.
     std::vector<std::vector<double>> operator()(const char* sql, std::initializer_list<double> values = {}) const

@@ -593,8 +593,7 @@ Remainders firstBalanceLayer(const QString& path)
 
 Remainders firstBalanceRaw(const QString& path)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(path);
     bench::RawAsTheLayer(h);
     Remainders remainders;
     sqlite3_stmt* st = nullptr;
@@ -708,8 +707,7 @@ void reissueLayer(const QString& path, int back, long long receipt)
 // scratch table.
 void reissueRaw(const QString& path, int back, long long receipt)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(path);
     bench::RawAsTheLayer(h);
     const double from = jetDay(kDay.addDays(-back));
     const std::string rid = std::to_string(receipt);
@@ -1126,8 +1124,7 @@ bool prepare()
         const BatchRows layerAllBatches =
             layerRows.empty() ? BatchRows() : batchPagesLayer(layerRows.begin()->first.first, layerRows.begin()->first.second, true);
         appState().currentDatabase.reset();
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3* h = bench::RawOpen(g_files[size]);
         const MenuReqFigures raw = menuReqRaw(h, true);
         const BalanceRows rawRows = storeBalancesRaw(h, &rawBatches, &rawAllBatches);
         sqlite3_close(h);
@@ -1140,7 +1137,7 @@ bool prepare()
             BatchBalance::keepRemainders(*appState().currentDatabase);
             const DayMenuCosts shown = dayMenuLayer(dayMenuOf(size, types));
             appState().currentDatabase.reset();
-            sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            h = bench::RawOpen(g_files[size]);
             const DayMenuCosts counted = dayMenuRaw(h, dayMenuOf(size, types));
             sqlite3_close(h);
             const size_t rows = types == 2 ? size_t(2 * MenuDishes) : size_t(BigTypes * BigDishes);
@@ -1177,7 +1174,7 @@ bool prepare()
             BatchBalance::keepRemainders(*appState().currentDatabase);
             const PeriodReport turnover = turnoverLayer(*appState().currentDatabase, from, to), book = bookLayer(*appState().currentDatabase);
             appState().currentDatabase.reset();
-            sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            h = bench::RawOpen(g_files[size]);
             const PeriodReport rawTurnover = periodRaw(h, from, to, false), rawBook = periodRaw(h, kYearFrom, kYearTo, true);
             sqlite3_close(h);
             size_t entries = 0;
@@ -1197,7 +1194,7 @@ bool prepare()
             BatchRows layerAfter, rawAfter;
             const BalanceRows after = storeBalancesLayer(&layerAfter);
             appState().currentDatabase.reset();
-            sqlite3_open_v2(copy.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            h = bench::RawOpen(copy);
             const BalanceRows rawRowsAfter = storeBalancesRaw(h, &rawAfter);
             sqlite3_close(h);
             same = bench::Agree("BalancesAfterApproval", !after.empty() && after == rawRowsAfter && layerAfter == rawAfter && after != layerRows,
@@ -1209,7 +1206,7 @@ bool prepare()
             openLayer(copy);
             const BalanceRows wholeRows = balancesWholeLayer(&layerWhole, &layerInvoices);
             appState().currentDatabase.reset();
-            sqlite3_open_v2(copy.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            h = bench::RawOpen(copy);
             storeBalancesRaw(h, nullptr, &rawWhole, &rawInvoices);
             sqlite3_close(h);
             same = bench::Agree("BalancesWholeAfterApproval", wholeRows == rawRowsAfter && layerWhole == rawWhole && !rawWhole.empty() &&
@@ -1228,7 +1225,7 @@ bool prepare()
             reissueRaw(rawCopy, back, g_lateReceipt[size][back]);
             Issued a, b;
             for (const auto& [copy, issued] : {std::pair{layerCopy, &a}, std::pair{rawCopy, &b}}) {
-                sqlite3_open_v2(copy.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+                h = bench::RawOpen(copy);
                 *issued = issuedFrom(h, kDay.addDays(-back));
                 sqlite3_close(h);
             }
@@ -1243,14 +1240,14 @@ bool prepare()
         // sides, and most of the year's expenses rewritten.
         if (size > 0) {
             const QString layerCopy = freshCopy(size, "layer"), rawCopy = freshCopy(size, "raw");
-            sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            h = bench::RawOpen(g_files[size]);
             const Issued before = issuedFrom(h, kDay.addDays(-365));
             sqlite3_close(h);
             reissueLayer(layerCopy, 365, g_yearBackForAll[size]);
             reissueRaw(rawCopy, 365, g_yearBackForAll[size]);
             Issued a, b;
             for (const auto& [copy, issued] : {std::pair{layerCopy, &a}, std::pair{rawCopy, &b}}) {
-                sqlite3_open_v2(copy.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+                h = bench::RawOpen(copy);
                 *issued = issuedFrom(h, kDay.addDays(-365));
                 sqlite3_close(h);
             }
@@ -1285,8 +1282,7 @@ void timeLayer(benchmark::State& state, const QString& path, Read read)
 template <class Read>
 void timeRaw(benchmark::State& state, const QString& path, Read read)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(path);
     bench::RawAsTheLayer(h);
     for (auto _ : state)
         read(h);
@@ -1376,7 +1372,7 @@ void BalancesWholeAfterApproval_Raw(benchmark::State& state)
 }
 
 // The approval is timed from the open file, as the user meets it: the layer's copy is opened and counted
-// as the program opens it before the timing, the raw side's opened inside it (a bare sqlite3_open).
+// as the program opens it before the timing, the raw side's opened inside it (as every raw side opens, with the layer's cache and map).
 void Reissue_Layer(benchmark::State& state)
 {
     const int size = int(state.range(0)), back = int(state.range(1));

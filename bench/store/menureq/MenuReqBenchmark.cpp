@@ -143,8 +143,7 @@ long long computeAndSaveRaw(sqlite3* h, bool clear = true)
 void ComputeAndSave_Raw(benchmark::State& state)
 {
     appState().currentDatabase.reset();
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(g_path);
     for (auto _ : state)
         computeAndSaveRaw(h);
     sqlite3_close(h);
@@ -181,8 +180,7 @@ bool sameLines()
     const long long layerSaved = work.save(workId, g_dayMenu, 0, options);
     work.clear(workId);
     appState().currentDatabase.reset();
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(g_path);
     const std::vector<std::string> layer = savedLines(h, layerSaved);
     const long long rawSaved = computeAndSaveRaw(h, false);
     const std::vector<std::string> raw = savedLines(h, rawSaved);

@@ -9,7 +9,8 @@
 //    stock; the offer was made today already, so nothing is asked or written) and the day's
 //    menu-requirement computed with its total at the latest delivery prices (goal: ten years at most
 //    1.3 times two and a half). A run is ten such requirements (about 100 ms), the two ages' runs
-//    taken in turn (support/TurnTiming.h), the median of 21 rounds' ratios;
+//    taken in turn (support/TurnTiming.h), the median of 21 rounds' ratios, and the first requirement
+//    after each file is opened afresh, the one a user makes, at most 1.3 times too;
 //  - SettledYearBack: a draft receipt dated a year back approved through the document's OK as the user
 //    waits for it: from the press to the table of the documents issued anew, each question on the way
 //    (executing the receipt, the re-issue of every approved document after it, the settled-books check
@@ -20,7 +21,7 @@
 //  - BigDayMenu: the big institution's day menu of 17 dishes for 20 eater types opened in its editor
 //    (340 lines priced at the latest receipts), on 3,000 and 6,000 tech cards (goals: 300 ms on 3,000,
 //    at most 1.3 times that on 6,000, the two catalogues' runs of five openings taken in turn as the
-//    day's requirement's are).
+//    day's requirement's are, the first opening after each catalogue is opened afresh too).
 //
 // Before timing each path is checked against a count of its own: the expired lines against the raw
 // SQLite C API counting every batch's remainder from the documents, the settled question's lines against
@@ -42,6 +43,7 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "store/ShortageReportDialog.h"
@@ -503,7 +505,8 @@ void registerAll()
 
 // The same path on two files, each open as the program keeps it (`files` by size: the larger first), a
 // run being `perRun` times the path on one, the two files' runs taken in turn; the ratio printed with
-// its goal, false when it is not met.
+// its goal, false when it is not met. Before the runs, the path once right after each file is opened
+// afresh, the first use a user makes after the opening, in turn too, printed with the same goal.
 bool growthInTurn(const char* what, const std::map<int, QString>& files, int larger, int smaller, int perRun, int runs,
                   const char* unit, const std::function<void(int size)>& path)
 {
@@ -513,13 +516,25 @@ bool growthInTurn(const char* what, const std::map<int, QString>& files, int lar
         open[size] = std::move(appState().currentDatabase);
     }
     const auto side = [&](int size) {
-        return bench::TurnSide{std::string(what) + "_" + std::to_string(size), [&open, &path, perRun, size](bench::CpuStopwatch& watch) {
+        return bench::TurnSide{std::string(what) + "_" + std::to_string(size),
+                               [&open, &path, perRun, size](bench::CpuStopwatch& watch) {
                                    std::swap(appState().currentDatabase, open[size]);
                                    watch.start();
                                    for (int i = 0; i < perRun; ++i)
                                        path(size);
                                    watch.stop();
                                    std::swap(appState().currentDatabase, open[size]);
+                               },
+                               [&open, &files, &path, size](bench::CpuStopwatch& watch) {
+                                   std::unique_ptr<db::Database> kept = std::move(appState().currentDatabase);
+                                   open[size].reset();
+                                   db::forgetSharedTranslations();
+                                   openAsTheProgram(files.at(size));
+                                   watch.start();
+                                   path(size);
+                                   watch.stop();
+                                   open[size] = std::move(appState().currentDatabase);
+                                   appState().currentDatabase = std::move(kept);
                                }};
     };
     const auto [large, small] = bench::TimeInTurn(side(larger), side(smaller), runs);

@@ -132,8 +132,7 @@ bool prepare(const QString& path)
         d->commitTrans();
         d->close();
     }
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* h = bench::RawOpen(path);
     int made = 2 * MenuProducts;
     // A check makes the smallest file only.
     const std::span<const int> sizes = std::span(Sizes).first(bench::CheckOnly() ? 1 : std::size(Sizes));
@@ -144,7 +143,7 @@ bool prepare(const QString& path)
         g_files[size] = path + QStringLiteral(".%1").arg(size);
         QFile::remove(g_files[size]);
         QFile::copy(path, g_files[size]);
-        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        h = bench::RawOpen(path);
     }
     sqlite3_close(h);
     // The menu-requirement gives every line the balance of its two batches in stock, whatever the size.

@@ -3,6 +3,7 @@
 #include "platform/core/StopPoint.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/ProcessConnections.h"
 #include "platform/db/SchemaSql.h"
 
 #include <QDeadlineTimer>
@@ -154,9 +155,7 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
         guardMappedReads();
         g_mappedPageLost.store(false, std::memory_order_relaxed);
         {
-            const long long fileBytes = std::max<long long>(st.st_size, 0);
-            const long long cacheKiB = std::clamp<long long>((fileBytes + fileBytes / 4) / 1024 + 8192, 8192, 262144);
-            const long long mapBytes = std::clamp<long long>(2 * fileBytes, 64LL << 20, 1LL << 30);
+            const auto [cacheKiB, mapBytes] = cacheSizingFor(st.st_size);
             core->exec(QStringLiteral("PRAGMA cache_size=-%1; PRAGMA mmap_size=%2; PRAGMA temp_store=MEMORY").arg(cacheKiB).arg(mapBytes));
         }
         // Reading the schema fails here when the file is not a database; under exclusive locking it
@@ -672,6 +671,13 @@ sqlite3* DatabaseCore::handle() const
     if (!m_db)
         throw DbError(QStringLiteral("База данных закрыта."));
     return m_db;
+}
+
+std::pair<long long, long long> cacheSizingFor(long long fileBytes)
+{
+    fileBytes = std::max<long long>(fileBytes, 0);
+    return {std::clamp<long long>((fileBytes + fileBytes / 4) / 1024 + 8192, 8192, 262144),
+            std::clamp<long long>(2 * fileBytes, 64LL << 20, 1LL << 30)};
 }
 
 std::pair<long long, long long> DatabaseCore::cacheSizing()

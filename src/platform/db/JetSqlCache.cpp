@@ -1,4 +1,5 @@
 #include "platform/db/JetSqlCache.h"
+#include "platform/db/ProcessConnections.h"
 
 #include <QSet>
 
@@ -76,6 +77,11 @@ public:
             m_entries.clear();
         m_entries.insert(key, std::move(entry));
     }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.clear();
+    }
 
 private:
     static constexpr qsizetype kCapacity = 4000;
@@ -88,6 +94,15 @@ SharedTranslations& sharedTranslations()
     static SharedTranslations translations;
     return translations;
 }
+
+}  // namespace
+
+void forgetSharedTranslations()
+{
+    sharedTranslations().clear();
+}
+
+namespace {
 
 // A copy of `t` without what a connection attached to it.
 std::shared_ptr<const TranslatedSql> ownCopy(const std::shared_ptr<const TranslatedSql>& t)
