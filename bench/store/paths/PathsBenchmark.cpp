@@ -18,6 +18,8 @@
 //    (340 lines priced at the latest receipts), on 3,000 and 6,000 tech cards (goals: 300 ms on 3,000,
 //    at most 1.3 times that on 6,000, the two catalogues' runs of five openings taken in turn as the
 //    day's requirement's are).
+//  - IssuedDayMenu: the same day menu once issued, opened as issued and after every output changed
+//    (IssuedDayBenchmark.cpp).
 //
 // Before timing each path is checked against a count of its own: the expired lines against the raw
 // SQLite C API counting every batch's remainder from the documents, the settled question's lines against
@@ -25,6 +27,8 @@
 // number, the day's requirement at both ages against the same total (the day's menu and prices are the
 // same); none may be empty. Each other timing is the fastest of three runs, in CPU time; a goal not met ends
 // the program with a failure. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+
+#include "IssuedDayBenchmark.h"
 
 #include "data/common/AppState.h"
 #include "logic/planning/MenuReqCost.h"
@@ -350,6 +354,7 @@ bool prepare()
                                 std::to_string(BigTypes * BigDishes) + " wanted") &&
                same;
     }
+    same = issuedday::Prepare(g_home, g_catalogues[kCatalogues[0]], g_bigDayMenus[kCatalogues[0]]) && same;
     return same;
 }
 
@@ -466,11 +471,13 @@ int main(int argc, char** argv)
          },
          [] {
              registerAll();
+             issuedday::Register();
              bench::RatioReporter reporter;
              benchmark::RunSpecifiedBenchmarks(&reporter);
              const bool steady = dayRequirementGrowth();
              const bool flat = bigDayMenuGrowth();
-             return printGoals(reporter) && steady && flat ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+             const bool issued = issuedday::Judge(reporter);
+             return printGoals(reporter) && steady && flat && issued ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
          },
          {},
          "could not make the data, or a path differs from its count"});
