@@ -29,9 +29,10 @@ QString ZeroOutputRefusal(db::Database& database, long long cardId, long long ea
 // 0), else the dish's output as it stands. A day not issued yet follows the dish's output; an issued day
 // keeps what it was issued at whatever the dish's output became since.
 //
-// As an SQL expression for a query over the day's lines: `dayMenu`, `card` and `eaterType` are the
-// query's expressions of the day menu's id, the dish's and the eater type's; `current` is its
-// expression of the dish's output as it stands.
+// As an SQL expression for a query over the lines of several days, one lookup a line: `dayMenu`, `card`
+// and `eaterType` are the query's expressions of the day menu's id, the dish's and the eater type's;
+// `current` is its expression of the dish's output as it stands. A query over one day's lines takes
+// ServedOutputOfDayLines.
 QString ServedOutputSql(const QString& dayMenu, const QString& card, const QString& eaterType, const QString& current);
 // The same for one day menu, dish and eater type whose current output is `current`.
 double ServedOutput(db::Database& database, long long dayMenuId, long long cardId, long long eaterTypeId, double current);
