@@ -173,7 +173,8 @@ void StoreDocumentWindow::fillDayMenuRows()
     const bool byCategory = m_typeMenuStatus == 1;
     // A line shows the output its day was served at: an issued day keeps it whatever the dish's output
     // became since.
-    const QString output = QLatin1Char('(') + DayMenuLineOutputSql(*currentDatabase(), id) + QLatin1Char(')');
+    const DayMenuLinesSql lines = DayMenuLines(*currentDatabase(), id, byCategory);
+    const QString output = QLatin1Char('(') + lines.output + QLatin1Char(')');
     const QString sql =
         (QStringLiteral("SELECT c.nacenka, c.cost,c.id,c.cname & iif((c.number) is null,\"\", \" №\" & c.number) & "
                        "iif((c.numrec) is null,\"\", \"/\" & c.numrec) as ccname, quantity, %3 AS output1,%1, o.id_card_recipe AS "
@@ -189,7 +190,7 @@ void StoreDocumentWindow::fillDayMenuRows()
         QStringLiteral(", o.id, o.id_type_eating AS line_type, te.shname as tt, te.id, dmp.id, dmp.id_eating AS line_meal,%2 "))
             .arg(byCategory ? QStringLiteral("tmm.tname") : QStringLiteral("ee.ename"),
                  byCategory ? QStringLiteral("tmm.id as eid") : QStringLiteral("ee.id as eid"), output) +
-        DayMenuLinesFrom(byCategory) +
+        lines.from +
         QStringLiteral(" ORDER BY %1, %2 ;")
             .arg(byCategory ? QStringLiteral("dmp.id") : QStringLiteral("ee.id"),
                  byCategory ? QStringLiteral("tmm.id") : QStringLiteral("dmp.id"));

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -466,4 +467,78 @@ TEST_F(ServedOutput, EveryPaperOfAnIssuedDayKeepsTheRecipeItWasCookedBy)
         }
         setRecipe(1);
     }
+}
+
+// After every output of an issued day's dishes changed, the day menu's editor shows each of its lines at
+// the output the day was served at, as the day's approved menu-requirements recorded it line by line (the
+// largest, where a second one recorded the dish for the type at another output), and a line no issue
+// recorded at the output as it stands.
+TEST_F(ServedOutput, TheDayMenuEditorShowsEachLineAtTheOutputItsDayServed)
+{
+    const Served s = served();
+    ASSERT_GT(s.card, 0);
+    db::Database& database = file.database();
+    // A second approved menu-requirement of the day, recording the served dish for its type above the first.
+    file.exec(QStringLiteral("insert into menutr (status) values (-1)"));
+    const long long second = file.value(QStringLiteral("select max(idm) as idm from menutr"), QStringLiteral("idm")).toLongLong();
+    file.exec(QStringLiteral("insert into menutm (idm, id_day_menu) values (%1, %2)").arg(second).arg(dayMenu));
+    file.exec(QStringLiteral("insert into menutr_point (idm, id_card, id_type_eating, id_product, output) values (%1, %2, %3, 1, %4)")
+                  .arg(second)
+                  .arg(s.card)
+                  .arg(s.eaterType)
+                  .arg(s.issued + 7));
+    file.exec(QStringLiteral("update [output] set output1=output1+25 where id_card_recipe in (select id_card_recipe from day_menu_point where "
+                             "id_day_menu=%1)")
+                  .arg(dayMenu));
+
+    // Each line's dish as the editor names it and its eater type, with the output its day served it at,
+    // looked up for that line alone.
+    std::map<std::pair<QString, QString>, double> servedAt;
+    {
+        auto rs = database.openRecordset(
+            QStringLiteral("select c.cname & iif((c.number) is null,\"\", \" №\" & c.number) & iif((c.numrec) is null,\"\", \"/\" & c.numrec) as "
+                           "ccname, te.shname as tt, o.id_card_recipe as card, o.id_type_eating as type, o.output1 as current from day_menu_point as "
+                           "dmp, quantity_eating as qe, type_eating as te, [output] as o, card_recipes as c where dmp.id_day_menu=? and "
+                           "qe.id_day_menu_point=dmp.id and te.id=qe.id_type_eating and o.id_card_recipe=dmp.id_card_recipe and "
+                           "o.id_type_eating=te.id and c.id=dmp.id_card_recipe"),
+            db::RecordsetType::Snapshot, {dayMenu});
+        for (; !rs->eof(); rs->moveNext())
+            servedAt[{rs->value(QStringLiteral("ccname")).toString(), rs->value(QStringLiteral("tt")).toString()}] =
+                ::ServedOutput(database, dayMenu, rs->value(QStringLiteral("card")).toLongLong(), rs->value(QStringLiteral("type")).toLongLong(),
+                             rs->value(QStringLiteral("current")).toDouble());
+    }
+    ASSERT_FALSE(servedAt.empty());
+
+    file.openSampleDayMenuNext();
+    StoreDocumentWindow window;
+    ASSERT_TRUE(window.loaded());
+    const ListViewControl& lines = *window.lines();
+    int dishColumn = -1, typeColumn = -1, outputColumn = -1;
+    for (int c = 0; c < 40; ++c) {
+        const QString caption = lines.columnCaption(c);
+        if (caption == QStringLiteral("Блюдо"))
+            dishColumn = c;
+        else if (caption.contains(QStringLiteral("Тип")))
+            typeColumn = c;
+        else if (caption.startsWith(QStringLiteral("Выход")))
+            outputColumn = c;
+    }
+    int shown = 0, kept = 0, atSecond = 0;
+    for (int r = 1; r <= lines.rowCount(); ++r) {
+        const std::pair<QString, QString> line{lines.text(r, dishColumn), lines.text(r, typeColumn)};
+        const auto expected = servedAt.find(line);
+        if (expected == servedAt.end()) {
+            ADD_FAILURE() << "a line the day does not hold: " << line.first.toStdString() << ", " << line.second.toStdString();
+            continue;
+        }
+        ++shown;
+        const double output =
+            lines.text(r, outputColumn).split(QLatin1Char('/')).first().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        EXPECT_EQ(output, expected->second) << line.first.toStdString() << ", " << line.second.toStdString();
+        kept += output == expected->second ? 1 : 0;
+        atSecond += output == s.issued + 7 ? 1 : 0;
+    }
+    EXPECT_GT(shown, 1);
+    EXPECT_EQ(kept, shown);
+    EXPECT_GT(atSecond, 0) << "the line the second menu-requirement recorded above the first";
 }

@@ -22,6 +22,8 @@
 //    (340 lines priced at the latest receipts), on 3,000 and 6,000 tech cards (goals: 300 ms on 3,000,
 //    at most 1.3 times that on 6,000, the two catalogues' runs of five openings taken in turn as the
 //    day's requirement's are, the first opening after each catalogue is opened afresh too).
+//  - IssuedDayMenu: the same day menu once issued, opened as issued and after every output changed
+//    (IssuedDayBenchmark.cpp).
 //
 // Before timing each path is checked against a count of its own: the expired lines against the raw
 // SQLite C API counting every batch's remainder from the documents, the settled question's lines against
@@ -30,6 +32,8 @@
 // number, the day's requirement at both ages against the same total (the day's menu and prices are the
 // same); none may be empty. Each other timing is the fastest of three runs, in CPU time; a goal not met ends
 // the program with a failure. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+
+#include "IssuedDayBenchmark.h"
 
 #include "data/common/AppState.h"
 #include "logic/planning/MenuReqCost.h"
@@ -487,6 +491,7 @@ bool prepare()
                                 std::to_string(BigTypes * BigDishes) + " wanted") &&
                same;
     }
+    same = issuedday::Prepare(g_home, g_catalogues[kCatalogues[0]], g_bigDayMenus[kCatalogues[0]]) && same;
     return same;
 }
 
@@ -654,12 +659,14 @@ int main(int argc, char** argv)
          },
          [] {
              registerAll();
+             issuedday::Register();
              bench::RatioReporter reporter;
              benchmark::RunSpecifiedBenchmarks(&reporter);
              const bool steady = dayRequirementGrowth();
              const bool flat = bigDayMenuGrowth();
              const bool yearBack = settledYearBack();
-             return printGoals(reporter) && steady && flat && yearBack ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+             const bool issued = issuedday::Judge(reporter);
+             return printGoals(reporter) && steady && flat && yearBack && issued ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
          },
          {},
          "could not make the data, or a path differs from its count"});

@@ -81,7 +81,8 @@ double ServedOutput(db::Database& database, long long dayMenuId, long long cardI
     return !recorded.isValid() || recorded.isNull() || recorded.toString().isEmpty() ? current : db::stored::number(recorded);
 }
 
-QString ServedOutputSqlOfDay(db::Database& database, long long dayMenuId, const QString& card, const QString& eaterType, const QString& current)
+ServedOutputOfDay ServedOutputOfDayLines(db::Database& database, long long dayMenuId, const QString& card, const QString& eaterType,
+                                         const QString& current)
 {
     const bool differs =
         DbRecordCount(&database, QStringLiteral("select served_mp.idmp from menutm as served_mt, menutr as served_m, menutr_point as served_mp, "
@@ -89,5 +90,14 @@ QString ServedOutputSqlOfDay(db::Database& database, long long dayMenuId, const 
                                                 "served_m.status=-1 and served_mp.idm=served_mt.idm and o.id_card_recipe=served_mp.id_card and "
                                                 "o.id_type_eating=served_mp.id_type_eating and (o.output1 is null or served_mp.output<>o.output1);"),
                       {dayMenuId}) > 0;
-    return differs ? ServedOutputSql(QString::number(dayMenuId), card, eaterType, current) : current;
+    if (!differs)
+        return {QString(), current};
+    // The largest output recorded for each dish and eater type, as recordedOutputQuery gives it for one.
+    const QString join =
+        QStringLiteral(" left join (select served_mp.id_card as served_card, served_mp.id_type_eating as served_type, max(served_mp.output) as "
+                       "served_output from menutm as served_mt, menutr as served_m, menutr_point as served_mp where served_mt.id_day_menu=%1 and "
+                       "served_m.idm=served_mt.idm and served_m.status=-1 and served_mp.idm=served_mt.idm group by served_mp.id_card, "
+                       "served_mp.id_type_eating) as served_day on served_day.served_card=%2 and served_day.served_type=%3")
+            .arg(QString::number(dayMenuId), card, eaterType);
+    return {join, QStringLiteral("Nz(served_day.served_output,%1)").arg(current)};
 }

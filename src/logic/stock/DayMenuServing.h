@@ -29,13 +29,22 @@ QString ZeroOutputRefusal(db::Database& database, long long cardId, long long ea
 // 0), else the dish's output as it stands. A day not issued yet follows the dish's output; an issued day
 // keeps what it was issued at whatever the dish's output became since.
 //
-// As an SQL expression for a query over the day's lines: `dayMenu`, `card` and `eaterType` are the
-// query's expressions of the day menu's id, the dish's and the eater type's; `current` is its
-// expression of the dish's output as it stands.
+// As an SQL expression for a query over the lines of several days, one lookup a line: `dayMenu`, `card`
+// and `eaterType` are the query's expressions of the day menu's id, the dish's and the eater type's;
+// `current` is its expression of the dish's output as it stands. A query over one day's lines takes
+// ServedOutputOfDayLines.
 QString ServedOutputSql(const QString& dayMenu, const QString& card, const QString& eaterType, const QString& current);
 // The same for one day menu, dish and eater type whose current output is `current`.
 double ServedOutput(db::Database& database, long long dayMenuId, long long cardId, long long eaterTypeId, double current);
-// The same expression for the lines of day menu `dayMenuId` alone: simply `current` where every output the
-// day's issue recorded is the dish's output as it stands (or the day was not issued), which reads no
-// menu-requirement a line.
-QString ServedOutputSqlOfDay(db::Database& database, long long dayMenuId, const QString& card, const QString& eaterType, const QString& current);
+// The output each line of day menu `dayMenuId` was served at, for a query over the day's lines: `card`,
+// `eaterType` and `current` are the query's expressions of a line's dish, eater type and the dish's output
+// as it stands, each over the query's table of outputs alone. Where every output the day's issue recorded
+// is the dish's output as it stands (or the day was not issued) the output is simply `current`; else the
+// outputs the day's approved menu-requirements recorded are read in one pass, by dish and eater type, as
+// a table joined to the query's table of outputs, rather than looked up line by line.
+struct ServedOutputOfDay {
+    QString join;         // to follow the query's table of outputs in its FROM part; empty where nothing is to join
+    QString expression;   // a line's served output
+};
+ServedOutputOfDay ServedOutputOfDayLines(db::Database& database, long long dayMenuId, const QString& card, const QString& eaterType,
+                                         const QString& current);

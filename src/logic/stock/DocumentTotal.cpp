@@ -74,8 +74,9 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
     std::vector<DayMenuPortion> portions;
     std::vector<double> eaters;
     {
-        auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, ") + DayMenuLineOutputSql(database, dayMenuId) +
-                                             QStringLiteral(", c.cost, quantity, o.id_type_eating, dmp.id_eating ") + DayMenuLinesFrom(byCategory),
+        const DayMenuLinesSql lines = DayMenuLines(database, dayMenuId, byCategory);
+        auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, ") + lines.output +
+                                             QStringLiteral(", c.cost, quantity, o.id_type_eating, dmp.id_eating ") + lines.from,
                                          db::RecordsetType::Snapshot, {dayMenuId});
         for (; !rs->eof(); rs->moveNext()) {
             portions.push_back({rs->value(0).toLongLong(), number(rs->value(1)), number(rs->value(2)), dayMenuId,
@@ -179,20 +180,17 @@ double DayMenuLineCost(double eaters, double portion)
     return db::JetValue::roundMoney(eaters * db::JetValue::roundMoney(portion));
 }
 
-QString DayMenuLinesFrom(bool byCategory)
+DayMenuLinesSql DayMenuLines(db::Database& database, long long dayMenuId, bool byCategory)
 {
-    return QStringLiteral(
-               "FROM output AS o, day_menu_point AS dmp, card_recipes AS c,%1, quantity_eating AS qe, type_eating AS te "
-               "Where  dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = ? And c.id = o.id_card_recipe And %2 "
-               "And qe.id_day_menu_point = dmp.id And te.id = qe.id_type_eating And o.id_type_eating = te.id")
-        .arg(byCategory ? QStringLiteral("type_meal as tmm") : QStringLiteral("eating AS ee"),
-             byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"));
-}
-
-QString DayMenuLineOutputSql(db::Database& database, long long dayMenuId)
-{
-    return ServedOutputSqlOfDay(database, dayMenuId, QStringLiteral("o.id_card_recipe"), QStringLiteral("o.id_type_eating"),
-                                QStringLiteral("o.output1"));
+    const ServedOutputOfDay served = ServedOutputOfDayLines(database, dayMenuId, QStringLiteral("o.id_card_recipe"),
+                                                            QStringLiteral("o.id_type_eating"), QStringLiteral("o.output1"));
+    const QString from =
+        QStringLiteral("FROM output AS o%3, day_menu_point AS dmp, card_recipes AS c,%1, quantity_eating AS qe, type_eating AS te "
+                       "Where  dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = ? And c.id = o.id_card_recipe And %2 "
+                       "And qe.id_day_menu_point = dmp.id And te.id = qe.id_type_eating And o.id_type_eating = te.id")
+            .arg(byCategory ? QStringLiteral("type_meal as tmm") : QStringLiteral("eating AS ee"),
+                 byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"), served.join);
+    return {from, served.expression};
 }
 
 namespace {

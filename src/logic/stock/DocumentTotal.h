@@ -74,11 +74,13 @@ std::vector<double> DayMenuPortionCosts(DayMenuCostBasis basis, const std::vecto
 // A line's cost as the editor shows and the total adds it: the eaters times the portion as shown (to the
 // kopeck), in kopecks.
 double DayMenuLineCost(double eaters, double portion);
-// The lines of a day menu that its editor lists, by the grouping of its menu type (1 dish
-// categories, else meals), as the FROM and WHERE part of a query over `output AS o`,
-// `day_menu_point AS dmp`, `card_recipes AS c`, `quantity_eating AS qe`, `type_eating AS te` and the
-// meal (`eating AS ee`) or category (`type_meal AS tmm`). The day menu's id is its one `?` mark.
-QString DayMenuLinesFrom(bool byCategory);
-// The output each of those lines of day menu `dayMenuId` was served at (ServedOutputSqlOfDay), as an
-// expression over their aliases.
-QString DayMenuLineOutputSql(db::Database& database, long long dayMenuId);
+// The lines of day menu `dayMenuId` that its editor lists, by the grouping of its menu type (1 dish
+// categories, else meals): the FROM and WHERE part of a query over `output AS o`, `day_menu_point AS dmp`,
+// `card_recipes AS c`, `quantity_eating AS qe`, `type_eating AS te` and the meal (`eating AS ee`) or
+// category (`type_meal AS tmm`), whose one `?` mark is the day menu's id; and the output each line was
+// served at (ServedOutputOfDayLines), as an expression over those aliases.
+struct DayMenuLinesSql {
+    QString from;
+    QString output;
+};
+DayMenuLinesSql DayMenuLines(db::Database& database, long long dayMenuId, bool byCategory);

@@ -137,10 +137,14 @@ std::vector<PrintDishLine> MenuReqPrintData::dishLines(MealOrder order, bool onA
     QString sql;
     long long key = 0;   // the one id the query takes
     if (byCategories()) {
+        const ServedOutputOfDay served = ServedOutputOfDayLines(m_db, m_doc.dayMenuId, QStringLiteral("o.id_card_recipe"),
+                                                                QStringLiteral("o.id_type_eating"), QStringLiteral("o.output1"));
         sql = QStringLiteral("select e.id as gid, e.tname as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as sname, ") +
-              ServedOutputSql(QStringLiteral("dmp.id_day_menu"), QStringLiteral("c.id"), QStringLiteral("t.id"), QStringLiteral("o.output1")) +
+              served.expression +
               QStringLiteral(" as outp from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as t,"
-                             "quantity_eating as qe,output as o where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
+                             "quantity_eating as qe,output as o") +
+              served.join +
+              QStringLiteral(" where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
                              "quantity<>0 and qe.id_type_eating=t.id and e.id=c.id_type_meal and c.id=dmp.id_card_recipe and "
                              "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=? order by c.id_type_meal, e.id, "
                              "dmp.id_card_recipe, t.id, dmp.id;");

@@ -286,12 +286,17 @@ std::vector<StatDishColumn> loadDishColumns(db::Database& database, const Statut
 {
     const int pes = staff ? -1 : 0;
     const db::SqlParams params{s.byCategories() ? s.request.dayMenuId : s.request.savedId, pes};
+    const ServedOutputOfDay served = s.byCategories() ? ServedOutputOfDayLines(database, s.request.dayMenuId, QStringLiteral("o.id_card_recipe"),
+                                                                               QStringLiteral("o.id_type_eating"), QStringLiteral("o.output1"))
+                                                      : ServedOutputOfDay{};
     const QString sql =
         s.byCategories()
             ? QStringLiteral("select e.id as gid, e.tname as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, ") +
-                  ServedOutputSql(QStringLiteral("dmp.id_day_menu"), QStringLiteral("c.id"), QStringLiteral("t.id"), QStringLiteral("o.output1")) +
+                  served.expression +
                   QStringLiteral(" as outp, dmp.id_eating as meal from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as "
-                             "t,quantity_eating as qe,output as o where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
+                             "t,quantity_eating as qe,output as o") +
+                  served.join +
+                  QStringLiteral(" where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
                              "quantity<>0 and qe.id_type_eating=t.id and e.id=c.id_type_meal and c.id=dmp.id_card_recipe and "
                              "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=? and t.pes=?") +
                   (staff ? QStringLiteral(" order by c.id_type_meal,e.id,t.id,dmp.id,dmp.id_card_recipe;")
