@@ -195,20 +195,6 @@ Shown openDay(long long dayMenu)
     return shown;
 }
 
-// A raw connection to `path` with the cache and the map the program's own connection takes.
-sqlite3* openRaw(const QString& path)
-{
-    std::pair<long long, long long> sizing;
-    {
-        const std::unique_ptr<db::Database> layer = db::Database::open(path, true);
-        sizing = layer->cacheSizing();
-    }
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-    bench::RawExec(h, "PRAGMA cache_size=-" + std::to_string(sizing.first) + "; PRAGMA mmap_size=" + std::to_string(sizing.second) +
-                          "; PRAGMA temp_store=MEMORY");
-    return h;
-}
 
 // What the raw side reads of the day: each line with the output it was served at and the output as it
 // stands, and the number of products the day recorded for the portions.
@@ -258,7 +244,7 @@ bool agrees(const QString& path, bool changed, std::string& detail)
     openAsTheProgram(path);
     const Shown shown = openDay(g_dayMenu);
     appState().currentDatabase.reset();
-    sqlite3* h = openRaw(path);
+    sqlite3* h = bench::RawOpen(path, SQLITE_OPEN_READONLY);
     const RawDay raw = readRaw(h, g_dayMenu);
     sqlite3_close(h);
     int same = 0, standing = 0;
@@ -308,7 +294,7 @@ void Register()
             appState().currentDatabase.reset();
         })->Unit(benchmark::kMillisecond)->Repetitions(3);
     benchmark::RegisterBenchmark("IssuedDayMenu_Raw", [](benchmark::State& state) {
-        sqlite3* h = openRaw(g_changed);
+        sqlite3* h = bench::RawOpen(g_changed, SQLITE_OPEN_READONLY);
         for (auto _ : state)
             benchmark::DoNotOptimize(readRaw(h, g_dayMenu).recorded);
         sqlite3_close(h);
