@@ -5,6 +5,8 @@
 #include "platform/db/DbError.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QThread>
 
 namespace {
 
@@ -115,5 +117,27 @@ DatabaseFileCheck CheckDatabaseFile(const QString& path, int milliseconds)
     } catch (const std::exception&) {
         result.state = DatabaseFileCheck::CannotTell;
     }
+    return result;
+}
+
+DatabaseFileCheck CheckDatabaseFileAside(const QString& path, int milliseconds, std::function<void()> thenAside)
+{
+    DatabaseFileCheck result;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        result = CheckDatabaseFile(path, milliseconds);
+        if (result.state == DatabaseFileCheck::Sound && thenAside) {
+            try {
+                thenAside();
+            } catch (...) {
+                // (what it readies is only a head start: the work does without it)
+            }
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    // (the finished signal may come before the loop turns: it is queued to the loop's thread)
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
     return result;
 }
