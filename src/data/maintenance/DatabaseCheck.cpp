@@ -5,7 +5,6 @@
 #include "platform/db/DbError.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QThread>
 
 namespace {
@@ -133,11 +132,10 @@ DatabaseFileCheck CheckDatabaseFileAside(const QString& path, int milliseconds, 
             }
         }
     }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     worker->start();
-    // (the finished signal may come before the loop turns: it is queued to the loop's thread)
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Waited for without turning the event loop, as the check was before: no timer or key of the start
+    // (the splash's own) is served before the file is open, so the splash stays up until the work behind
+    // it is done.
     worker->wait();
     return result;
 }

@@ -80,7 +80,7 @@ void BatchBalance::countRemaindersAside(const QString& path)
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
     auto kept = std::make_shared<KeptRemainders>();
-    {
+    try {
         // Read as a file being checked: a file with objects the program does not make is not this
         // count's to accept, and its journal is left as it is.
         db::CheckedOpening readOnly([](const QString&, const QStringList&) { return false; });
@@ -88,6 +88,8 @@ void BatchBalance::countRemaindersAside(const QString& path)
         if (!kept->bringUpToDate(*database))
             return;
         database->close();
+    } catch (const std::exception&) {
+        return;
     }
     // (taken after the close: what the connection folded into the file on closing is in the state)
     const FileState state = fileStateOf(absolute);
