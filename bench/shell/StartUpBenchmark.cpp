@@ -12,6 +12,14 @@
 //    gone to the main window shown (goal: 300 ms at ten years): the start's work is done behind the
 //    splash, so the window is ready when it closes.
 //
+// Each start is also timed in the CPU time of the main window's thread alone, from the start routine to
+// the window shown and through the first three turns of its event loop that follow (where what the
+// start leaves for later is done): the files carry a settled inventory at every month's
+// end (support/MonthlyInventories.h), and the goal of every kind of start is a flat one, the ten-year
+// file costing that thread no more than 1.3 times the 2.5-year one (the whole-file check and the
+// count of the batches' remainders are the start's work that grows with the history: they are done on
+// a thread of their own).
+//
 // Each start is the routine main() runs (without the splash, but for the splash starts) in this process, on the file as a user
 // keeps it in the data folder, followed, untimed, by closing the window and the database. Three starts
 // of each kind per size; the median of their wall-clock times is judged (the machine may be busy with
@@ -30,6 +38,7 @@
 #include "shell/dialogs/SplashScreen.h"
 #include "shell/MainWindow.h"
 #include "support/BenchmarkStart.h"
+#include "support/MonthlyInventories.h"
 #include "support/StoreHistory.h"
 
 #include <QApplication>
@@ -61,9 +70,27 @@ double cpuMilliseconds()
     return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
 }
 
+// CPU time of the calling thread alone.
+double threadCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+// The machine's load over the last minute, as the figures are read beside it.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readAll().split(' ').value(0).toDouble();
+}
+
 struct Start {
     double window = 0;        // wall-clock ms to the main window shown
     double cpu = 0;           // CPU ms of the same
+    double mainThread = 0;    // CPU ms of the main window's thread alone, to the window and three turns after it
     double archive = 0;       // wall-clock ms from the window to the daily archive written (0: none made)
     double longestHold = 0;   // the longest ms one turn of the event loop took meanwhile
     bool archived = false;
@@ -114,6 +141,7 @@ Start startOnce(bool firstOfTheDay, int splash = 0)
         gone.emplace(splash == 2);
     QElapsedTimer clock;
     const double cpuBefore = cpuMilliseconds();
+    const double threadBefore = threadCpuMilliseconds();
     clock.start();
     QPointer<MainWindow> main = StartUp::Main({}, options);
     s.window = double(clock.nsecsElapsed()) / 1e6;
@@ -136,6 +164,10 @@ Start startOnce(bool firstOfTheDay, int splash = 0)
         one.start();
         QApplication::processEvents();
         s.longestHold = std::max(s.longestHold, double(one.nsecsElapsed()) / 1e6);
+        // (what the start left to the first turns after the window is the start's; the turns this loop
+        // spins while the archive is written on its worker are not the program's)
+        if (turn == 2)
+            s.mainThread = threadCpuMilliseconds() - threadBefore;
         if (DatabaseCopies::dailyArchiveUnderWay())
             QThread::msleep(2);
     }
@@ -162,8 +194,11 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QString made = home + QStringLiteral("/made.db");
-    std::printf("%-12s %-8s %10s %10s %10s %12s %12s  %s\n", "Start", "days", "window ms", "CPU ms", "goal ms", "archive ms",
-                "longest ms", "");
+    std::printf("Load average at the start: %.1f\n", loadAverage());
+    std::printf("%-12s %-8s %10s %10s %10s %12s %12s %10s  %s\n", "Start", "days", "window ms", "CPU ms", "goal ms", "archive ms",
+                "longest ms", "thread ms", "");
+    // The median CPU time of the main window's thread, by kind of start and size.
+    std::map<QString, std::map<int, double>> mainThread;
     for (const int size : Sizes) {
         QFile::remove(made);
         QElapsedTimer built;
@@ -172,14 +207,15 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
             std::fprintf(stderr, "could not make the history of %d days\n", size);
             return bench::Outcome::Failed;
         }
+        const int inventories = size > 0 ? addMonthlyInventories(made, size) : 0;
         const QString working = Folders::dataFile(QStringLiteral("revoded.db"));
         QFile::remove(working);
         QFile::copy(made, working);
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), working);
-        std::printf("%-12s %-8d history made in %.1f s (%.1f MB)\n", "History", size, built.elapsed() / 1000.0,
-                    QFileInfo(working).size() / 1048576.0);
+        std::printf("%-12s %-8d history with %d monthly inventories made in %.1f s (%.1f MB)\n", "History", size, inventories,
+                    built.elapsed() / 1000.0, QFileInfo(working).size() / 1048576.0);
         for (const bool first : {true, false}) {
-            std::vector<double> window, cpu, archive, hold;
+            std::vector<double> window, cpu, archive, hold, thread;
             bool archived = true;
             for (int round = 0; round < rounds; ++round) {
                 if (!first && DatabaseCopies::archives(working).isEmpty())
@@ -189,8 +225,10 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
                 cpu.push_back(s.cpu);
                 archive.push_back(s.archive);
                 hold.push_back(s.longestHold);
+                thread.push_back(s.mainThread);
                 archived = archived && s.archived;
             }
+            mainThread[first ? QStringLiteral("FirstStart") : QStringLiteral("SecondStart")][size] = median(thread);
             const double goal = size == Sizes[std::size(Sizes) - 1] ? (first ? 1500 : 1000) : 0;
             const double m = median(window);
             std::printf("%-12s %-8d %10.1f %10.1f ", first ? "FirstStart" : "SecondStart", size, m, median(cpu));
@@ -199,20 +237,23 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
             else
                 std::printf("%10s ", "-");
             if (first)
-                std::printf("%12.1f %12.1f  %s", median(archive), median(hold), archived ? "archive made" : "NO ARCHIVE MADE");
+                std::printf("%12.1f %12.1f %10.1f  %s", median(archive), median(hold), median(thread),
+                            archived ? "archive made" : "NO ARCHIVE MADE");
             else
-                std::printf("%12s %12.1f ", "-", median(hold));
+                std::printf("%12s %12.1f %10.1f ", "-", median(hold), median(thread));
             if (goal > 0)
                 std::printf("  goal %s", bench::Verdict(m <= goal));
             std::printf("\n");
         }
         for (const int splash : {1, 2}) {
-            std::vector<double> after, window;
+            std::vector<double> after, window, thread;
             for (int round = 0; round < rounds; ++round) {
                 const Start s = startOnce(false, splash);
                 after.push_back(s.afterSplash);
                 window.push_back(s.window);
+                thread.push_back(s.mainThread);
             }
+            mainThread[splash == 1 ? QStringLiteral("SplashStart") : QStringLiteral("SplashKey")][size] = median(thread);
             const double goal = size == Sizes[std::size(Sizes) - 1] ? 300 : 0;
             const double m = median(after);
             std::printf("%-12s %-8d %10.1f %10s ", splash == 1 ? "SplashStart" : "SplashKey", size, median(window), "-");
@@ -220,13 +261,22 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
                 std::printf("%10.0f ", goal);
             else
                 std::printf("%10s ", "-");
-            std::printf("%12s %12s  window %.1f ms after the splash closed", "-", "-", m);
+            std::printf("%12s %12s %10.1f  window %.1f ms after the splash closed", "-", "-", median(thread), m);
             if (goal > 0)
                 std::printf("  goal %s", bench::Verdict(m <= goal));
             std::printf("\n");
         }
     }
-    return bench::Outcome::GoalsMet;
+    // A flat start: the main window's thread at ten years within 1.3 times the 2.5-year file.
+    const int quarter = Sizes[1], whole = Sizes[std::size(Sizes) - 1];
+    for (const char* kind : {"FirstStart", "SecondStart", "SplashStart", "SplashKey"}) {
+        const std::map<int, double>& of = mainThread[QString::fromLatin1(kind)];
+        const double ratio = of.at(quarter) > 0 ? of.at(whole) / of.at(quarter) : 0;
+        std::printf("%-12s main window's thread %.1f ms at %d days, %.1f ms at %d days: x%.2f (goal x1.30)  goal %s\n", kind,
+                    of.at(quarter), quarter, of.at(whole), whole, ratio, bench::Verdict(ratio > 0 && ratio <= 1.3));
+    }
+    std::printf("Load average at the end: %.1f\n", loadAverage());
+    return bench::JudgedOutcome();
 }
 
 }  // namespace

@@ -266,14 +266,19 @@ void WireProgram()
 
     // New databases: at start-up when the working database is missing, and "Создать базу данных".
     commandHooks().createNewDatabase = [](const QString& path) { return CreateCompleteDatabase(path); };
-    // The batches' remainders are counted at the next turn of the event loop: behind the start's splash
-    // while it is up, else once the main window shows, so that the window waits not for them (a balance
-    // asked before then counts them itself).
     commandHooks().mendAfterKill = [](const QString& database) {
         const QString carried = MendCarriedPeriod(database);
         return carried.isEmpty() ? QStringList() : QStringList{carried};
     };
+    // The batches' remainders are counted on the thread of the start's check of the file, before it is
+    // opened for work, and taken over by the working connection when nothing has written the file since.
+    // Otherwise (a file the opening changed, one opened later) they are counted at the next turn of the
+    // event loop: behind the start's splash while it is up, else once the main window shows, so that the
+    // window waits not for them (a balance asked before then counts them itself).
+    commandHooks().readyAtStartCheck = [](const QString& path) { BatchBalance::countRemaindersAside(path); };
     commandHooks().workingDatabaseOpened = [] {
+        if (db::Database* database = currentDatabase(); database && BatchBalance::takeRemaindersCountedAside(*database))
+            return;
         QTimer::singleShot(0, qApp, [] {
             if (db::Database* database = currentDatabase())
                 BatchBalance::keepRemainders(*database);

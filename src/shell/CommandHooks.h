@@ -33,11 +33,17 @@ struct CommandHooks {
     // file left at the path. Start-up uses it when the working database is missing, and
     // "Создать базу данных" for a new file beside it.
     std::function<bool(const QString& path)> createNewDatabase;
-    // Readies what the logic keeps for the working database just opened (the batches' remainders) at
-    // the next turn of the event loop: at start-up that is behind the splash while it is up (its wait
-    // runs the loop), so that the main window is ready when it closes; with no splash, or one the user
-    // closed at once with a key, as soon as the main window shows, so that the window waits not for it.
+    // Readies what the logic keeps for the working database just opened (the batches' remainders): it
+    // takes over what was readied for the file on the start's check thread (readyAtStartCheck) when the
+    // file has not changed since, else readies it at the next turn of the event loop: at start-up that
+    // is behind the splash while it is up (its wait runs the loop), so that the main window is ready
+    // when it closes; with no splash, or one the user closed at once with a key, as soon as the main
+    // window shows, so that the window waits not for it.
     std::function<void()> workingDatabaseOpened;
+    // Readies what the logic keeps for the database file at `path` (the batches' remainders), read on
+    // a connection of its own, on the thread of the start's check of the file once the check has found
+    // it sound, so that the start's own thread never counts it.
+    std::function<void(const QString& path)> readyAtStartCheck;
     // What the logic mends at a start of `database` that a kill left half way (a record of a new period's
     // file that never took its name); the lines to tell the user, none when nothing was mended.
     std::function<QStringList(const QString& database)> mendAfterKill;

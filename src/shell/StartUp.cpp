@@ -280,7 +280,12 @@ bool StartUp::settleWorkingDatabase(bool named)
                                      "базу данных из копии или создайте новую базу данных.")
                           .arg(native(path));
         } else {
-            const DatabaseFileCheck checked = CheckDatabaseFile(path, kStartCheckMilliseconds);
+            // The check, and then what the logic keeps for the file, run on a thread of their own while
+            // this one only keeps the splash drawn; the file is opened for work once the check passed.
+            const auto readyAside = commandHooks().readyAtStartCheck;
+            const DatabaseFileCheck checked =
+                CheckDatabaseFileAside(path, kStartCheckMilliseconds, readyAside ? std::function<void()>([readyAside, path] { readyAside(path); })
+                                                                                 : std::function<void()>());
             if (!checked.finished)
                 WriteLog(QStringLiteral("Проверка файла базы данных при запуске прервана по времени: ") + native(path));
             if (checked.state == DatabaseFileCheck::NotADatabase) {

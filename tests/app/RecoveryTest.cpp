@@ -29,6 +29,7 @@
 #include "shell/RestoreCopyDialog.h"
 #include "dialogs/ReportParameterDialog.h"
 #include "logic/stock/CarriedPeriod.h"
+#include "logic/stock/KeptRemainders.h"
 #include "store/NewPeriodDatabaseCommand.h"
 
 #include <QAction>
@@ -604,6 +605,59 @@ TEST_F(RecoveryTest, AStartOnADamagedFileNamesTheDamageKeepsTheFileAndRestoresAC
     EXPECT_EQ(entries->first().data, damagedBytes);
     closeProgram(main);
     EXPECT_TRUE(strayFiles({Folders::dataFolder()}).isEmpty());
+}
+
+// The start checks its file, and counts its remainders, on a thread of its own: a damaged file is still
+// found before anything opens it for work (the question comes with no working database open, and the
+// file is left byte for byte), and a sound one is opened with its remainders already counted, before the
+// start's own thread turns its event loop once.
+TEST_F(RecoveryTest, TheStartsCheckOnAThreadOfItsOwnFindsADamagedFileBeforeWorkStarts)
+{
+    const QString archive = archiveNow(DatabaseCopies::kDaily, QDateTime::currentDateTime().addSecs(-60));
+    WireProgram();
+    StartUp::Options options;
+    options.showSplash = false;
+    {
+        SCOPED_TRACE("a sound file");
+        MainWindow* main = StartUp::Main({}, options);
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(currentDatabase(), nullptr);
+        EXPECT_NE(std::dynamic_pointer_cast<batchbalance::KeptRemainders>(currentDatabase()->rowWatch()), nullptr);
+        closeProgram(main);
+    }
+    damage(m_working);
+    const QByteArray damagedBytes = bytesOf(m_working);
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restored from a copy" : "the start ended");
+        bool openForWork = true;
+        QString said;
+        whenModal<DatabaseProblemDialog>([&](DatabaseProblemDialog* question) {
+            openForWork = currentDatabase() != nullptr || appState().databasePrepared;
+            said = question->Message->text();
+            if (restore) {
+                pickCopy(QFileInfo(archive).fileName());
+                question->RestoreButton->click();
+            } else {
+                question->ExitButton->click();
+            }
+        });
+        ScriptedMessages messages;
+        if (restore)
+            messages.expect(QStringLiteral("восстановлена из копии"));
+        MainWindow* main = StartUp::Main({}, options);
+        EXPECT_FALSE(openForWork);
+        EXPECT_TRUE(said.contains(QStringLiteral("повреждена")) && said.contains(QStringLiteral("таблица products"))) << said.toStdString();
+        if (!restore) {
+            EXPECT_EQ(main, nullptr);
+            EXPECT_EQ(currentDatabase(), nullptr);
+            EXPECT_EQ(bytesOf(m_working), damagedBytes);
+            EXPECT_FALSE(QFileInfo::exists(m_working + QStringLiteral("-wal")));
+            continue;
+        }
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(products(*currentDatabase(), kOld), 1);
+        closeProgram(main);
+    }
 }
 
 TEST_F(RecoveryTest, ADatabaseOpenedLaterInTheDayGetsItsDailyArchive)

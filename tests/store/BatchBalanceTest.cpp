@@ -4,10 +4,16 @@
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
 
+#include "data/common/AppState.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
 #include <functional>
 #include <map>
 #include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
 
 namespace {
 
@@ -18,6 +24,16 @@ BalanceScope scopeAt(const QDate& date)
     BalanceScope scope;
     scope.date = date;
     return scope;
+}
+
+// Sets the time the file at `path` was last written an hour back.
+void writtenAnHourAgo(const QString& path)
+{
+    timespec times[2]{};
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 class BatchBalanceTest : public ::testing::Test {
@@ -165,6 +181,15 @@ TEST_F(BatchBalanceTest, ApprovalShortagesCountTheDocumentsDayWhateverTheIssuesO
         {"a write-off of an expired batch", 25, false, 10, 3, 0, 1, -5, -1, false, false, 0, false},
         {"a write-off short by the expense before it", 25, false, 10, 9.5, 0, 1, -5, 30, true, true, 0.5, false},
     };
+    BalanceScope all;
+    all.date = QDate(2100, 1, 1);
+    all.issuesOfAnyDate = true;
+    const auto counted = [&] {
+        std::map<long long, double> figures;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
+            figures[stock.batchId] = stock.remainder();
+        return figures;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const long long r = w.receipt(QStringLiteral("П"), kDay.addDays(c.receivedDay), true);
@@ -277,6 +302,95 @@ TEST_F(BatchBalanceTest, AnApprovalCheckInARunCountsItsOwnBatchesAsTheRunLeftThe
     EXPECT_EQ(BatchBalance::keptRemainders(w.db()), (std::map<long long, double>{{b1, 1}, {b2, 3}}));
     w.db().commitTrans();
     EXPECT_EQ(BatchBalance::keptRemainders(w.db()), (std::map<long long, double>{{b1, 1}, {b2, 3}}));
+}
+
+// The remainders counted aside, on a connection of their own before the file is opened for work, are
+// taken over by the connection that opens it next only while nothing has written the file since; taken
+// over, they are what that connection counts itself and follow its writes.
+TEST_F(BatchBalanceTest, RemaindersCountedAsideAreTakenOverOnlyByAnUnchangedFile)
+{
+    const long long bread = w.product(QStringLiteral("Хлеб"));
+    const long long r = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
+    const long long b1 = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    const long long b2 = w.batch(r, bread, 4, 30, kDay.addDays(30));
+    w.expenseLine(w.expenseDocument(QStringLiteral("1"), kDay.addDays(-2), true), b1, 2.5);
+    w.writeOffLine(w.writeOff(QStringLiteral("1"), kDay.addDays(-1), true), b2, 1);
+    const std::map<long long, double> expected{{b1, 7.5}, {b2, 3}};
+    const QString path = w.path();
+    struct Case {
+        const char* name;
+        std::function<void()> between;   // what happens to the file between the count and the opening
+        bool takenOver;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"an issue written by another connection",
+         [&] {
+             auto other = db::Database::open(path, true);
+             other->execute(QStringLiteral("UPDATE expense SET quantity = 3 WHERE id_storage = %1").arg(b1));
+             other->close();
+         },
+         false},
+        {"a change of anything else", [&] {
+             auto other = db::Database::open(path, true);
+             other->execute(QStringLiteral("UPDATE products SET pname = 'Молоко 3,2%' WHERE id = %1").arg(milk));
+             other->close();
+         },
+         false},
+        {"a file put in its place", [&] {
+             ASSERT_TRUE(QFile::copy(path, path + QStringLiteral(".other")));
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::rename(path + QStringLiteral(".other"), path));
+         },
+         false},
+    };
+    BalanceScope all;
+    all.date = QDate(2100, 1, 1);
+    all.issuesOfAnyDate = true;
+    const auto counted = [&] {
+        std::map<long long, double> figures;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
+            figures[stock.batchId] = stock.remainder();
+        return figures;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        appState().currentDatabase.reset();
+        writtenAnHourAgo(path);
+        BatchBalance::countRemaindersAside(path);
+        c.between();
+        w.reopen();
+        EXPECT_EQ(BatchBalance::takeRemaindersCountedAside(w.db()), c.takenOver);
+        // (once only)
+        EXPECT_FALSE(BatchBalance::takeRemaindersCountedAside(w.db()));
+        if (c.takenOver)
+            EXPECT_EQ(BatchBalance::keptRemainders(w.db()), expected);
+        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
+        // The figures taken over follow the connection's own writes.
+        w.expenseLine(w.expenseDocument(QStringLiteral("2"), kDay, true), b2, 0.5);
+        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
+        w.exec(QStringLiteral("DELETE FROM expense WHERE id_storage = %1 AND quantity = 0.5").arg(b2));
+    }
+    // A file written a moment before its count is taken over when nothing writes it after, and given
+    // nothing when something does at once, within the same step of the system's clock.
+    for (const bool writtenAfter : {false, true}) {
+        SCOPED_TRACE(writtenAfter ? "written at once after" : "written just before");
+        appState().currentDatabase.reset();
+        BatchBalance::countRemaindersAside(path);
+        if (writtenAfter) {
+            auto other = db::Database::open(path, true);
+            other->execute(QStringLiteral("UPDATE expense SET quantity = 2 WHERE id_storage = %1").arg(b1));
+            other->close();
+        }
+        w.reopen();
+        EXPECT_EQ(BatchBalance::takeRemaindersCountedAside(w.db()), !writtenAfter);
+        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
+    }
+    // A file other than the one counted is given nothing.
+    appState().currentDatabase.reset();
+    BatchBalance::countRemaindersAside(path);
+    StoreDatabase another;
+    EXPECT_FALSE(BatchBalance::takeRemaindersCountedAside(another.db()));
 }
 
 TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingBatchesAgree)

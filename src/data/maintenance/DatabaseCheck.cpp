@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 
 #include <QDir>
+#include <QThread>
 
 namespace {
 
@@ -115,5 +116,26 @@ DatabaseFileCheck CheckDatabaseFile(const QString& path, int milliseconds)
     } catch (const std::exception&) {
         result.state = DatabaseFileCheck::CannotTell;
     }
+    return result;
+}
+
+DatabaseFileCheck CheckDatabaseFileAside(const QString& path, int milliseconds, std::function<void()> thenAside)
+{
+    DatabaseFileCheck result;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        result = CheckDatabaseFile(path, milliseconds);
+        if (result.state == DatabaseFileCheck::Sound && thenAside) {
+            try {
+                thenAside();
+            } catch (...) {
+                // (what it readies is only a head start: the work does without it)
+            }
+        }
+    }));
+    worker->start();
+    // Waited for without turning the event loop, as the check was before: no timer or key of the start
+    // (the splash's own) is served before the file is open, so the splash stays up until the work behind
+    // it is done.
+    worker->wait();
     return result;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace db {
 class Database;
 }
@@ -47,3 +49,9 @@ struct DatabaseFileCheck {
     bool finished = true;
 };
 DatabaseFileCheck CheckDatabaseFile(const QString& path, int milliseconds);
+
+// CheckDatabaseFile run on a thread of its own, followed there, when the file was found sound, by
+// `thenAside` (what else is read of the file before it is opened for work, on a connection of its
+// own). Meanwhile this thread only waits, so the check costs the start's thread no time of its own,
+// and nothing opens the file for work before it has passed.
+DatabaseFileCheck CheckDatabaseFileAside(const QString& path, int milliseconds, std::function<void()> thenAside = {});

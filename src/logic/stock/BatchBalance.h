@@ -235,6 +235,15 @@ public:
                                                  const QDate& date);
     // Counts the kept remainders now (when a file is opened) rather than at the first question.
     static void keepRemainders(db::Database& database);
+    // Counts the remainders of the database file at `path` on a connection of its own, opened, read and
+    // closed here (on whatever thread calls it), for the connection that opens the file for work next
+    // to take over (takeRemaindersCountedAside). A file the count cannot read is left to be counted by
+    // that connection. Only reads the file.
+    static void countRemaindersAside(const QString& path);
+    // Gives `database` the remainders counted aside for its file, when the file is just as it was when
+    // they were counted (nothing has written it since); true then. Whatever was counted aside is let
+    // go either way.
+    static bool takeRemaindersCountedAside(db::Database& database);
     // The products, each with the unit of its batches, that store `storeId` (0: every store) received
     // by the end of `date`, whatever they hold now: the rows of a balance list, which shows a product
     // that holds nothing as well.

@@ -191,6 +191,10 @@ public:
     // Brings the figures up to date with the file; false when it could not (a query failed).
     bool bringUpToDate(db::Database& database) { return settle(database, update(database, false)); }
 
+    // The figures were counted on another connection to the same file, which has not changed since:
+    // they are taken as those of `database` as it is now.
+    void takeOverFor(db::Database& database) { m_version = database.dataVersion(); }
+
     // Brings the period pass up to date with the file, for a question the pass answers: the batches the
     // writes touched go to the pass, and while only issue lines changed the kept figures of those
     // batches are counted anew later, together, at the next question that asks for them (a run of

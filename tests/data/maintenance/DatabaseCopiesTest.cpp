@@ -18,8 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -185,6 +188,50 @@ TEST(DatabaseCheck, TheStartCheckNamesTheDamagedTableAndChangesNothing)
     // A file the working program holds is not read.
     auto held = db::Database::open(dir.file("start.db.sound.db"), true);
     EXPECT_EQ(CheckDatabaseFile(dir.file("start.db.sound.db"), 3000).state, DatabaseFileCheck::CannotTell);
+}
+
+// The start's check run on a thread of its own finds what the check finds, leaves a damaged file as it
+// was, and reads further only a sound file and only there; nothing waiting in the caller's event loop
+// (the splash's timer, a key) is served meanwhile.
+TEST(DatabaseCheck, TheStartCheckAsideFindsWhatTheCheckFindsOnAThreadOfItsOwn)
+{
+    TempDir dir;
+    const QString damaged = damagedCopy(dir, QStringLiteral("start.db"));
+    const QString sound = dir.file("start.db.sound.db");
+    QFile junk(dir.file("junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray("не база данных").repeated(500));
+    junk.close();
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    struct Case {
+        const char* name;
+        QString path;
+        DatabaseFileCheck::State state;
+        bool held;
+    };
+    for (const Case& c : {Case{"damaged", damaged, DatabaseFileCheck::Damaged, false}, Case{"sound", sound, DatabaseFileCheck::Sound, false},
+                          Case{"not a database", dir.file("junk.db"), DatabaseFileCheck::NotADatabase, false},
+                          Case{"held by the program", sound, DatabaseFileCheck::CannotTell, true}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<db::Database> held = c.held ? db::Database::open(c.path, true) : nullptr;
+        const QByteArray before = bytesOf(c.path);
+        std::optional<bool> asideOnAnotherThread;
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        const DatabaseFileCheck checked = CheckDatabaseFileAside(c.path, 3000, [&] { asideOnAnotherThread = QThread::currentThread() != qApp->thread(); });
+        EXPECT_EQ(checked.state, c.state);
+        EXPECT_EQ(asideOnAnotherThread.has_value(), c.state == DatabaseFileCheck::Sound);
+        if (asideOnAnotherThread)
+            EXPECT_TRUE(*asideOnAnotherThread);
+        EXPECT_FALSE(turned);
+        QCoreApplication::processEvents();
+        if (c.state == DatabaseFileCheck::Damaged)
+            EXPECT_TRUE(checked.damaged.contains(QStringLiteral("таблица products")));
+        EXPECT_EQ(bytesOf(c.path), before);
+    }
 }
 
 TEST(DatabaseCheck, EachBrokenReferenceIsCountedAndASoundFileHasNone)
