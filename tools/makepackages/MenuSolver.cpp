@@ -801,13 +801,16 @@ public:
         }
     }
     // A bound of a per cent quoted beside the figure the analyses show: a least floored and a most raised to
-    // tenths, a twentieth of a point beyond the solve's own figure, so that the figure the program shows (its
-    // portions and amounts rounded as it rounds them) keeps to it: "не менее 107,9 %" of a least of 107,96 %.
+    // tenths, three tenths of a point beyond it (the analysis rounds each dish's amounts as well), so that the
+    // figure the program shows keeps to it: "не менее 107,6 %" of a least of 107,96 %.
     static QString percentBound(double percent, bool most)
     {
-        const double bound = most ? std::ceil((percent + 0.5) * 10) / 10 : std::floor((percent - 0.5) * 10) / 10;
+        const double bound = most ? std::ceil((percent + 0.3) * 10) / 10 : std::floor((percent - 0.3) * 10) / 10;
         return QString::number(bound, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
     }
+    // A group's per cent of its norm as the program's norms analysis shows it: the grams and the norm each to
+    // hundredths of a gram, as the program keeps them.
+    static double shownPercent(double grams, double norm) { return round2(grams) / std::max(round2(norm), 0.01) * 100; }
     // A season's name as the menus write it, "(осенне-зимний)", without its brackets.
     static QString unbracketed(const QString& season) { return QString(season).remove(QLatin1Char('(')).remove(QLatin1Char(')')); }
     // The food groups of a stay's menu that its dishes cannot bring within 95-105 % of the norm of any age in any
@@ -846,13 +849,13 @@ public:
                                            : QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), даже в наибольших порциях дают не более %2 % нормы (%3, %4 лет): "
                                                             "блюда, которые дали бы больше, вывели бы за пределы другие группы, показатели или доли приемов пищи")
                                                  .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
-                                                 .arg(percentBound(most / norm * 100, true))
+                                                 .arg(percentBound(shownPercent(most, norm), true))
                                                  .arg(unbracketed(season), kAgeNames[age]);
                     else if (least > norm * 1.05)
                         reason = QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), даже в наименьших порциях дают не менее %2 % нормы (%3, %4 лет): "
                                                 "блюда, которые дали бы меньше, вывели бы за пределы другие группы, показатели или доли приемов пищи")
                                      .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
-                                     .arg(percentBound(least / norm * 100, false))
+                                     .arg(percentBound(shownPercent(least, norm), false))
                                      .arg(unbracketed(season), kAgeNames[age]);
                 }
             if (!reason.isEmpty())
@@ -969,8 +972,10 @@ public:
         for (StayGroupOutside& g : named) {
             if (g.reason.contains(kGroupsOutsideToken)) {
                 int outside = 0;
-                for (const Measure& m : ofReason(g.reason, QString()))
-                    outside += m.value < m.low - 1e-9 || m.value > m.high + 1e-9;
+                for (const Measure& m : ofReason(g.reason, QString())) {
+                    const double shown = shownPercent(m.value, (m.low + m.high) / 2);
+                    outside += (m.value < m.low - 1e-9 || m.value > m.high + 1e-9) && (shown < 95 - 1e-9 || shown > 105 + 1e-9);
+                }
                 g.reason.replace(kGroupsOutsideToken, QStringLiteral("групп продуктов вне нормы, как их показывает анализ норм: %1").arg(outside));
             }
             static const QRegularExpression bound(QStringLiteral("даже в (наибольших|наименьших) порциях дают не (?:более|менее) ([\\d,]+) % нормы"));
@@ -981,7 +986,7 @@ public:
             const QList<Measure> group = b.hasMatch() || a.hasMatch() ? ofReason(g.reason, g.group) : QList<Measure>{};
             if (group.isEmpty())
                 continue;
-            const double exact = group.first().value / std::max((group.first().low + group.first().high) / 2, 1e-9) * 100;
+            const double exact = shownPercent(group.first().value, (group.first().low + group.first().high) / 2);
             const double stands = std::round(exact);
             if (std::abs(exact - QString(b.hasMatch() ? b.captured(2) : a.captured(3)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()) <= 1)
                 continue;
@@ -1379,7 +1384,7 @@ private:
                                         "порции, которые дали бы %5, вывели бы за пределы другие группы, показатели или доли приемов пищи")
                              .arg(meals)
                              .arg(kGroupsOutsideToken)
-                             .arg(std::round(m.value / std::max((m.low + m.high) / 2, 1e-9) * 100))
+                             .arg(std::round(shownPercent(m.value, (m.low + m.high) / 2)))
                              .arg(where)
                              .arg(m.value < m.low ? QStringLiteral("больше") : QStringLiteral("меньше"));
     }
