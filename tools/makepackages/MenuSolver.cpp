@@ -1361,32 +1361,32 @@ private:
         const QStringList merged = m_stay->mergedInto.keys(group.mid(5));
         if (group.startsWith(QStringLiteral("доля ")) && !merged.isEmpty())
             return QStringLiteral("этот прием пищи подает и блюда приема «%1»: его доля %2 % суток (%3) больше строки "
-                                        "распределения, составленной для него одного")
-                             .arg(merged.join(QStringLiteral("», «")))
-                             .arg(m.value, 0, 'f', 1)
-                             .arg(where);
+                                  "распределения, составленной для него одного")
+                .arg(merged.join(QStringLiteral("», «")))
+                .arg(m.value, 0, 'f', 1)
+                .arg(where);
         if (group.startsWith(QStringLiteral("доля ")))
             return shareReason(group.mid(5), m.value, m.low, m.high, where);
         if (nutrient && m.value < m.low)
             return QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), дают %2 % потребности (%3): их основные источники, группы "
-                                        "продуктов, названные вне нормы, подаются главным образом в другие приемы пищи")
-                             .arg(meals)
-                             .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
-                             .arg(where);
+                                  "продуктов, названные вне нормы, подаются главным образом в другие приемы пищи")
+                .arg(meals)
+                .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
+                .arg(where);
         if (nutrient)
             return QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), дают %2 % потребности (%3): на эти приемы пищи приходится "
-                                        "больше него, чем их доля суток, и порции этого меню (%4) не опускают его ниже")
-                             .arg(meals)
-                             .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
-                             .arg(where)
-                             .arg(kGroupsOutsideToken);
+                                  "больше него, чем их доля суток, и порции этого меню (%4) не опускают его ниже")
+                .arg(meals)
+                .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
+                .arg(where)
+                .arg(kGroupsOutsideToken);
         return QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), при порциях этого меню (%2) дают %3 % нормы группы (%4): "
-                                        "порции, которые дали бы %5, вывели бы за пределы другие группы, показатели или доли приемов пищи")
-                             .arg(meals)
-                             .arg(kGroupsOutsideToken)
-                             .arg(std::round(shownPercent(m.value, (m.low + m.high) / 2)))
-                             .arg(where)
-                             .arg(m.value < m.low ? QStringLiteral("больше") : QStringLiteral("меньше"));
+                              "порции, которые дали бы %5, вывели бы за пределы другие группы, показатели или доли приемов пищи")
+            .arg(meals)
+            .arg(kGroupsOutsideToken)
+            .arg(std::round(shownPercent(m.value, (m.low + m.high) / 2)))
+            .arg(where)
+            .arg(m.value < m.low ? QStringLiteral("больше") : QStringLiteral("меньше"));
     }
 
     // A rule over the program's columns: bought at a price while the tables are being solved, kept (inside
