@@ -650,7 +650,8 @@ QList<ShownReason> shownReasons(long long menu, const PlanMenuReasons& notes)
 // respects, a bound of the portions the figure does not stand at, the absence of a group where it is there, and
 // what it says of the other food groups (`groupsOutside`: those the norms analysis shows outside their norm for
 // the eater type) that the norms analysis does not show.
-QStringList untrueOf(const QString& reason, const QString& age, const QString& diet, int season, double figure, int side, int groupsOutside)
+QStringList untrueOf(const QString& reason, const QString& age, const QString& diet, int season, double figure, int side, int groupsOutside,
+                     bool isShare)
 {
     QStringList faults;
     static const QRegularExpression ages(QStringLiteral("(\\d+-\\d+) лет"));
@@ -674,10 +675,12 @@ QStringList untrueOf(const QString& reason, const QString& age, const QString& d
         const QString before = reason.mid(std::max(0, int(m.capturedStart()) - 40), std::min(40, int(m.capturedStart())));
         const bool most = before.contains(QStringLiteral("не более")) || before.contains(QStringLiteral("наибольш")) || before.contains(QStringLiteral("ниже"));
         const bool least = before.contains(QStringLiteral("не менее")) || before.contains(QStringLiteral("наименьш")) || before.contains(QStringLiteral("выше"));
-        // A bound the portions give is quoted only where it holds the line: the figure stands at it, within a point.
-        if (most && (side > 0 || figure > quoted + tolerance))
+        // A bound is true of the figure shown beside it as it is shown, to its hundredths: a least of 107,968 %
+        // rounded to "108 %" is not kept by a figure of 107,97 %. A bound the portions give is quoted only
+        // where it holds the line: the figure stands at it, within a point.
+        if (most && (side > 0 || figure > quoted + 1e-9))
             faults << QStringLiteral("не более %1 % при %2 %").arg(m.captured(1)).arg(figure);
-        else if (least && (side < 0 || figure < quoted - tolerance))
+        else if (least && (side < 0 || figure < quoted - 1e-9))
             faults << QStringLiteral("не менее %1 % при %2 %").arg(m.captured(1)).arg(figure);
         else if ((before.contains(QStringLiteral("наибольш")) || before.contains(QStringLiteral("наименьш")) || before.contains(QStringLiteral("не более")) ||
                   before.contains(QStringLiteral("не менее"))) &&
@@ -685,6 +688,18 @@ QStringList untrueOf(const QString& reason, const QString& age, const QString& d
             faults << QStringLiteral("граница %1 % далека от %2 %, не она держит строку").arg(m.captured(1)).arg(figure);
         else if (!most && !least && std::abs(figure - quoted) > tolerance)
             faults << QStringLiteral("%1 % при %2 %").arg(m.captured(1)).arg(figure);
+    }
+    // A reason says why the figure stands where it stands, not only where: beside what it states (the
+    // figure, the menu's season and age, the count of the other groups, all in brackets) it gives a cause
+    // after a colon; a share of the day says on which side of its row it stands.
+    const QString unbracketed = QString(reason).remove(QRegularExpression(QStringLiteral("\\([^()]*\\)")));
+    if (!unbracketed.contains(QStringLiteral(": ")))
+        faults << QStringLiteral("не сказано, почему показатель вне нормы");
+    if (isShare) {
+        const bool saysAbove = reason.contains(QStringLiteral("выше")) || reason.contains(QStringLiteral("больше строки"));
+        const bool saysBelow = reason.contains(QStringLiteral("ниже")) || reason.contains(QStringLiteral("меньше строки"));
+        if (side > 0 ? !saysAbove || saysBelow : !saysBelow || saysAbove)
+            faults << QStringLiteral("не сказано, почему доля %1 строки распределения").arg(side > 0 ? QStringLiteral("выше") : QStringLiteral("ниже"));
     }
     if (reason.contains(QStringLiteral("не больше трети")) && figure > 100.0 / 3 + 0.05)
         faults << QStringLiteral("не больше трети при %1 %").arg(figure);
@@ -761,7 +776,8 @@ TEST(ShippedMenus, EveryStoredReasonIsTrueOfTheLineItStandsBeside)
                     ++sourceShown;
                 shownNotes.insert(r.eaterType + QLatin1Char('/') + r.what);
                 EXPECT_TRUE(ages.contains(r.eaterType)) << r.eaterType.toStdString();
-                const QStringList faults = untrueOf(r.reason, ages.value(r.eaterType), diets.value(r.eaterType), int(season), r.figure, r.side, r.groupsOutside);
+                const QStringList faults = untrueOf(r.reason, ages.value(r.eaterType), diets.value(r.eaterType), int(season), r.figure, r.side, r.groupsOutside,
+                                                 r.what.startsWith(QStringLiteral("доля ")));
                 EXPECT_TRUE(faults.isEmpty()) << r.eaterType.toStdString() << ": " << r.what.toStdString() << " " << r.figure << " %: "
                                               << faults.join(QStringLiteral("; ")).toStdString() << "\n  " << r.reason.toStdString();
             }

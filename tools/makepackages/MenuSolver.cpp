@@ -801,18 +801,22 @@ public:
         }
     }
     // A bound of a per cent quoted beside the figure the analyses show: a least floored and a most raised to
-    // tenths, a twentieth of a point beyond the solve's own figure, so that the figure the program shows (its
-    // portions and amounts rounded as it rounds them) keeps to it: "не менее 107,9 %" of a least of 107,96 %.
+    // tenths, three tenths of a point beyond it (the analysis rounds each dish's amounts as well), so that the
+    // figure the program shows keeps to it: "не менее 107,6 %" of a least of 107,96 %.
     static QString percentBound(double percent, bool most)
     {
-        const double bound = most ? std::ceil((percent + 0.05) * 10) / 10 : std::floor((percent - 0.05) * 10) / 10;
+        const double bound = most ? std::ceil((percent + 0.3) * 10) / 10 : std::floor((percent - 0.3) * 10) / 10;
         return QString::number(bound, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
     }
+    // A group's per cent of its norm as the program's norms analysis shows it: the grams and the norm each to
+    // hundredths of a gram, as the program keeps them.
+    static double shownPercent(double grams, double norm) { return round2(grams) / std::max(round2(norm), 0.01) * 100; }
     // A season's name as the menus write it, "(осенне-зимний)", without its brackets.
     static QString unbracketed(const QString& season) { return QString(season).remove(QLatin1Char('(')).remove(QLatin1Char(')')); }
     // The food groups of a stay's menu that its dishes cannot bring within 95-105 % of the norm of any age in any
     // season even with every portion at the least or the most of its range, each with its reason.
-    QList<StayGroupOutside> unreachableGroups() const
+    // With `onlySeason` and `onlyAge`, of that season's menu and that age alone.
+    QList<StayGroupOutside> unreachableGroups(const QString& onlySeason = QString(), int onlyAge = -1) const
     {
         QList<StayGroupOutside> list;
         const QString part = m_stay->part;
@@ -824,6 +828,8 @@ public:
             QString reason;
             for (const QString& season : m_seasons)
                 for (int age : agesOf(part)) {
+                    if ((!onlySeason.isEmpty() && season != onlySeason) || (onlyAge >= 0 && age != onlyAge))
+                        continue;
                     const double norm = g.value().norm[age] * m_stay->share / 100;
                     double least = 0, most = 0;
                     for (const MenuLine& line : m_menus.value({part, QString()})) {
@@ -843,17 +849,17 @@ public:
                                            : QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), даже в наибольших порциях дают не более %2 % нормы (%3, %4 лет): "
                                                             "блюда, которые дали бы больше, вывели бы за пределы другие группы, показатели или доли приемов пищи")
                                                  .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
-                                                 .arg(percentBound(most / norm * 100, true))
+                                                 .arg(percentBound(shownPercent(most, norm), true))
                                                  .arg(unbracketed(season), kAgeNames[age]);
                     else if (least > norm * 1.05)
                         reason = QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), даже в наименьших порциях дают не менее %2 % нормы (%3, %4 лет): "
                                                 "блюда, которые дали бы меньше, вывели бы за пределы другие группы, показатели или доли приемов пищи")
                                      .arg(m_stay->meals.join(QStringLiteral(", ")).toLower())
-                                     .arg(percentBound(least / norm * 100, false))
+                                     .arg(percentBound(shownPercent(least, norm), false))
                                      .arg(unbracketed(season), kAgeNames[age]);
                 }
             if (!reason.isEmpty())
-                list.append({m_stay->key, g.key(), reason});
+                list.append({m_stay->key, g.key(), reason, {}, {}});
         }
         return list;
     }
@@ -875,44 +881,7 @@ public:
             if (named.contains(group))
                 continue;
             named.insert(group);
-            const bool nutrient = group == QStringLiteral("энергия") || group == QStringLiteral("белки") || group == QStringLiteral("жиры") ||
-                                  group == QStringLiteral("углеводы");
-            const QString meals = m_stay->meals.join(QStringLiteral(", ")).toLower();
-            const QString where = m.what.section(QStringLiteral(": "), 0, 0);
-            const QStringList merged = m_stay->mergedInto.keys(group.mid(5));
-            if (group.startsWith(QStringLiteral("доля ")) && !merged.isEmpty())
-                list.append({m_stay->key, group,
-                             QStringLiteral("этот прием пищи подает и блюда приема «%1»: его доля %2 % суток (%3) больше строки "
-                                            "распределения, составленной для него одного")
-                                 .arg(merged.join(QStringLiteral("», «")))
-                                 .arg(m.value, 0, 'f', 1)
-                                 .arg(where)});
-            else if (group.startsWith(QStringLiteral("доля ")))
-                list.append({m_stay->key, group, shareReason(group.mid(5), m.value, m.low, m.high, where)});
-            else if (nutrient && m.value < m.low)
-                list.append({m_stay->key, group,
-                             QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), дают %2 % потребности (%3): их основные источники, группы "
-                                            "продуктов, названные вне нормы, подаются главным образом в другие приемы пищи")
-                                 .arg(meals)
-                                 .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
-                                 .arg(where)});
-            else if (nutrient)
-                list.append({m_stay->key, group,
-                             QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), дают %2 % потребности (%3): на эти приемы пищи приходится "
-                                            "больше него, чем их доля суток, и порции этого меню (%4) не опускают его ниже")
-                                 .arg(meals)
-                                 .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
-                                 .arg(where)
-                                 .arg(kGroupsOutsideToken)});
-            else
-                list.append({m_stay->key, group,
-                             QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), при порциях этого меню (%2) дают %3 % нормы группы (%4): "
-                                            "порции, которые дали бы %5, вывели бы за пределы другие группы, показатели или доли приемов пищи")
-                                 .arg(meals)
-                                 .arg(kGroupsOutsideToken)
-                                 .arg(std::round(m.value / std::max((m.low + m.high) / 2, 1e-9) * 100))
-                                 .arg(where)
-                                 .arg(m.value < m.low ? QStringLiteral("больше") : QStringLiteral("меньше"))});
+            list.append({m_stay->key, group, outsideReason(m), {}, {}});
         }
         return list;
     }
@@ -1003,8 +972,10 @@ public:
         for (StayGroupOutside& g : named) {
             if (g.reason.contains(kGroupsOutsideToken)) {
                 int outside = 0;
-                for (const Measure& m : ofReason(g.reason, QString()))
-                    outside += m.value < m.low - 1e-9 || m.value > m.high + 1e-9;
+                for (const Measure& m : ofReason(g.reason, QString())) {
+                    const double shown = shownPercent(m.value, (m.low + m.high) / 2);
+                    outside += (m.value < m.low - 1e-9 || m.value > m.high + 1e-9) && (shown < 95 - 1e-9 || shown > 105 + 1e-9);
+                }
                 g.reason.replace(kGroupsOutsideToken, QStringLiteral("групп продуктов вне нормы, как их показывает анализ норм: %1").arg(outside));
             }
             static const QRegularExpression bound(QStringLiteral("даже в (наибольших|наименьших) порциях дают не (?:более|менее) ([\\d,]+) % нормы"));
@@ -1015,7 +986,7 @@ public:
             const QList<Measure> group = b.hasMatch() || a.hasMatch() ? ofReason(g.reason, g.group) : QList<Measure>{};
             if (group.isEmpty())
                 continue;
-            const double exact = group.first().value / std::max((group.first().low + group.first().high) / 2, 1e-9) * 100;
+            const double exact = shownPercent(group.first().value, (group.first().low + group.first().high) / 2);
             const double stands = std::round(exact);
             if (std::abs(exact - QString(b.hasMatch() ? b.captured(2) : a.captured(3)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble()) <= 1)
                 continue;
@@ -1032,6 +1003,38 @@ public:
             g.reason.replace(QStringLiteral("блюда, которые дали бы меньше,"), QStringLiteral("меньшие порции и блюда, которые дали бы меньше,"));
         }
         return named;
+    }
+    // The named groups' reasons of a stay's menu as its tables hold it (its dishes and portions untouched), each
+    // told again for its own season and age as the solve tells it: the bound of the least or the most portions
+    // where no portions bring the group within its norm, else where it stands and why. A named group or figure that
+    // stands within its rule now keeps its reason and goes to `within`.
+    QList<StayGroupOutside> toldAgain(QList<StayGroupOutside> named, QStringList* within)
+    {
+        const auto kept = m_groupsOutside;
+        m_groupsOutside.clear();
+        const QList<Measure> all = measures();
+        for (StayGroupOutside& g : named) {
+            const int age = int(kAgeNames.indexOf(g.age));
+            const QString where = QStringLiteral("%1 %2, %3 лет: %4").arg(m_stay->part, g.season, g.age, g.group);
+            const auto m = std::find_if(all.cbegin(), all.cend(), [&](const Measure& m) {
+                return !m.diet && m.what == where && (m.value < m.low - 1e-9 || m.value > m.high + 1e-9);
+            });
+            if (m == all.cend()) {
+                *within << QStringLiteral("режим «%1»: %2 в пределах нормы; причина оставлена прежней").arg(g.stay, where);
+                continue;
+            }
+            // Only the kinds of reason the solve now words otherwise are told again: a bound of the least or the
+            // most portions, a meal's share of the day, and a reason that gives no cause after its colon.
+            const bool bound = g.reason.contains(QStringLiteral("порциях дают"));
+            const bool cause = QString(g.reason).remove(QRegularExpression(QStringLiteral("\\([^()]*\\)"))).contains(QStringLiteral(": "));
+            if (!bound && cause && !g.group.startsWith(QStringLiteral("доля ")))
+                continue;
+            const QList<StayGroupOutside> unreachable = unreachableGroups(g.season, age);
+            const auto u = std::find_if(unreachable.cbegin(), unreachable.cend(), [&](const StayGroupOutside& x) { return x.group == g.group; });
+            g.reason = u != unreachable.cend() ? u->reason : outsideReason(*m);
+        }
+        m_groupsOutside = kept;
+        return asTheMenuStands(named);
     }
     void nameOutside(const QList<StayGroupOutside>& groups)
     {
@@ -1347,6 +1350,44 @@ private:
         double aimHigh = INFINITY;   // where a turn aims it at a small price, inside the rule
         double aimLow = -INFINITY;
     };
+    // The reason of one figure outside its rule as the menu stands, in the words the solve names it with.
+    QString outsideReason(const Measure& m) const
+    {
+        const QString group = m.what.section(QStringLiteral(": "), 1);
+        const bool nutrient = group == QStringLiteral("энергия") || group == QStringLiteral("белки") || group == QStringLiteral("жиры") ||
+                              group == QStringLiteral("углеводы");
+        const QString meals = m_stay->meals.join(QStringLiteral(", ")).toLower();
+        const QString where = m.what.section(QStringLiteral(": "), 0, 0);
+        const QStringList merged = m_stay->mergedInto.keys(group.mid(5));
+        if (group.startsWith(QStringLiteral("доля ")) && !merged.isEmpty())
+            return QStringLiteral("этот прием пищи подает и блюда приема «%1»: его доля %2 % суток (%3) больше строки "
+                                  "распределения, составленной для него одного")
+                .arg(merged.join(QStringLiteral("», «")))
+                .arg(m.value, 0, 'f', 1)
+                .arg(where);
+        if (group.startsWith(QStringLiteral("доля ")))
+            return shareReason(group.mid(5), m.value, m.low, m.high, where);
+        if (nutrient && m.value < m.low)
+            return QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), дают %2 % потребности (%3): их основные источники, группы "
+                                  "продуктов, названные вне нормы, подаются главным образом в другие приемы пищи")
+                .arg(meals)
+                .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
+                .arg(where);
+        if (nutrient)
+            return QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), дают %2 % потребности (%3): на эти приемы пищи приходится "
+                                  "больше него, чем их доля суток, и порции этого меню (%4) не опускают его ниже")
+                .arg(meals)
+                .arg(std::round(m.value / (m.low / (group == QStringLiteral("белки") ? 1 : 0.95)) * 100))
+                .arg(where)
+                .arg(kGroupsOutsideToken);
+        return QStringLiteral("блюда, выбранные для приемов пищи этого режима (%1), при порциях этого меню (%2) дают %3 % нормы группы (%4): "
+                              "порции, которые дали бы %5, вывели бы за пределы другие группы, показатели или доли приемов пищи")
+            .arg(meals)
+            .arg(kGroupsOutsideToken)
+            .arg(std::round(shownPercent(m.value, (m.low + m.high) / 2)))
+            .arg(where)
+            .arg(m.value < m.low ? QStringLiteral("больше") : QStringLiteral("меньше"));
+    }
 
     // A rule over the program's columns: bought at a price while the tables are being solved, kept (inside
     // its aim, or no worse than it stands) once they meet every rule.
@@ -2391,6 +2432,33 @@ QStringList SolveStayMenus(const QString& dataFolder)
     QString error;
     if (!writer.saveTable(QStringLiteral("menus/stay_menus.tsv"), menus, &error) || !writer.saveTable(QStringLiteral("menus/stay_outputs.tsv"), outputs, &error) ||
         !writer.saveTable(QStringLiteral("menus/stay_groups_outside.tsv"), outside, &error))
+        return {error};
+    return {};
+}
+
+QStringList ReasonStayMenus(const QString& dataFolder, QStringList* within)
+{
+    QList<StayGroupOutside> rows = StayGroupsOutside(dataFolder);
+    QSet<QString> stays;
+    for (const StayMenu& stay : StayMenus(dataFolder)) {
+        stays.insert(stay.key);
+        QList<StayGroupOutside> named;
+        for (const StayGroupOutside& g : rows)
+            if (g.stay == stay.key)
+                named << g;
+        named = ReferenceModel(dataFolder, stay).toldAgain(named, within);
+        for (StayGroupOutside& g : rows)
+            if (g.stay == stay.key)
+                g.reason = named.takeFirst().reason;
+    }
+    QString outside = QStringLiteral("stay\tseason\tage\tgroup\treason\n");
+    for (const StayGroupOutside& g : rows) {
+        if (!stays.contains(g.stay))
+            return {QStringLiteral("stay_groups_outside.tsv: нет режима «%1»").arg(g.stay)};
+        outside += QStringLiteral("%1\t%2\t%3\t%4\t%5\n").arg(g.stay, g.season, g.age, g.group, g.reason);
+    }
+    QString error;
+    if (!ReferenceModel(dataFolder).saveTable(QStringLiteral("menus/stay_groups_outside.tsv"), outside, &error))
         return {error};
     return {};
 }

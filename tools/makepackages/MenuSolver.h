@@ -65,6 +65,12 @@ QStringList SolveReferenceData(const QString& dataFolder, bool anew = false);
 // menus/stay_groups_outside.tsv.
 QStringList SolveStayMenus(const QString& dataFolder);
 
+// Tells the reasons of menus/stay_groups_outside.tsv again, each of its row's season and age, as the stays' menus
+// stand in menus/stay_menus.tsv and menus/stay_outputs.tsv, in the words SolveStayMenus names them with; rewrites
+// only the reasons. A named group or figure that stands within its rule now keeps its reason and is listed in
+// `within`.
+QStringList ReasonStayMenus(const QString& dataFolder, QStringList* within);
+
 // For each age of each part, the least protein (g) of a full day whose food groups lie within 95-105 % of
 // their norms and whose energy, fat and carbohydrate lie within 95-105 % of the need, with the products'
 // grams that give it.

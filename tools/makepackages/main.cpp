@@ -926,12 +926,22 @@ int main(int argc, char** argv)
     };
     if (args.size() == 3 && args[1] == QLatin1String("--solve-stays"))
         return solve([&] { return SolveStayMenus(args[2]); });
+    // The stays' reasons told again as their menus stand, the menus untouched; a named figure now within its rule
+    // is said (its reason kept) for the table to be looked at.
+    if (args.size() == 3 && args[1] == QLatin1String("--reason-stays"))
+        return solve([&] {
+            QStringList within;
+            const QStringList faults = ReasonStayMenus(args[2], &within);
+            for (const QString& line : within)
+                std::fprintf(stderr, "makepackages: %s\n", line.toUtf8().constData());
+            return faults;
+        });
     if (args.size() == 3 && args[1] == QLatin1String("--least-protein"))
         return report(LeastProtein, args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("--least-protein-menus"))
         return report(LeastProteinMenus, args[2]);
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER | makepackages --solve [--anew] DATA_FOLDER | makepackages --least-protein DATA_FOLDER | makepackages --least-protein-menus DATA_FOLDER | makepackages --solve-stays DATA_FOLDER\n");
+        std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER | makepackages --solve [--anew] DATA_FOLDER | makepackages --least-protein DATA_FOLDER | makepackages --least-protein-menus DATA_FOLDER | makepackages --solve-stays DATA_FOLDER | makepackages --reason-stays DATA_FOLDER\n");
         return 2;
     }
     try {
