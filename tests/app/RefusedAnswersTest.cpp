@@ -1056,6 +1056,8 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
          {{"Выполнить", MsgAnswer::Yes}}, true, workCopy},
         {"the automatic order's parameters", [] { dueAutomaticOrder(false); },
          [this] {
+             // (The order the saved parameters make due is not made: its day is not chosen.)
+             whenModal<AutoOrderDayDialog>([](AutoOrderDayDialog* chooser) { chooser->done(QDialog::Rejected); });
              whenModal<AutoOrderParametersDialog>([](AutoOrderParametersDialog* dialog) { QTest::mouseClick(dialog->Ok, Qt::LeftButton); });
              program->main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
          },
