@@ -7,6 +7,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/ListCatalogue.h"
+#include "data/common/Transactions.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "dialogs/RecordDialogEntry.h"
@@ -454,15 +455,22 @@ bool MenuReqWindow::recomputeNow()
     db::Database* database = currentDatabase();
     if (!database)
         return false;
+    // The old work copy goes and the new one is made in one transaction: a computation that fails leaves
+    // the window's copy as it was.
+    long long computed = 0;
     try {
-        MenuRequirementWork work(*database);
-        work.clear(m_workId);
-        m_workId = work.compute(m_dayMenuId);
-        currentMenuReqId() = m_workId;
+        RunInTransaction(*database, [&] {
+            MenuRequirementWork work(*database);
+            work.clear(m_workId);
+            computed = work.compute(m_dayMenuId);
+        });
     } catch (const std::exception& error) {
-        Messages::error(QStringLiteral("Не удалось рассчитать меню-требование. ") + WriteFailureCause(error, database->path()));
+        if (!FailedAction::tellFileFailure(error))
+            Messages::error(QStringLiteral("Не удалось рассчитать меню-требование. ") + WriteFailureCause(error, database->path()));
         return false;
     }
+    m_workId = computed;
+    currentMenuReqId() = m_workId;
     m_change.setUnsaved(true);
     refillShortageList();
     m_change.mark();

@@ -4,6 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/Transactions.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
@@ -151,7 +152,8 @@ bool StoreDocumentWindow::endHoldingNewDocument(bool keep)
             return true;
         }
     } catch (const std::exception& error) {
-        Messages::warning(QStringLiteral("Не удалось сохранить документ: %1. Документ не сохранен.").arg(QString::fromUtf8(error.what())));
+        if (!FailedAction::tellFileFailure(error))
+            Messages::warning(QStringLiteral("Не удалось сохранить документ: %1. Документ не сохранен.").arg(QString::fromUtf8(error.what())));
     }
     try {
         if (database->transactionLevel() == level)

@@ -6,6 +6,7 @@
 #include "RunningProgram.h"
 #include "support/AddRow.h"
 #include "support/DiskBytes.h"
+#include "support/FullDisk.h"
 #include "support/KeptSetting.h"
 #include "support/KilledChild.h"
 #include "support/ScriptedMessages.h"
@@ -13,6 +14,8 @@
 #include "support/WhenModal.h"
 
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
+#include "data/maintenance/DatabaseCopies.h"
 #include "logic/flows/FlowHooks.h"
 #include "lists/ListWindowWidget.h"
 #include "menus/MenuReqWindow.h"
@@ -32,14 +35,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
 #include <iostream>
@@ -877,4 +884,207 @@ TEST_F(RefusedAnswers, TheAutomaticOrderParametersLeftUnsavedLeaveTheFile)
     dropPendingModalHandlers();
     EXPECT_TRUE(shown);
     EXPECT_EQ(asked, QStringList{QStringLiteral("Были внесены изменения. Сохранить?")});
+}
+
+// The same commands with their write refused by the disk: each command that writes, run with no room left
+// on the disk, is undone and told once, naming the file and the cause; the file is row for row and byte
+// for byte as before it; and the program goes on: the same command run again with room is stored. The
+// command is delivered as the program's event loop delivers it.
+class FailedCommits : public RefusedAnswers {
+protected:
+    void SetUp() override
+    {
+        RefusedAnswers::SetUp();
+        // The day's archive copy the start begins is let finish first: it is no command of the test.
+        QDeadlineTimer deadline(60000);
+        while (DatabaseCopies::dailyArchiveUnderWay() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+        ASSERT_FALSE(DatabaseCopies::dailyArchiveUnderWay());
+    }
+
+    // The database file (its log folded in) and its rows.
+    struct FileState {
+        QByteArray bytes;
+        QStringList rows;
+    };
+    static FileState fileState(const QStringList& leftOut = {})
+    {
+        settle();
+        EXPECT_TRUE(currentDatabase()->foldLogIntoFile());
+        QFile file(currentDatabase()->path());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return {file.readAll(), rowsBut(leftOut)};
+    }
+
+    // Runs `command` (with the boxes of `answers` answered, every other refused), on a full disk when
+    // `full`; the boxes shown are given back, and the child windows are closed unsaved afterwards.
+    QStringList run(const std::function<void()>& command, const std::vector<Answer>& answers, bool full)
+    {
+        QStringList shown;
+        {
+            ScriptedMessages boxes;
+            boxes.refuseUnexpected();
+            for (const Answer& a : answers)
+                boxes.answerBeyondScript(QString::fromUtf8(a.textPart), a.answer);
+            {
+                std::optional<FullDisk> disk;
+                if (full)
+                    disk.emplace();
+                FailedAction::deliver([&] {
+                    command();
+                    return true;
+                });
+                settle();
+                dropPendingModalHandlers();
+            }
+            shown = boxes.shown();
+        }
+        ScriptedMessages closing;
+        closing.refuseUnexpected().answerBeyondScript(QStringLiteral("Сохранить"), MsgAnswer::No);
+        program->main->mdiArea()->closeAllSubWindows();
+        settle();
+        return shown;
+    }
+
+    // The editor a command opens gets `inEditor`, then is closed.
+    static void inEachEditor(const std::function<void(StoreDocumentWindow*)>& inEditor)
+    {
+        whenModal<StoreDocumentWindow>([inEditor](StoreDocumentWindow* window) {
+            inEditor(window);
+            settle();
+            if (window->isVisible())
+                window->close();
+            if (window->isVisible())
+                window->done(QDialog::Rejected);
+        });
+    }
+};
+
+TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProgramGoesOn)
+{
+    const QString file = QDir::toNativeSeparators(currentDatabase()->path());
+    const auto pressOk = [](StoreDocumentWindow* window) { QTest::mouseClick(window->okButton(), Qt::LeftButton); };
+    const auto addLine = [](StoreDocumentWindow* window) {
+        whenModal<RecordDialogWidget>([](RecordDialogWidget* dialog) {
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        });
+        window->toolbarAction(QStringLiteral("keyAdd"))->trigger();
+    };
+    ListWindowWidget* list = nullptr;
+    QPointer<MenuReqWindow> menuRequirement;
+    const auto inList = [&](const char* menu, const char* idSql) {
+        return [&list, this, menu, idSql] {
+            list = openList(QString::fromLatin1(menu));
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(selectRow(list, idSql));
+        };
+    };
+    const auto listCommand = [&](const char* key) { return [&list, key] { list->runToolbarCommand(QString::fromLatin1(key)); }; };
+    const auto editorCommand = [&](const char* key, std::function<void(StoreDocumentWindow*)> inEditor) {
+        return [&list, key, inEditor] {
+            inEachEditor(inEditor);
+            list->runToolbarCommand(QString::fromLatin1(key));
+        };
+    };
+    const std::vector<Answer> yes{{"Удалить", MsgAnswer::Yes},         {"Сохранить изменения?", MsgAnswer::Yes},
+                                  {"Выполнить", MsgAnswer::Yes},       {"Утвердить", MsgAnswer::Yes},
+                                  {"Для продолжения необходимо сохранить", MsgAnswer::Ok}};
+    // A stored document's OK that makes it a draft again, its issue taken back.
+    const std::vector<Answer> draft{{"Выполнить", MsgAnswer::No}, {"Продолжить?", MsgAnswer::Yes}, {"Открыть меню-требование?", MsgAnswer::No},
+                                    {"Сохранить изменения?", MsgAnswer::Yes}};
+    // A new document kept as a draft.
+    // (The expired stock's write-off the day's first write-off offers is not made.)
+    const std::vector<Answer> newDraft{{"Выполнить автоматическое списание?", MsgAnswer::No},
+                                       {"Для продолжения необходимо сохранить", MsgAnswer::Ok}, {"Сохранить изменения?", MsgAnswer::Yes},
+                                       {"Выполнить", MsgAnswer::No}, {"Утвердить", MsgAnswer::No}};
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;   // with room on the disk
+        std::function<void()> command;   // on the full disk
+        std::vector<Answer> answers;
+        bool changes = true;   // false: the command stores again what the file holds (a stored document executed anew)
+        QStringList leftOut;   // the window's work copy, which its closing drops
+    };
+    const QStringList workCopy{QStringLiteral("MENUTR1"), QStringLiteral("MENUTM1"), QStringLiteral("MENUTR_POINT1")};
+    const auto openMenuRequirement = [&] {
+        list = openList(QStringLiteral("mnuM"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->selectRowById(DbLookupValue(QStringLiteral("select min(idm) as id from menutr"), QStringLiteral("id")).toLongLong()));
+        {
+            ScriptedMessages opening;
+            opening.refuseUnexpected();
+            list->runToolbarCommand(QStringLiteral("keyEdit"));
+            settle();
+        }
+        QMdiSubWindow* sub = program->main->mdiArea()->activeSubWindow();
+        menuRequirement = sub ? qobject_cast<MenuReqWindow*>(sub->widget()) : nullptr;
+        ASSERT_TRUE(menuRequirement);
+    };
+    const Case cases[] = {
+        {"a receipt's OK", inList("mnuReceip", "select max(id) as id from receipt"), editorCommand("keyEdit", pressOk), yes, false},
+        {"an expense's OK", inList("mnuExpense", "select max(id) as id from expence_docum"), editorCommand("keyEdit", pressOk), draft},
+        {"a write-off's OK", inList("mnuSpisanie", "select max(id) as id from spisanie"), editorCommand("keyEdit", pressOk), draft},
+        {"a new receipt saved for its first line", inList("mnuReceip", nullptr), editorCommand("keyAdd", addLine), newDraft},
+        {"a new expense saved for its first line", inList("mnuExpense", nullptr), editorCommand("keyAdd", addLine), newDraft},
+        {"a new order saved for its first line", inList("mnuOrder", nullptr), editorCommand("keyAdd", addLine), newDraft},
+        {"a receipt made from an order", [&] {
+             const long long order = undeliveredOrder();
+             list = openList(QStringLiteral("mnuOrder"));
+             ASSERT_TRUE(list);
+             ASSERT_TRUE(list->selectRowById(order));
+         },
+         editorCommand("keyVvesti", [](StoreDocumentWindow*) {}), yes},
+        {"the menu-requirement computed anew", openMenuRequirement,
+         [&] { menuRequirement->toolbar()->findChild<QAction*>(QStringLiteral("keyOtm"))->trigger(); },
+         {{"Создать заново", MsgAnswer::Yes}}, false, workCopy},
+        {"the menu-requirement's expense issued anew",
+         [&] {
+             openMenuRequirement();
+             ScriptedMessages computing;
+             computing.refuseUnexpected().answerBeyondScript(QStringLiteral("Создать заново"), MsgAnswer::Yes);
+             menuRequirement->toolbar()->findChild<QAction*>(QStringLiteral("keyOtm"))->trigger();
+             settle();
+         },
+         [&] {
+             inEachEditor(pressOk);
+             menuRequirement->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+         },
+         {{"Выполнить", MsgAnswer::Yes}}, true, workCopy},
+        {"the automatic order's parameters", [] { dueAutomaticOrder(false); },
+         [this] {
+             // (The order the saved parameters make due is not made: its day is not chosen.)
+             whenModal<AutoOrderDayDialog>([](AutoOrderDayDialog* chooser) { chooser->done(QDialog::Rejected); });
+             whenModal<AutoOrderParametersDialog>([](AutoOrderParametersDialog* dialog) { QTest::mouseClick(dialog->Ok, Qt::LeftButton); });
+             program->main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
+         },
+         {{"Необходимо выполнить заказ", MsgAnswer::No}}},
+        {"the examples deleted", [] {}, [&] { program->main->menuItem(QStringLiteral("mnuDelPrimer"))->trigger(); }, yes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const FileState before = fileState(c.leftOut);
+        const QStringList shown = run(c.command, c.answers, true);
+        const std::string boxes = shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(currentDatabase()->transactionLevel(), 0) << boxes;
+        const QStringList told = shown.filter(QStringLiteral("недостаточно места"));
+        EXPECT_EQ(told.size(), 1) << boxes;
+        EXPECT_TRUE(!told.isEmpty() && told.front().contains(file)) << boxes;
+        const FileState after = fileState(c.leftOut);
+        EXPECT_EQ(difference(before.rows, after.rows), "") << boxes;
+        // (A window's work copy its closing dropped is all that may differ.)
+        EXPECT_TRUE(!c.leftOut.isEmpty() || after.bytes == before.bytes) << boxes;
+
+        // The program goes on: the same command with room on the disk is stored.
+        c.prepare();
+        const QStringList again = run(c.command, c.answers, false);
+        const std::string againBoxes = again.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(again.filter(QStringLiteral("не выполнено")).isEmpty()) << againBoxes;
+        if (c.changes)
+            EXPECT_NE(difference(before.rows, fileState(c.leftOut).rows), "") << againBoxes;
+    }
 }

@@ -483,7 +483,7 @@ TEST_F(ReceiptCorrection, APriceCorrectionOnAFullDiskIsToldAsAFullDisk)
     ScriptedMessages messages;
     messages.refuseUnexpected()
         .answerBeyondScript(kUseByQuestion, MsgAnswer::No)
-        .answerBeyondScript(QStringLiteral("Запись не сохранена."), MsgAnswer::Ok)
+        .answerBeyondScript(QStringLiteral("Действие не выполнено"), MsgAnswer::Ok)
         .answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
     selectLine(window, product);
     const QString log = file.path() + QStringLiteral("-wal");
@@ -498,9 +498,11 @@ TEST_F(ReceiptCorrection, APriceCorrectionOnAFullDiskIsToldAsAFullDisk)
         ::setrlimit(RLIMIT_FSIZE, &before);
     }
     std::signal(SIGXFSZ, previousSignal);
-    const QStringList told = messages.shown().filter(QStringLiteral("не сохранена"));
+    const QStringList told = messages.shown().filter(QStringLiteral("Действие не выполнено"));
     ASSERT_EQ(told.size(), 1) << messages.shown().join('\n').toStdString();
-    EXPECT_TRUE(told.front().startsWith(QStringLiteral("Запись не сохранена. Недостаточно места на диске"))) << told.front().toStdString();
+    EXPECT_TRUE(told.front().startsWith(QStringLiteral("Действие не выполнено: ошибка при работе с базой данных «%1». На диске недостаточно места")
+                                            .arg(QDir::toNativeSeparators(file.path()))))
+        << told.front().toStdString();
     EXPECT_TRUE(messages.shown().filter(QStringLiteral("Проверьте, изменились ли данные")).isEmpty()) << messages.shown().join('\n').toStdString();
     EXPECT_NEAR(stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")), oldCost, 1e-9);
     EXPECT_TRUE(window.isVisible());

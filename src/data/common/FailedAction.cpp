@@ -5,6 +5,7 @@
 #include "platform/core/LongWork.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/DbError.h"
 
 #include <QDir>
@@ -45,6 +46,14 @@ void end(const std::exception& error, int level)
 {
     rollBackTo(level);
     Messages::error(message(error));
+}
+
+bool tellFileFailure(const std::exception& error)
+{
+    if (!db::isFileFailure(error))
+        return false;
+    Messages::error(message(error));
+    return true;
 }
 
 bool run(const std::function<void()>& action)

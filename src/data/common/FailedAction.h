@@ -18,6 +18,10 @@ void rollBackTo(int level);
 QString message(const std::exception& error);
 // Rolls back to `level` and tells the failure.
 void end(const std::exception& error, int level);
+// A command that undoes its own failed write tells it with this when the file was the cause (a full
+// disk, a file that may not be written, is damaged or gone): one error naming the file and the cause,
+// the same words wherever the write failed. False (nothing told) for any other failure.
+bool tellFileFailure(const std::exception& error);
 
 // Runs one user action: an exception it lets out is ended by end(). False when it failed.
 bool run(const std::function<void()>& action);

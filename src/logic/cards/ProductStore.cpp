@@ -4,6 +4,7 @@
 #include "logic/cards/CardNumbers.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "platform/core/Messages.h"
@@ -101,6 +102,8 @@ ProductSaveResult SaveProduct(ProductState& state, const ProductFormValues& form
         ShowUnstorableValue(e, form.fields, form.values, form.entries, form.amounts, box);
         return {false, box.composition, box.index};
     } catch (const db::DbError& e) {
+        if (FailedAction::tellFileFailure(e))
+            return result;
         Messages::warning(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в "
                                          "справочнике. Ошибка: ") +
                           QString::number(e.code()) + QLatin1Char(' ') + e.message());

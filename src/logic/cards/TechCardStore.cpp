@@ -4,6 +4,7 @@
 #include "logic/cards/CardNumbers.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -279,10 +280,12 @@ CardSaveResult SaveTechCard(TechCardState& state, const CardFormValues& form)
         ShowUnstorableValue(e, form.fields, form.values, form.entries, form.amounts, box);
         return {false, box.index < 0 ? CardFocus::None : box.composition ? CardFocus::Composition : CardFocus::General, box.index};
     } catch (const db::DbError& e) {
-        reportFailure(QString::number(e.code()), e.message());
+        if (!FailedAction::tellFileFailure(e))
+            reportFailure(QString::number(e.code()), e.message());
         return result;
     } catch (const std::exception& e) {
-        reportFailure(QStringLiteral("0"), QString::fromUtf8(e.what()));
+        if (!FailedAction::tellFileFailure(e))
+            reportFailure(QStringLiteral("0"), QString::fromUtf8(e.what()));
         return result;
     }
 

@@ -4,6 +4,7 @@
 
 #include "data/common/Transactions.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -335,7 +336,8 @@ HeaderOutcome HeaderWriter::save(db::Database& database, StoreDocumentState& sta
         });
     } catch (const std::exception& error) {
         state = before;
-        Messages::show(writeFailureText(kind->code, QString::fromUtf8(error.what())), MsgIcon::Warning);
+        if (!FailedAction::tellFileFailure(error))
+            Messages::show(writeFailureText(kind->code, QString::fromUtf8(error.what())), MsgIcon::Warning);
         return HeaderOutcome::Refused;
     }
     state.documentChanged = false;

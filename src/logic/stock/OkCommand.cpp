@@ -4,6 +4,7 @@
 #include "logic/stock/SettledBooksCheck.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "platform/db/DbError.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
@@ -61,14 +62,9 @@ void showStopped()
 
 void showWriteFailure(const std::exception& error)
 {
-    // A full disk is named as the cause, with where to free space; the press wrote nothing.
-    if (db::isDiskFull(error)) {
-        db::Database* database = currentDatabase();
-        Messages::show(QStringLiteral("Возникла ошибка при сохранении данных. ")
-                           + WriteFailureCause(error, database ? database->path() : QString()),
-                       MsgIcon::Warning);
+    // A full disk, a file that may not be written or is gone is named with the file; the press wrote nothing.
+    if (FailedAction::tellFileFailure(error))
         return;
-    }
     Messages::show(HeaderWriter::writeFailureText(0, QString::fromUtf8(error.what())), MsgIcon::Warning);
 }
 

@@ -4,6 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/WindowCodes.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -40,13 +41,8 @@ void showDatabaseError(const db::DbError& error)
 {
     // A full disk, a file that may not be written or is gone is told as it is: nothing about the record
     // changed, and looking at the reference book would not help.
-    if (db::isFileFailure(error)) {
-        QString cause = error.message().trimmed();
-        if (!cause.endsWith(QLatin1Char('.')))
-            cause += QLatin1Char('.');
-        Messages::warning(QStringLiteral("Запись не сохранена. ") + cause);
+    if (FailedAction::tellFileFailure(error))
         return;
-    }
     Messages::warning(saveErrorMessage(error.code(), error.message()));
 }
 

@@ -1,6 +1,7 @@
 #include "store/autoorder/AutoOrderLaunch.h"
 
 #include "data/common/AppState.h"
+#include "data/common/FailedAction.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowRouter.h"
 #include "dialogs/ChooserDialogs.h"
@@ -100,7 +101,15 @@ void ShowAutoOrderParameters()
         if (!saved)
             return;
         if (!held.commit()) {
-            Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа."));
+            // The disk or the file refused the commit: told with the file and the cause.
+            try {
+                if (held.failure())
+                    std::rethrow_exception(held.failure());
+                Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа."));
+            } catch (const std::exception& error) {
+                if (!FailedAction::tellFileFailure(error))
+                    Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа. ") + FailedAction::message(error));
+            }
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "store/autoorder/AutoOrderParametersDialog.h"
 
 #include "data/common/AppState.h"
+#include "data/common/FailedAction.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/ManualChapters.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -227,8 +228,9 @@ void AutoOrderParametersDialog::saveSettings()
     storeChosen();
     try {
         SaveSettings(m_db, useCheck->isChecked(), daysAheadSpin->value());
-    } catch (const std::exception&) {
-        Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа."));
+    } catch (const std::exception& error) {
+        if (!FailedAction::tellFileFailure(error))
+            Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа. ") + FailedAction::message(error));
         return;
     }
     m_saved = true;

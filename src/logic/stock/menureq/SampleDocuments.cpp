@@ -6,8 +6,10 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/InstitutionParts.h"
 #include "data/common/Transactions.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/core/Messages.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
@@ -502,7 +504,10 @@ SampleRemoval RemoveSampleDocuments(db::Database& database, UnfinishedAction* un
         result.message = QStringLiteral("Примеры документов удалены: %1 док. вместе с их строками и партиями.").arg(result.documents);
     } catch (const std::exception& e) {
         result.outcome = SampleRemoval::Failed;
-        result.message = QStringLiteral("Не удалось удалить примеры документов: %1. База данных не изменена.").arg(QString::fromUtf8(e.what()));
+        // The file as the cause (a full disk, a file that may not be written) is named with the file.
+        result.message = db::isFileFailure(e) ? FailedAction::message(e)
+                                              : QStringLiteral("Не удалось удалить примеры документов: %1. База данных не изменена.")
+                                                    .arg(QString::fromUtf8(e.what()));
     }
     return result;
 }
