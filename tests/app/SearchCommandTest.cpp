@@ -311,16 +311,18 @@ TEST(SearchCommand, AfterAFindTheHighlightedRowIsTheRowTheKeysActOn)
     ASSERT_NE(main, nullptr);
     main->show();
     db::Database& database = *currentDatabase();
-    for (const char* name : {"Ведро строки", "Коробка строки", "Мешок строки", "Пакет строки", "Ящик строки"})
+    // Names that stand together whichever column the list is sorted by (an earlier test may have left its
+    // order), so that the rows the keys move through are these and none of the shipped base units.
+    for (const char* name : {"Ящик строки 1", "Ящик строки 2", "Ящик строки 3", "Ящик строки 4", "Ящик строки 5"})
         database.execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES (?, 1)"), {QString::fromUtf8(name)});
     struct Cleanup {
         db::Database& database;
-        ~Cleanup() { database.execute(QStringLiteral("DELETE FROM ed_izmer WHERE ename like '% строки'")); }
+        ~Cleanup() { database.execute(QStringLiteral("DELETE FROM ed_izmer WHERE ename like 'Ящик строки %'")); }
     } cleanup{database};
     const struct {
         const char* typed;
         bool found;
-    } cases[] = {{"мешок строки", true}, {"такой единицы нет", false}};
+    } cases[] = {{"ящик строки 3", true}, {"такой единицы нет", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         main->menuItem(QStringLiteral("mnuEdIzmer"))->trigger();
@@ -337,7 +339,7 @@ TEST(SearchCommand, AfterAFindTheHighlightedRowIsTheRowTheKeysActOn)
                         return r;
             return 0;
         };
-        const int first = rowOf(QStringLiteral("Ведро строки"));
+        const int first = rowOf(QStringLiteral("Ящик строки 1"));
         ASSERT_GT(first, 0);
         // The user stands on a row of his own before the find.
         list.setFocus();
@@ -372,7 +374,7 @@ TEST(SearchCommand, AfterAFindTheHighlightedRowIsTheRowTheKeysActOn)
         main->mdiArea()->setActiveSubWindow(sub);
         list.setFocus();
         QApplication::processEvents();
-        const int at = c.found ? rowOf(QStringLiteral("Мешок строки")) : start;
+        const int at = c.found ? rowOf(QStringLiteral("Ящик строки 3")) : start;
         EXPECT_EQ(list.currentRow(), at);
         EXPECT_EQ(list.selectedRows(), QList<int>{at});
 

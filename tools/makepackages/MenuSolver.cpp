@@ -1362,9 +1362,7 @@ private:
         if (group.startsWith(QStringLiteral("доля ")) && !merged.isEmpty())
             return QStringLiteral("этот прием пищи подает и блюда приема «%1»: его доля %2 % суток (%3) больше строки "
                                   "распределения, составленной для него одного")
-                .arg(merged.join(QStringLiteral("», «")))
-                .arg(m.value, 0, 'f', 1)
-                .arg(where);
+                .arg(merged.join(QStringLiteral("», «")), QString::number(m.value, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')), where);
         if (group.startsWith(QStringLiteral("доля ")))
             return shareReason(group.mid(5), m.value, m.low, m.high, where);
         if (nutrient && m.value < m.low)
