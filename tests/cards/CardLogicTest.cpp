@@ -433,19 +433,30 @@ TEST(TechCardSave, FailureHalfWayLeavesTheFileAsItWas)
     d.recipeRow(source, d.product(QStringLiteral("Рис")), 60, 60);
     const QString before = d.dump();
     ASSERT_FALSE(before.isEmpty());
-    for (int failingStep : {1, 2, 3}) {
-        cardSaveStepHook() = [failingStep](int step) {
-            if (step == failingStep)
-                throw db::DbError(QStringLiteral("диск переполнен"), QString(), 13);
-        };
-        ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в справочнике. "
-                                   "Ошибка: 13 диск переполнен"));
-        TechCardState state{source, true, true, d.category};
-        EXPECT_FALSE(SaveTechCard(state, cardForm(d, QStringLiteral("Плов узбекский"))).saved);
-        EXPECT_EQ(state.cardId, source);
-        EXPECT_TRUE(state.copyMark);
-    }
+    // A failure of the file itself (a full disk) is told as it is, naming the file; any other failure in
+    // the words the save has always used.
+    const struct {
+        int code;
+        const char* text;
+        const char* told;
+    } failures[] = {{13, "database or disk is full", "На диске недостаточно места"},
+                    {19, "ограничение нарушено", "Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в справочнике. "
+                                                 "Ошибка: 19 ограничение нарушено"}};
+    for (const auto& failure : failures)
+        for (int failingStep : {1, 2, 3}) {
+            SCOPED_TRACE(failure.code);
+            cardSaveStepHook() = [failingStep, &failure](int step) {
+                if (step == failingStep)
+                    throw db::DbError(QString::fromUtf8(failure.text), QString(), failure.code);
+            };
+            ScriptedMessages msgs;
+            msgs.expect(QString::fromUtf8(failure.told));
+            TechCardState state{source, true, true, d.category};
+            EXPECT_FALSE(SaveTechCard(state, cardForm(d, QStringLiteral("Плов узбекский"))).saved);
+            EXPECT_EQ(state.cardId, source);
+            EXPECT_TRUE(state.copyMark);
+            EXPECT_TRUE(msgs.allUsed());
+        }
     cardSaveStepHook() = nullptr;
     EXPECT_EQ(d.dump(), before);
 }

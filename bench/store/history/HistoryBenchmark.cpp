@@ -51,6 +51,7 @@
 // the program end with a failure. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
+#include "data/common/StoreDocumentOpening.h"
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "logic/lists/DetailRows.h"
@@ -992,13 +993,7 @@ long long dayMenuOf(int size, int types)
 // opened and counted as the program opens it; its lines' costs as shown.
 DayMenuCosts dayMenuLayer(long long dayMenu)
 {
-    AppState& app = appState();
-    app.windowCode = 11;
-    app.currentRecordId = dayMenu;
-    app.copyRecord = false;
-    app.normsId = 0;
-    app.expenseDocCreated = false;
-    app.documentFromBasis = false;
+    PresetStoreDocument(11, dayMenu);
     StoreDocumentWindow window;
     window.show();
     QCoreApplication::processEvents();

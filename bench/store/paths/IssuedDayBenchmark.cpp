@@ -17,6 +17,7 @@
 #include "IssuedDayBenchmark.h"
 
 #include "data/common/AppState.h"
+#include "data/common/StoreDocumentOpening.h"
 #include "logic/stock/BatchBalance.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
@@ -161,13 +162,7 @@ struct Shown {
 
 Shown openDay(long long dayMenu)
 {
-    AppState& app = appState();
-    app.windowCode = 11;
-    app.currentRecordId = dayMenu;
-    app.copyRecord = false;
-    app.normsId = 0;
-    app.expenseDocCreated = false;
-    app.documentFromBasis = false;
+    PresetStoreDocument(11, dayMenu);
     StoreDocumentWindow window;
     window.show();
     QCoreApplication::processEvents();

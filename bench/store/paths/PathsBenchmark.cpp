@@ -36,6 +36,7 @@
 #include "IssuedDayBenchmark.h"
 
 #include "data/common/AppState.h"
+#include "data/common/StoreDocumentOpening.h"
 #include "logic/planning/MenuReqCost.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ExpiredWriteOff.h"
@@ -268,13 +269,7 @@ private:
 YearBackRun approveYearBack(int age)
 {
     YearBackRun run;
-    AppState& app = appState();
-    app.windowCode = 24;
-    app.currentRecordId = g_built[age].lateReceipts[365];
-    app.copyRecord = false;
-    app.normsId = 0;
-    app.expenseDocCreated = false;
-    app.documentFromBasis = false;
+    PresetStoreDocument(24, g_built[age].lateReceipts[365]);
     {
         StoreDocumentWindow window;
         window.show();
@@ -295,13 +290,7 @@ YearBackRun approveYearBack(int age)
 // The day menu opened in its editor as a double click in its journal opens it; its lines.
 int bigDayMenu(long long dayMenu)
 {
-    AppState& app = appState();
-    app.windowCode = 11;
-    app.currentRecordId = dayMenu;
-    app.copyRecord = false;
-    app.normsId = 0;
-    app.expenseDocCreated = false;
-    app.documentFromBasis = false;
+    PresetStoreDocument(11, dayMenu);
     StoreDocumentWindow window;
     window.show();
     QCoreApplication::processEvents();
