@@ -3,6 +3,7 @@
 // restore a copy or create a new one; a database opened later in the day gets its daily archive; and
 // the program killed at each step of a restore, an archive, a copy to a removable disk and a "save as"
 // starts again on one whole database with nothing stray left, telling the user what it found.
+#include "support/FullDisk.h"
 #include "support/KeptSetting.h"
 #include "support/DamagedPage.h"
 #include "support/ScriptedMessages.h"
@@ -725,34 +726,6 @@ TEST_F(RecoveryTest, ACopyWhoseDiskIsPulledAwayIsReportedAsNotMade)
     }
 }
 
-namespace {
-
-// While it lives no file of this process grows past `bytes`: a write beyond fails as on a full disk.
-class FullDiskStandIn {
-public:
-    explicit FullDiskStandIn(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_before;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FullDiskStandIn()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FullDiskStandIn(const FullDiskStandIn&) = delete;
-    FullDiskStandIn& operator=(const FullDiskStandIn&) = delete;
-
-private:
-    rlimit m_before {};
-    void (*m_signal)(int) = nullptr;
-};
-
-}  // namespace
-
 // A copy, an archive and a new period's file that the disk cannot hold fail with a message naming the
 // file the user asked for (or the archive in "Архив"), never the hidden name it is written under.
 TEST_F(RecoveryTest, ACopyTheDiskCannotHoldIsToldByTheUsersFileName)
@@ -784,7 +757,7 @@ TEST_F(RecoveryTest, ACopyTheDiskCannotHoldIsToldByTheUsersFileName)
         messages.refuseUnexpected().answerBeyondScript(QStringLiteral("Будет создана новая база данных"), MsgAnswer::Yes);
         messages.answerBeyondScript(QStringLiteral("Не удалось"), MsgAnswer::Ok).answerBeyondScript(QStringLiteral("не создана"), MsgAnswer::Ok);
         {
-            const FullDiskStandIn full(64 * 1024);
+            const FullDisk full(64 * 1024);
             trigger(main, c.item);
         }
         dropPendingModalHandlers();

@@ -1,6 +1,7 @@
 // What the user is told about the files the program saves and opens: the whole path, a button that
 // opens the folder, and, where no program on the computer opens the file, what to install.
 #include "RunningProgram.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/WhenModal.h"
@@ -432,17 +433,10 @@ TEST(SavedFiles, AFailedDailyArchiveIsOneMessageNamingTheDatabase)
     ScriptedMessages messages;
     messages.refuseUnexpected().expect(QStringLiteral("Ежедневная архивная копия базы данных %1 не сохранена.").arg(QDir::toNativeSeparators(path)));
     {
-        rlimit before {};
-        ::getrlimit(RLIMIT_FSIZE, &before);
-        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = before;
-        limit.rlim_cur = 16 * 1024;
-        ASSERT_GT(QFileInfo(path).size(), qint64(limit.rlim_cur));
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ASSERT_GT(QFileInfo(path).size(), qint64(16 * 1024));
+        const FullDisk full(16 * 1024);
         DatabaseFileCommands::archiveOfTheDay();
         DatabaseCopies::finishDailyArchive();
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, signal);
     }
     ASSERT_EQ(messages.shown().size(), 1) << messages.shown().join('\n').toStdString();
     const QString told = messages.shown().front();

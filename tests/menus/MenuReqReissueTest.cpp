@@ -2,6 +2,7 @@
 // menu-requirement window and the store document editor, on the sample documents' store: the
 // menu-requirement keeps its one expense, whose lines are replaced, and the user is shown per product
 // what it issued before and after.
+#include "support/FullDisk.h"
 #include "support/ScriptedMessages.h"
 #include "store/menureq/SampleStore.h"
 #include "support/WhenModal.h"
@@ -388,9 +389,7 @@ TEST_F(MenuReqReissue, AReissueWhoseCommitTheFullDiskRefusesIsUndoneToldAndTheWi
     const QString dump = file.dump();
     const QString path = file.path();
 
-    rlimit room {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &room), 0);
-    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    std::optional<FullDisk> full;
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
@@ -402,13 +401,10 @@ TEST_F(MenuReqReissue, AReissueWhoseCommitTheFullDiskRefusesIsUndoneToldAndTheWi
         if (editor->isVisible())
             editor->done(QDialog::Rejected);
         // The editor's OK is written inside the action; from now on the disk holds no more.
-        rlimit full = room;
-        full.rlim_cur = rlim_t(std::max(QFileInfo(path + QStringLiteral("-wal")).size(), QFileInfo(path).size()) + 100);
-        ::setrlimit(RLIMIT_FSIZE, &full);
+        full.emplace(FullDisk::beyond(path));
     });
     window->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
-    ::setrlimit(RLIMIT_FSIZE, &room);
-    std::signal(SIGXFSZ, signalBefore);
+    full.reset();
     EXPECT_TRUE(editorShown);
     EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(messages.shown().size(), 3) << messages.shown().join(QLatin1Char('\n')).toStdString();

@@ -3,6 +3,7 @@
 // approved expense that issued its batches): a quantity below what its batch has issued is refused unless the user has the
 // documents issued anew, "Отмена" at any question leaves the file byte for byte as it was, and a price
 // alone re-prices what the batch issued and issues nothing anew.
+#include "support/FullDisk.h"
 #include "support/KilledChild.h"
 #include "support/ScriptedMessages.h"
 #include "support/StoreDocumentPreset.h"
@@ -486,18 +487,10 @@ TEST_F(ReceiptCorrection, APriceCorrectionOnAFullDiskIsToldAsAFullDisk)
         .answerBeyondScript(QStringLiteral("Действие не выполнено"), MsgAnswer::Ok)
         .answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
     selectLine(window, product);
-    const QString log = file.path() + QStringLiteral("-wal");
-    struct rlimit before {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
     {
-        struct rlimit full = before;
-        full.rlim_cur = rlim_t(std::max<qint64>(QFileInfo(log).size(), QFileInfo(file.path()).size()) + 100);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        const FullDisk full(FullDisk::beyond(file.path()));
         retype(window, Price, QLocale(QLocale::Russian).toString(oldCost + 10, 'f', 2));
-        ::setrlimit(RLIMIT_FSIZE, &before);
     }
-    std::signal(SIGXFSZ, previousSignal);
     const QStringList told = messages.shown().filter(QStringLiteral("Действие не выполнено"));
     ASSERT_EQ(told.size(), 1) << messages.shown().join('\n').toStdString();
     EXPECT_TRUE(told.front().startsWith(QStringLiteral("Действие не выполнено: ошибка при работе с базой данных «%1». На диске недостаточно места")

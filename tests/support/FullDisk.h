@@ -1,4 +1,8 @@
 #pragma once
+#include <QFileInfo>
+#include <QString>
+
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -19,6 +23,11 @@ public:
     {
         ::setrlimit(RLIMIT_FSIZE, &m_before);
         std::signal(SIGXFSZ, m_signal);
+    }
+    // Room for `extra` bytes more than the database `path` or its log holds now.
+    static rlim_t beyond(const QString& path, qint64 extra = 100)
+    {
+        return rlim_t(std::max(QFileInfo(path + QStringLiteral("-wal")).size(), QFileInfo(path).size()) + extra);
     }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;

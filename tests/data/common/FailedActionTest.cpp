@@ -2,6 +2,7 @@
 // is rolled back, the user is told the file and the cause, and the next action is answered. The action
 // here is a button's click delivered as the program's event loop delivers it.
 #include "WorkingDatabase.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedMessages.h"
 
 #include "data/common/AppState.h"
@@ -19,31 +20,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// While it lives no file of this process grows past its size plus `room` bytes: the next pages written
-// are cut short, as on a full disk.
-class DiskFullBeyond {
-public:
-    explicit DiskFullBeyond(const QString& file, qint64 room = 100)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_before;
-        limit.rlim_cur = rlim_t(QFileInfo(file).size() + room);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DiskFullBeyond()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    DiskFullBeyond(const DiskFullBeyond&) = delete;
-    DiskFullBeyond& operator=(const DiskFullBeyond&) = delete;
-
-private:
-    rlimit m_before {};
-    void (*m_signal)(int) = nullptr;
-};
 
 class FailedActions : public ::testing::Test {
 protected:
@@ -78,7 +54,7 @@ TEST_F(FailedActions, AClickWhoseCommitTheFullDiskRefusesIsUndoneToldAndTheNextO
     messages.refuseUnexpected();
     bool answered = true;
     {
-        const DiskFullBeyond full(path + QStringLiteral("-wal"));
+        const FullDisk full(rlim_t(QFileInfo(path + QStringLiteral("-wal")).size() + 100));
         answered = click();
     }
     EXPECT_FALSE(answered);

@@ -13,6 +13,7 @@
 #include "logic/stock/StoreDocumentHooks.h"
 #include "data/common/AppState.h"
 #include "logic/stock/ShortageReport.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedMessages.h"
 
 #include <QDir>
@@ -405,21 +406,13 @@ TEST(MenuRequirementRoutines, AFullDiskIsNamedAsTheCauseAndNothingIsOfferedAfter
     // The disk is full: the file and its log may grow by a few bytes only (the system's limit on the size
     // of a file cuts the next page written short, as a full disk does).
     const QString log = w.db().path() + QStringLiteral("-wal");
-    const qint64 room = QFileInfo(log).size() + 100;
-    struct rlimit before {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
     ScriptedMessages messages;
     messages.refuseUnexpected();
     bool made = true;
     {
-        struct rlimit full = before;
-        full.rlim_cur = rlim_t(room);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        const FullDisk full(rlim_t(QFileInfo(log).size() + 100));
         made = storeDocumentHooks().computeMenuRequirement();
-        ::setrlimit(RLIMIT_FSIZE, &before);
     }
-    std::signal(SIGXFSZ, previousSignal);
     EXPECT_FALSE(made);
     ASSERT_EQ(messages.shown().size(), 1) << messages.shown().join('\n').toStdString();
     EXPECT_TRUE(messages.shown().front().startsWith(QStringLiteral("Не удалось рассчитать меню-требование. На диске недостаточно места: "
