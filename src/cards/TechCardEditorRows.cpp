@@ -7,6 +7,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/WindowCodes.h"
 #include "dialogs/FieldPanel.h"
 #include "dialogs/RecordDialogEntry.h"
@@ -202,7 +203,9 @@ void TechCardEditor::recomputeComposition()
     // The composition is worked out anew from the card's rows (their products, net weights and the
     // stored heat losses), so a value typed over it gives way to the computed one; then it is shown for
     // the grams typed. What this stores, "Нет" at closing and "Вернуть карту" put back.
-    if (m_state.cardId > 0 && !m_state.copyMark && m_ingredients->rowCount() > 0 && !ComputeCardNutrients(m_state.cardId, false))
+    std::exception_ptr failure;
+    if (m_state.cardId > 0 && !m_state.copyMark && m_ingredients->rowCount() > 0 && !ComputeCardNutrients(m_state.cardId, false, &failure)
+        && !FailedAction::tellFileFailure(failure))
         Messages::warning(QStringLiteral("Состав технологической карты не пересчитан: база данных отказала в расчете. Карта хранит прежний "
                                          "состав."));
     if (const auto recalculated = RecalculateForGrams(m_state.cardId, m_entries, grams, m_composition->texts())) {

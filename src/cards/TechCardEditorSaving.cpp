@@ -6,6 +6,7 @@
 #include "cards/TechnologyTextEditor.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "dialogs/FieldPanel.h"
 #include "logic/records/FieldInputRules.h"
 #include "nutrition/CardRecalculation.h"
@@ -142,8 +143,9 @@ bool TechCardEditor::revertCard()
                                       "пересчитанный состав."),
                        MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
         return false;
-    if (!RestoreCardSnapshot(m_saved)) {
-        Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Карта осталась как была."));
+    if (std::exception_ptr failure; !RestoreCardSnapshot(m_saved, &failure)) {
+        if (!FailedAction::tellFileFailure(failure))
+            Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Карта осталась как была."));
         return false;
     }
     reloadCard();
@@ -252,8 +254,9 @@ bool TechCardEditor::closeWindow()
             handOver();
         } else if (answer != MsgAnswer::No) {
             return false;
-        } else if (rowsStored && !RestoreCardSnapshot(m_saved)) {
-            Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Окно остается открытым."));
+        } else if (std::exception_ptr failure; rowsStored && !RestoreCardSnapshot(m_saved, &failure)) {
+            if (!FailedAction::tellFileFailure(failure))
+                Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Окно остается открытым."));
             return false;
         }
     } else if (m_changed && (m_ingredients->rowCount() == 0 || m_outputs->rowCount() == 0)) {

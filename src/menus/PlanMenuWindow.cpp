@@ -6,6 +6,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/InstitutionParts.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/MainWindowHost.h"
@@ -425,7 +426,8 @@ void PlanMenuWindow::DeleteGridSelection()
         if (db::Database* d = currentDatabase())
             d->execute(sql, params);
     } catch (const db::DbError& error) {
-        Messages::warning(QStringLiteral("Не удалось удалить: ") + error.message());
+        if (!FailedAction::tellFileFailure(error))
+            Messages::warning(QStringLiteral("Не удалось удалить: ") + error.message());
         setStatus(QStringLiteral("Удаление не выполнено"));
         return;
     }

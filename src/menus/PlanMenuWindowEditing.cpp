@@ -8,6 +8,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
@@ -367,7 +368,8 @@ void PlanMenuWindow::PasteDish()
             s.planMenuCellId = PasteDayLines(s.planMenuDayId, target.dayId, replace);
         }
     } catch (const db::DbError& error) {
-        Messages::warning(QStringLiteral("Не удалось вставить: ") + error.message());
+        if (!FailedAction::tellFileFailure(error))
+            Messages::warning(QStringLiteral("Не удалось вставить: ") + error.message());
         FillPlanMenuGrid(true, false);
         setStatus(QStringLiteral("Вставка не выполнена"));
         return;
@@ -415,7 +417,8 @@ void PlanMenuWindow::dropDraggedDish(int row, int column)
     try {
         MoveDish(false);
     } catch (const db::DbError& error) {
-        Messages::warning(QStringLiteral("Не удалось переместить блюдо: ") + error.message());
+        if (!FailedAction::tellFileFailure(error))
+            Messages::warning(QStringLiteral("Не удалось переместить блюдо: ") + error.message());
         FillPlanMenuGrid(true, false);
     }
 }
@@ -526,7 +529,8 @@ void PlanMenuWindow::CopyPlanDay()
     try {
         CopyPlanDayLines(source, targetDay, s.documentTypeMenuStatus == 2);
     } catch (const db::DbError& error) {
-        Messages::warning(QStringLiteral("Не удалось скопировать день: ") + error.message());
+        if (!FailedAction::tellFileFailure(error))
+            Messages::warning(QStringLiteral("Не удалось скопировать день: ") + error.message());
         return;
     }
     const int index = m_menuType->findKey(static_cast<int>(targetMenu));

@@ -4,6 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/InstitutionParts.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
@@ -48,7 +49,8 @@ void PlanMenuWindow::MovePlanMenuLine(int direction)
     try {
         ExchangePlanMenuLines(lastColumnId(lv, row), lastColumnId(lv, neighbour));
     } catch (const db::DbError& error) {
-        Messages::warning(QStringLiteral("Не удалось переместить строку: ") + error.message());
+        if (!FailedAction::tellFileFailure(error))
+            Messages::warning(QStringLiteral("Не удалось переместить строку: ") + error.message());
         return;
     }
     fillDishes(m_days->currentRow());
@@ -80,7 +82,8 @@ void PlanMenuWindow::DeletePlanMenu()
             return;
         }
     } catch (const db::DbError& error) {
-        Messages::warning(QStringLiteral("Не удалось удалить план-меню: ") + error.message());
+        if (!FailedAction::tellFileFailure(error))
+            Messages::warning(QStringLiteral("Не удалось удалить план-меню: ") + error.message());
         setStatus(QStringLiteral("Удаление не выполнено"));
         return;
     }
@@ -250,7 +253,8 @@ void PlanMenuWindow::DeleteSelectedListRows()
     try {
         deleted = DeletePlanMenuLines(ids);
     } catch (const db::DbError& error) {
-        Messages::warning(QStringLiteral("Не удалось удалить строки: ") + error.message());
+        if (!FailedAction::tellFileFailure(error))
+            Messages::warning(QStringLiteral("Не удалось удалить строки: ") + error.message());
         setStatus(QStringLiteral("Удаление не выполнено"));
         return;
     }

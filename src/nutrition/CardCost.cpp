@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/NestingPath.h"
 #include "nutrition/SeasonalLosses.h"
@@ -218,7 +219,13 @@ int RecalcCardCosts(long long categoryId)
         ++done;
         StatusReporter::current().setStatusText(QStringLiteral("Пересчитана стоимость карт %1 из %2").arg(done).arg(total));
     }
-    transaction.commit();
+    if (!transaction.commit()) {
+        // Nothing of the run was kept: it is not told as done.
+        if (!FailedAction::tellFileFailure(transaction.failure()))
+            Messages::warning(QStringLiteral("Пересчет стоимости не выполнен: база данных отказала в записи."));
+        StatusReporter::current().setStatusText(QStringLiteral("Пересчет стоимости не выполнен"));
+        return 0;
+    }
     if (done > 0) {
         Messages::info(QStringLiteral("Пересчет выполнен."));
         StatusReporter::current().setStatusText(QStringLiteral("Готово."));

@@ -208,7 +208,7 @@ void RebuildCcTable()
     database->execute(QStringLiteral("insert into ccTable select cc.* from cc"));
 }
 
-bool ComputeCardNutrients(long long cardId, bool fillEditorFields)
+bool ComputeCardNutrients(long long cardId, bool fillEditorFields, std::exception_ptr* failure)
 {
     NutritionState& state = nutritionState();
     state.lossFieldList.clear();
@@ -227,10 +227,15 @@ bool ComputeCardNutrients(long long cardId, bool fillEditorFields)
         std::array<double, 4> totals{};
         sumHoldingCards(*database, totals, vitamins);
         stored = storeComposition(*database, cardId, totals, vitamins);
-        if (!transaction.commit())
+        if (!transaction.commit()) {
+            if (failure)
+                *failure = transaction.failure();
             return false;
+        }
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("Расчет химического состава карты %1 не выполнен: %2").arg(cardId).arg(QString::fromUtf8(e.what())));
+        if (failure)
+            *failure = std::current_exception();
         return false;
     }
     if (fillEditorFields && !vitamins.empty())

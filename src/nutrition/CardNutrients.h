@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <exception>
 #include <optional>
 
 // The chemical composition of a tech card: fat, protein, carbohydrates and energy of 100 g of the dish
@@ -14,8 +15,9 @@
 // calculation vitamin) leaves the output values in nutritionState().lossFieldList: protein, fat,
 // carbohydrates, energy, then each vitamin's output value; otherwise leaves the list empty. A card
 // that does not exist writes nothing (the list then holds zeros). Returns false when nothing could be
-// stored (no database, a failing write): the stored composition is then unchanged.
-bool ComputeCardNutrients(long long cardId, bool fillEditorFields);
+// stored (no database, a failing write): the stored composition is then unchanged, and `failure` (when
+// given) gets why.
+bool ComputeCardNutrients(long long cardId, bool fillEditorFields, std::exception_ptr* failure = nullptr);
 
 // The composition of 100 g of card `cardId` as ComputeCardNutrients reckons it before rounding it to
 // hundredths for storing: protein, fat, carbohydrates and energy, in that order. Nothing is stored:

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/WindowCodes.h"
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/CardCost.h"
@@ -38,11 +39,12 @@ void OfferCardRecalculation(const QString& cardName, long long cardId, bool fill
     if (!CardRecalculationOffered())
         return;
     const QString q = QStringLiteral("\"");
+    std::exception_ptr failure;
     if (askNo(QStringLiteral("Вы изменили рецептуру. Пересчитать пищевую ценность технологической карты ") + q + cardName + q +
               QStringLiteral(" с учетом химического состава продуктов и ") + q + QStringLiteral("% несъедобной части") + q +
               QStringLiteral(" продукта из справочника ") + q + QStringLiteral("Продукты") + q + QStringLiteral(", а также с учетом ") + q +
               QStringLiteral("Потери при тепловой обработке, %") + q + QStringLiteral("?")) &&
-        !ComputeCardNutrients(cardId, fillEditorFields))
+        !ComputeCardNutrients(cardId, fillEditorFields, &failure) && !FailedAction::tellFileFailure(failure))
         // "Да" promised a recount: one that could not be made is said, never left as if it were done.
         Messages::warning(QStringLiteral("Пищевая ценность технологической карты ") + q + cardName + q +
                           QStringLiteral(" не пересчитана: база данных отказала в расчете. Карта хранит прежний состав; повторите "
@@ -53,7 +55,8 @@ void OfferCardRecalculation(const QString& cardName, long long cardId, bool fill
         return;
     CalculationTransaction transaction(currentDatabase());
     StoreCardPlannedCost(cardId);
-    transaction.commit();
+    if (!transaction.commit() && !FailedAction::tellFileFailure(transaction.failure()))
+        Messages::warning(QStringLiteral("Стоимость технологической карты ") + q + cardName + q + QStringLiteral(" не пересчитана."));
 }
 
 bool RecalculateCardComposition(int windowCode, long long selectedCardId)
@@ -73,17 +76,29 @@ bool RecalculateCardComposition(int windowCode, long long selectedCardId)
             } catch (...) {
             }
         }
-        // One transaction over the whole run: the file is written once, not once per card.
+        // One transaction over the whole run: the file is written once, not once per card. A card whose
+        // calculation fails keeps its composition; a file that takes nothing more ends the run, undone.
         CalculationTransaction transaction(currentDatabase());
         int counter = 0;
         for (long long card : cards) {
-            ComputeCardNutrients(card, false);
+            std::exception_ptr failure;
+            if (!ComputeCardNutrients(card, false, &failure) && FailedAction::tellFileFailure(failure)) {
+                StatusReporter::current().setStatusText(QStringLiteral("Расчет химического состава не выполнен"));
+                return false;
+            }
             ++counter;
             StatusReporter::current().setStatusText(QStringLiteral("Пересчитано %1 технологических карт").arg(counter));
         }
-        transaction.commit();
+        if (!transaction.commit()) {
+            if (!FailedAction::tellFileFailure(transaction.failure()))
+                Messages::warning(QStringLiteral("Расчет химического состава не выполнен: база данных отказала в записи."));
+            StatusReporter::current().setStatusText(QStringLiteral("Расчет химического состава не выполнен"));
+            return false;
+        }
     } else if (answer == MsgAnswer::No) {
-        ComputeCardNutrients(selectedCardId, false);
+        std::exception_ptr failure;
+        if (!ComputeCardNutrients(selectedCardId, false, &failure) && FailedAction::tellFileFailure(failure))
+            return false;
     } else {
         return false;
     }

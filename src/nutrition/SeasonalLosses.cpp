@@ -5,6 +5,7 @@
 #include "data/common/Transactions.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/maintenance/DefaultSeasonalLosses.h"
 #include "nutrition/SeasonalPeriod.h"
 #include "platform/core/Messages.h"
@@ -134,8 +135,9 @@ int SeedSeasonalLosses()
     try {
         const std::vector<ProductName> products = productsByName(*database);
         RunInTransaction(*database, [&] { written = writeDefaults(*database, products); });
-    } catch (...) {
+    } catch (const std::exception& e) {
         written = 0;
+        FailedAction::tellFileFailure(e);
     }
     if (written > 0)
         Messages::info(QStringLiteral("Проверьте, пожалуйста, справочник \"Сезонные проценты потерь\" на ввод корректных "

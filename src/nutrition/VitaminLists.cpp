@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "nutrition/NutritionState.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -154,11 +155,12 @@ bool MarkCalculationVitamins(const QStringList& shortNames)
         }
         database->commitTrans();
         return true;
-    } catch (...) {
+    } catch (const std::exception& e) {
         try {
             database->rollback();
         } catch (...) {
         }
+        FailedAction::tellFileFailure(e);
         return false;
     }
 }

@@ -499,11 +499,12 @@ QString compactionFailure(const std::exception& failure, const QString& database
     const auto* error = dynamic_cast<const db::DbError*>(&failure);
     const QString what = error ? error->message() : QString::fromUtf8(failure.what());
     if (db::isDiskFull(failure))
-        return QStringLiteral("Не удалось сжать базу данных: на диске недостаточно места. Данные не изменены. Для сжатия "
-                              "нужно свободное место не меньше размера базы данных (%1) на диске с ней (папка %2) и во "
-                              "временной папке %3. Освободите место на диске и повторите сжатие.")
-            .arg(sizeText(QFileInfo(databasePath).size()), native(QFileInfo(databasePath).absolutePath()), native(QDir::tempPath()));
-    return QStringLiteral("Не удалось сжать базу данных: ") + what
+        return QStringLiteral("Не удалось сжать базу данных «%1»: на диске недостаточно места. Данные не изменены. Для сжатия "
+                              "нужно свободное место не меньше размера базы данных (%2) на диске с ней (папка %3) и во "
+                              "временной папке %4. Освободите место на диске и повторите сжатие.")
+            .arg(native(databasePath), sizeText(QFileInfo(databasePath).size()), native(QFileInfo(databasePath).absolutePath()),
+                 native(QDir::tempPath()));
+    return QStringLiteral("Не удалось сжать базу данных «%1»: ").arg(native(databasePath)) + what
            + QStringLiteral(" Данные не изменены. Закройте окна программы и повторите сжатие.");
 }
 

@@ -11,6 +11,7 @@
 #include "support/KilledChild.h"
 #include "support/ScriptedMessages.h"
 #include "support/StoredRows.h"
+#include "support/TempDir.h"
 #include "support/WhenModal.h"
 
 #include "data/common/DbAccess.h"
@@ -25,7 +26,17 @@
 #include "platform/core/Settings.h"
 #include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
+#include "cards/ProductEditor.h"
 #include "cards/TechCardEditor.h"
+#include "dialogs/FieldPanel.h"
+#include "dialogs/ReportParameterDialog.h"
+#include "exchange/import/SpreadsheetImportDialog.h"
+#include "logic/cards/CardDescriptors.h"
+#include "logic/exchange/TechCardExchange.h"
+#include "logic/lists/editing/OwnerCopies.h"
+#include "logic/planning/PlanMenuGrid.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
 #include "records/RecordDialogWidget.h"
 #include "shell/MainWindow.h"
 #include "store/StoreDocumentWindow.h"
@@ -37,6 +48,9 @@
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -1087,4 +1101,258 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
         if (c.changes)
             EXPECT_NE(difference(before.rows, fileState(c.leftOut).rows), "") << againBoxes;
     }
+}
+
+// The same on the reference books, the tech cards, the plan-menu and its analysis, the imports and the
+// file's upkeep: each command that writes, run with no room left on the disk, is undone and told once,
+// naming the file and the cause; the file is row for row and byte for byte as before it; and the same
+// command run again with room is stored.
+TEST_F(FailedCommits, EveryReferencePlanningAndExchangeCommandThatWritesIsUndoneAndToldOnAFullDisk)
+{
+    const QString file = QDir::toNativeSeparators(currentDatabase()->path());
+    db::Database& database = *currentDatabase();
+    ListWindowWidget* list = nullptr;
+    QPointer<PlanMenuWindow> plan;
+    const auto inList = [&](const char* menu, const char* idSql) {
+        return [&list, this, menu, idSql] {
+            list = openList(QString::fromLatin1(menu));
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(selectRow(list, idSql));
+        };
+    };
+    const auto listCommand = [&](const char* key) { return [&list, key] { list->runToolbarCommand(QString::fromLatin1(key)); }; };
+    // A row of a list opened in its record dialog, its first filled text box changed by `typed`, and OK.
+    const auto recordCommand = [&](const char* key, const char* typed) {
+        return [&list, key, typed] {
+            whenModal<RecordDialogWidget>([typed](RecordDialogWidget* dialog) {
+                for (int i = 0; i < dialog->fieldCount(); ++i) {
+                    QLineEdit* box = dialog->panel()->lineEdit(i);
+                    if (box && box->isEnabled() && !box->isReadOnly() && !box->text().trimmed().isEmpty()) {
+                        dialog->setFieldText(i, box->text() + QString::fromUtf8(typed));
+                        break;
+                    }
+                }
+                QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+                settle();
+                if (dialog->isVisible())
+                    dialog->cancel();
+                if (dialog->isVisible())
+                    dialog->done(QDialog::Rejected);
+            });
+            list->runToolbarCommand(QString::fromLatin1(key));
+        };
+    };
+    // A card editor the list opens gets `inEditor`, then is closed.
+    const auto cardCommand = [&](std::function<void(QDialog*)> inEditor) {
+        return [&list, inEditor] {
+            whenModal<QDialog>([inEditor](QDialog* editor) {
+                inEditor(editor);
+                settle();
+                if (editor->isVisible())
+                    editor->close();
+                if (editor->isVisible())
+                    editor->done(QDialog::Rejected);
+            });
+            list->runToolbarCommand(QStringLiteral("keyEdit"));
+        };
+    };
+    const auto typeIntoName = [](QLineEdit* name) {
+        ASSERT_TRUE(name);
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, QStringLiteral("1"));
+    };
+    // A unit of measure of the test's own, which no product uses.
+    const auto ownUnit = [&] {
+        database.execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('ед. пробы', 1)"));
+        inList("mnuEdIzmer", "select max(id) as id from ed_izmer")();
+    };
+    const auto openPlan = [&] {
+        program->main->menuItem(QStringLiteral("mnuPlan"))->trigger();
+        settle();
+        QMdiSubWindow* sub = program->main->mdiArea()->activeSubWindow();
+        plan = sub ? qobject_cast<PlanMenuWindow*>(sub->widget()) : nullptr;
+        ASSERT_TRUE(plan);
+    };
+    // Makes current the plan-menu's first cell that `wanted` takes; what it stands for.
+    const auto planCell = [&](const std::function<bool(const PlanMenuCellIds&)>& wanted) {
+        QTableWidget& grid = *plan->grid();
+        for (int r = 0; r < grid.rowCount(); ++r)
+            for (int c = 1; c < grid.columnCount(); ++c) {
+                const PlanMenuCellIds ids = ResolveGridCell(plan->gridModel(), r, c);
+                if (wanted(ids)) {
+                    grid.setCurrentCell(r, c);
+                    plan->followCurrentCell();
+                    return ids;
+                }
+            }
+        return PlanMenuCellIds{};
+    };
+    const auto aDish = [](const PlanMenuCellIds& ids) { return ids.cardId != 0 && ids.lineId != 0; };
+
+    // The card's file, written with room on the disk: read back, its card is new to the file once the
+    // card is renamed.
+    TempDir folder;
+    const QString cardsFile = folder.file(QStringLiteral("Карта"));
+    const auto chooser = techCardFileChooser();
+    const auto question = techCardImportQuestion();
+    techCardFileChooser() = [cardsFile](bool save, const QString&) { return save ? cardsFile : cardsFile + QStringLiteral(".xml"); };
+    techCardImportQuestion() = {};
+    // The dish the dish list shows first.
+    long long card = 0;
+    {
+        inList("mnuCards1", nullptr)();
+        card = list->selectedId(ListWindow::Which::Master);
+        ScriptedMessages exporting;
+        exporting.expect(QStringLiteral("выгружены в файл"));
+        list->runToolbarCommand(QStringLiteral("keyExp"));
+        settle();
+        program->main->mdiArea()->closeAllSubWindows();
+        settle();
+    }
+    ASSERT_GT(card, 0);
+    ASSERT_TRUE(QFileInfo::exists(cardsFile + QStringLiteral(".xml")));
+
+    // A norms workbook of a product and an eater type of the file.
+    const QString workbook = folder.file(QStringLiteral("нормы.xlsx"));
+    {
+        const QString product = DbLookupValue(QStringLiteral("select pname from products where id=(select min(id) from products)"),
+                                              QStringLiteral("pname")).toString();
+        const QString eater = DbLookupValue(QStringLiteral("select shname from type_eating where id=(select min(id) from type_eating "
+                                                           "where status=-1)"),
+                                            QStringLiteral("shname")).toString();
+        Workbook book;
+        Worksheet* sheet = book.sheet(0);
+        const QStringList header{QStringLiteral("Группа"), QStringLiteral("Продукт"), QStringLiteral("Норма"), QStringLiteral("Тип")};
+        for (int c = 0; c < header.size(); ++c)
+            sheet->setText(1, c + 1, header.at(c));
+        sheet->setText(2, 1, QStringLiteral("Проба"));
+        sheet->setText(2, 2, product);
+        sheet->setNumber(2, 3, 12.5);
+        sheet->setText(2, 4, eater);
+        ASSERT_TRUE(book.save(workbook));
+    }
+
+    const OwnerCopyHooks hooks = ownerCopyHooks();
+    // The norms copied to the last eater type offered.
+    ownerCopyHooks().chooseFromList = [](const QString&, const QString&, const ChoiceItems& items, long long) -> std::optional<long long> {
+        if (items.isEmpty())
+            return std::nullopt;
+        return items.last().second;
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;   // with room on the disk
+        std::function<void()> command;   // on the full disk
+        std::vector<Answer> answers;
+        bool changes = true;   // false: the command stores again what the file holds
+    };
+    const std::vector<Answer> closingUnsaved{{"Сохранить", MsgAnswer::No}, {"Пересчитать", MsgAnswer::No}};
+    const Case cases[] = {
+        {"a product's OK", inList("mnuProducts1", nullptr),
+         cardCommand([&](QDialog* editor) {
+             auto* product = qobject_cast<ProductEditor*>(editor);
+             ASSERT_TRUE(product);
+             typeIntoName(product->fieldPanel()->lineEdit(product_field::Name));
+             QTest::mouseClick(product->okButton(), Qt::LeftButton);
+         }),
+         closingUnsaved},
+        {"a tech card's «Сохранить карту»", inList("mnuCards1", nullptr),
+         cardCommand([&](QDialog* editor) {
+             auto* techCard = qobject_cast<TechCardEditor*>(editor);
+             ASSERT_TRUE(techCard);
+             typeIntoName(techCard->fieldPanel()->lineEdit(card_field::Name));
+             QTest::mouseClick(techCard->okButton(), Qt::LeftButton);
+         }),
+         closingUnsaved},
+        {"a tech card's «Пересчитать»", inList("mnuCards1", nullptr),
+         cardCommand([&](QDialog* editor) {
+             auto* techCard = qobject_cast<TechCardEditor*>(editor);
+             ASSERT_TRUE(techCard);
+             QTest::mouseClick(techCard->recalculateButton(), Qt::LeftButton);
+         }),
+         closingUnsaved, false},
+        {"a unit's OK", ownUnit, recordCommand("keyEdit", "1"), {}},
+        {"a unit copied", ownUnit, recordCommand("keyCopy", " (копия)"), {}},
+        {"a unit deleted", ownUnit, listCommand("keyDel"), {{"Удалить", MsgAnswer::Yes}}},
+        {"an eater type's OK", inList("mnuTEating", "select min(id) as id from type_eating where status=-1"), recordCommand("keyEdit", "1"), {}},
+        {"the norms copied to another eater type", inList("mnuNorms", nullptr), listCommand("keyCopy1"),
+         {{"уже введены данные о нормах", MsgAnswer::Yes}, {"Копирование выполнено", MsgAnswer::Ok}}},
+        {"the norms imported from a workbook", inList("mnuNorms", nullptr),
+         [&] {
+             whenModal<QFileDialog>([workbook](QFileDialog* files) { acceptFileDialog(files, workbook); });
+             whenModal<SpreadsheetImportDialog>([](SpreadsheetImportDialog* dialog) {
+                 dialog->okButton().click();
+                 settle();
+                 if (dialog->isVisible())
+                     dialog->done(QDialog::Rejected);
+             });
+             list->runToolbarCommand(QStringLiteral("keyImp"));
+         },
+         {{"Импортировано строк", MsgAnswer::Ok}}},
+        {"a tech card read from its file", [&] {
+             database.execute(QStringLiteral("UPDATE card_recipes SET cname = cname & '1' WHERE id = ?"), {card});
+             inList("mnuCards1", nullptr)();
+         },
+         listCommand("keyImp"), {{"Загружено технологических карт", MsgAnswer::Ok}, {"не заданы выходы", MsgAnswer::Ok}, {"добавлены", MsgAnswer::Ok}}},
+        {"the cards' composition counted anew", inList("mnuCards2", nullptr), listCommand("keyper"),
+         {{"Рассчитывать химический состав", MsgAnswer::No}, {"Расчет химического состава завершен", MsgAnswer::Ok}}, false},
+        {"the cards' cost counted anew", inList("mnuCards1", nullptr), listCommand("keyStoimBl"),
+         {{"Пересчитать стоимость", MsgAnswer::Yes}, {"Пересчет выполнен", MsgAnswer::Ok}}, false},
+        {"a plan-menu's dish deleted", [&] {
+             openPlan();
+             ASSERT_NE(planCell(aDish).lineId, 0);
+         },
+         [&] { plan->runToolbarCommand(QStringLiteral("keyDel")); }, {{"Удалить", MsgAnswer::Yes}}},
+        {"a plan-menu's dish copied into another day", [&] {
+             openPlan();
+             const PlanMenuCellIds dish = planCell(aDish);
+             ASSERT_NE(dish.lineId, 0);
+             plan->CutOrCopyCell(true);
+             ASSERT_TRUE(plan->copyPending());
+             ASSERT_NE(planCell([&](const PlanMenuCellIds& ids) {
+                           return ids.cardId == 0 && ids.mealId != 0 && ids.dayId != 0 && ids.dayId != dish.dayId
+                                  && DbRecordCount(currentDatabase(), QStringLiteral("select id from plan_menu where id_day=? and id_card_recipes=?"),
+                                                   {ids.dayId, dish.cardId}) == 0;
+                       }).dayId,
+                       0);
+         },
+         [&] { plan->PasteDish(); }, {{"Все равно добавить?", MsgAnswer::Yes}}},
+        {"the plan-menu's norms analysis", [] {},
+         [&] {
+             whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
+             program->main->menuItem(QStringLiteral("mnuPM"))->trigger();
+         },
+         {}, false},
+        {"the file compacted", [] {}, [&] { program->main->menuItem(QStringLiteral("mnuToolsAcc"))->trigger(); },
+         {{"Сжатие базы данных завершено", MsgAnswer::Ok}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const FileState before = fileState();
+        const QStringList shown = run(c.command, c.answers, true);
+        const std::string boxes = shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(currentDatabase()->transactionLevel(), 0) << boxes;
+        const QStringList told = shown.filter(QStringLiteral("недостаточно места"));
+        EXPECT_EQ(told.size(), 1) << boxes;
+        EXPECT_TRUE(!told.isEmpty() && told.front().contains(file)) << boxes;
+        const FileState after = fileState();
+        EXPECT_EQ(difference(before.rows, after.rows), "") << boxes;
+        EXPECT_TRUE(after.bytes == before.bytes) << boxes;
+
+        // The program goes on: the same command with room on the disk is stored.
+        c.prepare();
+        const FileState again = fileState();
+        const QStringList shownAgain = run(c.command, c.answers, false);
+        const std::string againBoxes = shownAgain.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(shownAgain.filter(QStringLiteral("не выполнен")).isEmpty()) << againBoxes;
+        EXPECT_TRUE(shownAgain.filter(QStringLiteral("недостаточно места")).isEmpty()) << againBoxes;
+        if (c.changes)
+            EXPECT_NE(difference(again.rows, fileState().rows), "") << againBoxes;
+    }
+    ownerCopyHooks() = hooks;
+    techCardFileChooser() = chooser;
+    techCardImportQuestion() = question;
 }

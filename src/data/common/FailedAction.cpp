@@ -56,6 +56,19 @@ bool tellFileFailure(const std::exception& error)
     return true;
 }
 
+bool tellFileFailure(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return tellFileFailure(error);
+    } catch (...) {
+    }
+    return false;
+}
+
 bool run(const std::function<void()>& action)
 {
     const int level = transactionLevel();

@@ -22,6 +22,8 @@ void end(const std::exception& error, int level);
 // disk, a file that may not be written, is damaged or gone): one error naming the file and the cause,
 // the same words wherever the write failed. False (nothing told) for any other failure.
 bool tellFileFailure(const std::exception& error);
+// The same for a failure kept to be told later (a calculation's commit); false for none.
+bool tellFileFailure(const std::exception_ptr& failure);
 
 // Runs one user action: an exception it lets out is ended by end(). False when it failed.
 bool run(const std::function<void()>& action);

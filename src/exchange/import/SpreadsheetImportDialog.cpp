@@ -5,6 +5,7 @@
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
+#include "data/common/FailedAction.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
@@ -145,7 +146,8 @@ void SpreadsheetImportDialog::CheckIt()
     const ImportPassResult result = RunImportPass(*database, m_code, m_columns, m_rows, true, {}, m_storeId);
     fillList();
     if (result.failed) {
-        Messages::error(QStringLiteral("Проверка не выполнена: ") + result.error);
+        if (!FailedAction::tellFileFailure(result.failure))
+            Messages::error(QStringLiteral("Проверка не выполнена: ") + result.error);
         return;
     }
     m_status->setText(QStringLiteral("Строк к добавлению: %1").arg(result.accepted));
@@ -172,7 +174,8 @@ void SpreadsheetImportDialog::OKButton()
         return;
     }
     if (result.failed) {
-        Messages::error(QStringLiteral("Импорт не выполнен, справочник не изменен: ") + result.error);
+        if (!FailedAction::tellFileFailure(result.failure))
+            Messages::error(QStringLiteral("Импорт не выполнен, справочник не изменен: ") + result.error);
         WriteLog(QStringLiteral("Окончание Импорт данных"));
         return;
     }

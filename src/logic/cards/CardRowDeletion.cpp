@@ -3,6 +3,7 @@
 #include "data/common/Transactions.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "logic/stock/DayMenuServing.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -43,11 +44,13 @@ DeletionOutcome inTransaction(const std::function<void(db::Database&, DeletionOu
             visit(*db, out);
         });
     } catch (const db::DbError& e) {
-        Messages::warning(QStringLiteral("Возникла ошибка при удалении строк. Ошибка: ") + QString::number(e.code()) +
-                          QLatin1Char(' ') + e.message());
+        if (!FailedAction::tellFileFailure(e))
+            Messages::warning(QStringLiteral("Возникла ошибка при удалении строк. Ошибка: ") + QString::number(e.code()) +
+                              QLatin1Char(' ') + e.message());
         out.deleted = 0;
     } catch (const std::exception& e) {
-        Messages::warning(QStringLiteral("Возникла ошибка при удалении строк. Ошибка: ") + QString::fromUtf8(e.what()));
+        if (!FailedAction::tellFileFailure(e))
+            Messages::warning(QStringLiteral("Возникла ошибка при удалении строк. Ошибка: ") + QString::fromUtf8(e.what()));
         out.deleted = 0;
     }
     return out;

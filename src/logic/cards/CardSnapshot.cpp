@@ -112,7 +112,7 @@ CardSnapshot TakeCardSnapshot(long long cardId)
     return snapshot;
 }
 
-bool RestoreCardSnapshot(const CardSnapshot& snapshot)
+bool RestoreCardSnapshot(const CardSnapshot& snapshot, std::exception_ptr* failure)
 {
     db::Database* database = currentDatabase();
     if (snapshot.empty() || !database)
@@ -147,6 +147,8 @@ bool RestoreCardSnapshot(const CardSnapshot& snapshot)
             }
         });
     } catch (const std::exception&) {
+        if (failure)
+            *failure = std::current_exception();
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <exception>
 #include <vector>
 
 // What the database holds of one tech card: its row of card_recipes, its recipe rows, its outputs and
@@ -30,8 +31,8 @@ CardSnapshot TakeCardSnapshot(long long cardId);
 
 // Puts the card's rows back as `snapshot` holds them, in one transaction: rows added since are
 // removed, changed ones restored, removed ones written again under their own ids, and the counters set
-// back. False (nothing changed) when the database refused.
-bool RestoreCardSnapshot(const CardSnapshot& snapshot);
+// back. False (nothing changed) when the database refused; `failure` (when given) then gets why.
+bool RestoreCardSnapshot(const CardSnapshot& snapshot, std::exception_ptr* failure = nullptr);
 
 #include <functional>
 

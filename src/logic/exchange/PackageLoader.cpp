@@ -1,5 +1,6 @@
 #include "logic/exchange/PackageLoader.h"
 
+#include "data/common/FailedAction.h"
 #include "logic/exchange/CollectionEaterTypes.h"
 #include "logic/exchange/CollectionPlans.h"
 #include "logic/exchange/LegalActImport.h"
@@ -60,10 +61,14 @@ bool importInTransaction(PackageLoadContext& context, const QString& path, const
         database.commitTrans();
         return true;
     } catch (const std::exception& e) {
-        database.rollback();
+        try {
+            database.rollback();
+        } catch (...) {
+        }
         context.progressCounter = counterBefore;
-        Messages::warning(QStringLiteral("Файл \"%1\" не был загружен: %2\nСправочники остались без изменений.")
-                              .arg(QFileInfo(path).fileName(), QString::fromUtf8(e.what())));
+        if (!FailedAction::tellFileFailure(e))
+            Messages::warning(QStringLiteral("Файл \"%1\" не был загружен: %2\nСправочники остались без изменений.")
+                                  .arg(QFileInfo(path).fileName(), QString::fromUtf8(e.what())));
         return false;
     }
 }

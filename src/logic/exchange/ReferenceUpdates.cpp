@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/InstitutionParts.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "logic/exchange/CollectionCatalogue.h"
@@ -198,10 +199,14 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
         database->commitTrans();
         StopPoint("transition-stored");
     } catch (const std::exception& e) {
-        database->rollback();
+        try {
+            database->rollback();
+        } catch (...) {
+        }
         keepOldCodes();
-        Messages::error(QStringLiteral("Переход на новый СанПиН не выполнен: %1\nСправочники остались без изменений.")
-                            .arg(QString::fromUtf8(e.what())));
+        if (!FailedAction::tellFileFailure(e))
+            Messages::error(QStringLiteral("Переход на новый СанПиН не выполнен: %1\nСправочники остались без изменений.")
+                                .arg(QString::fromUtf8(e.what())));
         return false;
     }
     Q_UNUSED(flag);
@@ -241,26 +246,32 @@ bool ImportIdealMenuPackage(const QString& packagePath)
         return false;
     }
     // The menu and the record of its archive copy land together: a failed import can be tried again.
+    const int outerLevel = database->transactionLevel();
     database->beginTrans();
     bool imported = false;
     try {
         imported = ImportRecipeCollectionFile(context, collection, true);
-        if (imported)
+        if (imported) {
             database->execute(QStringLiteral("UPDATE inf SET arhividmenu = ?"), {archive});
-
+            if (database->transactionLevel() == 1)
+                underWay.storedByNextCommit(QStringLiteral("технологические карты и план-меню идеального меню загружены"));
+            database->commitTrans();
+        }
     } catch (const std::exception& e) {
         imported = false;
-        Messages::error(QStringLiteral("Импорт идеального меню не выполнен: ") + QString::fromUtf8(e.what()));
+        if (!FailedAction::tellFileFailure(e))
+            Messages::error(QStringLiteral("Импорт идеального меню не выполнен: ") + QString::fromUtf8(e.what()));
     }
     if (!imported) {
-        database->rollback();
+        try {
+            if (database->transactionLevel() > outerLevel)
+                database->rollback();
+        } catch (...) {
+        }
         QFile::remove(archive);
         StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
         return false;
     }
-    if (database->transactionLevel() == 1)
-        underWay.storedByNextCommit(QStringLiteral("технологические карты и план-меню идеального меню загружены"));
-    database->commitTrans();
     StopPoint("ideal-menu-stored");
     WriteLog(QStringLiteral("Импорт идеального меню: ") + name);
     StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню выполнен."));

@@ -4,6 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/OfficeHelpers.h"
 #include "logic/exchange/TechCardImport.h"
 #include "platform/core/Messages.h"
@@ -435,9 +436,13 @@ TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& pa
         }
         database.commitTrans();
     } catch (const std::exception& e) {
-        database.rollback();
-        Messages::warning(QStringLiteral("Файл \"%1\" не был загружен: %2\nТехнологические карты остались без изменений.")
-                              .arg(shown, QString::fromUtf8(e.what())));
+        try {
+            database.rollback();
+        } catch (...) {
+        }
+        if (!FailedAction::tellFileFailure(e))
+            Messages::warning(QStringLiteral("Файл \"%1\" не был загружен: %2\nТехнологические карты остались без изменений.")
+                                  .arg(shown, QString::fromUtf8(e.what())));
         return TechCardFileImport{};
     }
     result.imported = true;

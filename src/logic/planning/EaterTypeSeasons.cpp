@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/MenuTypeSeasons.h"
 #include "data/common/Transactions.h"
 #include "platform/core/Messages.h"
@@ -227,7 +228,8 @@ bool OfferEaterTypesForMenuType(long long menuTypeId)
         WriteLog(QStringLiteral("Типы довольствующихся (%1) перенесены из план-меню \"%2\" в \"%3\"").arg(moved).arg(there, here));
         return true;
     } catch (const std::exception& e) {
-        Messages::warning(QStringLiteral("Типы довольствующихся не перенесены: %1").arg(QString::fromUtf8(e.what())));
+        if (!FailedAction::tellFileFailure(e))
+            Messages::warning(QStringLiteral("Типы довольствующихся не перенесены: %1").arg(QString::fromUtf8(e.what())));
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "logic/planning/AnalysisDayRange.h"
 #include "logic/planning/PlanProductQueries.h"
 #include "nutrition/CardExpansion.h"
@@ -325,13 +326,14 @@ bool BuildNormsComparison()
             database->execute(QStringLiteral("select zads1.* into jjj from zads1"));
         database->commitTrans();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         try {
             database->rollback();
         } catch (const std::exception&) {
         }
         nutritionState().accumulatedSql.clear();
-        Messages::warning(kFailure);
+        if (!FailedAction::tellFileFailure(e))
+            Messages::warning(kFailure);
         return false;
     }
 }
@@ -491,12 +493,13 @@ AnalysisRows NormsDayRows(long long typeMenuId, long long dayId, QString* listSq
             ignoring(*database, QStringLiteral("DROP TABLE ref2"));
         database->execute(QStringLiteral("select zads.* into ref2 from zads"));
         database->commitTrans();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         try {
             database->rollback();
         } catch (const std::exception&) {
         }
-        Messages::warning(kFailure);
+        if (!FailedAction::tellFileFailure(e))
+            Messages::warning(kFailure);
         return rows;
     }
 

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "logic/planning/PlanMenuDays.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
@@ -110,7 +111,8 @@ bool CreateMissingPlanDays(long long menuTypeId, int dayCount)
     } catch (const db::DbError& error) {
         if (d->transactionLevel() > 0)
             d->rollback();
-        Messages::warning(QStringLiteral("Не удалось создать плановые дни: ") + error.message());
+        if (!FailedAction::tellFileFailure(error))
+            Messages::warning(QStringLiteral("Не удалось создать плановые дни: ") + error.message());
         return false;
     }
 }

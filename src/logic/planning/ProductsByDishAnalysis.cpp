@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NestingPath.h"
 #include "nutrition/NutritionState.h"
@@ -144,12 +145,15 @@ AnalysisRows ProductsByDishRows(long long typeMenuId)
         }
         CloseRecordset(target);
         database->commitTrans();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         try {
             database->rollback();
         } catch (const std::exception&) {
         }
         accumulated().clear();
+        // The list would show what an earlier analysis left: a file that took nothing is told.
+        if (FailedAction::tellFileFailure(e))
+            return rows;
     }
     ForEachAnalysisRow(QStringLiteral("select * from (select distinct   pname, pid from VREMANPROD) order by pname"), [&](db::Recordset& rs) {
         AnalysisRow row;

@@ -5,6 +5,7 @@
 #include "logic/stock/SettledBooksCheck.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
@@ -245,6 +246,9 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
                 try {
                     rs->update();
                 } catch (const db::DbError& e) {
+                    // A file that takes no more (a full disk) is no fault of the row: the import is undone.
+                    if (db::isFileFailure(e))
+                        throw;
                     rs->cancelUpdate();
                     ++result.refused;
                     row.refusal = QStringLiteral("Строка %1: база данных не приняла строку: %2").arg(rowNumber).arg(e.message());
@@ -271,11 +275,16 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
             inTransaction = false;
         }
     } catch (const db::DbError& e) {
-        if (inTransaction)
-            database.rollback();
+        if (inTransaction) {
+            try {
+                database.rollback();
+            } catch (...) {
+            }
+        }
         result.failed = true;
         result.accepted = 0;
         result.error = e.message();
+        result.failure = std::current_exception();
         return result;
     }
 

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <vector>
 
 namespace db {
@@ -17,6 +18,7 @@ struct ImportPassResult {
     int refused = 0;    // import: rows the database refused to save
     bool failed = false;
     QString error;      // why the import was undone (the table is as it was)
+    std::exception_ptr failure;   // the same failure, to be told as the file's when the file was its cause
     bool declined = false;   // the user kept balances that would move settled books from being imported: nothing written
     QStringList refusals;   // one line per refused row: its worksheet row, the column and the reason
 };

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/Transactions.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
@@ -540,6 +541,8 @@ bool deleteBalances(db::Database& database, DeletionRun& run, const QList<Deleti
         database.commitTrans();
         return true;
     } catch (const std::exception&) {
+        if (!run.failure)
+            run.failure = std::current_exception();
         try {
             database.rollback();
         } catch (...) {
@@ -645,9 +648,9 @@ void DeleteSelectedRows(ListWindow& window, Which which)
         return;
     }
     list.setFocus();
-    if (!committed)
+    if (!committed && !FailedAction::tellFileFailure(run.failure))
         Messages::warning(QStringLiteral("Не удалось сохранить удаление строк. Ничего не удалено."));
-    if (!run.failedRows.isEmpty())
+    if (committed && !run.failedRows.isEmpty())
         Messages::warning(QStringLiteral("Не удалось удалить: ") + run.failedRows.join(QStringLiteral(", ")) + QStringLiteral("."));
     if (run.anythingDeleted) {
         if (code == KindRecipes && run.cardId > 0)

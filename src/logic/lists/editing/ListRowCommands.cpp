@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/WindowCodes.h"
 #include "logic/lists/ListOperations.h"
 #include "logic/lists/editing/ListEditing.h"
@@ -36,7 +37,8 @@ bool runInTransaction(const std::vector<Statement>& statements)
             database->rollback();
         } catch (...) {
         }
-        Messages::warning(QStringLiteral("Изменения не сохранены: ") + QString::fromUtf8(e.what()));
+        if (!FailedAction::tellFileFailure(e))
+            Messages::warning(QStringLiteral("Изменения не сохранены: ") + QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -88,7 +90,8 @@ bool ExchangeMeals(long long first, long long second)
             database->rollback();
         } catch (...) {
         }
-        Messages::warning(QStringLiteral("Строка не перемещена: ") + QString::fromUtf8(e.what()));
+        if (!FailedAction::tellFileFailure(e))
+            Messages::warning(QStringLiteral("Строка не перемещена: ") + QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
 #include "logic/lists/ListOperations.h"
@@ -32,7 +33,8 @@ bool inTransaction(const std::function<void(db::Database&)>& work)
             database->rollback();
         } catch (...) {
         }
-        Messages::warning(QStringLiteral("Копирование не выполнено, данные не изменены: ") + QString::fromUtf8(e.what()));
+        if (!FailedAction::tellFileFailure(e))
+            Messages::warning(QStringLiteral("Копирование не выполнено, данные не изменены: ") + QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -2,6 +2,7 @@
 #include "logic/stock/SettledBooksCheck.h"
 
 #include "data/common/DbAccess.h"
+#include "platform/db/DatabaseFile.h"
 #include "data/common/WindowCodes.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -702,6 +703,9 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
         }
         return Step::Next;
     };
+    // A failure of the file itself (a full disk, a file that may not be written) is no row's fault: the
+    // whole walk is undone and told once.
+    std::exception_ptr fileFailure;
     // A row in a savepoint of its own: when its statements fail it is rolled back alone and named.
     const auto alone = [&](const DeletionRow& row) {
         const auto touched = run.touchedDocuments;
@@ -711,8 +715,12 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
             const Step step = applyTo(row);
             database.commitTrans();
             return step;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             database.rollback();
+            if (db::isFileFailure(e)) {
+                fileFailure = std::current_exception();
+                return Step::Stop;
+            }
             run.touchedDocuments = touched;
             run.affectedCards.resize(affected);
             run.failedRows << RuleContext{database, run, row}.name();
@@ -745,8 +753,10 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
             }
             DeleteProductRows(database, productRows);
             database.commitTrans();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             failed = true;
+            if (db::isFileFailure(e))
+                fileFailure = std::current_exception();
         }
         if (!failed) {
             first = next;
@@ -754,6 +764,8 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
         }
         database.rollback();
         run = before;
+        if (fileFailure)
+            break;
         stopped = false;
         answers.replay();
         for (next = first; next < end && !stopped; ++next) {
@@ -762,6 +774,17 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
             stopped = alone(rows[next]) == Step::Stop;
         }
         first = next;
+    }
+    if (fileFailure) {
+        try {
+            database.rollback();
+        } catch (...) {
+        }
+        run.deleted = deletedBefore;
+        run.anythingDeleted = false;
+        run.failedRows.clear();
+        run.failure = fileFailure;
+        return false;
     }
     if (run.anythingDeleted && !settled.keep()) {
         database.rollback();
@@ -773,12 +796,14 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
     try {
         database.commitTrans();
     } catch (const std::exception&) {
+        run.failure = std::current_exception();
         try {
             database.rollback();
         } catch (...) {
         }
         run.deleted = deletedBefore;
         run.anythingDeleted = false;
+        run.failedRows.clear();
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <set>
 #include <utility>
 
@@ -47,6 +48,7 @@ struct DeletionRun {
     QDate earliestChange;
     QStringList failedRows;            // names of the rows whose statements failed
     bool endedAtOnce = false;
+    std::exception_ptr failure;        // why nothing was kept: the file refused the writes or their commit
 };
 
 // True when the window code has a deletion rule.
@@ -61,7 +63,8 @@ int DeletionNameColumn(int code);
 BooksChange DeletionChange(db::Database& database, const DeletionRun& run, const QList<DeletionRow>& rows);
 
 // Runs the rule of `run.code` over the rows in order, in one transaction. Returns false when the final
-// commit failed (nothing was deleted then; run.deleted is 0).
+// commit failed or the file refused a row's writes (nothing was deleted then; run.deleted is 0 and
+// run.failure holds why).
 bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<DeletionRow>& rows);
 
 // The standard refusal of a row: the text, with the offer to go on while other rows remain. Returns
