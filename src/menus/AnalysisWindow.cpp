@@ -4,6 +4,7 @@
 #include "data/common/StoredControlNames.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/WindowCodes.h"
 #include "logic/planning/AnalysisDayRange.h"
 #include "logic/planning/CalculationExpense.h"
@@ -573,7 +574,8 @@ void AnalysisWindow::finish()
     const CalculationExpenseResult result =
         IssueCalculationExpense(m_calcDayMenuId, state.documentTypeMenuId, m_calcDate);
     if (result.documentId == 0) {
-        Messages::warning(QStringLiteral("Не удалось создать расход продуктов."));
+        if (!FailedAction::tellFileFailure(result.failure))
+            Messages::warning(QStringLiteral("Не удалось создать расход продуктов."));
         return;
     }
     m_calcDocumentId = result.documentId;

@@ -5,6 +5,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
@@ -481,7 +482,8 @@ void DishSelectionDialog::saveDish()
     try {
         written = SaveDishSelection(save);
     } catch (const db::DbError& error) {
-        Messages::warning(QStringLiteral("Не удалось сохранить блюдо: ") + error.message());
+        if (!FailedAction::tellFileFailure(error))
+            Messages::warning(QStringLiteral("Не удалось сохранить блюдо: ") + error.message());
         return;
     }
     if (written != 0) {

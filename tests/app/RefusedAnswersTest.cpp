@@ -1273,10 +1273,22 @@ TEST_F(FailedCommits, EveryReferencePlanningAndExchangeCommandThatWritesIsUndone
              QTest::mouseClick(techCard->recalculateButton(), Qt::LeftButton);
          }),
          closingUnsaved, false},
+        {"a tech card's ingredient deleted", inList("mnuCards1", nullptr),
+         cardCommand([&](QDialog* editor) {
+             auto* techCard = qobject_cast<TechCardEditor*>(editor);
+             ASSERT_TRUE(techCard);
+             ListViewControl& rows = *techCard->ingredientList();
+             rows.setFocus();
+             rows.setCurrentRow(1);
+             rows.setRowSelected(1, true);
+             techCard->runToolbarCommand(QStringLiteral("keyDel"));
+         }),
+         {{"Удалить", MsgAnswer::Yes}, {"Сохранить", MsgAnswer::No}, {"Пересчитать", MsgAnswer::No}}, false},
         {"a unit's OK", ownUnit, recordCommand("keyEdit", "1"), {}},
         {"a unit copied", ownUnit, recordCommand("keyCopy", " (копия)"), {}},
         {"a unit deleted", ownUnit, listCommand("keyDel"), {{"Удалить", MsgAnswer::Yes}}},
         {"an eater type's OK", inList("mnuTEating", "select min(id) as id from type_eating where status=-1"), recordCommand("keyEdit", "1"), {}},
+        {"a meal moved down", inList("mnuEating", nullptr), listCommand("keyDown"), {}},
         {"the norms copied to another eater type", inList("mnuNorms", nullptr), listCommand("keyCopy1"),
          {{"уже введены данные о нормах", MsgAnswer::Yes}, {"Копирование выполнено", MsgAnswer::Ok}}},
         {"the norms imported from a workbook", inList("mnuNorms", nullptr),
@@ -1291,6 +1303,7 @@ TEST_F(FailedCommits, EveryReferencePlanningAndExchangeCommandThatWritesIsUndone
              list->runToolbarCommand(QStringLiteral("keyImp"));
          },
          {{"Импортировано строк", MsgAnswer::Ok}}},
+        {"the norms of an eater type deleted", inList("mnuNorms", nullptr), listCommand("keyDelAll"), {{"Удалить нормы", MsgAnswer::Ok}}},
         {"a tech card read from its file", [&] {
              database.execute(QStringLiteral("UPDATE card_recipes SET cname = cname & '1' WHERE id = ?"), {card});
              inList("mnuCards1", nullptr)();
@@ -1298,6 +1311,8 @@ TEST_F(FailedCommits, EveryReferencePlanningAndExchangeCommandThatWritesIsUndone
          listCommand("keyImp"), {{"Загружено технологических карт", MsgAnswer::Ok}, {"не заданы выходы", MsgAnswer::Ok}, {"добавлены", MsgAnswer::Ok}}},
         {"the cards' composition counted anew", inList("mnuCards2", nullptr), listCommand("keyper"),
          {{"Рассчитывать химический состав", MsgAnswer::No}, {"Расчет химического состава завершен", MsgAnswer::Ok}}, false},
+        {"the composition of every card counted anew", inList("mnuCards2", nullptr), listCommand("keyper"),
+         {{"Рассчитывать химический состав", MsgAnswer::Yes}, {"Расчет химического состава завершен", MsgAnswer::Ok}}, false},
         {"the cards' cost counted anew", inList("mnuCards1", nullptr), listCommand("keyStoimBl"),
          {{"Пересчитать стоимость", MsgAnswer::Yes}, {"Пересчет выполнен", MsgAnswer::Ok}}, false},
         {"a plan-menu's dish deleted", [&] {
@@ -1327,6 +1342,9 @@ TEST_F(FailedCommits, EveryReferencePlanningAndExchangeCommandThatWritesIsUndone
          {}, false},
         {"the file compacted", [] {}, [&] { program->main->menuItem(QStringLiteral("mnuToolsAcc"))->trigger(); },
          {{"Сжатие базы данных завершено", MsgAnswer::Ok}}, false},
+        // (Last: the shipped plan-menu is gone after it.)
+        {"the plan-menu deleted whole", openPlan, [&] { plan->runToolbarCommand(QStringLiteral("keyDelAll")); },
+         {{"Удалить план-меню", MsgAnswer::Ok}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

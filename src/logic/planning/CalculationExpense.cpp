@@ -69,6 +69,7 @@ CalculationExpenseResult IssueCalculationExpense(long long dayMenuId, long long 
         });
     } catch (const std::exception&) {
         result = CalculationExpenseResult{};
+        result.failure = std::current_exception();
     }
     nutritionState().accumulatedSql.clear();
     return result;

@@ -2,6 +2,7 @@
 #include "logic/stock/ShortageReport.h"
 
 #include <QDate>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct CalculationExpenseResult {
     long long documentId = 0;                 // the new expense document; 0 when none was written
     // Per product the need could not be issued in full for: need, issued and missing.
     std::vector<ProductShortage> shortages;
+    std::exception_ptr failure;               // why none was written, when the writes failed
 };
 // Writes, in one transaction, a new draft expense document dated `date` with the lines that issue the
 // need of day menu `dayMenuId` (one portion of every dish line for each fed eater type of menu type
