@@ -165,6 +165,12 @@ std::vector<double> IssueCover::sharedOut(const std::vector<Key>& keys, const st
     std::vector<double> shares(quantities.size());
     QHash<Key, std::vector<size_t>> partly;   // the lines of each product and type given less than their need
     for (size_t i = 0; i < quantities.size(); ++i) {
+        // A type the expense gave none of a product it needed none of (gross): a net need the rounding of
+        // the day's need left it (a piece net where none was gross) was not given either.
+        if (m_issued && m_needed.value(keys[i]) <= 0 && m_given.value(keys[i]).quantity <= 0) {
+            shares[i] = 0;
+            continue;
+        }
         shares[i] = quantities[i];
         if (share(keys[i].first, keys[i].second) < 1.0)
             partly[keys[i]].push_back(i);

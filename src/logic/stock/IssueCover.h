@@ -67,6 +67,8 @@ public:
     // The cost of what the type was given of the product is shared out over its lines by their gross
     // need in the same way, to the kopeck: the lines' costs add up to exactly what the expense's lines
     // for it cost where the lines are all the product's lines for the type (0 before the issue).
+    // Issued, the lines of a product a type needed none of (gross) and was given none of are given
+    // nothing, net too: a net need the day's rounding left where the gross need came to none.
     std::vector<LineShare> sharedOut(const std::vector<LineNeed>& lines) const;
     // What the expense gave the type of the product (nothing before the issue).
     Given given(long long product, long long type) const { return m_given.value({product, type}); }
