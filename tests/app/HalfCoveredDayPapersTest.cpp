@@ -70,6 +70,7 @@ protected:
         std::map<QString, QString> code;          // by type: its code
         std::map<QString, bool> staff;            // by type
         std::map<QString, TypeIssue> perProduct;  // every type
+        std::map<QString, std::set<double>> prices;   // by product: its batches' prices in its unit
         double sum = 0;                           // the expense's stored sum
         // What a net figure states of what was given: the net need where the whole gross need was given,
         // else its part as the gross need's, to the thousandth; none where nothing was given.
@@ -105,6 +106,7 @@ protected:
             t.given += quantity;
             t.cost += cost;
             issue.typeCost[type] += cost;
+            issue.prices[product].insert(rs->value(5).toDouble() * rs->value(4).toDouble() / rs->value(3).toDouble());
         }
         for (const auto& [key, t] : issue.perType) {
             TypeIssue& p = issue.perProduct[key.first];
@@ -243,7 +245,21 @@ int RowReading(const Worksheet& sheet, int column, const QString& text, int from
 struct Stated {
     std::map<std::pair<QString, QString>, double> quantities;
     std::map<QString, double> costPerEater;
+    std::map<QString, CellValue> prices;   // by product: its price cell
+    std::map<QString, QString> priceTexts;
 };
+
+// The price cell of each product row from `first`, in the row of its name.
+void ReadPrices(const Worksheet& sheet, int first, int nameColumn, int priceColumn, const std::set<QString>& products, Stated& stated)
+{
+    for (int r = first; r <= sheet.lastUsedCell().first; ++r) {
+        const QString name = sheet.text(r, nameColumn).simplified();
+        if (products.count(name)) {
+            stated.prices[name] = sheet.value(r, priceColumn);
+            stated.priceTexts[name] = sheet.text(r, priceColumn);
+        }
+    }
+}
 
 // The product rows of a table: each row from `first` whose cell in `nameColumn` names a product, with
 // the figure of each (column, type) of `columns` in the row `down` rows below it.
@@ -378,6 +394,7 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
         // The store expense column: every child type.
         columns.push_back({CellReading(sheet, QStringLiteral("Отпуск продуктов питания со склада (дети)"), head, head).second, QStringLiteral("дети")});
         ReadProductRows(sheet, codes + 1, 4, 1, columns, products, stated);
+        ReadPrices(sheet, codes + 1, 4, CellReading(sheet, QStringLiteral("Цена"), head, head).second, products, stated);
         const auto [costHead, cost] = CellReading(sheet, QStringLiteral("Фактическая стоимость на 1 чел., руб."), 1, head);
         ASSERT_GT(costHead, 0);
         for (const QString& type : types)
@@ -398,6 +415,7 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
         columns.push_back({CellReading(sheet, QStringLiteral("Всего выдано (количество)"), 1, head).second, QString()});
         ReadProductRows(sheet, head + 2, 2, 1, {columns.begin(), columns.end() - 1}, products, stated);
         ReadProductRows(sheet, head + 2, 2, 0, {columns.back()}, products, stated);
+        ReadPrices(sheet, head + 2, 2, CellReading(sheet, QStringLiteral("Цена, руб."), 1, head).second, products, stated);
         const auto [costHead, cost] = CellReading(sheet, QStringLiteral("Фактическая стоимость на 1 чел."), 1, head);
         ASSERT_GT(costHead, 0);
         for (const QString& type : types)
@@ -415,6 +433,7 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
         ASSERT_EQ(columns.size(), 3u);
         columns.push_back({CellReading(sheet, QStringLiteral("Всего к выдаче"), head, head).second, QString()});
         ReadProductRows(sheet, head + 1, 2, 0, columns, products, stated);
+        ReadPrices(sheet, head + 1, 2, CellReading(sheet, QStringLiteral("Цена, руб."), head, head).second, products, stated);
     };
     const Reader menu3Opit = [&](const Worksheet& sheet, Stated& stated) {
         const int head = RowReading(sheet, 1, QStringLiteral("Наименование блюд и продуктов"), 1, 40);
@@ -425,6 +444,7 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
                 columns.push_back({c + 1, sheet.text(head, c).simplified()});
         ASSERT_EQ(columns.size(), 3u);
         ReadProductRows(sheet, head + 2, 1, 0, columns, products, stated, true);
+        ReadPrices(sheet, head + 2, 1, CellReading(sheet, QStringLiteral("Цена, руб."), head, head).second, products, stated);
     };
     const Reader costedMenu = [&](const Worksheet& sheet, Stated& stated) {
         const int row = RowReading(sheet, 1, QStringLiteral("Стоимость питания одного человека за день, руб."), 1, 80);
@@ -441,22 +461,23 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
         int form;              // the menu-requirement's form (`schab`) the item prints
         bool gross;
         bool perType;          // states quantities per eater type
+        bool priced;           // states each product's price
         Reader read;
         const char* name;
     };
     const Paper papers[] = {
-        {"keyDen", 0, false, true, generalForm, "the general form, net"},
-        {"keyDenBrut", 0, true, true, generalForm, "the general form, gross"},
-        {"keyPrintPovar", 0, false, true, cooksForm, "the cook's form, net"},
-        {"keyPrintPovarBrut", 0, true, true, cooksForm, "the cook's form, gross"},
-        {"keyDen", 1, false, true, form299, "No. 299, net"},
-        {"keyDenBrut", 1, true, true, form299, "No. 299, gross"},
-        {"keyDen", 2, false, true, formOkud, "0504202, net"},
-        {"keyDenBrut", 2, true, true, formOkud, "0504202, gross"},
-        {"keyTreb", 0, true, true, requisition, "the requisition"},
-        {"keyMTopit", 0, false, true, menu3Opit, "3-ОПит, net"},
-        {"keyMTopitBrut", 0, true, true, menu3Opit, "3-ОПит, gross"},
-        {"keyRodM", 0, true, false, costedMenu, "the costed menu"},
+        {"keyDen", 0, false, true, false, generalForm, "the general form, net"},
+        {"keyDenBrut", 0, true, true, false, generalForm, "the general form, gross"},
+        {"keyPrintPovar", 0, false, true, false, cooksForm, "the cook's form, net"},
+        {"keyPrintPovarBrut", 0, true, true, false, cooksForm, "the cook's form, gross"},
+        {"keyDen", 1, false, true, true, form299, "No. 299, net"},
+        {"keyDenBrut", 1, true, true, true, form299, "No. 299, gross"},
+        {"keyDen", 2, false, true, true, formOkud, "0504202, net"},
+        {"keyDenBrut", 2, true, true, true, formOkud, "0504202, gross"},
+        {"keyTreb", 0, true, true, true, requisition, "the requisition"},
+        {"keyMTopit", 0, false, true, true, menu3Opit, "3-ОПит, net"},
+        {"keyMTopitBrut", 0, true, true, true, menu3Opit, "3-ОПит, gross"},
+        {"keyRodM", 0, true, false, false, costedMenu, "the costed menu"},
     };
     for (const int menuKind : {2, 1}) {
         SCOPED_TRACE(menuKind == 2 ? "by meals" : "by dish categories");
@@ -486,6 +507,18 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
                 SCOPED_TRACE(type.toStdString());
                 EXPECT_NEAR(cost, db::JetValue::roundMoney(db::JetValue::roundMoney(issue.typeCost.at(type)) / static_cast<double>(issue.eaters.at(type))),
                             1e-9);
+            }
+            // Each product's price: its batch's as it stands; the sugar's two batches' both, lowest first.
+            EXPECT_EQ(stated.prices.size(), paper.priced ? products.size() : 0u);
+            for (const auto& [name, cell] : stated.prices) {
+                SCOPED_TRACE(name.toStdString());
+                const std::set<double>& prices = issue.prices.at(name);
+                if (prices.size() == 1) {
+                    EXPECT_EQ(cell.kind, CellValue::Number);
+                    EXPECT_NEAR(cell.number, *prices.begin(), 1e-9);
+                } else {
+                    EXPECT_EQ(stated.priceTexts.at(name), QStringLiteral("78,50\n81,37"));
+                }
             }
             if (!paper.perType)
                 continue;
