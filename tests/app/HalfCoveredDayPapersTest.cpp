@@ -247,16 +247,19 @@ struct Stated {
     std::map<QString, double> costPerEater;
     std::map<QString, CellValue> prices;   // by product: its price cell
     std::map<QString, QString> priceTexts;
+    std::map<QString, double> sums;        // by product: its sum (added over its rows)
 };
 
-// The price cell of each product row from `first`, in the row of its name.
-void ReadPrices(const Worksheet& sheet, int first, int nameColumn, int priceColumn, const std::set<QString>& products, Stated& stated)
+// The price cell of each product row from `first`, in the row of its name, and its sum right of it
+// `down` rows below; the sums of a product's rows added.
+void ReadPrices(const Worksheet& sheet, int first, int nameColumn, int priceColumn, int down, const std::set<QString>& products, Stated& stated)
 {
     for (int r = first; r <= sheet.lastUsedCell().first; ++r) {
         const QString name = sheet.text(r, nameColumn).simplified();
         if (products.count(name)) {
             stated.prices[name] = sheet.value(r, priceColumn);
             stated.priceTexts[name] = sheet.text(r, priceColumn);
+            stated.sums[name] += sheet.value(r + down, priceColumn + 1).number;
         }
     }
 }
@@ -394,7 +397,7 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
         // The store expense column: every child type.
         columns.push_back({CellReading(sheet, QStringLiteral("Отпуск продуктов питания со склада (дети)"), head, head).second, QStringLiteral("дети")});
         ReadProductRows(sheet, codes + 1, 4, 1, columns, products, stated);
-        ReadPrices(sheet, codes + 1, 4, CellReading(sheet, QStringLiteral("Цена"), head, head).second, products, stated);
+        ReadPrices(sheet, codes + 1, 4, CellReading(sheet, QStringLiteral("Цена"), head, head).second, 1, products, stated);
         const auto [costHead, cost] = CellReading(sheet, QStringLiteral("Фактическая стоимость на 1 чел., руб."), 1, head);
         ASSERT_GT(costHead, 0);
         for (const QString& type : types)
@@ -415,7 +418,7 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
         columns.push_back({CellReading(sheet, QStringLiteral("Всего выдано (количество)"), 1, head).second, QString()});
         ReadProductRows(sheet, head + 2, 2, 1, {columns.begin(), columns.end() - 1}, products, stated);
         ReadProductRows(sheet, head + 2, 2, 0, {columns.back()}, products, stated);
-        ReadPrices(sheet, head + 2, 2, CellReading(sheet, QStringLiteral("Цена, руб."), 1, head).second, products, stated);
+        ReadPrices(sheet, head + 2, 2, CellReading(sheet, QStringLiteral("Цена, руб."), 1, head).second, 0, products, stated);
         const auto [costHead, cost] = CellReading(sheet, QStringLiteral("Фактическая стоимость на 1 чел."), 1, head);
         ASSERT_GT(costHead, 0);
         for (const QString& type : types)
@@ -433,7 +436,7 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
         ASSERT_EQ(columns.size(), 3u);
         columns.push_back({CellReading(sheet, QStringLiteral("Всего к выдаче"), head, head).second, QString()});
         ReadProductRows(sheet, head + 1, 2, 0, columns, products, stated);
-        ReadPrices(sheet, head + 1, 2, CellReading(sheet, QStringLiteral("Цена, руб."), head, head).second, products, stated);
+        ReadPrices(sheet, head + 1, 2, CellReading(sheet, QStringLiteral("Цена, руб."), head, head).second, 0, products, stated);
     };
     const Reader menu3Opit = [&](const Worksheet& sheet, Stated& stated) {
         const int head = RowReading(sheet, 1, QStringLiteral("Наименование блюд и продуктов"), 1, 40);
@@ -444,7 +447,7 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
                 columns.push_back({c + 1, sheet.text(head, c).simplified()});
         ASSERT_EQ(columns.size(), 3u);
         ReadProductRows(sheet, head + 2, 1, 0, columns, products, stated, true);
-        ReadPrices(sheet, head + 2, 1, CellReading(sheet, QStringLiteral("Цена, руб."), head, head).second, products, stated);
+        ReadPrices(sheet, head + 2, 1, CellReading(sheet, QStringLiteral("Цена, руб."), head, head).second, 0, products, stated);
     };
     const Reader costedMenu = [&](const Worksheet& sheet, Stated& stated) {
         const int row = RowReading(sheet, 1, QStringLiteral("Стоимость питания одного человека за день, руб."), 1, 80);
@@ -519,6 +522,12 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
                 } else {
                     EXPECT_EQ(stated.priceTexts.at(name), QStringLiteral("78,50\n81,37"));
                 }
+                // Its sum: what its lines cost, each to the kopeck (No. 299: the children's lines).
+                double cost = 0;
+                for (const auto& [type, staff] : issue.staff)
+                    if (issue.perType.count({name, type}) && !(paper.form == 1 && staff))
+                        cost += issue.perType.at({name, type}).cost;
+                EXPECT_NEAR(stated.sums.at(name), cost, 1e-6);
             }
             if (!paper.perType)
                 continue;
