@@ -46,11 +46,19 @@
 
 namespace {
 
-class HalfCoveredDayPapers : public OnAShippedDatabase {
+// The sugar's later batch kept as the product is, in kilograms, or in grams: what a type was given then
+// holds parts of a gram.
+struct LaterBatch {
+    const char* name;
+    bool inGrams;
+};
+
+class HalfCoveredDayPapers : public OnAShippedDatabase, public ::testing::WithParamInterface<LaterBatch> {
 protected:
     static constexpr long long kNursery = 1, kGarden = 2;
     static constexpr int kNurseryEaters = 12, kGardenEaters = 29, kStaffEaters = 5;
     long long staff = 0;
+    bool laterInGrams = GetParam().inGrams;
 
     db::Database* database = nullptr;
     long long dayMenu = 0, saved = 0, expense = 0, sugar = 0;
@@ -73,14 +81,14 @@ protected:
         std::map<QString, std::set<double>> prices;   // by product: its batches' prices in its unit
         double sum = 0;                           // the expense's stored sum
         // What a net figure states of what was given: the net need where the whole gross need was given,
-        // else its part as the gross need's, to the thousandth; none where nothing was given.
+        // else its part as the gross need's; none where nothing was given.
         double netShare(const TypeIssue& t) const
         {
             if (t.given <= 0)
                 return 0;
             if (t.gross <= 0 || t.given >= t.gross * (1 - 1e-9))
                 return t.net;
-            return std::llround(t.net * t.given / t.gross * 1000.0) / 1000.0;
+            return t.net * t.given / t.gross;
         }
     };
     Issue readIssue()
@@ -197,10 +205,17 @@ protected:
             database->execute(QStringLiteral("update storage set quantity=%1 where id=%2").arg(q).arg(n.batch));
             if (n.product == sugar) {
                 database->execute(QStringLiteral("update storage set cost=78.5 where id=%1").arg(n.batch));
+                // The later batch kept in kilograms as the product, or in grams (81,37 a kilogram).
+                const long long grams = value(QStringLiteral("select min(id) from ed_izmer where ename='г'")).toLongLong();
+                ASSERT_GT(grams, 0);
+                const double later = std::round(inBatchUnit * 0.15 * 1000.0) / 1000.0;
                 database->execute(QStringLiteral("insert into storage (id_product, quantity, cost, id_ed_izmer, status, IDSS, rddate, date_realization, "
-                                                 "id_receipt, nds) select id_product, %1, 81.37, id_ed_izmer, status, IDSS, rddate, date_realization, "
-                                                 "id_receipt, nds from storage where id=%2")
-                                      .arg(std::round(inBatchUnit * 0.15 * 1000.0) / 1000.0).arg(n.batch));
+                                                 "id_receipt, nds) select id_product, %1, %2, %3, status, IDSS, rddate, date_realization, "
+                                                 "id_receipt, nds from storage where id=%4")
+                                      .arg(laterInGrams ? later * 1000 : later)
+                                      .arg(laterInGrams ? QStringLiteral("0.08137") : QStringLiteral("81.37"))
+                                      .arg(laterInGrams ? QString::number(grams) : QStringLiteral("id_ed_izmer"))
+                                      .arg(n.batch));
             }
         }
         const long long receipt = value(QStringLiteral("select min(id) from receipt")).toLongLong();
@@ -295,7 +310,7 @@ void ReadProductRows(const Worksheet& sheet, int first, int nameColumn, int down
 // day's turnover statement state per eater type what the file holds of it: each quantity to the gram
 // (gross: what the expense gave the type; net: its part of the net need), each type's cost of one eater
 // to the kopeck, each product's total and sum.
-TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
+TEST_P(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
 {
     RunningProgram program;
     MainWindow* main = program.main.data();
@@ -531,28 +546,37 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
             }
             if (!paper.perType)
                 continue;
-            // Each product's figure per type; an empty type (QString()) every type, "дети" the children's.
+            // Each product's figure per type: the type's share as it stands or, to the thousandth, within a
+            // thousandth of it; the types' figures of a product add up to their shares' sum (to the
+            // thousandth), never more than left the store. An empty type
+            // (QString()) is every type, "дети" the children's: a store column, what left the store.
             int typeFigures = 0;
+            std::map<QString, std::pair<double, double>> added;   // by product: the types' figures and shares
             for (const auto& [key, figure] : stated.quantities) {
                 SCOPED_TRACE(key.first.toStdString() + ", " + key.second.toStdString());
-                TypeIssue expected;
-                if (key.second.isEmpty())
-                    expected = issue.perProduct.at(key.first);
-                else if (key.second == QStringLiteral("дети")) {
+                if (key.second.isEmpty() || key.second == QStringLiteral("дети")) {
+                    double given = 0;
                     for (const auto& [type, staff] : issue.staff)
-                        if (!staff && issue.perType.count({key.first, type})) {
-                            const TypeIssue& t = issue.perType.at({key.first, type});
-                            expected.given += t.given;
-                        }
-                } else {
-                    ++typeFigures;
-                    if (issue.perType.count(key))
-                        expected = issue.perType.at(key);
+                        if (issue.perType.count({key.first, type}) && (key.second.isEmpty() || !staff))
+                            given += issue.perType.at({key.first, type}).given;
+                    EXPECT_NEAR(figure, given, 1e-9);
+                    continue;
                 }
-                // A store column states what left the store, net form or gross.
-                const bool store = key.second.isEmpty() || key.second == QStringLiteral("дети");
-                EXPECT_NEAR(figure, paper.gross || store ? expected.given : issue.netShare(expected), 1e-6);
+                ++typeFigures;
+                const TypeIssue expected = issue.perType.count(key) ? issue.perType.at(key) : TypeIssue{};
+                const double share = paper.gross ? expected.given : issue.netShare(expected);
+                // A figure that is not the share as it stands is in thousandths, within one of it.
+                if (std::abs(figure - share) > 1e-9) {
+                    EXPECT_NEAR(figure, share, 0.001 - 1e-9);
+                    EXPECT_NEAR(figure * 1000, std::round(figure * 1000), 1e-6);
+                }
+                added[key.first].first += figure;
+                added[key.first].second += share;
             }
+            if (paper.form != 1)
+                for (const auto& [name, sums] : added)
+                    EXPECT_TRUE(std::abs(sums.first - sums.second) < 1e-9 || std::abs(sums.first - std::round(sums.second * 1000) / 1000) < 1e-9)
+                        << name.toStdString() << ": " << sums.first << " for " << sums.second;
             // Every type the expense gave a product is stated on a paper of types (No. 299: the children).
             for (const auto& [key, t] : issue.perType)
                 if (t.given > 0 && !(paper.form == 1 && issue.staff.at(key.second)))
@@ -564,6 +588,14 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
 
     // The store's papers: the expense's own, printed from its editor opened from the journal, and the
     // day's turnover statement. Per product what left the store and what it cost; each line to the kopeck.
+    // A quantity of a paper's unit in the product's, and a price per the paper's unit per the product's.
+    std::map<QString, double> unitFactor, productFactor;
+    for (auto rs = database->openRecordset(QStringLiteral("select ename, koef from ed_izmer")); !rs->eof(); rs->moveNext())
+        unitFactor[rs->value(0).toString().trimmed()] = rs->value(1).toDouble();
+    for (auto rs = database->openRecordset(QStringLiteral("select p.pname, e.koef from products as p, ed_izmer as e where e.id=p.id_ed_izmer"));
+         !rs->eof(); rs->moveNext())
+        productFactor[rs->value(0).toString().trimmed()] = rs->value(1).toDouble();
+    const auto inProductUnit = [&](const QString& product, const QString& unit) { return unitFactor.at(unit.simplified()) / productFactor.at(product); };
     const auto printed = [&](const std::function<void()>& command) {
         ScriptedMessages msgs;
         msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма"), MsgAnswer::Ok);
@@ -598,7 +630,9 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
         const auto [head, quantity] = CellReading(sheet, QStringLiteral("Количество"), 1, 40);
         const int price = CellReading(sheet, QStringLiteral("Цена"), head, head).second;
         const int sum = CellReading(sheet, QStringLiteral("Сумма"), head, head).second;
+        const int unit = CellReading(sheet, QStringLiteral("Ед. изм."), head, head).second;
         ASSERT_GT(head, 0);
+        ASSERT_GT(unit, 0);
         std::map<QString, TypeIssue> lines;
         std::set<double> sugarPrices;
         for (int r = head + 1; r <= sheet.lastUsedCell().first; ++r) {
@@ -607,10 +641,16 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
                 continue;
             const double q = sheet.value(r, quantity).number, p = sheet.value(r, price).number, line = sheet.value(r, sum).number;
             EXPECT_NEAR(line, db::JetValue::roundMoney(q * p), 1e-9) << name.toStdString();
-            lines[name].given += q;
+            const double factor = inProductUnit(name, sheet.text(r, unit));
+            lines[name].given += q * factor;
             lines[name].cost += line;
             if (name == QStringLiteral("Сахар-песок"))
-                sugarPrices.insert(p);
+                sugarPrices.insert(std::round(p / factor * 1e6) / 1e6);
+            // A price per gram prints its parts of a kopeck.
+            if (sheet.text(r, unit).simplified() == QStringLiteral("г")) {
+                EXPECT_NEAR(p, 0.08137, 1e-12) << name.toStdString();
+                EXPECT_EQ(sheet.format(r, price).numberFormat, QStringLiteral("#,##0.00####")) << name.toStdString();
+            }
         }
         EXPECT_EQ(lines.size(), products.size());
         for (const auto& [name, line] : lines) {
@@ -639,17 +679,25 @@ TEST_F(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
         const Worksheet& sheet = *book->activeSheet();
         const auto [head, issued] = CellReading(sheet, QStringLiteral("Расход"), 1, 20);
         ASSERT_GT(head, 0);
-        int rows = 0;
+        ASSERT_EQ(sheet.text(head, 3).simplified(), QStringLiteral("Ед. изм."));
+        std::map<QString, TypeIssue> turnover;   // a product's rows of each unit added
         for (int r = head + 1; r <= sheet.lastUsedCell().first; ++r) {
             const QString name = sheet.text(r, 2).simplified();
             if (!products.count(name))
                 continue;
-            SCOPED_TRACE(name.toStdString());
-            EXPECT_NEAR(sheet.value(r, issued).number, issue.perProduct.at(name).given, 1e-9);
-            EXPECT_NEAR(sheet.value(r, issued + 1).number, issue.perProduct.at(name).cost, 1e-9);
-            ++rows;
+            turnover[name].given += sheet.value(r, issued).number * inProductUnit(name, sheet.text(r, 3));
+            turnover[name].cost += sheet.value(r, issued + 1).number;
         }
-        EXPECT_EQ(rows, static_cast<int>(products.size()));
+        EXPECT_EQ(turnover.size(), products.size());
+        for (const auto& [name, line] : turnover) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_NEAR(line.given, issue.perProduct.at(name).given, 1e-9);
+            EXPECT_NEAR(line.cost, issue.perProduct.at(name).cost, 1e-9);
+        }
         EXPECT_NEAR(sheet.value(RowReading(sheet, 2, QStringLiteral("Итого"), head, sheet.lastUsedCell().first), issued + 1).number, issue.sum, 1e-9);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LaterBatches, HalfCoveredDayPapers,
+                         ::testing::Values(LaterBatch{"InKilograms", false}, LaterBatch{"InGrams", true}),
+                         [](const ::testing::TestParamInfo<LaterBatch>& info) { return std::string(info.param.name); });
