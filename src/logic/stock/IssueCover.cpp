@@ -163,24 +163,45 @@ std::vector<double> IssueCover::costsOf(const std::vector<Key>& keys, const std:
 std::vector<double> IssueCover::sharedOut(const std::vector<Key>& keys, const std::vector<double>& quantities) const
 {
     std::vector<double> shares(quantities.size());
-    QHash<Key, std::vector<size_t>> partly;   // the lines of each product and type given less than their need
+    // The lines of each product and type given less than their need, by product and type.
+    std::map<long long, std::map<long long, std::vector<size_t>>> partly;
     for (size_t i = 0; i < quantities.size(); ++i) {
+        // A type the expense gave none of a product it needed none of (gross): a net need the rounding of
+        // the day's need left it (a piece net where none was gross) was not given either.
+        if (m_issued && m_needed.value(keys[i]) <= 0 && m_given.value(keys[i]).quantity <= 0) {
+            shares[i] = 0;
+            continue;
+        }
         shares[i] = quantities[i];
         if (share(keys[i].first, keys[i].second) < 1.0)
-            partly[keys[i]].push_back(i);
+            partly[keys[i].first][keys[i].second].push_back(i);
     }
-    for (auto group = partly.cbegin(); group != partly.cend(); ++group) {
-        const double part = share(group.key().first, group.key().second);
-        // In thousandths, the share of each line.
-        std::vector<double> exact;
+    for (const auto& [product, types] : partly) {
+        // In thousandths, the share of each line and of each type. What a type was given may hold parts
+        // of a thousandth (a batch kept in another unit): the types' thousandths are shared out of the
+        // product's as a whole, so that the types a paper prints add up to what left the store, never a
+        // thousandth above it.
+        std::vector<std::vector<double>> exact;
+        std::vector<double> typeExact;
         double sum = 0;
-        for (const size_t i : *group) {
-            exact.push_back(quantities[i] * part * 1000.0);
-            sum += exact.back();
+        for (const auto& [type, lines] : types) {
+            const double part = share(product, type);
+            exact.emplace_back();
+            typeExact.push_back(0);
+            for (const size_t i : lines) {
+                exact.back().push_back(quantities[i] * part * 1000.0);
+                typeExact.back() += exact.back().back();
+            }
+            sum += typeExact.back();
         }
-        const std::vector<long long> whole = InWholeUnits(exact, std::llround(sum));
-        for (size_t k = 0; k < group->size(); ++k)
-            shares[(*group)[k]] = static_cast<double>(whole[k]) / 1000.0;
+        const std::vector<long long> typeWhole = InWholeUnits(typeExact, std::llround(sum));
+        size_t t = 0;
+        for (const auto& [type, lines] : types) {
+            const std::vector<long long> whole = InWholeUnits(exact[t], typeWhole[t]);
+            for (size_t k = 0; k < lines.size(); ++k)
+                shares[lines[k]] = static_cast<double>(whole[k]) / 1000.0;
+            ++t;
+        }
     }
     return shares;
 }

@@ -58,15 +58,18 @@ public:
         double cost = 0;
     };
     // The parts of the lines' needs that left the store, in the order of `lines` (of any products and
-    // types): each need as it stands where the whole need was given; else the shares of one product and
-    // type, each to the thousandth, add up to exactly their need's share rounded to the thousandth, which
-    // is what was given where the lines are all the product's lines for the type. Each share is cut to
-    // the thousandth and the thousandths the cuts lost go one each to the lines that lost most (the earlier
-    // line where they lost alike), so that no line is stated more than a thousandth above its share and
-    // the lines a paper prints add up to what left the store; gross and net each on their own.
+    // types): each need as it stands where the whole need was given; else each share to the thousandth:
+    // the types given less than their need of one product add up to their shares' sum rounded to the
+    // thousandth, which is what was given where the lines are all the product's lines, each type within
+    // a thousandth of its share, and the lines of one type add up to its part. Each share is cut to the
+    // thousandth and the thousandths the cuts lost go one each to the parts that lost most (the earlier
+    // where they lost alike), so that no line is stated more than a thousandth above its share and the
+    // lines a paper prints add up to what left the store; gross and net each on their own.
     // The cost of what the type was given of the product is shared out over its lines by their gross
     // need in the same way, to the kopeck: the lines' costs add up to exactly what the expense's lines
     // for it cost where the lines are all the product's lines for the type (0 before the issue).
+    // Issued, the lines of a product a type needed none of (gross) and was given none of are given
+    // nothing, net too: a net need the day's rounding left where the gross need came to none.
     std::vector<LineShare> sharedOut(const std::vector<LineNeed>& lines) const;
     // What the expense gave the type of the product (nothing before the issue).
     Given given(long long product, long long type) const { return m_given.value({product, type}); }

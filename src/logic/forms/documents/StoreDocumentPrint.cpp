@@ -185,6 +185,9 @@ void writeLine(Worksheet& sheet, const StoreDocumentCells& cells, int n, const S
         WriteCellByValueRule(sheet, row, 42, line.priceText);
     sheet.setNumber(row, 46, line.sum);
     sheet.setNumberFormat({row, 42, row, 49}, kMoney);
+    // A price with parts of a kopeck prints them.
+    if (const std::optional<double> price = db::JetValue::textToNumber(line.priceText.trimmed()))
+        sheet.setNumberFormat(CellRange::cell(row, 42), paper::priceFormat(*price));
     const QString quantityFormat = QuantityFormat(line.decimals);
     if (cells.code == kWriteOff) {
         sheet.setNumber(row, 30, line.quantity);
@@ -265,6 +268,38 @@ QString HeadSurnameWithInitials(const QVariant& surname, const QVariant& name, c
     return paper::SurnameWithInitials(surname.toString(), name.toString(), patronymic.toString());
 }
 
+namespace {
+
+// An expense's lines priced as their batches stand: the editor's money column shows a price to the
+// kopeck, and a batch kept in grams costs parts of a kopeck a gram (81,37 a kilogram is 0,08137 a gram),
+// so that its paper would print a price its quantity and sum do not agree with. A line without its
+// batch keeps the price the editor shows.
+QList<QStringList> PricedByBatch(db::Database& database, int code, QList<QStringList> lines)
+{
+    const StoreKind* kind = storeKind(code);
+    const StoreLineCells cells = storeLineCells(code);
+    if (code != kExpense || !kind || cells.price < 0)
+        return lines;
+    int batchColumn = -1;
+    for (int k = 0; k < int(kind->columns.size()); ++k)
+        if (kind->columns[k].field == QStringLiteral("s.id"))
+            batchColumn = k;
+    if (batchColumn < 0)
+        return lines;
+    for (QStringList& line : lines) {
+        bool ok = false;
+        const long long batch = line.value(batchColumn).toLongLong(&ok);
+        if (!ok || batch <= 0 || cells.price >= line.size())
+            continue;
+        const QVariant cost = DbLookupValue(&database, QStringLiteral("select cost from storage where id=?;"), QStringLiteral("cost"), {batch});
+        if (!cost.isNull())
+            line[cells.price] = db::numberToPlainText(cost.toDouble(), true);
+    }
+    return lines;
+}
+
+}  // namespace
+
 int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocumentPrintData& document)
 {
     const StoreDocumentCells* cells = StoreDocumentCellsOf(document.code);
@@ -287,7 +322,7 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
     const QList<StorePrintLine> lines =
         document.code == kWriteOff
             ? writeOffLines(database, document.documentId)
-            : MergeStoreLines(document.lines, storeLineCells(document.code),
+            : MergeStoreLines(PricedByBatch(database, document.code, document.lines), storeLineCells(document.code),
                               [&database](const QString& name) { return decimalsByName(database, name); }, document.code == kExpense);
     const int n = static_cast<int>(lines.size());
     double sum = 0, quantity = 0;
