@@ -1171,6 +1171,15 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
                            window->toolbarAction(QStringLiteral("keyEdit"))->trigger();
                        }),
          {{"Пересчитать дату реализации", MsgAnswer::No}}},
+        // A line deleted in a stored document's editor is written at once.
+        {"a line deleted in a write-off's editor", inList("mnuSpisanie", "select min(id) as id from spisanie"),
+         editorCommand("keyEdit",
+                       [](StoreDocumentWindow* window) {
+                           window->lines()->setCurrentRow(1);
+                           window->lines()->setRowSelected(1, true);
+                           window->toolbarAction(QStringLiteral("keyDel"))->trigger();
+                       }),
+         {{"Удалить выделенную строку?", MsgAnswer::Yes}}},
         {"the automatic order's parameters", [] { dueAutomaticOrder(false); },
          [this] {
              // (The order the saved parameters make due is not made: its day is not chosen.)
