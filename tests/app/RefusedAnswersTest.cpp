@@ -1071,6 +1071,14 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
                 dialog->done(QDialog::Rejected);
         });
     };
+    // The plan-menu's first plan day, with its menu type.
+    const auto firstPlanDay = [] {
+        const long long day = DbLookupValue(QStringLiteral("select min(id_day) as id from plan_menu"), QStringLiteral("id")).toLongLong();
+        return PlanDayChoice{
+            DbLookupValue(QStringLiteral("select id_type_menu from days where id=?"), QStringLiteral("id_type_menu"), {day}).toLongLong(), day};
+    };
+    const auto planDays = documentFlowHooks().choosePlanDays;
+    const std::shared_ptr<void> planDaysBack(nullptr, [planDays](void*) { documentFlowHooks().choosePlanDays = planDays; });
     // The new period's file is chosen beside the working one.
     const QString newPeriodFile = dir.file(QStringLiteral("новый период.db"));
     const auto chooser = newPeriodFileChooser();
@@ -1171,6 +1179,15 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
                            window->toolbarAction(QStringLiteral("keyEdit"))->trigger();
                        }),
          {{"Пересчитать дату реализации", MsgAnswer::No}}},
+        // A new day menu filled from the plan-menu's first plan day, kept a draft.
+        {"a new day menu filled from the plan-menu",
+         [&] {
+             documentFlowHooks().choosePlanDays = [firstPlanDay]() -> std::optional<QList<PlanDayChoice>> {
+                 return QList<PlanDayChoice>{firstPlanDay()};
+             };
+             inList("mnuDayMenu", nullptr)();
+         },
+         editorCommand("keyAdd", pressOk), {{"Заполнить меню из плана-меню?", MsgAnswer::Yes}, {"Открыть меню-требование?", MsgAnswer::No}}},
         // A line deleted in a stored document's editor is written at once.
         {"a line deleted in a write-off's editor", inList("mnuSpisanie", "select min(id) as id from spisanie"),
          editorCommand("keyEdit",
