@@ -1197,6 +1197,11 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
                            window->toolbarAction(QStringLiteral("keyDel"))->trigger();
                        }),
          {{"Удалить выделенную строку?", MsgAnswer::Yes}}},
+        // A journal's deletion asks twice: «Да» to the row, OK to its document with its lines.
+        {"the sample write-off deleted from its journal", inList("mnuSpisanie", "select min(id) as id from spisanie"),
+         listCommand("keyDel"), deleteYes},
+        {"the sample order deleted from its journal", inList("mnuOrder", "select min(id) as id from orders"), listCommand("keyDel"),
+         deleteYes},
         {"the automatic order's parameters", [] { dueAutomaticOrder(false); },
          [this] {
              // (The order the saved parameters make due is not made: its day is not chosen.)
