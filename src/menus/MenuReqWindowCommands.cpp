@@ -210,12 +210,13 @@ bool MenuReqWindow::save(const MenuReqSave& how, bool askTakeBack)
             return false;
         }
         database->commitTrans();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         try {
             database->rollback();
         } catch (const std::exception&) {
         }
-        Messages::error(QStringLiteral("Не удалось сохранить меню-требование. Изменения не записаны."));
+        if (!FailedAction::tellFileFailure(error))
+            Messages::error(QStringLiteral("Не удалось сохранить меню-требование. Изменения не записаны."));
         return false;
     }
     m_savedId = savedId;
@@ -245,7 +246,8 @@ bool MenuReqWindow::expense()
     try {
         result = work.issue(m_workId, m_dayMenuId, m_savedId, options);
     } catch (const std::exception& error) {
-        Messages::error(QStringLiteral("Не удалось выполнить расход. ") + WriteFailureCause(error, database->path()));
+        if (!FailedAction::tellFileFailure(error))
+            Messages::error(QStringLiteral("Не удалось выполнить расход. ") + WriteFailureCause(error, database->path()));
         return false;
     }
     if (result.declined)

@@ -1,6 +1,7 @@
 #include "store/InventoryCountDialog.h"
 
 #include "data/common/AppState.h"
+#include "data/common/FailedAction.h"
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/controls/ListViewControl.h"
@@ -200,7 +201,8 @@ bool InventoryCountDialog::save()
             return false;
         SaveStoreInventory(*database, m_storeId, m_date, m_lines);
     } catch (const std::exception& e) {
-        Messages::error(QStringLiteral("Фактическое наличие не сохранено: %1").arg(QString::fromUtf8(e.what())));
+        if (!FailedAction::tellFileFailure(e))
+            Messages::error(QStringLiteral("Фактическое наличие не сохранено: %1").arg(QString::fromUtf8(e.what())));
         return false;
     }
     m_modified = false;
@@ -233,7 +235,8 @@ bool InventoryCountDialog::makeDocuments()
             return composed == Composed::Made;
         }
     } catch (const std::exception& e) {
-        Messages::error(QStringLiteral("Документы не созданы: %1. База данных не изменена.").arg(QString::fromUtf8(e.what())));
+        if (!FailedAction::tellFileFailure(e))
+            Messages::error(QStringLiteral("Документы не созданы: %1. База данных не изменена.").arg(QString::fromUtf8(e.what())));
     }
     try {
         if (database->transactionLevel() > outer)

@@ -181,7 +181,7 @@ void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& sw
     if (!failure.isEmpty()) {
         made.discard();
         status.setStatusText(QString());
-        Messages::error(QStringLiteral("Новая база данных не создана: %1 Открытая база данных не изменилась.").arg(failure));
+        Messages::error(QStringLiteral("Новая база данных %1 не создана: %2 Открытая база данных не изменилась.").arg(native(path), failure));
         return;
     }
     transition.reset();

@@ -4,6 +4,8 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
+#include "data/common/Transactions.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
@@ -286,12 +288,12 @@ void StoreDocumentWindow::storeCostBasis()
     const int filtr = m_costMethod->currentIndex() < 0 ? 0 : m_costMethod->itemKey(m_costMethod->currentIndex());
     db::Database& database = *currentDatabase();
     try {
-        database.beginTrans();
-        database.execute(QStringLiteral("update day_menu set filtr=? where id=?"), {filtr, id});
-        WriteDocumentTotal(database, StoreKindDayMenu, id);
-        database.commitTrans();
-    } catch (const std::exception&) {
-        database.rollback();
-        Messages::warning(QStringLiteral("Не удалось сохранить способ расчета стоимости меню."));
+        RunInTransaction(database, [&] {
+            database.execute(QStringLiteral("update day_menu set filtr=? where id=?"), {filtr, id});
+            WriteDocumentTotal(database, StoreKindDayMenu, id);
+        });
+    } catch (const std::exception& error) {
+        if (!FailedAction::tellFileFailure(error))
+            Messages::warning(QStringLiteral("Не удалось сохранить способ расчета стоимости меню."));
     }
 }

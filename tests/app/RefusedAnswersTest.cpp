@@ -8,6 +8,7 @@
 #include "support/DiskBytes.h"
 #include "support/FullDisk.h"
 #include "support/KeptSetting.h"
+#include "support/TypeKeys.h"
 #include "support/KilledChild.h"
 #include "support/ScriptedMessages.h"
 #include "support/StoredRows.h"
@@ -17,11 +18,13 @@
 #include "data/common/DbAccess.h"
 #include "data/common/FailedAction.h"
 #include "data/maintenance/DatabaseCopies.h"
+#include "dialogs/ReportParameterDialog.h"
 #include "logic/flows/FlowHooks.h"
 #include "lists/ListWindowWidget.h"
 #include "menus/MenuReqWindow.h"
 #include "menus/PlanMenuWindow.h"
 #include "platform/controls/ListViewControl.h"
+#include "logic/stock/OkCommand.h"
 #include "logic/stock/StoreDocumentKinds.h"
 #include "platform/core/Settings.h"
 #include "platform/db/UnfinishedAction.h"
@@ -39,6 +42,8 @@
 #include "platform/sheet/Worksheet.h"
 #include "records/RecordDialogWidget.h"
 #include "shell/MainWindow.h"
+#include "store/InventoryCountDialog.h"
+#include "store/NewPeriodDatabaseCommand.h"
 #include "store/StoreDocumentWindow.h"
 #include "store/autoorder/AutoOrderDayDialog.h"
 #include "store/autoorder/AutoOrderParametersDialog.h"
@@ -58,12 +63,14 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -263,23 +270,32 @@ protected:
     }
 
     // The rows one list has and the other lacks ("-" before, "+" now), with the table they are in; empty
-    // when the lists agree.
+    // when the lists agree. A row is compared within its own table: the same values in two tables (a
+    // new write-off's header and a new expense's, made the same second) are two rows.
     static std::string difference(const QStringList& was, const QStringList& now)
     {
+        const auto inTables = [](const QStringList& rows) {
+            QStringList out;
+            QString table;
+            for (const QString& row : rows) {
+                if (row.startsWith(QStringLiteral("== ")))
+                    table = row;
+                else
+                    out << table + QStringLiteral(" | ") + row;
+            }
+            return out;
+        };
+        const QStringList before = inTables(was);
+        const QStringList after = inTables(now);
+        const QSet<QString> beforeSet(before.begin(), before.end());
+        const QSet<QString> afterSet(after.begin(), after.end());
         QStringList out;
-        QString table;
-        for (const QString& row : now) {
-            if (row.startsWith(QStringLiteral("== ")))
-                table = row;
-            else if (!was.contains(row))
-                out << table + QStringLiteral(" + ") + row;
-        }
-        for (const QString& row : was) {
-            if (row.startsWith(QStringLiteral("== ")))
-                table = row;
-            else if (!now.contains(row))
-                out << table + QStringLiteral(" - ") + row;
-        }
+        for (const QString& row : after)
+            if (!beforeSet.contains(row))
+                out << QString(row).replace(row.indexOf(QStringLiteral(" | ")), 3, QStringLiteral(" + "));
+        for (const QString& row : before)
+            if (!afterSet.contains(row))
+                out << QString(row).replace(row.indexOf(QStringLiteral(" | ")), 3, QStringLiteral(" - "));
         return out.join(QLatin1Char('\n')).toStdString();
     }
 
@@ -933,18 +949,30 @@ protected:
     }
 
     // Runs `command` (with the boxes of `answers` answered, every other refused), on a full disk when
-    // `full`; the boxes shown are given back, and the child windows are closed unsaved afterwards.
-    QStringList run(const std::function<void()>& command, const std::vector<Answer>& answers, bool full)
+    // `full`; the boxes shown are given back, and the child windows are closed unsaved afterwards. With
+    // `fullFrom`, the disk fills only as the box with that text shows (a command whose first action is
+    // stored before it), and `atFull` runs just before.
+    QStringList run(const std::function<void()>& command, const std::vector<Answer>& answers, bool full, const char* fullFrom = nullptr,
+                    const std::function<void()>& atFull = {})
     {
         QStringList shown;
         {
+            std::optional<FullDisk> disk;
             ScriptedMessages boxes;
-            boxes.refuseUnexpected();
+            boxes.refuseUnexpected().requireOfferedAnswers();
             for (const Answer& a : answers)
                 boxes.answerBeyondScript(QString::fromUtf8(a.textPart), a.answer);
+            if (fullFrom)
+                boxes.whileShown([&](const QString& text) {
+                    if (!text.contains(QString::fromUtf8(fullFrom)) || disk)
+                        return;
+                    if (atFull)
+                        atFull();
+                    if (full)
+                        disk.emplace();
+                });
             {
-                std::optional<FullDisk> disk;
-                if (full)
+                if (full && !fullFrom)
                     disk.emplace();
                 FailedAction::deliver([&] {
                     command();
@@ -952,6 +980,7 @@ protected:
                 });
                 settle();
                 dropPendingModalHandlers();
+                disk.reset();
             }
             shown = boxes.shown();
         }
@@ -1007,6 +1036,68 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
     const std::vector<Answer> yes{{"Удалить", MsgAnswer::Yes},         {"Сохранить изменения?", MsgAnswer::Yes},
                                   {"Выполнить", MsgAnswer::Yes},       {"Утвердить", MsgAnswer::Yes},
                                   {"Для продолжения необходимо сохранить", MsgAnswer::Ok}};
+    // A journal's deletion: «Да» to the row, then OK to «Удалить документ № … вместе со строками?» (an
+    // OK/Cancel question: «Да» is no button of it).
+    const std::vector<Answer> deleteYes{{"Удалить", MsgAnswer::Yes}, {"вместе со строками", MsgAnswer::Ok}};
+    // The sample day issued as the shipped file has it, whatever a row before made a draft of it: the day
+    // menu, its menu-requirement and their expense approved.
+    const auto sampleDayIssued = [] {
+        db::Database& database = *currentDatabase();
+        database.execute(QStringLiteral("update day_menu set status=-1 where id=(select min(id) from day_menu)"));
+        database.execute(QStringLiteral("update menutr set status=-1 where idm=(select min(idm) from menutr)"));
+        database.execute(QStringLiteral("update expence_docum set status=-1 where id=(select id_ex from menutr where idm=(select min(idm) from menutr))"));
+    };
+    // «Инвентаризационная ведомость» of the first store today, a count typed for its first line, then
+    // `inWindow`; the window is closed afterwards.
+    const auto countInventory = [this](std::function<void(InventoryCountDialog*)> inWindow) {
+        return [this, inWindow] {
+            whenModal<ReportParameterDialog>([inWindow](ReportParameterDialog* dialog) {
+                dialog->stockToDate->setDate(QDate::currentDate());
+                whenModal<InventoryCountDialog>([inWindow](InventoryCountDialog* window) {
+                    window->list()->setCurrentRow(1);
+                    TypeKeys(window->countField(), QStringLiteral("1"));
+                    QTest::keyClick(window->countField(), Qt::Key_Return);
+                    inWindow(window);
+                    settle();
+                    if (window->isVisible())
+                        window->close();
+                    if (window->isVisible())
+                        window->done(QDialog::Rejected);
+                });
+                dialog->confirm();
+            });
+            program->main->menuItem(QStringLiteral("mnuInVed"))->trigger();
+        };
+    };
+    // The next record dialog gets `text` typed over its field `field`, and OK.
+    const auto typeOverField = [](int field, const QString& text) {
+        whenModal<RecordDialogWidget>([field, text](RecordDialogWidget* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            dialog->focusField(field);
+            QTest::qWait(1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            TypeKeys(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        });
+    };
+    // The plan-menu's first plan day, with its menu type.
+    const auto firstPlanDay = [] {
+        const long long day = DbLookupValue(QStringLiteral("select min(id_day) as id from plan_menu"), QStringLiteral("id")).toLongLong();
+        return PlanDayChoice{
+            DbLookupValue(QStringLiteral("select id_type_menu from days where id=?"), QStringLiteral("id_type_menu"), {day}).toLongLong(), day};
+    };
+    const auto planDays = documentFlowHooks().choosePlanDays;
+    const std::shared_ptr<void> planDaysBack(nullptr, [planDays](void*) { documentFlowHooks().choosePlanDays = planDays; });
+    // The new period's file is chosen beside the working one.
+    const QString newPeriodFile = dir.file(QStringLiteral("новый период.db"));
+    const auto chooser = newPeriodFileChooser();
+    newPeriodFileChooser() = [newPeriodFile](const QString&) { return newPeriodFile; };
+    const std::shared_ptr<void> chooserBack(nullptr, [chooser](void*) { newPeriodFileChooser() = chooser; });
     // A stored document's OK that makes it a draft again, its issue taken back.
     const std::vector<Answer> draft{{"Выполнить", MsgAnswer::No}, {"Продолжить?", MsgAnswer::Yes}, {"Открыть меню-требование?", MsgAnswer::No},
                                     {"Сохранить изменения?", MsgAnswer::Yes}};
@@ -1022,6 +1113,8 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
         std::vector<Answer> answers;
         bool changes = true;   // false: the command stores again what the file holds (a stored document executed anew)
         QStringList leftOut;   // the window's work copy, which its closing drops
+        const char* fullFrom = nullptr;   // the box from which on the disk is full (the file compared from there)
+        QString madeFile;      // a file the command makes beside the working one: named when refused, there once stored
     };
     const QStringList workCopy{QStringLiteral("MENUTR1"), QStringLiteral("MENUTM1"), QStringLiteral("MENUTR_POINT1")};
     const auto openMenuRequirement = [&] {
@@ -1044,6 +1137,7 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
         {"a write-off's OK", inList("mnuSpisanie", "select max(id) as id from spisanie"), editorCommand("keyEdit", pressOk), draft},
         {"a new receipt saved for its first line", inList("mnuReceip", nullptr), editorCommand("keyAdd", addLine), newDraft},
         {"a new expense saved for its first line", inList("mnuExpense", nullptr), editorCommand("keyAdd", addLine), newDraft},
+        {"a new write-off saved for its first line", inList("mnuSpisanie", nullptr), editorCommand("keyAdd", addLine), newDraft},
         {"a new order saved for its first line", inList("mnuOrder", nullptr), editorCommand("keyAdd", addLine), newDraft},
         {"a receipt made from an order", [&] {
              const long long order = undeliveredOrder();
@@ -1068,6 +1162,60 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
              menuRequirement->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
          },
          {{"Выполнить", MsgAnswer::Yes}}, true, workCopy},
+        {"the menu-requirement saved as a draft, its issue taken back",
+         [&] {
+             sampleDayIssued();
+             openMenuRequirement();
+         },
+         [&] { menuRequirement->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger(); },
+         {{"Выполнить", MsgAnswer::No}, {"Продолжить?", MsgAnswer::Yes}}, true, workCopy},
+        // «Нет» makes the issued day a draft; a day that is a draft already has nothing to store.
+        {"a day menu's OK that makes it a draft",
+         [&] {
+             sampleDayIssued();
+             inList("mnuDayMenu", "select min(id) as id from day_menu")();
+         },
+         editorCommand("keyEdit", pressOk), draft},
+        {"a receipt redated", inList("mnuReceip", "select min(id) as id from receipt"),
+         editorCommand("keyEdit",
+                       [](StoreDocumentWindow* window) {
+                           window->headerPanel()->dateField(OkCommand::DateField)
+                               ->setValue(QDateTime(ShippedDatabase::kSampleDay.addDays(-1), QTime(0, 0), Qt::UTC));
+                           QTest::mouseClick(window->okButton(), Qt::LeftButton);
+                       }),
+         {{"Выполнить", MsgAnswer::Yes}}},
+        {"a batch's price corrected in its receipt", inList("mnuReceip", "select min(id) as id from receipt"),
+         editorCommand("keyEdit",
+                       [typeOverField](StoreDocumentWindow* window) {
+                           window->lines()->setCurrentRow(1);
+                           window->lines()->setRowSelected(1, true);
+                           typeOverField(3, QStringLiteral("987,65"));
+                           window->toolbarAction(QStringLiteral("keyEdit"))->trigger();
+                       }),
+         {{"Пересчитать дату реализации", MsgAnswer::No}}},
+        // A new day menu filled from the plan-menu's first plan day, kept a draft.
+        {"a new day menu filled from the plan-menu",
+         [&] {
+             documentFlowHooks().choosePlanDays = [firstPlanDay]() -> std::optional<QList<PlanDayChoice>> {
+                 return QList<PlanDayChoice>{firstPlanDay()};
+             };
+             inList("mnuDayMenu", nullptr)();
+         },
+         editorCommand("keyAdd", pressOk), {{"Заполнить меню из плана-меню?", MsgAnswer::Yes}, {"Открыть меню-требование?", MsgAnswer::No}}},
+        // A line deleted in a stored document's editor is written at once.
+        {"a line deleted in a write-off's editor", inList("mnuSpisanie", "select min(id) as id from spisanie"),
+         editorCommand("keyEdit",
+                       [](StoreDocumentWindow* window) {
+                           window->lines()->setCurrentRow(1);
+                           window->lines()->setRowSelected(1, true);
+                           window->toolbarAction(QStringLiteral("keyDel"))->trigger();
+                       }),
+         {{"Удалить выделенную строку?", MsgAnswer::Yes}}},
+        // A journal's deletion asks twice: «Да» to the row, OK to its document with its lines.
+        {"the sample write-off deleted from its journal", inList("mnuSpisanie", "select min(id) as id from spisanie"),
+         listCommand("keyDel"), deleteYes},
+        {"the sample order deleted from its journal", inList("mnuOrder", "select min(id) as id from orders"), listCommand("keyDel"),
+         deleteYes},
         {"the automatic order's parameters", [] { dueAutomaticOrder(false); },
          [this] {
              // (The order the saved parameters make due is not made: its day is not chosen.)
@@ -1075,31 +1223,83 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
              whenModal<AutoOrderParametersDialog>([](AutoOrderParametersDialog* dialog) { QTest::mouseClick(dialog->Ok, Qt::LeftButton); });
              program->main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
          },
-         {{"Необходимо выполнить заказ", MsgAnswer::No}}},
+         {{"Необходимо выполнить заказ", MsgAnswer::Ok}}},
         {"the examples deleted", [] {}, [&] { program->main->menuItem(QStringLiteral("mnuDelPrimer"))->trigger(); }, yes},
+        // (The rows below make documents from the stock: the examples' deletion, above, refuses once they
+        // draw on its batches.)
+        {"an inventory's counts saved", [] {},
+         countInventory([](InventoryCountDialog* window) { QTest::mouseClick(window->saveButton(), Qt::LeftButton); }),
+         {{"Сохранить введенное", MsgAnswer::No}}},
+        {"an inventory's documents made", [] {},
+         countInventory([](InventoryCountDialog* window) { QTest::mouseClick(window->documentsButton(), Qt::LeftButton); }),
+         {{"Сохранить введенное", MsgAnswer::No}, {"Создать черновики документов", MsgAnswer::Yes}}},
+        {"a new period's database", [] {},
+         [this] {
+             whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) {
+                 dialog->dayDate->setDate(ShippedDatabase::kSampleDay);
+                 dialog->printButton->click();
+             });
+             program->main->menuItem(QStringLiteral("mnuNevDB"))->trigger();
+         },
+         {{"Будет создана новая база данных", MsgAnswer::Yes}, {"Открыть новую базу данных сейчас?", MsgAnswer::No}}, false, {}, nullptr,
+         newPeriodFile},
+        // The expired stock's write-off the due order makes first (the order itself not made: no day chosen).
+        {"the expired stock written off",
+         [] {
+             dueAutomaticOrder(true);
+             SaveSetting(QStringLiteral("User"), QStringLiteral("ExpiredStockAsked"), QString());
+         },
+         [this, pressOk] {
+             inEachEditor(pressOk);
+             whenModal<AutoOrderDayDialog>([](AutoOrderDayDialog* chooser) { chooser->done(QDialog::Rejected); });
+             whenModal<AutoOrderParametersDialog>([](AutoOrderParametersDialog* dialog) { QTest::mouseClick(dialog->Ok, Qt::LeftButton); });
+             program->main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
+         },
+         {{"вышел срок годности", MsgAnswer::Yes}, {"Выполнить списание?", MsgAnswer::Yes}}, true, {}, "Необходимо выполнить заказ"},
+        // The order is made once the saved parameters make it due: the disk fills after their commit.
+        {"the automatic order", [] { dueAutomaticOrder(false); },
+         [this, pressOk] {
+             inEachEditor(pressOk);
+             whenModal<AutoOrderDayDialog>([](AutoOrderDayDialog* chooser) { QTest::mouseClick(chooser->Ok, Qt::LeftButton); });
+             whenModal<AutoOrderParametersDialog>([](AutoOrderParametersDialog* dialog) { QTest::mouseClick(dialog->Ok, Qt::LeftButton); });
+             program->main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
+         },
+         {{"Утвердить заказ?", MsgAnswer::Yes}}, true, {}, "Необходимо выполнить заказ"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
-        const FileState before = fileState(c.leftOut);
-        const QStringList shown = run(c.command, c.answers, true);
+        // The file as the command found it: at its start, or as the disk filled.
+        std::optional<FileState> before;
+        if (!c.fullFrom)
+            before = fileState(c.leftOut);
+        const QStringList shown = run(c.command, c.answers, true, c.fullFrom, [&] { before = fileState(c.leftOut); });
         const std::string boxes = shown.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(before) << boxes;
         EXPECT_EQ(currentDatabase()->transactionLevel(), 0) << boxes;
-        const QStringList told = shown.filter(QStringLiteral("недостаточно места"));
+        const QStringList told = shown.filter(QStringLiteral("недостаточно места"), Qt::CaseInsensitive);
         EXPECT_EQ(told.size(), 1) << boxes;
-        EXPECT_TRUE(!told.isEmpty() && told.front().contains(file)) << boxes;
+        const QString named = c.madeFile.isEmpty() ? file : QDir::toNativeSeparators(c.madeFile);
+        EXPECT_TRUE(!told.isEmpty() && told.front().contains(named)) << boxes;
         const FileState after = fileState(c.leftOut);
-        EXPECT_EQ(difference(before.rows, after.rows), "") << boxes;
+        EXPECT_EQ(difference(before->rows, after.rows), "") << boxes;
         // (A window's work copy its closing dropped is all that may differ.)
-        EXPECT_TRUE(!c.leftOut.isEmpty() || after.bytes == before.bytes) << boxes;
+        EXPECT_TRUE(!c.leftOut.isEmpty() || after.bytes == before->bytes) << boxes;
+        if (!c.madeFile.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(c.madeFile)) << boxes;
 
         // The program goes on: the same command with room on the disk is stored.
         c.prepare();
-        const QStringList again = run(c.command, c.answers, false);
+        if (!c.fullFrom)
+            before = fileState(c.leftOut);
+        const QStringList again = run(c.command, c.answers, false, c.fullFrom, [&] { before = fileState(c.leftOut); });
         const std::string againBoxes = again.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(again.filter(QStringLiteral("не выполнено")).isEmpty()) << againBoxes;
+        EXPECT_TRUE(again.filter(QStringLiteral("не выполнено")).isEmpty() && again.filter(QStringLiteral("не создана")).isEmpty())
+            << againBoxes;
         if (c.changes)
-            EXPECT_NE(difference(before.rows, fileState(c.leftOut).rows), "") << againBoxes;
+            EXPECT_NE(difference(before->rows, fileState(c.leftOut).rows), "") << againBoxes;
+        if (!c.madeFile.isEmpty())
+            EXPECT_TRUE(QFileInfo::exists(c.madeFile)) << againBoxes;
     }
 }
 

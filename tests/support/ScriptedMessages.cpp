@@ -81,6 +81,10 @@ MessageReply ScriptedMessages::answer(const MessageRequest& req)
         for (const Step& standing : m_standing)
             if (standing.kind == req.kind && req.text.contains(standing.textPart))
                 reply.answer = standing.answer;
+        if (m_requireOffered && req.kind == MessageRequest::Message && !offers(req.buttons, reply.answer)) {
+            ADD_FAILURE() << "the standing answers give a box a button it does not have: \"" << req.text.toStdString() << "\"";
+            reply.answer = refusal(req.buttons);
+        }
         return reply;
     }
     MessageReply reply;

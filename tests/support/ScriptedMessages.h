@@ -43,6 +43,14 @@ public:
         return *this;
     }
 
+    // A standing answer (answerBeyondScript) given to a box that lacks its button fails the test, as a
+    // scripted one does: «Да» to an OK/Cancel question is no press a user can make.
+    ScriptedMessages& requireOfferedAnswers()
+    {
+        m_requireOffered = true;
+        return *this;
+    }
+
     // Each box is also written to standard output as it is shown ("[box] text"): a child process killed
     // at any instant has told its parent what the user saw up to then.
     ScriptedMessages& echoShown()
@@ -76,5 +84,6 @@ private:
     std::deque<MessageRequest> m_requests;
     bool m_refuseUnexpected = false;
     bool m_echo = false;
+    bool m_requireOffered = false;
     std::function<void(const QString&)> m_whileShown;
 };

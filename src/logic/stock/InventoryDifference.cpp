@@ -82,8 +82,8 @@ InventoryDocuments MakeInventoryDocuments(db::Database& database, long long stor
 {
     InventoryDocuments made;
     const QString comment = InventoryDocumentsComment(storeName, date);
-    PrepareInventoryDocumentLinks(database);
     RunInTransaction(database, [&] {
+        PrepareInventoryDocumentLinks(database);
         const std::vector<StoreInventoryLine> lines = StoreInventory(database, storeId, date);
         if (InventoryShortages(lines) > 0) {
             auto header = database.openRecordset(QStringLiteral("spisanie"));

@@ -2,6 +2,7 @@
 
 #include "data/common/Transactions.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -51,8 +52,9 @@ bool runWrites(db::Database& database, const BooksChange& change, const std::fun
     } catch (const std::exception& error) {
         if (failed)
             *failed = true;
-        Messages::show(QStringLiteral("Произошла непредвиденная ошибка: %1 Строка не удалена.")
-                           .arg(QString::fromUtf8(error.what())));
+        if (!FailedAction::tellFileFailure(error))
+            Messages::show(QStringLiteral("Произошла непредвиденная ошибка: %1 Строка не удалена.")
+                               .arg(QString::fromUtf8(error.what())));
         return false;
     }
 }
@@ -127,8 +129,9 @@ bool LineOperations::discardDocument(db::Database& database, const StoreDocument
                 UpdateOrderDelivery(database, id);
         });
     } catch (const std::exception& error) {
-        Messages::show(QStringLiteral("Не удалось удалить несохраненный документ: %1").arg(QString::fromUtf8(error.what())),
-                       MsgIcon::Warning);
+        if (!FailedAction::tellFileFailure(error))
+            Messages::show(QStringLiteral("Не удалось удалить несохраненный документ: %1").arg(QString::fromUtf8(error.what())),
+                           MsgIcon::Warning);
         return false;
     }
     return true;

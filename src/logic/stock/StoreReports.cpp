@@ -986,8 +986,9 @@ bool StoreInventoryCounted(db::Database& database, long long storeId, const QDat
 
 void SaveStoreInventory(db::Database& database, long long storeId, const QDate& date, const std::vector<StoreInventoryLine>& lines)
 {
-    makeInventoryTable(database);
+    // The table a first count makes goes with the counts: a save that fails leaves no empty table behind.
     RunInTransaction(database, [&] {
+        makeInventoryTable(database);
         database.execute(QStringLiteral("delete from INVENT") + kInventoryWhere, {storeId, date});
         for (const StoreInventoryLine& line : lines)
             if (line.counted)

@@ -1,12 +1,14 @@
 #include "store/autoorder/AutoOrderLaunch.h"
 
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
 #include "data/common/FailedAction.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowRouter.h"
 #include "dialogs/ChooserDialogs.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
+#include "platform/db/Database.h"
 #include "nutrition/CalculationTransaction.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "store/autoorder/AutoOrderDayDialog.h"
@@ -78,8 +80,10 @@ void ComposeAutoOrder()
         return;
     try {
         AutoOrderRun(*database, autoOrderDialogs()).run();
-    } catch (const std::exception&) {
-        Messages::error(QStringLiteral("Не удалось выполнить автоматический заказ."));
+    } catch (const std::exception& error) {
+        // The run has rolled back what it wrote; the cause is told as it is.
+        if (!FailedAction::tellFileFailure(error))
+            Messages::error(QStringLiteral("Не удалось выполнить автоматический заказ. ") + WriteFailureCause(error, database->path()));
     }
 }
 
@@ -108,7 +112,7 @@ void ShowAutoOrderParameters()
                 Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа."));
             } catch (const std::exception& error) {
                 if (!FailedAction::tellFileFailure(error))
-                    Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа. ") + FailedAction::message(error));
+                    Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа. ") + WriteFailureCause(error, database->path()));
             }
             return;
         }

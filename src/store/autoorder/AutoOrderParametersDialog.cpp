@@ -1,6 +1,7 @@
 #include "store/autoorder/AutoOrderParametersDialog.h"
 
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
 #include "data/common/FailedAction.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/ManualChapters.h"
@@ -8,6 +9,7 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/core/Messages.h"
+#include "platform/db/Database.h"
 #include "platform/core/Twips.h"
 #include "logic/stock/autoorder/AutoOrderSettings.h"
 #include "store/autoorder/EaterCountDialog.h"
@@ -230,7 +232,7 @@ void AutoOrderParametersDialog::saveSettings()
         SaveSettings(m_db, useCheck->isChecked(), daysAheadSpin->value());
     } catch (const std::exception& error) {
         if (!FailedAction::tellFileFailure(error))
-            Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа. ") + FailedAction::message(error));
+            Messages::error(QStringLiteral("Не удалось сохранить параметры автозаказа. ") + WriteFailureCause(error, m_db.path()));
         return;
     }
     m_saved = true;

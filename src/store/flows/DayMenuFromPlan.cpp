@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
+#include "data/common/FailedAction.h"
 #include "data/common/Transactions.h"
 #include "logic/planning/EaterTypeSeasons.h"
 #include "logic/lists/ListWindow.h"
@@ -11,6 +12,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/JetValue.h"
 #include "store/flows/DayMenuCreationDialog.h"
 
@@ -149,9 +151,13 @@ long long WriteDayMenuFromPlanDays(db::Database& database, const QList<PlanDayCh
         for (const PlanDayChoice& c : used)
             fillFromPlanDay(database, dayMenuId, c.typeMenuId, c.dayId, skipped);
         database.commitTrans();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         database.rollback();
         skipped = SkippedDishes();
+        // The file refused the writes (a full disk, a read-only or removed file): whoever began the
+        // action tells the file and the cause.
+        if (db::isFileFailure(error))
+            throw;
         return 0;
     }
     return dayMenuId;
@@ -217,7 +223,16 @@ void NewDayMenuFromPlanMenus(ListWindow& window)
         if (database)
             held.emplace(*database);
         SkippedDishes skipped;
-        const long long dayMenuId = database ? WriteDayMenuFromPlanDays(*database, *choices, skipped) : 0;
+        long long dayMenuId = 0;
+        try {
+            dayMenuId = database ? WriteDayMenuFromPlanDays(*database, *choices, skipped) : 0;
+        } catch (const std::exception& error) {
+            if (held)
+                held->discard();
+            if (!FailedAction::tellFileFailure(error))
+                Messages::warning(QStringLiteral("Не удалось записать меню на день. Меню на день не создано."));
+            return;
+        }
         if (dayMenuId == 0 && !s.dayMenuTypeMenuIds.isEmpty()) {
             if (held)
                 held->discard();

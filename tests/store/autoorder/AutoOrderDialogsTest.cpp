@@ -348,3 +348,28 @@ TEST_F(AutoOrderDialogTest, TheProductsNoStoreHasReceivedAreAllNamedInAChooserTh
 }
 
 }  // namespace
+
+// A save the database refuses for a cause other than its file (here a table of the settings gone under
+// the open dialog) is told once, in plain words: what was not saved, the cause, and
+// that nothing was written.
+TEST_F(AutoOrderDialogTest, ASaveRefusedByTheDatabaseIsToldOnceWithItsCause)
+{
+    w.setting(nursery, main, 4, {{little, 10}});
+    const QStringList before = w.rows(QStringLiteral("select IDAvt, id_type_menu, id_storge, day from AVTZAK"));
+    AutoOrderParametersDialog dialog(w.db());
+    ASSERT_TRUE(dialog.load());
+    dialog.show();
+    w.exec(QStringLiteral("drop table AVTZAK_POINT"));
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Не удалось сохранить параметры автозаказа."));
+    QTest::mouseClick(dialog.Ok, Qt::LeftButton);
+    ASSERT_EQ(messages.shown().size(), 1);
+    const QString told = messages.shown().front();
+    EXPECT_TRUE(told.contains(QStringLiteral("Причина: "))) << told.toStdString();
+    // "Not done" is said once: no second opening of its own after the first.
+    EXPECT_FALSE(told.contains(QStringLiteral("Действие не выполнено"))) << told.toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("не записаны")), 1) << told.toStdString();
+    EXPECT_FALSE(dialog.saved());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(w.rows(QStringLiteral("select IDAvt, id_type_menu, id_storge, day from AVTZAK")), before);
+}

@@ -11,6 +11,7 @@
 #include "nutrition/SqlNumber.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
@@ -624,6 +625,7 @@ long long AutoOrderRun::writeOrder()
         return 0;
     }
     long long orderId = 0;
+    const int outer = m_db.transactionLevel();
     try {
         m_db.beginTrans();
         auto header = m_db.openRecordset(QStringLiteral("select * from orders"), db::RecordsetType::Dynaset);
@@ -659,9 +661,13 @@ long long AutoOrderRun::writeOrder()
         }
         history.reset();
         m_db.commitTrans();
-    } catch (const std::exception&) {
-        if (m_db.transactionLevel() > 0)
+    } catch (const std::exception& error) {
+        if (m_db.transactionLevel() > outer)
             m_db.rollback();
+        // The file refused the writes (a full disk, a read-only or removed file): the run goes back whole
+        // and whoever started it tells the file and the cause.
+        if (db::isFileFailure(error))
+            throw;
         Messages::error(QStringLiteral("Не удалось записать заказ. Автозаказ не выполнен."));
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "logic/stock/menureq/AutoOrderReminder.h"
 
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/Transactions.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -60,9 +61,11 @@ bool CheckAutoOrderDue(db::Database& database, const AutoOrderHooks& hooks, cons
         long long writeOff = 0;
         try {
             writeOff = WriteOffExpiredStock(database, today);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             held.discard();
-            Messages::error(QStringLiteral("Не удалось списать продукты с истекшим сроком реализации."));
+            if (!FailedAction::tellFileFailure(error))
+                Messages::error(QStringLiteral("Не удалось списать продукты с истекшим сроком реализации. ")
+                                + WriteFailureCause(error, database.path()));
         }
         if (writeOff > 0 && hooks.showWriteOff)
             hooks.showWriteOff(writeOff);
