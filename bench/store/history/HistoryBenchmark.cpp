@@ -1630,8 +1630,9 @@ constexpr int kApprovalTurns = 9;    // rounds of the sides that each run on a f
 // `read` on the file of `larger` against the file of `smaller`, in turn: the steady runs on a connection
 // each opened as the program opens it, `perRun` reads a run (a run of some milliseconds), and the first
 // read after a fresh opening (the process's shared statement translations forgotten, as after the
-// program's start). Both within `goal`.
-bool openGrowthInTurn(const char* what, const std::string& label, int larger, int smaller, int perRun, double goal,
+// program's start), `firstUses` of them, each after its own opening, added up in a figure. Both within
+// `goal`.
+bool openGrowthInTurn(const char* what, const std::string& label, int larger, int smaller, int perRun, int firstUses, double goal,
                       const std::function<void(int size)>& read)
 {
     std::map<int, std::unique_ptr<db::Database>> open;
@@ -1649,16 +1650,20 @@ bool openGrowthInTurn(const char* what, const std::string& label, int larger, in
                                    watch.stop();
                                    std::swap(appState().currentDatabase, open[size]);
                                },
-                               [&open, &read, size](bench::CpuStopwatch& watch) {
-                                   open[size].reset();
-                                   db::forgetSharedTranslations();
-                                   openLayer(g_files[size]);
-                                   watch.start();
-                                   read(size);
-                                   watch.stop();
-                                   open[size] = std::move(appState().currentDatabase);
+                               [&open, &read, firstUses, size](bench::CpuStopwatch& watch) {
+                                   for (int i = 0; i < firstUses; ++i) {
+                                       open[size].reset();
+                                       db::forgetSharedTranslations();
+                                       openLayer(g_files[size]);
+                                       watch.start();
+                                       read(size);
+                                       watch.stop();
+                                       open[size] = std::move(appState().currentDatabase);
+                                   }
                                }};
     };
+    if (firstUses > 1)
+        std::printf("%-16s (a first-use figure adds up %d first reads, each after a fresh opening of its own)\n", what, firstUses);
     const auto [large, small] = bench::TimeInTurn(side(larger), side(smaller), kTurnRuns, kTurnOpenings);
     return bench::PrintGrowth(what, large, small, goal, (std::to_string(perRun) + (perRun == 1 ? " read" : " reads")).c_str());
 }
@@ -1674,12 +1679,12 @@ bool openGrowthsInTurn()
         benchmark::DoNotOptimize(menuReqLayer(*appState().currentDatabase).cost);
     };
     for (const int size : {625, 2500})
-        met = openGrowthInTurn("MenuRequirement", "days ", size, 0, 2, 1.5, menuRequirement) && met;
-    met = openGrowthInTurn("StoreBalances", "days ", 2500, 625, 5, 1.5,
+        met = openGrowthInTurn("MenuRequirement", "days ", size, 0, 2, 2, 1.5, menuRequirement) && met;
+    met = openGrowthInTurn("StoreBalances", "days ", 2500, 625, 5, 3, 1.5,
                            [](int) { benchmark::DoNotOptimize(storeBalancesLayer().size()); }) &&
           met;
     for (const int types : {2, BigTypes})
-        met = openGrowthInTurn("DayMenuOpening", std::to_string(types) + " types, days ", 2500, 625, 1, 1.3,
+        met = openGrowthInTurn("DayMenuOpening", std::to_string(types) + " types, days ", 2500, 625, 1, 1, 1.3,
                                [types](int size) { benchmark::DoNotOptimize(dayMenuLayer(dayMenuOf(size, types)).size()); }) &&
               met;
     return met;

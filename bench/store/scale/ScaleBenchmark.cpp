@@ -195,16 +195,18 @@ DetailFill storeBalanceBatches()
 }
 
 // One timed path: its name, how many times a steady run repeats it (enough for a run of some
-// milliseconds, well above the clock's and the machine's jitter), and the path itself on the program's
-// connection (appState's), timing only itself on the stopwatch.
+// milliseconds, well above the clock's and the machine's jitter), how many first uses, each after a
+// fresh opening of its own, one first-use figure adds up (for the same reason), and the path itself on
+// the program's connection (appState's), timing only itself on the stopwatch.
 struct Path {
     const char* name;
     int perRun;
+    int firstUses;
     std::function<void(bench::CpuStopwatch&)> once;
 };
 
 const Path kPaths[] = {
-    {"MenuRequirement", 4,
+    {"MenuRequirement", 4, 2,
      [](bench::CpuStopwatch& watch) {
          MenuRequirementWork work(*appState().currentDatabase);
          watch.start();
@@ -212,13 +214,13 @@ const Path kPaths[] = {
          watch.stop();
          work.clear(id);
      }},
-    {"BalancesAt", 8,
+    {"BalancesAt", 8, 3,
      [](bench::CpuStopwatch& watch) {
          watch.start();
          benchmark::DoNotOptimize(StoreBalancesAt(*appState().currentDatabase, 0, kDay, g_menuProducts).size());
          watch.stop();
      }},
-    {"StoreBalanceBatches", 200,
+    {"StoreBalanceBatches", 200, 5,
      [](bench::CpuStopwatch& watch) {
          watch.start();
          benchmark::DoNotOptimize(storeBalanceBatches().rows.size());
@@ -228,7 +230,7 @@ const Path kPaths[] = {
 
 constexpr int Smallest = Sizes[0], Largest = Sizes[std::size(Sizes) - 1];
 constexpr int Runs = 21;
-constexpr int Openings = 21;
+constexpr int Openings = 11;
 
 // The path on the largest store against the smallest, in turn (support/TurnTiming.h): the steady runs on
 // a connection each opened as the program opens it, and the first use after a fresh opening (the
@@ -248,13 +250,16 @@ bool growthInTurn(const Path& path)
                                    std::swap(appState().currentDatabase, open[size]);
                                },
                                [&open, &path, size](bench::CpuStopwatch& watch) {
-                                   open[size].reset();
-                                   db::forgetSharedTranslations();
-                                   appState().currentDatabase = openAsTheProgram(size);
-                                   path.once(watch);
-                                   open[size] = std::move(appState().currentDatabase);
+                                   for (int i = 0; i < path.firstUses; ++i) {
+                                       open[size].reset();
+                                       db::forgetSharedTranslations();
+                                       appState().currentDatabase = openAsTheProgram(size);
+                                       path.once(watch);
+                                       open[size] = std::move(appState().currentDatabase);
+                                   }
                                }};
     };
+    std::printf("%-16s (a first-use figure adds up %d first uses, each after a fresh opening of its own)\n", path.name, path.firstUses);
     const auto [large, small] = bench::TimeInTurn(side(Largest), side(Smallest), Runs, Openings);
     return bench::PrintGrowth(path.name, large, small, 1.5, (std::to_string(path.perRun) + " runs of the path").c_str());
 }
