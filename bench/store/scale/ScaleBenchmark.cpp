@@ -206,7 +206,7 @@ struct Path {
 };
 
 const Path kPaths[] = {
-    {"MenuRequirement", 4, 2,
+    {"MenuRequirement", 4, 3,
      [](bench::CpuStopwatch& watch) {
          MenuRequirementWork work(*appState().currentDatabase);
          watch.start();
@@ -214,13 +214,13 @@ const Path kPaths[] = {
          watch.stop();
          work.clear(id);
      }},
-    {"BalancesAt", 8, 3,
+    {"BalancesAt", 8, 5,
      [](bench::CpuStopwatch& watch) {
          watch.start();
          benchmark::DoNotOptimize(StoreBalancesAt(*appState().currentDatabase, 0, kDay, g_menuProducts).size());
          watch.stop();
      }},
-    {"StoreBalanceBatches", 200, 5,
+    {"StoreBalanceBatches", 200, 10,
      [](bench::CpuStopwatch& watch) {
          watch.start();
          benchmark::DoNotOptimize(storeBalanceBatches().rows.size());
@@ -230,7 +230,7 @@ const Path kPaths[] = {
 
 constexpr int Smallest = Sizes[0], Largest = Sizes[std::size(Sizes) - 1];
 constexpr int Runs = 21;
-constexpr int Openings = 11;
+constexpr int Openings = 15;
 
 // The path on the largest store against the smallest, in turn (support/TurnTiming.h): the steady runs on
 // a connection each opened as the program opens it, and the first use after a fresh opening (the
