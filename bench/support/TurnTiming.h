@@ -153,4 +153,72 @@ inline bool PrintGrowth(const char* what, const TurnTimes& larger, const TurnTim
     return met && firstMet;
 }
 
+// Wall-clock and CPU milliseconds of one timed run.
+struct RunTime {
+    double wall = 0, cpu = 0;
+};
+
+// Times `work`, in wall-clock and in the process's CPU time.
+inline RunTime TimeOf(const std::function<void()>& work)
+{
+    timespec wall0{}, cpu0{}, wall1{}, cpu1{};
+    clock_gettime(CLOCK_MONOTONIC, &wall0);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    work();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    clock_gettime(CLOCK_MONOTONIC, &wall1);
+    const auto ms = [](const timespec& a, const timespec& b) { return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6; };
+    return {ms(wall0, wall1), ms(cpu0, cpu1)};
+}
+
+// Sides whose runs cannot repeat on one connection (each run on a fresh copy of its file, or in a
+// program of its own) taken in turn as TimeInTurn takes two: every round runs each side once, the order
+// turned every round (forward, then backward), so that a busy spell of the machine falls on the sides of
+// a round alike. Each side does its own untimed preparation and returns the time of what it times.
+// Returns each side's times, one per round, in the order of `sides`.
+inline std::vector<std::vector<RunTime>> TimeRoundsInTurn(int rounds, const std::vector<std::function<RunTime()>>& sides)
+{
+    std::vector<std::vector<RunTime>> times(sides.size());
+    for (int round = 0; round < rounds; ++round)
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const size_t i = round % 2 == 0 ? k : sides.size() - 1 - k;
+            times[i].push_back(sides[i]());
+        }
+    return times;
+}
+
+inline std::vector<double> Walls(const std::vector<RunTime>& runs)
+{
+    std::vector<double> v;
+    for (const RunTime& r : runs)
+        v.push_back(r.wall);
+    return v;
+}
+
+inline std::vector<double> Cpus(const std::vector<RunTime>& runs)
+{
+    std::vector<double> v;
+    for (const RunTime& r : runs)
+        v.push_back(r.cpu);
+    return v;
+}
+
+// Prints one side of rounds taken in turn against another: the median of the rounds' ratios in the
+// time judged (wall-clock or CPU), the other beside it, with each side's medians, against `goal` scaled
+// by `scale` (the ratio printed is the rounds' ratio times `scale`, for a figure per unit of work);
+// true when within the goal.
+inline bool PrintRoundsRatio(const char* what, const std::string& larger, const std::vector<RunTime>& a, const std::string& smaller,
+                             const std::vector<RunTime>& b, double goal, bool wallClock, const char* kind, double scale = 1)
+{
+    const double wall = MedianRatio(Walls(a), Walls(b)) * scale, cpu = MedianRatio(Cpus(a), Cpus(b)) * scale;
+    const double judged = wallClock ? wall : cpu;
+    const bool met = judged > 0 && judged <= goal;
+    std::printf("%-16s %s: %s against %s = %.2f in %s time (%.2f in %s; median of %zu rounds in turn; medians %.1f ms against %.1f ms "
+                "wall, %.1f ms against %.1f ms CPU), goal %.1f %s\n",
+                what, kind, larger.c_str(), smaller.c_str(), judged, wallClock ? "wall-clock" : "CPU", wallClock ? cpu : wall,
+                wallClock ? "CPU" : "wall-clock", a.size(), Median(Walls(a)), Median(Walls(b)), Median(Cpus(a)), Median(Cpus(b)), goal,
+                Verdict(met));
+    return met;
+}
+
 }  // namespace bench

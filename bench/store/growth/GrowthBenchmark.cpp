@@ -27,13 +27,20 @@
 //
 // Before anything is timed, each action's result is checked against a raw recount on the file through
 // the SQLite C API (the statement's figures, the stored rows of the approvals, what every batch holds);
-// "--check" does only that, on small histories, for the test suite. Times are the fastest of five
-// rounds (the day's approval and the forms: of fifteen), in wall-clock time (the approvals wait for the disk as the
-// user does) with the CPU time beside. Each approval runs on a fresh copy of the history, written out
-// to the disk before it is opened. The day's approval runs in a process of its own, as the program's own
-// session: one process that opened and closed dozens of large files before it keeps a heap no program
-// has, and its allocations then cost more the larger those files were.
-// A goal not met makes the program end with a failure.
+// "--check" does only that, on small histories, for the test suite. Every goal that compares two figures
+// is judged on its two sides timed in turn, run against run (support/TurnTiming.h), as the median of the
+// rounds' ratios, so that whatever else the machine does falls on both sides of a round alike:
+//  - the approvals in fifteen rounds, each round every size alone and during the copy, the order turned
+//    every round, in wall-clock time (the approvals wait for the disk as the user does) with the CPU
+//    time beside. Each approval runs on a fresh copy of the history, written out to the disk before it is
+//    opened, in a process of its own, as the program's own session: one process that opened and closed
+//    dozens of large files before it keeps a heap no program has, and its allocations then cost more the
+//    larger those files were;
+//  - the statements and the forms on files opened as the program opens them, in steady runs (a few
+//    reads a run) and in the first read after a fresh opening (the process's shared statement
+//    translations forgotten, as after the program's start), each with its goal, in CPU time.
+// The year-back receipt is the fastest of five rounds against its goal in milliseconds.
+// A goal not met makes the program end with 2.
 // KORVEL_GROWTH_SIZE=<working days> makes and times that one history alone (for a profiler), no ratios.
 
 #include "data/common/AppState.h"
@@ -51,6 +58,8 @@
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 #include "support/StoreHistory.h"
+#include "support/TurnTiming.h"
+#include "platform/db/ProcessConnections.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,6 +77,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -84,6 +94,10 @@ constexpr int kRounds = 5;
 // moment to the next on a busy machine: it is timed in more rounds (each on a fresh copy), so that its
 // fastest round is one the disk did not hold up, at every size alike.
 constexpr int kApprovalRounds = 15;
+// The reads on an open file (the statements, the forms): steady runs of each side, and fresh openings of
+// each with the first read timed after each.
+constexpr int kTurnRuns = 15;
+constexpr int kTurnOpenings = 11;
 constexpr int kYearBack = 365;
 // The sizes of the check: small histories that still hold write-offs, late receipts and a year.
 constexpr int kCheckSizes[] = {0, 60, 300};
@@ -580,6 +594,25 @@ void keepFastest(Time& best, const Time& t, int round)
         best.cpu = t.cpu;
 }
 
+// The year-back receipt approved on a fresh copy, with the process's memory before and after it: the
+// fastest of five rounds, the most the memory grew.
+void measureYearBack(int size, Figures& f)
+{
+    for (int round = 0; round < kRounds; ++round) {
+        db::Database& d = openAsTheProgram(freshCopy(size));
+        const double before = residentMb();
+        keepFastest(f.times["YearBackReceipt"][size], timed([&] {
+                        approve(d, 24, g_built[size].lateReceipts.at(kYearBack), kDay.addDays(-kYearBack));
+                    }),
+                    round);
+        const double after = residentMb();
+        if (round == 0 || after - before > f.memory[size].second - f.memory[size].first)
+            f.memory[size] = {before, after};
+        appState().currentDatabase.reset();
+    }
+}
+
+// Every step on one history, each its own rounds one after the other (KORVEL_GROWTH_SIZE, for a profiler).
 void measure(int size, Figures& f)
 {
     for (int round = 0; round < kApprovalRounds; ++round) {
@@ -594,25 +627,12 @@ void measure(int size, Figures& f)
             std::exit(1);
         keepFastest(f.times["DayApprovalInCopy"][size], during->first, round);
     }
+    measureYearBack(size, f);
     for (int round = 0; round < kRounds; ++round) {
-        {
-            db::Database& d = openAsTheProgram(freshCopy(size));
-            const double before = residentMb();
-            keepFastest(f.times["YearBackReceipt"][size], timed([&] {
-                            approve(d, 24, g_built[size].lateReceipts.at(kYearBack), kDay.addDays(-kYearBack));
-                        }),
-                        round);
-            const double after = residentMb();
-            if (round == 0 || after - before > f.memory[size].second - f.memory[size].first)
-                f.memory[size] = {before, after};
-            appState().currentDatabase.reset();
-        }
-        {
-            db::Database& d = openAsTheProgram(g_files[size]);
-            keepFastest(f.times["Turnover"][size], timed([&] { StoreTurnover(d, Store, kMonthFrom, kMonthTo); }), round);
-            keepFastest(f.times["Turnover0504035"][size], timed([&] { StoreTurnoverAtPrices(d, Store, kMonthFrom, kMonthTo); }), round);
-            appState().currentDatabase.reset();
-        }
+        db::Database& d = openAsTheProgram(g_files[size]);
+        keepFastest(f.times["Turnover"][size], timed([&] { StoreTurnover(d, Store, kMonthFrom, kMonthTo); }), round);
+        keepFastest(f.times["Turnover0504035"][size], timed([&] { StoreTurnoverAtPrices(d, Store, kMonthFrom, kMonthTo); }), round);
+        appState().currentDatabase.reset();
     }
     // The forms printed one after the other in one session of the program, as the storekeeper prints
     // them: the first print of the session (the fonts, the statements first met) is in neither's fastest.
@@ -627,65 +647,137 @@ void measure(int size, Figures& f)
     }
 }
 
-void print(const Figures& f)
+// ---- the ratios, timed in turn ---------------------------------------------------------------------------
+//
+// Each goal that compares two figures is judged on its two sides timed in turn, run against run
+// (support/TurnTiming.h): the median of the rounds' ratios, each round's two runs taken one right after the
+// other, so that whatever else the machine does falls on both sides alike.
+
+const char* sizeName(int size)
 {
-    const int newDb = Sizes[0], middle = Sizes[1], longest = Sizes[2];
-    const struct {
-        const char* name;
-        int base;       // the size the growth is taken from
-        double ratio;   // the growth to stay within (0: none)
-        double ms;      // the time to stay within at every size (0: none)
-    } steps[] = {{"DayApproval", newDb, 1.5, 0}, {"DayApprovalAgain", newDb, 1.5, 0}, {"Turnover", middle, 1.5, 0}, {"Turnover0504035", middle, 1.5, 0},
-                 {"YearBackReceipt", newDb, 0, 1000}};
-    std::printf("\n%-16s %26s %26s %26s\n", "", "new", "2.5 years", "10 years");
-    for (const auto& step : steps) {
-        const std::map<int, Time>& t = f.times.at(step.name);
-        std::printf("%-16s", step.name);
-        for (int size : Sizes)
-            std::printf(" %10.1f ms (cpu %7.1f)", t.at(size).wall, t.at(size).cpu);
-        std::printf("\n");
-        const double growth = t.at(longest).wall / t.at(step.base).wall, cpuGrowth = t.at(longest).cpu / t.at(step.base).cpu;
-        std::printf("%-16s 10 years against %s: %.2f (cpu %.2f)", "", step.base == newDb ? "new" : "2.5 years", growth, cpuGrowth);
-        if (step.ratio > 0)
-            std::printf(", goal %.1f %s", step.ratio, bench::Verdict(growth <= step.ratio));
-        if (step.ms > 0)
-            std::printf(", goal %.0f ms at 10 years %s", step.ms, bench::Verdict(t.at(longest).wall <= step.ms));
-        std::printf("\n");
+    return size == Sizes[0] ? "new" : size == Sizes[1] ? "2.5 years" : "10 years";
+}
+
+// The day's approval in a program of its own just started on a fresh copy (the first use of the day),
+// and again later in the same session; and the same first approval while the day's first start takes the
+// daily archive's copy. Every size and both starts take turns, round by round. In wall-clock time, as
+// the user waits (the approval waits for the disk), the CPU time beside it. Goals: ten years at most 1.5
+// times a new database, both times; during the copy at most 1.5 times alone, at every size.
+bool approvalsInTurn()
+{
+    std::map<int, std::vector<bench::RunTime>> again;
+    std::vector<std::function<bench::RunTime()>> sides;
+    for (const int size : Sizes) {
+        sides.push_back([size, &again] {
+            const std::optional<std::pair<Time, Time>> t = approvalInANewProgram(size);
+            if (!t)
+                std::exit(1);
+            again[size].push_back({t->second.wall, t->second.cpu});
+            return bench::RunTime{t->first.wall, t->first.cpu};
+        });
+        sides.push_back([size] {
+            const std::optional<std::pair<Time, Time>> t = approvalInANewProgram(size, true);
+            if (!t)
+                std::exit(1);
+            return bench::RunTime{t->first.wall, t->first.cpu};
+        });
     }
-    // An approval pressed while the day's first start copies the file, against the same approval alone.
-    {
-        const std::map<int, Time>& during = f.times.at("DayApprovalInCopy");
-        const std::map<int, Time>& quiet = f.times.at("DayApproval");
-        std::printf("%-16s", "DayApprovalInCopy");
-        for (int size : Sizes)
-            std::printf(" %10.1f ms (cpu %7.1f)", during.at(size).wall, during.at(size).cpu);
+    const auto t = bench::TimeRoundsInTurn(kApprovalRounds, sides);
+    const auto alone = [&](int i) { return t[2 * i]; };
+    const auto during = [&](int i) { return t[2 * i + 1]; };
+    std::printf("\n%-16s %26s %26s %26s   (medians of %d rounds in turn)\n", "", "new", "2.5 years", "10 years", kApprovalRounds);
+    const auto row = [](const char* name, const std::vector<std::vector<bench::RunTime>>& bySize) {
+        std::printf("%-16s", name);
+        for (const auto& runs : bySize)
+            std::printf(" %10.1f ms (cpu %7.1f)", bench::Median(bench::Walls(runs)), bench::Median(bench::Cpus(runs)));
         std::printf("\n");
-        for (int size : Sizes) {
-            const double against = during.at(size).wall / quiet.at(size).wall;
-            std::printf("%-16s during the daily copy against alone, %s: %.2f, goal 1.5 %s\n", "", size == newDb ? "new" : size == middle ? "2.5 years" : "10 years",
-                        against, bench::Verdict(against <= 1.5));
+    };
+    row("DayApproval", {alone(0), alone(1), alone(2)});
+    row("DayApprovalAgain", {again[Sizes[0]], again[Sizes[1]], again[Sizes[2]]});
+    row("DayApprovalInCopy", {during(0), during(1), during(2)});
+    bool met = bench::PrintRoundsRatio("DayApproval", "10 years", alone(2), "new", alone(0), 1.5, true, "first after the start");
+    met = bench::PrintRoundsRatio("DayApprovalAgain", "10 years", again[Sizes[2]], "new", again[Sizes[0]], 1.5, true, "later in the session") &&
+          met;
+    for (int i = 0; i < 3; ++i)
+        met = bench::PrintRoundsRatio("DayApprovalInCopy", std::string("during the daily copy, ") + sizeName(Sizes[i]), during(i), "alone",
+                                      alone(i), 1.5, true, "first after the start") &&
+              met;
+    return met;
+}
+
+// A read timed on two files (or two reads on one) in turn (bench::TimeInTurn): the steady runs, `perRun`
+// reads a run, on connections opened as the program opens its file, and the first read after a fresh
+// opening (the process's shared statement translations forgotten, as after the program's start).
+struct OpenSide {
+    std::string name;
+    int size;
+    std::function<void(db::Database&)> read;
+};
+
+bool openPairInTurn(const char* what, const OpenSide& larger, const OpenSide& smaller, int perRun, double goal)
+{
+    std::map<int, std::unique_ptr<db::Database>> open;
+    for (const int size : {larger.size, smaller.size})
+        if (!open.count(size)) {
+            openAsTheProgram(g_files[size]);
+            open[size] = std::move(appState().currentDatabase);
         }
-    }
-    // The form before the issue: its growth, and against the issued one at each size.
-    {
-        const std::map<int, Time>& draft = f.times.at("Form299Draft");
-        const std::map<int, Time>& issued = f.times.at("Form299Issued");
-        for (const char* step : {"Form299Draft", "Form299Issued"}) {
-            std::printf("%-16s %26s", step, "");
-            for (int size : {middle, longest})
-                std::printf(" %10.1f ms (cpu %7.1f)", f.times.at(step).at(size).wall, f.times.at(step).at(size).cpu);
-            std::printf("\n");
-        }
-        const double growth = draft.at(longest).wall / draft.at(middle).wall;
-        std::printf("%-16s 10 years against 2.5 years: %.2f (cpu %.2f), goal 1.5 %s\n", "Form299Draft", growth,
-                    draft.at(longest).cpu / draft.at(middle).cpu, bench::Verdict(growth <= 1.5));
-        for (int size : {middle, longest}) {
-            const double against = draft.at(size).wall / issued.at(size).wall;
-            std::printf("%-16s against the issued form at %s: %.2f (cpu %.2f), goal 1.5 %s\n", "Form299Draft",
-                        size == longest ? "10 years" : "2.5 years", against, draft.at(size).cpu / issued.at(size).cpu,
-                        bench::Verdict(against <= 1.5));
-        }
-    }
+    const auto side = [&](const OpenSide& s) {
+        return bench::TurnSide{s.name,
+                               [&open, &s, perRun](bench::CpuStopwatch& watch) {
+                                   std::swap(appState().currentDatabase, open[s.size]);
+                                   watch.start();
+                                   for (int i = 0; i < perRun; ++i)
+                                       s.read(*appState().currentDatabase);
+                                   watch.stop();
+                                   std::swap(appState().currentDatabase, open[s.size]);
+                               },
+                               [&open, &s](bench::CpuStopwatch& watch) {
+                                   open[s.size].reset();
+                                   db::forgetSharedTranslations();
+                                   openAsTheProgram(g_files[s.size]);
+                                   watch.start();
+                                   s.read(*appState().currentDatabase);
+                                   watch.stop();
+                                   open[s.size] = std::move(appState().currentDatabase);
+                               }};
+    };
+    const auto [a, b] = bench::TimeInTurn(side(larger), side(smaller), kTurnRuns, kTurnOpenings);
+    return bench::PrintGrowth(what, a, b, goal, (std::to_string(perRun) + (perRun == 1 ? " read" : " reads")).c_str());
+}
+
+// The turnover statements at ten years against two and a half (a new database has no month behind it),
+// and form No. 299 before the issue at ten years against two and a half and against the issued form at
+// both: at most 1.5 times, steady and in the first use after an opening.
+bool readsInTurn()
+{
+    const int middle = Sizes[1], longest = Sizes[2];
+    const auto turnover = [](db::Database& d) { benchmark::DoNotOptimize(StoreTurnover(d, Store, kMonthFrom, kMonthTo).size()); };
+    const auto atPrices = [](db::Database& d) { benchmark::DoNotOptimize(StoreTurnoverAtPrices(d, Store, kMonthFrom, kMonthTo).size()); };
+    bool met = openPairInTurn("Turnover", {"10 years", longest, turnover}, {"2.5 years", middle, turnover}, 2, 1.5);
+    met = openPairInTurn("Turnover0504035", {"10 years", longest, atPrices}, {"2.5 years", middle, atPrices}, 2, 1.5) && met;
+    if (!g_formDay.count(middle) || !g_formDay.count(longest))
+        return met;
+    const auto form = [](int size, bool issued) {
+        return [size, issued](db::Database& d) { benchmark::DoNotOptimize(printForm299(d, g_formDay[size], issued)); };
+    };
+    met = openPairInTurn("Form299Draft", {"10 years", longest, form(longest, false)}, {"2.5 years", middle, form(middle, false)}, 3, 1.5) && met;
+    for (const int size : {middle, longest})
+        met = openPairInTurn("Form299Draft", {std::string("draft at ") + sizeName(size), size, form(size, false)},
+                             {"the issued form", size, form(size, true)}, 3, 1.5) &&
+              met;
+    return met;
+}
+
+// The year-back receipt (its goal in milliseconds, no ratio) and the memory it leaves.
+void printYearBack(const Figures& f)
+{
+    const int longest = Sizes[2];
+    const std::map<int, Time>& t = f.times.at("YearBackReceipt");
+    std::printf("%-16s", "YearBackReceipt");
+    for (int size : Sizes)
+        std::printf(" %10.1f ms (cpu %7.1f)", t.at(size).wall, t.at(size).cpu);
+    std::printf("\n%-16s fastest of %d, goal 1000 ms at 10 years %s\n", "", kRounds, bench::Verdict(t.at(longest).wall <= 1000));
     std::printf("%-16s", "Memory");
     for (int size : Sizes)
         std::printf(" %6.1f -> %6.1f MB       ", f.memory.at(size).first, f.memory.at(size).second);
@@ -746,14 +838,18 @@ int main(int argc, char** argv)
              if (approvalProcess || copyProcess)
                  return approveAfterStart(approvedFile, approvedDocument, copyProcess) == 0 ? bench::Outcome::GoalsMet
                                                                                           : bench::Outcome::Failed;
-             for (int size : sizes)
-                 measure(size, figures);
              if (one) {
+                 for (int size : sizes)
+                     measure(size, figures);
                  for (const auto& [step, times] : figures.times)
                      std::printf("%-16s %10.1f ms (cpu %7.1f)\n", step.c_str(), times.begin()->second.wall, times.begin()->second.cpu);
                  return bench::Outcome::GoalsMet;
              }
-             print(figures);
+             approvalsInTurn();
+             readsInTurn();
+             for (int size : sizes)
+                 measureYearBack(size, figures);
+             printYearBack(figures);
              return bench::JudgedOutcome();
          },
          {},

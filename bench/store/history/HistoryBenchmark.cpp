@@ -47,8 +47,13 @@
 // and rows; for the re-issue every stored line of the expenses and write-offs from its date on, with
 // their batches, eater types and quantities, the documents' totals and the menu-requirements' costs).
 // After the runs the median times of three (for the re-issues the fastest of seven) are printed per size
-// with the ratio to the raw side, the growth from the new database and the goal; a goal not met makes
-// the program end with a failure. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// with the ratio to the raw side, the growth from the new database and the goals in milliseconds. Every
+// goal that compares two figures (a growth with the history, the layer against the raw side) is then
+// judged on the two sides timed again in turn, run against run (support/TurnTiming.h): the reads on an
+// open file in steady runs and in their first use after a fresh opening, each with its goal; the reads
+// after an approval and the re-issues, which each run on a fresh copy, in rounds that take every side
+// once, the order turned each round. A goal not met makes the program end with 2. Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/StoreDocumentOpening.h"
@@ -76,6 +81,8 @@
 #include "support/RawSql.h"
 #include "support/MonthlyInventories.h"
 #include "support/StoreHistory.h"
+#include "support/TurnTiming.h"
+#include "platform/db/ProcessConnections.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -1557,13 +1564,13 @@ void printCurves(const HistoryReporter& history)
                 std::printf("  against the new database %.2f", t / base);
                 // The kitchen's day grows with its menu, not with the store's history.
                 if (std::string(step.name) == "MenuRequirement")
-                    std::printf(" (goal 1.5 %s)", bench::Verdict(t / base <= 1.5));
+                    std::printf(" (goal 1.5, judged in turn)");
             }
             // The balances list, however long the product's history: ten years against two and a half.
             const std::string name = step.name;
             if ((name == "StoreBalances" || name == "BalancesAfterApproval") && args == "2500" && layer->second.count("625")) {
                 const double growth = t / layer->second.at("625");
-                std::printf("  against 2.5 years %.2f (goal 1.5 %s)", growth, bench::Verdict(growth <= 1.5));
+                std::printf("  against 2.5 years %.2f (goal 1.5, judged in turn)", growth);
             }
             // The lower pane read whole lists every batch the product ever received into the store up to
             // the day, those with nothing left among them, so its rows grow with the years (four times as
@@ -1578,10 +1585,10 @@ void printCurves(const HistoryReporter& history)
                 std::printf("  %zu batches, %.3f ms a batch", batches, t / double(batches));
                 // (on the new database the pane holds a batch or two and the list's own rows are the work)
                 if (args != "0" && raw != reporter.times.end() && raw->second.count(args) && raw->second.at(args) > 0)
-                    std::printf("  (goal layer/raw 1.5 %s)", bench::Verdict(t <= 1.5 * raw->second.at(args)));
+                    std::printf("  (goal layer/raw 1.5, judged in turn)");
                 if (args == "2500" && layer->second.count("625") && g_wholePane.count(625) && g_wholePane.at(625) > 0) {
                     const double perBatch = (t / double(batches)) / (layer->second.at("625") / double(g_wholePane.at(625)));
-                    std::printf("  a batch against 2.5 years' %.2f (goal 1.5 %s)", perBatch, bench::Verdict(perBatch <= 1.5));
+                    std::printf("  a batch against 2.5 years' %.2f (goal 1.5, judged in turn)", perBatch);
                 }
             }
             double goal = step.goal;
@@ -1592,7 +1599,7 @@ void printCurves(const HistoryReporter& history)
             // A receipt entered a year late re-issues a year of expenses: at most twice the raw re-issue.
             if (((name == "Reissue" && args.find("/365") != std::string::npos) || name == "ReissueForAll") && raw != reporter.times.end() &&
                 raw->second.count(args))
-                std::printf("  (goal layer/raw 2 %s)", bench::Verdict(t <= 2 * raw->second.at(args)));
+                std::printf("  (goal layer/raw 2, judged in turn)");
             // The menu-requirement, the balances list and the period reports ask the remainders the opening
             // counted, where the raw side counts them again in each lookup: the opening's cost is shown
             // beside them, with the lookup and the opening together against the raw lookup alone, which
@@ -1608,6 +1615,164 @@ void printCurves(const HistoryReporter& history)
             std::printf("\n");
         }
     }
+}
+
+// ---- the ratios, timed in turn -----------------------------------------------------------------------------
+//
+// Every goal that compares two figures is judged on the two sides timed in turn, run against run
+// (support/TurnTiming.h), not on the blocks above, which time one side's runs after the other's: on a
+// machine doing other work a block may fall in a busy spell and the other in a quiet one.
+
+constexpr int kTurnRuns = 15;        // steady runs of each side on its open connection
+constexpr int kTurnOpenings = 11;    // fresh openings of each side, the first use timed after each
+constexpr int kApprovalTurns = 9;    // rounds of the sides that each run on a fresh copy
+
+// `read` on the file of `larger` against the file of `smaller`, in turn: the steady runs on a connection
+// each opened as the program opens it, `perRun` reads a run (a run of some milliseconds), and the first
+// read after a fresh opening (the process's shared statement translations forgotten, as after the
+// program's start), `firstUses` of them, each after its own opening, added up in a figure. Both within
+// `goal`.
+bool openGrowthInTurn(const char* what, const std::string& label, int larger, int smaller, int perRun, int firstUses, double goal,
+                      const std::function<void(int size)>& read)
+{
+    std::map<int, std::unique_ptr<db::Database>> open;
+    for (const int size : {larger, smaller}) {
+        openLayer(g_files[size]);
+        open[size] = std::move(appState().currentDatabase);
+    }
+    const auto side = [&](int size) {
+        return bench::TurnSide{label + std::to_string(size),
+                               [&open, &read, perRun, size](bench::CpuStopwatch& watch) {
+                                   std::swap(appState().currentDatabase, open[size]);
+                                   watch.start();
+                                   for (int i = 0; i < perRun; ++i)
+                                       read(size);
+                                   watch.stop();
+                                   std::swap(appState().currentDatabase, open[size]);
+                               },
+                               [&open, &read, firstUses, size](bench::CpuStopwatch& watch) {
+                                   for (int i = 0; i < firstUses; ++i) {
+                                       open[size].reset();
+                                       db::forgetSharedTranslations();
+                                       openLayer(g_files[size]);
+                                       watch.start();
+                                       read(size);
+                                       watch.stop();
+                                       open[size] = std::move(appState().currentDatabase);
+                                   }
+                               }};
+    };
+    if (firstUses > 1)
+        std::printf("%-16s (a first-use figure adds up %d first reads, each after a fresh opening of its own)\n", what, firstUses);
+    const auto [large, small] = bench::TimeInTurn(side(larger), side(smaller), kTurnRuns, kTurnOpenings);
+    return bench::PrintGrowth(what, large, small, goal, (std::to_string(perRun) + (perRun == 1 ? " read" : " reads")).c_str());
+}
+
+// The reads on an open file: the menu-requirement at 2.5 and ten years against the new database (the
+// kitchen's day grows with its menu, not with the store's history), the balances list and the day menu's
+// opening at ten years against two and a half.
+bool openGrowthsInTurn()
+{
+    bool met = true;
+    const auto menuRequirement = [](int size) {
+        g_dayMenu = g_dayMenus[size];
+        benchmark::DoNotOptimize(menuReqLayer(*appState().currentDatabase).cost);
+    };
+    for (const int size : {625, 2500})
+        met = openGrowthInTurn("MenuRequirement", "days ", size, 0, 2, 2, 1.5, menuRequirement) && met;
+    met = openGrowthInTurn("StoreBalances", "days ", 2500, 625, 5, 3, 1.5,
+                           [](int) { benchmark::DoNotOptimize(storeBalancesLayer().size()); }) &&
+          met;
+    for (const int types : {2, BigTypes})
+        met = openGrowthInTurn("DayMenuOpening", std::to_string(types) + " types, days ", 2500, 625, 1, 1, 1.3,
+                               [types](int size) { benchmark::DoNotOptimize(dayMenuLayer(dayMenuOf(size, types)).size()); }) &&
+              met;
+    return met;
+}
+
+// The reads right after the late receipt's approval, each on a fresh copy opened as the program opens
+// it (the shared translations forgotten first: the first use after the opening), on the connection that
+// approved it: the balances list at ten years against two and a half; the lower pane read whole against
+// the raw count of the same rows on the approved file, and a batch of it at ten years against one at two
+// and a half.
+bool afterApprovalInTurn()
+{
+    const auto approved = [](int size, const std::function<void()>& read) {
+        return [size, read] {
+            db::forgetSharedTranslations();
+            approveLateReceipt(size, freshCopy(size, "approving"));
+            const bench::RunTime t = bench::TimeOf(read);
+            appState().currentDatabase.reset();
+            return t;
+        };
+    };
+    const auto list = [] { benchmark::DoNotOptimize(storeBalancesLayer().size()); };
+    const auto whole = [] { benchmark::DoNotOptimize(balancesWholeLayer().size()); };
+    // The raw side reads the approved file on its own connection, set up as the layer sets up its own.
+    std::map<int, sqlite3*> raw;
+    for (const int size : {625, 2500}) {
+        raw[size] = bench::RawOpen(g_approved[size]);
+        bench::RawAsTheLayer(raw[size]);
+        BatchRows all;
+        storeBalancesRaw(raw[size], nullptr, &all);
+    }
+    const auto wholeRaw = [&raw](int size) {
+        return [&raw, size] {
+            BatchRows all;
+            return bench::TimeOf([&] { benchmark::DoNotOptimize(storeBalancesRaw(raw[size], nullptr, &all).size()); });
+        };
+    };
+    const auto t = bench::TimeRoundsInTurn(kApprovalTurns, {approved(625, list), approved(2500, list), approved(625, whole), approved(2500, whole),
+                                                            wholeRaw(625), wholeRaw(2500)});
+    for (auto& [size, h] : raw)
+        sqlite3_close(h);
+    bool met = bench::PrintRoundsRatio("BalancesAfterApproval", "2500 days", t[1], "625 days", t[0], 1.5, false,
+                                       "first read after the approval");
+    met = bench::PrintRoundsRatio("BalancesWholeAfterApproval", "layer 625 days", t[2], "raw", t[4], 1.5, false,
+                                  "first read after the approval") &&
+          met;
+    met = bench::PrintRoundsRatio("BalancesWholeAfterApproval", "layer 2500 days", t[3], "raw", t[5], 1.5, false,
+                                  "first read after the approval") &&
+          met;
+    if (g_wholePane.count(625) && g_wholePane.count(2500) && g_wholePane.at(2500) > 0)
+        met = bench::PrintRoundsRatio("BalancesWholeAfterApproval", "a batch at 2500 days", t[3], "a batch at 625 days", t[2], 1.5, false,
+                                      "first read after the approval", double(g_wholePane.at(625)) / double(g_wholePane.at(2500))) &&
+              met;
+    return met;
+}
+
+// The receipt a year back approved with its re-issue, and the one every later expense draws on, each on a
+// fresh copy (the layer's opened as the program opens it, its shared translations forgotten first: the
+// first approval after the opening), against the raw re-issue on a fresh copy of its own: at most twice
+// the raw side, in wall-clock time (the approval waits for the disk as the user does).
+bool reissuesInTurn()
+{
+    std::vector<std::function<bench::RunTime()>> sides;
+    for (const int size : {625, 2500}) {
+        for (const bool forAll : {false, true}) {
+            const long long receipt = forAll ? g_yearBackForAll[size] : g_lateReceipt[size][365];
+            sides.push_back([size, receipt] {
+                db::forgetSharedTranslations();
+                openLayer(freshCopy(size, "layer"));
+                return bench::TimeOf([&] { approveLayer(365, receipt); });
+            });
+            sides.push_back([size, receipt] {
+                const QString copy = freshCopy(size, "raw");
+                return bench::TimeOf([&] { reissueRaw(copy, 365, receipt); });
+            });
+        }
+    }
+    const auto t = bench::TimeRoundsInTurn(kApprovalTurns, sides);
+    bool met = true;
+    size_t i = 0;
+    for (const int size : {625, 2500})
+        for (const char* what : {"Reissue", "ReissueForAll"}) {
+            met = bench::PrintRoundsRatio(what, "layer " + std::to_string(size) + (std::string(what) == "Reissue" ? "/365" : ""), t[i], "raw",
+                                          t[i + 1], 2, true, "first approval after the opening") &&
+                  met;
+            i += 2;
+        }
+    return met;
 }
 
 // The day menu's opening: flat with the history (ten years against two and a half, goal 1.3), linear in
@@ -1633,7 +1798,7 @@ void printDayMenuOpening(const HistoryReporter& history)
                 std::printf("  raw %8.1f ms  layer/raw %.2f", raw->second.at(args), t / raw->second.at(args));
             if (size == 2500 && at(625, types) > 0) {
                 const double growth = t / at(625, types);
-                std::printf("  against 2.5 years %.2f (goal 1.3 %s)", growth, bench::Verdict(growth <= 1.3));
+                std::printf("  against 2.5 years %.2f (goal 1.3, judged in turn)", growth);
             }
             if (types == BigTypes) {
                 std::printf("  goal 300 ms %s", bench::Verdict(t <= 300));
@@ -1663,6 +1828,10 @@ int main(int argc, char** argv)
                                            benchmark::RunSpecifiedBenchmarks(&reporter);
                                            printCurves(reporter);
                                            printDayMenuOpening(reporter);
+                                           std::printf("\nThe ratios, both sides timed in turn:\n");
+                                           openGrowthsInTurn();
+                                           afterApprovalInTurn();
+                                           reissuesInTurn();
                                            return bench::JudgedOutcome();
                                        }});
 }

@@ -1,13 +1,15 @@
 // How the store's work on one menu grows with the store's history: the same day menu of 200 products
 // (40 dishes of 5 products for one eater type) computed as a menu-requirement, the balances at the
 // menu's date of its 200 products, and the batches the store-balances list shows for one chosen product,
-// on a store of 25,000, 100,000 and 200,000 batches. All but the 400 batches in stock for the menu's
-// products are older batches of the store's 800 other products, issued whole by approved expenses: the
-// store's history, which the menu's work should not have to go through. After the runs the times are
-// printed per store size with the growth from the smallest to the largest store against its goal (at most
-// 1.5): it should follow the menu and its products (the same in every size), not the history. Each file is opened as the program
-// opens it, the batch remainders it keeps counted before the timing. Build with CMAKE_BUILD_TYPE=Release
-// for meaningful figures.
+// on a store of 25,000 and of 200,000 batches. All but the 400 batches in stock for the menu's products
+// are older batches of the store's 800 other products, issued whole by approved expenses: the store's
+// history, which the menu's work should not have to go through. Each path is timed on the two stores in
+// turn, run against run (support/TurnTiming.h), each file opened as the program opens it (the batch
+// remainders it keeps counted before the timing): the steady runs, each repeating the path enough times
+// to last some milliseconds, and the first use after a fresh opening, the one the user makes of the day.
+// Both are printed with the growth from the smaller store to the larger against its goal (at most 1.5):
+// it should follow the menu and its products (the same in every size), not the history; a goal missed
+// ends the program with 2. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -20,12 +22,15 @@
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
+#include "platform/db/ProcessConnections.h"
 
 #include <QFile>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -33,7 +38,7 @@
 namespace {
 
 constexpr int Products = 1000, MenuProducts = 200, Dishes = 40;
-constexpr int Sizes[] = {25000, 100000, 200000};
+constexpr int Sizes[] = {25000, 200000};
 const QDate kDay(2026, 3, 10);
 QString g_base;
 std::map<int, QString> g_files;   // by store size
@@ -175,25 +180,6 @@ std::unique_ptr<db::Database> openAsTheProgram(int size)
     return d;
 }
 
-void MenuRequirement(benchmark::State& state)
-{
-    auto d = openAsTheProgram(int(state.range(0)));
-    MenuRequirementWork work(*d);
-    for (auto _ : state) {
-        const long long id = work.compute(g_dayMenu, true);
-        state.PauseTiming();
-        work.clear(id);
-        state.ResumeTiming();
-    }
-}
-
-void BalancesAt(benchmark::State& state)
-{
-    auto d = openAsTheProgram(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(StoreBalancesAt(*d, 0, kDay, g_menuProducts).size());
-}
-
 // The batches of product 1 in store 1 at the menu's date, as the store-balances list shows them.
 DetailFill storeBalanceBatches()
 {
@@ -208,52 +194,82 @@ DetailFill storeBalanceBatches()
     return FillDetailRows(in, setup.detail);
 }
 
-void StoreBalanceBatches(benchmark::State& state)
-{
-    appState().currentDatabase = openAsTheProgram(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(storeBalanceBatches().rows.size());
-    appState().currentDatabase.reset();
-}
-
-BENCHMARK(MenuRequirement)->Arg(25000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(BalancesAt)->Arg(25000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(StoreBalanceBatches)->Arg(25000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-
-// The fastest CPU time of each size, and the growth from the smallest store to the largest.
-class ScaleReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                double& t = times[r.run_name.function_name][r.run_name.args];
-                t = t == 0 ? r.GetAdjustedCPUTime() : std::min(t, r.GetAdjustedCPUTime());
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::map<std::string, double>> times;
+// One timed path: its name, how many times a steady run repeats it (enough for a run of some
+// milliseconds, well above the clock's and the machine's jitter), how many first uses, each after a
+// fresh opening of its own, one first-use figure adds up (for the same reason), and the path itself on
+// the program's connection (appState's), timing only itself on the stopwatch.
+struct Path {
+    const char* name;
+    int perRun;
+    int firstUses;
+    std::function<void(bench::CpuStopwatch&)> once;
 };
 
-// Times every size and prints each path's time per size with the growth from the smallest to the largest.
+const Path kPaths[] = {
+    {"MenuRequirement", 4, 3,
+     [](bench::CpuStopwatch& watch) {
+         MenuRequirementWork work(*appState().currentDatabase);
+         watch.start();
+         const long long id = work.compute(g_dayMenu, true);
+         watch.stop();
+         work.clear(id);
+     }},
+    {"BalancesAt", 8, 5,
+     [](bench::CpuStopwatch& watch) {
+         watch.start();
+         benchmark::DoNotOptimize(StoreBalancesAt(*appState().currentDatabase, 0, kDay, g_menuProducts).size());
+         watch.stop();
+     }},
+    {"StoreBalanceBatches", 200, 10,
+     [](bench::CpuStopwatch& watch) {
+         watch.start();
+         benchmark::DoNotOptimize(storeBalanceBatches().rows.size());
+         watch.stop();
+     }},
+};
+
+constexpr int Smallest = Sizes[0], Largest = Sizes[std::size(Sizes) - 1];
+constexpr int Runs = 21;
+constexpr int Openings = 15;
+
+// The path on the largest store against the smallest, in turn (support/TurnTiming.h): the steady runs on
+// a connection each opened as the program opens it, and the first use after a fresh opening (the
+// statement translations the process shares forgotten). Both may grow by at most 1.5: the menu's work,
+// its products' balances and the chosen product's batches are the same in every size.
+bool growthInTurn(const Path& path)
+{
+    std::map<int, std::unique_ptr<db::Database>> open;
+    for (const int size : {Largest, Smallest})
+        open[size] = openAsTheProgram(size);
+    const auto side = [&](int size) {
+        return bench::TurnSide{std::to_string(size) + " batches",
+                               [&open, &path, size](bench::CpuStopwatch& watch) {
+                                   std::swap(appState().currentDatabase, open[size]);
+                                   for (int i = 0; i < path.perRun; ++i)
+                                       path.once(watch);
+                                   std::swap(appState().currentDatabase, open[size]);
+                               },
+                               [&open, &path, size](bench::CpuStopwatch& watch) {
+                                   for (int i = 0; i < path.firstUses; ++i) {
+                                       open[size].reset();
+                                       db::forgetSharedTranslations();
+                                       appState().currentDatabase = openAsTheProgram(size);
+                                       path.once(watch);
+                                       open[size] = std::move(appState().currentDatabase);
+                                   }
+                               }};
+    };
+    std::printf("%-16s (a first-use figure adds up %d first uses, each after a fresh opening of its own)\n", path.name, path.firstUses);
+    const auto [large, small] = bench::TimeInTurn(side(Largest), side(Smallest), Runs, Openings);
+    return bench::PrintGrowth(path.name, large, small, 1.5, (std::to_string(path.perRun) + " runs of the path").c_str());
+}
+
 bench::Outcome printGrowth()
 {
-    ScaleReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, bySize] : reporter.times) {
-        std::printf("%-16s", name.c_str());
-        for (const auto& [size, t] : bySize)
-            std::printf("  %s batches: %.1f ms", size.c_str(), t);
-        const auto small = bySize.find("25000"), large = bySize.find("200000");
-        // The menu's work, its products' balances and the chosen product's batches are the same in every
-        // size: the largest store may cost at most 1.5 times the smallest.
-        if (small != bySize.end() && large != bySize.end() && small->second > 0) {
-            const double growth = large->second / small->second;
-            std::printf("  (200,000 against 25,000: %.2f, goal 1.5 %s)", growth, bench::Verdict(growth <= 1.5));
-        }
-        std::printf("\n");
-    }
-    return bench::Outcome::GoalsMet;
+    bool met = true;
+    for (const Path& path : kPaths)
+        met = growthInTurn(path) && met;
+    return met ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
 }
 
 }  // namespace
