@@ -258,10 +258,10 @@ constexpr int Openings = 21;   // a first fill is one fill: more openings to a s
 
 std::map<QString, Sums> layerFill() { return layerSums(FillPlanMenuTotals(dayRequest())); }
 
-// The raw side: the query prepared, stepped and finalized, as a run of the block did.
+// The raw side: the query (its text made once) prepared, stepped and finalized, as a run of the block did.
 std::map<QString, Sums> rawFill(sqlite3* h)
 {
-    const QByteArray sql = rawQuery();
+    static const QByteArray sql = rawQuery();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
     std::map<QString, Sums> sums = rawSums(h, st);
@@ -283,14 +283,9 @@ bool totalsInTurn(bool seasonal, double goal)
         w.stop();
     };
     const auto rawRun = [&h](bench::CpuStopwatch& w) {
-        const QByteArray sql = rawQuery();
         w.start();
-        for (int i = 0; i < FillsPerRun; ++i) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
-            benchmark::DoNotOptimize(rawSums(h, st).size());
-            sqlite3_finalize(st);
-        }
+        for (int i = 0; i < FillsPerRun; ++i)
+            benchmark::DoNotOptimize(rawFill(h).size());
         w.stop();
     };
     std::function<void(bench::CpuStopwatch&)> layerFirst, rawFirst;
@@ -308,12 +303,8 @@ bool totalsInTurn(bool seasonal, double goal)
         rawFirst = [&h](bench::CpuStopwatch& w) {
             sqlite3_close(h);
             h = rawOpen();
-            const QByteArray sql = rawQuery();
             w.start();
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
-            benchmark::DoNotOptimize(rawSums(h, st).size());
-            sqlite3_finalize(st);
+            benchmark::DoNotOptimize(rawFill(h).size());
             w.stop();
         };
     }
@@ -349,7 +340,7 @@ bool prepare(const QString& path)
     QFile::copy(g_fixture.path, g_fixture.path + QStringLiteral(".raw"));
     appState().currentDatabase = db::Database::open(g_fixture.path);
     appState().roundingDigits = 3;
-    sqlite3* h = bench::RawOpen(g_fixture.path + QStringLiteral(".raw"), SQLITE_OPEN_READONLY);
+    sqlite3* h = rawOpen();
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = rawQuery();
     if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
