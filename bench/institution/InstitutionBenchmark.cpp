@@ -741,8 +741,10 @@ void ProductList(benchmark::State& state)
 // The searches and lists take from some microseconds to a few milliseconds, and a busy moment of a shared
 // machine lasts some seconds: run one catalogue after the other, all the repetitions of one before the
 // next, a busy moment would slow every run of one catalogue and none of another. So the three catalogues
-// take turns, round after round, each run short, and each catalogue's fastest round is compared: every
-// catalogue has had its runs in the same quiet and busy moments.
+// take turns, round after round, each run short, and each doubling is the median of the rounds' own
+// ratios, each round's runs taken one right after the other: every catalogue has had its runs in the
+// same quiet and busy moments, and one lucky run of one catalogue does not decide (the fastest of each,
+// compared, once made a catalogue's one quick round against another's usual ones).
 constexpr int CatalogueRounds = 9;
 void catalogueRounds(benchmark::internal::Benchmark* b)
 {
@@ -756,39 +758,42 @@ KORVEL_BY_CATALOGUE(CardSearchOtherCategory);
 KORVEL_BY_CATALOGUE(CardList);
 KORVEL_BY_CATALOGUE(ProductList);
 
-// The fastest CPU time of each benchmark and argument.
+// The CPU time of each run of each benchmark and argument, in the order the rounds ran them.
 class GrowthReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0) {
-                double& t = times[r.run_name.function_name][std::stoi(r.run_name.args)];
-                t = t == 0 ? r.GetAdjustedCPUTime() : std::min(t, r.GetAdjustedCPUTime());
-            }
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
+                times[r.run_name.function_name][std::stoi(r.run_name.args)].push_back(r.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, std::map<int, double>> times;
+    std::map<std::string, std::map<int, std::vector<double>>> times;
 };
 
-// A catalogue benchmark: each doubling beside the catalogue as made, with its goal.
-bool printCatalogueGrowth(const std::map<int, double>& byCatalogue)
+// A catalogue benchmark: each doubling beside the catalogue as made, the median of the rounds' ratios,
+// with its goal; each catalogue's median run beside it.
+bool printCatalogueGrowth(const std::map<int, std::vector<double>>& byCatalogue)
 {
     const auto at = [&byCatalogue](int c) {
         const auto it = byCatalogue.find(c);
-        return it == byCatalogue.end() ? 0.0 : it->second;
+        return it == byCatalogue.end() ? std::vector<double>() : it->second;
     };
-    const double made = at(AsMade);
-    std::printf("  catalogue: %.3f ms", made);
+    const std::vector<double> made = at(AsMade);
+    std::printf("  catalogue: %.3f ms", bench::Median(made));
     bool met = true;
     for (const auto& [c, label, goal] : {std::tuple{MoreSections, "more sections", CatalogueGrowthGoal},
                                         std::tuple{SectionsDoubled, "shown section doubled", 2 * ShownGrowthAllowance}}) {
-        const double t = at(c);
-        if (made <= 0 || t <= 0)
+        const std::vector<double> t = at(c);
+        const double growth = bench::MedianRatio(t, made);
+        if (growth <= 0) {
+            met = false;
             continue;
-        std::printf("  %s: %.3f ms (×%.2f, goal ≤ %.2f)", label, t, t / made, goal);
-        met = met && t / made <= goal;
+        }
+        std::printf("  %s: %.3f ms (×%.2f, goal ≤ %.2f)", label, bench::Median(t), growth, goal);
+        met = met && growth <= goal;
     }
+    std::printf("  (medians of %zu rounds)", made.size());
     return met;
 }
 
