@@ -1,9 +1,13 @@
 // Creating a complete new database with both shipped packages (schema, organisation row, packages,
 // nutrient distribution, sample documents, final check) against loading the same two packages alone
 // into a file made beforehand by the create and open calls, in one run. Before timing both are checked
-// to hold the same packages. The ratio layer/raw is printed (target: within 1.5). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// to hold the same packages. The two sides take turns, creation against load, and the ratio layer/raw is
+// the median of the rounds' (goal: within 1.5); beside it the creation as the first of a program just
+// started, the statement translations the process shares not yet made (for the load: forgotten after its
+// file was made), under the same goal. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
+#include "support/TurnTiming.h"
 
 #include "data/common/AppState.h"
 #include "data/maintenance/NewDatabaseCreation.h"
@@ -12,11 +16,13 @@
 #include "logic/exchange/NewDatabasePackages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/menureq/SampleDocuments.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -52,17 +58,6 @@ bool createLayer(const QString& path)
     return creation.run(path);
 }
 
-void Creation_Layer(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = freshPath();
-        state.ResumeTiming();
-        if (!createLayer(path))
-            state.SkipWithError("the creation failed");
-    }
-}
-
 // The file made by the create and open calls, open as the working database with the collections chosen.
 void prepareRaw(const QString& path)
 {
@@ -81,20 +76,6 @@ void loadRaw()
     LoadNewDatabasePackage(ChosenCollectionPackage(false), LegalActNameForCode(3, false), true, answers, counter);
     LoadNewDatabasePackage(ChosenCollectionPackage(true), LegalActNameForCode(3, true), false, answers, counter);
     currentDatabase()->commitTrans();
-}
-
-void Creation_Raw(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        prepareRaw(freshPath());
-        state.ResumeTiming();
-        loadRaw();
-        state.PauseTiming();
-        appState().currentDatabase->close();
-        appState().currentDatabase.reset();
-        state.ResumeTiming();
-    }
 }
 
 // The rows of the tables the packages fill: how many each table holds, and a digest of every column of
@@ -137,8 +118,51 @@ bool samePackages()
                         ("rows " + layer + "against " + raw + ", their content " + layerDigest + " against " + rawDigest).toStdString());
 }
 
-BENCHMARK(Creation_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(Creation_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+// A creation is a third of a second or more: one a run is work enough for the clock.
+constexpr int CreationRuns = 9;
+constexpr int CreationOpenings = 5;
+
+// One creation of a new file, timed; `first`: as the first of the program, its translations not made.
+void layerRun(bench::CpuStopwatch& watch, bool first, bool& done)
+{
+    const QString path = freshPath();
+    if (first)
+        db::forgetSharedTranslations();
+    watch.start();
+    done = createLayer(path) && done;
+    watch.stop();
+    appState().currentDatabase.reset();
+    QFile::remove(path);
+}
+
+// The two packages loaded into a file made beforehand, timed; `first`: the translations the making of the
+// file left forgotten before the load.
+void rawRun(bench::CpuStopwatch& watch, bool first)
+{
+    const QString path = freshPath();
+    prepareRaw(path);
+    if (first)
+        db::forgetSharedTranslations();
+    watch.start();
+    loadRaw();
+    watch.stop();
+    appState().currentDatabase->close();
+    appState().currentDatabase.reset();
+    QFile::remove(path);
+}
+
+bool creationInTurn()
+{
+    bool done = true;
+    const bench::TurnSide layer{"Creation_Layer", [&](bench::CpuStopwatch& w) { layerRun(w, false, done); },
+                                [&](bench::CpuStopwatch& w) { layerRun(w, true, done); }};
+    const bench::TurnSide raw{"Creation_Raw", [](bench::CpuStopwatch& w) { rawRun(w, false); },
+                              [](bench::CpuStopwatch& w) { rawRun(w, true); }};
+    const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, CreationRuns, CreationOpenings);
+    if (!done)
+        std::printf("%-16s a creation FAILED\n", "Creation");
+    return bench::PrintGrowth("Creation", layerTimes, rawTimes, 1.5, "one creation") && done;
+}
 
 // The data made in the run's folder and both sides checked to agree.
 bool prepare(const QString& path)
@@ -151,5 +175,8 @@ bool prepare(const QString& path)
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Creation", 1.5)});
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [] { return creationInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       [] { appState().currentDatabase.reset(); }});
 }

@@ -1,5 +1,6 @@
 // The database layer against the raw SQLite C API on the same work, in one run:
-//  - Insert: 20,000 rows through AddNew/Update (raw: one prepared INSERT with bound values);
+//  - Insert: 20,000 rows through AddNew/Update (raw: one prepared INSERT with bound values), on a file
+//    just made and opened;
 //  - Balance: a stock-balance query with LEFT JOINs, GROUP BY and IIf over 100,000 rows, read in full
 //    (raw: the equivalent SQLite query, prepared and stepped);
 //  - Lookup: 10,000 lookups by key written as SQL text with the key in it, as the program writes them
@@ -7,15 +8,18 @@
 //  - Autocommit: 1,000 single-row INSERT statements outside any transaction, each committed on its
 //    own (raw: each text prepared, stepped and finalized on a connection with the layer's journal
 //    settings). Measured in wall-clock time, since a commit's cost is mostly waiting for the disk.
-// Before timing, each pair is run once and both sides are checked to give the same result. After the
-// runs the ratio layer/raw is printed for each workload (target: within 1.3), with the first run of
-// Balance and Lookup after the program starts, timed once before the check (the translations the layer
-// shares between its connections not yet made). Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// Before timing, each pair is run once and both sides are checked to give the same result. Insert,
+// Balance and Lookup take turns, layer against raw run by run in CPU time (support/TurnTiming.h), the
+// ratio the median of the rounds'; beside each, its first run after a fresh opening of the file, the
+// statement translations the layer's connections share forgotten, as on the first run after the program
+// starts. Autocommit's repetitions are interleaved with the other side's. Goal for every ratio: within
+// 1.3. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,8 +107,14 @@ const QString& balanceFile()
     sqlite3_finalize(st);
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(h);
+    QFile::remove(path + QStringLiteral(".raw"));
+    QFile::copy(path, path + QStringLiteral(".raw"));
     return path;
 }
+
+// The raw side reads its own copy of the balance file: each side holds its file for itself, as the
+// layer does, and the two are open at once while they take turns.
+QString rawBalanceFile() { return balanceFile() + QStringLiteral(".raw"); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -150,37 +160,6 @@ void insertRaw(sqlite3* h)
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-void Insert_Layer(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        QString path = freshFile("insert-layer.db");
-        makeSchema(path);
-        auto db = db::Database::open(path);
-        state.ResumeTiming();
-        insertLayer(*db);
-        // closing the file is outside the timing, as for the raw run
-        state.PauseTiming();
-        db.reset();
-        state.ResumeTiming();
-    }
-}
-
-void Insert_Raw(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        QString path = freshFile("insert-raw.db");
-        makeSchema(path);
-        sqlite3* h = rawOpen(path);
-        state.ResumeTiming();
-        insertRaw(h);
-        state.PauseTiming();
-        sqlite3_close(h);
-        state.ResumeTiming();
-    }
-}
-
 const char* kBalanceJet =
     "SELECT p.id, p.pname, Sum(IIf(s.status = -1, s.quantity, 0)) - IIf(Sum(x.quantity) Is Null, 0, Sum(x.quantity)) AS ost "
     "FROM (products AS p LEFT JOIN storage AS s ON s.id_product = p.id) LEFT JOIN expense AS x ON x.id_storage = s.id "
@@ -215,21 +194,6 @@ double balanceRaw(sqlite3* h)
     return total;
 }
 
-void Balance_Layer(benchmark::State& state)
-{
-    auto db = db::Database::open(balanceFile());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(balanceLayer(*db));
-}
-
-void Balance_Raw(benchmark::State& state)
-{
-    sqlite3* h = rawOpen(balanceFile());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(balanceRaw(h));
-    sqlite3_close(h);
-}
-
 double lookupLayer(db::Database& db)
 {
     double sum = 0;
@@ -253,21 +217,6 @@ double lookupRaw(sqlite3* h)
         sqlite3_finalize(st);
     }
     return sum;
-}
-
-void Lookup_Layer(benchmark::State& state)
-{
-    auto db = db::Database::open(balanceFile());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lookupLayer(*db));
-}
-
-void Lookup_Raw(benchmark::State& state)
-{
-    sqlite3* h = rawOpen(balanceFile());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lookupRaw(h));
-    sqlite3_close(h);
 }
 
 const char* kAutocommitInsert = "INSERT INTO storage (id_product, quantity, status, sdate) VALUES (%1, %2, -1, 45000)";
@@ -319,28 +268,8 @@ void Autocommit_Raw(benchmark::State& state)
     }
 }
 
-// Five repetitions each.
-#define KORVEL_DB_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", bench::Minimum)
-KORVEL_DB_BENCH(Insert_Layer);
-KORVEL_DB_BENCH(Insert_Raw);
-KORVEL_DB_BENCH(Balance_Layer);
-KORVEL_DB_BENCH(Balance_Raw);
-KORVEL_DB_BENCH(Lookup_Layer);
-KORVEL_DB_BENCH(Lookup_Raw);
 BENCHMARK(Autocommit_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", bench::Minimum);
 BENCHMARK(Autocommit_Raw)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", bench::Minimum);
-
-// The CPU time `run` takes on this thread, in milliseconds.
-template <class Run>
-double cpuMilliseconds(Run run)
-{
-    timespec start{}, end{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-    run();
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
-}
 
 // Each pair once on fresh files, the results compared.
 bool agree()
@@ -367,28 +296,92 @@ bool agree()
         // The rows each statement commits on its own are added to what was there.
         ok &= bench::Agree("Autocommit", storageSum(*layer) == storageSum(*raw) && storageSum(*layer) > inserted);
     }
-    // The first run of each after the program starts is timed here too: the translations are shared by
-    // every connection of the process, so every timed run below finds them made; a user's first run
-    // after the start does not.
-    double cold[2][2] = {};
-    // The raw side first, so that the file's pages come to the layer no warmer than to it.
-    sqlite3* h = rawOpen(balanceFile());
-    double balanceFromRaw = 0, lookupFromRaw = 0;
-    cold[0][1] = cpuMilliseconds([&] { balanceFromRaw = balanceRaw(h); });
-    cold[1][1] = cpuMilliseconds([&] { lookupFromRaw = lookupRaw(h); });
+    sqlite3* h = rawOpen(rawBalanceFile());
+    const double balanceFromRaw = balanceRaw(h), lookupFromRaw = lookupRaw(h);
     sqlite3_close(h);
     auto db = db::Database::open(balanceFile());
-    double balance = 0, lookup = 0;
-    cold[0][0] = cpuMilliseconds([&] { balance = balanceLayer(*db); });
-    cold[1][0] = cpuMilliseconds([&] { lookup = lookupLayer(*db); });
+    const double balance = balanceLayer(*db), lookup = lookupLayer(*db);
     db.reset();
     ok &= bench::Agree("Balance", balance == balanceFromRaw && balance != 0);
     ok &= bench::Agree("Lookup", lookup == lookupFromRaw && lookup != 0);
-    const char* names[] = {"BalanceCold", "LookupCold"};
-    for (int i = 0; i < 2; ++i)
-        std::printf("%-16s layer/raw = %.2f in CPU time on the first run after the start (%.2f ms against %.2f ms), target 1.3 %s\n",
-                    names[i], cold[i][0] / cold[i][1], cold[i][0], cold[i][1], bench::Verdict(cold[i][0] <= 1.3 * cold[i][1]));
     return ok;
+}
+
+constexpr int Runs = 15;
+
+// The insert on a file just made and opened, as a run of the block did: the file made and opened, and
+// closed again, outside the timing. `first`: the translations of earlier connections forgotten first.
+void insertRun(bench::CpuStopwatch& watch, bool layer, bool first)
+{
+    const QString path = freshFile(layer ? "insert-layer.db" : "insert-raw.db");
+    makeSchema(path);
+    if (first)
+        db::forgetSharedTranslations();
+    if (layer) {
+        auto db = db::Database::open(path);
+        watch.start();
+        insertLayer(*db);
+        watch.stop();
+    } else {
+        sqlite3* h = rawOpen(path);
+        watch.start();
+        insertRaw(h);
+        watch.stop();
+        sqlite3_close(h);
+    }
+}
+
+bool insertInTurn()
+{
+    const bench::TurnSide layer{"Insert_Layer", [](bench::CpuStopwatch& w) { insertRun(w, true, false); },
+                                [](bench::CpuStopwatch& w) { insertRun(w, true, true); }};
+    const bench::TurnSide raw{"Insert_Raw", [](bench::CpuStopwatch& w) { insertRun(w, false, false); },
+                              [](bench::CpuStopwatch& w) { insertRun(w, false, true); }};
+    const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, Runs);
+    return bench::PrintGrowth("Insert", layerTimes, rawTimes, 1.3, "20,000 rows");
+}
+
+// A read of the balance file: a run is `PerRun` reads on a connection opened before the run; the first
+// use is one read on a connection opened afresh (the layer's shared translations forgotten).
+constexpr int PerRun = 3;
+
+bool readInTurn(const char* name, double (*layerRead)(db::Database&), double (*rawRead)(sqlite3*), const char* unit)
+{
+    auto db = db::Database::open(balanceFile());
+    sqlite3* h = rawOpen(rawBalanceFile());
+    const bench::TurnSide layer{std::string(name) + "_Layer",
+                                [&](bench::CpuStopwatch& w) {
+                                    w.start();
+                                    for (int i = 0; i < PerRun; ++i)
+                                        benchmark::DoNotOptimize(layerRead(*db));
+                                    w.stop();
+                                },
+                                [&](bench::CpuStopwatch& w) {
+                                    db.reset();
+                                    db::forgetSharedTranslations();
+                                    db = db::Database::open(balanceFile());
+                                    w.start();
+                                    benchmark::DoNotOptimize(layerRead(*db));
+                                    w.stop();
+                                }};
+    const bench::TurnSide raw{std::string(name) + "_Raw",
+                              [&](bench::CpuStopwatch& w) {
+                                  w.start();
+                                  for (int i = 0; i < PerRun; ++i)
+                                      benchmark::DoNotOptimize(rawRead(h));
+                                  w.stop();
+                              },
+                              [&](bench::CpuStopwatch& w) {
+                                  sqlite3_close(h);
+                                  h = rawOpen(rawBalanceFile());
+                                  w.start();
+                                  benchmark::DoNotOptimize(rawRead(h));
+                                  w.stop();
+                              }};
+    const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, Runs);
+    db.reset();
+    sqlite3_close(h);
+    return bench::PrintGrowth(name, layerTimes, rawTimes, 1.3, (std::to_string(PerRun) + " × " + unit).c_str());
 }
 
 // The data made in the run's folder and both sides checked to agree.
@@ -402,6 +395,11 @@ bool prepare(const QString& path)
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare,
-                                     {bench::Pair("Insert", 1.3), bench::Pair("Balance", 1.3), bench::Pair("Lookup", 1.3), bench::Pair("Autocommit", 1.3, true)});
+    return bench::RunRatioBenchmarksThen(argc, argv, prepare, {bench::Pair("Autocommit", 1.3, true)}, [] {
+        // All three run, whatever the first finds.
+        const bool insert = insertInTurn();
+        const bool balance = readInTurn("Balance", balanceLayer, balanceRaw, "one balance");
+        const bool lookup = readInTurn("Lookup", lookupLayer, lookupRaw, "10,000 lookups");
+        return insert && balance && lookup;
+    });
 }

@@ -14,13 +14,18 @@
 //    food groups (the comparison table and its list), the norms day by day (the lower list of every
 //    analysed day) and the distribution of energy by meals (both lists). Their work is linear in the
 //    eater types: from 2 to 20 types (the institution's all) the cost may grow at most 10 × 1.15 times
-//    (each step is shown beside its own share of it too);
+//    (each step is shown beside its own share of it too). The five sizes take turns, one run of each a
+//    round in CPU time (support/TurnTiming.h), so that a busy spell of the machine falls on every size
+//    alike; each growth is the median of the rounds' own. Beside it the first analysis after a fresh
+//    opening of the file (the statement translations the program's connections share forgotten), the
+//    sizes in turn too, under the same goal;
 //  - the tech card search by name ("Найти далее" in the shown category) and in another category ("Во всех
 //    разделах", the card in the next category), each for the tenth card of its category, the same in every
 //    catalogue, and the lists of one product group and one card category (reloaded as "Обновить" does).
 // The statements' translations are shared by every connection of a program and the checks before timing
 // fill them, so the norms analysis is also timed as a user meets it first: the first analysis of a program
-// just started (one of its own, on the same file), with 2 and with 20 eater types, under the same goal.
+// just started (one of its own, on the same file), with 2 and with 20 eater types in turn, under the same
+// goal.
 // The database is written through the SQLite C API after the program has made its file, then opened as
 // the program opens it. Before timing (and alone with --check, on 2 and 4 eater types) each timed side is
 // checked against a recount of the same figures straight from the tables, in every catalogue. A goal not
@@ -39,11 +44,13 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/ProcessConnections.h"
 #include "platform/db/Recordset.h"
 #include "support/BenchmarkStart.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 #include "support/StoreHistory.h"
+#include "support/TurnTiming.h"
 
 #include <QApplication>
 #include <QFile>
@@ -52,10 +59,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -536,35 +545,86 @@ bool prepare(const QString& path)
     return same;
 }
 
-// The analyses, with state.range(0) eater types on allowance.
-void Norms(benchmark::State& state)
+// The analyses by eater types: each size a side of its own, the sizes in turn on one connection, each
+// run setting its types on allowance first (and, for the day-by-day list, building the comparison it is
+// the lower list of) outside the timing. An analysis of few types takes some tens of milliseconds: a run
+// repeats it so that each run is work of about the same length, and its time is per analysis.
+constexpr int TypeRuns = 9;
+constexpr int TypeOpenings = 5;
+int repeatsFor(int types) { return std::max(1, 8 / types); }
+
+std::vector<bench::TurnTimes> analysisInTurn(bool afterComparison, const std::function<std::size_t()>& analysis)
 {
-    openAsTheProgram(0);
-    setTypesOnAllowance(int(state.range(0)));
-    for (auto _ : state) {
-        BuildNormsComparison();
-        benchmark::DoNotOptimize(NormsRows(1).size());
+    openAsTheProgram(AsMade);
+    const auto prepareTypes = [afterComparison](int types) {
+        setTypesOnAllowance(types);
+        if (afterComparison)
+            BuildNormsComparison();
+    };
+    std::vector<bench::TurnSide> sides;
+    for (const int types : TypeCounts)
+        sides.push_back({std::to_string(types) + " types",
+                         [=](bench::CpuStopwatch& w) {
+                             prepareTypes(types);
+                             w.start();
+                             for (int i = 0; i < repeatsFor(types); ++i)
+                                 benchmark::DoNotOptimize(analysis());
+                             w.stop();
+                         },
+                         [=](bench::CpuStopwatch& w) {
+                             appState().currentDatabase.reset();
+                             db::forgetSharedTranslations();
+                             openAsTheProgram(AsMade);
+                             prepareTypes(types);
+                             w.start();
+                             benchmark::DoNotOptimize(analysis());
+                             w.stop();
+                         }});
+    std::vector<bench::TurnTimes> times = bench::TimeSizesInTurn(sides, TypeRuns, TypeOpenings);
+    for (std::size_t k = 0; k < times.size(); ++k)
+        for (double& t : times[k].runs)
+            t /= repeatsFor(TypeCounts[k]);
+    appState().currentDatabase.reset();
+    return times;
+}
+
+// Each size's median, each step's growth (the median of the rounds' ratios) beside its own goal, and the
+// whole range, 2 to 20 types, against its goal, which judges the line; `firsts`: the first uses.
+bool printTypeGrowth(const char* name, const std::vector<bench::TurnTimes>& times, bool firsts)
+{
+    const auto series = [firsts](const bench::TurnTimes& t) -> const std::vector<double>& { return firsts ? t.firsts : t.runs; };
+    std::printf("%-24s", (std::string(name) + (firsts ? ", first use" : "")).c_str());
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        std::printf("  %d types: %.2f ms", TypeCounts[k], bench::Median(series(times[k])));
+        if (k > 0)
+            std::printf(" (×%.2f, goal ≤ %.2f)", bench::MedianRatio(series(times[k]), series(times[k - 1])),
+                        double(TypeCounts[k]) / TypeCounts[k - 1] * TypeGrowthAllowance);
     }
-    appState().currentDatabase.reset();
+    const double whole = bench::MedianRatio(series(times.back()), series(times.front()));
+    const double goal = double(TypeCounts[times.size() - 1]) / TypeCounts[0] * TypeGrowthAllowance;
+    const bool met = whole > 0 && whole <= goal;
+    std::printf("  (%d to %d types: ×%.2f, goal ≤ %.2f; medians of %zu %s in turn)  %s\n", TypeCounts[0], TypeCounts[times.size() - 1], whole,
+                goal, series(times.front()).size(), firsts ? "fresh openings" : "rounds", bench::Verdict(met));
+    return met;
 }
 
-void NormsDays(benchmark::State& state)
+// The three analyses; all run, whatever the first finds.
+bool analysesByTypes()
 {
-    openAsTheProgram(0);
-    setTypesOnAllowance(int(state.range(0)));
-    BuildNormsComparison();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(NormsDayRows(1, -1).size());
-    appState().currentDatabase.reset();
-}
-
-void Distribution(benchmark::State& state)
-{
-    openAsTheProgram(0);
-    setTypesOnAllowance(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DistributionRows(1, 0).byDay.size());
-    appState().currentDatabase.reset();
+    bool met = true;
+    const std::pair<const char*, std::vector<bench::TurnTimes>> analyses[] = {
+        {"Norms", analysisInTurn(false, [] {
+             BuildNormsComparison();
+             return NormsRows(1).size();
+         })},
+        {"NormsDays", analysisInTurn(true, [] { return NormsDayRows(1, -1).size(); })},
+        {"Distribution", analysisInTurn(false, [] { return DistributionRows(1, 0).byDay.size(); })},
+    };
+    for (const auto& [name, times] : analyses) {
+        met = printTypeGrowth(name, times, false) && met;
+        met = printTypeGrowth(name, times, true) && met;
+    }
+    return met;
 }
 
 double cpuMilliseconds()
@@ -590,37 +650,38 @@ int firstNormsAnalysis(const QString& file, int types)
     return built && rows > 0 ? 0 : 1;
 }
 
-// The first norms analysis of a program started anew for it, the fastest of `runs`, in milliseconds;
-// 0 when the program failed.
-double firstNormsAnalysisInANewProgram(int types, int runs)
+// The first norms analysis of a program started anew for it, in milliseconds; 0 when the program failed.
+double firstNormsAnalysisInANewProgram(int types)
 {
-    double fastest = 0;
-    for (int i = 0; i < runs; ++i) {
-        QProcess program;
-        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-norms"), g_files[AsMade], QString::number(types)});
-        const QStringList out = program.waitForFinished(-1) ? QString::fromLatin1(program.readAllStandardOutput()).simplified().split(QLatin1Char(' '))
-                                                            : QStringList();
-        if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0 || out.size() != 2) {
-            std::fprintf(stderr, "the first norms analysis of a new program failed: %s\n", program.readAllStandardError().constData());
-            return 0;
-        }
-        const double t = out[0].toDouble();
-        fastest = fastest == 0 ? t : std::min(fastest, t);
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-norms"), g_files[AsMade], QString::number(types)});
+    const QStringList out = program.waitForFinished(-1) ? QString::fromLatin1(program.readAllStandardOutput()).simplified().split(QLatin1Char(' '))
+                                                        : QStringList();
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0 || out.size() != 2) {
+        std::fprintf(stderr, "the first norms analysis of a new program failed: %s\n", program.readAllStandardError().constData());
+        return 0;
     }
-    return fastest;
+    return out[0].toDouble();
 }
 
-// The first analysis after the start with the fewest and the most eater types, against the same goal as
-// the analysis timed again and again; false when it is not met or the program failed.
+// The first analysis after the start with the fewest and the most eater types, new programs of the two
+// in turn, against the same goal as the analysis timed again and again; false when it is not met or a
+// program failed.
+constexpr int NewPrograms = 5;
 bool printFirstNormsAnalysis()
 {
     constexpr int few = TypeCounts[0], all = TypeCounts[std::size(TypeCounts) - 1];
-    const double from = firstNormsAnalysisInANewProgram(few, 3), to = firstNormsAnalysisInANewProgram(all, 3);
+    std::vector<double> from, to;
+    for (int i = 0; i < NewPrograms; ++i)
+        for (const int types : i % 2 == 0 ? std::vector<int>{few, all} : std::vector<int>{all, few})
+            (types == few ? from : to).push_back(firstNormsAnalysisInANewProgram(types));
+    const bool ran = std::find(from.begin(), from.end(), 0.0) == from.end() && std::find(to.begin(), to.end(), 0.0) == to.end();
     const double goal = double(all) / few * TypeGrowthAllowance;
-    std::printf("%-24s  %d types: %.2f ms  %d types: %.2f ms", "Norms, first after start", few, from, all, to);
-    const bool met = from > 0 && to > 0 && to / from <= goal;
-    if (from > 0 && to > 0)
-        std::printf("  (%d to %d types: ×%.2f, goal ≤ %.2f)", few, all, to / from, goal);
+    const double growth = ran ? bench::MedianRatio(to, from) : 0;
+    std::printf("%-24s  %d types: %.2f ms  %d types: %.2f ms", "Norms, first after start", few, bench::Median(from), all, bench::Median(to));
+    const bool met = ran && growth > 0 && growth <= goal;
+    if (ran)
+        std::printf("  (%d to %d types: ×%.2f, goal ≤ %.2f; medians of %d new programs of each in turn)", few, all, growth, goal, NewPrograms);
     std::printf("  %s\n", bench::Verdict(met));
     return met;
 }
@@ -677,14 +738,13 @@ void ProductList(benchmark::State& state)
     appState().currentDatabase.reset();
 }
 
-// An analysis of 16 or 20 types runs only a few times in a repetition, and a busy moment of a shared machine
-// sways one repetition by a fifth: the fastest of five, as for the searches.
-#define KORVEL_BY_TYPES(name) BENCHMARK(name)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(20)->Unit(benchmark::kMillisecond)->Repetitions(5)
 // The searches and lists take from some microseconds to a few milliseconds, and a busy moment of a shared
 // machine lasts some seconds: run one catalogue after the other, all the repetitions of one before the
 // next, a busy moment would slow every run of one catalogue and none of another. So the three catalogues
-// take turns, round after round, each run short, and each catalogue's fastest round is compared: every
-// catalogue has had its runs in the same quiet and busy moments.
+// take turns, round after round, each run short, and each doubling is the median of the rounds' own
+// ratios, each round's runs taken one right after the other: every catalogue has had its runs in the
+// same quiet and busy moments, and one lucky run of one catalogue does not decide (the fastest of each,
+// compared, once made a catalogue's one quick round against another's usual ones).
 constexpr int CatalogueRounds = 9;
 void catalogueRounds(benchmark::internal::Benchmark* b)
 {
@@ -693,82 +753,57 @@ void catalogueRounds(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->MinTime(0.1);
 }
 #define KORVEL_BY_CATALOGUE(name) BENCHMARK(name)->Apply(catalogueRounds)
-KORVEL_BY_TYPES(Norms);
-KORVEL_BY_TYPES(NormsDays);
-KORVEL_BY_TYPES(Distribution);
 KORVEL_BY_CATALOGUE(CardSearchByName);
 KORVEL_BY_CATALOGUE(CardSearchOtherCategory);
 KORVEL_BY_CATALOGUE(CardList);
 KORVEL_BY_CATALOGUE(ProductList);
 
-// The fastest CPU time of each benchmark and argument.
+// The CPU time of each run of each benchmark and argument, in the order the rounds ran them.
 class GrowthReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0) {
-                double& t = times[r.run_name.function_name][std::stoi(r.run_name.args)];
-                t = t == 0 ? r.GetAdjustedCPUTime() : std::min(t, r.GetAdjustedCPUTime());
-            }
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
+                times[r.run_name.function_name][std::stoi(r.run_name.args)].push_back(r.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, std::map<int, double>> times;
+    std::map<std::string, std::map<int, std::vector<double>>> times;
 };
 
-// A catalogue benchmark: each doubling beside the catalogue as made, with its goal.
-bool printCatalogueGrowth(const std::map<int, double>& byCatalogue)
+// A catalogue benchmark: each doubling beside the catalogue as made, the median of the rounds' ratios,
+// with its goal; each catalogue's median run beside it.
+bool printCatalogueGrowth(const std::map<int, std::vector<double>>& byCatalogue)
 {
     const auto at = [&byCatalogue](int c) {
         const auto it = byCatalogue.find(c);
-        return it == byCatalogue.end() ? 0.0 : it->second;
+        return it == byCatalogue.end() ? std::vector<double>() : it->second;
     };
-    const double made = at(AsMade);
-    std::printf("  catalogue: %.3f ms", made);
+    const std::vector<double> made = at(AsMade);
+    std::printf("  catalogue: %.3f ms", bench::Median(made));
     bool met = true;
     for (const auto& [c, label, goal] : {std::tuple{MoreSections, "more sections", CatalogueGrowthGoal},
                                         std::tuple{SectionsDoubled, "shown section doubled", 2 * ShownGrowthAllowance}}) {
-        const double t = at(c);
-        if (made <= 0 || t <= 0)
+        const std::vector<double> t = at(c);
+        const double growth = bench::MedianRatio(t, made);
+        if (growth <= 0) {
+            met = false;
             continue;
-        std::printf("  %s: %.3f ms (×%.2f, goal ≤ %.2f)", label, t, t / made, goal);
-        met = met && t / made <= goal;
+        }
+        std::printf("  %s: %.3f ms (×%.2f, goal ≤ %.2f)", label, bench::Median(t), growth, goal);
+        met = met && growth <= goal;
     }
+    std::printf("  (medians of %zu rounds)", made.size());
     return met;
 }
 
-// Prints each benchmark's growth beside its goal; false when a goal is not met.
+// Prints each catalogue benchmark's growth beside its goals; false when a goal is not met.
 bool printGrowth(const GrowthReporter& reporter)
 {
     bool allMet = true;
     for (const auto& [name, byArg] : reporter.times) {
-        const bool catalogue = byArg.count(0) > 0;
         std::printf("%-24s", name.c_str());
-        if (catalogue) {
-            const bool met = printCatalogueGrowth(byArg);
-            std::printf("  %s\n", bench::Verdict(met));
-            allMet = allMet && met;
-            continue;
-        }
-        double previous = 0;
-        int previousArg = 0;
-        for (const auto& [arg, t] : byArg) {
-            std::printf("  %d types: %.2f ms", arg, t);
-            if (previous > 0)
-                std::printf(" (×%.2f, goal ≤ %.2f)", t / previous, double(arg) / previousArg * TypeGrowthAllowance);
-            previous = t;
-            previousArg = arg;
-        }
-        // The eater types are judged by their whole range, which one busy moment of the machine cannot tip
-        // over; each doubling is shown beside its own goal.
-        bool met = true;
-        if (byArg.size() > 1 && byArg.begin()->second > 0) {
-            const auto& [first, from] = *byArg.begin();
-            const auto& [last, to] = *byArg.rbegin();
-            const double goal = double(last) / first * TypeGrowthAllowance;
-            std::printf("  (%d to %d types: ×%.2f, goal ≤ %.2f)", first, last, to / from, goal);
-            met = to / from <= goal;
-        }
+        const bool met = printCatalogueGrowth(byArg);
         std::printf("  %s\n", bench::Verdict(met));
         allMet = allMet && met;
     }
@@ -791,7 +826,7 @@ int main(int argc, char** argv)
              if (!prepare(home + QStringLiteral("/institution.db")))
                  return false;
              // The check also starts the program that times the first analysis, once.
-             return !bench::CheckOnly() || firstNormsAnalysisInANewProgram(TypeCounts[0], 1) > 0;
+             return !bench::CheckOnly() || firstNormsAnalysisInANewProgram(TypeCounts[0]) > 0;
          },
          [&] {
              if (firstNorms)
@@ -799,8 +834,8 @@ int main(int argc, char** argv)
              GrowthReporter reporter;
              benchmark::RunSpecifiedBenchmarks(&reporter);
              bool met = printGrowth(reporter);
-             if (reporter.times.count("Norms"))
-                 met = printFirstNormsAnalysis() && met;
+             met = analysesByTypes() && met;
+             met = printFirstNormsAnalysis() && met;
              return met ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
          },
          {},

@@ -2,8 +2,11 @@
 // through the SQLite C API giving the same sums per eater type, in one run. The plan day holds 20
 // dishes over 5 meals, a third of them with nested dishes two levels deep, for 3 eater types, with 5
 // calculation vitamins and batches at several dates. Before timing, both are checked to agree to the
-// kopeck and the milligram. The ratio layer/raw is printed with seasonal losses off (target: within
-// 10) and on. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// kopeck and the milligram. The two sides take turns, run against run in CPU time (support/TurnTiming.h),
+// and the ratio layer/raw is the median of the rounds', with seasonal losses off (goal: within 10) and on
+// (printed, no goal); beside it the first fill after a fresh opening of the file, the statement
+// translations the layer's connections share forgotten, as the first a user makes after the start (goal:
+// within 10 too). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "platform/db/JetFunctions.h"
@@ -12,10 +15,12 @@
 #include "nutrition/PlanMenuTotals.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
 
 #include <QFile>
 
@@ -245,39 +250,87 @@ void setSeasonal(bool on)
     appState().currentDatabase->execute(QStringLiteral("UPDATE INF SET Sezonnost = ") + (on ? QStringLiteral("-1") : QStringLiteral("0")));
 }
 
-void Totals_Layer(benchmark::State& state)
+// A fill takes some milliseconds, the raw query about one: a run is `FillsPerRun` of them, so that the
+// clock's grain and a moment of the machine weigh little.
+constexpr int FillsPerRun = 20;
+constexpr int Runs = 15;
+constexpr int Openings = 21;   // a first fill is one fill: more openings to a steady median
+
+std::map<QString, Sums> layerFill() { return layerSums(FillPlanMenuTotals(dayRequest())); }
+
+// The raw side: the query (its text made once) prepared, stepped and finalized, as a run of the block did.
+std::map<QString, Sums> rawFill(sqlite3* h)
 {
-    setSeasonal(false);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(FillPlanMenuTotals(dayRequest()).table.rowCount());
+    static const QByteArray sql = rawQuery();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
+    std::map<QString, Sums> sums = rawSums(h, st);
+    sqlite3_finalize(st);
+    return sums;
 }
 
-void Totals_LayerSeasonal(benchmark::State& state)
-{
-    setSeasonal(true);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(FillPlanMenuTotals(dayRequest()).table.rowCount());
-    setSeasonal(false);
-}
+sqlite3* rawOpen() { return bench::RawOpen(g_fixture.path + QStringLiteral(".raw"), SQLITE_OPEN_READONLY); }
 
-void Totals_Raw(benchmark::State& state)
+// `seasonal`: the layer's fills with seasonal losses on. The first use is timed only with them off.
+bool totalsInTurn(bool seasonal, double goal)
 {
-    sqlite3* h = bench::RawOpen(g_fixture.path + QStringLiteral(".raw"), SQLITE_OPEN_READONLY);
-    const QByteArray sql = rawQuery();
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
-        benchmark::DoNotOptimize(rawSums(h, st).size());
-        sqlite3_finalize(st);
+    setSeasonal(seasonal);
+    sqlite3* h = rawOpen();
+    const auto layerRun = [](bench::CpuStopwatch& w) {
+        w.start();
+        for (int i = 0; i < FillsPerRun; ++i)
+            benchmark::DoNotOptimize(FillPlanMenuTotals(dayRequest()).table.rowCount());
+        w.stop();
+    };
+    const auto rawRun = [&h](bench::CpuStopwatch& w) {
+        w.start();
+        for (int i = 0; i < FillsPerRun; ++i)
+            benchmark::DoNotOptimize(rawFill(h).size());
+        w.stop();
+    };
+    std::function<void(bench::CpuStopwatch&)> layerFirst, rawFirst;
+    bool same = true;
+    if (!seasonal) {
+        layerFirst = [&same](bench::CpuStopwatch& w) {
+            appState().currentDatabase.reset();
+            db::forgetSharedTranslations();
+            appState().currentDatabase = db::Database::open(g_fixture.path);
+            w.start();
+            const PlanMenuTotals totals = FillPlanMenuTotals(dayRequest());
+            w.stop();
+            same = same && !layerSums(totals).empty();
+        };
+        rawFirst = [&h](bench::CpuStopwatch& w) {
+            sqlite3_close(h);
+            h = rawOpen();
+            w.start();
+            benchmark::DoNotOptimize(rawFill(h).size());
+            w.stop();
+        };
     }
+    const char* name = seasonal ? "TotalsSeasonal" : "Totals";
+    const auto [layerTimes, rawTimes] = bench::TimeInTurn({std::string(name) + "_Layer", layerRun, layerFirst},
+                                                          {"Totals_Raw", rawRun, rawFirst}, Runs, Openings);
     sqlite3_close(h);
+    setSeasonal(false);
+    // The layer's fills after the fresh openings still agree with the raw query.
+    same = same && agree(layerFill(), [] {
+        sqlite3* raw = rawOpen();
+        auto sums = rawFill(raw);
+        sqlite3_close(raw);
+        return sums;
+    }());
+    if (!same)
+        std::printf("%-16s a fill after a fresh opening DIFFERS from the raw query\n", name);
+    const std::string unit = std::to_string(FillsPerRun) + " fills";
+    if (goal > 0)
+        return bench::PrintGrowth(name, layerTimes, rawTimes, goal, unit.c_str()) && same;
+    std::printf("%-16s %s against %s = %.2f in CPU time (median of %zu rounds of %s a side in turn; medians %.1f ms against %.1f ms), "
+                "no goal\n",
+                name, layerTimes.name.c_str(), rawTimes.name.c_str(), bench::MedianRatio(layerTimes, rawTimes), layerTimes.runs.size(),
+                unit.c_str(), layerTimes.median(), rawTimes.median());
+    return same;
 }
-
-#define KORVEL_NUTRITION_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", bench::Minimum)
-KORVEL_NUTRITION_BENCH(Totals_Layer);
-KORVEL_NUTRITION_BENCH(Totals_LayerSeasonal);
-KORVEL_NUTRITION_BENCH(Totals_Raw);
 
 bool prepare(const QString& path)
 {
@@ -287,7 +340,7 @@ bool prepare(const QString& path)
     QFile::copy(g_fixture.path, g_fixture.path + QStringLiteral(".raw"));
     appState().currentDatabase = db::Database::open(g_fixture.path);
     appState().roundingDigits = 3;
-    sqlite3* h = bench::RawOpen(g_fixture.path + QStringLiteral(".raw"), SQLITE_OPEN_READONLY);
+    sqlite3* h = rawOpen();
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = rawQuery();
     if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
@@ -306,7 +359,13 @@ bool prepare(const QString& path)
 // queries that the fill writes, and the wait for the disk.
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare,
-                                     {{"Totals", "Totals_Layer", "Totals_Raw", 10}, {"TotalsSeasonal", "Totals_LayerSeasonal", "Totals_Raw", 0}},
-                                     [] { appState().currentDatabase.reset(); });
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [] {
+                                           // Both run, whatever the first finds.
+                                           const bool totals = totalsInTurn(false, 10);
+                                           const bool seasonal = totalsInTurn(true, 0);
+                                           return totals && seasonal ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+                                       },
+                                       [] { appState().currentDatabase.reset(); }});
 }

@@ -5,6 +5,7 @@
 // goals printed, and the program's exit code: 0 when every goal was met, 1 when the data could not be
 // made or a side differs from its count, 2 when a goal was missed.
 
+#include "platform/core/ProcessMemory.h"
 #include "support/QuietProgram.h"
 
 #include <QApplication>
@@ -78,6 +79,8 @@ inline Outcome JudgedOutcome()
 
 inline int RunBenchmarkProgram(int argc, char** argv, const Program& program)
 {
+    // The process keeps the memory it frees as the program does, so that the timings pay what it pays.
+    KeepFreedMemoryForReuse();
     TakeCheckFlag(argc, argv);
     QTemporaryDir home;
     QuietSurroundings(home);

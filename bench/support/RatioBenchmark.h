@@ -129,4 +129,28 @@ inline int RunRatioBenchmarks(int argc, char** argv, const std::function<bool(co
                                 finish});
 }
 
+// As RunRatioBenchmarks, and after the ratios `inTurn`: the pairs the program times in turn itself
+// (support/TurnTiming.h), which prints them and judges their goals (false when one is missed).
+inline int RunRatioBenchmarksThen(int argc, char** argv, const std::function<bool(const QString& path)>& prepare,
+                                  const std::vector<Ratio>& ratios, const std::function<bool()>& inTurn,
+                                  const std::function<void()>& finish = {})
+{
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleaved);   // what the command line says comes after and wins
+    args.push_back(nullptr);
+    argc = int(args.size()) - 1;
+    argv = args.data();
+    return RunBenchmarkProgram(argc, argv,
+                               {[&](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                [&] {
+                                    RatioReporter reporter;
+                                    benchmark::RunSpecifiedBenchmarks(&reporter);
+                                    PrintRatios(reporter, ratios);
+                                    const bool met = inTurn();
+                                    return met ? JudgedOutcome() : Outcome::GoalMissed;
+                                },
+                                finish});
+}
+
 } // namespace bench

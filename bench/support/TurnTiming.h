@@ -222,3 +222,39 @@ inline bool PrintRoundsRatio(const char* what, const std::string& larger, const 
 }
 
 }  // namespace bench
+
+namespace bench {
+
+// Several sizes of one path (the same analysis with 2, 4, … 20 eater types) timed in turn, as TimeInTurn
+// times two: every round runs each size once, the order turned from round to round (its first size moved
+// on by one, every second pass over the sizes backwards), so that a busy spell of the machine falls on
+// every size alike and each size's run of a round is compared with the others' of the same round. When
+// every size has a first use, `openings` rounds of fresh openings come first, in turn too.
+inline std::vector<TurnTimes> TimeSizesInTurn(const std::vector<TurnSide>& sides, int runs, int openings = FirstUseOpenings)
+{
+    std::vector<TurnTimes> times;
+    for (const TurnSide& side : sides)
+        times.push_back({side.name, {}, {}});
+    const auto once = [](const std::function<void(CpuStopwatch&)>& run) {
+        CpuStopwatch watch;
+        run(watch);
+        return watch.milliseconds();
+    };
+    const size_t n = sides.size();
+    const auto inTurn = [n](int rounds, const std::function<void(size_t)>& step) {
+        for (int round = 0; round < rounds; ++round)
+            for (size_t k = 0; k < n; ++k) {
+                const size_t at = (size_t(round) + k) % n;
+                step((round / int(n)) % 2 == 0 ? at : n - 1 - at);
+            }
+    };
+    const bool firstUse = n > 0 && std::all_of(sides.begin(), sides.end(), [](const TurnSide& s) { return bool(s.first); });
+    if (firstUse)
+        inTurn(openings, [&](size_t i) { times[i].firsts.push_back(once(sides[i].first)); });
+    for (const TurnSide& side : sides)
+        once(side.run);
+    inTurn(runs, [&](size_t i) { times[i].runs.push_back(once(sides[i].run)); });
+    return times;
+}
+
+}  // namespace bench

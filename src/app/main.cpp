@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramWiring.h"
 #include "data/common/FailedAction.h"
+#include "platform/core/ProcessMemory.h"
 #include "platform/core/WindowWork.h"
 #include "shell/StartUp.h"
 #include "shell/WorkingDatabase.h"
@@ -126,6 +127,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemoryForReuse();
     // The command line is read before the application object, which needs a display.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

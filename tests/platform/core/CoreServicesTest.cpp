@@ -1,5 +1,6 @@
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
+#include "platform/core/ProcessMemory.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Twips.h"
 #include "support/ScriptedMessages.h"
@@ -9,6 +10,10 @@
 #include <QFileInfo>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
 
 TEST(Settings, SectionsMatchRegardlessOfCaseAndCyrillicRoundTrips)
 {
@@ -132,4 +137,24 @@ TEST(Twips, ConvertAtTheLogicalDpi)
     EXPECT_EQ(Twips::fromPixelsX(96), 1440);
     EXPECT_EQ(Twips::fromPixelsY(60), 720);
     Twips::setDpiOverride(0, 0);
+}
+
+// Work that frees what it built and builds it again (a calculation replacing stored queries lets go of
+// the statements read through them) finds the freed memory still there: the heap's top is not handed
+// back to the system after every free, which on a busy machine cost more than the work itself.
+TEST(ProcessMemory, FreedMemoryStaysWithTheProcessForTheNextWork)
+{
+    KeepFreedMemoryForReuse();
+    constexpr int Blocks = 4096, BlockBytes = 2048;   // 8 MB in blocks the heap gives
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int i = 0; i < Blocks; ++i) {
+            blocks.emplace_back(new char[BlockBytes]);
+            blocks.back()[0] = char(i);
+        }
+        const char* const grown = static_cast<const char*>(sbrk(0));
+        while (!blocks.empty())
+            blocks.pop_back();
+        EXPECT_EQ(static_cast<const char*>(sbrk(0)), grown) << "round " << round << ": the freed heap went back to the system";
+    }
 }
