@@ -8,12 +8,12 @@
 // run wrote is taken out again outside the timing), and before timing both sides are checked to write
 // the same rows (for the expense: the statuses of the documents and the day menu, the lines issued and
 // what every batch holds after; for the write-off: its lines in their order and its total). After the
-// runs the ratio layer/raw is printed for each (target: within 2, the write-off within 1.5). The
-// write-off, a millisecond long, is timed as runs of 50 on each side taken in turn (support/TurnTiming.h),
-// the median of 21 rounds' ratios, and the first write-off after a fresh opening of each side (the one a
-// user makes), timed apart over 21 openings in turn, within 2 (the layer's connection reads its tables'
-// definitions and translates its statements once then); any goal missed ends the program
-// with a failure. Every raw side opens its file with the layer's cache and memory map (support/RawSql.h).
+// runs the ratio layer/raw is printed for each (target: within 2, the write-off within 1.5). Each, a
+// millisecond or two long, is timed as runs of 10 (the write-off 50) on each side taken in turn
+// (support/TurnTiming.h), the median of 21 rounds' ratios, and the first one after a fresh opening of each
+// side (the one a user makes), timed apart over 21 openings in turn with a goal of its own (the layer's
+// connection reads its tables' definitions and translates its statements once then); any goal missed
+// ends the program with a failure. Every raw side opens its file with the layer's cache and memory map (support/RawSql.h).
 //
 // SettledSave: a draft receipt of 20 lines dated today executed through the OK command in a store with
 // a settled inventory at every month's end behind it, for a year (12 inventories) and for ten years
@@ -114,21 +114,6 @@ void restoreFile()
 // expenses anew for nothing).
 std::vector<std::string> g_reset, g_approvalReset;
 
-template <class Work>
-void withLayer(benchmark::State& state, Work work, const std::vector<std::string>& reset = g_reset)
-{
-    appState().currentDatabase.reset();
-    restoreFile();
-    appState().currentDatabase = db::Database::open(g_path, true);
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const std::string& sql : reset)
-            database().execute(QString::fromStdString(sql));
-        state.ResumeTiming();
-        if (!work())
-            state.SkipWithError("the document was not written");
-    }
-}
 
 // A connection with the schema read and the settings of the layer's, as the layer's is when it opens.
 sqlite3* rawOpen()
@@ -139,24 +124,6 @@ sqlite3* rawOpen()
     return h;
 }
 
-// The raw work runs on a second connection to the same file, with the layer's connection closed.
-template <class Work>
-void withRaw(benchmark::State& state, Work work, const std::vector<std::string>& reset = g_reset)
-{
-    appState().currentDatabase.reset();
-    restoreFile();
-    sqlite3* h = rawOpen();
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const std::string& sql : reset)
-            bench::RawExec(h, sql);
-        state.ResumeTiming();
-        work(h);
-    }
-    sqlite3_close(h);
-    restoreFile();
-    appState().currentDatabase = db::Database::open(g_path, true);
-}
 
 bool copyReceiptLayer()
 {
@@ -178,16 +145,6 @@ void copyReceiptRaw(sqlite3* h)
             "SELECT id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, " + id +
                 ", 0 FROM storage WHERE id_receipt=" + std::to_string(g_receipt) + " ORDER BY id");
     bench::RawExec(h, "COMMIT");
-}
-
-void CopyReceipt_Layer(benchmark::State& state)
-{
-    withLayer(state, copyReceiptLayer);
-}
-
-void CopyReceipt_Raw(benchmark::State& state)
-{
-    withRaw(state, copyReceiptRaw);
 }
 
 bool executeExpenseLayer()
@@ -316,16 +273,6 @@ void executeExpenseRaw(sqlite3* h)
     bench::RawExec(h, "BEGIN");
     writes();
     bench::RawExec(h, "COMMIT");
-}
-
-void ExecuteExpense_Layer(benchmark::State& state)
-{
-    withLayer(state, executeExpenseLayer, g_approvalReset);
-}
-
-void ExecuteExpense_Raw(benchmark::State& state)
-{
-    withRaw(state, executeExpenseRaw, g_approvalReset);
 }
 
 bool writeOffLayer()
@@ -709,23 +656,30 @@ bool settledGrowth()
     return bench::PrintGrowth("SettledGrowth", tenYears, oneYear, 1.3, (std::to_string(SavesPerRun) + " saves").c_str()) && written;
 }
 
-// A write-off takes about a millisecond: too short for one run of it to tell the program's path from the
-// machine's other work. A run of each side is a series of write-offs on its own connection, opened as
-// the pair above opens it (the layer's on the program's database, the raw one with the layer's closed),
-// each write-off taken out again outside the timing; the two sides' runs take turns and the ratio is
-// the median of the rounds'. The first write-off after an opening, left out of those runs, is timed
-// apart: each side's connection opened afresh, then one write-off timed, the sides in turn.
-constexpr int WriteOffsPerRun = 50;
-constexpr int WriteOffRuns = 21;
-constexpr int WriteOffOpenings = 21;   // a first write-off is about a millisecond: many openings to a median
+// A copy, an issue or a write-off takes a millisecond or two: too short for one run of it to tell the
+// program's path from the machine's other work. A run of each side is a series of them on its own
+// connection (the layer's on the program's database, the raw one with the layer's closed), each taken out
+// again outside the timing; the two sides' runs take turns and the ratio is the median of the rounds'.
+// The first one after an opening, left out of those runs, is timed apart: each side's connection opened
+// afresh (the layer's statement translations of earlier connections forgotten), then one timed, the
+// sides in turn.
+constexpr int DocumentRuns = 21;
+constexpr int DocumentOpenings = 21;   // a first document is a millisecond or two: many openings to a median
 
-bool writeOffInTurn()
+struct DocumentPair {
+    const char* name;
+    std::function<bool()> layer;
+    std::function<void(sqlite3*)> raw;
+    const std::vector<std::string>* reset;
+    int perRun;
+    double goal;
+    double firstGoal;
+};
+
+bool documentInTurn(const DocumentPair& pair)
 {
     bool written = true;
-    // The layer's connection opened afresh, as the program opens the file: `timeFirst` times the first
-    // write-off after the opening (the statement translations of earlier connections forgotten), else
-    // the first is left out of the run and the rest timed.
-    const auto layerRun = [&written](bench::CpuStopwatch& watch, bool timeFirst) {
+    const auto layerRun = [&](bench::CpuStopwatch& watch, bool timeFirst) {
         appState().currentDatabase.reset();
         restoreFile();
         if (timeFirst)
@@ -733,51 +687,67 @@ bool writeOffInTurn()
         appState().currentDatabase = db::Database::open(g_path, true);
         // The program counts the batches' remainders as it opens the file, before the user's first action.
         BatchBalance::keepRemainders(database());
-        for (int i = 0; i <= (timeFirst ? 0 : WriteOffsPerRun); ++i) {
-            for (const std::string& sql : g_reset)
+        for (int i = 0; i <= (timeFirst ? 0 : pair.perRun); ++i) {
+            for (const std::string& sql : *pair.reset)
                 database().execute(QString::fromStdString(sql));
             if (timeFirst || i > 0)
                 watch.start();
-            const bool done = writeOffLayer();
+            const bool done = pair.layer();
             if (timeFirst || i > 0)
                 watch.stop();
             written = written && done;
         }
     };
-    const auto rawRun = [](bench::CpuStopwatch& watch, bool timeFirst) {
+    const auto rawRun = [&](bench::CpuStopwatch& watch, bool timeFirst) {
         appState().currentDatabase.reset();
         restoreFile();
         sqlite3* h = rawOpen();
-        for (int i = 0; i <= (timeFirst ? 0 : WriteOffsPerRun); ++i) {
-            for (const std::string& sql : g_reset)
+        for (int i = 0; i <= (timeFirst ? 0 : pair.perRun); ++i) {
+            for (const std::string& sql : *pair.reset)
                 bench::RawExec(h, sql);
             if (timeFirst || i > 0)
                 watch.start();
-            writeOffRaw(h);
+            pair.raw(h);
             if (timeFirst || i > 0)
                 watch.stop();
         }
         sqlite3_close(h);
     };
-    const bench::TurnSide layer{"WriteOffExpired_Layer", [&](bench::CpuStopwatch& watch) { layerRun(watch, false); },
+    const std::string name = pair.name;
+    const bench::TurnSide layer{name + "_Layer", [&](bench::CpuStopwatch& watch) { layerRun(watch, false); },
                                 [&](bench::CpuStopwatch& watch) { layerRun(watch, true); }};
-    const bench::TurnSide raw{"WriteOffExpired_Raw", [&](bench::CpuStopwatch& watch) { rawRun(watch, false); },
+    const bench::TurnSide raw{name + "_Raw", [&](bench::CpuStopwatch& watch) { rawRun(watch, false); },
                               [&](bench::CpuStopwatch& watch) { rawRun(watch, true); }};
-    const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, WriteOffRuns, WriteOffOpenings);
+    const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, DocumentRuns, DocumentOpenings);
     restoreFile();
     appState().currentDatabase = db::Database::open(g_path, true);
     if (!written)
-        std::printf("%-16s a write-off was NOT written\n", "WriteOffExpired");
-    // The first write-off after an opening within twice the raw side's: the layer's connection then reads
-    // the definitions of the tables it writes and translates each statement once (about 2 ms in all),
-    // which the raw side, with its statements written out, does not.
-    return bench::PrintGrowth("WriteOffExpired", layerTimes, rawTimes, 1.5, (std::to_string(WriteOffsPerRun) + " write-offs").c_str(),
-                              2.0) &&
+        std::printf("%-16s a document was NOT written\n", pair.name);
+    return bench::PrintGrowth(pair.name, layerTimes, rawTimes, pair.goal, (std::to_string(pair.perRun) + " documents").c_str(),
+                              pair.firstGoal) &&
            written;
 }
 
-KORVEL_RATIO_BENCHMARK_PAIR(CopyReceipt);
-KORVEL_RATIO_BENCHMARK_PAIR(ExecuteExpense);
+// The write-off's first use within twice the raw side's: the layer's connection then reads the
+// definitions of the tables it writes and translates each statement once (about 2 ms in all), which the
+// raw side, with its statements written out, does not.
+bool writeOffInTurn()
+{
+    return documentInTurn({"WriteOffExpired", writeOffLayer, writeOffRaw, &g_reset, 50, 1.5, 2.0});
+}
+
+// The copy and the issue, each within twice the raw side's. Their first use after an opening likewise
+// reads the definitions of the tables they write and translates their statements once: the copy's few
+// statements within 2.5 times the raw side's (measured 1.85 to 2.0), the issue's, with the day menu's
+// lookups, the balance check, the writes and the scan for later documents, within 4 times (measured 3.2
+// to 3.3: about 3 ms paid once after the file is opened).
+bool copyAndIssueInTurn()
+{
+    const bool copied = documentInTurn({"CopyReceipt", copyReceiptLayer, copyReceiptRaw, &g_reset, 10, 2.0, 2.5});
+    const bool issued = documentInTurn({"ExecuteExpense", executeExpenseLayer, executeExpenseRaw, &g_approvalReset, 10, 2.0, 4.0});
+    return copied && issued;
+}
+
 KORVEL_RATIO_BENCHMARK_PAIR(SettledSave1);
 KORVEL_RATIO_BENCHMARK_PAIR(SettledSave10);
 
@@ -890,9 +860,7 @@ bool prepare(const QString& path)
 // Every question is answered Yes: execute, write off.
 int main(int argc, char** argv)
 {
-    const std::vector<bench::Ratio> ratios = {bench::Pair("CopyReceipt", 2),   bench::Pair("ExecuteExpense", 2),
-                                              bench::Pair("SettledSave1", 9),
-                                              bench::Pair("SettledSave10", 9)};
+    const std::vector<bench::Ratio> ratios = {bench::Pair("SettledSave1", 9), bench::Pair("SettledSave10", 9)};
     return bench::RunBenchmarkProgram(argc, argv,
                                       {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
                                        [&] {
@@ -900,9 +868,10 @@ int main(int argc, char** argv)
                                            benchmark::RunSpecifiedBenchmarks(&reporter);
                                            bench::PrintRatios(reporter, ratios);
                                            // Both run, whatever the first finds.
+                                           const bool documents = copyAndIssueInTurn();
                                            const bool writeOff = writeOffInTurn();
                                            const bool growth = settledGrowth();
-                                           return writeOff && growth ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+                                           return documents && writeOff && growth ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
                                        },
                                        [] { appState().currentDatabase.reset(); }});
 }
