@@ -47,6 +47,7 @@
 #include "support/BenchmarkStart.h"
 #include "support/MonthlyInventories.h"
 #include "support/StoreHistory.h"
+#include "support/TurnTiming.h"
 
 #include <QApplication>
 #include <QDir>
@@ -220,7 +221,8 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
             return bench::Outcome::Failed;
         }
         const int inventories = size > 0 ? addMonthlyInventories(made, size) : 0;
-        const QString working = Folders::dataFile(QStringLiteral("revoded.db"));
+        // (each size its own working file, kept for the starts in turn at the end)
+        const QString working = Folders::dataFile(QStringLiteral("revoded-%1.db").arg(size));
         QFile::remove(working);
         QFile::copy(made, working);
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), working);
@@ -296,13 +298,29 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
             std::printf("\n");
         }
     }
-    // A flat start: the main window's thread at ten years within 1.3 times the 2.5-year file.
+    // A flat start: the main window's thread at ten years within 1.3 times the 2.5-year file. The two
+    // files are started in turn, round by round (the side that goes first alternating), so that whatever
+    // else the machine does weighs on both alike; the median of the rounds' ratios is judged.
     const int quarter = Sizes[1], whole = Sizes[std::size(Sizes) - 1];
+    const int turns = std::max(5, rounds);
+    std::printf("In turn, %d rounds; load average %.1f\n", turns, loadAverage());
     for (const char* kind : {"FirstStart", "SecondStart", "Uncounted", "SplashStart", "SplashKey"}) {
-        const std::map<int, double>& of = mainThread[QString::fromLatin1(kind)];
-        const double ratio = of.at(quarter) > 0 ? of.at(whole) / of.at(quarter) : 0;
-        std::printf("%-12s main window's thread %.1f ms at %d days, %.1f ms at %d days: x%.2f (goal x1.30)  goal %s\n", kind,
-                    of.at(quarter), quarter, of.at(whole), whole, ratio, bench::Verdict(ratio > 0 && ratio <= 1.3));
+        const QString name = QString::fromLatin1(kind);
+        std::map<int, std::vector<double>> times;
+        for (int round = 0; round < turns; ++round) {
+            for (int side = 0; side < 2; ++side) {
+                const int size = (side == 0) == (round % 2 == 0) ? quarter : whole;
+                const QString working = Folders::dataFile(QStringLiteral("revoded-%1.db").arg(size));
+                SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), working);
+                if (name == QLatin1String("Uncounted"))
+                    QFile::remove(BatchBalance::remaindersKeptAtClosePath(working));
+                const int splash = name == QLatin1String("SplashStart") ? 1 : name == QLatin1String("SplashKey") ? 2 : 0;
+                times[size].push_back(startOnce(name == QLatin1String("FirstStart"), splash).mainThread);
+            }
+        }
+        const double ratio = bench::MedianRatio(times[whole], times[quarter]);
+        std::printf("%-12s main window's thread %.1f ms at %d days, %.1f ms at %d days (medians): x%.2f in turn (goal x1.30)  goal %s\n",
+                    kind, median(times[quarter]), quarter, median(times[whole]), whole, ratio, bench::Verdict(ratio > 0 && ratio <= 1.3));
     }
     std::printf("Load average at the end: %.1f\n", loadAverage());
     return bench::JudgedOutcome();
