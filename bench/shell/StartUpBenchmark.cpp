@@ -300,9 +300,11 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
     }
     // A flat start: the main window's thread at ten years within 1.3 times the 2.5-year file. The two
     // files are started in turn, round by round (the side that goes first alternating), so that whatever
-    // else the machine does weighs on both alike; the median of the rounds' ratios is judged.
+    // else the machine does weighs on both alike. The ratio of each side's fastest start is judged (what
+    // the history adds, the least the machine's other work weighs in), the median of the rounds' ratios
+    // printed beside it.
     const int quarter = Sizes[1], whole = Sizes[std::size(Sizes) - 1];
-    const int turns = std::max(5, rounds);
+    const int turns = std::max(7, rounds);
     std::printf("In turn, %d rounds; load average %.1f\n", turns, loadAverage());
     for (const char* kind : {"FirstStart", "SecondStart", "Uncounted", "SplashStart", "SplashKey"}) {
         const QString name = QString::fromLatin1(kind);
@@ -318,9 +320,13 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
                 times[size].push_back(startOnce(name == QLatin1String("FirstStart"), splash).mainThread);
             }
         }
-        const double ratio = bench::MedianRatio(times[whole], times[quarter]);
-        std::printf("%-12s main window's thread %.1f ms at %d days, %.1f ms at %d days (medians): x%.2f in turn (goal x1.30)  goal %s\n",
-                    kind, median(times[quarter]), quarter, median(times[whole]), whole, ratio, bench::Verdict(ratio > 0 && ratio <= 1.3));
+        const double fastestQuarter = *std::min_element(times[quarter].begin(), times[quarter].end());
+        const double fastestWhole = *std::min_element(times[whole].begin(), times[whole].end());
+        const double ratio = fastestQuarter > 0 ? fastestWhole / fastestQuarter : 0;
+        std::printf("%-12s main window's thread %.1f ms at %d days, %.1f ms at %d days (fastest; medians %.1f, %.1f): x%.2f "
+                    "(goal x1.30; median of the rounds' ratios x%.2f)  goal %s\n",
+                    kind, fastestQuarter, quarter, fastestWhole, whole, median(times[quarter]), median(times[whole]), ratio,
+                    bench::MedianRatio(times[whole], times[quarter]), bench::Verdict(ratio > 0 && ratio <= 1.3));
     }
     std::printf("Load average at the end: %.1f\n", loadAverage());
     return bench::JudgedOutcome();
