@@ -276,6 +276,9 @@ void WireProgram()
     // event loop: behind the start's splash while it is up, else once the main window shows, so that the
     // window waits not for them (a balance asked before then counts them itself).
     commandHooks().readyAtStartCheck = [](const QString& path) { BatchBalance::countRemaindersAside(path); };
+    // The remainders at the close are kept for the next start, which takes them in place of a count
+    // when the file is provably as it was closed.
+    commandHooks().closingWorkingDatabase = [](db::Database& database) { BatchBalance::closeKeepingRemainders(database); };
     commandHooks().workingDatabaseOpened = [] {
         if (db::Database* database = currentDatabase(); database && BatchBalance::takeRemaindersCountedAside(*database))
             return;

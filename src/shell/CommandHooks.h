@@ -44,6 +44,9 @@ struct CommandHooks {
     // a connection of its own, on the thread of the start's check of the file once the check has found
     // it sound, so that the start's own thread never counts it.
     std::function<void(const QString& path)> readyAtStartCheck;
+    // Closes the working database, keeping what the logic keeps for it (the batches' remainders) for the
+    // next start of the same file while it stays as closed.
+    std::function<void(db::Database& database)> closingWorkingDatabase;
     // What the logic mends at a start of `database` that a kill left half way (a record of a new period's
     // file that never took its name); the lines to tell the user, none when nothing was mended.
     std::function<QStringList(const QString& database)> mendAfterKill;

@@ -280,8 +280,9 @@ bool StartUp::settleWorkingDatabase(bool named)
                                      "базу данных из копии или создайте новую базу данных.")
                           .arg(native(path));
         } else {
-            // The check, and then what the logic keeps for the file, run on a thread of their own while
-            // this one only keeps the splash drawn; the file is opened for work once the check passed.
+            // The check (the one of the program's last close, for a file byte for byte as then), and then
+            // what the logic keeps for the file, run on a thread of their own while this one waits; the
+            // file is opened for work once the check passed.
             const auto readyAside = commandHooks().readyAtStartCheck;
             const DatabaseFileCheck checked =
                 CheckDatabaseFileAside(path, kStartCheckMilliseconds, readyAside ? std::function<void()>([readyAside, path] { readyAside(path); })
@@ -348,10 +349,9 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
         passwordAsked = ProgramPassword::isSet();
     } catch (const std::exception&) {
     }
-    // The splash the start works behind: the database is opened, checked and its remainders counted
-    // while the splash is up, so that the main window is ready when it closes. A splash the user closes
-    // at once with a key lets the window show as soon as the file is open and checked; the remainders
-    // are counted then.
+    // The splash the start works behind: the database is checked, opened and its remainders had (those
+    // kept at its last close, else counted) while the splash is up, so that the main window is ready when
+    // it closes. A splash the user closes at once with a key lets the window show as soon as that is done.
     QPointer<SplashScreen> splash;
     // Settings that named a database before this start are those of a user of an earlier run.
     bool usedBefore = false;
@@ -405,7 +405,8 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
     secondPhaseStep([] { DatabaseCheckAndRepair(true, true); });
 
     // The main window shows when the splash has gone, so that nothing can be opened over the splash. Its
-    // wait turns the event loop, where the remainders are counted while it is up.
+    // wait turns the event loop, where the remainders of a file the opening changed are counted while it
+    // is up.
     if (splash)
         secondPhaseStep([&splash] { splash->waitUntilClosed(); });
     MainWindow* mainWindow = nullptr;

@@ -3,10 +3,12 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/MainWindowHost.h"
+#include "data/maintenance/DatabaseCheck.h"
 #include "data/maintenance/DatabaseClaim.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "shell/CommandHooks.h"
 #include "shell/StartUp.h"
 #include "shell/MainWindow.h"
 
@@ -17,6 +19,8 @@ namespace {
 void closeWorkingDatabase()
 {
     AppState& state = appState();
+    if (state.currentDatabase && commandHooks().closingWorkingDatabase)
+        commandHooks().closingWorkingDatabase(*state.currentDatabase);
     if (state.currentDatabase)
         state.currentDatabase->close();
     state.currentDatabase.reset();
@@ -26,7 +30,13 @@ void closeWorkingDatabase()
 
 void WorkingDatabase::close()
 {
+    AppState& state = appState();
+    const QString path = state.currentDatabase && state.currentDatabase->isOpen() ? state.currentDatabase->path() : QString();
     closeWorkingDatabase();
+    // The program ends: the file, closed, is checked now rather than at the next start, which takes it
+    // as checked while it stays byte for byte as it is.
+    if (!path.isEmpty())
+        CheckDatabaseFileAtClose(path, StartUp::kStartCheckMilliseconds);
 }
 
 bool WorkingDatabase::switchTo(const QString& path, const FileChange& change)

@@ -20,6 +20,7 @@ public:
     // of files failed or the file could not be prepared (the messages are shown).
     static bool switchTo(const QString& path, const FileChange& change = {});
 
-    // Closes the working database (its log folded into the file), as the program ends.
+    // Closes the working database (its log folded into the file), as the program ends, keeping for the
+    // file's next start its remainders and the check of the file as closed.
     static void close();
 };

@@ -15,6 +15,8 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/maintenance/DatabaseCheck.h"
+#include "logic/stock/BatchBalance.h"
+#include "shell/WorkingDatabase.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -47,6 +49,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <iostream>
 #include <csignal>
@@ -612,6 +616,53 @@ TEST_F(RecoveryTest, AStartOnADamagedFileNamesTheDamageKeepsTheFileAndRestoresAC
 // found before anything opens it for work (the question comes with no working database open, and the
 // file is left byte for byte), and a sound one is opened with its remainders already counted, before the
 // start's own thread turns its event loop once.
+// The program's end checks the closed file and keeps its remainders for the next start, which takes
+// them while the file is byte for byte as closed; a file damaged since, even with its time of change set
+// back, is still found before anything opens it for work.
+TEST_F(RecoveryTest, WhatTheEndKeepsServesTheNextStartAndADamagedFileIsStillFound)
+{
+    WireProgram();
+    StartUp::Options options;
+    options.showSplash = false;
+    const QString checkedAtClose = DatabaseFileCheckedAtClosePath(m_working);
+    const QString remainders = BatchBalance::remaindersKeptAtClosePath(m_working);
+    const auto runAndEnd = [&] {
+        MainWindow* main = StartUp::Main({}, options);
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(currentDatabase(), nullptr);
+        EXPECT_NE(std::dynamic_pointer_cast<batchbalance::KeptRemainders>(currentDatabase()->rowWatch()), nullptr);
+        // (taken by this start: a record serves one start)
+        EXPECT_FALSE(QFileInfo::exists(checkedAtClose));
+        EXPECT_FALSE(QFileInfo::exists(remainders));
+        QPointer<MainWindow> window(main);
+        window->close();
+        QApplication::processEvents();
+        delete window.data();
+        WorkingDatabase::close();
+        appState().databasePrepared = false;
+        appState().mainWindowLoaded = false;
+        EXPECT_TRUE(QFileInfo::exists(checkedAtClose));
+        EXPECT_TRUE(QFileInfo::exists(remainders));
+    };
+    runAndEnd();
+    runAndEnd();
+    struct stat closed {};
+    ASSERT_EQ(::stat(QFile::encodeName(m_working).constData(), &closed), 0);
+    damage(m_working);
+    const timespec times[2] = {closed.st_atim, closed.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(m_working).constData(), times, 0), 0);
+    bool openForWork = true;
+    QString said;
+    whenModal<DatabaseProblemDialog>([&](DatabaseProblemDialog* question) {
+        openForWork = currentDatabase() != nullptr || appState().databasePrepared;
+        said = question->Message->text();
+        question->ExitButton->click();
+    });
+    EXPECT_EQ(StartUp::Main({}, options), nullptr);
+    EXPECT_FALSE(openForWork);
+    EXPECT_TRUE(said.contains(QStringLiteral("таблица products"))) << said.toStdString();
+}
+
 TEST_F(RecoveryTest, TheStartsCheckOnAThreadOfItsOwnFindsADamagedFileBeforeWorkStarts)
 {
     const QString archive = archiveNow(DatabaseCopies::kDaily, QDateTime::currentDateTime().addSecs(-60));

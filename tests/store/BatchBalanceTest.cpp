@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/KeptRemainders.h"
 
 #include "data/common/AppState.h"
 
@@ -391,6 +392,126 @@ TEST_F(BatchBalanceTest, RemaindersCountedAsideAreTakenOverOnlyByAnUnchangedFile
     BatchBalance::countRemaindersAside(path);
     StoreDatabase another;
     EXPECT_FALSE(BatchBalance::takeRemaindersCountedAside(another.db()));
+}
+
+// The remainders kept when the file is closed serve the next start in place of a count only while the
+// file is provably as that close left it; whatever happens to it in between, the next start's figures
+// are those of the file as it stands, and the kept ones, when taken, are just what a count gives.
+TEST_F(BatchBalanceTest, RemaindersKeptAtTheCloseServeOnlyTheFileAsItWasClosed)
+{
+    const long long bread = w.product(QStringLiteral("Хлеб"));
+    const long long r = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
+    const long long b1 = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    const long long b2 = w.batch(r, bread, 4, 30, kDay.addDays(30));
+    w.writeOffLine(w.writeOff(QStringLiteral("1"), kDay.addDays(-1), true), b2, 1);
+    const QString path = w.path();
+    const QString kept = BatchBalance::remaindersKeptAtClosePath(path);
+    BalanceScope all;
+    all.date = QDate(2100, 1, 1);
+    all.issuesOfAnyDate = true;
+    const auto counted = [&] {
+        std::map<long long, double> figures;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
+            figures[stock.batchId] = stock.remainder();
+        return figures;
+    };
+    const auto statOf = [](const QString& file) {
+        struct stat st {};
+        ::stat(QFile::encodeName(file).constData(), &st);
+        return st;
+    };
+    // A session as the program runs one: the start (its figures taken from the last close or counted
+    // aside), the connection's own writes, and the close. Gives whether the start took the kept ones.
+    int session = 0;
+    const auto runSession = [&](bool closed) {
+        appState().currentDatabase.reset();
+        const bool fromClose = BatchBalance::countRemaindersAside(path);
+        w.reopen();
+        EXPECT_TRUE(BatchBalance::takeRemaindersCountedAside(w.db()));
+        // What the start took is what a count of the file as it stands gives, filed alike.
+        batchbalance::KeptRemainders fresh;
+        EXPECT_TRUE(fresh.bringUpToDate(w.db()));
+        EXPECT_TRUE(batchbalance::keptRemaindersOf(w.db())->sameFiguresAs(fresh));
+        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
+        w.expenseLine(w.expenseDocument(QString::number(++session), kDay, true), b1, 0.5);
+        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
+        if (closed)
+            BatchBalance::closeKeepingRemainders(w.db());
+        else
+            appState().currentDatabase.reset();   // (killed: nothing of the close runs)
+        return fromClose;
+    };
+    QString copy;   // the file as it was before the last session
+    struct Case {
+        const char* name;
+        std::function<void()> between;   // what happens to the file between the close and the next start
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"an issue written by another program",
+         [&] {
+             auto other = db::Database::open(path, true);
+             other->execute(QStringLiteral("UPDATE expense SET quantity = 2 WHERE id_storage = %1").arg(b1));
+             other->close();
+         },
+         false},
+        {"a restore of a copy taken before the close, in place and with the closed file's time",
+         [&] {
+             const struct stat closed = statOf(path);
+             QFile source(copy), target(path);
+             ASSERT_TRUE(source.open(QIODevice::ReadOnly) && target.open(QIODevice::ReadWrite));
+             const QByteArray bytes = source.readAll();
+             target.resize(0);
+             target.write(bytes);
+             target.close();
+             const timespec times[2] = {closed.st_atim, closed.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+             ASSERT_EQ(statOf(path).st_ino, closed.st_ino);
+         },
+         false},
+        {"a file put in its place", [&] {
+             ASSERT_TRUE(QFile::copy(path, path + QStringLiteral(".other")));
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::rename(path + QStringLiteral(".other"), path));
+         },
+         false},
+        {"the kept figures damaged", [&] {
+             QFile file(kept);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             QByteArray bytes = file.readAll();
+             bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+             file.seek(0);
+             file.write(bytes);
+         },
+         false},
+    };
+    runSession(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copy = path + QStringLiteral(".before");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(path, copy));
+        runSession(true);
+        ASSERT_TRUE(QFile::exists(kept));
+        c.between();
+        EXPECT_EQ(runSession(true), c.taken);
+        QFile::remove(copy);
+    }
+    // A kill before the close leaves nothing kept; figures kept at an earlier close and put back are not
+    // taken for a file written since.
+    runSession(true);
+    ASSERT_TRUE(QFile::copy(kept, kept + QStringLiteral(".earlier")));
+    EXPECT_TRUE(runSession(false));
+    EXPECT_FALSE(QFile::exists(kept));
+    EXPECT_FALSE(runSession(true));
+    ASSERT_TRUE(QFile::remove(kept));
+    ASSERT_TRUE(QFile::rename(kept + QStringLiteral(".earlier"), kept));
+    EXPECT_FALSE(runSession(true));
+    // A file the start did not find sound (not counted aside at its start) keeps nothing at its close.
+    StoreDatabase another;
+    BatchBalance::closeKeepingRemainders(another.db());
+    EXPECT_FALSE(QFile::exists(BatchBalance::remaindersKeptAtClosePath(another.path())));
 }
 
 TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingBatchesAgree)

@@ -47,10 +47,22 @@ struct DatabaseFileCheck {
     State state = Sound;
     QStringList damaged;   // the damaged tables and indexes in the user's words
     bool finished = true;
+    // Found sound by the check of the program's last close of the file, which it is byte for byte.
+    bool checkedAtClose = false;
 };
 DatabaseFileCheck CheckDatabaseFile(const QString& path, int milliseconds);
 
-// CheckDatabaseFile run on a thread of its own, followed there, when the file was found sound, by
+// The same check of the working file when the program ends, once it is closed, kept for the file's next
+// start: when the check finds it sound within `milliseconds`, the file's state and a digest of its whole
+// content are kept beside the program's data. That start takes the file as checked without checking
+// it again while it is byte for byte as it was closed (the same file, untouched since, with the same
+// digest); the record serves one start at most, and a kill or anything else leaves the check to the start.
+void CheckDatabaseFileAtClose(const QString& path, int milliseconds);
+// Where the record of that check is kept.
+QString DatabaseFileCheckedAtClosePath(const QString& path);
+
+// CheckDatabaseFile (or the check of the last close, for a file as it was closed) run on a thread of
+// its own, followed there, when the file was found sound, by
 // `thenAside` (what else is read of the file before it is opened for work, on a connection of its
 // own). Meanwhile this thread only waits, so the check costs the start's thread no time of its own,
 // and nothing opens the file for work before it has passed.

@@ -238,8 +238,19 @@ public:
     // Counts the remainders of the database file at `path` on a connection of its own, opened, read and
     // closed here (on whatever thread calls it), for the connection that opens the file for work next
     // to take over (takeRemaindersCountedAside). A file the count cannot read is left to be counted by
-    // that connection. Only reads the file.
-    static void countRemaindersAside(const QString& path);
+    // that connection. Only reads the file. The figures kept when the file was last closed
+    // (closeKeepingRemainders) are taken instead of a count when the file is provably as it was closed:
+    // the same file, untouched since (its time of change, size and no log beside it) and bearing the
+    // mark that close gave it; they are let go either way. True when those figures were taken.
+    static bool countRemaindersAside(const QString& path);
+    // Closes `database` (the working database, a file the start found sound) and keeps its remainders
+    // beside the program's data for the next start: brought up to date, the file marked with a number
+    // of this close, and written once the connection has folded its log into the file. Nothing is kept
+    // while a transaction is open, when the remainders cannot be had or the file cannot be marked (the
+    // next start counts them). Closes the connection in every case.
+    static void closeKeepingRemainders(db::Database& database);
+    // Where the remainders kept at the last close of the database file at `path` are.
+    static QString remaindersKeptAtClosePath(const QString& path);
     // Gives `database` the remainders counted aside for its file, when the file is just as it was when
     // they were counted (nothing has written it since); true then. Whatever was counted aside is let
     // go either way.

@@ -232,7 +232,61 @@ public:
         return settle(database, true);
     }
 
+    // Every kept batch as a whole count gives it (its unit's factor left 0), in no particular order.
+    void eachKept(const std::function<void(const BatchStock&, const IssuedOfKinds&)>& each) const
+    {
+        for (auto it = m_batches.cbegin(); it != m_batches.cend(); ++it)
+            each(stockOf(it.key(), *it), it->issued);
+    }
+    // Keeps the batches a whole count of the file gave elsewhere (the figures kept when it was last
+    // closed), filed as that count files them; `takeOverFor` then makes them a connection's.
+    void keepCounted(const std::vector<std::pair<BatchStock, IssuedOfKinds>>& batches)
+    {
+        keepWhole([&](const std::function<void(const BatchStock&, const IssuedOfKinds&)>& each) {
+            for (const auto& [stock, issued] : batches)
+                each(stock, issued);
+        });
+        m_unsettledComplete = true;
+    }
+    // Whether `other` keeps the same figures of every batch, filed alike.
+    bool sameFiguresAs(const KeptRemainders& other) const
+    {
+        if (m_batches.size() != other.m_batches.size() || m_ofProduct.size() != other.m_ofProduct.size()
+            || m_receivedOfUnit != other.m_receivedOfUnit)
+            return false;
+        for (auto it = m_batches.cbegin(); it != m_batches.cend(); ++it) {
+            const auto there = other.m_batches.constFind(it.key());
+            if (there == other.m_batches.cend() || !(*it == *there))
+                return false;
+        }
+        for (auto it = m_ofProduct.cbegin(); it != m_ofProduct.cend(); ++it) {
+            const auto there = other.m_ofProduct.constFind(it.key());
+            if (there == other.m_ofProduct.cend() || it->receivedOn != there->receivedOn || it->holding != there->holding
+                || it->emptiedOn != there->emptiedOn)
+                return false;
+        }
+        return true;
+    }
+
 private:
+    // Files every batch `fill` hands over as the whole of what is kept.
+    void keepWhole(const std::function<void(const std::function<void(const BatchStock&, const IssuedOfKinds&)>&)>& fill)
+    {
+        if (m_pass)
+            m_pass->whole = true;
+        m_batches.clear();
+        m_ofProduct.clear();
+        m_receivedOfUnit.clear();
+        for (QSet<long long>& ids : m_deferred)
+            ids.clear();
+        m_batches.reserve(int(m_expectedBatches));
+        // Filed as read, each list of days in read order, and every list sorted once at the end.
+        fill([&](const BatchStock& stock, const IssuedOfKinds& issued) { keep(stock, issued, false); });
+        sortDays();
+        m_expectedBatches = m_batches.size();
+        m_whole = false;
+    }
+
     bool settle(db::Database& database, bool brought)
     {
         // Outside a transaction every row written so far stands for good.
@@ -255,19 +309,7 @@ private:
                 lost();
             }
             if (m_whole) {
-                if (m_pass)
-                    m_pass->whole = true;
-                m_batches.clear();
-                m_ofProduct.clear();
-                m_receivedOfUnit.clear();
-                for (QSet<long long>& ids : m_deferred)
-                    ids.clear();
-                m_batches.reserve(int(m_expectedBatches));
-                // Filed as read, each list of days in read order, and every list sorted once at the end.
-                countedWhole(database, [&](const BatchStock& stock, const IssuedOfKinds& issued) { keep(stock, issued, false); });
-                sortDays();
-                m_expectedBatches = m_batches.size();
-                m_whole = false;
+                keepWhole([&](const std::function<void(const BatchStock&, const IssuedOfKinds&)>& each) { countedWhole(database, each); });
                 return true;
             }
             if (m_changes != 0)
@@ -543,6 +585,15 @@ private:
         double expensed = 0;
         double writtenOff = 0;
         IssuedOfKinds issued;    // what the expense lines and the write-off lines issued
+        bool operator==(const Kept& o) const
+        {
+            const auto same = [](const Issued& a, const Issued& b) {
+                return a.quantity == b.quantity && a.atMost == b.atMost && a.latest == b.latest;
+            };
+            return productId == o.productId && storeId == o.storeId && unitId == o.unitId && receivedOn == o.receivedOn
+                   && lastIssuedOn == o.lastIssuedOn && remainder == o.remainder && received == o.received && expensed == o.expensed
+                   && writtenOff == o.writtenOff && same(issued.first, o.issued.first) && same(issued.second, o.issued.second);
+        }
     };
     static constexpr int kWholeAfter = 200000;
     static inline const QDate kEveryDate{9999, 12, 31};

@@ -2,6 +2,8 @@
 
 #include "platform/db/DatabaseCore.h"
 
+#include <QFile>
+
 namespace db {
 
 Database::Database(std::shared_ptr<DatabaseCore> core) : d(std::move(core)) {}
@@ -171,6 +173,22 @@ int Database::transactionLevel() const { return d->transactionLevel(); }
 void Database::setRowWatch(std::shared_ptr<RowWatch> watch) { d->setRowWatch(std::move(watch)); }
 std::shared_ptr<RowWatch> Database::rowWatch() const { return d->rowWatch(); }
 long long Database::dataVersion() { return d->dataVersion(); }
+long long Database::closingMark() { return d->closingMark(); }
+void Database::setClosingMark(long long mark) { d->setClosingMark(mark); }
+
+std::optional<long long> Database::closingMarkOfFile(const QString& path)
+{
+    // The engine's file header: 16 bytes of its name, the user version as a big-endian 32-bit number
+    // at byte 60.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return std::nullopt;
+    const auto byte = [&](int at) { return quint32(quint8(header.at(at))); };
+    return qint32(byte(60) << 24 | byte(61) << 16 | byte(62) << 8 | byte(63));
+}
 std::pair<long long, long long> Database::cacheSizing() { return d->cacheSizing(); }
 
 QStringList Database::tableNames() const { return d->tableNames(); }

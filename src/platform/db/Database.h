@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -167,6 +168,14 @@ public:
     std::shared_ptr<RowWatch> rowWatch() const;
     // A number that changes whenever another connection commits a change to the file.
     long long dataVersion();
+    // A number the program keeps in the file's header for itself (the engine's user version; 0 in a
+    // file that never had one): the mark of the close whose figures the program kept beside the file.
+    // Set outside a transaction; throws DbError on failure.
+    long long closingMark();
+    void setClosingMark(long long mark);
+    // The same number read from the header of a closed file alone, without opening it: std::nullopt when
+    // the file cannot be read or is no database. (What a log beside the file holds is not in it.)
+    static std::optional<long long> closingMarkOfFile(const QString& path);
     // The page cache (in KiB) and the memory map (in bytes; 0 none) the connection was given for its file.
     std::pair<long long, long long> cacheSizing();
 

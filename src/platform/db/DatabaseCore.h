@@ -177,6 +177,8 @@ public:
     void endOwnInsert(long long value);
     void abandonOwnInsert() { m_ownInsert = -1; m_ownInsertPending = false; }
     long long dataVersion();
+    long long closingMark();
+    void setClosingMark(long long mark);
     std::pair<long long, long long> cacheSizing();
 
     // The next auto-increment number of a table, reserved for a pending new row.

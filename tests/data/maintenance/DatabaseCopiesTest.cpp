@@ -26,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -231,6 +234,66 @@ TEST(DatabaseCheck, TheStartCheckAsideFindsWhatTheCheckFindsOnAThreadOfItsOwn)
         if (c.state == DatabaseFileCheck::Damaged)
             EXPECT_TRUE(checked.damaged.contains(QStringLiteral("таблица products")));
         EXPECT_EQ(bytesOf(c.path), before);
+    }
+}
+
+// The check made as the program closes the file serves its next start only while the file is byte for
+// byte as it was closed; a file changed since in any way, damaged without a trace in its time of change
+// among them, is checked by the start and found as it is.
+TEST(DatabaseCheck, TheCheckAtTheCloseServesTheNextStartOnlyOfTheFileAsItWasClosed)
+{
+    TempDir dir;
+    const QString damaged = damagedCopy(dir, QStringLiteral("closed.db"));
+    const QString sound = dir.file("closed.db.sound.db");
+    const QString file = dir.file("work.db");
+    struct Case {
+        const char* name;
+        QString closed;                  // the file as the program closed it
+        std::function<void()> between;   // what happens to it before the next start
+        bool takenAsChecked;
+        DatabaseFileCheck::State state;
+    };
+    const auto setTimeBack = [&](const struct stat& closed) {
+        const timespec times[2] = {closed.st_atim, closed.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    };
+    const auto statOf = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(file).constData(), &st);
+        return st;
+    };
+    const Case cases[] = {
+        {"nothing", sound, [] {}, true, DatabaseFileCheck::Sound},
+        {"damaged in place, its time of change set back", sound,
+         [&] {
+             const struct stat closed = statOf();
+             ASSERT_TRUE(DamageTheTable(file, QStringLiteral("products")));
+             setTimeBack(closed);
+         },
+         false, DatabaseFileCheck::Damaged},
+        {"written by another program", sound,
+         [&] {
+             auto other = db::Database::open(file, true);
+             other->execute(QStringLiteral("UPDATE INF SET Naim='Школа'"));
+         },
+         false, DatabaseFileCheck::Sound},
+        {"damaged when closed", damaged, [] {}, false, DatabaseFileCheck::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(c.closed, file));
+        CheckDatabaseFileAtClose(file, 3000);
+        EXPECT_EQ(QFileInfo::exists(DatabaseFileCheckedAtClosePath(file)), c.closed == sound);
+        c.between();
+        const DatabaseFileCheck checked = CheckDatabaseFileAside(file, 3000);
+        EXPECT_EQ(checked.checkedAtClose, c.takenAsChecked);
+        EXPECT_EQ(checked.state, c.state);
+        if (c.state == DatabaseFileCheck::Damaged)
+            EXPECT_TRUE(checked.damaged.contains(QStringLiteral("таблица products")));
+        // (once only)
+        EXPECT_FALSE(QFileInfo::exists(DatabaseFileCheckedAtClosePath(file)));
+        EXPECT_FALSE(CheckDatabaseFileAside(file, 3000).checkedAtClose);
     }
 }
 
