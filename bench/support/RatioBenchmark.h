@@ -109,30 +109,10 @@ inline void PrintRatios(const RatioReporter& reporter, const std::vector<Ratio>&
 // The repetitions of all the program's benchmarks run interleaved in a random order, not each side's in
 // one block: on a machine doing other work a block of one side may fall in a busy spell and the other's
 // in a quiet one, and the fastest of each side's repetitions then compares two different machines.
-inline int RunRatioBenchmarks(int argc, char** argv, const std::function<bool(const QString& path)>& prepare,
-                              const std::vector<Ratio>& ratios, const std::function<void()>& finish = {})
-{
-    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleaved);   // what the command line says comes after and wins
-    args.push_back(nullptr);
-    argc = int(args.size()) - 1;
-    argv = args.data();
-    return RunBenchmarkProgram(argc, argv,
-                               {[&](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
-                                [&] {
-                                    RatioReporter reporter;
-                                    benchmark::RunSpecifiedBenchmarks(&reporter);
-                                    PrintRatios(reporter, ratios);
-                                    return JudgedOutcome();
-                                },
-                                finish});
-}
-
-// As RunRatioBenchmarks, and after the ratios `inTurn`: the pairs the program times in turn itself
-// (support/TurnTiming.h), which prints them and judges their goals (false when one is missed).
+// `inTurn`, run after the ratios, times the pairs the program times in turn itself (support/TurnTiming.h),
+// prints them and judges their goals (false when one is missed).
 inline int RunRatioBenchmarksThen(int argc, char** argv, const std::function<bool(const QString& path)>& prepare,
-                                  const std::vector<Ratio>& ratios, const std::function<bool()>& inTurn,
+                                  const std::vector<Ratio>& ratios, const std::function<bool()>& inTurn = {},
                                   const std::function<void()>& finish = {})
 {
     static char interleaved[] = "--benchmark_enable_random_interleaving=true";
@@ -147,10 +127,16 @@ inline int RunRatioBenchmarksThen(int argc, char** argv, const std::function<boo
                                     RatioReporter reporter;
                                     benchmark::RunSpecifiedBenchmarks(&reporter);
                                     PrintRatios(reporter, ratios);
-                                    const bool met = inTurn();
+                                    const bool met = !inTurn || inTurn();
                                     return met ? JudgedOutcome() : Outcome::GoalMissed;
                                 },
                                 finish});
+}
+
+inline int RunRatioBenchmarks(int argc, char** argv, const std::function<bool(const QString& path)>& prepare,
+                              const std::vector<Ratio>& ratios, const std::function<void()>& finish = {})
+{
+    return RunRatioBenchmarksThen(argc, argv, prepare, ratios, {}, finish);
 }
 
 } // namespace bench

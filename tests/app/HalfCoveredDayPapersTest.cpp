@@ -5,6 +5,7 @@
 // the issue.
 #include "OnAShippedDatabase.h"
 #include "support/AddRow.h"
+#include "support/ShortDay.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -136,17 +137,7 @@ protected:
         return issue;
     }
 
-    MenuRequirementWork::IssueResult issue()
-    {
-        appState().currentDayMenuId = dayMenu;
-        MenuRequirementWork work(*database);
-        const long long workId = work.compute(dayMenu, true);
-        MenuRequirementWork::IssueOptions silent;
-        silent.silent = true;
-        const MenuRequirementWork::IssueResult issued = work.issue(workId, dayMenu, saved, silent);
-        work.clear(workId);
-        return issued;
-    }
+    MenuRequirementWork::IssueResult issue() { return IssueTheDayAnew(*database, dayMenu, saved); }
 
     // The day cut to four dishes, counted `kNurseryEaters`, `kGardenEaters` and `kStaffEaters` (a staff
     // type of its own with its own outputs); the store's batches of its products set to about half of

@@ -7,11 +7,9 @@
 
 #include <QString>
 
-inline MenuRequirementWork::IssueResult IssueTheDayToMoreEaters(db::Database& database, long long dayMenu, long long saved,
-                                                                 int eatersPerType)
+// The day issued anew into its expense from its saved menu-requirement `saved`, as its approval does.
+inline MenuRequirementWork::IssueResult IssueTheDayAnew(db::Database& database, long long dayMenu, long long saved)
 {
-    database.execute(QStringLiteral("update quantity_eating set quantity=%1 where quantity>0 and id_day_menu_point in "
-                                    "(select id from day_menu_point where id_day_menu=%2)").arg(eatersPerType).arg(dayMenu));
     appState().currentDayMenuId = dayMenu;
     MenuRequirementWork work(database);
     const long long workId = work.compute(dayMenu, true);
@@ -20,4 +18,12 @@ inline MenuRequirementWork::IssueResult IssueTheDayToMoreEaters(db::Database& da
     const MenuRequirementWork::IssueResult issued = work.issue(workId, dayMenu, saved, silent);
     work.clear(workId);
     return issued;
+}
+
+inline MenuRequirementWork::IssueResult IssueTheDayToMoreEaters(db::Database& database, long long dayMenu, long long saved,
+                                                                 int eatersPerType)
+{
+    database.execute(QStringLiteral("update quantity_eating set quantity=%1 where quantity>0 and id_day_menu_point in "
+                                    "(select id from day_menu_point where id_day_menu=%2)").arg(eatersPerType).arg(dayMenu));
+    return IssueTheDayAnew(database, dayMenu, saved);
 }

@@ -775,7 +775,8 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
         }
         first = next;
     }
-    if (fileFailure) {
+    // A write the file refused undoes the whole walk, and the run keeps the failure to tell it.
+    const auto undoWhole = [&](std::exception_ptr failure) {
         try {
             database.rollback();
         } catch (...) {
@@ -783,9 +784,11 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
         run.deleted = deletedBefore;
         run.anythingDeleted = false;
         run.failedRows.clear();
-        run.failure = fileFailure;
+        run.failure = failure;
         return false;
-    }
+    };
+    if (fileFailure)
+        return undoWhole(fileFailure);
     if (run.anythingDeleted && !settled.keep()) {
         database.rollback();
         run.deleted = deletedBefore;
@@ -796,15 +799,7 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
     try {
         database.commitTrans();
     } catch (const std::exception&) {
-        run.failure = std::current_exception();
-        try {
-            database.rollback();
-        } catch (...) {
-        }
-        run.deleted = deletedBefore;
-        run.anythingDeleted = false;
-        run.failedRows.clear();
-        return false;
+        return undoWhole(std::current_exception());
     }
     return true;
 }
