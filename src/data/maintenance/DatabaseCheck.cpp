@@ -1,13 +1,11 @@
 #include "data/maintenance/DatabaseCheck.h"
 
 #include "data/common/DbAccess.h"
-#include "platform/core/Folders.h"
 #include "platform/core/PartialFile.h"
 #include "platform/db/ClosedFileState.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -122,10 +120,7 @@ bool takeCheckedAtClose(const QString& path)
 
 QString DatabaseFileCheckedAtClosePath(const QString& path)
 {
-    const QFileInfo file(path);
-    const QByteArray key = QCryptographicHash::hash(file.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QDir(Folders::dataSubfolder(QStringLiteral("Кэш")))
-        .filePath(file.completeBaseName() + QLatin1Char('-') + QString::fromLatin1(key) + QStringLiteral(".db.проверка"));
+    return db::keptAtClosePath(path, QStringLiteral(".db.проверка"));
 }
 
 void CheckDatabaseFileAtClose(const QString& path, int milliseconds)

@@ -1,6 +1,5 @@
 #include "logic/stock/KeptRemainders.h"
 
-#include "platform/core/Folders.h"
 #include "platform/core/PartialFile.h"
 #include "platform/db/ClosedFileState.h"
 #include "platform/db/Database.h"
@@ -150,10 +149,7 @@ using namespace batchbalance;
 
 QString BatchBalance::remaindersKeptAtClosePath(const QString& path)
 {
-    const QFileInfo file(path);
-    const QByteArray key = QCryptographicHash::hash(file.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QDir(Folders::dataSubfolder(QStringLiteral("Кэш")))
-        .filePath(file.completeBaseName() + QLatin1Char('-') + QString::fromLatin1(key) + QStringLiteral(".db.остатки"));
+    return db::keptAtClosePath(path, QStringLiteral(".db.остатки"));
 }
 
 void BatchBalance::closeKeepingRemainders(db::Database& database)

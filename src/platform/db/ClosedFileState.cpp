@@ -1,5 +1,9 @@
 #include "platform/db/ClosedFileState.h"
 
+#include "platform/core/Folders.h"
+
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -42,6 +46,14 @@ bool clockPast(const ClosedFileState& state)
         QThread::msleep(1);
     }
     return true;
+}
+
+QString keptAtClosePath(const QString& path, const QString& suffix)
+{
+    const QFileInfo file(path);
+    const QByteArray key = QCryptographicHash::hash(file.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QDir(Folders::dataSubfolder(QStringLiteral("Кэш")))
+        .filePath(file.completeBaseName() + QLatin1Char('-') + QString::fromLatin1(key) + suffix);
 }
 
 }  // namespace db

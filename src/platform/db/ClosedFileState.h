@@ -27,4 +27,8 @@ ClosedFileState closedFileState(const QString& path);
 // a tenth of a second.
 bool clockPast(const ClosedFileState& state);
 
+// Where the program keeps what it learnt of the database file at `path` at its close, for the next start:
+// a file of the data folder's «Кэш» named for the database file and its whole path, ending in `suffix`.
+QString keptAtClosePath(const QString& path, const QString& suffix);
+
 }  // namespace db
