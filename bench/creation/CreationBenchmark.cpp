@@ -123,7 +123,7 @@ constexpr int CreationRuns = 9;
 constexpr int CreationOpenings = 5;
 
 // One creation of a new file, timed; `first`: as the first of the program, its translations not made.
-void layerRun(bench::CpuStopwatch& watch, bool first, bool& done)
+void layerRun(bench::Stopwatch& watch, bool first, bool& done)
 {
     const QString path = freshPath();
     if (first)
@@ -137,7 +137,7 @@ void layerRun(bench::CpuStopwatch& watch, bool first, bool& done)
 
 // The two packages loaded into a file made beforehand, timed; `first`: the translations the making of the
 // file left forgotten before the load.
-void rawRun(bench::CpuStopwatch& watch, bool first)
+void rawRun(bench::Stopwatch& watch, bool first)
 {
     const QString path = freshPath();
     prepareRaw(path);
@@ -154,10 +154,10 @@ void rawRun(bench::CpuStopwatch& watch, bool first)
 bool creationInTurn()
 {
     bool done = true;
-    const bench::TurnSide layer{"Creation_Layer", [&](bench::CpuStopwatch& w) { layerRun(w, false, done); },
-                                [&](bench::CpuStopwatch& w) { layerRun(w, true, done); }};
-    const bench::TurnSide raw{"Creation_Raw", [](bench::CpuStopwatch& w) { rawRun(w, false); },
-                              [](bench::CpuStopwatch& w) { rawRun(w, true); }};
+    const bench::TurnSide layer{"Creation_Layer", [&](bench::Stopwatch& w) { layerRun(w, false, done); },
+                                [&](bench::Stopwatch& w) { layerRun(w, true, done); }};
+    const bench::TurnSide raw{"Creation_Raw", [](bench::Stopwatch& w) { rawRun(w, false); },
+                              [](bench::Stopwatch& w) { rawRun(w, true); }};
     const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, CreationRuns, CreationOpenings);
     if (!done)
         std::printf("%-16s a creation FAILED\n", "Creation");

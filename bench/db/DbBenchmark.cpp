@@ -311,7 +311,7 @@ constexpr int Runs = 15;
 
 // The insert on a file just made and opened, as a run of the block did: the file made and opened, and
 // closed again, outside the timing. `first`: the translations of earlier connections forgotten first.
-void insertRun(bench::CpuStopwatch& watch, bool layer, bool first)
+void insertRun(bench::Stopwatch& watch, bool layer, bool first)
 {
     const QString path = freshFile(layer ? "insert-layer.db" : "insert-raw.db");
     makeSchema(path);
@@ -333,10 +333,10 @@ void insertRun(bench::CpuStopwatch& watch, bool layer, bool first)
 
 bool insertInTurn()
 {
-    const bench::TurnSide layer{"Insert_Layer", [](bench::CpuStopwatch& w) { insertRun(w, true, false); },
-                                [](bench::CpuStopwatch& w) { insertRun(w, true, true); }};
-    const bench::TurnSide raw{"Insert_Raw", [](bench::CpuStopwatch& w) { insertRun(w, false, false); },
-                              [](bench::CpuStopwatch& w) { insertRun(w, false, true); }};
+    const bench::TurnSide layer{"Insert_Layer", [](bench::Stopwatch& w) { insertRun(w, true, false); },
+                                [](bench::Stopwatch& w) { insertRun(w, true, true); }};
+    const bench::TurnSide raw{"Insert_Raw", [](bench::Stopwatch& w) { insertRun(w, false, false); },
+                              [](bench::Stopwatch& w) { insertRun(w, false, true); }};
     const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, Runs);
     return bench::PrintGrowth("Insert", layerTimes, rawTimes, 1.3, "20,000 rows");
 }
@@ -350,13 +350,13 @@ bool readInTurn(const char* name, double (*layerRead)(db::Database&), double (*r
     auto db = db::Database::open(balanceFile());
     sqlite3* h = rawOpen(rawBalanceFile());
     const bench::TurnSide layer{std::string(name) + "_Layer",
-                                [&](bench::CpuStopwatch& w) {
+                                [&](bench::Stopwatch& w) {
                                     w.start();
                                     for (int i = 0; i < PerRun; ++i)
                                         benchmark::DoNotOptimize(layerRead(*db));
                                     w.stop();
                                 },
-                                [&](bench::CpuStopwatch& w) {
+                                [&](bench::Stopwatch& w) {
                                     db.reset();
                                     db::forgetSharedTranslations();
                                     db = db::Database::open(balanceFile());
@@ -365,13 +365,13 @@ bool readInTurn(const char* name, double (*layerRead)(db::Database&), double (*r
                                     w.stop();
                                 }};
     const bench::TurnSide raw{std::string(name) + "_Raw",
-                              [&](bench::CpuStopwatch& w) {
+                              [&](bench::Stopwatch& w) {
                                   w.start();
                                   for (int i = 0; i < PerRun; ++i)
                                       benchmark::DoNotOptimize(rawRead(h));
                                   w.stop();
                               },
-                              [&](bench::CpuStopwatch& w) {
+                              [&](bench::Stopwatch& w) {
                                   sqlite3_close(h);
                                   h = rawOpen(rawBalanceFile());
                                   w.start();

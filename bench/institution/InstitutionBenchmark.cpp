@@ -564,14 +564,14 @@ std::vector<bench::TurnTimes> analysisInTurn(bool afterComparison, const std::fu
     std::vector<bench::TurnSide> sides;
     for (const int types : TypeCounts)
         sides.push_back({std::to_string(types) + " types",
-                         [=](bench::CpuStopwatch& w) {
+                         [=](bench::Stopwatch& w) {
                              prepareTypes(types);
                              w.start();
                              for (int i = 0; i < repeatsFor(types); ++i)
                                  benchmark::DoNotOptimize(analysis());
                              w.stop();
                          },
-                         [=](bench::CpuStopwatch& w) {
+                         [=](bench::Stopwatch& w) {
                              appState().currentDatabase.reset();
                              db::forgetSharedTranslations();
                              openAsTheProgram(AsMade);

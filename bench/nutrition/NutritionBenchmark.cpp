@@ -277,22 +277,22 @@ bool totalsInTurn(bool seasonal, double goal, double firstGoal = 0)
 {
     setSeasonal(seasonal);
     sqlite3* h = rawOpen();
-    const auto layerRun = [](bench::CpuStopwatch& w) {
+    const auto layerRun = [](bench::Stopwatch& w) {
         w.start();
         for (int i = 0; i < FillsPerRun; ++i)
             benchmark::DoNotOptimize(FillPlanMenuTotals(dayRequest()).table.rowCount());
         w.stop();
     };
-    const auto rawRun = [&h](bench::CpuStopwatch& w) {
+    const auto rawRun = [&h](bench::Stopwatch& w) {
         w.start();
         for (int i = 0; i < FillsPerRun; ++i)
             benchmark::DoNotOptimize(rawFill(h).size());
         w.stop();
     };
-    std::function<void(bench::CpuStopwatch&)> layerFirst, rawFirst;
+    std::function<void(bench::Stopwatch&)> layerFirst, rawFirst;
     bool same = true;
     if (!seasonal) {
-        layerFirst = [&same](bench::CpuStopwatch& w) {
+        layerFirst = [&same](bench::Stopwatch& w) {
             appState().currentDatabase.reset();
             db::forgetSharedTranslations();
             appState().currentDatabase = db::Database::open(g_fixture.path);
@@ -301,7 +301,7 @@ bool totalsInTurn(bool seasonal, double goal, double firstGoal = 0)
             w.stop();
             same = same && !layerSums(totals).empty();
         };
-        rawFirst = [&h](bench::CpuStopwatch& w) {
+        rawFirst = [&h](bench::Stopwatch& w) {
             sqlite3_close(h);
             h = rawOpen();
             w.start();

@@ -621,7 +621,7 @@ bool settledGrowth()
     bool written = true;
     const auto side = [&](int years) {
         const QString reset = QStringLiteral("UPDATE receipt SET status=0 WHERE id=%1").arg(g_settled[years].receipt);
-        return bench::TurnSide{"SettledSave" + std::to_string(years) + "_Layer", [&open, &written, years, reset](bench::CpuStopwatch& watch) {
+        return bench::TurnSide{"SettledSave" + std::to_string(years) + "_Layer", [&open, &written, years, reset](bench::Stopwatch& watch) {
                                    std::swap(appState().currentDatabase, open[years]);
                                    for (int i = 0; i < SavesPerRun; ++i) {
                                        database().execute(reset);
@@ -632,7 +632,7 @@ bool settledGrowth()
                                    }
                                    std::swap(appState().currentDatabase, open[years]);
                                },
-                               [&open, &written, years, reset](bench::CpuStopwatch& watch) {
+                               [&open, &written, years, reset](bench::Stopwatch& watch) {
                                    open[years].reset();
                                    db::forgetSharedTranslations();
                                    open[years] = db::Database::open(g_settled[years].path, true);
@@ -679,7 +679,7 @@ struct DocumentPair {
 bool documentInTurn(const DocumentPair& pair)
 {
     bool written = true;
-    const auto layerRun = [&](bench::CpuStopwatch& watch, bool timeFirst) {
+    const auto layerRun = [&](bench::Stopwatch& watch, bool timeFirst) {
         appState().currentDatabase.reset();
         restoreFile();
         if (timeFirst)
@@ -698,7 +698,7 @@ bool documentInTurn(const DocumentPair& pair)
             written = written && done;
         }
     };
-    const auto rawRun = [&](bench::CpuStopwatch& watch, bool timeFirst) {
+    const auto rawRun = [&](bench::Stopwatch& watch, bool timeFirst) {
         appState().currentDatabase.reset();
         restoreFile();
         sqlite3* h = rawOpen();
@@ -714,10 +714,10 @@ bool documentInTurn(const DocumentPair& pair)
         sqlite3_close(h);
     };
     const std::string name = pair.name;
-    const bench::TurnSide layer{name + "_Layer", [&](bench::CpuStopwatch& watch) { layerRun(watch, false); },
-                                [&](bench::CpuStopwatch& watch) { layerRun(watch, true); }};
-    const bench::TurnSide raw{name + "_Raw", [&](bench::CpuStopwatch& watch) { rawRun(watch, false); },
-                              [&](bench::CpuStopwatch& watch) { rawRun(watch, true); }};
+    const bench::TurnSide layer{name + "_Layer", [&](bench::Stopwatch& watch) { layerRun(watch, false); },
+                                [&](bench::Stopwatch& watch) { layerRun(watch, true); }};
+    const bench::TurnSide raw{name + "_Raw", [&](bench::Stopwatch& watch) { rawRun(watch, false); },
+                              [&](bench::Stopwatch& watch) { rawRun(watch, true); }};
     const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, DocumentRuns, DocumentOpenings);
     restoreFile();
     appState().currentDatabase = db::Database::open(g_path, true);

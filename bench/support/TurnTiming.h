@@ -2,7 +2,8 @@
 // The two sides of a figure (the same path on a small and a large file, or the program's path and the raw
 // one) timed in turn, run against run, so that whatever else the machine does in the meantime falls on
 // both sides alike rather than on the one that happens to run while it lasts. Each run is a unit of work
-// long enough for the clock not to count (the path repeated), timed in the process's CPU time. The figure
+// long enough for the clock not to count (the path repeated), timed in the process's CPU time, or in
+// wall-clock time for a path the user waits on the disk for. The figure
 // is the median of the rounds' ratios, each round's two runs taken one right after the other: on a loaded
 // machine a run may cost half as much again as another, but both runs of a round pay alike. The fastest
 // runs of each side are printed beside it.
@@ -23,21 +24,32 @@
 
 namespace bench {
 
-// Adds up the process's CPU time between start() and stop(), over as many laps as the run makes: a run
+// Which clock a pair is judged on: the process's CPU time, or wall-clock time for a path that waits
+// for the disk (a commit) and whose cost the user feels as waiting.
+enum class Clock { Cpu, Wall };
+
+inline const char* ClockName(Clock clock)
+{
+    return clock == Clock::Wall ? "wall-clock" : "CPU";
+}
+
+// Adds up the time of its clock between start() and stop(), over as many laps as the run makes: a run
 // leaves what it must not count (taking out the rows its previous lap wrote) outside its laps.
-class CpuStopwatch {
+class Stopwatch {
 public:
+    explicit Stopwatch(Clock clock = Clock::Cpu) : m_clock(clock) {}
     void start() { m_started = now(); }
     void stop() { m_total += now() - m_started; }
     double milliseconds() const { return m_total; }
 
 private:
-    static double now()
+    double now() const
     {
         timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        clock_gettime(m_clock == Clock::Wall ? CLOCK_MONOTONIC : CLOCK_PROCESS_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     }
+    Clock m_clock;
     double m_started = 0, m_total = 0;
 };
 
@@ -46,14 +58,15 @@ private:
 // opening (empty: the side has no first-use figure).
 struct TurnSide {
     std::string name;
-    std::function<void(CpuStopwatch&)> run;
-    std::function<void(CpuStopwatch&)> first;
+    std::function<void(Stopwatch&)> run;
+    std::function<void(Stopwatch&)> first;
 };
 
 struct TurnTimes {
     std::string name;
-    std::vector<double> runs;     // CPU milliseconds, one per run
-    std::vector<double> firsts;   // CPU milliseconds of the first use after each fresh opening
+    std::vector<double> runs;     // milliseconds of `clock`, one per run
+    std::vector<double> firsts;   // milliseconds of the first use after each fresh opening
+    Clock clock = Clock::Cpu;
     double fastest() const { return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end()); }
     double median() const
     {
@@ -69,11 +82,12 @@ constexpr int FirstUseOpenings = 11;
 // First, when both sides have a first use, `openings` fresh openings of each with the first use timed
 // after each. Then one untimed run of each side (what a connection reads once is read), then `runs` runs
 // of each. The order turns every round (a b, b a, a b, …) so that neither side always follows the other.
-inline std::pair<TurnTimes, TurnTimes> TimeInTurn(const TurnSide& a, const TurnSide& b, int runs, int openings = FirstUseOpenings)
+inline std::pair<TurnTimes, TurnTimes> TimeInTurn(const TurnSide& a, const TurnSide& b, int runs, int openings = FirstUseOpenings,
+                                                  Clock clock = Clock::Cpu)
 {
-    TurnTimes ta{a.name, {}, {}}, tb{b.name, {}, {}};
-    const auto once = [](const std::function<void(CpuStopwatch&)>& run) {
-        CpuStopwatch watch;
+    TurnTimes ta{a.name, {}, {}, clock}, tb{b.name, {}, {}, clock};
+    const auto once = [clock](const std::function<void(Stopwatch&)>& run) {
+        Stopwatch watch(clock);
         run(watch);
         return watch.milliseconds();
     };
@@ -129,9 +143,9 @@ inline bool PrintFirstUse(const char* what, const TurnTimes& larger, const TurnT
         return true;
     const double ratio = MedianRatio(larger.firsts, smaller.firsts);
     const bool met = ratio > 0 && ratio <= goal;
-    std::printf("%-16s first use after opening: %s against %s = %.2f in CPU time (median of %zu fresh openings of each in turn; "
+    std::printf("%-16s first use after opening: %s against %s = %.2f in %s time (median of %zu fresh openings of each in turn; "
                 "medians %.1f ms against %.1f ms), goal %.1f %s\n",
-                what, larger.name.c_str(), smaller.name.c_str(), ratio, larger.firsts.size(), Median(larger.firsts),
+                what, larger.name.c_str(), smaller.name.c_str(), ratio, ClockName(larger.clock), larger.firsts.size(), Median(larger.firsts),
                 Median(smaller.firsts), goal, Verdict(met));
     return met;
 }
@@ -145,12 +159,42 @@ inline bool PrintGrowth(const char* what, const TurnTimes& larger, const TurnTim
     const double ratio = MedianRatio(larger, smaller);
     const double fastest = smaller.fastest() > 0 ? larger.fastest() / smaller.fastest() : 0;
     const bool met = ratio > 0 && ratio <= goal;
-    std::printf("%-16s %s against %s = %.2f in CPU time (median of %zu rounds of %s a side in turn; medians %.1f ms against "
+    std::printf("%-16s %s against %s = %.2f in %s time (median of %zu rounds of %s a side in turn; medians %.1f ms against "
                 "%.1f ms, fastest %.1f ms against %.1f ms = %.2f), goal %.1f %s\n",
-                what, larger.name.c_str(), smaller.name.c_str(), ratio, larger.runs.size(), unit, larger.median(), smaller.median(),
+                what, larger.name.c_str(), smaller.name.c_str(), ratio, ClockName(larger.clock), larger.runs.size(), unit, larger.median(), smaller.median(),
                 larger.fastest(), smaller.fastest(), fastest, goal, Verdict(met));
     const bool firstMet = PrintFirstUse(what, larger, smaller, firstGoal > 0 ? firstGoal : goal);
     return met && firstMet;
+}
+
+// A pair of the program's path and the raw one, timed in turn with its first use after an opening
+// and judged: the steady ratio within `goal`, the first use within `firstGoal` (0: the same goal).
+// `unit` says what one run does, as printed ("3 × one balance").
+struct TurnPair {
+    std::string name;
+    TurnSide layer, raw;
+    double goal = 0;
+    double firstGoal = 0;
+    std::string unit;
+    int runs = 15;
+    int openings = FirstUseOpenings;
+    Clock clock = Clock::Cpu;
+};
+
+// Times a pair in turn and prints it with its goals; true when both are met.
+inline bool TimePairInTurn(const TurnPair& pair)
+{
+    const auto [layer, raw] = TimeInTurn(pair.layer, pair.raw, pair.runs, pair.openings, pair.clock);
+    return PrintGrowth(pair.name.c_str(), layer, raw, pair.goal, pair.unit.c_str(), pair.firstGoal);
+}
+
+// Times every pair, each judged, whatever the earlier ones found; true when every goal is met.
+inline bool TimePairsInTurn(const std::vector<TurnPair>& pairs)
+{
+    bool met = true;
+    for (const TurnPair& pair : pairs)
+        met = TimePairInTurn(pair) && met;
+    return met;
 }
 
 // Wall-clock and CPU milliseconds of one timed run.
@@ -235,8 +279,8 @@ inline std::vector<TurnTimes> TimeSizesInTurn(const std::vector<TurnSide>& sides
     std::vector<TurnTimes> times;
     for (const TurnSide& side : sides)
         times.push_back({side.name, {}, {}});
-    const auto once = [](const std::function<void(CpuStopwatch&)>& run) {
-        CpuStopwatch watch;
+    const auto once = [](const std::function<void(Stopwatch&)>& run) {
+        Stopwatch watch(Clock::Cpu);
         run(watch);
         return watch.milliseconds();
     };

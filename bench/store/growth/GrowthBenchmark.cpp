@@ -724,7 +724,7 @@ bool openPairInTurn(const char* what, const OpenSide& larger, const OpenSide& sm
         }
     const auto side = [&](const OpenSide& s) {
         return bench::TurnSide{s.name,
-                               [&open, &s, perRun](bench::CpuStopwatch& watch) {
+                               [&open, &s, perRun](bench::Stopwatch& watch) {
                                    std::swap(appState().currentDatabase, open[s.size]);
                                    watch.start();
                                    for (int i = 0; i < perRun; ++i)
@@ -732,7 +732,7 @@ bool openPairInTurn(const char* what, const OpenSide& larger, const OpenSide& sm
                                    watch.stop();
                                    std::swap(appState().currentDatabase, open[s.size]);
                                },
-                               [&open, &s](bench::CpuStopwatch& watch) {
+                               [&open, &s](bench::Stopwatch& watch) {
                                    open[s.size].reset();
                                    db::forgetSharedTranslations();
                                    openAsTheProgram(g_files[s.size]);

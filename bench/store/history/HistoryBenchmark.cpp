@@ -1642,7 +1642,7 @@ bool openGrowthInTurn(const char* what, const std::string& label, int larger, in
     }
     const auto side = [&](int size) {
         return bench::TurnSide{label + std::to_string(size),
-                               [&open, &read, perRun, size](bench::CpuStopwatch& watch) {
+                               [&open, &read, perRun, size](bench::Stopwatch& watch) {
                                    std::swap(appState().currentDatabase, open[size]);
                                    watch.start();
                                    for (int i = 0; i < perRun; ++i)
@@ -1650,7 +1650,7 @@ bool openGrowthInTurn(const char* what, const std::string& label, int larger, in
                                    watch.stop();
                                    std::swap(appState().currentDatabase, open[size]);
                                },
-                               [&open, &read, firstUses, size](bench::CpuStopwatch& watch) {
+                               [&open, &read, firstUses, size](bench::Stopwatch& watch) {
                                    for (int i = 0; i < firstUses; ++i) {
                                        open[size].reset();
                                        db::forgetSharedTranslations();

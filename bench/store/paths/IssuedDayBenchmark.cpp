@@ -317,7 +317,7 @@ bool Judge(const bench::RatioReporter& reporter)
         open[side] = std::move(appState().currentDatabase);
     }
     const auto side = [&](bool changedDay) {
-        return bench::TurnSide{changedDay ? "IssuedDayMenu_Changed" : "IssuedDayMenu_Unchanged", [&open, changedDay](bench::CpuStopwatch& watch) {
+        return bench::TurnSide{changedDay ? "IssuedDayMenu_Changed" : "IssuedDayMenu_Unchanged", [&open, changedDay](bench::Stopwatch& watch) {
                                    std::swap(appState().currentDatabase, open[changedDay]);
                                    watch.start();
                                    for (int i = 0; i < kOpeningsPerRun; ++i)

@@ -511,7 +511,7 @@ bool growthInTurn(const char* what, const std::map<int, QString>& files, int lar
     }
     const auto side = [&](int size) {
         return bench::TurnSide{std::string(what) + "_" + std::to_string(size),
-                               [&open, &path, perRun, size](bench::CpuStopwatch& watch) {
+                               [&open, &path, perRun, size](bench::Stopwatch& watch) {
                                    std::swap(appState().currentDatabase, open[size]);
                                    watch.start();
                                    for (int i = 0; i < perRun; ++i)
@@ -519,7 +519,7 @@ bool growthInTurn(const char* what, const std::map<int, QString>& files, int lar
                                    watch.stop();
                                    std::swap(appState().currentDatabase, open[size]);
                                },
-                               [&open, &files, &path, size](bench::CpuStopwatch& watch) {
+                               [&open, &files, &path, size](bench::Stopwatch& watch) {
                                    std::unique_ptr<db::Database> kept = std::move(appState().currentDatabase);
                                    open[size].reset();
                                    db::forgetSharedTranslations();

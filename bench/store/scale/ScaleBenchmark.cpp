@@ -202,12 +202,12 @@ struct Path {
     const char* name;
     int perRun;
     int firstUses;
-    std::function<void(bench::CpuStopwatch&)> once;
+    std::function<void(bench::Stopwatch&)> once;
 };
 
 const Path kPaths[] = {
     {"MenuRequirement", 4, 3,
-     [](bench::CpuStopwatch& watch) {
+     [](bench::Stopwatch& watch) {
          MenuRequirementWork work(*appState().currentDatabase);
          watch.start();
          const long long id = work.compute(g_dayMenu, true);
@@ -215,13 +215,13 @@ const Path kPaths[] = {
          work.clear(id);
      }},
     {"BalancesAt", 8, 5,
-     [](bench::CpuStopwatch& watch) {
+     [](bench::Stopwatch& watch) {
          watch.start();
          benchmark::DoNotOptimize(StoreBalancesAt(*appState().currentDatabase, 0, kDay, g_menuProducts).size());
          watch.stop();
      }},
     {"StoreBalanceBatches", 200, 10,
-     [](bench::CpuStopwatch& watch) {
+     [](bench::Stopwatch& watch) {
          watch.start();
          benchmark::DoNotOptimize(storeBalanceBatches().rows.size());
          watch.stop();
@@ -243,13 +243,13 @@ bool growthInTurn(const Path& path)
         open[size] = openAsTheProgram(size);
     const auto side = [&](int size) {
         return bench::TurnSide{std::to_string(size) + " batches",
-                               [&open, &path, size](bench::CpuStopwatch& watch) {
+                               [&open, &path, size](bench::Stopwatch& watch) {
                                    std::swap(appState().currentDatabase, open[size]);
                                    for (int i = 0; i < path.perRun; ++i)
                                        path.once(watch);
                                    std::swap(appState().currentDatabase, open[size]);
                                },
-                               [&open, &path, size](bench::CpuStopwatch& watch) {
+                               [&open, &path, size](bench::Stopwatch& watch) {
                                    for (int i = 0; i < path.firstUses; ++i) {
                                        open[size].reset();
                                        db::forgetSharedTranslations();
