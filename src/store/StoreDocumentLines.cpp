@@ -58,8 +58,9 @@ void StoreDocumentWindow::fillRows()
                     text = db::moneyText(StoreLineSum(db::stored::number(rs->value(quantityField)),
                                                       db::stored::number(rs->value(priceField))));
                 } else if (m_columns[k].money && v.isValid() && !v.isNull()) {
+                    // A price keeps the parts of a kopeck its batch stands at; a sum is to the kopeck.
                     if (const std::optional<double> amount = db::JetValue::toNumber(v))
-                        text = db::moneyText(*amount);
+                        text = pricedCells && k == cells.price ? db::priceText(*amount) : db::moneyText(*amount);
                 } else if ((field == QLatin1String("sum_NDS") || field == QLatin1String("temphr")) && (!v.isValid() || v.isNull())) {
                     text.clear();
                 }

@@ -609,13 +609,30 @@ TEST_P(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
         QApplication::processEvents();
         ASSERT_EQ(journal->masterList().rowCount(), 1);
         journal->masterList().setCurrentRow(1);
+        std::set<QString> shownSugarPrices;
         auto book = printed([&] {
-            whenModal<StoreDocumentWindow>([](StoreDocumentWindow* editor) {
+            whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
+                // The editor shows each line at its batch's price, a price per gram with its parts of a kopeck.
+                const ListViewControl& lines = *editor->lines();
+                int price = 0, unit = 0;
+                for (int c = 1; c <= lines.columnCount(); ++c) {
+                    if (lines.columnCaption(c).startsWith(QStringLiteral("Цена")))
+                        price = c;
+                    else if (lines.columnCaption(c) == QStringLiteral("Ед.изм."))
+                        unit = c;
+                }
+                EXPECT_GT(price, 0);
+                EXPECT_GT(unit, 0);
+                for (int r = 1; price > 0 && unit > 0 && r <= lines.rowCount(); ++r)
+                    if (lines.text(r, 2) == QStringLiteral("Сахар-песок"))
+                        shownSugarPrices.insert(lines.text(r, unit) + QLatin1Char(' ') + lines.text(r, price));
                 editor->printDocument();
                 editor->done(QDialog::Rejected);
             });
             journal->button(QStringLiteral("keyEdit"))->trigger();
         });
+        EXPECT_EQ(shownSugarPrices, (GetParam().inGrams ? std::set<QString>{QStringLiteral("кг 78,50"), QStringLiteral("г 0,08137")}
+                                                             : std::set<QString>{QStringLiteral("кг 78,50"), QStringLiteral("кг 81,37")}));
         ASSERT_TRUE(book);
         const Worksheet& sheet = *book->activeSheet();
         const auto [head, quantity] = CellReading(sheet, QStringLiteral("Количество"), 1, 40);

@@ -109,6 +109,23 @@ TEST_F(MoneyRounding, AHalfKopeckIsTheSameFigureInTheWindowTheJournalTheStatemen
     ListColumn money;
     money.money = true;
     EXPECT_EQ(ListCellText(money, sum), QStringLiteral("6,01"));
+    // The store's balances show a batch's price as it stands, parts of a kopeck and all; its sums to the kopeck.
+    {
+        const ListCodeSetup balances = ListColumnSetup(KindStoreBalances, ListSetupInputs{QStringLiteral("руб."), {}, 0});
+        const auto price = std::find_if(balances.detail.begin(), balances.detail.end(),
+                                        [](const ListColumn& c) { return c.field == QStringLiteral("cost"); });
+        ASSERT_NE(price, balances.detail.end());
+        const struct {
+            double value;
+            const char* shown;
+        } prices[] = {{78.5, "78,50"}, {81.37, "81,37"}, {0.08137, "0,08137"}, {0.22525, "0,22525"}, {1225.2525, "1\u00a0225,2525"},
+                      {0.1 + 0.2, "0,30"}};
+        for (const auto& p : prices) {
+            EXPECT_EQ(ListCellText(*price, p.value), QString::fromUtf8(p.shown)) << p.value;
+            EXPECT_EQ(db::priceText(p.value), QString::fromUtf8(p.shown)) << p.value;
+        }
+        EXPECT_EQ(ListCellText(money, 0.08137), QStringLiteral("0,08"));
+    }
     // Form OKUD 0504035: the product's issue at that price.
     const auto turnoverIssue = [&](double price) {
         for (const StoreTurnoverLine& line : StoreTurnoverAtPrices(db, store, day, day))

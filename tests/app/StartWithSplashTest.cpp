@@ -64,8 +64,13 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide && qobject_cast<SplashScreen*>(object))
+        if (event->type() == QEvent::Hide && qobject_cast<SplashScreen*>(object)) {
             lastSplashGone = m_clock.elapsed();
+            // What the start had done while the splash was up, seen as it goes (a busy machine may give
+            // the poll no turn between the database's opening and a key's closing the splash).
+            databaseOpenUnderSplash = databaseOpenUnderSplash || currentDatabase() != nullptr;
+            remaindersCountedUnderSplash = remaindersCountedUnderSplash || (currentDatabase() && currentDatabase()->rowWatch());
+        }
         // (the key a user presses as the splash appears: it waits while the start works)
         if (auto* splash = qobject_cast<SplashScreen*>(object); splash && event->type() == QEvent::Show && m_keyAsItAppears
                                                                 && !m_keyed.contains(splash)) {

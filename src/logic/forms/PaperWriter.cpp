@@ -2,6 +2,7 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
+#include "platform/db/PlainNumberText.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/sheet/Worksheet.h"
 #include "logic/forms/PrintOutput.h"
@@ -21,7 +22,7 @@ QString gramsFormat(int digits)
 
 QString priceFormat(double price)
 {
-    return std::abs(price * 100.0 - std::round(price * 100.0)) < 1e-6 ? kMoney : QStringLiteral("#,##0.00####");
+    return db::hasPartsOfKopeck(price) ? QStringLiteral("#,##0.00####") : kMoney;
 }
 
 QString issuedPricesText(const std::vector<double>& prices)

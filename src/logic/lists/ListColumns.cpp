@@ -326,7 +326,8 @@ ColumnSet toColumns(const std::vector<Col>& cols, const QString& currency)
         caption.replace(QStringLiteral("%VOLUME%"), totalDishVolumeCaption);
         // Money: a caption in the base currency, or the cost of a menu-requirement.
         const bool money = QStringView(c.caption).contains(u'@') || caption == QStringLiteral("Стоимость");
-        set.push_back(ListColumn{caption, QString::fromUtf16(c.field), c.divisor, c.minWidth, c.alignment, c.sortKind, money});
+        const bool price = money && caption.startsWith(QStringLiteral("Цена"));
+        set.push_back(ListColumn{caption, QString::fromUtf16(c.field), c.divisor, c.minWidth, c.alignment, c.sortKind, money, price});
     }
     return set;
 }
@@ -492,7 +493,7 @@ QString ListCellText(const ListColumn& column, const QVariant& value)
 {
     if (column.money && value.isValid() && !value.isNull() && value.typeId() != QMetaType::QString) {
         if (const std::optional<double> amount = db::JetValue::toNumber(value))
-            return db::moneyText(*amount);
+            return column.price ? db::priceText(*amount) : db::moneyText(*amount);
     }
     return db::toPlainText(value);
 }

@@ -18,6 +18,7 @@ struct ListColumn {
     int alignment = 0;   // 0 left, 1 right, 2 centre
     int sortKind = -1;   // 0 text, 1 number, 2 date, 3 weekday; -1: the column does not sort
     bool money = false;  // an amount of money: shown to the kopeck with grouped thousands ("8 039,36")
+    bool price = false;  // a price among them: with the parts of a kopeck it has ("0,08137")
 };
 using ColumnSet = std::vector<ListColumn>;
 
@@ -57,7 +58,8 @@ ListCodeSetup ListColumnSetup(int code, const ListSetupInputs& inputs);
 // kindergarten legal act); missing values give their neutral defaults.
 ListSetupInputs ReadListSetupInputs();
 
-// The text of value `value` in a cell of `column`: money as db::moneyText writes it, "8 039,36"; a
+// The text of value `value` in a cell of `column`: money as db::moneyText writes it, "8 039,36", a price
+// as db::priceText ("0,08137"); a
 // value the query already wrote as text, and every other column's value, as the lists write any value.
 QString ListCellText(const ListColumn& column, const QVariant& value);
 

@@ -368,6 +368,16 @@ QString moneyText(double amount)
     return JetFunctions::formatNumber(JetValue::roundMoney(amount), QStringLiteral("#,##0.00"));
 }
 
+bool hasPartsOfKopeck(double price)
+{
+    return std::abs(price * 100.0 - std::round(price * 100.0)) >= 1e-6;
+}
+
+QString priceText(double price)
+{
+    return hasPartsOfKopeck(price) ? JetFunctions::formatNumber(price, QStringLiteral("#,##0.00####")) : moneyText(price);
+}
+
 std::optional<double> JetValue::textToDate(const QString& input)
 {
     QString text = normalizeSpaces(input);

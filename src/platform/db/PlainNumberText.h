@@ -13,5 +13,10 @@ QString toPlainText(const QVariant& value);
 // (JetValue::roundMoney, as the papers print it), two decimals and thousands grouped by non-breaking
 // blanks, "8 039,36". JetValue::textToNumber reads it back.
 QString moneyText(double amount);
+// Whether a price has parts of a kopeck (225,25 a kilogram is 0,22525 a gram).
+bool hasPartsOfKopeck(double price);
+// A price as windows show it: as moneyText, with the parts of a kopeck a price converted to another unit
+// keeps written out ("0,08137", "1 225,2525"), so that a line shows the price its batch stands at.
+QString priceText(double price);
 
 }  // namespace db
