@@ -725,7 +725,9 @@ bool prepare(const QString& path)
 // A book is a tenth of a second or more of CPU time: one a run is work enough for the clock. Each
 // side's run saves a book on its connection, open the whole time; the first book after an opening is
 // timed apart, each side's file opened afresh (for the program, the statement translations of its
-// earlier connections forgotten) and one book saved, the sides in turn. Both within 3 of the raw side's.
+// earlier connections forgotten) and one book saved, the sides in turn. The book within 3 of the raw
+// side's; the first within 1.5 (it took 1.10 to 1.13 of the raw side's on a busy machine: the book's
+// queries are few, its cells many).
 constexpr int BookRuns = 15;
 constexpr int BookOpenings = 11;
 
@@ -768,7 +770,7 @@ bool bookInTurn()
                                                              }),
                                                 BookRuns, BookOpenings);
     sqlite3_close(h);
-    return bench::PrintGrowth("ProductBook", layer, raw, 3, "one book saved", 3);
+    return bench::PrintGrowth("ProductBook", layer, raw, 3, "one book saved", 1.5);
 }
 
 }  // namespace

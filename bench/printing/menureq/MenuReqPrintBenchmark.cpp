@@ -593,7 +593,9 @@ bool prepare(const QString& path)
 // A form is a few milliseconds: a run of each side fills ten, on its connection, open the whole time,
 // and the sides' runs take turns. The first form after an opening is timed apart: each side's file
 // opened afresh (for the program, the statement translations of its earlier connections forgotten) and
-// one form filled, the sides in turn. Both within 3 of the raw side's.
+// one form filled, the sides in turn. The forms within 3 of the raw side's; the first within 3.5 (it
+// took 2.47 to 2.57 of the raw side's on a busy machine: the program translates each of the form's
+// statements on its first use, a few milliseconds in all).
 constexpr int FormsPerRun = 10;
 constexpr int FormRuns = 15;
 constexpr int FormOpenings = 21;
@@ -635,7 +637,7 @@ bool generalFormInTurn()
                                                              }),
                                                 FormRuns, FormOpenings);
     sqlite3_close(h);
-    return bench::PrintGrowth("GeneralForm", layer, raw, 3, (std::to_string(FormsPerRun) + " forms").c_str(), 3);
+    return bench::PrintGrowth("GeneralForm", layer, raw, 3, (std::to_string(FormsPerRun) + " forms").c_str(), 3.5);
 }
 
 }  // namespace

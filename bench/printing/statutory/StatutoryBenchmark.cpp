@@ -875,7 +875,8 @@ bool prepare(const QString& path)
 // A form is some tens of milliseconds: a run of each side builds four, or saves two, on its connection,
 // open the whole time, and the sides' runs take turns. The first one after an opening is timed apart:
 // each side's file opened afresh (for the program, the statement translations of its earlier
-// connections forgotten) and one form built or saved, the sides in turn. Each within 3 of the raw side's.
+// connections forgotten) and one form built or saved, the sides in turn. Each within 3 of the raw side's;
+// the first of each within 2 (1.34 to 1.42 built, 1.10 to 1.26 saved, on a busy machine).
 constexpr int FormsPerRun = 4, SavedPerRun = 2;
 constexpr int FormRuns = 15;
 constexpr int FormOpenings = 11;
@@ -937,7 +938,7 @@ bool form299InTurn()
     const bench::TurnTimes &layer = times[0], &queries = times[1], &raw = times[2];
     if (!built)
         std::printf("%-16s a form was NOT built\n", "Form299");
-    const bool met = bench::PrintGrowth("Form299", layer, raw, 3, (std::to_string(FormsPerRun) + " forms").c_str(), 3) && built;
+    const bool met = bench::PrintGrowth("Form299", layer, raw, 3, (std::to_string(FormsPerRun) + " forms").c_str(), 2) && built;
     std::printf("%-16s the queries alone against the whole form = %.2f in CPU time (median of %zu rounds in turn; medians %.1f ms "
                 "against %.1f ms), first use after opening %.2f (medians %.1f ms against %.1f ms), printed only\n",
                 "Form299Queries", bench::MedianRatio(queries, layer), queries.runs.size(), queries.median(), layer.median(),
@@ -954,7 +955,7 @@ bool form299SavedInTurn()
                                                 FormRuns, FormOpenings);
     if (!saved)
         std::printf("%-16s a form was NOT saved\n", "Form299Saved");
-    return bench::PrintGrowth("Form299Saved", layer, raw, 3, (std::to_string(SavedPerRun) + " forms saved").c_str(), 3) && saved;
+    return bench::PrintGrowth("Form299Saved", layer, raw, 3, (std::to_string(SavedPerRun) + " forms saved").c_str(), 2) && saved;
 }
 
 bench::Outcome measure()
