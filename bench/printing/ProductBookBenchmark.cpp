@@ -4,8 +4,8 @@
 // same cells, shared texts, number formats, fonts, frames, alignment, widths, heights, merged areas,
 // paper layout and print titles. Before timing both saved books are read back and compared in all of
 // these. The two sides are timed in turn, book against book, each on its own copy of the file, and the
-// first book after a fresh opening apart (support/TurnTiming.h); layer/raw within 3 for both. Build
-// with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// first book after a fresh opening apart (support/TurnTiming.h); layer/raw within 3, the first book
+// within 1.5. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"

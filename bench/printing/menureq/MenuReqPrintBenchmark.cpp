@@ -6,8 +6,8 @@
 // laying out the same form through the sheet's plain setters (values, formats, merged areas, fonts,
 // borders, widths, the page), in one run; the two sheets must agree cell for cell and area for area
 // before anything is timed. The two sides are timed in turn, each on its own copy of the file, and the
-// first form after a fresh opening apart (support/TurnTiming.h). Target: layer/raw within 3 for both,
-// under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// first form after a fresh opening apart (support/TurnTiming.h). Target: layer/raw within 3, the
+// first form within 3.5, under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"

@@ -13,7 +13,7 @@
 // same way, the two files read back and compared before anything is timed. The sides are timed in
 // turn, each on its own copy of the file, and the first form after a fresh opening apart
 // (support/TurnTiming.h); the form's queries alone are timed beside them and printed. Targets:
-// layer/raw within 3 for both, under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// layer/raw within 3 for both, the first of each within 2, under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
