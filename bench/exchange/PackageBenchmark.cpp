@@ -398,8 +398,8 @@ bool sameLoads()
 // the statement translations its earlier connections made forgotten before the copy is opened, then one
 // load timed, the sides in turn. That is the only cold figure (a separate "cold" pair would time the
 // same thing twice). The raw side keeps nothing between its connections, so its first load is timed as
-// its others are. Both within 2.5 of the raw side's (the first load took 1.67 to 1.81 of the raw
-// side's on a busy machine, as the steady ones did).
+// its others are. Both within 2.5 of the raw side's (the first load took 1.67 to 1.96 of the raw
+// side's in seven runs on a busy machine, the steady ones 1.71 to 1.86).
 constexpr int LoadsPerRun = 3;
 constexpr int LoadRuns = 15;
 constexpr int LoadOpenings = 11;

@@ -726,8 +726,8 @@ bool prepare(const QString& path)
 // side's run saves a book on its connection, open the whole time; the first book after an opening is
 // timed apart, each side's file opened afresh (for the program, the statement translations of its
 // earlier connections forgotten) and one book saved, the sides in turn. The book within 3 of the raw
-// side's; the first within 1.5 (it took 1.10 to 1.13 of the raw side's on a busy machine: the book's
-// queries are few, its cells many).
+// side's; the first within 1.5 (it took 1.10 to 1.21 of the raw side's in seven runs on a busy
+// machine: the book's queries are few, its cells many).
 constexpr int BookRuns = 15;
 constexpr int BookOpenings = 11;
 

@@ -876,7 +876,7 @@ bool prepare(const QString& path)
 // open the whole time, and the sides' runs take turns. The first one after an opening is timed apart:
 // each side's file opened afresh (for the program, the statement translations of its earlier
 // connections forgotten) and one form built or saved, the sides in turn. Each within 3 of the raw side's;
-// the first of each within 2 (1.34 to 1.42 built, 1.10 to 1.26 saved, on a busy machine).
+// the first of each within 2 (1.21 to 1.45 built, 1.01 to 1.26 saved, in seven runs on a busy machine).
 constexpr int FormsPerRun = 4, SavedPerRun = 2;
 constexpr int FormRuns = 15;
 constexpr int FormOpenings = 11;
