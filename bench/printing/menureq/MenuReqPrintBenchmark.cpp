@@ -594,7 +594,7 @@ bool prepare(const QString& path)
 // and the sides' runs take turns. The first form after an opening is timed apart: each side's file
 // opened afresh (for the program, the statement translations of its earlier connections forgotten) and
 // one form filled, the sides in turn. The forms within 3 of the raw side's; the first within 3.5 (it
-// took 2.23 to 2.61 of the raw side's in seven runs on a busy machine: the program translates each of
+// took 2.23 to 2.61 of the raw side's in nine runs on a busy machine: the program translates each of
 // the form's statements on its first use, a few milliseconds in all).
 constexpr int FormsPerRun = 10;
 constexpr int FormRuns = 15;
