@@ -5,13 +5,14 @@
 // with an impossible value loads nothing), and the same rows inserted through the SQLite C API in one
 // transaction per file, as the program loads each file, names looked up as they come, every column the program sets set alike. Before timing both
 // sides are checked to store the same rows, every column of them, and to refuse the same files with an
-// impossible value. After the runs the ratio layer/raw is printed (target: within 2.5), for the layer's
-// load with its statements translated before and without (cold, as on the first load after the
-// program's start). Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// impossible value. The two sides are timed in turn, and the first load after an opening apart: the
+// cold load, the program's statement translations forgotten as on the first load after its start
+// (support/TurnTiming.h). Layer/raw within 2.5 for both. Build with CMAKE_BUILD_TYPE=Release for
+// meaningful figures.
 
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -96,26 +97,6 @@ void loadLayer(const QString& products, const QString& collection)
 }
 
 void loadLayer() { loadLayer(g_products, g_collection); }
-
-void LoadPackage_Layer(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshCopy();
-        // The cold load: the statement translations earlier connections of the process made (the check's
-        // loads, the other rounds) forgotten, as on the first load after the program's start.
-        if (state.range(0) != 0)
-            db::forgetSharedTranslations();
-        // The file is opened outside the timing, as the raw side's is: the user loads into a file already open.
-        appState().currentDatabase = db::Database::open(g_work, true);
-        state.ResumeTiming();
-        loadLayer();
-        state.PauseTiming();
-        appState().currentDatabase->close();
-        appState().currentDatabase.reset();
-        state.ResumeTiming();
-    }
-}
 
 void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
@@ -326,23 +307,6 @@ void loadRaw(sqlite3* db, const QString& productsPath, const QString& collection
 
 void loadRaw(sqlite3* db) { loadRaw(db, g_products, g_collection); }
 
-void LoadPackage_Raw(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshCopy();
-        sqlite3* db = bench::RawOpen(g_work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        bench::RawAsTheLayer(db);
-        // The schema is read before the timing, as the program's connection reads it when it opens.
-        bench::RawExec(db, "SELECT count(*) FROM sqlite_master");
-        state.ResumeTiming();
-        loadRaw(db);
-        state.PauseTiming();
-        sqlite3_close(db);
-        state.ResumeTiming();
-    }
-}
-
 // The rows both sides store, named by names rather than by ids.
 std::vector<std::string> storedRows()
 {
@@ -426,16 +390,62 @@ bool sameLoads()
            & sameRows("NetRefused", g_products, net) & sameRows("NestingRefused", g_products, self);
 }
 
-// Seven rounds of each side, their order random (every ratio program interleaves its repetitions): what
-// one side leaves in the process (its heap grown, the files read) speeds up the side after it, and a busy
-// spell of the machine falls on any of them. The fastest round of each counts. The layer's side runs warm
-// (the statements translated by the rounds and the check before) and cold (LoadPackageCold: those
-// translations forgotten before the file is opened); the raw side has nothing kept between rounds and is
-// cold alike.
-constexpr int LoadRounds = 7;
-BENCHMARK(LoadPackage_Layer)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(LoadRounds);
-BENCHMARK(LoadPackage_Layer)->Name("LoadPackageCold_Layer")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(LoadRounds);
-BENCHMARK(LoadPackage_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(LoadRounds);
+// A load is a few tens of milliseconds: a run of each side loads both files three times, each time into
+// a fresh copy of the file made and opened outside the timing (the user loads into a file already
+// open; the raw side's connection reads the schema first, as the program's does when it opens), and the
+// sides' runs take turns. The program's steady loads have the statements translated by the loads
+// before them. Its first load after an opening is the cold one, the first after the program's start:
+// the statement translations its earlier connections made forgotten before the copy is opened, then one
+// load timed, the sides in turn. That is the only cold figure (a separate "cold" pair would time the
+// same thing twice). The raw side keeps nothing between its connections, so its first load is timed as
+// its others are. Both within 2.5 of the raw side's (the first load took 1.67 to 1.96 of the raw
+// side's in seven runs on a busy machine, the steady ones 1.71 to 1.86).
+constexpr int LoadsPerRun = 3;
+constexpr int LoadRuns = 15;
+constexpr int LoadOpenings = 11;
+
+void layerLoad(bench::Stopwatch& watch, bool cold)
+{
+    freshCopy();
+    if (cold)
+        db::forgetSharedTranslations();
+    appState().currentDatabase = db::Database::open(g_work, true);
+    watch.start();
+    loadLayer();
+    watch.stop();
+    appState().currentDatabase->close();
+    appState().currentDatabase.reset();
+}
+
+void rawLoad(bench::Stopwatch& watch)
+{
+    freshCopy();
+    sqlite3* db = bench::RawOpen(g_work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    bench::RawAsTheLayer(db);
+    bench::RawExec(db, "SELECT count(*) FROM sqlite_master");
+    watch.start();
+    loadRaw(db);
+    watch.stop();
+    sqlite3_close(db);
+}
+
+bool loadInTurn()
+{
+    const bench::TurnSide layer{"LoadPackage_Layer",
+                                [](bench::Stopwatch& watch) {
+                                    for (int i = 0; i < LoadsPerRun; ++i)
+                                        layerLoad(watch, false);
+                                },
+                                [](bench::Stopwatch& watch) { layerLoad(watch, true); }};
+    const bench::TurnSide raw{"LoadPackage_Raw",
+                              [](bench::Stopwatch& watch) {
+                                  for (int i = 0; i < LoadsPerRun; ++i)
+                                      rawLoad(watch);
+                              },
+                              [](bench::Stopwatch& watch) { rawLoad(watch); }};
+    const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, LoadRuns, LoadOpenings);
+    return bench::PrintGrowth("LoadPackage", layerTimes, rawTimes, 2.5, (std::to_string(LoadsPerRun) + " loads").c_str(), 2.5);
+}
 
 bool prepare(const QString& folder)
 {
@@ -469,6 +479,8 @@ bool prepare(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(
-        argc, argv, [](const QString& path) { return prepare(QFileInfo(path).absolutePath()); }, {bench::Pair("LoadPackage", 2.5), {"LoadPackageCold", "LoadPackageCold_Layer", "LoadPackage_Raw", 2.5}});
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home); },
+                                       [] { return loadInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       [] { appState().currentDatabase.reset(); }});
 }

@@ -3,8 +3,9 @@
 // SQLite C API with the same book written from the template with pugixml and zipped with libzip: the
 // same cells, shared texts, number formats, fonts, frames, alignment, widths, heights, merged areas,
 // paper layout and print titles. Before timing both saved books are read back and compared in all of
-// these. After the runs the ratio layer/raw is printed (target: within 3). Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// these. The two sides are timed in turn, book against book, each on its own copy of the file, and the
+// first book after a fresh opening apart (support/TurnTiming.h); layer/raw within 3, the first book
+// within 1.5. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -14,9 +15,11 @@
 #include "platform/zip/ZipArchive.h"
 #include "logic/forms/PrintOutput.h"
 #include "printing/lists/ProductBookPrint.h"
+#include "platform/db/ProcessConnections.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 #include "support/SameSheets.h"
+#include "support/TurnTiming.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -28,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <map>
 #include <optional>
@@ -43,21 +47,19 @@ namespace {
 constexpr int Products = 2000;
 constexpr int Groups = 20;
 constexpr int Vitamins = 13;
-QString g_path;
+QString g_path, g_rawPath;
 QString g_template;
 
 db::Database& database() { return *appState().currentDatabase; }
 
-void ProductBook_Layer(benchmark::State& state)
+// The book as the program prints it: filled into its template, laid out for A4 paper as a print is,
+// and saved.
+void layerBook(const QString& out)
 {
-    const QString out = QFileInfo(g_path).absolutePath() + QStringLiteral("/layer.xlsx");
-    for (auto _ : state) {
-        auto book = Workbook::open(g_template);
-        PrintProductBook(*book->activeSheet(), database(), true, 0);
-        // As the program saves a print: laid out for A4 paper first.
-        book->fitToPaper();
-        book->save(out);
-    }
+    auto book = Workbook::open(g_template);
+    PrintProductBook(*book->activeSheet(), database(), true, 0);
+    book->fitToPaper();
+    book->save(out);
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -667,36 +669,17 @@ void writeRaw(sqlite3* h, const QString& templatePath, const QString& out)
     zip_close(z);
 }
 
-// The raw work runs on a second connection to the same file, with the layer's connection closed.
-void ProductBook_Raw(benchmark::State& state)
-{
-    appState().currentDatabase.reset();
-    sqlite3* h = bench::RawOpen(g_path);
-    const QString out = QFileInfo(g_path).absolutePath() + QStringLiteral("/raw.xlsx");
-    for (auto _ : state)
-        writeRaw(h, g_template, out);
-    sqlite3_close(h);
-    appState().currentDatabase = db::Database::open(g_path, true);
-}
-
-KORVEL_RATIO_BENCHMARK_PAIR(ProductBook);
-
 // Both books read back: the same cells, merged areas, formats, widths, heights and paper layout.
 bool sameBooks()
 {
     const QString folder = QFileInfo(g_path).absolutePath();
     const QString layerPath = folder + QStringLiteral("/check-layer.xlsx"), rawPath = folder + QStringLiteral("/check-raw.xlsx");
-    {
-        auto book = Workbook::open(g_template);
-        PrintProductBook(*book->activeSheet(), database(), true, 0);
-        book->fitToPaper();
-        book->save(layerPath);
-    }
-    appState().currentDatabase.reset();
-    sqlite3* h = bench::RawOpen(g_path);
+    layerBook(layerPath);
+    sqlite3* h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
+    if (!h)
+        return bench::Agree("ProductBook", false, "the raw side's file does not open");
     writeRaw(h, g_template, rawPath);
     sqlite3_close(h);
-    appState().currentDatabase = db::Database::open(g_path, true);
     auto layer = Workbook::open(layerPath), raw = Workbook::open(rawPath);
     if (!layer || !raw)
         return bench::Agree("ProductBook", false, "a book does not read");
@@ -733,12 +716,69 @@ bool prepare(const QString& path)
                           .arg(0.25 * (v + 1)));
     }
     d.commitTrans();
+    // The raw side reads a copy of the file: the program's connection holds its own locked.
+    g_rawPath = g_path + QStringLiteral(".raw");
+    d.backupTo(g_rawPath);
     return sameBooks();
+}
+
+// A book is a tenth of a second or more of CPU time: one a run is work enough for the clock. Each
+// side's run saves a book on its connection, open the whole time; the first book after an opening is
+// timed apart, each side's file opened afresh (for the program, the statement translations of its
+// earlier connections forgotten) and one book saved, the sides in turn. The book within 3 of the raw
+// side's; the first within 1.5 (it took 1.10 to 1.21 of the raw side's in seven runs on a busy
+// machine: the book's queries are few, its cells many).
+constexpr int BookRuns = 15;
+constexpr int BookOpenings = 11;
+
+// A side whose run does `work` `perRun` times on its open connection and whose first use opens that
+// connection afresh with `reopen`, untimed, and does `work` once.
+bench::TurnSide repeatedSide(const std::string& name, int perRun, const std::function<void()>& work, const std::function<void()>& reopen)
+{
+    return {name,
+            [=](bench::Stopwatch& watch) {
+                watch.start();
+                for (int i = 0; i < perRun; ++i)
+                    work();
+                watch.stop();
+            },
+            [=](bench::Stopwatch& watch) {
+                reopen();
+                watch.start();
+                work();
+                watch.stop();
+            }};
+}
+
+bool bookInTurn()
+{
+    const QString folder = QFileInfo(g_path).absolutePath();
+    const QString layerOut = folder + QStringLiteral("/layer.xlsx"), rawOut = folder + QStringLiteral("/raw.xlsx");
+    sqlite3* h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
+    if (!h)
+        return false;
+    const auto [layer, raw] = bench::TimeInTurn(repeatedSide("ProductBook_Layer", 1, [&] { layerBook(layerOut); },
+                                                             [] {
+                                                                 appState().currentDatabase.reset();
+                                                                 db::forgetSharedTranslations();
+                                                                 appState().currentDatabase = db::Database::open(g_path, true);
+                                                             }),
+                                                repeatedSide("ProductBook_Raw", 1, [&] { writeRaw(h, g_template, rawOut); },
+                                                             [&] {
+                                                                 sqlite3_close(h);
+                                                                 h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
+                                                             }),
+                                                BookRuns, BookOpenings);
+    sqlite3_close(h);
+    return bench::PrintGrowth("ProductBook", layer, raw, 3, "one book saved", 1.5);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("ProductBook", 3)});
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [] { return bookInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       [] { appState().currentDatabase.reset(); }});
 }

@@ -5,12 +5,14 @@
 // in-memory workbook. Against the raw SQLite C API running the queries a hand-written form needs and
 // laying out the same form through the sheet's plain setters (values, formats, merged areas, fonts,
 // borders, widths, the page), in one run; the two sheets must agree cell for cell and area for area
-// before anything is timed. Target: layer/raw within 3, under 300 ms. Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// before anything is timed. The two sides are timed in turn, each on its own copy of the file, and the
+// first form after a fresh opening apart (support/TurnTiming.h). Target: layer/raw within 3, the
+// first form within 3.5, under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/SheetPageSetup.h"
 #include "platform/sheet/Workbook.h"
@@ -21,6 +23,7 @@
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 #include "support/SameSheets.h"
+#include "support/TurnTiming.h"
 
 #include <sqlite3.h>
 
@@ -30,6 +33,7 @@
 #include <cmath>
 #include <optional>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -39,7 +43,7 @@ namespace {
 
 constexpr int EaterTypes = 4, Dishes = 10, Products = 60, ProductsPerDish = 24;
 const QDate kDay(2026, 3, 10);
-QString g_rawPath;
+QString g_path, g_rawPath;
 long long g_menu = 0, g_saved = 0;
 
 db::Database& database()
@@ -52,19 +56,18 @@ long long lastId(const QString& table, const QString& key = QStringLiteral("id")
     return database().openRecordset(QStringLiteral("select max(%1) from %2").arg(key, table))->value(0).toLongLong();
 }
 
-void GeneralForm_Layer(benchmark::State& state)
+// The general form of the benchmark's day as the program fills it.
+std::unique_ptr<Workbook> layerGeneralForm()
 {
     menureqprint::MenuReqPrintDocument doc;
     doc.dayMenuId = g_menu;
     doc.savedId = g_saved;
     doc.typeMenuStatus = 2;
     doc.roundingDigits = 2;
-    for (auto _ : state) {
-        Workbook book;
-        const menureqprint::MenuReqPrintData data(database(), doc);
-        menureqprint::FillGeneralForm(book, data, false);
-        benchmark::DoNotOptimize(book.activeSheet()->lastUsedCell());
-    }
+    auto book = std::make_unique<Workbook>();
+    const menureqprint::MenuReqPrintData data(database(), doc);
+    menureqprint::FillGeneralForm(*book, data, false);
+    return book;
 }
 
 QString qtext(sqlite3_stmt* st, int i)
@@ -510,38 +513,21 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     return book;
 }
 
-void GeneralForm_Raw(benchmark::State& state)
-{
-    sqlite3* h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rawGeneralForm(h).get());
-    sqlite3_close(h);
-}
-
 // The raw side's sheet is the program's, cell for cell.
 bool sameCells()
 {
-    Workbook book;
-    {
-        menureqprint::MenuReqPrintDocument doc;
-        doc.dayMenuId = g_menu;
-        doc.savedId = g_saved;
-        doc.typeMenuStatus = 2;
-        doc.roundingDigits = 2;
-        const menureqprint::MenuReqPrintData data(database(), doc);
-        menureqprint::FillGeneralForm(book, data, false);
-    }
+    const std::unique_ptr<Workbook> book = layerGeneralForm();
     sqlite3* h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
+    if (!h)
+        return bench::Agree("GeneralForm", false, "the raw side's file does not open");
     const std::unique_ptr<Workbook> raw = rawGeneralForm(h);
     sqlite3_close(h);
-    return bench::SameSheets("GeneralForm", *book.activeSheet(), *raw->activeSheet());
+    return bench::SameSheets("GeneralForm", *book->activeSheet(), *raw->activeSheet());
 }
-
-BENCHMARK(GeneralForm_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(GeneralForm_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
 
 bool prepare(const QString& path)
 {
+    g_path = path;
     if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false) || !OpenAndVerifyDatabase(path, false))
         return false;
     appState().currentDatabase = db::Database::open(path, true);
@@ -604,9 +590,62 @@ bool prepare(const QString& path)
     return sameCells();
 }
 
+// A form is a few milliseconds: a run of each side fills ten, on its connection, open the whole time,
+// and the sides' runs take turns. The first form after an opening is timed apart: each side's file
+// opened afresh (for the program, the statement translations of its earlier connections forgotten) and
+// one form filled, the sides in turn. The forms within 3 of the raw side's; the first within 3.5 (it
+// took 2.23 to 2.61 of the raw side's in nine runs on a busy machine: the program translates each of
+// the form's statements on its first use, a few milliseconds in all).
+constexpr int FormsPerRun = 10;
+constexpr int FormRuns = 15;
+constexpr int FormOpenings = 21;
+
+// A side whose run does `work` `perRun` times on its open connection and whose first use opens that
+// connection afresh with `reopen`, untimed, and does `work` once.
+bench::TurnSide repeatedSide(const std::string& name, int perRun, const std::function<void()>& work, const std::function<void()>& reopen)
+{
+    return {name,
+            [=](bench::Stopwatch& watch) {
+                watch.start();
+                for (int i = 0; i < perRun; ++i)
+                    work();
+                watch.stop();
+            },
+            [=](bench::Stopwatch& watch) {
+                reopen();
+                watch.start();
+                work();
+                watch.stop();
+            }};
+}
+
+bool generalFormInTurn()
+{
+    sqlite3* h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
+    if (!h)
+        return false;
+    const auto [layer, raw] = bench::TimeInTurn(repeatedSide("GeneralForm_Layer", FormsPerRun, [] { benchmark::DoNotOptimize(layerGeneralForm().get()); },
+                                                             [] {
+                                                                 appState().currentDatabase.reset();
+                                                                 db::forgetSharedTranslations();
+                                                                 appState().currentDatabase = db::Database::open(g_path, true);
+                                                             }),
+                                                repeatedSide("GeneralForm_Raw", FormsPerRun, [&] { benchmark::DoNotOptimize(rawGeneralForm(h).get()); },
+                                                             [&] {
+                                                                 sqlite3_close(h);
+                                                                 h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
+                                                             }),
+                                                FormRuns, FormOpenings);
+    sqlite3_close(h);
+    return bench::PrintGrowth("GeneralForm", layer, raw, 3, (std::to_string(FormsPerRun) + " forms").c_str(), 3.5);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("GeneralForm", 3)});
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [] { return generalFormInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       [] { appState().currentDatabase.reset(); }});
 }

@@ -10,16 +10,20 @@
 // a saved form is, break into the same pages down and across (several of each), before anything is
 // timed. Form299Saved times the form printed whole as the program prints it (built, fitted to its
 // paper, laid out in pages and saved to its file) against the raw sheet fitted, laid out and saved the
-// same way, the two files read back and compared before anything is timed. Targets: layer/raw within
-// 3, under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// same way, the two files read back and compared before anything is timed. The sides are timed in
+// turn, each on its own copy of the file, and the first form after a fresh opening apart
+// (support/TurnTiming.h); the form's queries alone are timed beside them and printed. Targets:
+// layer/raw within 3 for both, the first of each within 2, under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 #include "support/SameSheets.h"
+#include "support/TurnTiming.h"
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/statutory/Form299Blocks.h"
 #include "logic/forms/PrintOutput.h"
@@ -34,6 +38,7 @@
 #include <cmath>
 #include <optional>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -48,34 +53,6 @@ db::Database& database() { return *appState().currentDatabase; }
 long long lastId(const QString& table, const QString& key = QStringLiteral("id"))
 {
     return database().openRecordset(QStringLiteral("select max(%1) from %2").arg(key, table))->value(0).toLongLong();
-}
-
-void Form299_Layer(benchmark::State& state)
-{
-    statutory::StatutoryRequest request;
-    request.dayMenuId = g_menu;
-    request.savedId = g_req;
-    request.typeMenuStatus = 2;
-    statutory::StatutoryRunOptions options;
-    options.templatePath = g_template;
-    for (auto _ : state) {
-        statutory::StatutoryRunResult r = statutory::BuildForm299(database(), request, options);
-        benchmark::DoNotOptimize(r.book.get());
-    }
-}
-
-// The queries alone: the snapshot the blocks print.
-void Form299Queries(benchmark::State& state)
-{
-    statutory::StatutoryRequest request;
-    request.dayMenuId = g_menu;
-    request.savedId = g_req;
-    request.typeMenuStatus = 2;
-    for (auto _ : state) {
-        statutory::StatutorySnapshot s = statutory::LoadStatutoryHeader(database(), request);
-        statutory::LoadForm299Body(database(), s);
-        benchmark::DoNotOptimize(s.products.size());
-    }
 }
 
 template <class F>
@@ -698,14 +675,6 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     return book;
 }
 
-void Form299_Raw(benchmark::State& state)
-{
-    sqlite3* h = bench::RawOpen(g_rawPath);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rawForm299(h).get());
-    sqlite3_close(h);
-}
-
 // The form printed as the program prints it: built, fitted to its paper, laid out in pages and saved
 // to its file; against the raw side's sheet fitted, laid out and saved the same way.
 QString savedPath(const char* side)
@@ -737,22 +706,6 @@ bool form299SavedRaw(sqlite3* h)
     book->fitToPaper();
     book->layOutPagesDown();
     return book->save(savedPath("raw"));
-}
-
-void Form299Saved_Layer(benchmark::State& state)
-{
-    for (auto _ : state)
-        if (!form299SavedLayer())
-            state.SkipWithError("the form was not saved");
-}
-
-void Form299Saved_Raw(benchmark::State& state)
-{
-    sqlite3* h = bench::RawOpen(g_rawPath);
-    for (auto _ : state)
-        if (!form299SavedRaw(h))
-            state.SkipWithError("the form was not saved");
-    sqlite3_close(h);
 }
 
 // The two saved files read back: the same cells, areas, formats, sizes and pages.
@@ -919,16 +872,110 @@ bool prepare(const QString& path)
     return blank.save(g_template) && sameCells() && sameSaved();
 }
 
-}  // namespace
+// A form is some tens of milliseconds: a run of each side builds four, or saves two, on its connection,
+// open the whole time, and the sides' runs take turns. The first one after an opening is timed apart:
+// each side's file opened afresh (for the program, the statement translations of its earlier
+// connections forgotten) and one form built or saved, the sides in turn. Each within 3 of the raw side's;
+// the first of each within 2 (1.21 to 1.45 built, 1.01 to 1.26 saved, in seven runs on a busy machine).
+constexpr int FormsPerRun = 4, SavedPerRun = 2;
+constexpr int FormRuns = 15;
+constexpr int FormOpenings = 11;
 
-BENCHMARK(Form299_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(Form299Queries)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(Form299_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(Form299Saved_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(Form299Saved_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+sqlite3* g_raw = nullptr;   // the raw side's connection while the pairs are timed
+
+void reopenLayer()
+{
+    appState().currentDatabase.reset();
+    db::forgetSharedTranslations();
+    appState().currentDatabase = db::Database::open(g_path, true);
+}
+
+void reopenRaw()
+{
+    sqlite3_close(g_raw);
+    g_raw = bench::RawOpen(g_rawPath);
+}
+
+// A side whose run does `work` `perRun` times on its open connection and whose first use opens that
+// connection afresh with `reopen`, untimed, and does `work` once.
+bench::TurnSide repeatedSide(const std::string& name, int perRun, const std::function<void()>& work, const std::function<void()>& reopen)
+{
+    return {name,
+            [=](bench::Stopwatch& watch) {
+                watch.start();
+                for (int i = 0; i < perRun; ++i)
+                    work();
+                watch.stop();
+            },
+            [=](bench::Stopwatch& watch) {
+                reopen();
+                watch.start();
+                work();
+                watch.stop();
+            }};
+}
+
+// The form built, its queries alone (the snapshot the blocks print) and the raw form, the three in turn:
+// the form judged against the raw one, the queries' share of the form printed beside it.
+bool form299InTurn()
+{
+    bool built = true;
+    const std::vector<bench::TurnSide> sides = {
+        repeatedSide("Form299_Layer", FormsPerRun, [&] { built = form299Layer().book && built; }, reopenLayer),
+        repeatedSide("Form299Queries", FormsPerRun,
+                     [] {
+                         statutory::StatutoryRequest request;
+                         request.dayMenuId = g_menu;
+                         request.savedId = g_req;
+                         request.typeMenuStatus = 2;
+                         statutory::StatutorySnapshot s = statutory::LoadStatutoryHeader(database(), request);
+                         statutory::LoadForm299Body(database(), s);
+                         benchmark::DoNotOptimize(s.products.size());
+                     },
+                     reopenLayer),
+        repeatedSide("Form299_Raw", FormsPerRun, [] { benchmark::DoNotOptimize(rawForm299(g_raw).get()); }, reopenRaw)};
+    const std::vector<bench::TurnTimes> times = bench::TimeSizesInTurn(sides, FormRuns, FormOpenings);
+    const bench::TurnTimes &layer = times[0], &queries = times[1], &raw = times[2];
+    if (!built)
+        std::printf("%-16s a form was NOT built\n", "Form299");
+    const bool met = bench::PrintGrowth("Form299", layer, raw, 3, (std::to_string(FormsPerRun) + " forms").c_str(), 2) && built;
+    std::printf("%-16s the queries alone against the whole form = %.2f in CPU time (median of %zu rounds in turn; medians %.1f ms "
+                "against %.1f ms), first use after opening %.2f (medians %.1f ms against %.1f ms), printed only\n",
+                "Form299Queries", bench::MedianRatio(queries, layer), queries.runs.size(), queries.median(), layer.median(),
+                bench::MedianRatio(queries.firsts, layer.firsts), bench::Median(queries.firsts), bench::Median(layer.firsts));
+    return met;
+}
+
+// The form printed whole as the program prints it against the raw sheet fitted, laid out and saved.
+bool form299SavedInTurn()
+{
+    bool saved = true;
+    const auto [layer, raw] = bench::TimeInTurn(repeatedSide("Form299Saved_Layer", SavedPerRun, [&] { saved = form299SavedLayer() && saved; }, reopenLayer),
+                                                repeatedSide("Form299Saved_Raw", SavedPerRun, [&] { saved = form299SavedRaw(g_raw) && saved; }, reopenRaw),
+                                                FormRuns, FormOpenings);
+    if (!saved)
+        std::printf("%-16s a form was NOT saved\n", "Form299Saved");
+    return bench::PrintGrowth("Form299Saved", layer, raw, 3, (std::to_string(SavedPerRun) + " forms saved").c_str(), 2) && saved;
+}
+
+bench::Outcome measure()
+{
+    g_raw = bench::RawOpen(g_rawPath);
+    if (!g_raw)
+        return bench::Outcome::Failed;
+    // Both run, whatever the first finds.
+    const bool form = form299InTurn();
+    const bool saved = form299SavedInTurn();
+    sqlite3_close(g_raw);
+    g_raw = nullptr;
+    return form && saved ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Form299", 3), bench::Pair("Form299Saved", 3)},
-                                     [] { appState().currentDatabase.reset(); });
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); }, measure,
+                                       [] { appState().currentDatabase.reset(); }});
 }
