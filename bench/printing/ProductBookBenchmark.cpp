@@ -731,25 +731,6 @@ bool prepare(const QString& path)
 constexpr int BookRuns = 15;
 constexpr int BookOpenings = 11;
 
-// A side whose run does `work` `perRun` times on its open connection and whose first use opens that
-// connection afresh with `reopen`, untimed, and does `work` once.
-bench::TurnSide repeatedSide(const std::string& name, int perRun, const std::function<void()>& work, const std::function<void()>& reopen)
-{
-    return {name,
-            [=](bench::Stopwatch& watch) {
-                watch.start();
-                for (int i = 0; i < perRun; ++i)
-                    work();
-                watch.stop();
-            },
-            [=](bench::Stopwatch& watch) {
-                reopen();
-                watch.start();
-                work();
-                watch.stop();
-            }};
-}
-
 bool bookInTurn()
 {
     const QString folder = QFileInfo(g_path).absolutePath();
@@ -757,13 +738,13 @@ bool bookInTurn()
     sqlite3* h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
     if (!h)
         return false;
-    const auto [layer, raw] = bench::TimeInTurn(repeatedSide("ProductBook_Layer", 1, [&] { layerBook(layerOut); },
+    const auto [layer, raw] = bench::TimeInTurn(bench::RepeatedSide("ProductBook_Layer", 1, [&] { layerBook(layerOut); },
                                                              [] {
                                                                  appState().currentDatabase.reset();
                                                                  db::forgetSharedTranslations();
                                                                  appState().currentDatabase = db::Database::open(g_path, true);
                                                              }),
-                                                repeatedSide("ProductBook_Raw", 1, [&] { writeRaw(h, g_template, rawOut); },
+                                                bench::RepeatedSide("ProductBook_Raw", 1, [&] { writeRaw(h, g_template, rawOut); },
                                                              [&] {
                                                                  sqlite3_close(h);
                                                                  h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);

@@ -62,6 +62,25 @@ struct TurnSide {
     std::function<void(Stopwatch&)> first;
 };
 
+// A side whose run does `work` `perRun` times on its open connection and whose first use opens that
+// connection afresh with `reopen`, untimed, and does `work` once.
+inline TurnSide RepeatedSide(const std::string& name, int perRun, const std::function<void()>& work, const std::function<void()>& reopen)
+{
+    return {name,
+            [=](Stopwatch& watch) {
+                watch.start();
+                for (int i = 0; i < perRun; ++i)
+                    work();
+                watch.stop();
+            },
+            [=](Stopwatch& watch) {
+                reopen();
+                watch.start();
+                work();
+                watch.stop();
+            }};
+}
+
 struct TurnTimes {
     std::string name;
     std::vector<double> runs;     // milliseconds of `clock`, one per run

@@ -600,37 +600,18 @@ constexpr int FormsPerRun = 10;
 constexpr int FormRuns = 15;
 constexpr int FormOpenings = 21;
 
-// A side whose run does `work` `perRun` times on its open connection and whose first use opens that
-// connection afresh with `reopen`, untimed, and does `work` once.
-bench::TurnSide repeatedSide(const std::string& name, int perRun, const std::function<void()>& work, const std::function<void()>& reopen)
-{
-    return {name,
-            [=](bench::Stopwatch& watch) {
-                watch.start();
-                for (int i = 0; i < perRun; ++i)
-                    work();
-                watch.stop();
-            },
-            [=](bench::Stopwatch& watch) {
-                reopen();
-                watch.start();
-                work();
-                watch.stop();
-            }};
-}
-
 bool generalFormInTurn()
 {
     sqlite3* h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);
     if (!h)
         return false;
-    const auto [layer, raw] = bench::TimeInTurn(repeatedSide("GeneralForm_Layer", FormsPerRun, [] { benchmark::DoNotOptimize(layerGeneralForm().get()); },
+    const auto [layer, raw] = bench::TimeInTurn(bench::RepeatedSide("GeneralForm_Layer", FormsPerRun, [] { benchmark::DoNotOptimize(layerGeneralForm().get()); },
                                                              [] {
                                                                  appState().currentDatabase.reset();
                                                                  db::forgetSharedTranslations();
                                                                  appState().currentDatabase = db::Database::open(g_path, true);
                                                              }),
-                                                repeatedSide("GeneralForm_Raw", FormsPerRun, [&] { benchmark::DoNotOptimize(rawGeneralForm(h).get()); },
+                                                bench::RepeatedSide("GeneralForm_Raw", FormsPerRun, [&] { benchmark::DoNotOptimize(rawGeneralForm(h).get()); },
                                                              [&] {
                                                                  sqlite3_close(h);
                                                                  h = bench::RawOpen(g_rawPath, SQLITE_OPEN_READONLY);

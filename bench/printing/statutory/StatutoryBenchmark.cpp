@@ -896,33 +896,14 @@ void reopenRaw()
     g_raw = bench::RawOpen(g_rawPath);
 }
 
-// A side whose run does `work` `perRun` times on its open connection and whose first use opens that
-// connection afresh with `reopen`, untimed, and does `work` once.
-bench::TurnSide repeatedSide(const std::string& name, int perRun, const std::function<void()>& work, const std::function<void()>& reopen)
-{
-    return {name,
-            [=](bench::Stopwatch& watch) {
-                watch.start();
-                for (int i = 0; i < perRun; ++i)
-                    work();
-                watch.stop();
-            },
-            [=](bench::Stopwatch& watch) {
-                reopen();
-                watch.start();
-                work();
-                watch.stop();
-            }};
-}
-
 // The form built, its queries alone (the snapshot the blocks print) and the raw form, the three in turn:
 // the form judged against the raw one, the queries' share of the form printed beside it.
 bool form299InTurn()
 {
     bool built = true;
     const std::vector<bench::TurnSide> sides = {
-        repeatedSide("Form299_Layer", FormsPerRun, [&] { built = form299Layer().book && built; }, reopenLayer),
-        repeatedSide("Form299Queries", FormsPerRun,
+        bench::RepeatedSide("Form299_Layer", FormsPerRun, [&] { built = form299Layer().book && built; }, reopenLayer),
+        bench::RepeatedSide("Form299Queries", FormsPerRun,
                      [] {
                          statutory::StatutoryRequest request;
                          request.dayMenuId = g_menu;
@@ -933,7 +914,7 @@ bool form299InTurn()
                          benchmark::DoNotOptimize(s.products.size());
                      },
                      reopenLayer),
-        repeatedSide("Form299_Raw", FormsPerRun, [] { benchmark::DoNotOptimize(rawForm299(g_raw).get()); }, reopenRaw)};
+        bench::RepeatedSide("Form299_Raw", FormsPerRun, [] { benchmark::DoNotOptimize(rawForm299(g_raw).get()); }, reopenRaw)};
     const std::vector<bench::TurnTimes> times = bench::TimeSizesInTurn(sides, FormRuns, FormOpenings);
     const bench::TurnTimes &layer = times[0], &queries = times[1], &raw = times[2];
     if (!built)
@@ -950,8 +931,8 @@ bool form299InTurn()
 bool form299SavedInTurn()
 {
     bool saved = true;
-    const auto [layer, raw] = bench::TimeInTurn(repeatedSide("Form299Saved_Layer", SavedPerRun, [&] { saved = form299SavedLayer() && saved; }, reopenLayer),
-                                                repeatedSide("Form299Saved_Raw", SavedPerRun, [&] { saved = form299SavedRaw(g_raw) && saved; }, reopenRaw),
+    const auto [layer, raw] = bench::TimeInTurn(bench::RepeatedSide("Form299Saved_Layer", SavedPerRun, [&] { saved = form299SavedLayer() && saved; }, reopenLayer),
+                                                bench::RepeatedSide("Form299Saved_Raw", SavedPerRun, [&] { saved = form299SavedRaw(g_raw) && saved; }, reopenRaw),
                                                 FormRuns, FormOpenings);
     if (!saved)
         std::printf("%-16s a form was NOT saved\n", "Form299Saved");
