@@ -3,8 +3,9 @@
 // differing amounts, and a draft expense that takes nothing yet): the balance of every
 // line at the menu date written back, the lines read, the shortage list and the all-eaters grid built
 // with its merged cells, no widgets. Against the raw SQLite C API reading the same batches, issues and
-// lines and writing the same balances in one transaction; before timing both are checked to write the
-// same balance on every line. The two sides take turns, run against run in CPU time
+// lines and writing the same balances in one transaction, on its own copy of the file with the journal
+// settings of the layer's connection; before timing both are checked to write the same balance on every
+// line. The two sides take turns, run against run in CPU time
 // (support/TurnTiming.h), the ratio layer/raw the median of the rounds' (goal: within 5); beside it the
 // first activation after a fresh opening of the file, the statement translations the layer's connections
 // share forgotten and the batches' remainders counted as the program counts them on opening (goal:
@@ -143,6 +144,15 @@ long long lastId(const QString& table)
     return database().openRecordset(QStringLiteral("select max(id) from %1").arg(table))->value(0).toLongLong();
 }
 
+// The raw side opened on its own copy of the file, with the journal settings of the layer's connection,
+// so that its commit of the balances costs what the layer's does.
+sqlite3* rawOpen()
+{
+    sqlite3* h = bench::RawOpen(g_rawPath);
+    bench::RawAsTheLayer(h);
+    return h;
+}
+
 constexpr int ActivationsPerRun = 3;
 constexpr int Runs = 15;
 constexpr double FirstGoal = 2.0;
@@ -153,7 +163,7 @@ constexpr double FirstGoal = 2.0;
 // opening the file, before the user's first action.
 bool activationInTurn()
 {
-    sqlite3* h = bench::RawOpen(g_rawPath);
+    sqlite3* h = rawOpen();
     const RawQueries q = rawQueries();
     bench::TurnPair pair;
     pair.name = "Activation";
@@ -182,7 +192,7 @@ bool activationInTurn()
                 },
                 [&](bench::Stopwatch& w) {
                     sqlite3_close(h);
-                    h = bench::RawOpen(g_rawPath);
+                    h = rawOpen();
                     w.start();
                     rawActivation(h, q);
                     w.stop();
@@ -280,7 +290,7 @@ bool prepare(const QString& path)
     sqlite3* h = bench::RawOpen(checkPath, SQLITE_OPEN_READONLY);
     const std::map<long long, double> layer = balances(h);
     sqlite3_close(h);
-    h = bench::RawOpen(g_rawPath);
+    h = rawOpen();
     rawActivation(h, rawQueries());
     const std::map<long long, double> raw = balances(h);
     sqlite3_close(h);
