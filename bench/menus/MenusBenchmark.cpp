@@ -1,10 +1,16 @@
 // The norms analysis of a 10-day plan-menu for one eater type (the work table of planned quantities,
 // the comparison table and the list's row model, no widgets) against raw SQL through the SQLite C API
-// doing the same work in one run: the same work-table rows and comparison table written in one
-// transaction, then the two lists read and the group totals added. It also reports the ratio to the
-// bare sums (one read-only query adding the planned grams per product). Before timing, the layer's and
-// the raw comparison tables are checked against the figures computed straight from the plan. Target:
-// layer/raw within 2. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// doing the same work: the same work-table rows and comparison table written in one transaction, then
+// the two lists read and the group totals added. It also reports the ratio to the bare sums (one
+// read-only query adding the planned grams per product), printed without a goal. Before timing, the
+// layer's and the raw comparison tables are checked against the figures computed straight from the
+// plan. The sides take turns, run against run in CPU time (support/TurnTiming.h), the ratio layer/raw
+// the median of the rounds' (goal: within 2); beside it the first analysis after a fresh opening of the
+// file, the statement translations the layer's connections share forgotten, as the first a user makes
+// after the start (goal: within 5: the analysis writes its planned rows by statements with their values
+// written in, each of which the layer translates the first time, where the raw side writes them by one
+// statement in the engine's dialect; measured 2.3 to 3.7). Build with CMAKE_BUILD_TYPE=Release for
+// meaningful figures.
 
 #include "NormsBenchFixture.h"
 
@@ -13,9 +19,11 @@
 #include "logic/planning/NormsAnalysis.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "platform/db/Recordset.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
 
 #include <QFile>
 
@@ -25,13 +33,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 NormsBenchFixture g_plan;
-QString g_rawPath;
+QString g_path, g_rawPath;
 
 // The planned rows of every plan line and its nested dishes, with the rule of each product.
 QByteArray plannedRows(bool rounded)
@@ -202,34 +213,92 @@ bool agree(const std::map<QString, double>& plans, const NormsFigures& expected,
     return matched > 0;
 }
 
-void Norms_Layer(benchmark::State& state)
+constexpr int AnalysesPerRun = 10;
+constexpr int Runs = 15;
+constexpr double FirstGoal = 5.0;
+
+// The layer's side: `AnalysesPerRun` analyses on the open file; its first use after an opening one
+// analysis on the file opened afresh, the statement translations the layer's connections share
+// forgotten, as the first a user makes after the start.
+bench::TurnSide layerSide()
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(layerAnalysis());
+    return {"Norms_Layer",
+            [](bench::Stopwatch& w) {
+                w.start();
+                for (int i = 0; i < AnalysesPerRun; ++i)
+                    benchmark::DoNotOptimize(layerAnalysis());
+                w.stop();
+            },
+            [](bench::Stopwatch& w) {
+                appState().currentDatabase.reset();
+                db::forgetSharedTranslations();
+                appState().currentDatabase = db::Database::open(g_path);
+                w.start();
+                benchmark::DoNotOptimize(layerAnalysis());
+                w.stop();
+            }};
 }
 
-void Norms_Raw(benchmark::State& state)
+// A raw side doing `work` on its connection as the layer's side does its analysis; its first use on a
+// connection opened afresh.
+bench::TurnSide rawSide(const std::string& name, std::unique_ptr<Raw>& raw, const std::function<double(Raw&)>& work)
 {
-    Raw raw;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rawAnalysis(raw).size());
+    return {name,
+            [&raw, work](bench::Stopwatch& w) {
+                w.start();
+                for (int i = 0; i < AnalysesPerRun; ++i)
+                    benchmark::DoNotOptimize(work(*raw));
+                w.stop();
+            },
+            [&raw, work](bench::Stopwatch& w) {
+                raw.reset();
+                raw = std::make_unique<Raw>();
+                w.start();
+                benchmark::DoNotOptimize(work(*raw));
+                w.stop();
+            }};
 }
 
-void Norms_BareSums(benchmark::State& state)
+// Prints a comparison timed in turn that is shown for what it tells, without a goal.
+void printWithoutGoal(const char* what, const bench::TurnTimes& a, const bench::TurnTimes& b, const std::string& unit)
 {
-    Raw raw;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bareSums(raw));
+    std::printf("%-16s %s against %s = %.2f in CPU time (median of %zu rounds of %s a side in turn; medians %.1f ms against %.1f ms), "
+                "no goal\n",
+                what, a.name.c_str(), b.name.c_str(), bench::MedianRatio(a, b), a.runs.size(), unit.c_str(), a.median(), b.median());
+    if (!a.firsts.empty() && !b.firsts.empty())
+        std::printf("%-16s first use after opening: %s against %s = %.2f in CPU time (median of %zu fresh openings of each in turn; "
+                    "medians %.1f ms against %.1f ms), no goal\n",
+                    what, a.name.c_str(), b.name.c_str(), bench::MedianRatio(a.firsts, b.firsts), a.firsts.size(),
+                    bench::Median(a.firsts), bench::Median(b.firsts));
 }
 
-#define KORVEL_MENUS_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", bench::Minimum)
-KORVEL_MENUS_BENCH(Norms_Layer);
-KORVEL_MENUS_BENCH(Norms_Raw);
-KORVEL_MENUS_BENCH(Norms_BareSums);
+// The analysis against the raw side, judged; then against the bare sums, printed. The raw sides run
+// one after the other, each on its own connection to the raw copy (which the first keeps to itself).
+bool normsInTurn()
+{
+    const std::string unit = std::to_string(AnalysesPerRun) + " analyses";
+    bool met = false;
+    {
+        std::unique_ptr<Raw> raw = std::make_unique<Raw>();
+        bench::TurnPair pair;
+        pair.name = "Norms";
+        pair.layer = layerSide();
+        pair.raw = rawSide("Norms_Raw", raw, [](Raw& r) { return double(rawAnalysis(r).size()); });
+        pair.goal = 2;
+        pair.firstGoal = FirstGoal;
+        pair.unit = unit;
+        pair.runs = Runs;
+        met = bench::TimePairInTurn(pair);
+    }
+    std::unique_ptr<Raw> raw = std::make_unique<Raw>();
+    const auto [layer, bare] = bench::TimeInTurn(layerSide(), rawSide("Norms_BareSums", raw, bareSums), Runs);
+    printWithoutGoal("Norms/bare sums", layer, bare, unit);
+    return met;
+}
 
 bool prepare(const QString& path)
 {
+    g_path = path;
     if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
         return false;
     {
@@ -271,7 +340,8 @@ bool prepare(const QString& path)
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare,
-                                     {bench::Pair("Norms", 2), {"Norms/bare sums", "Norms_Layer", "Norms_BareSums", 0}},
-                                     [] { appState().currentDatabase.reset(); });
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [] { return normsInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       [] { appState().currentDatabase.reset(); }});
 }

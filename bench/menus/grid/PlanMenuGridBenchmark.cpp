@@ -1,16 +1,23 @@
 // The grid model of a 10-day plan-menu with 5 meals of 4 dishes for one eater type (days, meals, dish
 // lines with their outputs, the energies of the stored day and line queries, the volume and distribution
-// norms of each meal, the cell texts and check rows) against the same reads through the SQLite C API in
-// one run: the same queries stepped and their columns read into plain containers; before timing both
-// are checked to place the same plan lines. Target: layer/raw
-// within 2. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// norms of each meal, the cell texts and check rows) against the same reads through the SQLite C API:
+// the same queries stepped and their columns read into plain containers; before timing both are checked
+// to place the same plan lines. The two sides take turns, run against run in CPU time
+// (support/TurnTiming.h), the ratio layer/raw the median of the rounds' (goal: within 2); beside it the
+// first fill after a fresh opening of the file, the statement translations the layer's connections share
+// forgotten, as the window's first fill after the start (goal: within 4: that fill translates every
+// statement it runs and reads the layout of every table it selects from, about 3 ms the raw side, its
+// statements written in the engine's dialect, does not pay; measured 2.6 to 3.1).
+// Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "logic/planning/PlanMenuGrid.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
 
 #include <QFile>
 
@@ -31,7 +38,7 @@ constexpr int kMeals = 5;
 constexpr int kDishesPerMeal = 4;
 constexpr long long kMenuType = 1;
 constexpr long long kEater = 1;
-QString g_rawPath;
+QString g_path, g_rawPath;
 
 void writeFixture(db::Database& d)
 {
@@ -92,10 +99,14 @@ std::size_t rawFill(sqlite3* h, std::set<long long>* lines = nullptr)
             texts.push_back(text(st, 0));
             meals.push_back(sqlite3_column_int64(st, 1));
         });
+    // With the largest output of the dish for any type: a dish the eater type is not served is no line.
     run("select plan_menu.id, plan_menu.id_day, plan_menu.id_eating, card_recipes.id, cname, number, numRec, (select output1 from "
-        "output where output.id_card_recipe=card_recipes.id and output.id_type_eating=1 limit 1) from plan_menu, card_recipes, days "
-        "where plan_menu.id_card_recipes=card_recipes.id and plan_menu.id_day=days.id and days.id_type_menu=1 order by plan_menu.id",
+        "output where output.id_card_recipe=card_recipes.id and output.id_type_eating=1 limit 1), (select max(output1) from output "
+        "where output.id_card_recipe=card_recipes.id) from plan_menu, card_recipes, days where "
+        "plan_menu.id_card_recipes=card_recipes.id and plan_menu.id_day=days.id and days.id_type_menu=1 order by plan_menu.id",
         [&](sqlite3_stmt* st) {
+            if (sqlite3_column_type(st, 7) != SQLITE_NULL && sqlite3_column_double(st, 7) == 0 && sqlite3_column_double(st, 8) > 0)
+                return;
             if (lines)
                 lines->insert(sqlite3_column_int64(st, 0));
             texts.push_back(text(st, 4) + " - " + text(st, 5) + text(st, 6));
@@ -127,29 +138,67 @@ std::size_t rawFill(sqlite3* h, std::set<long long>* lines = nullptr)
     return texts.size() + energies.size();
 }
 
-void Grid_Layer(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const PlanMenuGrid g = BuildPlanMenuGrid(kMenuType, kEater);
-        benchmark::DoNotOptimize(g.cells.size());
-    }
-}
+constexpr int FillsPerRun = 20;
+constexpr int Runs = 15;
+constexpr double FirstGoal = 4.0;
 
-void Grid_Raw(benchmark::State& state)
+// The grid filled `FillsPerRun` times on the open file (raw: the same reads on a connection opened
+// before the run); its first use after an opening fills it once on a file opened afresh, the statement
+// translations the layer's connections share forgotten, as the window's first fill after the start.
+bool gridInTurn()
 {
     sqlite3* h = bench::RawOpen(g_rawPath);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rawFill(h));
+    bool whole = true;
+    const auto fill = [&whole] {
+        const PlanMenuGrid g = BuildPlanMenuGrid(kMenuType, kEater);
+        // Two cells of every dish line keep its key.
+        whole = whole && g.dishKeys.size() == size_t(2 * kDays * kMeals * kDishesPerMeal);
+    };
+    bench::TurnPair pair;
+    pair.name = "Grid";
+    pair.layer = {"Grid_Layer",
+                  [&](bench::Stopwatch& w) {
+                      w.start();
+                      for (int i = 0; i < FillsPerRun; ++i)
+                          fill();
+                      w.stop();
+                  },
+                  [&](bench::Stopwatch& w) {
+                      appState().currentDatabase.reset();
+                      db::forgetSharedTranslations();
+                      appState().currentDatabase = db::Database::open(g_path);
+                      w.start();
+                      fill();
+                      w.stop();
+                  }};
+    pair.raw = {"Grid_Raw",
+                [&](bench::Stopwatch& w) {
+                    w.start();
+                    for (int i = 0; i < FillsPerRun; ++i)
+                        benchmark::DoNotOptimize(rawFill(h));
+                    w.stop();
+                },
+                [&](bench::Stopwatch& w) {
+                    sqlite3_close(h);
+                    h = bench::RawOpen(g_rawPath);
+                    w.start();
+                    benchmark::DoNotOptimize(rawFill(h));
+                    w.stop();
+                }};
+    pair.goal = 2;
+    pair.firstGoal = FirstGoal;
+    pair.unit = std::to_string(FillsPerRun) + " fills";
+    pair.runs = Runs;
+    const bool met = bench::TimePairInTurn(pair);
     sqlite3_close(h);
+    if (!whole)
+        std::printf("%-16s a fill left dish lines OUT\n", "Grid");
+    return met && whole;
 }
-
-#define KORVEL_GRID_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", bench::Minimum)
-KORVEL_GRID_BENCH(Grid_Layer);
-KORVEL_GRID_BENCH(Grid_Raw);
 
 bool prepare(const QString& path)
 {
+    g_path = path;
     if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
         return false;
     {
@@ -179,5 +228,8 @@ bool prepare(const QString& path)
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Grid", 2)}, [] { appState().currentDatabase.reset(); });
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [] { return gridInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       [] { appState().currentDatabase.reset(); }});
 }

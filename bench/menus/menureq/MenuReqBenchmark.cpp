@@ -3,18 +3,25 @@
 // differing amounts, and a draft expense that takes nothing yet): the balance of every
 // line at the menu date written back, the lines read, the shortage list and the all-eaters grid built
 // with its merged cells, no widgets. Against the raw SQLite C API reading the same batches, issues and
-// lines and writing the same balances in one transaction, in one run; before timing both are checked
-// to write the same balance on every line. Target: layer/raw within 5.
-// Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// lines and writing the same balances in one transaction, on its own copy of the file with the journal
+// settings of the layer's connection; before timing both are checked to write the same balance on every
+// line. The two sides take turns, run against run in CPU time
+// (support/TurnTiming.h), the ratio layer/raw the median of the rounds' (goal: within 5); beside it the
+// first activation after a fresh opening of the file, the statement translations the layer's connections
+// share forgotten and the batches' remainders counted as the program counts them on opening (goal:
+// within 2; measured 1.5 to 1.6). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "logic/planning/MenuReqGrid.h"
 #include "logic/planning/MenuReqProductList.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
+#include "logic/stock/BatchBalance.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
 
 #include <sqlite3.h>
 
@@ -39,17 +46,16 @@ db::Database& database()
     return *appState().currentDatabase;
 }
 
-void Activation_Layer(benchmark::State& state)
+// One activation by the layer: the balances written back, the lines read, the list and the grid built.
+std::size_t layerActivation()
 {
-    for (auto _ : state) {
-        RefreshMenuReqBalances(database(), g_work, kDay, 0, 0);
-        const std::vector<MenuReqLine> lines = ReadMenuReqLines(database(), g_work);
-        const auto list = FilterProductList(ProductDifferences(lines, 3), 0, true);
-        MenuReqGridInput input;
-        const MenuReqGrid grid = FillGridAllEaters(lines, input);
-        const auto spans = ComputeMergeSpans(grid);
-        benchmark::DoNotOptimize(list.size() + spans.size());
-    }
+    RefreshMenuReqBalances(database(), g_work, kDay, 0, 0);
+    const std::vector<MenuReqLine> lines = ReadMenuReqLines(database(), g_work);
+    const auto list = FilterProductList(ProductDifferences(lines, 3), 0, true);
+    MenuReqGridInput input;
+    const MenuReqGrid grid = FillGridAllEaters(lines, input);
+    const auto spans = ComputeMergeSpans(grid);
+    return list.size() + spans.size();
 }
 
 struct RawQueries {
@@ -121,15 +127,6 @@ void rawActivation(sqlite3* h, const RawQueries& q)
     benchmark::DoNotOptimize(need.size() + cells);
 }
 
-void Activation_Raw(benchmark::State& state)
-{
-    sqlite3* h = bench::RawOpen(g_rawPath);
-    const RawQueries q = rawQueries();
-    for (auto _ : state)
-        rawActivation(h, q);
-    sqlite3_close(h);
-}
-
 // The balance written on every line by each side, by line.
 std::map<long long, double> balances(sqlite3* h)
 {
@@ -142,11 +139,71 @@ std::map<long long, double> balances(sqlite3* h)
     return out;
 }
 
-KORVEL_RATIO_BENCHMARK_PAIR(Activation);
-
 long long lastId(const QString& table)
 {
     return database().openRecordset(QStringLiteral("select max(id) from %1").arg(table))->value(0).toLongLong();
+}
+
+// The raw side opened on its own copy of the file, with the journal settings of the layer's connection,
+// so that its commit of the balances costs what the layer's does.
+sqlite3* rawOpen()
+{
+    sqlite3* h = bench::RawOpen(g_rawPath);
+    bench::RawAsTheLayer(h);
+    return h;
+}
+
+constexpr int ActivationsPerRun = 3;
+constexpr int Runs = 15;
+constexpr double FirstGoal = 2.0;
+
+// Both sides on the file open before the run, `ActivationsPerRun` activations a run; the first use after
+// an opening one activation on the file opened afresh: the layer's with the statement translations its
+// connections share forgotten and the batches' remainders counted, as the program counts them on
+// opening the file, before the user's first action.
+bool activationInTurn()
+{
+    sqlite3* h = rawOpen();
+    const RawQueries q = rawQueries();
+    bench::TurnPair pair;
+    pair.name = "Activation";
+    pair.layer = {"Activation_Layer",
+                  [](bench::Stopwatch& w) {
+                      w.start();
+                      for (int i = 0; i < ActivationsPerRun; ++i)
+                          benchmark::DoNotOptimize(layerActivation());
+                      w.stop();
+                  },
+                  [](bench::Stopwatch& w) {
+                      appState().currentDatabase.reset();
+                      db::forgetSharedTranslations();
+                      appState().currentDatabase = db::Database::open(g_path, true);
+                      BatchBalance::keepRemainders(database());
+                      w.start();
+                      benchmark::DoNotOptimize(layerActivation());
+                      w.stop();
+                  }};
+    pair.raw = {"Activation_Raw",
+                [&](bench::Stopwatch& w) {
+                    w.start();
+                    for (int i = 0; i < ActivationsPerRun; ++i)
+                        rawActivation(h, q);
+                    w.stop();
+                },
+                [&](bench::Stopwatch& w) {
+                    sqlite3_close(h);
+                    h = rawOpen();
+                    w.start();
+                    rawActivation(h, q);
+                    w.stop();
+                }};
+    pair.goal = 5;
+    pair.firstGoal = FirstGoal;
+    pair.unit = std::to_string(ActivationsPerRun) + " activations";
+    pair.runs = Runs;
+    const bool met = bench::TimePairInTurn(pair);
+    sqlite3_close(h);
+    return met;
 }
 
 bool prepare(const QString& path)
@@ -233,7 +290,7 @@ bool prepare(const QString& path)
     sqlite3* h = bench::RawOpen(checkPath, SQLITE_OPEN_READONLY);
     const std::map<long long, double> layer = balances(h);
     sqlite3_close(h);
-    h = bench::RawOpen(g_rawPath);
+    h = rawOpen();
     rawActivation(h, rawQueries());
     const std::map<long long, double> raw = balances(h);
     sqlite3_close(h);
@@ -251,5 +308,8 @@ bool prepare(const QString& path)
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Activation", 5)}, [] { appState().currentDatabase.reset(); });
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [] { return activationInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       [] { appState().currentDatabase.reset(); }});
 }

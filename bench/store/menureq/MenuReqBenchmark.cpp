@@ -1,14 +1,22 @@
 // A full day's menu-requirement computed and saved, against the raw SQLite C API doing the same reads
 // and writes in one transaction: 40 dishes of 5 products each for 5 eater types (1,000 work lines and
-// 1,000 saved lines); before timing both are checked to save the same lines. After the runs the ratio layer/raw is printed (target: within 10). Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// 1,000 saved lines); before timing both are checked to save the same lines. The raw side works on its
+// own copy of the file with the journal settings of the layer's connection; each side takes out what a
+// run wrote outside its timing. The two sides take turns, run against run in CPU time
+// (support/TurnTiming.h), the ratio layer/raw the median of the rounds' (goal: within 10); beside it the
+// first computation and save after a fresh opening of the file, the statement translations the layer's
+// connections share forgotten and the batches' remainders counted as the program counts them on opening
+// (goal: within 2.5; measured 1.6 to 1.9). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
+#include "logic/stock/BatchBalance.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
 
 #include <sqlite3.h>
 
@@ -24,26 +32,26 @@ namespace {
 constexpr int Dishes = 40;
 constexpr int ProductsPerDish = 5;
 constexpr int EaterTypes = 5;
-QString g_path;
+QString g_path, g_rawPath;
 long long g_dayMenu = 0;
 
 db::Database& database() { return *appState().currentDatabase; }
 
-void ComputeAndSave_Layer(benchmark::State& state)
+// The layer's computation and save of the day's menu-requirement, timed on `watch`; the work copy and
+// the saved document are taken out again outside the timing.
+void layerComputeAndSave(bench::Stopwatch& watch)
 {
-    MenuRequirementWork work(database());
     MenuRequirementWork::SaveOptions options;
     options.totalCost = 1234.5;
-    for (auto _ : state) {
-        const long long workId = work.compute(g_dayMenu, true);
-        const long long savedId = work.save(workId, g_dayMenu, 0, options);
-        state.PauseTiming();
-        work.clear(workId);
-        database().execute(QStringLiteral("delete * from menutr_point where idm=%1").arg(savedId));
-        database().execute(QStringLiteral("delete * from menutm where idm=%1").arg(savedId));
-        database().execute(QStringLiteral("delete * from menutr where idm=%1").arg(savedId));
-        state.ResumeTiming();
-    }
+    watch.start();
+    MenuRequirementWork work(database());
+    const long long workId = work.compute(g_dayMenu, true);
+    const long long savedId = work.save(workId, g_dayMenu, 0, options);
+    watch.stop();
+    work.clear(workId);
+    database().execute(QStringLiteral("delete * from menutr_point where idm=%1").arg(savedId));
+    database().execute(QStringLiteral("delete * from menutm where idm=%1").arg(savedId));
+    database().execute(QStringLiteral("delete * from menutr where idm=%1").arg(savedId));
 }
 
 struct RawLine {
@@ -51,7 +59,8 @@ struct RawLine {
     double kol, kolN, kolv, kolNv, output;
 };
 
-long long computeAndSaveRaw(sqlite3* h, bool clear = true)
+// The raw computation and save; returns the saved document's id and gives the work copy's in `workId`.
+long long computeAndSaveRaw(sqlite3* h, long long* workId = nullptr)
 {
     const std::string menu = std::to_string(g_dayMenu);
     bench::RawExec(h, "BEGIN");
@@ -126,8 +135,20 @@ long long computeAndSaveRaw(sqlite3* h, bool clear = true)
             "id_product, id_type_eating, id_eating, id_card, kol, kolv, kolN, kolNv, output, " + saved +
                 " FROM menutr_point1 WHERE IDM1=" + work + " ORDER BY idmp1");
     bench::RawExec(h, "COMMIT");
-    if (!clear)
-        return std::stoll(saved);
+    if (workId)
+        *workId = std::stoll(work);
+    return std::stoll(saved);
+}
+
+// The raw computation and save timed on `watch`; the work copy and the saved document are taken out
+// again outside the timing, as the layer's side takes out its own.
+void rawComputeAndSave(sqlite3* h, bench::Stopwatch& watch)
+{
+    long long workId = 0;
+    watch.start();
+    const std::string saved = std::to_string(computeAndSaveRaw(h, &workId));
+    watch.stop();
+    const std::string work = std::to_string(workId);
     bench::RawExec(h, "BEGIN");
     bench::RawExec(h, "DELETE FROM menutr_point1 WHERE IDM1=" + work);
     bench::RawExec(h, "DELETE FROM menutm1 WHERE IDM1=" + work);
@@ -136,21 +157,7 @@ long long computeAndSaveRaw(sqlite3* h, bool clear = true)
     bench::RawExec(h, "DELETE FROM menutm WHERE IDM=" + saved);
     bench::RawExec(h, "DELETE FROM menutr WHERE IDM=" + saved);
     bench::RawExec(h, "COMMIT");
-    return std::stoll(saved);
 }
-
-// The raw work runs on a second connection to the same file, with the layer's connection closed.
-void ComputeAndSave_Raw(benchmark::State& state)
-{
-    appState().currentDatabase.reset();
-    sqlite3* h = bench::RawOpen(g_path);
-    for (auto _ : state)
-        computeAndSaveRaw(h);
-    sqlite3_close(h);
-    appState().currentDatabase = db::Database::open(g_path, true);
-}
-
-KORVEL_RATIO_BENCHMARK_PAIR(ComputeAndSave);
 
 // The saved lines of menu-requirement `saved`, in order, as one text per line.
 std::vector<std::string> savedLines(sqlite3* h, long long saved)
@@ -182,7 +189,7 @@ bool sameLines()
     appState().currentDatabase.reset();
     sqlite3* h = bench::RawOpen(g_path);
     const std::vector<std::string> layer = savedLines(h, layerSaved);
-    const long long rawSaved = computeAndSaveRaw(h, false);
+    const long long rawSaved = computeAndSaveRaw(h);
     const std::vector<std::string> raw = savedLines(h, rawSaved);
     for (long long saved : {layerSaved, rawSaved})
         for (const char* table : {"menutr_point", "menutm", "menutr"})
@@ -197,6 +204,58 @@ bool sameLines()
         }
     return bench::Agree("ComputeAndSave", layer == raw && raw.size() == size_t(Dishes * ProductsPerDish * EaterTypes),
                         std::to_string(raw.size()) + " saved lines");
+}
+
+constexpr int SavesPerRun = 3;
+constexpr int Runs = 15;
+constexpr double FirstGoal = 2.5;
+
+// The raw side opened on its own copy of the file, with the journal settings of the layer's connection.
+sqlite3* rawOpen()
+{
+    sqlite3* h = bench::RawOpen(g_rawPath);
+    bench::RawAsTheLayer(h);
+    return h;
+}
+
+// Both sides on the file open before the run, `SavesPerRun` computations and saves a run; the first use
+// after an opening one on the file opened afresh: the layer's with the statement translations its
+// connections share forgotten and the batches' remainders counted, as the program counts them on
+// opening the file, before the user's first action.
+bool computeAndSaveInTurn()
+{
+    sqlite3* h = rawOpen();
+    bench::TurnPair pair;
+    pair.name = "ComputeAndSave";
+    pair.layer = {"ComputeAndSave_Layer",
+                  [](bench::Stopwatch& w) {
+                      for (int i = 0; i < SavesPerRun; ++i)
+                          layerComputeAndSave(w);
+                  },
+                  [](bench::Stopwatch& w) {
+                      appState().currentDatabase.reset();
+                      db::forgetSharedTranslations();
+                      appState().currentDatabase = db::Database::open(g_path, true);
+                      BatchBalance::keepRemainders(database());
+                      layerComputeAndSave(w);
+                  }};
+    pair.raw = {"ComputeAndSave_Raw",
+                [&](bench::Stopwatch& w) {
+                    for (int i = 0; i < SavesPerRun; ++i)
+                        rawComputeAndSave(h, w);
+                },
+                [&](bench::Stopwatch& w) {
+                    sqlite3_close(h);
+                    h = rawOpen();
+                    rawComputeAndSave(h, w);
+                }};
+    pair.goal = 10;
+    pair.firstGoal = FirstGoal;
+    pair.unit = std::to_string(SavesPerRun) + " computations and saves";
+    pair.runs = Runs;
+    const bool met = bench::TimePairInTurn(pair);
+    sqlite3_close(h);
+    return met;
 }
 
 bool prepare(const QString& path)
@@ -258,12 +317,20 @@ bool prepare(const QString& path)
         }
     }
     d.commitTrans();
-    return sameLines();
+    if (!sameLines())
+        return false;
+    // The raw side works on its own copy, so the two connections never wait on each other's lock.
+    g_rawPath = g_path + QStringLiteral(".raw");
+    database().backupTo(g_rawPath);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("ComputeAndSave", 10)}, [] { appState().currentDatabase.reset(); });
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [] { return computeAndSaveInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       [] { appState().currentDatabase.reset(); }});
 }
