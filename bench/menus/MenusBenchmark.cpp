@@ -259,19 +259,6 @@ bench::TurnSide rawSide(const std::string& name, std::unique_ptr<Raw>& raw, cons
             }};
 }
 
-// Prints a comparison timed in turn that is shown for what it tells, without a goal.
-void printWithoutGoal(const char* what, const bench::TurnTimes& a, const bench::TurnTimes& b, const std::string& unit)
-{
-    std::printf("%-16s %s against %s = %.2f in CPU time (median of %zu rounds of %s a side in turn; medians %.1f ms against %.1f ms), "
-                "no goal\n",
-                what, a.name.c_str(), b.name.c_str(), bench::MedianRatio(a, b), a.runs.size(), unit.c_str(), a.median(), b.median());
-    if (!a.firsts.empty() && !b.firsts.empty())
-        std::printf("%-16s first use after opening: %s against %s = %.2f in CPU time (median of %zu fresh openings of each in turn; "
-                    "medians %.1f ms against %.1f ms), no goal\n",
-                    what, a.name.c_str(), b.name.c_str(), bench::MedianRatio(a.firsts, b.firsts), a.firsts.size(),
-                    bench::Median(a.firsts), bench::Median(b.firsts));
-}
-
 // The analysis against the raw side, judged; then against the bare sums, printed. The raw sides run
 // one after the other, each on its own connection to the raw copy (which the first keeps to itself).
 bool normsInTurn()
@@ -292,7 +279,7 @@ bool normsInTurn()
     }
     std::unique_ptr<Raw> raw = std::make_unique<Raw>();
     const auto [layer, bare] = bench::TimeInTurn(layerSide(), rawSide("Norms_BareSums", raw, bareSums), Runs);
-    printWithoutGoal("Norms/bare sums", layer, bare, unit);
+    bench::PrintWithoutGoal("Norms/bare sums", layer, bare, unit.c_str());
     return met;
 }
 

@@ -326,10 +326,7 @@ bool totalsInTurn(bool seasonal, double goal, double firstGoal = 0)
     const std::string unit = std::to_string(FillsPerRun) + " fills";
     if (goal > 0)
         return bench::PrintGrowth(name, layerTimes, rawTimes, goal, unit.c_str(), firstGoal) && same;
-    std::printf("%-16s %s against %s = %.2f in CPU time (median of %zu rounds of %s a side in turn; medians %.1f ms against %.1f ms), "
-                "no goal\n",
-                name, layerTimes.name.c_str(), rawTimes.name.c_str(), bench::MedianRatio(layerTimes, rawTimes), layerTimes.runs.size(),
-                unit.c_str(), layerTimes.median(), rawTimes.median());
+    bench::PrintWithoutGoal(name, layerTimes, rawTimes, unit.c_str());
     return same;
 }
 

@@ -186,6 +186,20 @@ inline bool PrintGrowth(const char* what, const TurnTimes& larger, const TurnTim
     return met && firstMet;
 }
 
+// Prints a comparison timed in turn that is shown for what it tells, without a goal: the median of the
+// rounds' ratios, and of the first uses' when they were timed.
+inline void PrintWithoutGoal(const char* what, const TurnTimes& a, const TurnTimes& b, const char* unit)
+{
+    std::printf("%-16s %s against %s = %.2f in %s time (median of %zu rounds of %s a side in turn; medians %.1f ms against %.1f ms), "
+                "no goal\n",
+                what, a.name.c_str(), b.name.c_str(), MedianRatio(a, b), ClockName(a.clock), a.runs.size(), unit, a.median(), b.median());
+    if (!a.firsts.empty() && !b.firsts.empty())
+        std::printf("%-16s first use after opening: %s against %s = %.2f in %s time (median of %zu fresh openings of each in turn; "
+                    "medians %.1f ms against %.1f ms), no goal\n",
+                    what, a.name.c_str(), b.name.c_str(), MedianRatio(a.firsts, b.firsts), ClockName(a.clock), a.firsts.size(),
+                    Median(a.firsts), Median(b.firsts));
+}
+
 // A pair of the program's path and the raw one, timed in turn with its first use after an opening
 // and judged: the steady ratio within `goal`, the first use within `firstGoal` (0: the same goal).
 // `unit` says what one run does, as printed ("3 × one balance").
