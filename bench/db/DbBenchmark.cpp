@@ -278,6 +278,11 @@ bool agree()
 constexpr int Runs = 15;
 constexpr double AutocommitFirstGoal = 1.3;
 
+// A run on a file of its own is some tens of milliseconds, about a tenth of the time the machine's other
+// work may take from it now and then: as many runs and openings of each side as give the median of the
+// rounds' ratios some twenty rounds to stand on.
+constexpr int FreshRuns = 21;
+
 // A run on a file just made and opened: the file made and opened, and closed again, outside the timing;
 // `first`: the translations of earlier connections forgotten before the opening, as on the first use
 // after the program starts.
@@ -303,7 +308,7 @@ void onFreshFile(bench::Stopwatch& watch, const char* name, bool layer, bool fir
 }
 
 bench::TurnPair onFreshFiles(const char* name, void (*layerWork)(db::Database&), void (*rawWork)(sqlite3*), const char* unit, double goal,
-                             double firstGoal, bench::Clock clock, int runs)
+                             double firstGoal, bench::Clock clock)
 {
     const std::string n = name;
     const auto side = [=](bool layer) {
@@ -311,24 +316,22 @@ bench::TurnPair onFreshFiles(const char* name, void (*layerWork)(db::Database&),
                                [=](bench::Stopwatch& w) { onFreshFile(w, name, layer, false, layerWork, rawWork); },
                                [=](bench::Stopwatch& w) { onFreshFile(w, name, layer, true, layerWork, rawWork); }};
     };
-    return {n, side(true), side(false), goal, firstGoal, unit, runs, bench::FirstUseOpenings, clock};
+    return {n, side(true), side(false), goal, firstGoal, unit, FreshRuns, FreshRuns, clock};
 }
 
 // 20,000 rows in one transaction, in CPU time.
 bool insertInTurn()
 {
-    return bench::TimePairInTurn(onFreshFiles("Insert", insertLayer, insertRaw, "20,000 rows", 1.3, 1.3, bench::Clock::Cpu, Runs));
+    return bench::TimePairInTurn(onFreshFiles("Insert", insertLayer, insertRaw, "20,000 rows", 1.3, 1.3, bench::Clock::Cpu));
 }
 
 // 1,000 statements each committed on its own, in wall-clock time: a commit's cost is writing the log
 // and waiting for the disk, which the user waits for. Runs in turn, so that another program's writing
 // to the same disk falls on both sides alike.
-constexpr int AutocommitRuns = 21;
-
 bool autocommitInTurn()
 {
     return bench::TimePairInTurn(onFreshFiles("Autocommit", autocommitLayer, autocommitRaw, "1,000 commits", 1.3, AutocommitFirstGoal,
-                                              bench::Clock::Wall, AutocommitRuns));
+                                              bench::Clock::Wall));
 }
 
 // A read of the balance file: a run is `PerRun` reads on a connection opened before the run; the first
@@ -381,17 +384,19 @@ bool prepare(const QString& path)
     return agree();
 }
 
+// Times every pair, whatever the earlier ones found.
+bench::Outcome measure()
+{
+    const bool insert = insertInTurn();
+    const bool autocommit = autocommitInTurn();
+    const bool balance = readInTurn("Balance", balanceLayer, balanceRaw, "one balance");
+    const bool lookup = readInTurn("Lookup", lookupLayer, lookupRaw, "10,000 lookups");
+    return insert && autocommit && balance && lookup ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunBenchmarkProgram(argc, argv, {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); }, [] {
-                                              // All four run, whatever the first finds.
-                                              const bool insert = insertInTurn();
-                                              const bool autocommit = autocommitInTurn();
-                                              const bool balance = readInTurn("Balance", balanceLayer, balanceRaw, "one balance");
-                                              const bool lookup = readInTurn("Lookup", lookupLayer, lookupRaw, "10,000 lookups");
-                                              return insert && autocommit && balance && lookup ? bench::Outcome::GoalsMet
-                                                                                               : bench::Outcome::GoalMissed;
-                                          }});
+    return bench::RunBenchmarkProgram(argc, argv, {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); }, measure, {}});
 }

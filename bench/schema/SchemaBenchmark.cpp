@@ -150,5 +150,6 @@ int main(int argc, char** argv)
 {
     return bench::RunBenchmarkProgram(argc, argv,
                                       {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
-                                       [] { return openInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; }});
+                                       [] { return openInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       {}});
 }

@@ -244,13 +244,15 @@ bool sheetInTurn()
                                     for (int i = 0; i < PerRun; ++i)
                                         writeLayer(layerOut);
                                     w.stop();
-                                }};
+                                },
+                                {}};
     const bench::TurnSide raw{"Sheet_Raw", [&](bench::Stopwatch& w) {
                                   w.start();
                                   for (int i = 0; i < PerRun; ++i)
                                       writeRaw(*parts, rawOut);
                                   w.stop();
-                              }};
+                              },
+                              {}};
     // The first workbooks, each in a new process, in turn as the steady runs are.
     std::vector<double> layerFirsts, rawFirsts;
     bool started = true;
@@ -299,10 +301,12 @@ int main(int argc, char** argv)
         bench::RunBenchmarkProgram(argc, argv, {[](const QString&) { return true; }, [&] {
                                                     writeFirstSheet(side, out);
                                                     return bench::Outcome::GoalsMet;
-                                                }});
+                                                },
+                                                {}});
         return g_firstSheetWritten ? 0 : 1;
     }
     return bench::RunBenchmarkProgram(argc, argv,
                                       {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
-                                       [] { return sheetInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; }});
+                                       [] { return sheetInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       {}});
 }
