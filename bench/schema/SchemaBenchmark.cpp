@@ -111,6 +111,9 @@ void timed(bench::Stopwatch& watch, std::vector<double>& cpu, void (*work)(), in
 // An open call is a few milliseconds: a run makes several, for the clock.
 constexpr int PerRun = 10;
 constexpr int Runs = 15;
+// A first use is one call of a few milliseconds, which a busy spell of the machine may double in
+// wall-clock time: twenty-one of each side give its median enough to stand on.
+constexpr int Openings = 21;
 constexpr double Goal = 3;
 constexpr double FirstGoal = 3;
 
@@ -134,8 +137,8 @@ bench::TurnTimes cpuTimes(const bench::TurnTimes& wall, CpuTimes cpu)
 bool openInTurn()
 {
     CpuTimes layerCpu, rawCpu;
-    const auto [layer, raw] = bench::TimeInTurn(side("Open_Layer", openLayer, layerCpu), side("Open_Raw", openRaw, rawCpu), Runs,
-                                                bench::FirstUseOpenings, bench::Clock::Wall);
+    const auto [layer, raw] = bench::TimeInTurn(side("Open_Layer", openLayer, layerCpu), side("Open_Raw", openRaw, rawCpu), Runs, Openings,
+                                                bench::Clock::Wall);
     const std::string unit = std::to_string(PerRun) + " opens";
     const bool wall = bench::PrintGrowth("Open", layer, raw, Goal, unit.c_str(), FirstGoal);
     const bool cpu = bench::PrintGrowth("Open (CPU)", cpuTimes(layer, layerCpu), cpuTimes(raw, rawCpu), Goal, unit.c_str(), FirstGoal);

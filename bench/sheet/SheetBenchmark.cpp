@@ -277,8 +277,9 @@ bool sheetInTurn()
         std::printf("%-16s a first workbook in a new process FAILED\n", "Sheet");
     const bool met = bench::PrintGrowth("Sheet", layerTimes, rawTimes, Goal, (std::to_string(PerRun) + " workbooks").c_str(), FirstGoal);
     const double layerMs = layerTimes.median() / PerRun;
-    const bool withinLimit = layerMs <= LayerLimitMs;
-    std::printf("%-16s the layer's workbook %.1f ms in CPU time (median of %zu runs), its first in a new process %.1f ms, goal %.0f ms %s\n",
+    const bool withinLimit = layerMs <= LayerLimitMs && bench::Median(layerFirsts) <= LayerLimitMs;
+    std::printf("%-16s the layer's workbook %.1f ms in CPU time (median of %zu runs), its first in a new process %.1f ms (median), goal %.0f ms "
+                "for each %s\n",
                 "Sheet", layerMs, layerTimes.runs.size(), bench::Median(layerFirsts), LayerLimitMs, bench::Verdict(withinLimit));
     return met && withinLimit && started;
 }
