@@ -684,7 +684,7 @@ double JetValue::roundJetDate(double jetDate)
         // a time of day (most dates written) is its own rounding
         const double whole = std::floor(jetDate);
         if (whole == jetDate)
-            return jetDate;
+            return double(qint64(whole));
         const qint64 secs = qint64(std::llround((jetDate - whole) * kSecondsPerDay));
         const qint64 days = qint64(whole) + secs / 86400;
         return double(days) + double(secs % 86400) / kSecondsPerDay;

@@ -312,4 +312,6 @@ TEST(JetValue, ADateIsRoundedToTheWholeSecondAsItsDateAndTimeWouldBeStored)
         EXPECT_EQ(JetValue::roundJetDate(d), d);
     EXPECT_EQ(JetValue::roundJetDate(45658.999999), 45659.0);
     EXPECT_EQ(JetValue::roundJetDate(45658 + 1e-9), 45658.0);
+    // The day before nothing is day zero, as its written date and time would give, not a negative zero.
+    EXPECT_FALSE(std::signbit(JetValue::roundJetDate(-0.0)));
 }
