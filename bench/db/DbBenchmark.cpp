@@ -276,11 +276,10 @@ bool agree()
 }
 
 constexpr int Runs = 15;
-constexpr double AutocommitFirstGoal = 1.3;
 
-// A run on a file of its own is some tens of milliseconds, about a tenth of the time the machine's other
-// work may take from it now and then: as many runs and openings of each side as give the median of the
-// rounds' ratios some twenty rounds to stand on.
+// A run on a file of its own is some tens of milliseconds, short enough for a busy spell of the machine
+// to take a good part of one run: twenty-one runs and openings of each side give the median of the
+// rounds' ratios enough rounds to stand on.
 constexpr int FreshRuns = 21;
 
 // A run on a file just made and opened: the file made and opened, and closed again, outside the timing;
@@ -330,7 +329,7 @@ bool insertInTurn()
 // to the same disk falls on both sides alike.
 bool autocommitInTurn()
 {
-    return bench::TimePairInTurn(onFreshFiles("Autocommit", autocommitLayer, autocommitRaw, "1,000 commits", 1.3, AutocommitFirstGoal,
+    return bench::TimePairInTurn(onFreshFiles("Autocommit", autocommitLayer, autocommitRaw, "1,000 commits", 1.3, 1.3,
                                               bench::Clock::Wall));
 }
 
