@@ -8,12 +8,12 @@
 //  - Autocommit: 1,000 single-row INSERT statements outside any transaction, each committed on its
 //    own (raw: each text prepared, stepped and finalized on a connection with the layer's journal
 //    settings). Measured in wall-clock time, since a commit's cost is mostly waiting for the disk.
-// Before timing, each pair is run once and both sides are checked to give the same result. Insert,
-// Balance and Lookup take turns, layer against raw run by run in CPU time (support/TurnTiming.h), the
-// ratio the median of the rounds'; beside each, its first run after a fresh opening of the file, the
-// statement translations the layer's connections share forgotten, as on the first run after the program
-// starts. Autocommit's repetitions are interleaved with the other side's. Goal for every ratio: within
-// 1.3. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// Before timing, each pair is run once and both sides are checked to give the same result. The pairs take
+// turns, layer against raw run by run (support/TurnTiming.h), Insert, Balance and Lookup in CPU time,
+// Autocommit in wall-clock time, the ratio the median of the rounds'; beside each, its first run after a
+// fresh opening of the file, the statement translations the layer's connections share forgotten, as on
+// the first run after the program starts. Goal for every ratio: within 1.3. Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "platform/db/Database.h"
 #include "platform/db/ProcessConnections.h"
@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -238,39 +239,6 @@ void autocommitRaw(sqlite3* h)
     }
 }
 
-void Autocommit_Layer(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        QString path = freshFile("autocommit-layer.db");
-        makeSchema(path);
-        auto db = db::Database::open(path);
-        state.ResumeTiming();
-        autocommitLayer(*db);
-        state.PauseTiming();
-        db.reset();
-        state.ResumeTiming();
-    }
-}
-
-void Autocommit_Raw(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        QString path = freshFile("autocommit-raw.db");
-        makeSchema(path);
-        sqlite3* h = rawOpen(path);
-        state.ResumeTiming();
-        autocommitRaw(h);
-        state.PauseTiming();
-        sqlite3_close(h);
-        state.ResumeTiming();
-    }
-}
-
-BENCHMARK(Autocommit_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(Autocommit_Raw)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", bench::Minimum);
-
 // Each pair once on fresh files, the results compared.
 bool agree()
 {
@@ -309,36 +277,60 @@ bool agree()
 
 constexpr int Runs = 15;
 
-// The insert on a file just made and opened, as a run of the block did: the file made and opened, and
-// closed again, outside the timing. `first`: the translations of earlier connections forgotten first.
-void insertRun(bench::Stopwatch& watch, bool layer, bool first)
+// A run on a file of its own is some tens of milliseconds, short enough for a busy spell of the machine
+// to take a good part of one run: twenty-one runs and openings of each side give the median of the
+// rounds' ratios enough rounds to stand on.
+constexpr int FreshRuns = 21;
+
+// A run on a file just made and opened: the file made and opened, and closed again, outside the timing;
+// `first`: the translations of earlier connections forgotten before the opening, as on the first use
+// after the program starts.
+void onFreshFile(bench::Stopwatch& watch, const char* name, bool layer, bool first, void (*layerWork)(db::Database&),
+                 void (*rawWork)(sqlite3*))
 {
-    const QString path = freshFile(layer ? "insert-layer.db" : "insert-raw.db");
+    const QString path = freshFile((std::string(name) + (layer ? "-layer.db" : "-raw.db")).c_str());
     makeSchema(path);
     if (first)
         db::forgetSharedTranslations();
     if (layer) {
         auto db = db::Database::open(path);
         watch.start();
-        insertLayer(*db);
+        layerWork(*db);
         watch.stop();
     } else {
         sqlite3* h = rawOpen(path);
         watch.start();
-        insertRaw(h);
+        rawWork(h);
         watch.stop();
         sqlite3_close(h);
     }
 }
 
+bench::TurnPair onFreshFiles(const char* name, void (*layerWork)(db::Database&), void (*rawWork)(sqlite3*), const char* unit, double goal,
+                             double firstGoal, bench::Clock clock)
+{
+    const std::string n = name;
+    const auto side = [=](bool layer) {
+        return bench::TurnSide{n + (layer ? "_Layer" : "_Raw"),
+                               [=](bench::Stopwatch& w) { onFreshFile(w, name, layer, false, layerWork, rawWork); },
+                               [=](bench::Stopwatch& w) { onFreshFile(w, name, layer, true, layerWork, rawWork); }};
+    };
+    return {n, side(true), side(false), goal, firstGoal, unit, FreshRuns, FreshRuns, clock};
+}
+
+// 20,000 rows in one transaction, in CPU time.
 bool insertInTurn()
 {
-    const bench::TurnSide layer{"Insert_Layer", [](bench::Stopwatch& w) { insertRun(w, true, false); },
-                                [](bench::Stopwatch& w) { insertRun(w, true, true); }};
-    const bench::TurnSide raw{"Insert_Raw", [](bench::Stopwatch& w) { insertRun(w, false, false); },
-                              [](bench::Stopwatch& w) { insertRun(w, false, true); }};
-    const auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, Runs);
-    return bench::PrintGrowth("Insert", layerTimes, rawTimes, 1.3, "20,000 rows");
+    return bench::TimePairInTurn(onFreshFiles("Insert", insertLayer, insertRaw, "20,000 rows", 1.3, 1.3, bench::Clock::Cpu));
+}
+
+// 1,000 statements each committed on its own, in wall-clock time: a commit's cost is writing the log
+// and waiting for the disk, which the user waits for. Runs in turn, so that another program's writing
+// to the same disk falls on both sides alike.
+bool autocommitInTurn()
+{
+    return bench::TimePairInTurn(onFreshFiles("Autocommit", autocommitLayer, autocommitRaw, "1,000 commits", 1.3, 1.3,
+                                              bench::Clock::Wall));
 }
 
 // A read of the balance file: a run is `PerRun` reads on a connection opened before the run; the first
@@ -391,15 +383,19 @@ bool prepare(const QString& path)
     return agree();
 }
 
+// Times every pair, whatever the earlier ones found.
+bench::Outcome measure()
+{
+    const bool insert = insertInTurn();
+    const bool autocommit = autocommitInTurn();
+    const bool balance = readInTurn("Balance", balanceLayer, balanceRaw, "one balance");
+    const bool lookup = readInTurn("Lookup", lookupLayer, lookupRaw, "10,000 lookups");
+    return insert && autocommit && balance && lookup ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarksThen(argc, argv, prepare, {bench::Pair("Autocommit", 1.3, true)}, [] {
-        // All three run, whatever the first finds.
-        const bool insert = insertInTurn();
-        const bool balance = readInTurn("Balance", balanceLayer, balanceRaw, "one balance");
-        const bool lookup = readInTurn("Lookup", lookupLayer, lookupRaw, "10,000 lookups");
-        return insert && balance && lookup;
-    });
+    return bench::RunBenchmarkProgram(argc, argv, {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); }, measure, {}});
 }

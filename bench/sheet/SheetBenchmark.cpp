@@ -4,24 +4,34 @@
 //    the table framed, and the workbook saved;
 //  - Raw: the same cells, merges and formulas written as sheet XML with pugixml and zipped with libzip
 //    beside the template's other parts.
-// Before timing both workbooks are read back and checked to hold the same cells. After the runs the
-// ratio layer/raw is printed (target: within 3, and under 300 ms a workbook).
-// Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// Before timing both workbooks are read back and checked to hold the same cells. The two take turns,
+// workbook against workbook in CPU time (support/TurnTiming.h), target: within 3, and the layer's
+// workbook under 300 ms. Beside the steady figure, the first workbook a process writes: each side's in
+// a process of its own started afresh, as a new run of the program starts, so that nothing the first
+// workbook leaves behind (the library's lazily made tables, the memory the process has taken, the code
+// it has touched) serves it. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "platform/sheet/SelectionBorders.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/WorkbookReader.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/RatioBenchmark.h"
+#include "support/TurnTiming.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 #include <zip.h>
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +40,8 @@ constexpr int kColumns = 25;
 constexpr int kFirstRow = 7;
 
 QString g_folder;
+// Set in a process that writes one workbook for its parent: the template the parent made.
+QString g_template;
 
 // A form template: a caption merged over the table, column headings, the totals row under them.
 const QString& templatePath()
@@ -37,6 +49,8 @@ const QString& templatePath()
     static QString path;
     if (!path.isEmpty())
         return path;
+    if (!g_template.isEmpty())
+        return path = g_template;
     path = QDir(g_folder).filePath(QStringLiteral("template.xlsx"));
     Workbook book;
     Worksheet* s = book.activeSheet();
@@ -78,13 +92,6 @@ void writeLayer(const QString& out)
         SetExcelSelectionBorders(*book, 0);
         book->save(out);
     }
-}
-
-void Sheet_Layer(benchmark::State& state)
-{
-    const QString out = QDir(g_folder).filePath(QStringLiteral("layer.xlsx"));
-    for (auto _ : state)
-        writeLayer(out);
 }
 
 struct RawPart {
@@ -160,18 +167,6 @@ void writeRaw(const QList<ZipEntry>& parts, const QString& out)
     }
 }
 
-void Sheet_Raw(benchmark::State& state)
-{
-    const QString out = QDir(g_folder).filePath(QStringLiteral("raw.xlsx"));
-    const auto parts = ZipArchive::readAll(templatePath());
-    for (auto _ : state)
-        writeRaw(*parts, out);
-}
-
-// Five repetitions each.
-BENCHMARK(Sheet_Layer)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(Sheet_Raw)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", bench::Minimum);
-
 // Both files read back: the same texts and numbers in every cell of the lines.
 bool sameCells()
 {
@@ -192,6 +187,103 @@ bool sameCells()
     return bench::Agree("Sheet", same, std::to_string(cells) + " cells");
 }
 
+// The first workbook of a process: this program started again to write one workbook of `side` ("layer"
+// or "raw") and nothing else. It starts as every benchmark does, and prints the CPU time of the workbook.
+constexpr const char* FirstSheetFlag = "--first-sheet";
+
+bool g_firstSheetWritten = false;
+
+void writeFirstSheet(const QString& side, const QString& out)
+{
+    std::optional<QList<ZipEntry>> parts;
+    if (side == QLatin1String("raw"))
+        parts = ZipArchive::readAll(templatePath());
+    bench::Stopwatch watch(bench::Clock::Cpu);
+    watch.start();
+    if (parts)
+        writeRaw(*parts, out);
+    else
+        writeLayer(out);
+    watch.stop();
+    std::printf("%s %.6f\n", FirstSheetFlag, watch.milliseconds());
+    g_firstSheetWritten = QFileInfo(out).size() > 0;
+}
+
+// Runs the program anew for the first workbook of `side`; the CPU milliseconds it took, or a negative
+// number when the process did not write it.
+double firstSheetInNewProcess(const char* side)
+{
+    const QString out = QDir(g_folder).filePath(QStringLiteral("first-%1.xlsx").arg(QLatin1String(side)));
+    QFile::remove(out);
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QLatin1String(FirstSheetFlag), QLatin1String(side), templatePath(), out});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+        if (line.startsWith(FirstSheetFlag))
+            return line.mid(qsizetype(std::strlen(FirstSheetFlag))).trimmed().toDouble();
+    return -1;
+}
+
+// A workbook is some tens of milliseconds: a run writes a few, for the clock.
+constexpr int PerRun = 3;
+constexpr int Runs = 15;
+constexpr int Openings = 11;
+constexpr double Goal = 3;
+constexpr double FirstGoal = 3;
+constexpr double LayerLimitMs = 300;
+
+bool sheetInTurn()
+{
+    const QString layerOut = QDir(g_folder).filePath(QStringLiteral("layer.xlsx"));
+    const QString rawOut = QDir(g_folder).filePath(QStringLiteral("raw.xlsx"));
+    const auto parts = ZipArchive::readAll(templatePath());
+    const bench::TurnSide layer{"Sheet_Layer", [&](bench::Stopwatch& w) {
+                                    w.start();
+                                    for (int i = 0; i < PerRun; ++i)
+                                        writeLayer(layerOut);
+                                    w.stop();
+                                },
+                                {}};
+    const bench::TurnSide raw{"Sheet_Raw", [&](bench::Stopwatch& w) {
+                                  w.start();
+                                  for (int i = 0; i < PerRun; ++i)
+                                      writeRaw(*parts, rawOut);
+                                  w.stop();
+                              },
+                              {}};
+    // The first workbooks, each in a new process, in turn as the steady runs are.
+    std::vector<double> layerFirsts, rawFirsts;
+    bool started = true;
+    for (int round = 0; round < Openings; ++round) {
+        const auto one = [&](const char* side, std::vector<double>& firsts) {
+            const double ms = firstSheetInNewProcess(side);
+            started = ms > 0 && started;
+            firsts.push_back(ms);
+        };
+        if (round % 2 == 0) {
+            one("layer", layerFirsts);
+            one("raw", rawFirsts);
+        } else {
+            one("raw", rawFirsts);
+            one("layer", layerFirsts);
+        }
+    }
+    auto [layerTimes, rawTimes] = bench::TimeInTurn(layer, raw, Runs);
+    layerTimes.firsts = layerFirsts;
+    rawTimes.firsts = rawFirsts;
+    if (!started)
+        std::printf("%-16s a first workbook in a new process FAILED\n", "Sheet");
+    const bool met = bench::PrintGrowth("Sheet", layerTimes, rawTimes, Goal, (std::to_string(PerRun) + " workbooks").c_str(), FirstGoal);
+    const double layerMs = layerTimes.median() / PerRun;
+    const bool withinLimit = layerMs <= LayerLimitMs && bench::Median(layerFirsts) <= LayerLimitMs;
+    std::printf("%-16s the layer's workbook %.1f ms in CPU time (median of %zu runs), its first in a new process %.1f ms (median), goal %.0f ms "
+                "for each %s\n",
+                "Sheet", layerMs, layerTimes.runs.size(), bench::Median(layerFirsts), LayerLimitMs, bench::Verdict(withinLimit));
+    return met && withinLimit && started;
+}
+
 // The data made in the run's folder and both sides checked to agree.
 bool prepare(const QString& path)
 {
@@ -203,5 +295,19 @@ bool prepare(const QString& path)
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Sheet", 3)});
+    if (argc == 5 && std::strcmp(argv[1], FirstSheetFlag) == 0) {
+        const QString side = QString::fromLocal8Bit(argv[2]), out = QString::fromLocal8Bit(argv[4]);
+        g_template = QString::fromLocal8Bit(argv[3]);
+        argc = 1;
+        bench::RunBenchmarkProgram(argc, argv, {[](const QString&) { return true; }, [&] {
+                                                    writeFirstSheet(side, out);
+                                                    return bench::Outcome::GoalsMet;
+                                                },
+                                                {}});
+        return g_firstSheetWritten ? 0 : 1;
+    }
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [] { return sheetInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       {}});
 }

@@ -690,8 +690,11 @@ namespace {
 double JetValue::roundJetDate(double jetDate)
 {
     if (jetDate >= 0 && jetDate < 2958466.0) {
-        // the arithmetic of fromJetDate followed by that of toJetDate, on whole seconds
+        // the arithmetic of fromJetDate followed by that of toJetDate, on whole seconds; a day without
+        // a time of day (most dates written) is its own rounding
         const double whole = std::floor(jetDate);
+        if (whole == jetDate)
+            return double(qint64(whole));
         const qint64 secs = qint64(std::llround((jetDate - whole) * kSecondsPerDay));
         const qint64 days = qint64(whole) + secs / 86400;
         return double(days) + double(secs % 86400) / kSecondsPerDay;

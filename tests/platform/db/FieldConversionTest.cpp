@@ -298,3 +298,20 @@ TEST(JetValue, NumbersAndDatesAsTextTheRussianWay)
     EXPECT_EQ(JetValue::fromJetDate(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
     EXPECT_EQ(JetValue::fromJetDate(45658.999999), QDateTime(QDate(45658 > 0 ? 2025 : 0, 1, 2), QTime(0, 0)));
 }
+
+TEST(JetValue, ADateIsRoundedToTheWholeSecondAsItsDateAndTimeWouldBeStored)
+{
+    // A whole day, a time of day, a time a fraction of a second off, one just short of midnight, the
+    // first and last days the file can hold, and days before the epoch: each rounded as writing its
+    // date and time out and reading them back would.
+    const double dates[] = {0, 1, 45658, 2958465, 45658.5, 0.3541666666666667, 45658.123456789, 45658.999999, 45658 + 1e-9,
+                            2958465.99999, -1.25, -657434, -0.5000001};
+    for (double d : dates)
+        EXPECT_EQ(JetValue::roundJetDate(d), JetValue::toJetDate(JetValue::fromJetDate(d))) << d;
+    for (double d : {0.0, 1.0, 45658.0, 2958465.0})
+        EXPECT_EQ(JetValue::roundJetDate(d), d);
+    EXPECT_EQ(JetValue::roundJetDate(45658.999999), 45659.0);
+    EXPECT_EQ(JetValue::roundJetDate(45658 + 1e-9), 45658.0);
+    // The day before nothing is day zero, as its written date and time would give, not a negative zero.
+    EXPECT_FALSE(std::signbit(JetValue::roundJetDate(-0.0)));
+}
