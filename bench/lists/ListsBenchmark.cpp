@@ -9,7 +9,8 @@
 // holds to its own copy of the file, in CPU time (support/TurnTiming.h), the ratio the median of the
 // rounds'; beside it the first use after a fresh opening of the file (the statement translations the
 // layer's connections share forgotten): the window opened, reading its rows as it opens, against a tree
-// made and filled. Goals: within 2 for both. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// made and filled. Goals: within 2, the first use within 1.7 (the products) and 1.3 (the cards). Build
+// with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -326,10 +327,13 @@ bool listInTurn(const char* name, int code, std::vector<QStringList> (*raw)(sqli
     return met;
 }
 
+// The window's opening after the file's against the tree made and filled: the products' within 1.7
+// (measured 1.15 to 1.25 at a load of 13 to 21), the cards' within 1.3 (measured 0.86 to 0.93; the raw
+// side gathers the vitamins' cells by card itself).
 bool listsInTurn()
 {
-    const bool products = listInTurn("Products", KindProducts, productRows, 14, 2.0, 2.0);
-    const bool cards = listInTurn("TechCards", KindTechCards, techCardRows, 28, 2.0, 2.0);
+    const bool products = listInTurn("Products", KindProducts, productRows, 14, 2.0, 1.7);
+    const bool cards = listInTurn("TechCards", KindTechCards, techCardRows, 28, 2.0, 1.3);
     return products && cards;
 }
 

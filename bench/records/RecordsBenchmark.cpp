@@ -9,7 +9,7 @@
 // vitamins). The two sides then take turns, loads against loads on the connection each holds to its own
 // copy of the file, in CPU time (support/TurnTiming.h), the ratio the median of the rounds'; beside it
 // the first load after a fresh opening of the file (the statement translations the layer's connections
-// share forgotten). Goals: the replacement within 1.8, the product within 2, each for both. Build with
+// share forgotten). Goals: the replacement within 1.8 (its first use 1.2), the product within 2 (its first use too). Build with
 // CMAKE_BUILD_TYPE=Release.
 
 #include "data/common/AppState.h"
@@ -253,11 +253,15 @@ bench::TurnPair dialogPair(const char* name, void (*layerLoad)(), void (*rawLoad
     return pair;
 }
 
+// The first load after an opening reads the lists and translates the dialog's statements once: the
+// replacement's within 1.2 of the raw side's (measured 0.77 to 0.86 at a load of 13 to 21), the
+// product's within 2 (measured 1.39 to 1.53: the dialog builds a label for each of its 52 fields and
+// typed lists, which the raw side does not).
 bool dialogsInTurn()
 {
     appState().currentDatabase = db::Database::open(g_path, true);
     sqlite3* raw = bench::RawOpen(rawPath(), SQLITE_OPEN_READONLY);
-    const bool met = bench::TimePairsInTurn({dialogPair("Replacement", replacementLayer, replacementRaw, 3, 1.8, 1.8, raw),
+    const bool met = bench::TimePairsInTurn({dialogPair("Replacement", replacementLayer, replacementRaw, 3, 1.8, 1.2, raw),
                                              dialogPair("Product", productLayer, productRaw, 8, 2.0, 2.0, raw)});
     sqlite3_close(raw);
     appState().currentDatabase.reset();

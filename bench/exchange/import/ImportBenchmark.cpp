@@ -4,7 +4,7 @@
 // both sides are checked to store the same suppliers. The two sides then take turns, import against
 // import on the connection each holds to its own file, in CPU time (support/TurnTiming.h), the ratio the
 // median of the rounds'; beside it the first import after a fresh opening of a file with no suppliers
-// (the statement translations the layer's connections share forgotten). Goals: within 3 for both. Build
+// (the statement translations the layer's connections share forgotten). Goals: within 3, the first use within 2. Build
 // with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
@@ -201,7 +201,8 @@ bool importInTurn()
                   [&](bench::Stopwatch& w) { layerRun(w, true); }};
     pair.raw = {"ImportSuppliers_Raw", [&](bench::Stopwatch& w) { rawRun(w, false); }, [&](bench::Stopwatch& w) { rawRun(w, true); }};
     pair.goal = 3.0;
-    pair.firstGoal = 3.0;
+    // Measured 1.44 to 1.49 at a load of 13 to 21.
+    pair.firstGoal = 2.0;
     pair.unit = "one import of 10,000 suppliers";
     const bool met = bench::TimePairInTurn(pair);
     appState().currentDatabase->close();

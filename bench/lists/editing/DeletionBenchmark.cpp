@@ -8,7 +8,7 @@
 // same products with the same dependants (the keys left in every table involved). The two sides then
 // take turns, deletion against deletion, in CPU time (support/TurnTiming.h), the ratio the median of the
 // rounds'; beside it the first deletion after a fresh opening of the file (the statement translations
-// the layer's connections share forgotten). Goals: within 2 for both. Build with CMAKE_BUILD_TYPE=Release
+// the layer's connections share forgotten). Goals: within 2, the first use within 1.7. Build with CMAKE_BUILD_TYPE=Release
 // for meaningful figures.
 
 #include "data/common/AppState.h"
@@ -293,7 +293,8 @@ bool deletionInTurn()
     pair.layer = {"Deletion_Layer", [&](bench::Stopwatch& w) { layerRun(w, false); }, [&](bench::Stopwatch& w) { layerRun(w, true); }};
     pair.raw = {"Deletion_Raw", [&](bench::Stopwatch& w) { rawRun(w, false); }, [&](bench::Stopwatch& w) { rawRun(w, true); }};
     pair.goal = 2.0;
-    pair.firstGoal = 2.0;
+    // Measured 1.06 to 1.24 at a load of 13 to 21.
+    pair.firstGoal = 1.7;
     pair.unit = "one deletion of 2,000 products";
     const bool met = bench::TimePairInTurn(pair);
     sqlite3_close(raw);
