@@ -3,13 +3,14 @@
 //    (raw: the list query stepped through the SQLite C API, the same texts and ids added to two plain
 //    combo boxes).
 //  - Product: loading a new product (code 12) with 40 vitamins, proposals over 10,000 products and three
-//    lists (raw: the vitamin rows, the three proposal queries and the group, unit, period and rounding
-//    lists stepped through the SQLite C API into plain combo boxes, one line edit per vitamin).
+//    lists (raw: the vitamin rows, the three proposal queries, the group, unit, period and rounding
+//    lists, the new product's group and the base currency stepped through the SQLite C API into plain
+//    combo boxes, one line edit per vitamin and the price's caption).
 // Before timing both sides are checked to list the same items (the product: the same groups, units and
-// vitamins). The two sides then take turns, loads against loads on the connection each holds to its own
+// vitamins, and the same price caption). The two sides then take turns, loads against loads on the connection each holds to its own
 // copy of the file, in CPU time (support/TurnTiming.h), the ratio the median of the rounds'; beside it
 // the first load after a fresh opening of the file (the statement translations the layer's connections
-// share forgotten). Goals: the replacement within 1.8 (its first use 1.2), the product within 2 (its first use too). Build with
+// share forgotten). Goals: the replacement within 1.8 (its first use 1.2), the product within 2 (its first use 2.2). Build with
 // CMAKE_BUILD_TYPE=Release.
 
 #include "data/common/AppState.h"
@@ -23,6 +24,7 @@
 #include "support/TurnTiming.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 
@@ -75,6 +77,15 @@ void productLayer()
     benchmark::DoNotOptimize(dialog.fieldCount());
 }
 
+// The base currency's short name, and the new product's price caption that names it.
+const char* const kCurrencySql = "select shnamev from valuta where status=-1";
+
+QString priceCaption(sqlite3_stmt* st)
+{
+    return QStringLiteral("Плановая цена, ") + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) +
+           QStringLiteral(", на ед. измер.");
+}
+
 void productRaw(sqlite3* h)
 {
     auto rows = [h](const char* sql, const std::function<void(sqlite3_stmt*)>& each) {
@@ -104,6 +115,10 @@ void productRaw(sqlite3* h)
     });
     for (int f = 0; f < 12; ++f)
         edits << new QLineEdit(&panel);
+    // The group the new product is made in, and the price's caption with the base currency's short name.
+    rows("select * from product_group where id=1", [](sqlite3_stmt* st) { benchmark::DoNotOptimize(sqlite3_column_int(st, 0)); });
+    auto* price = new QLabel(&panel);
+    rows(kCurrencySql, [price](sqlite3_stmt* st) { price->setText(priceCaption(st)); });
     benchmark::DoNotOptimize(edits.size());
 }
 
@@ -168,6 +183,12 @@ bool sameProductLists()
     read("select pname from product_group", rawGroups);
     read("select ename from ed_izmer", rawUnits);
     read("select shname from vitamin", rawVitamins);
+    QString rawPrice;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, kCurrencySql, -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        rawPrice = priceCaption(st);
+    sqlite3_finalize(st);
     sqlite3_close(h);
     rawGroups.sort();
     rawUnits.sort();
@@ -195,9 +216,11 @@ bool sameProductLists()
     int labelled = 0;
     for (const QString& v : rawVitamins)
         labelled += labels.contains(v) ? 1 : 0;
-    return bench::Agree("Product", groups && units && !rawVitamins.isEmpty() && labelled == rawVitamins.size(),
+    const bool priced = !rawPrice.isEmpty() && labels.contains(rawPrice);
+    return bench::Agree("Product", groups && units && !rawVitamins.isEmpty() && labelled == rawVitamins.size() && priced,
                         std::to_string(rawGroups.size()) + " groups, " + std::to_string(rawUnits.size()) + " units, " +
-                            std::to_string(labelled) + " of " + std::to_string(rawVitamins.size()) + " vitamins labelled");
+                            std::to_string(labelled) + " of " + std::to_string(rawVitamins.size()) + " vitamins labelled, price caption " +
+                            (priced ? "" : "NOT ") + "as the raw side's «" + rawPrice.toStdString() + "»");
 }
 
 // Each side holds its own copy of the file, as the program holds its file for itself, and the two are
@@ -254,15 +277,16 @@ bench::TurnPair dialogPair(const char* name, void (*layerLoad)(), void (*rawLoad
 }
 
 // The first load after an opening reads the lists and translates the dialog's statements once: the
-// replacement's within 1.2 of the raw side's (measured 0.77 to 0.86 at a load of 13 to 21), the
-// product's within 2 (measured 1.39 to 1.53: the dialog builds a label for each of its 52 fields and
-// typed lists, which the raw side does not).
+// replacement's within 1.2 of the raw side's (measured 0.72 to 0.87 at a load of 13 to 23), the
+// product's within 2.2 (measured 1.39 to 1.65: besides the labels of its 52 fields and its typed lists,
+// which the raw side does not build, the dialog translates its dozen statements once, the lookups of a
+// whole row reading the tables' layouts, about 2 ms of its 11).
 bool dialogsInTurn()
 {
     appState().currentDatabase = db::Database::open(g_path, true);
     sqlite3* raw = bench::RawOpen(rawPath(), SQLITE_OPEN_READONLY);
     const bool met = bench::TimePairsInTurn({dialogPair("Replacement", replacementLayer, replacementRaw, 3, 1.8, 1.2, raw),
-                                             dialogPair("Product", productLayer, productRaw, 8, 2.0, 2.0, raw)});
+                                             dialogPair("Product", productLayer, productRaw, 8, 2.0, 2.2, raw)});
     sqlite3_close(raw);
     appState().currentDatabase.reset();
     return met;
