@@ -7,11 +7,11 @@
 //    lists, the new product's group and the base currency stepped through the SQLite C API into plain
 //    combo boxes, one line edit per vitamin and the price's caption).
 // Before timing both sides are checked to list the same items (the product: the same groups, units and
-// vitamins, and the same price caption). The two sides then take turns, loads against loads on the connection each holds to its own
-// copy of the file, in CPU time (support/TurnTiming.h), the ratio the median of the rounds'; beside it
-// the first load after a fresh opening of the file (the statement translations the layer's connections
-// share forgotten). Goals: the replacement within 1.8 (its first use 1.2), the product within 2 (its first use 2.2). Build with
-// CMAKE_BUILD_TYPE=Release.
+// vitamins, and the same price caption). The two sides then take turns, loads against loads on the
+// connection each holds to its own copy of the file, in CPU time (support/TurnTiming.h), the ratio the
+// median of the rounds'; beside it the first load after a fresh opening of the file (the statement
+// translations the layer's connections share forgotten). Goals: the replacement within 1.8 (its first
+// use 1.2), the product within 2 (its first use 2.2). Build with CMAKE_BUILD_TYPE=Release.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -24,8 +24,8 @@
 #include "support/TurnTiming.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
