@@ -328,8 +328,8 @@ bool listInTurn(const char* name, int code, std::vector<QStringList> (*raw)(sqli
 }
 
 // The window's opening after the file's against the tree made and filled: the products' within 1.7
-// (measured 1.15 to 1.25 at a load of 13 to 21), the cards' within 1.3 (measured 0.86 to 0.93; the raw
-// side gathers the vitamins' cells by card itself).
+// (measured 1.15 to 1.34 in nine rounds at a load of 7 to 23), the cards' within 1.3 (measured 0.86 to
+// 0.98; the raw side gathers the vitamins' cells by card itself).
 bool listsInTurn()
 {
     const bool products = listInTurn("Products", KindProducts, productRows, 14, 2.0, 1.7);

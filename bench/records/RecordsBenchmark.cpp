@@ -277,7 +277,7 @@ bench::TurnPair dialogPair(const char* name, void (*layerLoad)(), void (*rawLoad
 }
 
 // The first load after an opening reads the lists and translates the dialog's statements once: the
-// replacement's within 1.2 of the raw side's (measured 0.72 to 0.87 at a load of 13 to 23), the
+// replacement's within 1.2 of the raw side's (measured 0.72 to 0.87 in nine rounds at a load of 7 to 23), the
 // product's within 2.2 (measured 1.39 to 1.65: besides the labels of its 52 fields and its typed lists,
 // which the raw side does not build, the dialog translates its dozen statements once, the lookups of a
 // whole row reading the tables' layouts, about 2 ms of its 11).

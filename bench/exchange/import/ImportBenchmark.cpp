@@ -201,7 +201,7 @@ bool importInTurn()
                   [&](bench::Stopwatch& w) { layerRun(w, true); }};
     pair.raw = {"ImportSuppliers_Raw", [&](bench::Stopwatch& w) { rawRun(w, false); }, [&](bench::Stopwatch& w) { rawRun(w, true); }};
     pair.goal = 3.0;
-    // Measured 1.44 to 1.49 at a load of 13 to 21.
+    // Measured 1.40 to 1.57 in nine rounds at a load of 7 to 23.
     pair.firstGoal = 2.0;
     pair.unit = "one import of 10,000 suppliers";
     const bool met = bench::TimePairInTurn(pair);

@@ -293,7 +293,7 @@ bool deletionInTurn()
     pair.layer = {"Deletion_Layer", [&](bench::Stopwatch& w) { layerRun(w, false); }, [&](bench::Stopwatch& w) { layerRun(w, true); }};
     pair.raw = {"Deletion_Raw", [&](bench::Stopwatch& w) { rawRun(w, false); }, [&](bench::Stopwatch& w) { rawRun(w, true); }};
     pair.goal = 2.0;
-    // Measured 1.06 to 1.24 at a load of 13 to 21.
+    // Measured 1.06 to 1.25 in nine rounds at a load of 7 to 23.
     pair.firstGoal = 1.7;
     pair.unit = "one deletion of 2,000 products";
     const bool met = bench::TimePairInTurn(pair);
