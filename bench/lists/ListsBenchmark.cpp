@@ -1,12 +1,16 @@
-// The list window's reload (`ref`) against the raw work in one run:
+// The list window's reload (`ref`) against the raw work:
 //  - Products: the products list (code 12) of one group of 10,000 products;
 //  - TechCards: the tech cards list (code 32) of one category of 10,000 cards with 5 calculation
 //    vitamins (content and loss cells of each);
 // raw: the same rows read through the SQLite C API and the same texts put into a plain QTreeWidget,
 // one item per row (the storage and rounding texts made by the query, numbers with a decimal comma).
-// Before timing both are checked to show the same texts in every row, in the same order. After the
-// runs the ratio window/raw is printed (target: within 2, and under 100 ms). Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// Before timing both are checked to show the same texts in every row, in the same order, and the window
+// to show them as it opens. The two sides then take turns, reload against reload on the connection each
+// holds to its own copy of the file, in CPU time (support/TurnTiming.h), the ratio the median of the
+// rounds'; beside it the first use after a fresh opening of the file (the statement translations the
+// layer's connections share forgotten): the window opened, reading its rows as it opens, against a tree
+// made and filled. Goals: within 2, the first use within 1.7 (the products) and 1.3 (the cards). Build
+// with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -15,9 +19,12 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTreeWidget>
@@ -88,28 +95,19 @@ void fillDatabase()
     db.commitTrans();
 }
 
-std::unique_ptr<ListWindowWidget> openList(int code)
+// The list of `code` chosen to open on its first group (the settings it reads as it opens).
+void chooseList(int code)
 {
     SaveSetting(QStringLiteral("User"), QStringLiteral("DG") + QString::number(code), QStringLiteral("0"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("DG_TIP") + QString::number(code), QStringLiteral("0"));
     appState().windowCode = code;
+}
+
+// The list window of `code` opened: it reads its rows as it opens.
+std::unique_ptr<ListWindowWidget> openList(int code)
+{
+    chooseList(code);
     return std::make_unique<ListWindowWidget>();
-}
-
-void Products_Layer(benchmark::State& state)
-{
-    auto list = openList(KindProducts);
-    for (auto _ : state)
-        list->ref();
-    state.counters["rows"] = list->masterList().rowCount();
-}
-
-void TechCards_Layer(benchmark::State& state)
-{
-    auto list = openList(KindTechCards);
-    for (auto _ : state)
-        list->ref();
-    state.counters["rows"] = list->masterList().rowCount();
 }
 
 // The text of column `c` as the list shows it: numbers with a decimal comma and whole ones without a
@@ -173,11 +171,11 @@ void showRaw(QTreeWidget& tree, const std::vector<QStringList>& rows)
     }
 }
 
-sqlite3* rawOpen()
-{
-    sqlite3* h = bench::RawOpen(g_path, SQLITE_OPEN_READONLY);
-    return h;
-}
+// The raw side reads its own copy of the file: each side holds its file for itself, as the program
+// does, and the two are open at once while they take turns.
+QString rawPath() { return g_path + QStringLiteral(".raw"); }
+
+sqlite3* rawOpen() { return bench::RawOpen(rawPath(), SQLITE_OPEN_READONLY); }
 
 std::vector<QStringList> productRows(sqlite3* h)
 {
@@ -187,18 +185,6 @@ std::vector<QStringList> productRows(sqlite3* h)
                       "THEN 'целых (1)' WHEN 2 THEN 'десятых (1,5)' WHEN 3 THEN 'сотых (1,55)' WHEN 4 THEN "
                       "'тысячных (1,555)' ELSE '' END, p.procNe, p.plpris, p.P_NDS, p.id FROM products p, "
                       "ed_izmer e WHERE p.id_ed_izmer=e.id AND p.id_product_group=1 ORDER BY p.pname");
-}
-
-void Products_Raw(benchmark::State& state)
-{
-    appState().currentDatabase.reset();
-    sqlite3* h = rawOpen();
-    QTreeWidget tree;
-    tree.setColumnCount(14);
-    for (auto _ : state)
-        showRaw(tree, productRows(h));
-    sqlite3_close(h);
-    appState().currentDatabase = db::Database::open(g_path, true);
 }
 
 std::vector<QStringList> techCardRows(sqlite3* h)
@@ -235,25 +221,16 @@ std::vector<QStringList> techCardRows(sqlite3* h)
     return rows;
 }
 
-void TechCards_Raw(benchmark::State& state)
-{
-    appState().currentDatabase.reset();
-    sqlite3* h = rawOpen();
-    QTreeWidget tree;
-    tree.setColumnCount(28);
-    for (auto _ : state)
-        showRaw(tree, techCardRows(h));
-    sqlite3_close(h);
-    appState().currentDatabase = db::Database::open(g_path, true);
-}
-
 // The list shows the raw rows in the same order: every shown column (the hidden key column aside) holds
 // the raw row's texts, row by row, and the list holds nothing else.
 bool sameRows(const char* name, int code, std::vector<QStringList> (*raw)(sqlite3*))
 {
     std::vector<QStringList> shown;
+    int opened = 0;
     {
         auto list = openList(code);
+        // The window read its rows as it opened (what the first use after an opening times).
+        opened = list->masterList().rowCount();
         list->ref();
         const ListViewControl& l = list->masterList();
         for (int r = 1; r <= l.rowCount(); ++r) {
@@ -263,13 +240,11 @@ bool sameRows(const char* name, int code, std::vector<QStringList> (*raw)(sqlite
             shown.push_back(texts);
         }
     }
-    appState().currentDatabase.reset();
     sqlite3* h = rawOpen();
     const std::vector<QStringList> rows = raw(h);
     sqlite3_close(h);
-    appState().currentDatabase = db::Database::open(g_path, true);
-    bool same = shown.size() == rows.size() && !rows.empty();
-    std::string detail = std::to_string(rows.size()) + " rows";
+    bool same = shown.size() == rows.size() && !rows.empty() && size_t(opened) == rows.size();
+    std::string detail = std::to_string(rows.size()) + " rows, " + std::to_string(opened) + " as the window opened";
     for (size_t r = 0; same && r < rows.size(); ++r) {
         same = shown[r] == rows[r];
         if (!same)
@@ -279,13 +254,6 @@ bool sameRows(const char* name, int code, std::vector<QStringList> (*raw)(sqlite
     return bench::Agree(name, same, detail);
 }
 
-#define KORVEL_LIST_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ComputeStatistics("min", bench::Minimum)
-KORVEL_LIST_BENCH(Products_Layer);
-KORVEL_LIST_BENCH(Products_Raw);
-KORVEL_LIST_BENCH(TechCards_Layer);
-KORVEL_LIST_BENCH(TechCards_Raw);
-
 bool prepare(const QString& path)
 {
     g_path = path;
@@ -293,13 +261,88 @@ bool prepare(const QString& path)
         return false;
     appState().currentDatabase = db::Database::open(g_path, true);
     fillDatabase();
+    appState().currentDatabase.reset();
+    QFile::remove(rawPath());
+    if (!QFile::copy(g_path, rawPath()))
+        return false;
+    appState().currentDatabase = db::Database::open(g_path, true);
     return sameRows("Products", KindProducts, productRows) & sameRows("TechCards", KindTechCards, techCardRows);
+}
+
+// A reload of 10,000 rows is tens of milliseconds: a run is one reload of the open window (`ref`) against
+// the raw rows read and shown in a tree made beforehand; the first use after an opening is the window
+// opened on a connection opened afresh (the statement translations forgotten), which reads its rows as it
+// opens, against a tree made and filled on a raw connection opened afresh.
+bench::TurnPair listPair(const char* name, int code, std::vector<QStringList> (*raw)(sqlite3*), int columns, double goal,
+                         double firstGoal, std::unique_ptr<ListWindowWidget>& list, sqlite3*& h, QTreeWidget& tree)
+{
+    bench::TurnPair pair;
+    pair.name = name;
+    pair.layer = {std::string(name) + "_Layer",
+                  [&list](bench::Stopwatch& w) {
+                      w.start();
+                      list->ref();
+                      w.stop();
+                  },
+                  [&list, code](bench::Stopwatch& w) {
+                      list.reset();
+                      appState().currentDatabase.reset();
+                      db::forgetSharedTranslations();
+                      appState().currentDatabase = db::Database::open(g_path, true);
+                      chooseList(code);
+                      w.start();
+                      list = std::make_unique<ListWindowWidget>();
+                      w.stop();
+                  }};
+    pair.raw = {std::string(name) + "_Raw",
+                [&h, &tree, raw](bench::Stopwatch& w) {
+                    w.start();
+                    showRaw(tree, raw(h));
+                    w.stop();
+                },
+                [&h, raw, columns](bench::Stopwatch& w) {
+                    sqlite3_close(h);
+                    h = rawOpen();
+                    w.start();
+                    QTreeWidget fresh;
+                    fresh.setColumnCount(columns);
+                    showRaw(fresh, raw(h));
+                    w.stop();
+                }};
+    pair.goal = goal;
+    pair.firstGoal = firstGoal;
+    pair.unit = "one reload";
+    return pair;
+}
+
+bool listInTurn(const char* name, int code, std::vector<QStringList> (*raw)(sqlite3*), int columns, double goal, double firstGoal)
+{
+    std::unique_ptr<ListWindowWidget> list = openList(code);
+    sqlite3* h = rawOpen();
+    QTreeWidget tree;
+    tree.setColumnCount(columns);
+    const bool met = bench::TimePairInTurn(listPair(name, code, raw, columns, goal, firstGoal, list, h, tree));
+    list.reset();
+    sqlite3_close(h);
+    return met;
+}
+
+// The window's opening after the file's against the tree made and filled: the products' within 1.7
+// (measured 1.15 to 1.34 in nine rounds at a load of 7 to 23), the cards' within 1.3 (measured 0.86 to
+// 0.98; the raw side gathers the vitamins' cells by card itself).
+bool listsInTurn()
+{
+    const bool products = listInTurn("Products", KindProducts, productRows, 14, 2.0, 1.7);
+    const bool cards = listInTurn("TechCards", KindTechCards, techCardRows, 28, 2.0, 1.3);
+    return products && cards;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Products", 2), bench::Pair("TechCards", 2)},
-                                     [] { appState().currentDatabase.reset(); });
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [] { return listsInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       [] { appState().currentDatabase.reset(); }});
 }

@@ -1,12 +1,15 @@
 // The spreadsheet import of 10,000 suppliers from an .xlsx: the workbook read, the rows loaded under
 // the column set, checked ("Проверка") and added ("OK"), against reading the same file with the
-// spreadsheet layer and inserting its rows through the raw SQLite C API in one transaction, in one run.
-// Before timing both sides are checked to store the same suppliers. After the runs the ratio layer/raw is
-// printed (target: within 3). Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// spreadsheet layer and inserting its rows through the raw SQLite C API in one transaction. Before timing
+// both sides are checked to store the same suppliers. The two sides then take turns, import against
+// import on the connection each holds to its own file, in CPU time (support/TurnTiming.h), the ratio the
+// median of the rounds'; beside it the first import after a fresh opening of a file with no suppliers
+// (the statement translations the layer's connections share forgotten). Goals: within 3, the first use within 2. Build
+// with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -14,6 +17,7 @@
 #include "logic/exchange/import/ImportLoading.h"
 #include "logic/exchange/import/ImportPasses.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/WorkbookReader.h"
 #include "platform/sheet/Worksheet.h"
@@ -54,16 +58,21 @@ bool writeBook()
     return book.save(g_book);
 }
 
-void freshCopy()
+// The raw side works on its own file: each side holds its file for itself, as the program does, and
+// the two are open at once while they take turns.
+QString rawWork() { return g_work + QStringLiteral(".raw"); }
+
+// The file with no suppliers at `path`, as made before the runs.
+void freshCopy(const QString& path)
 {
-    QFile::remove(g_work);
-    QFile::copy(g_template, g_work);
-    QFile(g_work).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(path);
+    QFile::copy(g_template, path);
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// The import through the program's passes on the connection the program holds.
 int importLayer()
 {
-    appState().currentDatabase = db::Database::open(g_work, true);
     db::Database& database = *appState().currentDatabase;
     const std::vector<ImportColumn> columns = ImportColumnSet(SupplierCode, &database);
     std::vector<ImportRow> rows;
@@ -72,20 +81,6 @@ int importLayer()
     reader.reset();
     RunImportPass(database, SupplierCode, columns, rows, true, {}, 0);
     return RunImportPass(database, SupplierCode, columns, rows, false, {}, 0).accepted;
-}
-
-void ImportSuppliers_Layer(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshCopy();
-        state.ResumeTiming();
-        importLayer();
-        state.PauseTiming();
-        appState().currentDatabase->close();
-        appState().currentDatabase.reset();
-        state.ResumeTiming();
-    }
 }
 
 void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -111,24 +106,10 @@ void importRaw(sqlite3* db)
     exec(db, "COMMIT");
 }
 
-void ImportSuppliers_Raw(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshCopy();
-        sqlite3* db = bench::RawOpen(g_work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        state.ResumeTiming();
-        importRaw(db);
-        state.PauseTiming();
-        sqlite3_close(db);
-        state.ResumeTiming();
-    }
-}
-
-std::vector<std::string> suppliers()
+std::vector<std::string> suppliers(const QString& path)
 {
     std::vector<std::string> out;
-    sqlite3* h = bench::RawOpen(g_work, SQLITE_OPEN_READONLY);
+    sqlite3* h = bench::RawOpen(path, SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "SELECT sname, contact, phone, address, director, notes FROM supplier ORDER BY id", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -146,21 +127,19 @@ std::vector<std::string> suppliers()
 
 bool sameSuppliers()
 {
-    freshCopy();
+    freshCopy(g_work);
+    appState().currentDatabase = db::Database::open(g_work, true);
     const int imported = importLayer();
     appState().currentDatabase->close();
     appState().currentDatabase.reset();
-    const std::vector<std::string> layer = suppliers();
-    freshCopy();
-    sqlite3* db = bench::RawOpen(g_work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const std::vector<std::string> layer = suppliers(g_work);
+    freshCopy(rawWork());
+    sqlite3* db = bench::RawOpen(rawWork(), SQLITE_OPEN_READWRITE);
     importRaw(db);
     sqlite3_close(db);
-    const std::vector<std::string> raw = suppliers();
+    const std::vector<std::string> raw = suppliers(rawWork());
     return bench::Agree("ImportSuppliers", imported == Suppliers && layer == raw, std::to_string(raw.size()) + " suppliers");
 }
-
-BENCHMARK(ImportSuppliers_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(ImportSuppliers_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
 
 bool prepare(const QString& folder)
 {
@@ -178,10 +157,68 @@ bool prepare(const QString& folder)
     return writeBook() && sameSuppliers();
 }
 
+// An import of 10,000 suppliers is a few hundred milliseconds, a run one import: the suppliers of the
+// last run taken out on the connection each side holds (untimed), then the workbook read and its rows
+// stored. The first use after an opening: a fresh copy of the file with no suppliers opened afresh (the
+// layer's statement translations forgotten), then the import, as a user's first after opening the file.
+bool importInTurn()
+{
+    bool imported = true;
+    freshCopy(g_work);
+    appState().currentDatabase = db::Database::open(g_work, true);
+    freshCopy(rawWork());
+    sqlite3* raw = bench::RawOpen(rawWork(), SQLITE_OPEN_READWRITE);
+    const auto layerRun = [&imported](bench::Stopwatch& w, bool first) {
+        if (first) {
+            appState().currentDatabase->close();
+            appState().currentDatabase.reset();
+            freshCopy(g_work);
+            db::forgetSharedTranslations();
+            appState().currentDatabase = db::Database::open(g_work, true);
+        } else {
+            appState().currentDatabase->execute(QStringLiteral("DELETE FROM supplier"));
+        }
+        w.start();
+        const int accepted = importLayer();
+        w.stop();
+        imported = imported && accepted == Suppliers;
+    };
+    const auto rawRun = [&raw](bench::Stopwatch& w, bool first) {
+        if (first) {
+            sqlite3_close(raw);
+            freshCopy(rawWork());
+            raw = bench::RawOpen(rawWork(), SQLITE_OPEN_READWRITE);
+        } else {
+            exec(raw, "DELETE FROM supplier");
+        }
+        w.start();
+        importRaw(raw);
+        w.stop();
+    };
+    bench::TurnPair pair;
+    pair.name = "ImportSuppliers";
+    pair.layer = {"ImportSuppliers_Layer", [&](bench::Stopwatch& w) { layerRun(w, false); },
+                  [&](bench::Stopwatch& w) { layerRun(w, true); }};
+    pair.raw = {"ImportSuppliers_Raw", [&](bench::Stopwatch& w) { rawRun(w, false); }, [&](bench::Stopwatch& w) { rawRun(w, true); }};
+    pair.goal = 3.0;
+    // Measured 1.40 to 1.57 in nine rounds at a load of 7 to 23.
+    pair.firstGoal = 2.0;
+    pair.unit = "one import of 10,000 suppliers";
+    const bool met = bench::TimePairInTurn(pair);
+    appState().currentDatabase->close();
+    appState().currentDatabase.reset();
+    sqlite3_close(raw);
+    if (!imported)
+        std::printf("%-16s an import did NOT store every supplier\n", "ImportSuppliers");
+    return met && imported;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(
-        argc, argv, [](const QString& path) { return prepare(QFileInfo(path).absolutePath()); }, {bench::Pair("ImportSuppliers", 3)});
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home); },
+                                       [] { return importInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       [] { appState().currentDatabase.reset(); }});
 }

@@ -3,24 +3,33 @@
 // in one transaction, a run of rows in a savepoint) against the raw work: the same counts and deletes through
 // the SQLite C API with prepared statements in one transaction. Every product but each tenth, which has
 // a batch and is refused, carries dependent rows: a food norm with two norm lines, a replacement each
-// way, two vitamin contents and a seasonal loss. Every run starts from the same rows; before timing both
-// sides are checked to delete the same products with the same dependants (the keys left in every table
-// involved). The ratio rule/raw is printed after the runs (target: within 2). Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// way, two vitamin contents and a seasonal loss. Every run starts from the same rows, written anew on
+// each side's own file; before timing both sides are checked to write the same rows and to delete the
+// same products with the same dependants (the keys left in every table involved). The two sides then
+// take turns, deletion against deletion, in CPU time (support/TurnTiming.h), the ratio the median of the
+// rounds'; beside it the first deletion after a fresh opening of the file (the statement translations
+// the layer's connections share forgotten). Goals: within 2, the first use within 1.7. Build with CMAKE_BUILD_TYPE=Release
+// for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "logic/lists/editing/RowDeletion.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/TurnTiming.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -28,7 +37,6 @@ constexpr int Rows = 2000;
 
 // Each tenth product has a batch, and is refused; the others are deleted with their dependants.
 constexpr int Refused = Rows / 10;
-bool refused(int i) { return i % 10 == 0; }
 
 QList<DeletionRow> fillProducts()
 {
@@ -127,36 +135,42 @@ long long deleteRaw(sqlite3* raw, const QList<DeletionRow>& rows)
     return deleted;
 }
 
-void Deletion_Layer(benchmark::State& state)
+// The same products and dependants as fillProducts, written through the raw connection to the raw
+// side's own file; the keys of the products made, in order.
+QList<DeletionRow> fillProductsRaw(sqlite3* raw)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QList<DeletionRow> rows = fillProducts();
-        state.ResumeTiming();
-        if (deleteLayer(rows) != Rows - Refused)
-            state.SkipWithError("not every product without batches was deleted");
+    bench::RawExec(raw, "BEGIN");
+    for (const char* table : {"products", "storage", "norms", "NORMS_POINT", "replace", "vitamin_quantity", "SEZON"})
+        bench::RawExec(raw, std::string("DELETE FROM ") + table);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO products (pname) VALUES (?)", -1, &insert, nullptr);
+    QList<DeletionRow> rows;
+    for (int i = 1; i <= Rows; ++i) {
+        const QByteArray name = QStringLiteral("Продукт %1").arg(i).toUtf8();
+        sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        DeletionRow row;
+        row.id = sqlite3_last_insert_rowid(raw);
+        row.position = i;
+        rows << row;
     }
-}
-
-void Deletion_Raw(benchmark::State& state)
-{
-    const QString path = appState().databasePath;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QList<DeletionRow> rows = fillProducts();
-        appState().currentDatabase.reset();
-        sqlite3* raw = bench::RawOpen(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        bench::RawAsTheLayer(raw);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(deleteRaw(raw, rows));
-        state.PauseTiming();
-        sqlite3_close(raw);
-        appState().currentDatabase = db::Database::open(path, true);
-        state.ResumeTiming();
+    sqlite3_finalize(insert);
+    const std::string first = std::to_string(rows.front().id), tenth = "(id - " + first + " + 1) % 10 = 0";
+    bench::RawExec(raw, "INSERT INTO storage (id_product, quantity, status) SELECT id, 1, -1 FROM products WHERE " + tenth);
+    bench::RawExec(raw, "INSERT INTO norms (id_type_eating, norm, id_product) SELECT 1, 50, id FROM products WHERE not " + tenth);
+    for (int eating = 1; eating <= 2; ++eating) {
+        bench::RawExec(raw, "INSERT INTO NORMS_POINT (id_norms, id_eating, kol) SELECT id, " + std::to_string(eating) + ", 25 FROM norms");
+        bench::RawExec(raw, "INSERT INTO vitamin_quantity (id_product, id_vitamin, quantity) SELECT id, " + std::to_string(eating) +
+                                ", 0.5 FROM products WHERE not " + tenth);
     }
+    bench::RawExec(raw, "INSERT INTO replace (id_product, id_product_replace, pr_weight, repl_weight) SELECT id, id + 1, 100, 90 "
+                        "FROM products WHERE not " + tenth + " and not (id - " + first + " + 2) % 10 = 0");
+    bench::RawExec(raw, "INSERT INTO SEZON (id_PRODUCT, DAY_N, MES_N, DAY_O, MES_O, PROZ) SELECT id, 1, 9, 31, 12, 10 FROM products "
+                        "WHERE not " + tenth);
+    bench::RawExec(raw, "COMMIT");
+    return rows;
 }
-
-KORVEL_RATIO_BENCHMARK_PAIR(Deletion);
 
 // How many rows a table holds.
 int rowsIn(const char* table)
@@ -188,37 +202,111 @@ QString leftRows()
     return left;
 }
 
+// The raw side works on its own copy of the file: each side holds its file for itself, as the program
+// does, and the two are open at once while they take turns.
+QString g_path;
+QString rawPath() { return g_path + QStringLiteral(".raw"); }
+
+sqlite3* rawOpen()
+{
+    sqlite3* raw = bench::RawOpen(rawPath(), SQLITE_OPEN_READWRITE);
+    bench::RawAsTheLayer(raw);
+    return raw;
+}
+
+// What the rows of the file at `path` are after `work`, as leftRows reads them.
+QString rowsOf(const QString& path)
+{
+    appState().currentDatabase = db::Database::open(path, true);
+    const QString rows = leftRows();
+    appState().currentDatabase.reset();
+    return rows;
+}
+
 bool prepare(const QString& path)
 {
     if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
         return false;
+    g_path = path;
     appState().databasePath = path;
+    QFile::remove(rawPath());
+    if (!QFile::copy(path, rawPath()))
+        return false;
     appState().currentDatabase = db::Database::open(path, true);
     const QList<DeletionRow> layerRows = fillProducts();
-    // Every kind of dependant is there to be deleted.
+    // Every kind of dependant is there to be deleted, and the raw side's file holds the same rows.
     const bool dependants = rowsIn("norms") > 0 && rowsIn("NORMS_POINT") > 0 && rowsIn("replace") > 0 && rowsIn("vitamin_quantity") > 0
                             && rowsIn("SEZON") > 0 && rowsIn("storage") == Refused;
+    const QString filled = leftRows();
     const int deleted = deleteLayer(layerRows);
     const QString layer = leftRows();
-    const QList<DeletionRow> rows = fillProducts();
     appState().currentDatabase.reset();
-    sqlite3* raw = bench::RawOpen(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    bench::RawAsTheLayer(raw);
+    sqlite3* raw = rawOpen();
+    const QList<DeletionRow> rows = fillProductsRaw(raw);
+    sqlite3_close(raw);
+    const QString rawFilled = rowsOf(rawPath());
+    raw = rawOpen();
     const long long rawDeleted = deleteRaw(raw, rows);
     sqlite3_close(raw);
+    const QString rawLeft = rowsOf(rawPath());
     appState().currentDatabase = db::Database::open(path, true);
-    const QString rawLeft = leftRows();
     QString shown;
     for (const QString& line : layer.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         shown += line.section(QLatin1Char('('), 0, 0);
-    return bench::Agree("Deletion", dependants && deleted == Rows - Refused && rawDeleted == deleted && layer == rawLeft,
+    return bench::Agree("Deletion", dependants && filled == rawFilled && deleted == Rows - Refused && rawDeleted == deleted && layer == rawLeft,
                         std::to_string(deleted) + " products deleted by the rule, " + std::to_string(rawDeleted) + " raw; left: " +
-                            shown.toStdString());
+                            shown.toStdString() + (filled == rawFilled ? "" : "; the raw side's file filled differently"));
+}
+
+// A deletion of 2,000 products is tens of milliseconds, a run one deletion: each side's products and
+// dependants written anew on the connection it holds (untimed), then deleted. The first use after an
+// opening: the rows written, the connection closed and opened afresh (the layer's statement translations
+// forgotten), then the deletion, as a user's first after opening the file.
+bool deletionInTurn()
+{
+    sqlite3* raw = rawOpen();
+    const auto layerRun = [](bench::Stopwatch& w, bool first) {
+        const QList<DeletionRow> rows = fillProducts();
+        if (first) {
+            appState().currentDatabase.reset();
+            db::forgetSharedTranslations();
+            appState().currentDatabase = db::Database::open(g_path, true);
+        }
+        w.start();
+        const int deleted = deleteLayer(rows);
+        w.stop();
+        if (deleted != Rows - Refused)
+            std::printf("%-16s the rule deleted %d products, not %d\n", "Deletion", deleted, Rows - Refused);
+    };
+    const auto rawRun = [&raw](bench::Stopwatch& w, bool first) {
+        const QList<DeletionRow> rows = fillProductsRaw(raw);
+        if (first) {
+            sqlite3_close(raw);
+            raw = rawOpen();
+        }
+        w.start();
+        benchmark::DoNotOptimize(deleteRaw(raw, rows));
+        w.stop();
+    };
+    bench::TurnPair pair;
+    pair.name = "Deletion";
+    pair.layer = {"Deletion_Layer", [&](bench::Stopwatch& w) { layerRun(w, false); }, [&](bench::Stopwatch& w) { layerRun(w, true); }};
+    pair.raw = {"Deletion_Raw", [&](bench::Stopwatch& w) { rawRun(w, false); }, [&](bench::Stopwatch& w) { rawRun(w, true); }};
+    pair.goal = 2.0;
+    // Measured 1.06 to 1.25 in nine rounds at a load of 7 to 23.
+    pair.firstGoal = 1.7;
+    pair.unit = "one deletion of 2,000 products";
+    const bool met = bench::TimePairInTurn(pair);
+    sqlite3_close(raw);
+    return met;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Deletion", 2)}, [] { appState().currentDatabase.reset(); });
+    return bench::RunBenchmarkProgram(argc, argv,
+                                      {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
+                                       [] { return deletionInTurn() ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed; },
+                                       [] { appState().currentDatabase.reset(); }});
 }
