@@ -462,7 +462,9 @@ TEST_F(ReceiptLineDialog, TheEditorsListMoneyAndAGroupedPriceTypedIsStored)
         ASSERT_GT(price, 0);
         ASSERT_GT(sum, 0);
         ASSERT_EQ(lines.rowCount(), 1);
-        EXPECT_EQ(lines.text(1, price), QStringLiteral("1") + nbsp + QStringLiteral("234,57"));
+        // The price as its batch stands at it, the parts of a kopeck with it (12,5 × 1 234,567 is the sum
+        // shown); the sum and the total to the kopeck.
+        EXPECT_EQ(lines.text(1, price), QStringLiteral("1") + nbsp + QStringLiteral("234,567"));
         EXPECT_EQ(lines.text(1, sum), QStringLiteral("15") + nbsp + QStringLiteral("432,09"));
         EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 15") + nbsp + QStringLiteral("432,09 руб."));
         if (!c.priceTable) {
