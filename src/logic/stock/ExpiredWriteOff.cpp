@@ -3,6 +3,7 @@
 #include "data/common/SqlLiterals.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/db/JetCollation.h"
 #include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
@@ -158,13 +159,15 @@ ExpiredWriteOff::Outcome ExpiredWriteOff::offer(db::Database& database, StoreDoc
             rs->update();
         }
         WriteDocumentTotalOf(db, 25, state.documentId, figures);
+        // The stock-balance queries for the day go in with the document, in its one commit. They only
+        // serve other reports: a query the layer refuses (its name taken by a table) is undone alone and
+        // the write-off stands without it; a failure of the file undoes the whole write-off.
+        try {
+            storeBalanceQueries(db, today);
+        } catch (const db::DbError& error) {
+            if (error.code() != 0)
+                throw;
+        }
     });
-    if (outcome != HeaderOutcome::Written)
-        return Failed;
-    try {
-        storeBalanceQueries(database, today);
-    } catch (const std::exception&) {
-        // The stored queries only serve other reports; the write-off stands without them.
-    }
-    return Written;
+    return outcome == HeaderOutcome::Written ? Written : Failed;
 }
