@@ -528,7 +528,7 @@ void settledSaveRaw(sqlite3* h, int years)
 // it touches once, which the raw side's few statements written out do not.
 constexpr int SettledPairSaves = 100;   // a layer's run lasts some 15 ms
 constexpr int SettledPairOpenings = 21;
-constexpr double SettledFirstGoal = 20;   // provisional, set from measurement
+constexpr double SettledFirstGoal = 7;
 
 bool settledSaveInTurn(int years, double firstGoal)
 {
