@@ -528,7 +528,9 @@ void settledSaveRaw(sqlite3* h, int years)
 // it touches once, which the raw side's few statements written out do not.
 constexpr int SettledPairSaves = 100;   // a layer's run lasts some 15 ms
 constexpr int SettledPairOpenings = 21;
-constexpr double SettledFirstGoal = 7;
+// The first save after an opening: measured 2.3 to 5.9 times the raw side's (whose first save is half a
+// millisecond) in rounds at load 4 to 21.
+constexpr double SettledFirstGoal = 8;
 
 bool settledSaveInTurn(int years, double firstGoal)
 {
