@@ -785,8 +785,9 @@ bool documentInTurn(const DocumentPair& pair)
 }
 
 // The write-off's first use within twice the raw side's: the layer's connection then reads the
-// definitions of the tables it writes and translates each statement once (about 2 ms in all), which the
-// raw side, with its statements written out, does not.
+// definitions of the tables it writes and translates each statement once, and the write-off stores the
+// day's stock-balance queries in its commit (the steady runs, on the same day, find them as they stand),
+// which the raw side, with its statements written out, does not (measured 1.53 to 1.70).
 bool writeOffInTurn()
 {
     return documentInTurn({"WriteOffExpired", writeOffLayer, writeOffRaw, &g_reset, 50, 1.5, 2.0});
