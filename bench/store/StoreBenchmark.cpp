@@ -116,10 +116,11 @@ void restoreFile()
 std::vector<std::string> g_reset, g_approvalReset;
 
 
-// A connection with the schema read and the settings of the layer's, as the layer's is when it opens.
-sqlite3* rawOpen()
+// A connection with the schema read and the settings of the layer's, as the layer's is when it opens (on
+// the benchmark's file unless `path` names another).
+sqlite3* rawOpen(const QString& path = QString())
 {
-    sqlite3* h = bench::RawOpen(g_path);
+    sqlite3* h = bench::RawOpen(path.isEmpty() ? g_path : path);
     bench::RawAsTheLayer(h);
     bench::RawExec(h, "SELECT count(*) FROM sqlite_master");
     return h;
@@ -420,12 +421,14 @@ double jetDay(const QDate& d)
     return double(QDate(1899, 12, 30).daysTo(d));
 }
 
-void restoreSettled(const SettledFile& f)
+// The settled file as it was made, put back at its path (or at `path`, a copy of its own).
+void restoreSettled(const SettledFile& f, const QString& path = QString())
 {
+    const QString to = path.isEmpty() ? f.path : path;
     for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(f.path + QLatin1String(suffix));
-    QFile::copy(f.made, f.path);
-    QFile(f.path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(to + QLatin1String(suffix));
+    QFile::copy(f.made, to);
+    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool makeSettled(int years)
@@ -537,33 +540,23 @@ bool settledSaveInTurn(int years, double firstGoal)
     const SettledFile& f = g_settled[years];
     const QString rawPath = f.path + QStringLiteral(".raw");
     const std::string reset = "UPDATE receipt SET status=0 WHERE id=" + std::to_string(f.receipt);
-    const auto putBack = [&f](const QString& path) {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(path + QLatin1String(suffix));
-        QFile::copy(f.made, path);
-        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    };
     appState().currentDatabase.reset();
     std::unique_ptr<db::Database> layerDb;
     sqlite3* rawDb = nullptr;
     bool written = true;
-    const auto openLayer = [&](bool fresh) {
+    // Each side's copy put back as it was made and opened afresh.
+    const auto openLayer = [&] {
         layerDb.reset();
-        if (fresh) {
-            putBack(f.path);
-            db::forgetSharedTranslations();
-        }
+        restoreSettled(f);
+        db::forgetSharedTranslations();
         layerDb = db::Database::open(f.path, true);
         BatchBalance::keepRemainders(*layerDb);
     };
-    const auto openRaw = [&](bool fresh) {
+    const auto openRaw = [&] {
         if (rawDb)
             sqlite3_close(rawDb);
-        if (fresh)
-            putBack(rawPath);
-        rawDb = bench::RawOpen(rawPath);
-        bench::RawAsTheLayer(rawDb);
-        bench::RawExec(rawDb, "SELECT count(*) FROM sqlite_master");
+        restoreSettled(f, rawPath);
+        rawDb = rawOpen(rawPath);
     };
     const auto layerSaves = [&](bench::Stopwatch& watch, int saves) {
         std::swap(appState().currentDatabase, layerDb);
@@ -590,21 +583,21 @@ bool settledSaveInTurn(int years, double firstGoal)
     pair.layer = {name + "_Layer",
                   [&](bench::Stopwatch& watch) {
                       if (!layerDb)
-                          openLayer(true);
+                          openLayer();
                       layerSaves(watch, SettledPairSaves);
                   },
                   [&](bench::Stopwatch& watch) {
-                      openLayer(true);
+                      openLayer();
                       layerSaves(watch, 1);
                   }};
     pair.raw = {name + "_Raw",
                 [&](bench::Stopwatch& watch) {
                     if (!rawDb)
-                        openRaw(true);
+                        openRaw();
                     rawSaves(watch, SettledPairSaves);
                 },
                 [&](bench::Stopwatch& watch) {
-                    openRaw(true);
+                    openRaw();
                     rawSaves(watch, 1);
                 }};
     pair.goal = 9;
