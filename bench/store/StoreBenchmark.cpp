@@ -24,8 +24,9 @@
 // draft again between them, the two files' runs taken in turn as support/TurnTiming.h does, the median
 // of 21 rounds' ratios, and the first save after a fresh opening of each file at most 1.3 times too; a
 // goal missed there ends the program with a failure), and within 9 times the raw
-// side at both sizes (measured 5 to 6.5 on an idle machine). Build with CMAKE_BUILD_TYPE=Release for
-// meaningful figures.
+// side at both sizes (measured 5 to 6.5 on an idle machine; a run is 100 saves on each side, the sides
+// in turn, the median of 21 rounds' ratios), its first save after a fresh opening of each side within a
+// goal of its own. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -115,10 +116,11 @@ void restoreFile()
 std::vector<std::string> g_reset, g_approvalReset;
 
 
-// A connection with the schema read and the settings of the layer's, as the layer's is when it opens.
-sqlite3* rawOpen()
+// A connection with the schema read and the settings of the layer's, as the layer's is when it opens (on
+// the benchmark's file unless `path` names another).
+sqlite3* rawOpen(const QString& path = QString())
 {
-    sqlite3* h = bench::RawOpen(g_path);
+    sqlite3* h = bench::RawOpen(path.isEmpty() ? g_path : path);
     bench::RawAsTheLayer(h);
     bench::RawExec(h, "SELECT count(*) FROM sqlite_master");
     return h;
@@ -419,12 +421,14 @@ double jetDay(const QDate& d)
     return double(QDate(1899, 12, 30).daysTo(d));
 }
 
-void restoreSettled(const SettledFile& f)
+// The settled file as it was made, put back at its path (or at `path`, a copy of its own).
+void restoreSettled(const SettledFile& f, const QString& path = QString())
 {
+    const QString to = path.isEmpty() ? f.path : path;
     for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(f.path + QLatin1String(suffix));
-    QFile::copy(f.made, f.path);
-    QFile(f.path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(to + QLatin1String(suffix));
+    QFile::copy(f.made, to);
+    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool makeSettled(int years)
@@ -516,57 +520,102 @@ void settledSaveRaw(sqlite3* h, int years)
     bench::RawExec(h, "COMMIT");
 }
 
-// The file of `years` opened as the program keeps it (the batches' remainders counted by a first save,
-// outside the timing), the receipt made a draft again before each run.
-void settledRuns(benchmark::State& state, int years, bool layer)
+// The save on the file of `years` against the raw side's, in turn, each side on a copy of the file of its
+// own: each side's connection opened once as the program keeps it (the layer's with the batches'
+// remainders counted, as the program counts them when it opens the file; the raw one with the layer's
+// settings and the schema read), a run of saves on it, each timed alone with the receipt made a draft
+// again between them (outside the timing); and the first save after a fresh opening of each side (its
+// copy put back as it was made, the layer's statement translations of earlier connections forgotten),
+// the sides in turn. The layer's save within 9 times the raw side's (measured 5 to 6.5 on an idle
+// machine); its first one translates the command's statements and reads the definitions of the tables
+// it touches once, which the raw side's few statements written out do not.
+constexpr int SettledPairSaves = 100;   // a layer's run lasts some 15 ms
+constexpr int SettledPairOpenings = 21;
+// The first save after an opening: measured 2.3 to 5.9 times the raw side's (whose first save is half a
+// millisecond) in rounds at load 4 to 21.
+constexpr double SettledFirstGoal = 8;
+
+bool settledSaveInTurn(int years, double firstGoal)
 {
     const SettledFile& f = g_settled[years];
+    const QString rawPath = f.path + QStringLiteral(".raw");
     const std::string reset = "UPDATE receipt SET status=0 WHERE id=" + std::to_string(f.receipt);
     appState().currentDatabase.reset();
-    restoreSettled(f);
-    if (layer) {
-        appState().currentDatabase = db::Database::open(f.path, true);
-        settledSaveLayer(years);
-        for (auto _ : state) {
-            state.PauseTiming();
+    std::unique_ptr<db::Database> layerDb;
+    sqlite3* rawDb = nullptr;
+    bool written = true;
+    // Each side's copy put back as it was made and opened afresh.
+    const auto openLayer = [&] {
+        layerDb.reset();
+        restoreSettled(f);
+        db::forgetSharedTranslations();
+        layerDb = db::Database::open(f.path, true);
+        BatchBalance::keepRemainders(*layerDb);
+    };
+    const auto openRaw = [&] {
+        if (rawDb)
+            sqlite3_close(rawDb);
+        restoreSettled(f, rawPath);
+        rawDb = rawOpen(rawPath);
+    };
+    const auto layerSaves = [&](bench::Stopwatch& watch, int saves) {
+        std::swap(appState().currentDatabase, layerDb);
+        for (int i = 0; i < saves; ++i) {
             database().execute(QString::fromStdString(reset));
-            state.ResumeTiming();
-            if (!settledSaveLayer(years))
-                state.SkipWithError("the receipt was not executed");
+            watch.start();
+            const bool saved = settledSaveLayer(years);
+            watch.stop();
+            written = written && saved;
         }
-    } else {
-        sqlite3* h = bench::RawOpen(f.path);
-        bench::RawAsTheLayer(h);
-        bench::RawExec(h, "SELECT count(*) FROM sqlite_master");
-        for (auto _ : state) {
-            state.PauseTiming();
-            bench::RawExec(h, reset);
-            state.ResumeTiming();
-            settledSaveRaw(h, years);
+        std::swap(appState().currentDatabase, layerDb);
+    };
+    const auto rawSaves = [&](bench::Stopwatch& watch, int saves) {
+        for (int i = 0; i < saves; ++i) {
+            bench::RawExec(rawDb, reset);
+            watch.start();
+            settledSaveRaw(rawDb, years);
+            watch.stop();
         }
-        sqlite3_close(h);
-    }
-    appState().currentDatabase.reset();
+    };
+    const std::string name = "SettledSave" + std::to_string(years);
+    bench::TurnPair pair;
+    pair.name = name;
+    pair.layer = {name + "_Layer",
+                  [&](bench::Stopwatch& watch) {
+                      if (!layerDb)
+                          openLayer();
+                      layerSaves(watch, SettledPairSaves);
+                  },
+                  [&](bench::Stopwatch& watch) {
+                      openLayer();
+                      layerSaves(watch, 1);
+                  }};
+    pair.raw = {name + "_Raw",
+                [&](bench::Stopwatch& watch) {
+                    if (!rawDb)
+                        openRaw();
+                    rawSaves(watch, SettledPairSaves);
+                },
+                [&](bench::Stopwatch& watch) {
+                    openRaw();
+                    rawSaves(watch, 1);
+                }};
+    pair.goal = 9;
+    pair.firstGoal = firstGoal;
+    pair.unit = std::to_string(SettledPairSaves) + " saves";
+    pair.runs = 21;
+    pair.openings = SettledPairOpenings;
+    const bool met = bench::TimePairInTurn(pair);
+    layerDb.reset();
+    sqlite3_close(rawDb);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(rawPath + QLatin1String(suffix));
     restoreSettled(f);
     restoreFile();
     appState().currentDatabase = db::Database::open(g_path, true);
-}
-
-void SettledSave1_Layer(benchmark::State& state)
-{
-    settledRuns(state, 1, true);
-}
-void SettledSave1_Raw(benchmark::State& state)
-{
-    settledRuns(state, 1, false);
-}
-void SettledSave10_Layer(benchmark::State& state)
-{
-    settledRuns(state, 10, true);
-}
-void SettledSave10_Raw(benchmark::State& state)
-{
-    settledRuns(state, 10, false);
+    if (!written)
+        std::printf("%-16s a receipt was NOT executed\n", name.c_str());
+    return met && written;
 }
 
 // The rows of the receipt after either side, and the settled inventories the layer's check reads for a
@@ -729,8 +778,9 @@ bool documentInTurn(const DocumentPair& pair)
 }
 
 // The write-off's first use within twice the raw side's: the layer's connection then reads the
-// definitions of the tables it writes and translates each statement once (about 2 ms in all), which the
-// raw side, with its statements written out, does not.
+// definitions of the tables it writes and translates each statement once, and the write-off stores the
+// day's stock-balance queries in its commit (the steady runs, on the same day, find them as they stand),
+// which the raw side, with its statements written out, does not (measured 1.53 to 1.70).
 bool writeOffInTurn()
 {
     return documentInTurn({"WriteOffExpired", writeOffLayer, writeOffRaw, &g_reset, 50, 1.5, 2.0});
@@ -748,8 +798,14 @@ bool copyAndIssueInTurn()
     return copied && issued;
 }
 
-KORVEL_RATIO_BENCHMARK_PAIR(SettledSave1);
-KORVEL_RATIO_BENCHMARK_PAIR(SettledSave10);
+// The receipt's save in a settled store, at one year and at ten, each within 9 times the raw side's
+// and its first use after an opening within its own goal.
+bool settledSavesInTurn()
+{
+    const bool one = settledSaveInTurn(1, SettledFirstGoal);
+    const bool ten = settledSaveInTurn(10, SettledFirstGoal);
+    return one && ten;
+}
 
 bool prepare(const QString& path)
 {
@@ -860,18 +916,16 @@ bool prepare(const QString& path)
 // Every question is answered Yes: execute, write off.
 int main(int argc, char** argv)
 {
-    const std::vector<bench::Ratio> ratios = {bench::Pair("SettledSave1", 9), bench::Pair("SettledSave10", 9)};
     return bench::RunBenchmarkProgram(argc, argv,
                                       {[](const QString& home) { return prepare(home + QStringLiteral("/revoded.db")); },
-                                       [&] {
-                                           bench::RatioReporter reporter;
-                                           benchmark::RunSpecifiedBenchmarks(&reporter);
-                                           bench::PrintRatios(reporter, ratios);
-                                           // Both run, whatever the first finds.
+                                       [] {
+                                           // Every pair runs, whatever the earlier ones find.
                                            const bool documents = copyAndIssueInTurn();
                                            const bool writeOff = writeOffInTurn();
+                                           const bool saves = settledSavesInTurn();
                                            const bool growth = settledGrowth();
-                                           return documents && writeOff && growth ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+                                           return documents && writeOff && saves && growth ? bench::Outcome::GoalsMet
+                                                                                           : bench::Outcome::GoalMissed;
                                        },
                                        [] { appState().currentDatabase.reset(); }});
 }

@@ -194,6 +194,45 @@ TEST_F(DocumentLinesTest, ExpiredWriteOffTakesExactRemaindersOfEveryStore)
     Q_UNUSED(today);
 }
 
+// The write-off and the stock-balance queries of its day are one action: one commit holds the document,
+// its lines and the queries. A file with a table of a query's name still gets its write-off.
+TEST_F(DocumentLinesTest, ExpiredWriteOffStoresItsDaysBalanceQueriesInItsOneCommit)
+{
+    const long long r = w.receipt(QStringLiteral("1"), kToday.addDays(-20), true);
+    w.batch(r, milk, 3, 80, kToday.addDays(-2));
+    w.batch(r, apples, 2, 40, kToday.addDays(-1));
+    for (const bool tableInTheWay : {false, true}) {
+        SCOPED_TRACE(tableInTheWay ? "a table named prihodDok" : "no query stored yet");
+        if (tableInTheWay) {
+            for (const QString& name : w.db().queryDefNames())
+                w.db().deleteQueryDef(name);
+            w.db().execute(QStringLiteral("create table prihodDok (id long)"));
+            w.db().execute(QStringLiteral("delete from spisanie_point"));
+        }
+        const int documentsBefore = w.value(QStringLiteral("select count(*) from spisanie")).toInt();
+        int commits = 0;
+        w.db().setCommitNotice([&commits] { ++commits; });
+        StoreDocumentState s = state(25, 0);
+        FakeHeaderForm f = numbered(tableInTheWay ? QStringLiteral("9") : QStringLiteral("8"));
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::Yes);
+        ASSERT_EQ(ExpiredWriteOff::offer(w.db(), s, f), ExpiredWriteOff::Written);
+        w.db().setCommitNotice({});
+        EXPECT_EQ(commits, 1);
+        EXPECT_EQ(w.value(QStringLiteral("select count(*) from spisanie")).toInt(), documentsBefore + 1);
+        EXPECT_EQ(w.value(QStringLiteral("select count(*) from spisanie_point where id_spisanie=%1").arg(s.documentId)).toInt(), 2);
+        if (tableInTheWay) {
+            EXPECT_TRUE(w.db().queryDefNames().isEmpty());
+        } else {
+            EXPECT_EQ(w.db().queryDefNames(),
+                      QStringList({QStringLiteral("ostatokStorDok"), QStringLiteral("prihodDok"), QStringLiteral("rashodDok"),
+                                   QStringLiteral("spisanoDok")}));
+            // Made for the write-off's day.
+            EXPECT_TRUE(w.db().queryDefSql(QStringLiteral("prihodDok")).contains(QStringLiteral("#03/10/2026#")));
+        }
+    }
+}
+
 // The write-off's total is figured from the lines it writes: it is the very sum a recount of the stored
 // lines writes, for quantities a Single field does not hold exactly and prices that round at the kopeck.
 TEST_F(DocumentLinesTest, ExpiredWriteOffTotalIsTheRecountOfItsStoredLines)

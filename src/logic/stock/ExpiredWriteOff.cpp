@@ -3,6 +3,7 @@
 #include "data/common/SqlLiterals.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/db/JetCollation.h"
 #include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
@@ -38,14 +39,21 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
         return result;
     try {
         // Expired: a use-by date before the day. A batch whose use-by date is the day itself may still be
-        // issued that day, so it is not written off yet. Only the batches holding stock are read, a
-        // thousand to a statement: the batches emptied long ago (nearly all of a long history) are
-        // never looked at.
+        // issued that day, so it is not written off yet. Only the batches holding stock are read: the
+        // batches emptied long ago (nearly all of a long history) are never looked at. They are read
+        // a part of a fixed number at a time, the last part filled up with its last id again, so that
+        // every part is one statement, translated once with the first: a list of all of them would be
+        // a statement of its own length, whose translation (each of its marks a value the translator
+        // reads) the first write-off after the file is opened pays in full.
+        constexpr qsizetype kIdsPerPart = 64;
         QList<long long> holding = remainder.keys();
         // Whether a line's batch names no product, by its place in `result`.
         std::vector<char> unnamed;
         std::sort(holding.begin(), holding.end());
-        db::ForEachIdPart(holding, [&](const QList<long long>& part) {
+        for (qsizetype at = 0; at < holding.size(); at += kIdsPerPart) {
+            QList<long long> part = holding.mid(at, kIdsPerPart);
+            while (part.size() < kIdsPerPart)
+                part.append(part.back());
             db::SqlParams params{today};
             const QString ids = db::IdParameterList(part, params);
             // Read once, front to back: no row is kept by the recordset.
@@ -64,7 +72,7 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
                 unnamed.push_back(name.isNull() ? 1 : 0);
                 result.push_back(line);
             }
-        });
+        }
         // In product-name order as the file orders names (a batch without a product first), by batch
         // within a name.
         // Each name is weighed once, not on every comparison.
@@ -158,13 +166,15 @@ ExpiredWriteOff::Outcome ExpiredWriteOff::offer(db::Database& database, StoreDoc
             rs->update();
         }
         WriteDocumentTotalOf(db, 25, state.documentId, figures);
+        // The stock-balance queries for the day go in with the document, in its one commit. They only
+        // serve other reports: a query the layer refuses (its name taken by a table) is undone alone and
+        // the write-off stands without it; a failure of the file undoes the whole write-off.
+        try {
+            storeBalanceQueries(db, today);
+        } catch (const db::DbError& error) {
+            if (error.code() != 0)
+                throw;
+        }
     });
-    if (outcome != HeaderOutcome::Written)
-        return Failed;
-    try {
-        storeBalanceQueries(database, today);
-    } catch (const std::exception&) {
-        // The stored queries only serve other reports; the write-off stands without them.
-    }
-    return Written;
+    return outcome == HeaderOutcome::Written ? Written : Failed;
 }
