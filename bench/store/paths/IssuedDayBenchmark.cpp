@@ -4,9 +4,14 @@
 //  - IssuedDayMenu_Unchanged: the day as it was issued, every dish's output what the day's approved
 //    menu-requirement recorded;
 //  - IssuedDayMenu_Changed: the same day after every dish's output for every eater type changed, so that
-//    each line shows the output the day was served at, not the one that stands now (goals: 300 ms CPU,
-//    and at most 1.3 times the unchanged day, the two days' runs of three openings taken in turn,
-//    support/TurnTiming.h);
+//    each line shows the output the day was served at, not the one that stands now.
+//
+// The two days are timed in turn (support/TurnTiming.h), each file open as the program keeps it, a run
+// being three openings of the day: the steady runs, and the first opening after each file is opened
+// afresh (the statement translations the process shares forgotten), the one a user makes. Goals: the
+// changed day at most 1.3 times the unchanged one, steady and first; an opening of the changed day within
+// 300 ms of CPU, steady and first. Beside it, printed in turn with the changed day:
+//
 //  - IssuedDayMenu_Raw: the raw SQLite C API on the changed day reading the same figures, opened with the
 //    program's cache and map: the day's lines with the output each was served at, from the recorded
 //    outputs read in one pass, and the products the day recorded for each portion.
@@ -21,6 +26,7 @@
 #include "logic/stock/BatchBalance.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
+#include "platform/db/ProcessConnections.h"
 #include "store/StoreDocumentWindow.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
@@ -53,8 +59,11 @@ constexpr int kOpeningsPerRun = 3;      // a run of the day's opening, in turn w
 constexpr int kRuns = 11;
 constexpr double kCpuGoal = 300;        // ms of CPU for an opening of the changed day
 constexpr double kGrowthGoal = 1.3;     // the changed day against the unchanged one
+constexpr double kFirstGrowthGoal = 1.3;   // the same, the first opening after each file is opened afresh
 
 QString g_unchanged, g_changed;   // the two files
+QString g_rawCopy;                // the changed day's file for the raw side: the program holds its file to itself
+int g_recorded = 0;               // the products the changed day recorded, as the raw side counts them
 long long g_dayMenu = 0;
 
 // One line of the day as a side reads it: its dish's name and its eaters (each eater type of the big day
@@ -242,6 +251,8 @@ bool agrees(const QString& path, bool changed, std::string& detail)
     sqlite3* h = bench::RawOpen(path, SQLITE_OPEN_READONLY);
     const RawDay raw = readRaw(h, g_dayMenu);
     sqlite3_close(h);
+    if (changed)
+        g_recorded = raw.recorded;
     int same = 0, standing = 0;
     for (const auto& [key, outputs] : raw.outputs) {
         const auto it = shown.outputs.find(key);
@@ -271,6 +282,10 @@ bool Prepare(const QString& home, const QString& catalogue, long long dayMenu)
     if (!QFile::copy(catalogue, g_unchanged) || !issue(g_unchanged, dayMenu) || !QFile::copy(g_unchanged, g_changed))
         return false;
     changeOutputs(g_changed, dayMenu);
+    g_rawCopy = home + QStringLiteral("/issued-day-changed-raw.db");
+    QFile::remove(g_rawCopy);
+    if (!QFile::copy(g_changed, g_rawCopy))
+        return false;
     bool same = true;
     for (const bool changed : {false, true}) {
         std::string detail;
@@ -279,57 +294,54 @@ bool Prepare(const QString& home, const QString& catalogue, long long dayMenu)
     return same;
 }
 
-void Register()
+bool Judge()
 {
-    for (const bool changed : {true, false})
-        benchmark::RegisterBenchmark(changed ? "IssuedDayMenu_Changed" : "IssuedDayMenu_Unchanged", [changed](benchmark::State& state) {
-            openAsTheProgram(changed ? g_changed : g_unchanged);
-            for (auto _ : state)
-                benchmark::DoNotOptimize(openDay(g_dayMenu).lines);
-            appState().currentDatabase.reset();
-        })->Unit(benchmark::kMillisecond)->Repetitions(3);
-    benchmark::RegisterBenchmark("IssuedDayMenu_Raw", [](benchmark::State& state) {
-        sqlite3* h = bench::RawOpen(g_changed, SQLITE_OPEN_READONLY);
-        for (auto _ : state)
-            benchmark::DoNotOptimize(readRaw(h, g_dayMenu).recorded);
-        sqlite3_close(h);
-    })->Unit(benchmark::kMillisecond)->Repetitions(3);
-}
-
-bool Judge(const bench::RatioReporter& reporter)
-{
-    const auto time = [&](const char* name) {
-        const auto it = reporter.cpu.find(name);
-        return it == reporter.cpu.end() ? -1.0 : it->second;
-    };
-    const double changed = time("IssuedDayMenu_Changed"), unchanged = time("IssuedDayMenu_Unchanged"), raw = time("IssuedDayMenu_Raw");
-    bool met = true;
-    if (changed >= 0) {
-        met = changed <= kCpuGoal;
-        std::printf("%-16s IssuedDayMenu_Changed = %.1f ms CPU (unchanged %.1f ms; the raw engine reading the same figures %.2f ms, "
-                    "%.0f times less), goal %.0f ms %s\n",
-                    "IssuedDayMenu", changed, unchanged, raw, raw > 0 ? changed / raw : 0.0, kCpuGoal, bench::Verdict(met));
-    }
-    // The two days in turn, each open as the program keeps a file.
+    // Each day's file open as the program keeps it; the program's connection is the side's own while it
+    // runs.
     std::map<bool, std::unique_ptr<db::Database>> open;
-    for (const bool side : {true, false}) {
-        openAsTheProgram(side ? g_changed : g_unchanged);
-        open[side] = std::move(appState().currentDatabase);
+    for (const bool changed : {true, false}) {
+        openAsTheProgram(changed ? g_changed : g_unchanged);
+        open[changed] = std::move(appState().currentDatabase);
     }
-    const auto side = [&](bool changedDay) {
-        return bench::TurnSide{changedDay ? "IssuedDayMenu_Changed" : "IssuedDayMenu_Unchanged", [&open, changedDay](bench::Stopwatch& watch) {
-                                   std::swap(appState().currentDatabase, open[changedDay]);
-                                   watch.start();
-                                   for (int i = 0; i < kOpeningsPerRun; ++i)
-                                       benchmark::DoNotOptimize(openDay(g_dayMenu).lines);
-                                   watch.stop();
-                                   std::swap(appState().currentDatabase, open[changedDay]);
-                               }};
+    const auto side = [&open](bool changed) {
+        return bench::RepeatedSide(
+            changed ? "IssuedDayMenu_Changed" : "IssuedDayMenu_Unchanged", kOpeningsPerRun,
+            [&open, changed] {
+                std::swap(appState().currentDatabase, open[changed]);
+                benchmark::DoNotOptimize(openDay(g_dayMenu).lines);
+                std::swap(appState().currentDatabase, open[changed]);
+            },
+            [&open, changed] {
+                open[changed].reset();
+                db::forgetSharedTranslations();
+                openAsTheProgram(changed ? g_changed : g_unchanged);
+                open[changed] = std::move(appState().currentDatabase);
+            });
     };
-    const auto [changedRuns, unchangedRuns] = bench::TimeInTurn(side(true), side(false), kRuns);
-    const bool flat = bench::PrintGrowth("IssuedDayMenu", changedRuns, unchangedRuns, kGrowthGoal,
-                                         (std::to_string(kOpeningsPerRun) + " openings").c_str());
-    return met && flat;
+    const std::string unit = std::to_string(kOpeningsPerRun) + " openings";
+    const auto [changed, unchanged] = bench::TimeInTurn(side(true), side(false), kRuns);
+    const bool flat = bench::PrintGrowth("IssuedDayMenu", changed, unchanged, kGrowthGoal, unit.c_str(), kFirstGrowthGoal);
+    const bool quick = bench::PrintTimeWithin("IssuedDayMenu", changed, kOpeningsPerRun, "an opening", kCpuGoal);
+    // The raw engine reading the same figures of the changed day, in turn with the day's opening, on a
+    // copy of its own (the program holds its file to itself) with the program's cache and map; its first
+    // use on a connection opened afresh. A reading that found other than the day's figures fails the run.
+    sqlite3* h = bench::RawOpen(g_rawCopy, SQLITE_OPEN_READONLY);
+    int misread = 0;
+    const bench::TurnSide raw = bench::RepeatedSide(
+        "IssuedDayMenu_Raw", kOpeningsPerRun,
+        [&h, &misread] {
+            if (readRaw(h, g_dayMenu).recorded != g_recorded)
+                ++misread;
+        },
+        [&h] {
+            sqlite3_close(h);
+            h = bench::RawOpen(g_rawCopy, SQLITE_OPEN_READONLY);
+        });
+    const auto [layer, engine] = bench::TimeInTurn(side(true), raw, kRuns);
+    bench::PrintWithoutGoal("IssuedDayMenu/raw", layer, engine, (unit + " or readings").c_str());
+    sqlite3_close(h);
+    const bool read = bench::Agree("IssuedDayMenu", misread == 0, "the raw side read the day's figures at every reading");
+    return flat && quick && read;
 }
 
 }  // namespace issuedday

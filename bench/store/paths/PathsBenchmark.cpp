@@ -19,9 +19,10 @@
 //    time, the two ages taken in turn (goals: ten years within 1 s of wall time, and at most 1.3 times
 //    two and a half in wall and in CPU time);
 //  - BigDayMenu: the big institution's day menu of 17 dishes for 20 eater types opened in its editor
-//    (340 lines priced at the latest receipts), on 3,000 and 6,000 tech cards (goals: 300 ms on 3,000,
-//    at most 1.3 times that on 6,000, the two catalogues' runs of five openings taken in turn as the
-//    day's requirement's are, the first opening after each catalogue is opened afresh too).
+//    (340 lines priced at the latest receipts), on 3,000 and 6,000 tech cards, the two catalogues' runs
+//    of five openings taken in turn as the day's requirement's are, and the first opening after each
+//    catalogue is opened afresh (goals: an opening on 3,000 within 300 ms of CPU, at most 1.3 times
+//    that on 6,000, steady and first alike).
 //  - IssuedDayMenu: the same day menu once issued, opened as issued and after every output changed
 //    (IssuedDayBenchmark.cpp).
 //
@@ -30,8 +31,7 @@
 // the books of each inventory counted one inventory at a time, the table shown after the year-back receipt
 // against the documents its re-issue question names and counts, the day menu's lines against their
 // number, the day's requirement at both ages against the same total (the day's menu and prices are the
-// same); none may be empty. Each other timing is the fastest of three runs, in CPU time; a goal not met ends
-// the program with a failure. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// same); none may be empty. A goal not met ends the program with a failure. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "IssuedDayBenchmark.h"
 
@@ -486,23 +486,14 @@ bool prepare()
 
 // ---- the benchmarks -------------------------------------------------------------------------------------
 
-void registerAll()
-{
-    for (const int cards : kCatalogues)
-        benchmark::RegisterBenchmark(("BigDayMenu_" + std::to_string(cards)).c_str(), [cards](benchmark::State& state) {
-            openAsTheProgram(g_catalogues[cards]);
-            for (auto _ : state)
-                benchmark::DoNotOptimize(bigDayMenu(g_bigDayMenus[cards]));
-            appState().currentDatabase.reset();
-        })->Unit(benchmark::kMillisecond)->Repetitions(3);
-}
-
 // The same path on two files, each open as the program keeps it (`files` by size: the larger first), a
 // run being `perRun` times the path on one, the two files' runs taken in turn; the ratio printed with
 // its goal, false when it is not met. Before the runs, the path once right after each file is opened
-// afresh, the first use a user makes after the opening, in turn too, printed with the same goal.
+// afresh, the first use a user makes after the opening, in turn too, printed with the same goal. The
+// two sides' times are kept in `times` (the larger first) when given.
 bool growthInTurn(const char* what, const std::map<int, QString>& files, int larger, int smaller, int perRun, int runs,
-                  const char* unit, const std::function<void(int size)>& path)
+                  const char* unit, const std::function<void(int size)>& path,
+                  std::pair<bench::TurnTimes, bench::TurnTimes>* times = nullptr)
 {
     std::map<int, std::unique_ptr<db::Database>> open;
     for (const int size : {larger, smaller}) {
@@ -532,6 +523,8 @@ bool growthInTurn(const char* what, const std::map<int, QString>& files, int lar
                                }};
     };
     const auto [large, small] = bench::TimeInTurn(side(larger), side(smaller), runs);
+    if (times)
+        *times = {large, small};
     return bench::PrintGrowth(what, large, small, 1.3, (std::to_string(perRun) + " " + unit).c_str());
 }
 
@@ -544,13 +537,18 @@ bool dayRequirementGrowth()
 }
 
 // The big day menu on 6,000 cards against 3,000: a run is a few openings, each some tens of milliseconds.
+// Goals: at most 1.3 times, and an opening on 3,000 cards within 300 ms of CPU, steady and first.
 constexpr int kBigDayMenusPerRun = 5;
 constexpr int kBigDayMenuRuns = 21;
+constexpr double kBigDayMenuGoalMs = 300;
 
 bool bigDayMenuGrowth()
 {
-    return growthInTurn("BigDayMenu", g_catalogues, kCatalogues[1], kCatalogues[0], kBigDayMenusPerRun, kBigDayMenuRuns, "openings",
-                        [](int cards) { benchmark::DoNotOptimize(bigDayMenu(g_bigDayMenus[cards])); });
+    std::pair<bench::TurnTimes, bench::TurnTimes> times;
+    const bool flat = growthInTurn("BigDayMenu", g_catalogues, kCatalogues[1], kCatalogues[0], kBigDayMenusPerRun, kBigDayMenuRuns,
+                                   "openings", [](int cards) { benchmark::DoNotOptimize(bigDayMenu(g_bigDayMenus[cards])); }, &times);
+    const bool quick = bench::PrintTimeWithin("BigDayMenu", times.second, kBigDayMenusPerRun, "an opening", kBigDayMenuGoalMs);
+    return flat && quick;
 }
 
 // The year-back receipt as the user waits, at both ages: each approval on a fresh copy opened as the
@@ -612,26 +610,6 @@ bool settledYearBack()
     return quick && flat;
 }
 
-// Prints every figure with its goal; false when one is not met.
-bool printGoals(const bench::RatioReporter& reporter)
-{
-    bool met = true;
-    const auto time = [&](const std::string& name) {
-        const auto it = reporter.cpu.find(name);
-        return it == reporter.cpu.end() ? -1.0 : it->second;
-    };
-    const auto within = [&](const char* what, const std::string& name, double goal) {
-        const double t = time(name);
-        if (t < 0)
-            return;
-        const bool ok = t <= goal;
-        met = met && ok;
-        std::printf("%-16s %s = %.1f ms CPU, goal %.0f ms %s\n", what, name.c_str(), t, goal, bench::Verdict(ok));
-    };
-    within("BigDayMenu", "BigDayMenu_3000", 300);
-    return met;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -647,15 +625,11 @@ int main(int argc, char** argv)
              return prepare();
          },
          [] {
-             registerAll();
-             issuedday::Register();
-             bench::RatioReporter reporter;
-             benchmark::RunSpecifiedBenchmarks(&reporter);
              const bool steady = dayRequirementGrowth();
-             const bool flat = bigDayMenuGrowth();
+             const bool big = bigDayMenuGrowth();
              const bool yearBack = settledYearBack();
-             const bool issued = issuedday::Judge(reporter);
-             return printGoals(reporter) && steady && flat && yearBack && issued ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
+             const bool issued = issuedday::Judge();
+             return steady && big && yearBack && issued ? bench::Outcome::GoalsMet : bench::Outcome::GoalMissed;
          },
          {},
          "could not make the data, or a path differs from its count"});

@@ -276,5 +276,5 @@ bench::Outcome printGrowth()
 
 int main(int argc, char** argv)
 {
-    return bench::RunBenchmarkProgram(argc, argv, {[](const QString& home) { return prepare(home + QStringLiteral("/scale.db")); }, printGrowth});
+    return bench::RunBenchmarkProgram(argc, argv, {[](const QString& home) { return prepare(home + QStringLiteral("/scale.db")); }, printGrowth, {}});
 }
