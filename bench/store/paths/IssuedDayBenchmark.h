@@ -6,28 +6,6 @@
 
 #include <QString>
 
-#include <cstdio>
-
-namespace bench {
-
-// Prints the time one path takes on a side timed in turn, its steady runs being `perRun` times the path:
-// the median run's share of one path and the median first use after an opening, each judged against
-// `goalMs` milliseconds of the side's clock; true when both are within it (the first use too when it
-// was timed).
-inline bool PrintTimeWithin(const char* what, const TurnTimes& side, int perRun, const char* path, double goalMs)
-{
-    const double steady = side.median() / perRun;
-    const double first = Median(side.firsts);
-    const bool met = steady > 0 && steady <= goalMs && (side.firsts.empty() || first <= goalMs);
-    std::printf("%-16s %s = %.1f ms of %s time %s (median of %zu runs of %d in turn), first use after opening %.1f ms (median of %zu "
-                "fresh openings), goal %.0f ms %s\n",
-                what, side.name.c_str(), steady, ClockName(side.clock), path, side.runs.size(), perRun, first, side.firsts.size(), goalMs,
-                Verdict(met));
-    return met;
-}
-
-}  // namespace bench
-
 namespace issuedday {
 
 // Issues day menu `dayMenu` of the catalogue file `catalogue` on two copies of it in `home`, one whose
