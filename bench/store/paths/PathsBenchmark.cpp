@@ -555,8 +555,9 @@ bool bigDayMenuGrowth()
 // program opens a file (neither the copy nor the opening is timed), the two ages taken in turn, the order
 // turning every round. Goals: ten years within a second of wall time in its fastest round (the one the
 // machine's other work disturbed least), and at most 1.3 times two and a half years, the median of the
-// rounds' ratios, in wall time and in CPU time.
-constexpr int kYearBackRounds = 7;
+// rounds' ratios, in wall time and in CPU time. Eleven rounds: one approval is a single run of a few
+// hundred milliseconds, and at a load of 13 to 20 one of seven rounds' ratios swung the median to 1.5.
+constexpr int kYearBackRounds = 11;
 constexpr double kYearBackWallGoalMs = 1000;
 
 bool settledYearBack()
