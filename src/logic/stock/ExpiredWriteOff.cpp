@@ -50,12 +50,9 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
         // Whether a line's batch names no product, by its place in `result`.
         std::vector<char> unnamed;
         std::sort(holding.begin(), holding.end());
-        for (qsizetype at = 0; at < holding.size(); at += kIdsPerPart) {
-            QList<long long> part = holding.mid(at, kIdsPerPart);
-            while (part.size() < kIdsPerPart)
-                part.append(part.back());
+        db::ForEachIdPart(holding, [&](const QList<long long>& part) {
             db::SqlParams params{today};
-            const QString ids = db::IdParameterList(part, params);
+            const QString ids = db::IdParameterList(part, params, kIdsPerPart);
             // Read once, front to back: no row is kept by the recordset.
             auto rs = database.openRecordset(
                 QStringLiteral("select s.id, p.pname, s.cost from storage as s left join products as p on p.id=s.id_product where "
@@ -72,7 +69,7 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
                 unnamed.push_back(name.isNull() ? 1 : 0);
                 result.push_back(line);
             }
-        }
+        }, kIdsPerPart);
         // In product-name order as the file orders names (a batch without a product first), by batch
         // within a name.
         // Each name is weighed once, not on every comparison.

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -49,9 +50,10 @@ qsizetype IdListLength(qsizetype count);
 // The bracketed marks of an IN list of `ids`, "(?,?,?)", the ids added to `params` in their order and
 // the list filled up to IdListLength with the last id again, which matches (or, under NOT IN, leaves
 // out) nothing the list does not already. An empty list stands as the one id 0, which no row has, so
-// that `x in (…)` finds nothing (do not use it for NOT IN).
+// that `x in (…)` finds nothing (do not use it for NOT IN). `atLeast` fills a shorter list up to that
+// many marks, so that the parts of one long list (ForEachIdPart) all make the one statement.
 template <class Ids>
-QString IdParameterList(const Ids& ids, SqlParams& params)
+QString IdParameterList(const Ids& ids, SqlParams& params, qsizetype atLeast = 0)
 {
     if (ids.empty()) {
         params.push_back(0);
@@ -62,20 +64,19 @@ QString IdParameterList(const Ids& ids, SqlParams& params)
         params.push_back(id);
         last = id;
     }
-    const qsizetype length = IdListLength(qsizetype(ids.size()));
+    const qsizetype length = std::max(IdListLength(qsizetype(ids.size())), atLeast);
     for (qsizetype i = qsizetype(ids.size()); i < length; ++i)
         params.push_back(last);
     return ParameterList(length);
 }
 
-// The ids `ids` a thousand at a time, each part for one statement with an IN list of them: a file's
-// ids may be many more than one statement binds.
+// The ids `ids` `perStatement` at a time (a thousand unless said), each part for one statement with an
+// IN list of them: a file's ids may be many more than one statement binds.
 template <class Each>
-void ForEachIdPart(const QList<long long>& ids, Each&& each)
+void ForEachIdPart(const QList<long long>& ids, Each&& each, qsizetype perStatement = 1000)
 {
-    constexpr qsizetype kIdsPerStatement = 1000;
-    for (qsizetype at = 0; at < ids.size(); at += kIdsPerStatement)
-        each(ids.mid(at, kIdsPerStatement));
+    for (qsizetype at = 0; at < ids.size(); at += perStatement)
+        each(ids.mid(at, perStatement));
 }
 
 }  // namespace db

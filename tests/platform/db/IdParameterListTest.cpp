@@ -48,6 +48,27 @@ TEST(IdParameterList, TheIdsBoundInTheirOrderTheListFilledWithItsLastId)
     EXPECT_EQ(params.size(), 2u);
 }
 
+// A long list read in parts of one length: every part, the last too, is the one statement, its ids in
+// their order and the last filled with its last id.
+TEST(IdParameterList, ThePartsOfALongListAreOneStatement)
+{
+    QList<long long> ids;
+    for (long long id = 1; id <= 150; ++id)
+        ids << id;
+    QStringList texts;
+    QList<long long> bound;
+    db::ForEachIdPart(ids, [&](const QList<long long>& part) {
+        db::SqlParams params;
+        texts << db::IdParameterList(part, params, 64);
+        for (const QVariant& v : params)
+            bound << v.toLongLong();
+    }, 64);
+    EXPECT_EQ(texts, QStringList({marks(64), marks(64), marks(64)}));
+    ASSERT_EQ(bound.size(), 3 * 64);
+    EXPECT_EQ(bound.mid(0, 150), ids);
+    EXPECT_EQ(bound.mid(150), QList<long long>(42, 150));
+}
+
 // The lengths a list is written at: few, whatever the number of ids, and never shorter than the list.
 TEST(IdParameterList, ListsOfManyLengthsShareAFewTexts)
 {
