@@ -642,12 +642,13 @@ TEST_F(StartUpRun, StaleScratchGoesAtTheNextStartButNotAnotherCopysNorThroughALi
         copies[i] = ::fork();
         ASSERT_GE(copies[i], 0);
         if (copies[i] == 0) {
-            const QByteArray own = QFile::encodeName(Folders::scratchFolder());
+            // One write of the whole line: the two copies write to one pipe, and two writes of each
+            // could interleave into one line naming both folders and an empty one.
+            const QByteArray own = QFile::encodeName(Folders::scratchFolder()) + '\n';
             QFile file(Folders::scratchFolder() + QStringLiteral("/Сборник.xml"));
             file.open(QIODevice::WriteOnly);
             file.close();
             (void)!::write(ready[1], own.constData(), size_t(own.size()));
-            (void)!::write(ready[1], "\n", 1);
             char c;
             (void)!::read(release[0], &c, 1);
             ::_exit(0);
@@ -663,11 +664,14 @@ TEST_F(StartUpRun, StaleScratchGoesAtTheNextStartButNotAnotherCopysNorThroughALi
     for (int i = 0; i < 2; ++i)
         folders[i] = QFile::decodeName(said.split('\n').at(i));
     ASSERT_NE(folders[0], folders[1]);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(QFileInfo(folders[i]).fileName() == QString::number(copies[0]) || QFileInfo(folders[i]).fileName() == QString::number(copies[1]))
+            << folders[i].toStdString();
     EXPECT_NE(folders[0], Folders::scratchFolder());
     ::kill(copies[1], SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(copies[1], &status, 0), copies[1]);
-    const QString killedFolder = folders[0].endsWith(QString::number(copies[1])) ? folders[0] : folders[1];
+    const QString killedFolder = QFileInfo(folders[0]).fileName() == QString::number(copies[1]) ? folders[0] : folders[1];
     const QString workingFolder = killedFolder == folders[0] ? folders[1] : folders[0];
 
     ASSERT_NE(start(m_dir.file(QStringLiteral("revoded.db"))), nullptr);
