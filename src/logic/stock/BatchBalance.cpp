@@ -140,7 +140,7 @@ std::vector<BatchStock> BatchBalance::compute(db::Database& database, const Bala
         } else {
             // A long list of batches is counted a thousand at a time.
             const QList<long long> ids = narrowed.batchIds;
-            inThousands(ids, [&](const QList<long long>& part) {
+            inParts(ids, [&](const QList<long long>& part) {
                 narrowed.batchIds = part;
                 keepHolding(narrowed);
             });

@@ -88,6 +88,7 @@ struct IssuableBatch {
     double factor = 1;       // grams per unit of the batch (a unit without a factor counts in grams)
     QDate useBy;             // invalid: none
     QDate batchDate;         // the receipt date, or the delivery date of a batch entered as a balance
+    double price = 0;        // the batch's price a unit, as its lines are valued
 };
 
 // What an issue dated `date` may take: every batch received by that date whose use-by date is not

@@ -200,7 +200,7 @@ QSet<long long> idsOf(db::Database& database, const QString& sql, const db::SqlP
 QSet<long long> idsOfEach(db::Database& database, const QString& sql, const QSet<long long>& ids)
 {
     QSet<long long> found;
-    inThousands(ids, [&](const QList<long long>& part) {
+    inParts(ids, [&](const QList<long long>& part) {
         db::SqlParams params;
         const QString marks = db::IdParameterList(part, params);
         found.unite(idsOf(database, sql.arg(marks), params));

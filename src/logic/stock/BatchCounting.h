@@ -74,19 +74,11 @@ void countedWhole(db::Database& database, const std::function<void(const BatchSt
 // The ids of a query's first column.
 QSet<long long> idsOf(db::Database& database, const QString& sql, const db::SqlParams& params);
 
-// Hands `ids` to `each` a thousand at a time, as lists short enough for one statement.
-template <typename Ids, typename Each> void inThousands(const Ids& ids, Each&& each)
+// Hands `ids` to `each` in parts short enough for one statement, as db::ForEachIdPart cuts them (a
+// thousand at a time unless said).
+template <typename Ids, typename Each> void inParts(const Ids& ids, Each&& each, qsizetype perStatement = 1000)
 {
-    QList<long long> part;
-    for (long long id : ids) {
-        part << id;
-        if (part.size() == 1000) {
-            each(part);
-            part.clear();
-        }
-    }
-    if (!part.isEmpty())
-        each(part);
+    db::ForEachIdPart(QList<long long>(ids.cbegin(), ids.cend()), std::forward<Each>(each), perStatement);
 }
 
 // Runs `sql` (with %1 for the marks of a list of ids) over `ids` a thousand at a time.

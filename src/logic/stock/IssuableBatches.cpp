@@ -18,6 +18,20 @@
 namespace batchbalance {
 namespace {
 
+// Puts `line` among the lines of `batch`, which are kept in date order (lines of one date in the order
+// they came), so that an issue of a day reads them only up to its day.
+void putLine(PeriodPass::Batch& batch, const PeriodPass::Line& line)
+{
+    auto& lines = batch.lines;
+    if (lines.empty() || lines.back().date <= line.date) {
+        lines.push_back(line);
+        return;
+    }
+    lines.insert(std::upper_bound(lines.begin(), lines.end(), line.date,
+                                  [](double date, const PeriodPass::Line& l) { return date < l.date; }),
+                 line);
+}
+
 // Reads into the pass every approved issue line of table `t` of the batches of `list` (their ids as `?`
 // marks, valued by `params`) that the pass holds.
 void readLinesIntoPass(db::Database& database, PeriodPass& pass, const IssueTable& t, const QString& list, const db::SqlParams& params)
@@ -34,7 +48,7 @@ void readLinesIntoPass(db::Database& database, PeriodPass& pass, const IssueTabl
                          const std::optional<double> date = line.dateNumber(2);
                          if (!date)
                              return;   // a line without a date counts at no date
-                         b->lines.push_back({t.kind, line.whole(1), *date, line.day(2), line.number(3)});
+                         putLine(*b, {t.kind, line.whole(1), *date, line.day(2), line.number(3)});
                      });
 }
 
@@ -44,11 +58,14 @@ void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long
 {
     for (long long id : ids)
         pass.drop(id);
-    inThousands(ids, [&](const QList<long long>& part) {
+    // Parts of one length, the last filled up: a period's thousands of batches make one statement of
+    // each kind, translated once, rather than a long one and another of the rest's length.
+    constexpr qsizetype kPart = 256;
+    inParts(ids, [&](const QList<long long>& part) {
         db::SqlParams params;
-        const QString list = db::IdParameterList(part, params);
+        const QString list = db::IdParameterList(part, params, kPart);
         auto rs = database.openRecordset(
-            QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef, %1, s.date_realization from "
+            QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef, %1, s.date_realization, s.cost from "
                            "(storage as s left join receipt as r on s.id_receipt=r.id) left join ed_izmer as e on e.id=s.id_ed_izmer "
                            "where iif(s.status=-1,s.status,r.status)=-1 and %2 and s.id in %3")
                 .arg(kReceivedOn, kStoreExists, list),
@@ -68,12 +85,13 @@ void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long
             b.stock.receivedOn = dayOf(rs->value(6));
             b.useBy = db::JetValue::toDateNumber(rs->value(7));
             b.useByDay = dayOf(rs->value(7));
+            b.price = number(rs->value(8));
             pass.put(b);
         }
         rs.reset();
         for (const IssueTable* t : {&kExpenses, &kWriteOffs})
             readLinesIntoPass(database, pass, *t, list, params);
-    });
+    }, kPart);
 }
 
 // Reads anew the issue lines of table `t` of the batches `ids` the pass holds: what they received stands.
@@ -88,7 +106,7 @@ void readLinesAgain(db::Database& database, PeriodPass& pass, const IssueTable& 
         lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const PeriodPass::Line& l) { return l.kind == t.kind; }), lines.end());
         held << id;
     }
-    inThousands(held, [&](const QList<long long>& part) {
+    inParts(held, [&](const QList<long long>& part) {
         db::SqlParams params;
         const QString list = db::IdParameterList(part, params);
         readLinesIntoPass(database, pass, t, list, params);
@@ -176,7 +194,10 @@ std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueS
     std::vector<IssuableBatch> result;
     const double end = db::JetValue::toJetDate(day);
     const QSet<long long> products(scope.productIds.cbegin(), scope.productIds.cend());
-    const QSet<long long> leftOut(scope.leftOutExpenseIds.cbegin(), scope.leftOutExpenseIds.cend());
+    // A run leaves out the expenses issued after this one, many of them: looked up in order.
+    std::vector<long long> leftOut(scope.leftOutExpenseIds.cbegin(), scope.leftOutExpenseIds.cend());
+    std::sort(leftOut.begin(), leftOut.end());
+    const auto isLeftOut = [&leftOut](long long expenseId) { return std::binary_search(leftOut.begin(), leftOut.end(), expenseId); };
     // The batches of the scope's products received by the day (each product's in the order they were
     // received, kept for the run), or every batch.
     std::vector<const PeriodPass::Batch*> ofScope;
@@ -197,7 +218,9 @@ std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueS
             continue;
         Issued expensed, writtenOff;
         for (const PeriodPass::Line& line : b.lines) {
-            if (line.date > end || (line.kind == kExpenseKind && leftOut.contains(line.documentId)))
+            if (line.date > end)
+                break;   // the lines are in date order
+            if (line.kind == kExpenseKind && isLeftOut(line.documentId))
                 continue;
             Issued& sum = line.kind == kExpenseKind ? expensed : writtenOff;
             sum.quantity += line.quantity;
@@ -211,7 +234,7 @@ std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueS
         if (remainder <= 0)
             continue;
         const double factor = stock.unitFactor;
-        result.push_back({stock, remainder, factor == 0 ? 1.0 : factor, b.useByDay, stock.receivedOn});
+        result.push_back({stock, remainder, factor == 0 ? 1.0 : factor, b.useByDay, stock.receivedOn, b.price});
     }
     return result;
 }
@@ -274,11 +297,11 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
                 holding.insert(stock.batchId, stock);
                 batchIds << stock.batchId;
             }
-        inThousands(batchIds, [&](const QList<long long>& part) {
+        inParts(batchIds, [&](const QList<long long>& part) {
             db::SqlParams params;
             const QString ids = db::IdParameterList(part, params);
             params.push_back(day);
-            auto rs = database.openRecordset(QStringLiteral("select s.id, e.koef, s.date_realization, %1 from (storage as s left join "
+            auto rs = database.openRecordset(QStringLiteral("select s.id, e.koef, s.date_realization, %1, s.cost from (storage as s left join "
                                                             "receipt as r on s.id_receipt=r.id) left join ed_izmer as e on "
                                                             "s.id_ed_izmer=e.id where s.id in %2 and (s.date_realization is null or "
                                                             "s.date_realization>=?)")
@@ -287,7 +310,8 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
             for (; !rs->eof(); rs->moveNext()) {
                 const BatchStock& stock = holding[whole(rs->value(0))];
                 const double factor = number(rs->value(1));
-                result.push_back({stock, stock.remainder(), factor == 0 ? 1.0 : factor, dayOf(rs->value(2)), dayOf(rs->value(3))});
+                result.push_back({stock, stock.remainder(), factor == 0 ? 1.0 : factor, dayOf(rs->value(2)), dayOf(rs->value(3)),
+                                  number(rs->value(4))});
             }
         });
     } catch (const std::exception&) {
@@ -356,6 +380,6 @@ void BatchBalance::expenseLinesWritten(db::Database& database, long long expense
         return;
     if (counts)
         for (const auto& [batchId, quantity] : lines)
-            pass->batches.find(batchId)->lines.push_back({kExpenseKind, expenseId, counts->first, counts->second, quantity});
+            putLine(*pass->batches.find(batchId), {kExpenseKind, expenseId, counts->first, counts->second, quantity});
     pass->touchedLines[0].clear();
 }

@@ -37,7 +37,8 @@ struct PeriodPass {
         double receivedAt = 0;   // the date it counts from, as stored
         std::optional<double> useBy;
         QDate useByDay;
-        std::vector<Line> lines;
+        double price = 0;
+        std::vector<Line> lines;   // in date order
     };
     QSet<long long> products;    // empty: every product
     QDate from;
@@ -364,7 +365,7 @@ private:
             // Counted here as a whole, issues and all.
             for (QSet<long long>& ids : m_deferred)
                 ids.subtract(batches);
-            inThousands(batches, [&](const QList<long long>& part) {
+            inParts(batches, [&](const QList<long long>& part) {
                 BalanceScope scope;
                 scope.date = kEveryDate;
                 scope.issuesOfAnyDate = true;
@@ -662,7 +663,7 @@ private:
     // theirs standing; a batch not kept is not received, which issues do not change.
     void recountIssues(db::Database& database, const IssueTable& t, const QSet<long long>& batchIds)
     {
-        inThousands(batchIds, [&](const QList<long long>& part) {
+        inParts(batchIds, [&](const QList<long long>& part) {
             BalanceScope scope;
             scope.date = kEveryDate;
             scope.issuesOfAnyDate = true;

@@ -131,16 +131,16 @@ std::map<long long, std::map<long long, ProductNeed>> SavedNeedsOf(db::Database&
     std::map<long long, QHash<long long, int>> digits;
     db::ForEachIdPart(savedIds, [&](const QList<long long>& part) {
         db::SqlParams params;
-        auto rs = database.openRecordset(QStringLiteral("select m.idm, m.id_product, m.id_type_eating, m.kolv, p.rule_okr from menutr_point "
-                                                        "as m left join products as p on p.id=m.id_product where m.idm in %1")
-                                             .arg(db::IdParameterList(part, params)),
-                                         db::RecordsetType::Snapshot, params);
-        for (; !rs->eof(); rs->moveNext()) {
-            const long long savedId = db::stored::whole(rs->value(0));
-            const long long productId = db::stored::whole(rs->value(1));
-            lines[savedId].push_back({productId, db::stored::whole(rs->value(2)), db::stored::number(rs->value(3))});
-            digits[savedId].insert(productId, ProductQuantityDigits(rs->value(4)));
-        }
+        // Read as they come: a run's menu-requirements have thousands of lines.
+        database.eachRow(QStringLiteral("select m.idm, m.id_product, m.id_type_eating, m.kolv, p.rule_okr from menutr_point as m left "
+                                        "join products as p on p.id=m.id_product where m.idm in %1")
+                             .arg(db::IdParameterList(part, params)),
+                         params, [&](const db::RowValues& row) {
+                             const long long savedId = row.whole(0);
+                             const long long productId = row.whole(1);
+                             lines[savedId].push_back({productId, row.whole(2), row.number(3)});
+                             digits[savedId].insert(productId, ProductQuantityDigits(static_cast<int>(row.number(4))));
+                         });
     });
     std::map<long long, std::map<long long, ProductNeed>> result;
     const int defaultDigits = ReadRoundingDigits();

@@ -18,6 +18,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -103,16 +104,14 @@ struct MenuLink {
     double cost = 0;
 };
 
-// Each row of `sql` for the ids of `ids`, a part of them at a time: `sql` holds %1 where the IN list of
-// the ids goes.
-template <typename Each>
-void eachRowOfIds(db::Database& database, const QString& sql, const QList<long long>& ids, Each&& each)
+// Each row of `sql` for the ids of `ids`, a part of them at a time, read as it comes: `sql` holds %1
+// where the IN list of the ids goes.
+void eachRowOfIds(db::Database& database, const QString& sql, const QList<long long>& ids,
+                  const std::function<void(const db::RowValues&)>& each)
 {
     db::ForEachIdPart(ids, [&](const QList<long long>& part) {
         db::SqlParams params;
-        auto rs = database.openRecordset(sql.arg(IdParameterList(part, params)), db::RecordsetType::Snapshot, params);
-        for (; !rs->eof(); rs->moveNext())
-            each(*rs);
+        database.eachRow(sql.arg(IdParameterList(part, params)), params, each);
     });
 }
 
@@ -125,8 +124,8 @@ std::map<long long, MenuLink> menuLinksOf(db::Database& database, const QList<lo
                  QStringLiteral("select menutr.id_ex, menutr.idm, menutm.id_day_menu, menutm.IDSkl, menutr.stoim from menutr inner join "
                                 "menutm on menutr.idm=menutm.idm where menutr.id_ex in %1 and menutr.status=-1 order by menutr.id_ex, "
                                 "menutr.idm"),
-                 expenseIds, [&](db::Recordset& rs) {
-                     links.try_emplace(whole(rs.value(0)), MenuLink{whole(rs.value(1)), whole(rs.value(2)), whole(rs.value(3)), number(rs.value(4))});
+                 expenseIds, [&](const db::RowValues& row) {
+                     links.try_emplace(row.whole(0), MenuLink{row.whole(1), row.whole(2), row.whole(3), row.number(4)});
                  });
     return links;
 }
@@ -142,9 +141,9 @@ std::map<long long, IssuedLines> issuedByDocuments(db::Database& database, int k
                                 "where l.%2 in %3 order by l.%2, l.id")
                      .arg(expense ? QStringLiteral("expense") : QStringLiteral("spisanie_point"),
                           expense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie")),
-                 documentIds, [&](db::Recordset& rs) {
-                     double& q = issued[whole(rs.value(0))][whole(rs.value(3))][whole(rs.value(1))];
-                     q = JetValue::roundHalfEven(q + number(rs.value(2)), 3);
+                 documentIds, [&](const db::RowValues& row) {
+                     double& q = issued[row.whole(0)][row.whole(3)][row.whole(1)];
+                     q = JetValue::roundHalfEven(q + row.number(2), 3);
                  });
     return issued;
 }

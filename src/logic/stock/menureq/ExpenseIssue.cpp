@@ -25,9 +25,12 @@ ExpenseIssued IssueIntoExpense(db::Database& database, const ExpenseIssue& issue
             scope.productIds << need.productId;
 
     std::vector<FifoBatch> batches;
+    std::map<long long, double> prices;
     if (!scope.productIds.isEmpty())
-        for (const IssuableBatch& b : BatchBalance::issuable(database, scope))
+        for (const IssuableBatch& b : BatchBalance::issuable(database, scope)) {
             batches.push_back({b.stock.batchId, b.stock.productId, b.available, b.factor, b.useBy, b.batchDate});
+            prices[b.stock.batchId] = b.price;
+        }
 
     std::vector<FifoShortfall> shortfalls;
     const std::vector<FifoLine> lines =
@@ -51,7 +54,12 @@ ExpenseIssued IssueIntoExpense(db::Database& database, const ExpenseIssue& issue
     // The document is named only in the rows of what it lacks.
     if (!shortGrams.empty())
         result.shortages = ShortagesFromGrams(database, shortGrams, StoreDocumentName(database, 22, issue.expenseId));
-    result.total = WriteDocumentTotal(database, 22, issue.expenseId);
+    // The document holds the lines just written alone: totalled from them, each at its batch's price.
+    std::vector<StoreLineFigures> figures;
+    figures.reserve(lines.size());
+    for (const FifoLine& line : lines)
+        figures.push_back({line.quantity, prices[line.batchId]});
+    result.total = WriteDocumentTotalOf(database, 22, issue.expenseId, figures);
     return result;
 }
 

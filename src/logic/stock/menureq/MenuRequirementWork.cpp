@@ -705,8 +705,12 @@ MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long day
     result.expenseId = expenseId;
     result.savedId = savedId;
     BatchBalance::deleteExpenseLines(m_db, expenseId);
+    // The run's needs are read once for all its expenses: taken as they stand, not copied.
+    std::map<long long, needs::ProductNeed> ownNeeds;
+    if (!readForRun)
+        ownNeeds = needs::SavedNeeds(m_db, savedId);
     const std::optional<double> issuedCost =
-        issueNeeds(readForRun ? m_run->needs.at(savedId) : needs::SavedNeeds(m_db, savedId), expenseId, menu.date, dayMenuId, options, result);
+        issueNeeds(readForRun ? m_run->needs.at(savedId) : ownNeeds, expenseId, menu.date, dayMenuId, options, result);
     {
         std::vector<std::pair<long long, double>> lines;
         for (const menureq::FifoLine& line : result.written)
