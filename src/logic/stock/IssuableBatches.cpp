@@ -226,9 +226,14 @@ std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueS
             sum.quantity += line.quantity;
             sum.latest = std::max(sum.latest, line.day);
         }
+        const double expensedQuantity = std::max(0.0, expensed.quantity), writtenOffQuantity = std::max(0.0, writtenOff.quantity);
+        // Most batches a long period holds are emptied by the day: what rounds to nothing or less at
+        // the thousandth is passed over unrounded.
+        if (b.stock.received - expensedQuantity - writtenOffQuantity < 0.0004)
+            continue;
         BatchStock stock = b.stock;
-        stock.expensed = std::max(0.0, expensed.quantity);
-        stock.writtenOff = std::max(0.0, writtenOff.quantity);
+        stock.expensed = expensedQuantity;
+        stock.writtenOff = writtenOffQuantity;
         stock.lastIssuedOn = std::max(expensed.latest, writtenOff.latest);
         const double remainder = stock.remainder();
         if (remainder <= 0)

@@ -131,6 +131,11 @@ std::optional<double> RowValues::dateNumber(int column) const
     return JetValue::toDateNumber(value(column));
 }
 
+QString RowValues::text(int column) const
+{
+    return JetValue::toText(value(column));
+}
+
 QDate RowValues::day(int column) const
 {
     if (column >= 0 && column < m_layout.visible) {

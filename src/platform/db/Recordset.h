@@ -30,6 +30,8 @@ public:
     QDate day(int column) const;
     // As JetValue::toDateNumber reads the recordset's value of the column.
     std::optional<double> dateNumber(int column) const;
+    // As JetValue::toText reads the recordset's value of the column.
+    QString text(int column) const;
 
 private:
     friend class Recordset;

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -170,7 +171,7 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
 {
     using Issued = IssuedLines;
     QList<long long> changed;
-    QList<long long> batches;
+    std::set<long long> batches;
     for (const Issued* side : {&before, &after})
         for (const auto& [productId, perBatch] : *side) {
             const auto other = (side == &before ? after : before).find(productId);
@@ -178,7 +179,7 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
             if (!same && !changed.contains(productId))
                 changed << productId;
             for (const auto& entry : perBatch)
-                batches << entry.first;
+                batches.insert(entry.first);
         }
     if (changed.isEmpty())
         return;
@@ -191,38 +192,45 @@ void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, lo
     for (long long id : std::as_const(changed))
         if (!products.count(id))
             unknownProducts << id;
-    for (long long id : std::as_const(batches))
-        if (!known.batches.count(id) && !unknownBatches.contains(id))
+    for (long long id : batches)
+        if (!known.batches.count(id))
             unknownBatches << id;
-    if (!unknownProducts.isEmpty()) {
-        db::SqlParams ids;
-        auto rs = database.openRecordset(QStringLiteral("select p.id, p.pname, e.ename, e.koef from products as p left join ed_izmer "
-                                                        "as e on e.id=p.id_ed_izmer where p.id in %1")
-                                             .arg(IdParameterList(unknownProducts, ids)),
-                                         db::RecordsetType::Snapshot, ids);
-        for (; !rs->eof(); rs->moveNext()) {
-            const double factor = number(rs->value(3));
-            products[whole(rs->value(0))] = {JetValue::toText(rs->value(1)), JetValue::toText(rs->value(2)), factor == 0 ? 1.0 : factor};
-        }
-    }
+    // A run names a few new products and batches at each document: read in parts of one length, so
+    // that each reading is one statement whatever their number.
+    constexpr qsizetype kPart = 64;
+    db::ForEachIdPart(
+        unknownProducts,
+        [&](const QList<long long>& part) {
+            db::SqlParams ids;
+            database.eachRow(QStringLiteral("select p.id, p.pname, e.ename, e.koef from products as p left join ed_izmer as e on "
+                                            "e.id=p.id_ed_izmer where p.id in %1")
+                                 .arg(IdParameterList(part, ids, kPart)),
+                             ids, [&](const db::RowValues& row) {
+                                 const double factor = row.number(3);
+                                 products[row.whole(0)] = {row.text(1), row.text(2), factor == 0 ? 1.0 : factor};
+                             });
+        },
+        kPart);
     std::map<long long, Batch>& batchOf = known.batches;
-    if (!unknownBatches.isEmpty()) {
-        db::SqlParams ids;
-        auto rs = database.openRecordset(
-            QStringLiteral("select s.id, s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), e.koef from (storage as s left "
-                           "join receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer where s.id in %1")
-                .arg(IdParameterList(unknownBatches, ids)),
-            db::RecordsetType::Snapshot, ids);
-        for (; !rs->eof(); rs->moveNext()) {
-            Batch b;
-            b.enteredAsBalance = number(rs->value(1)) != 0;
-            b.receiptNumber = JetValue::toText(rs->value(2));
-            b.date = dayOf(rs->value(3));
-            const double factor = number(rs->value(4));
-            b.factor = factor == 0 ? 1.0 : factor;
-            batchOf[whole(rs->value(0))] = b;
-        }
-    }
+    db::ForEachIdPart(
+        unknownBatches,
+        [&](const QList<long long>& part) {
+            db::SqlParams ids;
+            database.eachRow(QStringLiteral("select s.id, s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), e.koef from (storage as "
+                                            "s left join receipt as r on r.id=s.id_receipt) left join ed_izmer as e on "
+                                            "e.id=s.id_ed_izmer where s.id in %1")
+                                 .arg(IdParameterList(part, ids, kPart)),
+                             ids, [&](const db::RowValues& row) {
+                                 Batch b;
+                                 b.enteredAsBalance = row.number(1) != 0;
+                                 b.receiptNumber = row.text(2);
+                                 b.date = row.day(3);
+                                 const double factor = row.number(4);
+                                 b.factor = factor == 0 ? 1.0 : factor;
+                                 batchOf[row.whole(0)] = b;
+                             });
+        },
+        kPart);
     const QString document = StoreDocumentName(database, kind, documentId);
     report.documents << document;
     std::vector<ReissueChange> rows;

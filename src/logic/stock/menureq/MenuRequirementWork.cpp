@@ -723,7 +723,8 @@ MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long day
                  {issuedCost.value_or(options.totalCost), dateValue(menu.date), savedId});
     m_db.execute(QStringLiteral("update menutm set IDSkl=? where idm=?"), {options.storeId < 0 ? 0 : options.storeId, savedId});
     if (menu.menuTypeStatus != 2)
-        m_db.execute(QStringLiteral("update menutr_point set id_eating=Null where idm=?"), {savedId});
+        // Only the lines that still name a meal are written: a re-issue finds them cleared already.
+        m_db.execute(QStringLiteral("update menutr_point set id_eating=Null where idm=? and id_eating is not null"), {savedId});
     commit(transaction);
     return result;
 }
