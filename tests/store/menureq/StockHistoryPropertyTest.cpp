@@ -251,17 +251,17 @@ protected:
         // documents give.
         EXPECT_EQ(BatchBalance::keptRemainders(w.db()), remainders);
         // What an issue may take on each day is the same from a balance pass over the period (as a
-        // re-issue reads it) as without one: every batch with its remainder, use-by and batch date, the
-        // latest approved expense left out or not.
+        // re-issue reads it) as without one: every batch with its remainder, use-by and batch date and
+        // the price its lines are valued at, the latest approved expense left out or not.
         const long long latestExpense = w.value(QStringLiteral("select max(id) from expence_docum where status=-1")).toLongLong();
         const auto issuable = [&](const QDate& day, bool leftOut) {
             IssueScope scope;
             scope.date = day;
             if (leftOut && latestExpense > 0)
                 scope.leftOutExpenseIds << latestExpense;
-            std::vector<std::tuple<long long, double, QDate, QDate>> batches;
+            std::vector<std::tuple<long long, double, QDate, QDate, double>> batches;
             for (const IssuableBatch& b : BatchBalance::issuable(w.db(), scope))
-                batches.emplace_back(b.stock.batchId, b.available, b.useBy, b.batchDate);
+                batches.emplace_back(b.stock.batchId, b.available, b.useBy, b.batchDate, b.price);
             return batches;
         };
         for (const QDate& from : {kStart.addDays(-1), kStart.addDays(5)})
