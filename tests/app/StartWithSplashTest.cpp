@@ -56,6 +56,7 @@ public:
     qint64 mainShown = -1;
     bool mainShownUnderSplash = false;
     bool databaseOpenUnderSplash = false;
+    bool databaseOpenWhenMainShown = false;
     // (the kept remainders watch the file's rows once they are counted)
     bool remaindersCountedUnderSplash = false;
     bool remaindersCountedWhenMainShown = false;
@@ -80,6 +81,7 @@ protected:
         if (event->type() == QEvent::Show && qobject_cast<MainWindow*>(object) && mainShown < 0) {
             mainShown = m_clock.elapsed();
             mainShownUnderSplash = splashUp();
+            databaseOpenWhenMainShown = currentDatabase() != nullptr;
             remaindersCountedWhenMainShown = currentDatabase() && currentDatabase()->rowWatch();
         }
         return false;
@@ -187,7 +189,7 @@ TEST_F(StartWithSplashTest, TheMainWindowIsReadyWhenTheSplashClosesAfterItsTimeO
         QApplication::processEvents();
         EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(m_main->isVisible());
-        EXPECT_TRUE(watch.databaseOpenUnderSplash) << "the database is opened while the splash is up";
+        EXPECT_TRUE(watch.databaseOpenWhenMainShown) << "the main window shows on the open database";
         EXPECT_FALSE(watch.mainShownUnderSplash) << "the main window shows only when the splash has gone";
         ASSERT_GE(watch.lastSplashGone, 0);
         ASSERT_GE(watch.mainShown, 0);
@@ -196,6 +198,9 @@ TEST_F(StartWithSplashTest, TheMainWindowIsReadyWhenTheSplashClosesAfterItsTimeO
         if (c.byKey) {
             EXPECT_LT(watch.mainShown, 1500) << "a key closes the splash at once";
         } else {
+            // (only here: a key closes the splash at once, and on a busy machine it may come before the
+            // file is open, as the start's own steps give it a turn)
+            EXPECT_TRUE(watch.databaseOpenUnderSplash) << "the database is opened while the splash is up";
             EXPECT_GE(watch.lastSplashGone, 1900) << "the splash stays its 2 seconds";
             EXPECT_TRUE(watch.remaindersCountedUnderSplash) << "the remainders are counted behind the splash";
         }
