@@ -11,6 +11,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
+#include "nutrition/CalculationTransaction.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/menureq/IssueSettlement.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
@@ -324,6 +325,9 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
     LongWork stoppable(QStringLiteral("Документы, выданные после %1, выдаются заново в порядке дат...")
                            .arg(request.date.toString(QStringLiteral("dd.MM.yyyy"))),
                        static_cast<int>(later.size()));
+    // The run is one level of the caller's transaction: a failure or a stop undoes every document it
+    // issued anew, not only the one under way.
+    CalculationTransaction runLevel(&database);
     MenuRequirementWork work(database);
     // One balance pass for the whole period: each day issues from the batches it read, kept current
     // with what the days before wrote.
@@ -395,6 +399,11 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
     }
     if (scratch)
         work.writeScratchBalances(*scratch);
+    if (!runLevel.commit()) {
+        if (runLevel.failure())
+            std::rethrow_exception(runLevel.failure());
+        throw db::DbError(QStringLiteral("Не удалось сохранить изменения."));
+    }
     status.setProgressRange(0);
     return report;
 }

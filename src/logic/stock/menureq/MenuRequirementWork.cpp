@@ -29,6 +29,7 @@
 #include <set>
 #include <tuple>
 #include <map>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -694,8 +695,12 @@ std::optional<double> MenuRequirementWork::issueNeeds(const std::map<long long, 
 MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long dayMenuId, long long savedId, long long expenseId,
                                                                    const IssueOptions& options)
 {
-    CalculationTransaction transaction(&m_db);
     const bool readForRun = m_run && m_run->needs.count(savedId) && m_run->dayMenus.contains(dayMenuId);
+    // A run of re-issues holds one level for the whole run, which a failure undoes whole: a level of each
+    // expense's own would only copy aside every page the expense writes.
+    std::optional<CalculationTransaction> transaction;
+    if (!readForRun)
+        transaction.emplace(&m_db);
     if (readForRun)
         m_products = m_run->products;
     else
@@ -725,7 +730,8 @@ MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long day
     if (menu.menuTypeStatus != 2)
         // Only the lines that still name a meal are written: a re-issue finds them cleared already.
         m_db.execute(QStringLiteral("update menutr_point set id_eating=Null where idm=? and id_eating is not null"), {savedId});
-    commit(transaction);
+    if (transaction)
+        commit(*transaction);
     return result;
 }
 
