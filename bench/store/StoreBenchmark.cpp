@@ -580,26 +580,22 @@ bool settledSaveInTurn(int years, double firstGoal)
     const std::string name = "SettledSave" + std::to_string(years);
     bench::TurnPair pair;
     pair.name = name;
-    pair.layer = {name + "_Layer",
-                  [&](bench::Stopwatch& watch) {
-                      if (!layerDb)
-                          openLayer();
-                      layerSaves(watch, SettledPairSaves);
-                  },
-                  [&](bench::Stopwatch& watch) {
-                      openLayer();
-                      layerSaves(watch, 1);
-                  }};
-    pair.raw = {name + "_Raw",
-                [&](bench::Stopwatch& watch) {
-                    if (!rawDb)
-                        openRaw();
-                    rawSaves(watch, SettledPairSaves);
-                },
-                [&](bench::Stopwatch& watch) {
-                    openRaw();
-                    rawSaves(watch, 1);
-                }};
+    // A side's run saves on its open connection (opened at its first run); its first use opens it afresh.
+    const auto side = [](const std::string& sideName, const std::function<bool()>& isOpen, const std::function<void()>& open,
+                         const std::function<void(bench::Stopwatch&, int)>& saves) {
+        return bench::TurnSide{sideName,
+                               [=](bench::Stopwatch& watch) {
+                                   if (!isOpen())
+                                       open();
+                                   saves(watch, SettledPairSaves);
+                               },
+                               [=](bench::Stopwatch& watch) {
+                                   open();
+                                   saves(watch, 1);
+                               }};
+    };
+    pair.layer = side(name + "_Layer", [&] { return layerDb != nullptr; }, openLayer, layerSaves);
+    pair.raw = side(name + "_Raw", [&] { return rawDb != nullptr; }, openRaw, rawSaves);
     pair.goal = 9;
     pair.firstGoal = firstGoal;
     pair.unit = std::to_string(SettledPairSaves) + " saves";
