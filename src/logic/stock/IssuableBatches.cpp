@@ -22,6 +22,7 @@ namespace {
 // they came), so that an issue of a day reads them only up to its day.
 void putLine(PeriodPass::Batch& batch, const PeriodPass::Line& line)
 {
+    batch.counted = {};
     auto& lines = batch.lines;
     if (lines.empty() || lines.back().date <= line.date) {
         lines.push_back(line);
@@ -104,6 +105,7 @@ void readLinesAgain(db::Database& database, PeriodPass& pass, const IssueTable& 
             continue;
         auto& lines = b->lines;
         lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const PeriodPass::Line& l) { return l.kind == t.kind; }), lines.end());
+        b->counted = {};
         held << id;
     }
     inParts(held, [&](const QList<long long>& part) {
@@ -189,7 +191,7 @@ void passLeftOut(db::Database& database, PeriodPass& pass, const QList<long long
 }
 
 // What an issue dated `day` may take, from the pass: as BatchBalance::issuable counts it.
-std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueScope& scope, const QDate& day)
+std::vector<IssuableBatch> issuableFromPass(PeriodPass& pass, const IssueScope& scope, const QDate& day)
 {
     std::vector<IssuableBatch> result;
     const double end = db::JetValue::toJetDate(day);
@@ -197,7 +199,14 @@ std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueS
     // A run leaves out the expenses issued after this one, many of them: looked up in order.
     std::vector<long long> leftOut(scope.leftOutExpenseIds.cbegin(), scope.leftOutExpenseIds.cend());
     std::sort(leftOut.begin(), leftOut.end());
+    leftOut.erase(std::unique(leftOut.begin(), leftOut.end()), leftOut.end());
     const auto isLeftOut = [&leftOut](long long expenseId) { return std::binary_search(leftOut.begin(), leftOut.end(), expenseId); };
+    // The batches' kept counts hold while each issue leaves out no expense the one before counted (a
+    // run's issues leave out fewer and fewer).
+    if (!std::includes(pass.countedLeftOut.begin(), pass.countedLeftOut.end(), leftOut.begin(), leftOut.end()))
+        ++pass.countedGeneration;
+    pass.countedLeftOut = leftOut;
+    const long long generation = pass.countedGeneration;
     // The batches of the scope's products received by the day (each product's in the order they were
     // received, kept for the run), or every batch.
     std::vector<const PeriodPass::Batch*> ofScope;
@@ -216,16 +225,38 @@ std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueS
         const PeriodPass::Batch& b = *batch;
         if ((scope.storeId > 0 && b.stock.storeId != scope.storeId) || b.receivedAt > end || (b.useBy && *b.useBy < end))
             continue;
-        Issued expensed, writtenOff;
-        for (const PeriodPass::Line& line : b.lines) {
+        // Counted on from what an earlier issue of the run counted up to its day, where that holds.
+        PeriodPass::Batch::Counted& counted = b.counted;
+        if (counted.generation != generation || counted.end > end)
+            counted = {generation};
+        bool passedOver = false;
+        size_t next = counted.next;
+        for (; next < b.lines.size(); ++next) {
+            const PeriodPass::Line& line = b.lines[next];
             if (line.date > end)
                 break;   // the lines are in date order
-            if (line.kind == kExpenseKind && isLeftOut(line.documentId))
+            if (line.kind == kExpenseKind && isLeftOut(line.documentId)) {
+                passedOver = true;
                 continue;
-            Issued& sum = line.kind == kExpenseKind ? expensed : writtenOff;
-            sum.quantity += line.quantity;
-            sum.latest = std::max(sum.latest, line.day);
+            }
+            if (line.kind == kExpenseKind) {
+                counted.expensed += line.quantity;
+                counted.expensedLatest = std::max(counted.expensedLatest, line.day);
+            } else {
+                counted.writtenOff += line.quantity;
+                counted.writtenOffLatest = std::max(counted.writtenOffLatest, line.day);
+            }
         }
+        counted.next = next;
+        counted.end = end;
+        Issued expensed, writtenOff;
+        expensed.quantity = counted.expensed;
+        expensed.latest = counted.expensedLatest;
+        writtenOff.quantity = counted.writtenOff;
+        writtenOff.latest = counted.writtenOffLatest;
+        // A line passed over may count for a later issue that no longer leaves its expense out.
+        if (passedOver)
+            counted = {};
         const double expensedQuantity = std::max(0.0, expensed.quantity), writtenOffQuantity = std::max(0.0, writtenOff.quantity);
         // Most batches a long period holds are emptied by the day: what rounds to nothing or less at
         // the thousandth is passed over unrounded.
@@ -358,6 +389,7 @@ void BatchBalance::deleteExpenseLines(db::Database& database, long long expenseI
         lines.erase(std::remove_if(lines.begin(), lines.end(),
                                    [&](const PeriodPass::Line& l) { return l.kind == kExpenseKind && l.documentId == expenseId; }),
                     lines.end());
+        b->counted = {};
     }
     pass->touchedLines[0].clear();
     pass->rewritten.insert(expenseId, counts);

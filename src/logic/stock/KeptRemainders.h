@@ -39,6 +39,17 @@ struct PeriodPass {
         QDate useByDay;
         double price = 0;
         std::vector<Line> lines;   // in date order
+        // What the lines counted up to a day, kept from one issue of a run for the next, which is of
+        // that day or later: the sums of lines[0, next), all dated by `end`. Made under the pass's
+        // `countedGeneration`; cleared whenever the lines change.
+        struct Counted {
+            long long generation = -1;
+            double end = 0;
+            size_t next = 0;
+            double expensed = 0, writtenOff = 0;
+            QDate expensedLatest, writtenOffLatest;
+        };
+        mutable Counted counted;
     };
     QSet<long long> products;    // empty: every product
     QDate from;
@@ -53,6 +64,12 @@ struct PeriodPass {
     QHash<long long, std::optional<std::pair<double, QDate>>> rewritten;
     QHash<long long, Batch> batches;
     QHash<long long, QSet<long long>> ofProduct;   // the batches, by product
+    // The expenses the last issue left out, in order, and the generation of the batches' kept counts:
+    // a count made when more expenses were left out still holds, as long as it passed none of their
+    // lines, since every line it counted is counted still; an issue leaving out another one starts a
+    // new generation.
+    std::vector<long long> countedLeftOut;
+    long long countedGeneration = 0;
 
     void put(const Batch& b)
     {

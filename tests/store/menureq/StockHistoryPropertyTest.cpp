@@ -254,23 +254,45 @@ protected:
         // re-issue reads it) as without one: every batch with its remainder, use-by and batch date and
         // the price its lines are valued at, the latest approved expense left out or not.
         const long long latestExpense = w.value(QStringLiteral("select max(id) from expence_docum where status=-1")).toLongLong();
-        const auto issuable = [&](const QDate& day, bool leftOut) {
+        const long long latestButOne =
+            w.value(QStringLiteral("select max(id) from expence_docum where status=-1 and id<%1").arg(latestExpense)).toLongLong();
+        // Left out: none, the latest expense, or the latest two.
+        const auto issuable = [&](const QDate& day, int leftOut) {
             IssueScope scope;
             scope.date = day;
-            if (leftOut && latestExpense > 0)
+            if (leftOut > 0 && latestExpense > 0)
                 scope.leftOutExpenseIds << latestExpense;
+            if (leftOut > 1 && latestButOne > 0)
+                scope.leftOutExpenseIds << latestButOne;
             std::vector<std::tuple<long long, double, QDate, QDate, double>> batches;
             for (const IssuableBatch& b : BatchBalance::issuable(w.db(), scope))
                 batches.emplace_back(b.stock.batchId, b.available, b.useBy, b.batchDate, b.price);
             return batches;
         };
-        for (const QDate& from : {kStart.addDays(-1), kStart.addDays(5)})
-            for (int day : {-1, 0, 3, 4, 5, 6, 9, 11})   // about each pass's first day, and the period's ends
-                for (bool leftOut : {false, true}) {
-                    const auto plain = issuable(kStart.addDays(day), leftOut);
+        const std::vector<int> days{-1, 0, 3, 4, 5, 6, 9, 11};   // about each pass's first day, and the period's ends
+        std::map<std::pair<int, int>, std::vector<std::tuple<long long, double, QDate, QDate, double>>> plain;
+        for (int day : days)
+            for (int leftOut : {0, 1, 2})
+                plain[{day, leftOut}] = issuable(kStart.addDays(day), leftOut);
+        for (const QDate& from : {kStart.addDays(-1), kStart.addDays(5)}) {
+            for (int day : days)
+                for (int leftOut : {0, 1}) {
                     const BalancePass pass(w.db(), {}, from);
-                    EXPECT_EQ(issuable(kStart.addDays(day), leftOut), plain) << "day " << day << " from " << from.day();
+                    EXPECT_EQ(issuable(kStart.addDays(day), leftOut), (plain[{day, leftOut}])) << "day " << day << " from " << from.day();
                 }
+            // One pass asked one question after another, as a run asks them, the days and the expenses
+            // left out in any order: what it keeps from one question to the next never answers another.
+            std::vector<std::pair<int, int>> questions;
+            for (const auto& [question, answer] : plain)
+                if (kStart.addDays(question.first) >= from)
+                    questions.push_back(question);
+            for (size_t i = questions.size(); i > 1; --i)
+                std::swap(questions[i - 1], questions[size_t(random.bounded(int(i)))]);
+            const BalancePass pass(w.db(), {}, from);
+            for (const auto& [day, leftOut] : questions)
+                EXPECT_EQ(issuable(kStart.addDays(day), leftOut), (plain[{day, leftOut}]))
+                    << "day " << day << " left out " << leftOut << " from " << from.day() << " in one pass";
+        }
         // Never a batch past its use-by date or not yet received at the expense's date.
         EXPECT_EQ(w.count(QStringLiteral("select * from (expense as e inner join expence_docum as d on d.id=e.id_expence_docum) inner join "
                                          "storage as s on s.id=e.id_storage where d.status=-1 and s.date_realization<d.ddate")),
