@@ -227,8 +227,10 @@ std::vector<IssuableBatch> issuableFromPass(PeriodPass& pass, const IssueScope& 
             continue;
         // Counted on from what an earlier issue of the run counted up to its day, where that holds.
         PeriodPass::Batch::Counted& counted = b.counted;
-        if (counted.generation != generation || counted.end > end)
-            counted = {generation};
+        if (counted.generation != generation || counted.end > end) {
+            counted = {};
+            counted.generation = generation;
+        }
         bool passedOver = false;
         size_t next = counted.next;
         for (; next < b.lines.size(); ++next) {
@@ -249,15 +251,11 @@ std::vector<IssuableBatch> issuableFromPass(PeriodPass& pass, const IssueScope& 
         }
         counted.next = next;
         counted.end = end;
-        Issued expensed, writtenOff;
-        expensed.quantity = counted.expensed;
-        expensed.latest = counted.expensedLatest;
-        writtenOff.quantity = counted.writtenOff;
-        writtenOff.latest = counted.writtenOffLatest;
+        const double expensedQuantity = std::max(0.0, counted.expensed), writtenOffQuantity = std::max(0.0, counted.writtenOff);
+        const QDate lastIssuedOn = std::max(counted.expensedLatest, counted.writtenOffLatest);
         // A line passed over may count for a later issue that no longer leaves its expense out.
         if (passedOver)
             counted = {};
-        const double expensedQuantity = std::max(0.0, expensed.quantity), writtenOffQuantity = std::max(0.0, writtenOff.quantity);
         // Most batches a long period holds are emptied by the day: what rounds to nothing or less at
         // the thousandth is passed over unrounded.
         if (b.stock.received - expensedQuantity - writtenOffQuantity < 0.0004)
@@ -265,7 +263,7 @@ std::vector<IssuableBatch> issuableFromPass(PeriodPass& pass, const IssueScope& 
         BatchStock stock = b.stock;
         stock.expensed = expensedQuantity;
         stock.writtenOff = writtenOffQuantity;
-        stock.lastIssuedOn = std::max(expensed.latest, writtenOff.latest);
+        stock.lastIssuedOn = lastIssuedOn;
         const double remainder = stock.remainder();
         if (remainder <= 0)
             continue;

@@ -36,6 +36,7 @@
 #include "logic/stock/menureq/BatchRecalculation.h"
 #include "logic/stock/menureq/IssueSettlement.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
+#include "logic/stock/menureq/ExpenseIssue.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -292,6 +293,34 @@ protected:
             for (const auto& [day, leftOut] : questions)
                 EXPECT_EQ(issuable(kStart.addDays(day), leftOut), (plain[{day, leftOut}]))
                     << "day " << day << " left out " << leftOut << " from " << from.day() << " in one pass";
+            // The latest expense rewritten under the pass, as a run rewrites it, after the pass has
+            // counted past its date: its lines deleted (it then counts as left out), then written back
+            // (it counts again), each day asked from the last back.
+            if (latestExpense > 0) {
+                std::vector<menureq::FifoLine> lines;
+                std::vector<std::pair<long long, double>> written;
+                auto rs = w.db().openRecordset(QStringLiteral("select id_storage, id_type_eating, quantity from expense where "
+                                                              "id_expence_docum=%1 order by id")
+                                                   .arg(latestExpense),
+                                               db::RecordsetType::Snapshot);
+                for (; !rs->eof(); rs->moveNext()) {
+                    lines.push_back({rs->value(0).toLongLong(), 0, rs->value(1).toLongLong(), rs->value(2).toDouble()});
+                    written.emplace_back(lines.back().batchId, lines.back().quantity);
+                }
+                rs.reset();
+                const auto askFromTheLastDay = [&](int answeredAs, const char* step) {
+                    for (auto day = days.rbegin(); day != days.rend(); ++day)
+                        if (kStart.addDays(*day) >= from)
+                            EXPECT_EQ(issuable(kStart.addDays(*day), 0), (plain[{*day, answeredAs}]))
+                                << "day " << *day << " from " << from.day() << " " << step;
+                };
+                askFromTheLastDay(0, "before the rewrite");
+                BatchBalance::deleteExpenseLines(w.db(), latestExpense);
+                askFromTheLastDay(1, "with the expense's lines deleted");
+                menureq::AddExpenseLines(w.db(), latestExpense, lines);
+                BatchBalance::expenseLinesWritten(w.db(), latestExpense, written);
+                askFromTheLastDay(0, "with the expense's lines written back");
+            }
         }
         // Never a batch past its use-by date or not yet received at the expense's date.
         EXPECT_EQ(w.count(QStringLiteral("select * from (expense as e inner join expence_docum as d on d.id=e.id_expence_docum) inner join "
