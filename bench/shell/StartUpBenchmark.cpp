@@ -11,9 +11,9 @@
 //    time of the start (printed, no wall goal).
 //
 //  - SplashStart: a start as the user meets it, with its splash, which closes after its 2 seconds
-//    (SplashStart) or at a key pressed as it appears (SplashKey); the figure is the time from the splash
-//    gone to the main window shown (goal: 300 ms at ten years): the start's work is done behind the
-//    splash, so the window is ready when it closes.
+//    (SplashStart) or, at a key pressed as it appears, as soon as the start's work behind it is done
+//    (SplashKey); the figure is the time from the splash gone to the main window shown (goal: 300 ms at
+//    ten years): the start's work is done behind the splash, so the window is ready when it closes.
 //
 // Each start is also timed in the CPU time of the main window's thread alone, from the start routine to
 // the window shown and through the first three turns of its event loop that follow (where what the
@@ -349,5 +349,6 @@ int main(int argc, char** argv)
                                            WireProgram();
                                            return true;
                                        },
-                                       [&] { return measureStarts(argc, argv, home); }});
+                                       [&] { return measureStarts(argc, argv, home); },
+                                       {}});
 }

@@ -351,7 +351,8 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
     }
     // The splash the start works behind: the database is checked, opened and its remainders had (those
     // kept at its last close, else counted) while the splash is up, so that the main window is ready when
-    // it closes. A splash the user closes at once with a key lets the window show as soon as that is done.
+    // it closes. A key pressed on it ends its 2 seconds: it stays up while the file is opened and checked
+    // and goes as the window shows (remainders not yet had are then counted once the window is up).
     QPointer<SplashScreen> splash;
     // Settings that named a database before this start are those of a user of an earlier run.
     bool usedBefore = false;

@@ -195,12 +195,10 @@ TEST_F(StartWithSplashTest, TheMainWindowIsReadyWhenTheSplashClosesAfterItsTimeO
         ASSERT_GE(watch.mainShown, 0);
         EXPECT_GE(watch.mainShown, watch.lastSplashGone) << "the last splash went at " << watch.lastSplashGone << " ms";
         EXPECT_LE(watch.mainShown - watch.lastSplashGone, 300) << "the main window is ready when the splash closes";
+        EXPECT_TRUE(watch.databaseOpenUnderSplash) << "the database is opened while the splash is up";
         if (c.byKey) {
-            EXPECT_LT(watch.mainShown, 1500) << "a key closes the splash at once";
+            EXPECT_LT(watch.mainShown, 1500) << "a key ends the splash's 2 seconds";
         } else {
-            // (only here: a key closes the splash at once, and on a busy machine it may come before the
-            // file is open, as the start's own steps give it a turn)
-            EXPECT_TRUE(watch.databaseOpenUnderSplash) << "the database is opened while the splash is up";
             EXPECT_GE(watch.lastSplashGone, 1900) << "the splash stays its 2 seconds";
             EXPECT_TRUE(watch.remaindersCountedUnderSplash) << "the remainders are counted behind the splash";
         }
@@ -214,9 +212,10 @@ TEST_F(StartWithSplashTest, TheMainWindowIsReadyWhenTheSplashClosesAfterItsTimeO
     }
 }
 
-// A key pressed as the splash appears closes it before the start's work is done: the main window shows as
-// soon as the file is open and checked, and the remainders are counted after it.
-TEST_F(StartWithSplashTest, ASplashClosedAsItAppearsLetsTheWindowShowBeforeTheRemaindersAreCounted)
+// A key pressed as the splash appears ends its 2 seconds, but the screen is not left empty while the start
+// works: the splash stays up until the file is open and checked, the main window shows as it goes, and
+// the remainders are counted after it.
+TEST_F(StartWithSplashTest, AKeyAsTheSplashAppearsKeepsItUpOnlyUntilTheWindowIsReady)
 {
     ScriptedMessages messages;
     messages.refuseUnexpected();
@@ -230,6 +229,9 @@ TEST_F(StartWithSplashTest, ASplashClosedAsItAppearsLetsTheWindowShowBeforeTheRe
     EXPECT_TRUE(m_main->isVisible());
     ASSERT_GE(watch.lastSplashGone, 0);
     ASSERT_GE(watch.mainShown, watch.lastSplashGone);
+    EXPECT_LT(watch.lastSplashGone, 1900) << "the key ended the splash's 2 seconds";
+    EXPECT_TRUE(watch.databaseOpenUnderSplash) << "the splash stays up until the file is open";
+    EXPECT_LE(watch.mainShown - watch.lastSplashGone, 300) << "the main window shows as the splash goes";
     EXPECT_FALSE(watch.remaindersCountedWhenMainShown) << "the window waits not for the remainders";
     EXPECT_TRUE(currentDatabase()->rowWatch()) << "the remainders are counted as the window shows";
 }

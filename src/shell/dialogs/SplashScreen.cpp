@@ -68,7 +68,10 @@ SplashScreen::SplashScreen(QWidget* parent)
 void SplashScreen::keyPressEvent(QKeyEvent* event)
 {
     if (!event->text().isEmpty()) {
-        accept();
+        if (m_startWorksBehind)
+            m_keyPressed = true;
+        else
+            accept();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -92,6 +95,7 @@ SplashScreen* SplashScreen::showModelessSplash()
 {
     auto* splash = new SplashScreen;
     splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->m_startWorksBehind = true;
     splash->show();
     splash->repaint();
     return splash;
@@ -99,8 +103,14 @@ SplashScreen* SplashScreen::showModelessSplash()
 
 void SplashScreen::waitUntilClosed()
 {
+    // (a key still queued reaches the splash in the wait below, and closes it at once)
+    m_startWorksBehind = false;
     if (!isVisible())
         return;
+    if (m_keyPressed) {
+        accept();
+        return;
+    }
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);

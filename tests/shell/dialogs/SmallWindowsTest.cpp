@@ -18,6 +18,7 @@
 #include "shell/dialogs/SplashScreen.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,9 +43,21 @@ TEST(Splash, ShowsTitleVersionAndClosesOnKeyOrTimer)
     EXPECT_TRUE(splash->noticeLabel->isHidden());
     EXPECT_EQ(splash->closeTimer->interval(), 2000);
     EXPECT_TRUE(splash->closeTimer->isActive());
+    // (a key while the start works behind it ends its 2 seconds; it goes when the start is done)
     QTest::keyClick(splash.data(), Qt::Key_A);
+    EXPECT_TRUE(splash->isVisible());
+    splash->waitUntilClosed();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull());
+    // (and once the start is done, a key closes it at once)
+    QPointer<SplashScreen> waited = SplashScreen::showModelessSplash();
+    QTimer::singleShot(0, waited.data(), [&waited] { QTest::keyClick(waited.data(), Qt::Key_A); });
+    QElapsedTimer waiting;
+    waiting.start();
+    waited->waitUntilClosed();
+    EXPECT_LT(waiting.elapsed(), 1500) << "closed by the key, not by its 2 seconds";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(waited.isNull());
 
     QPointer<SplashScreen> second = SplashScreen::showModelessSplash();
     QTest::keyClick(second.data(), Qt::Key_Shift);   // types nothing: stays
