@@ -195,18 +195,20 @@ DetailFill storeBalanceBatches()
 }
 
 // One timed path: its name, how many times a steady run repeats it (enough for a run of some
-// milliseconds, well above the clock's and the machine's jitter), how many first uses, each after a
-// fresh opening of its own, one first-use figure adds up (for the same reason), and the path itself on
-// the program's connection (appState's), timing only itself on the stopwatch.
+// milliseconds, well above the clock's and the machine's jitter), after how many fresh openings of each
+// store its first use is timed, and the path itself on the program's connection (appState's), timing
+// only itself on the stopwatch. Each first use is timed by itself, the two stores in turn use by use, and
+// the median of the pairs' ratios judged: a first use lasts a few milliseconds, and a busy spell of the
+// machine over a series of them would fall on one store only.
 struct Path {
     const char* name;
     int perRun;
-    int firstUses;
+    int openings;
     std::function<void(bench::Stopwatch&)> once;
 };
 
 const Path kPaths[] = {
-    {"MenuRequirement", 4, 3,
+    {"MenuRequirement", 4, 45,
      [](bench::Stopwatch& watch) {
          MenuRequirementWork work(*appState().currentDatabase);
          watch.start();
@@ -214,13 +216,13 @@ const Path kPaths[] = {
          watch.stop();
          work.clear(id);
      }},
-    {"BalancesAt", 8, 5,
+    {"BalancesAt", 8, 75,
      [](bench::Stopwatch& watch) {
          watch.start();
          benchmark::DoNotOptimize(StoreBalancesAt(*appState().currentDatabase, 0, kDay, g_menuProducts).size());
          watch.stop();
      }},
-    {"StoreBalanceBatches", 200, 10,
+    {"StoreBalanceBatches", 200, 151,
      [](bench::Stopwatch& watch) {
          watch.start();
          benchmark::DoNotOptimize(storeBalanceBatches().rows.size());
@@ -230,7 +232,6 @@ const Path kPaths[] = {
 
 constexpr int Smallest = Sizes[0], Largest = Sizes[std::size(Sizes) - 1];
 constexpr int Runs = 21;
-constexpr int Openings = 15;
 
 // The path on the largest store against the smallest, in turn (support/TurnTiming.h): the steady runs on
 // a connection each opened as the program opens it, and the first use after a fresh opening (the
@@ -250,17 +251,14 @@ bool growthInTurn(const Path& path)
                                    std::swap(appState().currentDatabase, open[size]);
                                },
                                [&open, &path, size](bench::Stopwatch& watch) {
-                                   for (int i = 0; i < path.firstUses; ++i) {
-                                       open[size].reset();
-                                       db::forgetSharedTranslations();
-                                       appState().currentDatabase = openAsTheProgram(size);
-                                       path.once(watch);
-                                       open[size] = std::move(appState().currentDatabase);
-                                   }
+                                   open[size].reset();
+                                   db::forgetSharedTranslations();
+                                   appState().currentDatabase = openAsTheProgram(size);
+                                   path.once(watch);
+                                   open[size] = std::move(appState().currentDatabase);
                                }};
     };
-    std::printf("%-16s (a first-use figure adds up %d first uses, each after a fresh opening of its own)\n", path.name, path.firstUses);
-    const auto [large, small] = bench::TimeInTurn(side(Largest), side(Smallest), Runs, Openings);
+    const auto [large, small] = bench::TimeInTurn(side(Largest), side(Smallest), Runs, path.openings);
     return bench::PrintGrowth(path.name, large, small, 1.5, (std::to_string(path.perRun) + " runs of the path").c_str());
 }
 
