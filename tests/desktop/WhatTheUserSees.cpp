@@ -342,13 +342,14 @@ void waitUntilShown(QWidget* window)
     QElapsedTimer clock;
     clock.start();
     // Exposed, and placed in its frame: on a busy machine the window manager's frame may come after
-    // the window is exposed, and until then the window's frame reads 0×0.
+    // the window is exposed, and until then the window's frame reads 0×0 (seen to take over 3 seconds
+    // with the whole suite and a benchmark beside it).
     const auto placed = [window] {
         const QRect frame = window->frameGeometry();
         return window->windowHandle() && window->windowHandle()->isExposed() && frame.width() >= window->width()
                && frame.height() >= window->height();
     };
-    while (clock.elapsed() < 3000 && !placed())
+    while (clock.elapsed() < 10000 && !placed())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     for (int i = 0; i < 10; ++i) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
