@@ -10,6 +10,21 @@
 #include <QFileInfo>
 #include <QPointer>
 
+// Closes a started program's main window and its working database, as at the program's end.
+// (closing may delete it already: it is held so that it is deleted once)
+inline void CloseStartedProgram(QPointer<MainWindow> main)
+{
+    UnloadRecordDialog();
+    if (main) {
+        main->close();
+        QApplication::processEvents();
+        delete main.data();
+    }
+    appState().currentDatabase.reset();
+    appState().databasePrepared = false;
+    appState().mainWindowLoaded = false;
+}
+
 // The program started as main() starts it (without the splash) on a working database, and closed with its database when the
 // test ends, however it ends.
 struct RunningProgram {
@@ -26,18 +41,7 @@ struct RunningProgram {
         main = StartUp::Main({}, options);
         QApplication::processEvents();
     }
-    ~RunningProgram()
-    {
-        UnloadRecordDialog();
-        if (main) {
-            main->close();
-            QApplication::processEvents();
-            delete main.data();
-        }
-        appState().currentDatabase.reset();
-        appState().databasePrepared = false;
-        appState().mainWindowLoaded = false;
-    }
+    ~RunningProgram() { CloseStartedProgram(main); }
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 };

@@ -3,6 +3,8 @@
 // keyboard, and no splash is left on the screen.
 #include "support/KeptSetting.h"
 
+#include "app/RunningProgram.h"
+
 #include "app/ProgramWiring.h"
 #include "data/common/AppState.h"
 #include "data/maintenance/DatabaseCopies.h"
@@ -96,11 +98,5 @@ TEST(StartOnDesktop, AKeyOnTheSplashKeepsItUpWhileTheStartWorksAndThenTheMainWin
     EXPECT_FALSE(splashOnScreen());
 
     DatabaseCopies::finishDailyArchive();
-    UnloadRecordDialog();
-    main->close();
-    QApplication::processEvents();
-    delete main.data();
-    appState().currentDatabase.reset();
-    appState().databasePrepared = false;
-    appState().mainWindowLoaded = false;
+    CloseStartedProgram(main);
 }
