@@ -32,9 +32,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool m_startWorksBehind = false;   // shown modeless, its waitUntilClosed not yet called
     bool m_keyPressed = false;         // a key ended its 2 seconds while the start worked
-    void showEvent(QShowEvent* event) override;
 };
