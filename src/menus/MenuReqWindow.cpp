@@ -97,7 +97,8 @@ void MenuReqWindow::load()
     m_dayMenuId = app.currentDayMenuId;
     m_workId = currentMenuReqId();
     m_savedId = app.currentRecordId;
-    WindowRouter::setDocumentOf(this, m_savedId);
+    // One window for a day menu: opening its menu-requirement again brings this one forward.
+    WindowRouter::setDocumentOf(this, m_dayMenuId);
     menuReqProgramState().pendingProductId = 0;
     m_listFilling = true;
 
@@ -110,8 +111,8 @@ void MenuReqWindow::load()
     const QString copyNumber = DbLookupValue(QStringLiteral("select * from menutr1 where idm1=?;"), QStringLiteral("nk"), {m_workId}).toString();
     m_baseCaption = title + numberDate + QStringLiteral(" (") + copyNumber + QLatin1Char(')');
     m_baseCaption.remove(kMark);
-    // A copy computed now and not yet saved opens marked.
-    m_change.setUnsaved(m_savedId == 0);
+    // A copy computed now and not yet saved opens marked, also one that stands for the day's saved one.
+    m_change.setUnsaved(m_savedId == 0 || (m_workId != 0 && m_workId == computedMenuReqId()));
     if (m_change.unsaved())
         m_change.mark();
     updateCaption();
@@ -300,9 +301,10 @@ bool MenuReqWindow::unload()
         m_change.unmark();
         updateCaption();
         m_takeBackRefused = false;
+        m_saveRefused = false;
         offerApproval = runPlan(MenuReqCommand::CloseWithChanges, storeOn, answer, false) && answer == MsgAnswer::Yes;
-        // "Нет" to taking the day's issue back keeps the window open with its changes.
-        if (m_takeBackRefused) {
+        // "Нет" to taking the day's issue back, or a save refused, keeps the window open with its changes.
+        if (m_takeBackRefused || m_saveRefused) {
             keepUnsaved(unsavedBefore, true);
             return false;
         }

@@ -161,6 +161,12 @@ private:
     // The total and its caption: what the expense issued, or the estimate by the day menu's basis.
     void showTotal();
     void afterExpense(bool closeWindow);
+    // After "Отмена" in the expense editor: the stored menu-requirement loaded anew, unmarked, or the
+    // window closed without a question where nothing was stored.
+    void showStored();
+    // True (after telling the user) when this copy, never stored, would be a second menu-requirement of a
+    // day menu that has one.
+    bool secondOfDayRefused();
     void recompute();
     // Computes the copy anew from the day menu, asking nothing; false when it could not be computed (the
     // user has been told why).
@@ -212,6 +218,7 @@ private:
 
     long long m_workId = 0;
     bool m_takeBackRefused = false;   // the last save was refused at the question of taking the day's issue back
+    bool m_saveRefused = false;   // the last save was refused as no menu-requirement of its day
     long long m_dayMenuId = 0;
     long long m_savedId = 0;
     bool m_listFilling = false;

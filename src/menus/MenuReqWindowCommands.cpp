@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -169,11 +170,31 @@ double MenuReqWindow::shownTotal() const
     return db::JetFunctions::leadingNumber(m_summText->text(), true);
 }
 
+bool MenuReqWindow::secondOfDayRefused()
+{
+    db::Database* database = currentDatabase();
+    if (!database || m_savedId > 0)
+        return false;
+    long long stored = 0;
+    try {
+        stored = MenuRequirementWork(*database).savedOfDay(m_dayMenuId);
+    } catch (const std::exception&) {
+    }
+    if (stored <= 0)
+        return false;
+    // A day menu has one menu-requirement: a copy made beside a stored one is not stored as a second.
+    m_saveRefused = true;
+    Messages::warning(QStringLiteral("Меню-требование не сохранено: по этому меню на день уже есть меню-требование, а по меню на "
+                                     "день составляется одно. Откройте его из журнала меню-требований и измените его."));
+    return true;
+}
+
 bool MenuReqWindow::save(const MenuReqSave& how, bool askTakeBack)
 {
     m_takeBackRefused = false;
+    m_saveRefused = false;
     db::Database* database = currentDatabase();
-    if (!database)
+    if (!database || secondOfDayRefused())
         return false;
     syncProgramIds();
     MenuRequirementWork::SaveOptions options;
@@ -215,12 +236,15 @@ bool MenuReqWindow::save(const MenuReqSave& how, bool askTakeBack)
             database->rollback();
         } catch (const std::exception&) {
         }
-        if (!FailedAction::tellFileFailure(error))
+        if (const auto* refused = dynamic_cast<const MenuRequirementRefused*>(&error)) {
+            m_saveRefused = true;
+            Messages::warning(refused->message());
+        }
+        else if (!FailedAction::tellFileFailure(error))
             Messages::error(QStringLiteral("Не удалось сохранить меню-требование. Изменения не записаны."));
         return false;
     }
     m_savedId = savedId;
-    WindowRouter::setDocumentOf(this, m_savedId);
     appState().currentRecordId = m_savedId;
     return true;
 }
@@ -231,7 +255,7 @@ bool MenuReqWindow::expense()
     db::Database* database = currentDatabase();
     app.expenseFromMenuReq = false;
     m_editorWrote = false;
-    if (!database)
+    if (!database || secondOfDayRefused())
         return false;
     syncProgramIds();
     // The issue itself asks whether to go on when a product is short in its store; what it changed and
@@ -245,6 +269,9 @@ bool MenuReqWindow::expense()
     MenuRequirementWork::IssueResult result;
     try {
         result = work.issue(m_workId, m_dayMenuId, m_savedId, options);
+    } catch (const MenuRequirementRefused& refused) {
+        Messages::warning(refused.message());
+        return false;
     } catch (const std::exception& error) {
         if (!FailedAction::tellFileFailure(error))
             Messages::error(QStringLiteral("Не удалось выполнить расход. ") + WriteFailureCause(error, database->path()));
@@ -254,7 +281,6 @@ bool MenuReqWindow::expense()
         return false;
     m_issueReports = [result] { MenuRequirementWork::showReports(result); };
     m_savedId = result.savedId;
-    WindowRouter::setDocumentOf(this, m_savedId);
     app.currentRecordId = m_savedId;
     app.expenseFromMenuReq = true;
     // The editor's OK (the expense executed or kept a draft by the user's word) sets the flag; "Отмена"
@@ -331,7 +357,8 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
     try {
         if (plan.save)
             saved = save(*plan.save, !held);
-        if (plan.expense)
+        // A copy refused as no menu-requirement of its day issues nothing either.
+        if (plan.expense && !(plan.save && m_saveRefused))
             went = expense();
     } catch (const WorkStopped&) {
         if (held)
@@ -375,8 +402,7 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
             // Also what a failed statement left begun inside the action.
             FailedAction::rollBackTo(levelBefore);
             m_savedId = savedBefore;
-            WindowRouter::setDocumentOf(this, m_savedId);
-            app.currentRecordId = m_savedId;
+                    app.currentRecordId = m_savedId;
             app.expenseFromMenuReq = false;
             saved = false;
             m_issueReports = nullptr;
@@ -407,6 +433,10 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
                 Messages::info(QStringLiteral("Расход не выполнен: меню-требование и расход за этот день остались такими, какими "
                                               "были до сохранения, черновик расхода не сохранен."));
             }
+            // "Отмена" in the expense editor of a copy never stored: nothing of it is in the file, and the
+            // window goes once the command is over. A copy of a stored one stays, to be saved again.
+            if (failure.isEmpty() && went && !confirmed && savedBefore <= 0)
+                QTimer::singleShot(0, this, [this] { showStored(); });
             went = false;
         }
     }
@@ -426,6 +456,49 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
         updateCaption();
     }
     return went;
+}
+
+void MenuReqWindow::showStored()
+{
+    if (m_unloaded)
+        return;
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    if (m_savedId <= 0) {
+        // Nothing of it was stored: the window goes with its copy, asking nothing.
+        m_unloaded = true;
+        m_change.setUnsaved(false);
+        m_change.unmark();
+        try {
+            MenuRequirementWork(*database).clear(m_workId);
+        } catch (const std::exception&) {
+        }
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+        return;
+    }
+    long long loaded = 0;
+    try {
+        RunInTransaction(*database, [&] {
+            MenuRequirementWork work(*database);
+            work.clear(m_workId);
+            loaded = work.load(m_dayMenuId, m_savedId);
+        });
+    } catch (const std::exception& error) {
+        if (!FailedAction::tellFileFailure(error))
+            Messages::error(QStringLiteral("Не удалось загрузить меню-требование. ") + WriteFailureCause(error, database->path()));
+        return;
+    }
+    m_workId = loaded;
+    currentMenuReqId() = m_workId;
+    m_change.setUnsaved(false);
+    m_change.unmark();
+    updateCaption();
+    ref();
+    refillShortageList();
 }
 
 void MenuReqWindow::afterExpense(bool closeWindow)

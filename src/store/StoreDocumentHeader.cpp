@@ -21,6 +21,7 @@
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/ExpiredWriteOff.h"
 #include "logic/stock/HeaderWriter.h"
+#include "logic/stock/NewPeriodDatabase.h"
 #include "store/StoreDocumentCells.h"
 #include "store/StoreHeaderForm.h"
 
@@ -270,7 +271,8 @@ void StoreDocumentWindow::fillHeaderValues()
                 d->setValue(n ? db::JetValue::fromJetDate(*n) : QDateTime());
                 m_panel->setTag(i, d->text());
             } else if (f.kind == 3) {
-                const QDate day = app.expenseDocCreated && app.periodStart.isValid() ? app.periodStart : QDate::currentDate();
+                // A new document of a new period's file is never dated before the balances it starts from.
+                const QDate day = app.expenseDocCreated && app.periodStart.isValid() ? app.periodStart : NewDocumentDay(database);
                 d->setValue(QDateTime(day, QTime(0, 0), Qt::UTC));
             } else {
                 d->setValue(QDateTime(QDate(1899, 12, 30), QTime::currentTime(), Qt::UTC));

@@ -291,3 +291,41 @@ TEST(AutoOrderCommand, WithEveryStoreEachProductIsOrderedForTheStoreItIsKeptIn)
         EXPECT_EQ(database.openRecordset(QStringLiteral("select status from orders where id=%1").arg(order))->value(0).toInt(), -1);
     }
 }
+
+// In the file of a new period, whose store starts from the balances carried at the end of a day after
+// today, the automatic order is dated the period's first day and ordered against the balances it starts
+// from: half a kilogram of groats carried beside the kilogram in store leaves half a kilogram to order.
+TEST(AutoOrderCommand, ANewPeriodsFileOrdersAgainstItsCarriedBalances)
+{
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const auto [groats, store] = prepareAutoOrder(database);
+    const QDate carried = QDate::currentDate().addDays(10);
+    const long long kg = database.openRecordset(QStringLiteral("select id_ed_izmer from products where id=%1").arg(groats))->value(0).toLongLong();
+    const long long receipt = AddRow(database, QStringLiteral("receipt"), {{"№docum", QStringLiteral("Ввод остатков")}, {"status", -1}});
+    database.execute(QStringLiteral("update receipt set rdate=? where id=?"), {QDateTime(carried, QTime(0, 0), Qt::UTC), receipt});
+    const long long batch = AddRow(database, QStringLiteral("storage"), {{"id_receipt", receipt}, {"id_product", groats}, {"quantity", 0.5},
+                                                                       {"cost", 80}, {"IDSS", store}, {"status", 0}, {"id_ed_izmer", kg}});
+    database.execute(QStringLiteral("update storage set rddate=? where id=?"), {QDateTime(carried, QTime(0, 0), Qt::UTC), batch});
+    database.execute(QStringLiteral("delete * from ZAKAZ"));
+
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
+    messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Yes);
+    messages.expect(QStringLiteral("Утвердить заказ?"), MsgAnswer::Yes);
+    runAutoOrderFromMenu(main, [] {}, [](StoreDocumentWindow* editor) { editor->close(); });
+    const long long order = appState().currentDocumentId;
+    ASSERT_GT(order, 0);
+    auto header = database.openRecordset(QStringLiteral("select odate from orders where id=%1").arg(order), db::RecordsetType::Snapshot);
+    ASSERT_FALSE(header->eof());
+    EXPECT_EQ(header->value(0).toDateTime().date(), carried.addDays(1));
+    auto lines = database.openRecordset(QStringLiteral("select id_product, quantity from order_point where id_orders=%1").arg(order),
+                                        db::RecordsetType::Snapshot);
+    ASSERT_FALSE(lines->eof());
+    EXPECT_EQ(lines->value(0).toLongLong(), groats);
+    EXPECT_DOUBLE_EQ(lines->value(1).toDouble(), 0.5);
+    lines->moveNext();
+    EXPECT_TRUE(lines->eof());
+}

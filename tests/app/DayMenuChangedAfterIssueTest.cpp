@@ -334,8 +334,9 @@ TEST_F(DayMenuChangedAfterIssue, AReissueAsksEveryQuestionFirstAndNoLeavesTheFil
     boxes = nullptr;
 }
 
-// The day made a draft, a new menu-requirement computed for it and «Выполнить расход?» answered «Да»:
-// «Отмена» in the expense editor keeps neither the expense nor the menu-requirement, and says so.
+// The day made a draft, its menu-requirement computed anew and «Выполнить расход?» answered «Да»:
+// «Отмена» in the expense editor keeps neither the expense's new lines nor the menu-requirement's, and
+// says so.
 TEST_F(DayMenuChangedAfterIssue, CancelInTheExpenseEditorKeepsNoDraft)
 {
     {
@@ -356,7 +357,8 @@ TEST_F(DayMenuChangedAfterIssue, CancelInTheExpenseEditorKeepsNoDraft)
     ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
     MenuReqWindow* w = menuRequirementWindow();
     ASSERT_TRUE(w);
-    ASSERT_EQ(w->savedId(), 0);
+    // The copy computed anew stands for the day's own menu-requirement, never a second one.
+    ASSERT_EQ(w->savedId(), requirement);
 
     // The file as it lies on the disk once the program is idle: the log of the last commit folded in.
     ASSERT_TRUE(currentDatabase()->foldLogIntoFile());
@@ -375,11 +377,12 @@ TEST_F(DayMenuChangedAfterIssue, CancelInTheExpenseEditorKeepsNoDraft)
             editor->done(QDialog::Rejected);
     });
     w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
-    settle();
-    // The editor showed a new expense; «Отмена» took it back with the menu-requirement saved for it.
-    EXPECT_EQ(opened, expensesBefore + 1);
+    // The editor showed the day's own expense issued anew; «Отмена» took it back with the menu-requirement
+    // saved for it.
+    EXPECT_EQ(opened, expensesBefore);
     EXPECT_EQ(issued(), before);
     EXPECT_TRUE(DatabaseBytesOnDisk(currentDatabase()->path()) == bytes);
+    settle();
     const QStringList shown = script.shown().mid(shownBefore);
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Расход не выполнен: меню-требование и расход за этот день остались такими")))
@@ -484,7 +487,7 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
             else if (c.name.startsWith(QLatin1String("reissue")))
                 EXPECT_GT(issuedNow, issuedBefore + 1e-6);
             else
-                EXPECT_NE(stored, expense);
+                EXPECT_EQ(stored, expense);   // the day's own expense, issued again
             database->close();
         }
         const QStringList told = UnfinishedAction::takeInterrupted(childFile);

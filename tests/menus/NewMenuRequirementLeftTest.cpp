@@ -52,6 +52,27 @@ TEST(NewMenuRequirement, ClosingWithChangesGoesBackOnCancelLeavesOnNoAndSavesOnY
     }
     EXPECT_EQ(file.dump(), before);
     {
+        // The day has its menu-requirement: the copy is not stored as a second one, and the window stays
+        // open with it.
+        MenuReqWindow* window = open();
+        {
+            ScriptedMessages msgs;
+            msgs.expect(question, MsgAnswer::Yes);
+            msgs.expect(QStringLiteral("по этому меню на день уже есть меню-требование"));
+            EXPECT_FALSE(window->close());
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_EQ(file.count(QStringLiteral("select * from menutr")), saved);
+        ScriptedMessages msgs;
+        msgs.expect(question, MsgAnswer::No);
+        EXPECT_TRUE(window->close());
+        delete window;
+    }
+    EXPECT_EQ(file.dump(), before);
+    // A day without one: "Да" saves the new copy.
+    file.database().execute(QStringLiteral("delete from menutm where id_day_menu=?"), {dayMenu});
+    {
         MenuReqWindow* window = open();
         ScriptedMessages msgs;
         msgs.expect(question, MsgAnswer::Yes);

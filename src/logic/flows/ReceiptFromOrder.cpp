@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/NewPeriodDatabase.h"
 #include "logic/stock/OrderDelivery.h"
 #include "logic/stock/SettledBooksCheck.h"
 #include "logic/flows/FlowHooks.h"
@@ -203,7 +204,7 @@ void ReceiveSelectedOrder(ListWindow& window)
     {
         // The receipt is held for its editor: left there without saving, it goes as if never written.
         HeldForEditor held(*database);
-        receiptId = CreateReceiptFromOrder(*database, orderId);
+        receiptId = CreateReceiptFromOrder(*database, orderId, NewDocumentDay(*database));
         if (receiptId == kReceiptDeclined || receiptId == 0) {
             held.discard();
             if (receiptId == 0)
@@ -258,7 +259,7 @@ void NewReceiptOfferingOrder(ListWindow& window)
     }
     if (!restToReceive(*database, *chosen))
         return;
-    const long long receiptId = CreateReceiptFromOrder(*database, *chosen);
+    const long long receiptId = CreateReceiptFromOrder(*database, *chosen, NewDocumentDay(*database));
     if (receiptId == kReceiptDeclined)
         return;
     if (receiptId == 0) {

@@ -126,3 +126,17 @@ NewPeriodCounts FillNewPeriodDatabase(db::Database& source, db::Database& target
     }
     return counts;
 }
+
+QDate FirstDayOfFile(db::Database& database)
+{
+    auto rs = database.openRecordset(QStringLiteral("select min(rdate) as d from receipt where [№docum]=?"), db::RecordsetType::Snapshot,
+                                     {QStringLiteral("Ввод остатков")});
+    const QDate carried = rs->eof() ? QDate() : db::stored::dayOf(rs->value(0));
+    return carried.isValid() ? carried.addDays(1) : QDate();
+}
+
+QDate NewDocumentDay(db::Database& database, const QDate& today)
+{
+    const QDate first = FirstDayOfFile(database);
+    return first.isValid() && today < first ? first : today;
+}

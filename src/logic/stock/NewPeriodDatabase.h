@@ -28,3 +28,10 @@ struct NewPeriodCounts {
 // is thrown) nothing of it has changed. `progress` is told the batches written out of all.
 NewPeriodCounts FillNewPeriodDatabase(db::Database& source, db::Database& target, const QDate& date,
                                       const std::function<void(int done, int total)>& progress = {});
+
+// The first day of a new period's file: the day after the end of the day whose balances it started from
+// (its receipts "Ввод остатков"); invalid for a file that did not start from carried balances.
+QDate FirstDayOfFile(db::Database& database);
+// The date a new document of the file takes: `today`, or the file's first day where today lies before it,
+// so that nothing new is dated before the balances the file starts from.
+QDate NewDocumentDay(db::Database& database, const QDate& today = QDate::currentDate());

@@ -344,9 +344,15 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     const StoreKind* kind = storeKind(state.code);
     const long long id = state.documentId;
     AppState& app = appState();
-    app.currentDayMenuId = lookupId(database, QStringLiteral("SELECT * from menutr, menutm where menutr.idm=menutm.idm and id_ex=?;"),
-                                    QStringLiteral("id_day_menu"), id);
-    const long long dayMenu = app.currentDayMenuId;
+    // Only an expense is the expense of a menu-requirement: a receipt, a write-off or an order whose id
+    // equals some day's expense id has no day menu, and leaves the day menu being worked on alone.
+    const long long dayMenu =
+        state.code == StoreKindExpense
+            ? lookupId(database, QStringLiteral("SELECT * from menutr, menutm where menutr.idm=menutm.idm and id_ex=?;"),
+                       QStringLiteral("id_day_menu"), id)
+            : 0;
+    if (state.code == StoreKindExpense)
+        app.currentDayMenuId = dayMenu;
 
     const MsgAnswer answer =
         Messages::show(statusQuestion(state.code), MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::Yes);
@@ -469,6 +475,12 @@ bool hasEaterCounts(db::Database& database, long long dayMenuId)
     return db::JetValue::toNumber(q).value_or(0.0) != 0;
 }
 
+// Whether expense `expenseId` was made from an approved menu-requirement.
+bool fromMenuRequirement(db::Database& database, long long expenseId)
+{
+    return DbRecordCount(&database, QStringLiteral("select idm from menutr where id_ex=? and status=-1"), {expenseId}) > 0;
+}
+
 // What the day menu's press stored of its date, when it was put to the user, and what the expenses
 // moved with it re-issued.
 struct DayMenuDates {
@@ -538,8 +550,10 @@ bool keepDayMenuDates(db::Database& database, long long dayMenuId, const QDate& 
             if (!shortages.empty()
                 && Messages::show(BatchBalance::shortagesQuestion(shortages), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
                 return false;
+            // Each moved expense is issued anew on its new day, as any re-issue issues it: one made from
+            // a menu-requirement gives the day's need from what the store holds then, not its old lines.
             for (long long expense : moved) {
-                const bool found = shortOnes.contains(expense);
+                const bool found = shortOnes.contains(expense) || fromMenuRequirement(database, expense);
                 if (found && settle) {
                     const ShortageReport missing =
                         shortageReport(database, StoreKindExpense, expense, date, settle(StoreKindExpense, expense, date));
@@ -582,6 +596,9 @@ void dayMenuIntoMenuRequirement(long long dayMenuId)
     app.currentDayMenuId = dayMenuId;
     app.currentRecordId = 0;
 
+    // A day menu has one menu-requirement window: open, it is brought forward, never a second one made.
+    if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, dayMenuId))
+        return;
     StoreDocumentHooks& hooks = storeDocumentHooks();
     const QString saved = QStringLiteral("select * from menutm where id_day_menu=?;");
     const long long savedCount = DbRecordCount(database, saved, {dayMenuId});
@@ -604,14 +621,10 @@ void dayMenuIntoMenuRequirement(long long dayMenuId)
             return;
         }
         app.currentRecordId = chosen;
-        if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, chosen))
-            return;
         if (hooks.fillMenuRequirementFromStock && !hooks.fillMenuRequirementFromStock())
             return;
     } else {
         app.currentRecordId = lookupId(*database, saved, QStringLiteral("idm"), dayMenuId);
-        if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, app.currentRecordId))
-            return;
         if (hooks.fillMenuRequirementFromStock && !hooks.fillMenuRequirementFromStock())
             return;
     }

@@ -44,8 +44,9 @@ struct StoreDocumentHooks {
     // for a receipt (24), those its batches give other batches, for a corrected batch of the store
     // balances (KindStoreBalances, `documentId` the batch) those of its product from its day; what changed.
     std::function<ReissueReport(int code, long long documentId, const QDate& date)> reissueLaterDocuments;
-    // Brings the lines of an expense (22) or write-off (25) dated `date` within the stock before it is
-    // approved despite shortages, in the caller's transaction; what is still missing, per product.
+    // Issues an expense (22) or write-off (25) anew at `date`, in the caller's transaction: one made from
+    // an approved menu-requirement gives the day's need, any other keeps its lines within the stock; what
+    // is still missing, per product.
     std::function<std::vector<ProductShortage>(int code, long long documentId, const QDate& date)> settleIssueLines;
     // Offers and writes an approved write-off of the stock expired at the date of the document it
     // serves (a day menu's or menu-requirement's day), dated that day; true when it wrote one (its id

@@ -10,6 +10,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "nutrition/CalculationTransaction.h"
+#include "logic/stock/NewPeriodDatabase.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "store/autoorder/AutoOrderDayDialog.h"
 #include "store/autoorder/AutoOrderParametersDialog.h"
@@ -79,7 +80,8 @@ void ComposeAutoOrder()
     if (!database)
         return;
     try {
-        AutoOrderRun(*database, autoOrderDialogs()).run();
+        // In a new period's file the order is of the period: dated within it, against the balances it starts from.
+        AutoOrderRun(*database, autoOrderDialogs(), NewDocumentDay(*database)).run();
     } catch (const std::exception& error) {
         // The run has rolled back what it wrote; the cause is told as it is.
         if (!FailedAction::tellFileFailure(error))

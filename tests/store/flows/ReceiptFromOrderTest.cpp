@@ -146,6 +146,38 @@ TEST_F(ReceiptFromOrder, OrdersJournalMarksTheOrderDeliveredWhenTheReceiptStaysA
     EXPECT_EQ(db.dump(), drafted);
 }
 
+// In the file of a new period, whose store starts from the balances carried at the end of a day, a
+// receipt made from an order is dated within the period: never before the day after the carried
+// balances, today once today lies in the period.
+TEST_F(ReceiptFromOrder, AReceiptOfANewPeriodsFileIsDatedWithinThePeriod)
+{
+    FakeListWindow window(KindOrders);
+    listOrder(window);
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* name;
+        QDate carried;   // the day whose balances the file starts from
+        QDate dated;     // the receipt's date
+    } cases[] = {
+        {"balances carried after today", today.addDays(30), today.addDays(31)},
+        {"balances carried before today", today.addDays(-3), today},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec(QStringLiteral("insert into receipt ([№docum], rdate, status) values (\"Ввод остатков\", #%1#, -1)")
+                    .arg(c.carried.toString(QStringLiteral("MM/dd/yyyy"))));
+        EnterOnBasis(window);
+        const long long id = db.value(QStringLiteral("select max(id) as m from receipt"), "m").toLongLong();
+        ASSERT_NE(receiptField(id, "№docum").toString(), QStringLiteral("Ввод остатков"));
+        EXPECT_EQ(receiptField(id, "rdate").toDateTime().date(), c.dated);
+        // The order open again for the next file.
+        db.exec(QStringLiteral("delete from storage"));
+        db.exec(QStringLiteral("delete from receipt"));
+        db.exec(QStringLiteral("delete from ORDER_RECEIPT"));
+        db.exec(QStringLiteral("update orders set status1=0 where id=%1").arg(order));
+    }
+}
+
 // A part delivery leaves the order open with what is still due; the next receipt made from it takes
 // only the rest, and then the order is delivered.
 TEST_F(ReceiptFromOrder, APartDeliveryLeavesTheRestDueAndTheNextReceiptTakesOnlyIt)

@@ -49,19 +49,19 @@ TEST(ExpiredStock, WritesOffWhatIsLeftOfExpiredBatchesWhenTheUserAgrees)
     {
         ScriptedMessages messages;
         messages.expect(QStringLiteral("вышел срок годности"), MsgAnswer::No);
-        EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday), 0);
+        EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday, kToday), 0);
         EXPECT_EQ(w.count(QStringLiteral("select * from spisanie")), 0);
     }
     {
         // "Нет" holds for the day: no second question for the same stores.
         ScriptedMessages none;
         none.refuseUnexpected();
-        EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday), 0);
+        EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday, kToday), 0);
     }
     // The next day it is asked again, and the batch used by the day before has expired too.
     ScriptedMessages messages;
     messages.expect(QStringLiteral("вышел срок годности"), MsgAnswer::Yes);
-    const long long id = WriteOffExpiredStock(w.db(), kToday.addDays(1));
+    const long long id = WriteOffExpiredStock(w.db(), kToday.addDays(1), kToday.addDays(1));
     ASSERT_GT(id, 0);
     EXPECT_EQ(w.value(QStringLiteral("select status from spisanie where id=%1").arg(id)).toInt(), -1);
     auto written = [&](long long batch) {
@@ -76,12 +76,34 @@ TEST(ExpiredStock, WritesOffWhatIsLeftOfExpiredBatchesWhenTheUserAgrees)
               QStringLiteral("Истек срок реализации"));
     EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select [SUM] from spisanie where id=%1").arg(id)).toDouble(), 18.5 * 50);
     // Nothing is left to write off: no question the next time.
-    EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday.addDays(1)), 0);
+    EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday.addDays(1), kToday.addDays(1)), 0);
     EXPECT_TRUE(messages.allUsed());
 }
 
 // Expired on a day means a use-by date before it, for the write-off a user opens, for the automatic one
 // and for the issue: a batch whose use-by date is the day is issued that day, never written off.
+// The question is asked once on the day of asking, however many documents of other days the user opens
+// that day (each a menu-requirement of another day menu); the next day it is asked again.
+TEST(ExpiredStock, TheQuestionComesOnceADayWhateverTheDayOfTheDocument)
+{
+    StoreDatabase w;
+    const long long milk = w.product(QStringLiteral("Молоко"));
+    const long long receipt = w.receipt(QStringLiteral("1"), kToday.addDays(-30), true);
+    w.batch(receipt, milk, 10, 50, kToday.addDays(-5));
+    {
+        ScriptedMessages messages;
+        messages.refuseUnexpected().expect(QStringLiteral("вышел срок годности"), MsgAnswer::No);
+        for (int day : {0, 1, -1, 2})
+            EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday.addDays(day), kToday), 0) << day;
+        EXPECT_TRUE(messages.allUsed());
+    }
+    ScriptedMessages messages;
+    messages.refuseUnexpected().expect(QStringLiteral("вышел срок годности"), MsgAnswer::No);
+    EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday.addDays(2), kToday.addDays(1)), 0);
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_EQ(w.count(QStringLiteral("select * from spisanie")), 0);
+}
+
 TEST(ExpiredStock, BothWriteOffsTakeWhatTheIssueMayNoLongerTake)
 {
     StoreDatabase w;

@@ -93,16 +93,16 @@ void showMenuRequirementWindow()
         listEditingHooks().openRouterWindow();
 }
 
-// A menu-requirement already open in its window is brought forward, not opened a second time.
-bool bringOpenMenuRequirementForward(long long savedId)
+// A day menu has one menu-requirement window: open, it is brought forward, never a second one made.
+bool bringOpenMenuRequirementForward(long long dayMenuId)
 {
-    return BringDocumentWindowForward(WindowClass::MenuRequirementWindow, savedId);
+    return BringDocumentWindowForward(WindowClass::MenuRequirementWindow, dayMenuId);
 }
 
 void openMenuRequirement()
 {
     AppState& s = appState();
-    if (bringOpenMenuRequirementForward(s.currentRecordId))
+    if (bringOpenMenuRequirementForward(s.currentDayMenuId))
         return;
     OfferExpiredStockWriteOff(KindMenuRequirements, MenuRequirementDay(s.currentDayMenuId, s.currentRecordId));
     if (s.currentRecordId != 0) {
@@ -259,7 +259,11 @@ void OfferExpiredStockWriteOff(int entryCode, const QDate& day)
     const QVariant off = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("AvtSpis"));
     if (off.isNull() || off.toLongLong() != 0 || !hooks.writeOffExpiredStock)
         return;
+    // Whatever the write-off's editor does, the menu-requirement about to open stays that of its own
+    // day menu: the record, the day menu and the document being worked on come back as they were.
     const long long kept = s.currentRecordId;
+    const long long keptDayMenu = s.currentDayMenuId;
+    const long long keptDocument = s.currentDocumentId;
     db::Database* database = currentDatabase();
     if (!database)
         return;
@@ -279,12 +283,16 @@ void OfferExpiredStockWriteOff(int entryCode, const QDate& day)
         held.discard();
     }
     s.currentRecordId = kept;
+    s.currentDayMenuId = keptDayMenu;
+    s.currentDocumentId = keptDocument;
 }
 
 bool OpenDayMenuRequirement()
 {
     AppState& s = appState();
     ListEditingHooks& hooks = listEditingHooks();
+    if (bringOpenMenuRequirementForward(s.currentDayMenuId))
+        return true;
     const QString sql = QStringLiteral("select * from menutm where id_day_menu=?;");
     const db::SqlParams dayMenu{s.currentDayMenuId};
     const long long existing = DbRecordCount(sql, dayMenu);
@@ -308,8 +316,6 @@ bool OpenDayMenuRequirement()
             s.currentRecordId = lookupNumber(sql, QStringLiteral("idm"), dayMenu);
 
         }
-        if (bringOpenMenuRequirementForward(s.currentRecordId))
-            return true;
         if (!fillFromStock())
             return false;
     }

@@ -150,6 +150,39 @@ std::map<long long, IssuedLines> issuedByDocuments(db::Database& database, int k
     return issued;
 }
 
+// What one document issued anew left: what it could not issue, and for an expense made from a
+// menu-requirement its lines as the issue wrote them and the batches' balances after it.
+struct ReissuedAt {
+    std::vector<ProductShortage> missing;
+    std::optional<IssuedLines> written;
+    std::vector<menureq::FifoBatch> scratch;
+};
+
+// The one re-issue of a document at its date (ReissueDocumentAt); `options` carry what a run knows of
+// the documents after it.
+ReissuedAt reissueAt(db::Database& database, MenuRequirementWork& work, int kind, long long documentId, const QDate& date,
+                     const MenuLink& link, MenuRequirementWork::IssueOptions options)
+{
+    ReissuedAt done;
+    if (kind != kExpense || link.savedId <= 0 || link.dayMenuId <= 0) {
+        done.missing = SettleIssueLines(database, kind, documentId, date);
+        return done;
+    }
+    options.silent = true;
+    options.storeId = link.storeId;
+    options.totalCost = link.cost;
+    options.date = date;
+    MenuRequirementWork::IssueResult issued = work.reissueSaved(link.dayMenuId, link.savedId, documentId, options);
+    done.missing = std::move(issued.shortages);
+    done.scratch = std::move(issued.scratch);
+    done.written.emplace();
+    for (const menureq::FifoLine& line : issued.written) {
+        double& q = (*done.written)[line.productId][line.batchId];
+        q = JetValue::roundHalfEven(q + line.quantity, 3);
+    }
+    return done;
+}
+
 bool sameBatches(const std::map<long long, double>& a, const std::map<long long, double>& b)
 {
     if (a.size() != b.size())
@@ -165,6 +198,18 @@ bool sameBatches(const std::map<long long, double>& a, const std::map<long long,
 IssuedLines IssuedByDocument(db::Database& database, int kind, long long documentId)
 {
     return issuedByDocuments(database, kind, {documentId})[documentId];
+}
+
+std::vector<ProductShortage> ReissueDocumentAt(db::Database& database, int kind, long long documentId, const QDate& date)
+{
+    const std::map<long long, MenuLink> links = kind == kExpense ? menuLinksOf(database, {documentId}) : std::map<long long, MenuLink>{};
+    const auto linked = links.find(documentId);
+    MenuRequirementWork work(database);
+    MenuRequirementWork::IssueOptions options;
+    ReissuedAt done = reissueAt(database, work, kind, documentId, date, linked != links.end() ? linked->second : MenuLink{}, options);
+    if (done.written)
+        work.writeScratchBalances(done.scratch);
+    return std::move(done.missing);
 }
 
 void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, long long documentId, const IssuedLines& before,
@@ -371,31 +416,19 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
         if (!fromMenu && BatchBalance::shortagesOnApproval(database, c.kind, c.id, c.date).empty())
             continue;
         const IssuedLines before = fromMenu ? std::move(linesBefore[c.id]) : IssuedByDocument(database, c.kind, c.id);
-        std::vector<ProductShortage> missing;
-        std::optional<IssuedLines> after;
-        if (fromMenu) {
-            MenuRequirementWork::IssueOptions options;
-            options.silent = true;
-            options.storeId = link.storeId;
-            options.totalCost = link.cost;
-            options.writeScratch = false;
-            // The expenses of the same day issued anew after this one do not count yet.
+        MenuRequirementWork::IssueOptions options;
+        options.writeScratch = false;
+        // The expenses of the same day issued anew after this one do not count yet.
+        if (fromMenu)
             for (size_t j = i + 1; j < later.size(); ++j)
                 if (later[j].kind == kExpense)
                     options.leftOutExpenseIds << later[j].id;
-            MenuRequirementWork::IssueResult issued = work.reissueSaved(link.dayMenuId, link.savedId, c.id, options);
-            missing = std::move(issued.shortages);
-            scratch = std::move(issued.scratch);
-            // Its lines now are those the issue wrote: not read back.
-            after.emplace();
-            for (const menureq::FifoLine& line : issued.written) {
-                double& q = (*after)[line.productId][line.batchId];
-                q = JetValue::roundHalfEven(q + line.quantity, 3);
-            }
-        } else {
-            missing = SettleIssueLines(database, c.kind, c.id, c.date);
-        }
-        AddIssueChanges(database, report, c.kind, c.id, before, after ? *after : IssuedByDocument(database, c.kind, c.id), missing, &names);
+        ReissuedAt done = reissueAt(database, work, c.kind, c.id, c.date, link, options);
+        if (done.written)
+            scratch = std::move(done.scratch);
+        // A menu-requirement's expense's lines now are those the issue wrote: not read back.
+        AddIssueChanges(database, report, c.kind, c.id, before, done.written ? *done.written : IssuedByDocument(database, c.kind, c.id),
+                        done.missing, &names);
     }
     if (scratch)
         work.writeScratchBalances(*scratch);

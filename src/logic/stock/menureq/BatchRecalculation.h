@@ -51,6 +51,15 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
 // unit to the thousandth.
 using IssuedLines = std::map<long long, std::map<long long, double>>;
 IssuedLines IssuedByDocument(db::Database& database, int kind, long long documentId);
+
+// Issues the approved document `documentId` of `kind` (22 expense, 25 write-off) anew at `date`, the one
+// way every re-issue takes, whatever started it (a document redated, a receipt corrected, an earlier
+// document approved): an expense made from an approved menu-requirement issues the day's need from what
+// the store holds at `date` (its lines replaced, the menu-requirement's own kept); any other document
+// keeps what its batches can give there and an expense takes the rest of a product from the product's
+// other batches. Returns what could not be issued, per product: for a menu-requirement's expense the
+// day's need, what it issued and what is missing. Runs in the caller's transaction; throws db::DbError.
+std::vector<ProductShortage> ReissueDocumentAt(db::Database& database, int kind, long long documentId, const QDate& date);
 // Adds to `report` the document and, per product whose batches or quantities differ between `before`
 // and `after`, the row of what it issued before and after (in the product's unit), what is still
 // missing of it (`missing`) and the batches it now comes from. Nothing when no product changed.

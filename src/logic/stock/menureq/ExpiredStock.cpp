@@ -16,13 +16,14 @@
 #include <algorithm>
 #include <vector>
 
-long long WriteOffExpiredStock(db::Database& database, const QDate& today)
+long long WriteOffExpiredStock(db::Database& database, const QDate& today, const QDate& askedOn)
 {
     // The same batches, with the same remainders, as the write-off a user opens would offer.
     const std::vector<ExpiredWriteOff::Line> expired = ExpiredWriteOff::lines(database, today);
     if (expired.empty())
         return 0;
-    // The stores asked about today, for this file: "day|file|store,store".
+    // The stores asked about on the day of asking, for this file: "day|file|store,store". Documents of
+    // other days opened the same day ask no more.
     std::vector<long long> batchIds;
     for (const ExpiredWriteOff::Line& line : expired)
         batchIds.push_back(line.batchId);
@@ -33,7 +34,7 @@ long long WriteOffExpiredStock(db::Database& database, const QDate& today)
     for (; !rs->eof(); rs->moveNext())
         stores << db::JetValue::toText(rs->value(0));
     rs.reset();
-    const QString prefix = today.toString(Qt::ISODate) + QLatin1Char('|') + database.path() + QLatin1Char('|');
+    const QString prefix = askedOn.toString(Qt::ISODate) + QLatin1Char('|') + database.path() + QLatin1Char('|');
     const QString remembered = GetSetting(QStringLiteral("User"), QStringLiteral("ExpiredStockAsked"));
     QStringList asked = remembered.startsWith(prefix) ? remembered.mid(prefix.size()).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     const bool allAsked = std::all_of(stores.begin(), stores.end(), [&](const QString& s) { return asked.contains(s); });

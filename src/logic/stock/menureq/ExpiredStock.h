@@ -12,9 +12,10 @@ class Database;
 // approved write-off dated `day` with a line per such batch (its balance, to the thousandth, "Истек
 // срок реализации"), totalled, in one transaction. Returns the new write-off's id, or 0 when nothing
 // has expired or the user declined, also to the question put when the write-off would move settled
-// books (SettledBooksCheck.h), which then keeps nothing. The question is asked once a day for a store: once answered
-// (either way), it comes back for that day only when batches of another store have expired. A
+// books (SettledBooksCheck.h), which then keeps nothing. The question is asked once a day for a store, the
+// day it is asked (`askedOn`, whatever the date of the document it serves): once answered (either way), it
+// comes back that day only when batches of another store have expired. A
 // database error rolls the write-off back and is thrown as db::DbError. The callers show the write-off
 // in the store document editor as a document written for its window (AppState::documentJustMade), so
 // that "Отмена" there, with "Нет" to keeping it, takes it out again.
-long long WriteOffExpiredStock(db::Database& database, const QDate& day);
+long long WriteOffExpiredStock(db::Database& database, const QDate& day, const QDate& askedOn = QDate::currentDate());

@@ -40,13 +40,24 @@ long long& currentMenuReqId()
     return id;
 }
 
+long long& computedMenuReqId()
+{
+    static long long id = 0;
+    return id;
+}
+
 void RegisterMenuRequirementRoutines()
 {
     StoreDocumentHooks& hooks = storeDocumentHooks();
     hooks.computeMenuRequirement = [] {
         return run(QStringLiteral("Не удалось рассчитать меню-требование."), [](db::Database& database) {
             AppState& app = appState();
-            currentMenuReqId() = MenuRequirementWork(database).compute(app.currentDayMenuId, app.silentCalculation);
+            MenuRequirementWork work(database);
+            currentMenuReqId() = work.compute(app.currentDayMenuId, app.silentCalculation);
+            computedMenuReqId() = currentMenuReqId();
+            // A day keeps one menu-requirement: computed anew where it has one, the copy stands for that
+            // document, and saving it writes that document again.
+            app.currentRecordId = work.savedOfDay(app.currentDayMenuId);
         });
     };
     hooks.fillMenuRequirementFromStock = [] {
@@ -65,7 +76,7 @@ void RegisterMenuRequirementRoutines()
     };
     hooks.settleIssueLines = [](int code, long long documentId, const QDate& date) {
         db::Database* database = currentDatabase();
-        return database ? SettleIssueLines(*database, code, documentId, date) : std::vector<ProductShortage>{};
+        return database ? ReissueDocumentAt(*database, code, documentId, date) : std::vector<ProductShortage>{};
     };
     hooks.reissueLaterDocuments = [](int code, long long documentId, const QDate& date) {
         db::Database* database = currentDatabase();

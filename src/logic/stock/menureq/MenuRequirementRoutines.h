@@ -7,3 +7,6 @@ void RegisterMenuRequirementRoutines();
 
 // The menu-requirement work copy last computed or loaded through these hooks (0 for none).
 long long& currentMenuReqId();
+// The work copy last computed anew from its day menu through these hooks: unsaved, also where it stands
+// for the day's saved menu-requirement (0 for none).
+long long& computedMenuReqId();

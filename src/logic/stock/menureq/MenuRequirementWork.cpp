@@ -413,6 +413,16 @@ void MenuRequirementWork::clear(long long workId)
     commit(transaction);
 }
 
+long long MenuRequirementWork::savedOfDay(long long dayMenuId)
+{
+    if (dayMenuId <= 0)
+        return 0;
+    auto rs = rows(m_db, QStringLiteral("select menutr.idm from menutr inner join menutm on menutr.idm=menutm.idm where "
+                                        "menutm.id_day_menu=? order by menutr.status, menutr.idm"),
+                   {dayMenuId});
+    return rs->eof() ? 0 : whole(rs->value(0));
+}
+
 long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool withBalances)
 {
     CalculationTransaction transaction(&m_db);
@@ -503,7 +513,25 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
     if (work->eof())
         throw db::DbError(QStringLiteral("Меню-требование не найдено."));
     long long expenseId = whole(work->value(QStringLiteral("id_ex")));
-    const int menuTypeStatus = readDayMenu(m_db, dayMenuId).menuTypeStatus;
+    const DayMenu day = readDayMenu(m_db, dayMenuId);
+    const int menuTypeStatus = day.menuTypeStatus;
+    // A menu-requirement is always of one day menu that exists, with the day menu's date (and its number
+    // where the copy lacks one): a copy without a date, or of another day menu, is never stored under it.
+    {
+        const long long linkedDay =
+            whole(DbLookupValue(&m_db, QStringLiteral("select * from menutm1 where idm1=?;"), QStringLiteral("ID_day_menu"), {workId}));
+        QString refusal;
+        if (!day.found || dayMenuId <= 0)
+            refusal = QStringLiteral("Меню-требование не сохранено: его меню на день не найдено.");
+        else if (linkedDay > 0 && linkedDay != dayMenuId)
+            refusal = QStringLiteral("Меню-требование не сохранено: оно рассчитано по другому меню на день.");
+        else if (!day.date.isValid() || work->value(QStringLiteral("date")).isNull())
+            refusal = QStringLiteral("Меню-требование не сохранено: у него нет даты.");
+        if (!refusal.isEmpty())
+            throw MenuRequirementRefused(refusal);
+    }
+    const QVariant dayNumber = JetValue::toText(work->value(QStringLiteral("nom_m"))).trimmed().isEmpty() ? day.number
+                                                                                                           : work->value(QStringLiteral("nom_m"));
     // A work copy computed anew from the day menu has no expense yet: the menu-requirement keeps the one
     // it has, which its next issue re-issues, so that it never leaves an expense behind unlinked.
     if (!expenseExists(expenseId)) {
@@ -531,8 +559,9 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
         if (!options.keepStatus)
             header->setValue(QStringLiteral("status"), status);
         header->setValue(QStringLiteral("id_ex"), expenseId);
-        header->setValue(QStringLiteral("nom_m"), work->value(QStringLiteral("nom_m")));
-        header->setValue(QStringLiteral("date_m"), work->value(QStringLiteral("date_m")));
+        header->setValue(QStringLiteral("nom_m"), dayNumber);
+        header->setValue(QStringLiteral("date_m"), work->value(QStringLiteral("date_m")).isNull() ? dateValue(day.date)
+                                                                                                   : work->value(QStringLiteral("date_m")));
         storedStatus = number(header->value(QStringLiteral("status"))) != 0 ? -1 : 0;
         header->update();
     }
@@ -714,8 +743,8 @@ MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long day
     std::map<long long, needs::ProductNeed> ownNeeds;
     if (!readForRun)
         ownNeeds = needs::SavedNeeds(m_db, savedId);
-    const std::optional<double> issuedCost =
-        issueNeeds(readForRun ? m_run->needs.at(savedId) : ownNeeds, expenseId, menu.date, dayMenuId, options, result);
+    const std::optional<double> issuedCost = issueNeeds(readForRun ? m_run->needs.at(savedId) : ownNeeds, expenseId,
+                                                        options.date.isValid() ? options.date : menu.date, dayMenuId, options, result);
     {
         std::vector<std::pair<long long, double>> lines;
         for (const menureq::FifoLine& line : result.written)

@@ -2,6 +2,7 @@
 #include "logic/stock/ProductNeed.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/menureq/FifoIssue.h"
+#include "platform/db/DbError.h"
 #include "platform/db/JetParameters.h"
 
 #include <QDate>
@@ -17,6 +18,14 @@
 namespace db {
 class Database;
 }
+
+// A save or an issue refused because the work copy does not stand for a menu-requirement of its day
+// menu (the day menu gone, another day's copy, no date or number): nothing was written; the message
+// says why, for the user.
+class MenuRequirementRefused : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
 
 // The menu-requirement of a day menu, without any window: computing a work copy from the day menu's
 // dishes and eater counts, saving it, loading a saved one back into a new work copy, deleting a work
@@ -45,6 +54,10 @@ public:
 
     // Deletes one work copy.
     void clear(long long workId);
+
+    // The saved menu-requirement of the day menu a new copy of the day stands for: its approved one, else
+    // the first saved; 0 when the day menu has none.
+    long long savedOfDay(long long dayMenuId);
 
     // Whether work copy `workId` still answers its day menu as it now stands: every dish line of the day
     // menu with eaters whose dish gives products has lines in the copy, the copy has no line of a dish,
@@ -77,6 +90,9 @@ public:
 
     struct IssueOptions {
         long long storeId = 0;     // only this store's batches; 0 all stores
+        // The day the issue takes the store at (a re-issue of an expense at its own date); invalid: the
+        // day menu's date.
+        QDate date;
         bool silent = false;       // the run of the batch recalculation: statuses stay as they are
         double totalCost = 0;
         bool storeAccounting = true;
