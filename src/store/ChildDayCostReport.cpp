@@ -47,11 +47,8 @@ QString PrintChildDayCost(const QDate& from, const QDate& to)
     if (table.lines.empty()) {
         QString text = QStringLiteral("С %1 по %2 нет ни меню на день с выполненным расходом, ни расхода продуктов.")
                            .arg(dayText(from), dayText(to));
-        QStringList leftOut;
-        for (const ChildDaysLeftOut& day : table.leftOut)
-            leftOut << LeftOutDayMenuText(day);
-        if (!leftOut.isEmpty())
-            text += QStringLiteral(" Не выдано: %1.").arg(leftOut.join(QStringLiteral("; ")));
+        if (!table.leftOut.empty())
+            text += QLatin1Char(' ') + LeftOutSentence(table.leftOut);
         Messages::info(text);
         StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
         return QString();
@@ -88,11 +85,8 @@ QString PrintChildDayCost(const QDate& from, const QDate& to)
         }
     }
     // The day menus whose menu-requirement is not issued yet: neither their eaters nor a cost counted.
-    if (!table.leftOut.empty()) {
-        sheet.caption(QStringLiteral("Не учтены (расход по меню-требованию не выполнен):"));
-        for (const ChildDaysLeftOut& day : table.leftOut)
-            sheet.caption(LeftOutDayMenuText(day));
-    }
+    for (const QString& line : LeftOutNote(table.leftOut))
+        sheet.caption(line);
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
 }

@@ -71,11 +71,8 @@ QString PrintChildDaysReport(const QDate& from, const QDate& to)
     totals << QVariant(table.total);
     sheet.row(totals, true);
     // The day menus whose menu-requirement is not issued yet are named under the table, not counted.
-    if (!table.leftOut.empty()) {
-        sheet.caption(QStringLiteral("Не учтены (расход по меню-требованию не выполнен):"));
-        for (const QString& text : leftOutTexts(table.leftOut))
-            sheet.caption(text);
-    }
+    for (const QString& line : LeftOutNote(table.leftOut))
+        sheet.caption(line);
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Отчет по детодням с %1 по %2").arg(dayText(from), dayText(to)));
 }

@@ -12,6 +12,7 @@
 #include "dialogs/ReportParameterDialog.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
+#include "logic/stock/ChildDays.h"
 #include "logic/stock/RationReports.h"
 
 #include <QApplication>
@@ -29,10 +30,13 @@ QString dayText(const QDate& date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString nothingToPrint(const QDate& from, const QDate& to)
+QString nothingToPrint(const QDate& from, const QDate& to, const std::vector<ChildDaysLeftOut>& leftOut)
 {
-    Messages::info(QStringLiteral("С %1 по %2 нет ни меню на день с количеством питающихся, ни расхода продуктов на питающихся.")
-                       .arg(dayText(from), dayText(to)));
+    QString text = QStringLiteral("С %1 по %2 нет ни меню на день с выполненным расходом, ни расхода продуктов на питающихся.")
+                       .arg(dayText(from), dayText(to));
+    if (!leftOut.empty())
+        text += QLatin1Char(' ') + LeftOutSentence(leftOut);
+    Messages::info(text);
     StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
     return QString();
 }
@@ -56,8 +60,10 @@ QString PrintRationControl(long long eaterTypeId, const QDate& from, const QDate
         return QString();
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
     const std::vector<RationEaterType> types = RationControlOf(*database, eaterTypeId, from, to, net);
+    // The day menus whose expense is not executed count for nothing, and are named.
+    const std::vector<ChildDaysLeftOut> leftOut = ChildDaysOf(*database, from, to).leftOut;
     if (types.empty())
-        return nothingToPrint(from, to);
+        return nothingToPrint(from, to, leftOut);
     const QString kind = net ? QStringLiteral("нетто") : QStringLiteral("брутто");
     const QString title = QStringLiteral("Ведомость контроля за рационом питания (%1)").arg(kind);
     // The days of every section side by side: one column per day any eater type had.
@@ -109,6 +115,8 @@ QString PrintRationControl(long long eaterTypeId, const QDate& from, const QDate
             }
         }
     }
+    for (const QString& line : LeftOutNote(leftOut))
+        sheet.caption(line);
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
 }
@@ -120,8 +128,10 @@ QString PrintChemicalComposition(long long eaterTypeId, const QDate& from, const
         return QString();
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
     const std::vector<CompositionEaterType> types = ChemicalCompositionOf(*database, eaterTypeId, from, to, gross);
+    // The day menus whose expense is not executed count for nothing, and are named.
+    const std::vector<ChildDaysLeftOut> leftOut = ChildDaysOf(*database, from, to).leftOut;
     if (types.empty())
-        return nothingToPrint(from, to);
+        return nothingToPrint(from, to, leftOut);
     const QString title = QStringLiteral("Отчет о химическом составе (%1)").arg(gross ? QStringLiteral("брутто") : QStringLiteral("нетто"));
     const QString source = gross ? QStringLiteral("по выданным продуктам") : QStringLiteral("по блюдам меню на день");
     const QString perEater = QStringLiteral("На 1 человека в день");
@@ -142,6 +152,8 @@ QString PrintChemicalComposition(long long eaterTypeId, const QDate& from, const
             sheet.row({row.name, row.unit, cell(row.norm), t.childDays > 0 ? QVariant(row.average) : QVariant(), cell(row.percent()),
                        row.amount});
     }
+    for (const QString& line : LeftOutNote(leftOut))
+        sheet.caption(line);
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
 }

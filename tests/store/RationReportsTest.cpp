@@ -361,3 +361,58 @@ TEST_F(RationReportsTest, ChemicalCompositionIsTheCardsCalculationForTheDishesSe
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one.front().id, garden);
 }
+
+// A day set back to a draft (its day menu and its expense) fed nobody yet: the chemical composition, net
+// and gross, and the ration control count neither its eaters nor its dishes nor its products, and the
+// reports name it under their tables as the child-day reports do.
+TEST_F(RationReportsTest, ADaySetBackToADraftCountsForNothingAndIsNamed)
+{
+    const QDate to = kStart.addDays(kDays - 1);
+    const QDate day = kStart.addDays(2);
+    ASSERT_FALSE(ChemicalCompositionOf(w.db(), 0, day, day, false).empty());
+    // What the period held with the day and what the day alone held, before it was set back.
+    std::map<std::pair<bool, long long>, std::vector<double>> whole, ofDay;
+    for (bool gross : {false, true}) {
+        for (const CompositionEaterType& t : ChemicalCompositionOf(w.db(), 0, kStart, to, gross))
+            for (const CompositionRow& row : t.rows)
+                whole[{gross, t.id}].push_back(row.amount);
+        for (const CompositionEaterType& t : ChemicalCompositionOf(w.db(), 0, day, day, gross))
+            for (const CompositionRow& row : t.rows)
+                ofDay[{gross, t.id}].push_back(row.amount);
+    }
+    w.exec(QStringLiteral("update day_menu set status=0 where ddate=%1").arg(StoreDatabase::d(day)));
+    w.exec(QStringLiteral("update expence_docum set status=0 where ddate=%1").arg(StoreDatabase::d(day)));
+
+    // The day alone: nothing counted, every report empty, and the day menu named.
+    for (bool gross : {false, true})
+        EXPECT_TRUE(ChemicalCompositionOf(w.db(), 0, day, day, gross).empty()) << (gross ? "gross" : "net");
+    for (bool net : {false, true})
+        EXPECT_TRUE(RationControlOf(w.db(), 0, day, day, net).empty()) << (net ? "net" : "gross");
+    const std::vector<ChildDaysLeftOut> leftOut = ChildDaysOf(w.db(), day, day).leftOut;
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(LeftOutNote(leftOut),
+              (QStringList{QStringLiteral("Не учтены (расход по меню-требованию не выполнен):"),
+                           QStringLiteral("Меню на день № 2 от %1 (питающихся %2)")
+                               .arg(day.toString(QStringLiteral("dd.MM.yyyy")))
+                               .arg(eaters[nursery][day] + eaters[garden][day])}));
+    EXPECT_TRUE(LeftOutNote({}).isEmpty());
+
+    // The period: its child-days and its totals less the day's, per cent and average of what is left.
+    for (bool gross : {false, true}) {
+        for (const CompositionEaterType& t : ChemicalCompositionOf(w.db(), 0, kStart, to, gross)) {
+            SCOPED_TRACE(t.name.toStdString() + (gross ? " gross" : " net"));
+            EXPECT_EQ(t.childDays, childDays(t.id) - eaters[t.id][day]);
+            const std::vector<double>& before = whole[{gross, t.id}];
+            const std::vector<double> dayOnly = ofDay.count({gross, t.id}) ? ofDay[{gross, t.id}] : std::vector<double>(before.size(), 0.0);
+            ASSERT_EQ(t.rows.size(), before.size());
+            for (size_t k = 0; k < t.rows.size(); ++k) {
+                EXPECT_NEAR(t.rows[k].amount, before[k] - dayOnly[k], k < 4 ? 0.011 : 0.0002) << t.rows[k].name.toStdString();
+                EXPECT_NEAR(t.rows[k].average, t.rows[k].amount / t.childDays, k < 4 ? 0.006 : 0.0001);
+            }
+        }
+    }
+    for (const RationEaterType& t : RationControlOf(w.db(), 0, kStart, to, true)) {
+        EXPECT_EQ(t.childDays, childDays(t.id) - eaters[t.id][day]) << t.name.toStdString();
+        EXPECT_EQ(std::count(t.days.begin(), t.days.end(), day), 0) << t.name.toStdString();
+    }
+}

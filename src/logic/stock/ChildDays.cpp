@@ -15,6 +15,24 @@ QString LeftOutDayMenuText(const ChildDaysLeftOut& day)
         .arg(day.eaters);
 }
 
+QStringList LeftOutNote(const std::vector<ChildDaysLeftOut>& days)
+{
+    if (days.empty())
+        return {};
+    QStringList lines{QStringLiteral("Не учтены (расход по меню-требованию не выполнен):")};
+    for (const ChildDaysLeftOut& day : days)
+        lines << LeftOutDayMenuText(day);
+    return lines;
+}
+
+QString LeftOutSentence(const std::vector<ChildDaysLeftOut>& days)
+{
+    QStringList texts;
+    for (const ChildDaysLeftOut& day : days)
+        texts << LeftOutDayMenuText(day);
+    return texts.isEmpty() ? QString() : QStringLiteral("Не выдано: %1.").arg(texts.join(QStringLiteral("; ")));
+}
+
 ChildDaysTable ChildDaysOf(db::Database& database, const QDate& from, const QDate& to)
 {
     ChildDaysTable table;

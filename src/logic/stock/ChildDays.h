@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace db {
@@ -42,6 +43,11 @@ struct ChildDaysTable {
 
 // "Меню на день № 5 от 07.12.2026 (питающихся 78)": how a report names a day menu it left out.
 QString LeftOutDayMenuText(const ChildDaysLeftOut& day);
+// What every report that counts child-days prints under its table for the day menus it left out: a
+// heading, then each day menu (LeftOutDayMenuText); nothing when it left none out.
+QStringList LeftOutNote(const std::vector<ChildDaysLeftOut>& days);
+// The same in one sentence, for a message that nothing was left to print: "Не выдано: …; …." ("" for none).
+QString LeftOutSentence(const std::vector<ChildDaysLeftOut>& days);
 
 // The child-days of the days `from` to `to` (both included).
 ChildDaysTable ChildDaysOf(db::Database& database, const QDate& from, const QDate& to);

@@ -344,7 +344,8 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
     } else {
         // The dishes served: each line's eaters × the output of the dish for their type × the composition
         // of 100 g of its tech card; on an issued day, the eaters × what one portion held as the day's
-        // menu-requirement recorded it, whatever the recipe became since.
+        // menu-requirement recorded it, whatever the recipe became since. A day menu whose expense is not
+        // executed fed nobody yet: its dishes count for nothing, as its eaters do (ChildDaysOf names it).
         const IssuedRecipes issued = IssuedRecipes::OfDays(database, from, to);
         auto rs = database.openRecordset(
             QStringLiteral("select q.id_type_eating, q.quantity, ") +
@@ -353,7 +354,7 @@ std::vector<CompositionEaterType> ChemicalCompositionOf(db::Database& database, 
                 QStringLiteral(", c.id, c.protein, c.fat, c.carbohyd, c.calories, p.id_day_menu, p.id_eating from "
                                "day_menu as m, day_menu_point as p, quantity_eating as q, [output] as o, card_recipes as c where "
                            "p.id_day_menu=m.id and q.id_day_menu_point=p.id and q.quantity>0 and o.id_card_recipe=p.id_card_recipe "
-                           "and o.id_type_eating=q.id_type_eating and c.id=p.id_card_recipe and m.ddate>=? and m.ddate<=?;"),
+                           "and o.id_type_eating=q.id_type_eating and c.id=p.id_card_recipe and m.ddate>=? and m.ddate<=? and m.status<>0;"),
             db::RecordsetType::Snapshot, {from, to});
         std::map<long long, std::map<long long, double>> cardVitamins;   // card → vitamin → mg per 100 g
         std::vector<std::tuple<long long, double, long long>> served;   // type, grams of dish for all eaters, card

@@ -11,7 +11,8 @@ class Database;
 // What the children were given against what they should be given: the ration-control statements (the
 // products issued per eater and day beside the food norms) and the chemical-composition reports (the
 // protein, fat, carbohydrates, energy and calculation vitamins per eater and day beside the
-// physiological norms). Eaters are the child-days of the day menus (ChildDaysOf); what was issued is
+// physiological norms). Eaters are the child-days of the day menus whose expense is executed (ChildDaysOf,
+// which names the day menus left out, for the reports to print under their tables); what was issued is
 // what the balance service counts as approved expense lines of the period, each line in the eater type
 // it was issued for (lines without an eater type belong to no ration and are left out).
 //
