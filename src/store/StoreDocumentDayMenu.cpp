@@ -2,6 +2,8 @@
 // category with the nutrients of each dish, and the cost basis the lines are priced at.
 #include "store/StoreDocumentWindow.h"
 
+#include "logic/forms/menureq/IssuedDayMenuCost.h"
+
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/FailedAction.h"
@@ -23,6 +25,9 @@
 
 #include <QAction>
 #include <QSignalBlocker>
+
+#include <map>
+#include <tuple>
 
 using storedocument::cellText;
 using storedocument::formedByText;
@@ -241,11 +246,38 @@ void StoreDocumentWindow::fillDayMenuRows()
     } catch (const std::exception&) {
     }
     std::vector<double> costs;
+    std::optional<menureqprint::IssuedDayMenuCost> issuedCost;
     {
         // The prices are read through work queries the pricing writes for itself: shown only, they go
         // again with this transaction, so that a day menu looked at leaves its file as it was.
         CalculationTransaction shownOnly(currentDatabase());
         costs = DayMenuPortionCosts(basis, portions, date, &issued);
+        try {
+            issuedCost = menureqprint::IssuedDayMenuCostOf(*currentDatabase(), id);
+        } catch (const std::exception&) {
+        }
+    }
+    // An issued day cost what its expense gave: its paper prints each line as its dish's part of what the
+    // eaters of its type were given (shared among the lines of one dish, type and meal by their eaters),
+    // while the editor keeps showing the estimate by the basis it is set to.
+    m_dayMenuIssuedBasis = issuedCost ? issuedCost->basis : QString();
+    m_dayMenuIssuedLines.assign(cells.size(), std::nullopt);
+    m_dayMenuIssuedTotal = 0;
+    if (issuedCost) {
+        const auto keyOf = [&](size_t i) {
+            return std::tuple{portions[i].cardId, portions[i].eaterTypeId, byCategory ? 0LL : portions[i].mealId};
+        };
+        std::map<std::tuple<long long, long long, long long>, double> eatersOf;
+        for (size_t i = 0; i < cells.size(); ++i)
+            eatersOf[keyOf(i)] += eaters[i];
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const auto found = issuedCost->lines.find(keyOf(i));
+            const double all = eatersOf[keyOf(i)];
+            const double lineCost = found == issuedCost->lines.end() || all <= 0 ? 0.0 : found->second * eaters[i] / all;
+            const double line = db::JetValue::roundMoney(lineCost);
+            m_dayMenuIssuedLines[i] = std::pair{eaters[i] > 0 ? line / eaters[i] : 0.0, line};
+            m_dayMenuIssuedTotal += line;
+        }
     }
     for (size_t i = 0; i < cells.size(); ++i) {
         const double portion = costs[i];

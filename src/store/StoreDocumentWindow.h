@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QHash>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class ComboBoxControl;
 class FieldPanel;
@@ -150,6 +153,11 @@ private:
     ComboBoxControl* m_menuType = nullptr;
     int m_menuTypeIndex = -1;   // the menu type shown, as its index in the list
     double m_dayMenuTotal = 0;  // the sum of the day menu's line sums as listed
+    // An issued day menu: what its paper's cost is (what its expense gave), else ""; per listed row the
+    // cost of a portion and of the line it prints, and their total.
+    QString m_dayMenuIssuedBasis;
+    std::vector<std::optional<std::pair<double, double>>> m_dayMenuIssuedLines;
+    double m_dayMenuIssuedTotal = 0;
     QFrame* m_frame = nullptr;
     FieldPanel* m_panel = nullptr;
     ListViewControl* m_list = nullptr;

@@ -17,7 +17,9 @@
 #include "platform/sheet/SheetPageSetup.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 #include "logic/forms/menureq/GeneralForm.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "support/RatioBenchmark.h"
@@ -28,6 +30,7 @@
 #include <sqlite3.h>
 
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -203,21 +206,52 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     w.setFontSize(CellRange::cell(2, 1), QStringLiteral("11"));
     w.setText(3, 1, requisites);
     const std::string date = std::to_string(day.toJulianDay() - QDate(1899, 12, 30).toJulianDay());
-    // The cost per eater of each type at the cards' planned cost: each dish line of the day menu prices
-    // the saved outputs of its dish.
+    // Nothing is issued yet: the day costs its gross need at the products' planned prices (the tech cards'
+    // planned cost prices no product), each product's line to the kopeck, shared among its eater types by
+    // their need with the kopecks the sharing leaves going to the types that lost most.
     QHash<long long, double> cost;
-    rows(h, "SELECT x.id_type_eating, x.output, x.cost FROM menutm m JOIN day_menu_point d ON d.id_day_menu=m.id_day_menu "
-            "JOIN (SELECT DISTINCT id_card, output, cost, id_type_eating FROM menutr_point JOIN card_recipes c ON c.id=id_card "
-            "WHERE idm=" + saved + ") x ON x.id_card=d.id_card_recipe WHERE m.idm=" + saved,
-         [&](sqlite3_stmt* st) {
-             if (!isNull(st, 1) && !isNull(st, 2))
-                 cost[sqlite3_column_int64(st, 0)] += static_cast<float>(sqlite3_column_double(st, 1))
-                                                      * static_cast<float>(sqlite3_column_double(st, 2)) / 100.0;
-         });
+    {
+        std::map<long long, std::map<long long, double>> need;   // product → type → gross need
+        QHash<long long, double> prices;
+        rows(h, "SELECT m.id_product, m.id_type_eating, m.kolv, p.plpris FROM menutr_point m JOIN products p ON p.id=m.id_product "
+                "WHERE m.idm=" + saved + " ORDER BY m.id_card, m.id_type_eating, m.idmp",
+             [&](sqlite3_stmt* st) {
+                 need[sqlite3_column_int64(st, 0)][sqlite3_column_int64(st, 1)] += sqlite3_column_double(st, 2);
+                 if (!isNull(st, 3))
+                     prices.insert(sqlite3_column_int64(st, 0), static_cast<float>(sqlite3_column_double(st, 3)));
+             });
+        std::map<long long, long long> kopecksOf;
+        for (const auto& [product, byType] : need) {
+            if (!prices.contains(product))
+                continue;
+            double all = 0;
+            for (const auto& [type, q] : byType)
+                all += q;
+            // A line's sum is its quantity at its price to the kopeck, as every store line's (StoreLineSum).
+            const long long kopecks = std::llround(StoreLineSum(all, prices.value(product)) * 100);
+            std::vector<std::pair<long long, double>> parts;
+            long long given = 0;
+            for (const auto& [type, q] : byType) {
+                parts.emplace_back(type, all != 0 ? static_cast<double>(kopecks) * q / all : 0.0);
+                given += static_cast<long long>(std::floor(parts.back().second + 1e-7));
+                kopecksOf[type] += static_cast<long long>(std::floor(parts.back().second + 1e-7));
+            }
+            std::vector<size_t> order(parts.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                return parts[a].second - std::floor(parts[a].second + 1e-7) > parts[b].second - std::floor(parts[b].second + 1e-7);
+            });
+            for (size_t i = 0; given < kopecks && i < order.size(); ++i, ++given)
+                ++kopecksOf[parts[order[i]].first];
+        }
+        for (const auto& [type, kopecks] : kopecksOf)
+            cost.insert(type, static_cast<double>(kopecks) / 100);
+    }
     // The eater-type block: a row per figure, three columns per type and "Всего" after them.
     const QString labels[] = {QStringLiteral("Показатели"), QStringLiteral("Количество довольствующихся"),
-                              QStringLiteral("Плановая стоимость на 1 чел."), QStringLiteral("Фактическая стоимость на 1 чел."),
-                              QStringLiteral("Плановая стоимость всего"), QStringLiteral("Фактическая стоимость всего")};
+                              QStringLiteral("Плановая стоимость на 1 чел."), QStringLiteral("Стоимость по меню на 1 чел. (не выдано)"),
+                              QStringLiteral("Плановая стоимость всего"), QStringLiteral("Стоимость по меню всего (не выдано)")};
     for (int i = 0; i < 6; ++i) {
         w.merge({5 + i, 1, 5 + i, 3});
         w.setText(5 + i, 1, labels[i]);
@@ -225,6 +259,16 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     w.setBold(CellRange::cell(5, 1), true);
     int c = 4;
     double countAll = 0, plannedAll = 0, actualAll = 0;
+    // The costs per eater whose product with the eaters misses their cost, noted under the requisites.
+    QStringList missed;
+    const auto note = [&](const QString& name, double count, double perEater, double total) {
+        const double times = db::JetValue::roundMoney(count * perEater);
+        if (count > 0 && std::llround(times * 100) != std::llround(total * 100))
+            missed << QStringLiteral("%1 — %2 × %3 = %4 при стоимости всего %5")
+                          .arg(name)
+                          .arg(static_cast<long long>(count))
+                          .arg(db::moneyText(perEater), db::moneyText(times), db::moneyText(total));
+    };
     const auto blockColumn = [&](const QString& name, double count, std::optional<double> plannedPerEater,
                                  std::optional<double> actualPerEater, double plannedTotal, double actualTotal) {
         for (int i = 0; i < 6; ++i)
@@ -243,17 +287,21 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
                 "JOIN day_menu_point d ON d.id=q.id_day_menu_point WHERE d.id_day_menu=" + menu + " GROUP BY t.id ORDER BY t.id",
          [&](sqlite3_stmt* st) {
              const double count = static_cast<double>(sqlite3_column_int64(st, 2));
-             const double planned = sqlite3_column_double(st, 3), perEater = jetRound(cost.value(sqlite3_column_int64(st, 0)), digits);
-             const double actual = jetRound(count * perEater, digits), plannedTotal = jetRound(count * planned, digits);
-             blockColumn(qtext(st, 1).trimmed(), count, jetRound(planned, digits), count != 0 ? jetRound(actual / count, digits) : perEater,
-                         plannedTotal, actual);
+             const double planned = sqlite3_column_double(st, 3), actual = jetRound(cost.value(sqlite3_column_int64(st, 0)), digits);
+             const double plannedTotal = jetRound(count * planned, digits);
+             const double perEater = count != 0 ? db::JetValue::roundMoney(actual / count) : 0.0;
+             blockColumn(qtext(st, 1).trimmed(), count, jetRound(planned, digits), perEater, plannedTotal, actual);
+             note(qtext(st, 1).trimmed(), count, perEater, actual);
              countAll += count;
              plannedAll += plannedTotal;
              actualAll += actual;
          });
+    const double perEaterOfAll = countAll != 0 ? db::JetValue::roundMoney(actualAll / countAll) : 0.0;
     blockColumn(QStringLiteral("Всего"), countAll,
                 countAll != 0 ? std::optional<double>(jetRound(plannedAll / countAll, digits)) : std::nullopt,
-                countAll != 0 ? std::optional<double>(jetRound(actualAll / countAll, digits)) : std::nullopt, plannedAll, actualAll);
+                countAll != 0 ? std::optional<double>(perEaterOfAll) : std::nullopt, plannedAll, actualAll);
+    if (countAll != 0)
+        note(QStringLiteral("Всего"), countAll, perEaterOfAll, actualAll);
     x.frame({5, 1, 10, c - 1});
     w.setFontSize({5, 1, 10, c - 1}, f8);
     // The dish lines of the eater types on allowance, by meal, type and dish, and the saved quantities.
@@ -275,8 +323,18 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
              savedLines[{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)}].push_back(l);
              totals[{l.product, sqlite3_column_int64(st, 1)}] += l.netAll;
          });
-    // Each meal and type's quantities of each product, its dish lines added up.
+    // Each meal and type's quantities of each product, its dish lines added up: one eater's grams and the
+    // quantity for all eaters.
     std::map<std::tuple<long long, long long, long long>, std::pair<double, double>> taken;   // product, meal, type
+    QHash<long long, double> koefOf;
+    rows(h, "SELECT p.id, e.koef FROM products p JOIN ed_izmer e ON e.id=p.id_ed_izmer",
+         [&](sqlite3_stmt* st) { koefOf.insert(sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1)); });
+    std::map<std::tuple<long long, long long, long long>, long long> dishEaters;   // card, meal, type: the most a line serves
+    rows(h, "SELECT d.id_card_recipe, d.id_eating, q.id_type_eating, max(q.quantity) FROM quantity_eating q JOIN day_menu_point d ON "
+            "d.id=q.id_day_menu_point WHERE d.id_day_menu=" + menu + " GROUP BY d.id_card_recipe, d.id_eating, q.id_type_eating",
+         [&](sqlite3_stmt* st) {
+             dishEaters[{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2)}] = sqlite3_column_int64(st, 3);
+         });
     std::vector<std::pair<long long, std::vector<std::pair<long long, QString>>>> meals;     // meal, its types
     std::vector<QString> mealNames;
     for (const RawLine& l : lines) {
@@ -287,12 +345,18 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
         auto& types = meals.back().second;
         if (std::none_of(types.begin(), types.end(), [&](const auto& t) { return t.first == l.type; }))
             types.emplace_back(l.type, l.typeName);
+        // One eater's grams: each dish's quantity for all its eaters over them, the dishes of the meal added.
+        QHash<long long, double> ofDish;
         for (const RawSaved& s : savedLines.value({l.card, l.type}))
             if (s.meal == l.meal && static_cast<float>(s.output) == static_cast<float>(l.output)) {
-                auto& q = taken[{s.product, l.meal, l.type}];
-                q.first += s.net;
-                q.second += s.netAll;
+                taken[{s.product, l.meal, l.type}].second += s.netAll;
+                ofDish[s.product] += s.netAll;
             }
+        const auto fed = dishEaters.find(std::tuple{l.card, l.meal, l.type});
+        const double eaters = fed == dishEaters.end() ? 0.0 : static_cast<double>(fed->second);
+        if (eaters > 0)
+            for (auto it = ofDish.cbegin(); it != ofDish.cend(); ++it)
+                taken[{it.key(), l.meal, l.type}].first += *it * (koefOf.value(it.key()) > 0 ? koefOf.value(it.key()) : 1.0) / eaters;
     }
     std::vector<std::pair<long long, QString>> fed;
     rows(h, "SELECT DISTINCT t.shname, t.id FROM quantity_eating q JOIN day_menu_point d ON d.id=q.id_day_menu_point JOIN type_eating t "
@@ -357,10 +421,12 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
                  if (found == taken.end())
                      continue;
                  const int col = 4 + static_cast<int>(k);
-                 // A portion's need too small for the tenth is shown to the thousandth.
-                 const double portion = found->second.first;
+                 // One person's grams to the tenth, or to the ten-thousandth where the tenth shows none.
+                 const double exact = jetRound(found->second.first, 6);
+                 const bool small = exact != 0 && std::abs(exact) < 0.05;
+                 const double portion = jetRound(found->second.first, small ? 4 : 1);
                  x.figure(r, col, f.perEater ? portion : found->second.second,
-                          f.perEater && (portion == 0 || std::abs(portion) >= 0.05) ? QStringLiteral("0.0") : QStringLiteral("0.0##"));
+                          f.perEater && portion != 0 && std::abs(portion) < 0.05 ? QStringLiteral("0.0###") : QStringLiteral("0.0"));
                  w.setBold(CellRange::cell(r, col), !f.perEater);
              }
              double all = 0;
@@ -499,6 +565,11 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     }
     // The organisation, the requisites and the seasonal line (empty for net quantities) wrap within the
     // table's width.
+    QString notes = QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — по плановой цене продуктов на ") +
+                    day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" (меню на день считает по плановой цене тех.карт).");
+    if (!missed.isEmpty())
+        notes += QStringLiteral(" Стоимость на 1 чел. округлена до копейки: ") + missed.join(QStringLiteral("; ")) + QLatin1Char('.');
+    w.setText(4, 1, notes);
     const int tableWidth = w.lastUsedCell().second;
     for (const int row : {1, 3, 4}) {
         w.merge({row, 1, row, tableWidth});
@@ -539,7 +610,8 @@ bool prepare(const QString& path)
     const long long kg = lastId(QStringLiteral("ed_izmer"));
     std::vector<long long> products, types;
     for (int p = 1; p <= Products; ++p) {
-        d.execute(QStringLiteral("insert into products (pname, schif, id_ed_izmer) values (\"Продукт %1\", \"%1\", %2)").arg(p).arg(kg));
+        d.execute(QStringLiteral("insert into products (pname, schif, id_ed_izmer, plpris) values (\"Продукт %1\", \"%1\", %2, %3)")
+                      .arg(p).arg(kg).arg(40 + p * 0.25));
         products.push_back(lastId(QStringLiteral("products")));
     }
     for (int t = 1; t <= EaterTypes; ++t) {

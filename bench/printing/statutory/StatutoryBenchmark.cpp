@@ -26,8 +26,12 @@
 #include "platform/db/ProcessConnections.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/statutory/Form299Blocks.h"
+#include "logic/forms/PaperWriter.h"
 #include "logic/forms/PrintOutput.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 #include "logic/forms/statutory/StatutoryRun.h"
+#include "logic/stock/DocumentTotal.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -39,6 +43,7 @@
 #include <optional>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -127,6 +132,55 @@ QHash<long long, double> rawPrices(sqlite3* h)
     return prices;
 }
 
+// The day's planned cost, nothing being issued yet: each product's gross need for all eaters at its price
+// to the kopeck, shared among its eater types by their need, the kopecks the sharing leaves going to the
+// types that lost most (the earlier type on a tie).
+struct RawPlanned {
+    QHash<QPair<long long, long long>, long long> kopecks;   // per product and eater type
+    QHash<long long, double> typeCost;                       // per eater type
+};
+
+RawPlanned rawPlanned(sqlite3* h, const QHash<long long, double>& prices)
+{
+    RawPlanned planned;
+    std::map<long long, std::map<long long, double>> need;   // product → type → need
+    rows(h, "SELECT id_product, id_type_eating, kolv FROM menutr_point WHERE idm=" + std::to_string(g_req) +
+                " ORDER BY id_card, id_type_eating, idmp",
+         [&](sqlite3_stmt* st) { need[sqlite3_column_int64(st, 0)][sqlite3_column_int64(st, 1)] += sqlite3_column_double(st, 2); });
+    std::map<long long, long long> kopecksOfType;
+    for (const auto& [product, types] : need) {
+        if (!prices.contains(product))
+            continue;
+        double all = 0;
+        for (const auto& [type, q] : types)
+            all += q;
+        // A line's sum is its quantity at its price to the kopeck, as every store line's (StoreLineSum).
+        const double sum = StoreLineSum(all, prices.value(product));
+        const long long kopecks = std::llround(sum * 100);
+        std::vector<std::pair<long long, double>> parts;   // type, its exact kopecks
+        long long given = 0;
+        for (const auto& [type, q] : types) {
+            parts.emplace_back(type, all != 0 ? static_cast<double>(kopecks) * q / all : 0.0);
+            given += static_cast<long long>(std::floor(parts.back().second + 1e-7));
+        }
+        std::vector<size_t> order(parts.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return parts[a].second - std::floor(parts[a].second + 1e-7) > parts[b].second - std::floor(parts[b].second + 1e-7);
+        });
+        for (size_t i = 0; i < parts.size(); ++i)
+            planned.kopecks[{product, parts[i].first}] += static_cast<long long>(std::floor(parts[i].second + 1e-7));
+        for (size_t i = 0; given < kopecks && i < order.size(); ++i, ++given)
+            ++planned.kopecks[{product, parts[order[i]].first}];
+        for (const auto& [type, q] : types)
+            kopecksOfType[type] += planned.kopecks.value({product, type});
+    }
+    for (const auto& [type, kopecks] : kopecksOfType)
+        planned.typeCost.insert(type, static_cast<double>(kopecks) / 100);
+    return planned;
+}
+
 std::unique_ptr<Workbook> rawForm299(sqlite3* h)
 {
     const std::string dm = std::to_string(g_menu), idm = std::to_string(g_req);
@@ -181,7 +235,12 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     const QString formTitle = QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № ") + number.trimmed() + QStringLiteral(" от ")
                           + kDay.toString(QStringLiteral("dd.MM.yyyy"));
     w.setText(3, 10, formTitle);
-    // The eater types with their largest count and planned cost, then their total.
+    // The eater types with their largest count and planned cost, then their total; nothing is issued yet,
+    // so the cost per person is the day's planned cost, and its head says so.
+    const QHash<long long, double> prices = rawPrices(h);
+    const RawPlanned planned = rawPlanned(h, prices);
+    w.setText(5, 24, QStringLiteral("Стоимость по меню на 1 чел., руб. (не выдано)"));
+    QStringList missed;   // the types whose cost per person times their eaters misses their cost
     int r = 7, s = 0;
     std::vector<std::pair<long long, QString>> children;
     // Where every type has its code, the codes name the types over the table's columns, and a key to
@@ -224,8 +283,17 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
              w.setNumberFormat(CellRange::cell(r, 20), kMoney);
              x.merge(r, 24, r, 27);
              x.font(r, 24, f8);
-             w.setNumber(r, 24, 0);
+             const double eaters = sqlite3_column_double(st, 2);
+             const double cost = planned.typeCost.value(sqlite3_column_int64(st, 0));
+             const double perEater = eaters != 0 ? db::JetValue::roundMoney(cost / eaters) : 0.0;
+             w.setNumber(r, 24, perEater);
              w.setNumberFormat(CellRange::cell(r, 24), kMoney);
+             const double times = db::JetValue::roundMoney(eaters * perEater);
+             if (eaters > 0 && std::llround(times * 100) != std::llround(cost * 100))
+                 missed << QStringLiteral("%1 — %2 × %3 = %4 при стоимости всего %5")
+                               .arg(text(st, 1).trimmed())
+                               .arg(static_cast<long long>(eaters))
+                               .arg(db::moneyText(perEater), db::moneyText(times), db::moneyText(cost));
              ++r;
          });
     if (r > 10) {
@@ -404,12 +472,10 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     x.numbered(s + 20, D + 5, true);
     x.frame(s + 12, F, s + 20, L);
     x.frame(s + 20, F, s + 20, L);
-    // The product rows: number, name, unit, price and the sum formula, each product on two rows.
-    const QHash<long long, double> prices = rawPrices(h);
+    // The product rows: number, name, unit, price and the planned sum, each product on two rows.
     const int P = L - 7, Q = L - 6;
     w.setColumnWidth(L - 8, L - 6, 10);
     // Formulas as the fastest way the sheet offers: one relative text per column, read once.
-    const QString amountOfAll = QStringLiteral("=R[-1]C[%1]*RC[%2]").arg(P - Q).arg(X - Q);
     const auto fixed = Worksheet::Refs::Fixed;
     QHash<long long, int> productRow;
     int k = 0;
@@ -435,13 +501,17 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
              x.center(row, 3);
              x.font(row, 3, f8);
              w.setNumber(row, 3, k);
-             w.setNumber(row, P, std::round(prices.value(sqlite3_column_int64(st, 1)) * 1000) / 1000);
+             w.setNumber(row, P, prices.value(sqlite3_column_int64(st, 1)));
              w.setNumberFormat(CellRange::cell(row, P), kMoney);
              x.font(row, P, f8);
              x.font(row, Q, f8);
              x.merge(row, P, row + 1, P);
              w.setNumberFormat(CellRange::cell(row + 1, Q), kMoney);
-             w.setFormulaLocal(row + 1, Q, amountOfAll, fixed);
+             // The children's part of the product's planned sum; the staff's columns are filled by hand.
+             long long childrenKopecks = 0;
+             for (const auto& [type, name] : children)
+                 childrenKopecks += planned.kopecks.value({sqlite3_column_int64(st, 1), type});
+             w.setNumber(row + 1, Q, db::JetValue::roundMoney(static_cast<double>(childrenKopecks) / 100));
              x.font(row + 1, Q, f8);
              // The one eater's line has no sum: the product's sum is of all its eaters, on the second line.
              w.setNumberFormat(CellRange::cell(row, Q), kMoney);
@@ -516,7 +586,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
             total += QStringLiteral("R%1C%2+").arg(row).arg(Q);
         total.chop(1);
         x.merge(T, 4, T, 8);
-        w.setText(T, 4, QStringLiteral("Итого"));
+        w.setText(T, 4, QStringLiteral("Итого (не выдано)"));
         x.bold(T, 4);
         x.font(T, 4, f8);
         w.setFormulaLocal(T, Q, total, fixed);
@@ -550,7 +620,8 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     w.setRowHeight(s + 12, T, line);
     for (int row = s + 23; row < T; row += 2)
         w.setRowHeight(row + 1, row + 1, allLine);
-    // The total under the table's medium frame: a point of the row lost on each side.
+    // The total under the table's medium frame: a point of the row lost on each side; the note under it
+    // as tall as its lines at the names' widths.
     w.setRowHeight(T, T, line + 2);
     book->setPrintTitleRows(0, s + 12, s + 22);
     book->setPrintTitleColumns(0, 1, 8);
@@ -638,6 +709,26 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
                     w.setColumnWidth(c2, c2, widths[static_cast<size_t>(c2 - end - 1)]);
             }
         }
+    }
+    // Under the total, beside the names: the planned cost's basis and the kopecks of the costs per person,
+    // as tall as its lines at the names' widths.
+    if (k > 0) {
+        QString note = QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — по последней поставке на ") +
+                       kDay.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('.');
+        if (!missed.isEmpty())
+            note += QStringLiteral(" Стоимость на 1 чел. округлена до копейки: ") + missed.join(QStringLiteral("; ")) + QLatin1Char('.');
+        x.merge(T + 1, 3, T + 1, 8);
+        w.setText(T + 1, 3, note);
+        x.font(T + 1, 3, f8);
+        x.bold(T + 1, 3, false);
+        w.setWrapText({T + 1, 3, T + 1, 8}, true);
+        x.align(T + 1, 3, HAlign::Left);
+        w.setVerticalAlignment(CellRange::cell(T + 1, 3), VAlign::Top);
+        double width = 0;
+        for (int col = 3; col <= 8; ++col)
+            width += w.columnWidth(col);
+        const int lines = std::max(1, paper::wrappedLines(note, width * 11.0 / f8.toDouble() * 0.95));
+        w.setRowHeight(T + 1, T + 1, lines * lineOf(f8));
     }
     // The key to the codes in a row of its own over the table head, printed on every page: on each page
     // across, over its columns right of the product columns, wrapped on the lines its width needs.

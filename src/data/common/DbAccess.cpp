@@ -1,4 +1,5 @@
 #include "data/common/DbAccess.h"
+#include "data/common/PerEaterQuantity.h"
 
 #include "data/common/AppState.h"
 #include "platform/core/Settings.h"
@@ -156,7 +157,8 @@ int ReadRoundingDigits()
 
 double VitaminPerEater(double issued, double eaters)
 {
-    return eaters == 0 ? 0.0 : db::JetValue::roundHalfEven(issued / eaters * 1000, 3) / 1000;
+    // The dose in milligrams to the thousandth, given back in grams.
+    return PerEaterShare(issued * 1000, eaters, 3) / 1000;
 }
 
 double VitaminJournalAmount(double eaters, double perEater) { return db::JetValue::roundHalfEven(eaters * perEater, 3); }

@@ -1,3 +1,4 @@
+#include "data/common/PerEaterQuantity.h"
 #include "printing/lists/KitchenCardParts.h"
 #include "printing/lists/KitchenCardPrints.h"
 #include "logic/lists/ListWindow.h"
@@ -89,7 +90,7 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
         const std::optional<double> dose = db::JetValue::textToNumber(row.subItem(5).trimmed());
         const std::optional<double> total = db::JetValue::textToNumber(row.subItem(6).trimmed());
         if (eaters && *eaters > 0 && total)
-            sheet.setNumber(w.row, 5, db::JetValue::roundHalfEven(*total / *eaters * 1000, 3));
+            sheet.setNumber(w.row, 5, PerEaterShare(*total * 1000, *eaters, 3));
         else if (dose)
             sheet.setNumber(w.row, 5, db::JetValue::roundHalfEven(*dose * 1000, 3));
         sheet.setNumberFormat(CellRange::cell(w.row, 1), QStringLiteral("dd.mm.yyyy"));

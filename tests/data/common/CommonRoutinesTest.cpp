@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
 #include "data/common/OfficeHelpers.h"
+#include "data/common/PerEaterQuantity.h"
 #include "data/common/SqlLiterals.h"
 #include "data/common/WindowCodes.h"
 #include "platform/core/Settings.h"
@@ -300,4 +301,33 @@ TEST(WindowCodes, TableHoldsTheCodesCaptionsAndTitleFields)
     EXPECT_TRUE(kindTableNames[69].isEmpty());
     EXPECT_EQ(kindWindowTitle(71), QString());
     EXPECT_EQ(kindWindowTitle(-1), QString());
+}
+
+// One eater's share is the row's total over its eaters, rounded to the column's digits, never cut: the
+// figure beside a total is that total's, and the vitaminisation journal's dose is the same share.
+TEST(PerEaterQuantity, TheRowsTotalOverItsEatersRoundedToTheColumn)
+{
+    struct Case {
+        const char* row;
+        double quantity;       // the row's total in the product's unit
+        double gramsPerUnit;
+        double eaters;
+        int digits;
+        double share;          // grams of one eater
+    } cases[] = {
+        {"a loaf, 0,56 kg for 60, to the tenth (9,333 is not 9,4)", 0.56, 1000, 60, 1, 9.3},
+        {"her group's loaf, 0,03 kg for 4, rounded up (7,5 is not cut to 7,2)", 0.03, 1000, 4, 1, 7.5},
+        {"a cut would lose the last digit: 0,0557 kg for 3", 0.0557, 1000, 3, 1, 18.6},
+        {"ascorbic acid, 0,254 g for 20, the journal's 12,7 mg", 0.254, 1, 20, 4, 0.0127},
+        {"a half goes to the even digit: 0,25 g for 1 to the tenth", 0.25, 1, 1, 1, 0.2},
+        {"eggs in pieces of 40 g, 3 for 10", 3, 40, 10, 1, 12.0},
+        {"a unit without grams counts in grams", 5, 0, 2, 1, 2.5},
+        {"no eaters, no share", 1.5, 1000, 0, 1, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(PerEaterQuantity(c.quantity, c.gramsPerUnit, c.eaters, c.digits), c.share) << c.row;
+    // The journal's dose (grams to the thousandth of a milligram) is the share the same rounding gives.
+    EXPECT_DOUBLE_EQ(VitaminPerEater(0.254, 20), 0.0127);
+    EXPECT_DOUBLE_EQ(VitaminPerEater(0.0100005, 1), PerEaterShare(10.0005, 1, 3) / 1000);
+    EXPECT_DOUBLE_EQ(VitaminPerEater(1, 3), 0.333333);
 }

@@ -295,18 +295,28 @@ TEST(MenuReqPrintForms, GeneralFormByMealsSavedAndReadBack)
                                                        PrintFixture::kDay));
         EXPECT_TRUE(text(ws, 3, 1).contains(QStringLiteral("7700"))) << text(ws, 3, 1).toStdString();
         EXPECT_TRUE(text(ws, 3, 1).contains(QStringLiteral("Утверждаю: ____________ Иванова М.П."))) << text(ws, 3, 1).toStdString();
-        // Eater-type block: children 12 eaters at 160 (planned 120 valid on the menu date), staff 4 at 150.
+        // Eater-type block: children 12 eaters (planned 120 valid on the menu date), staff 4. The day is
+        // not issued: it costs its gross need at the products' planned prices, each product's sum shared
+        // by the types' need (groats 57,44 as 41,60 and 15,84; milk 171,60 as 150,00 and 21,60; salt 0,64
+        // as 0,48 and 0,16), and says so.
         EXPECT_EQ(text(ws, 5, 4), QStringLiteral("1-3"));
         EXPECT_EQ(number(ws, 6, 4), 12);
         EXPECT_EQ(number(ws, 7, 4), 120);
-        EXPECT_EQ(number(ws, 8, 4), 160);
-        EXPECT_EQ(number(ws, 10, 4), 1920);
+        EXPECT_NEAR(number(ws, 10, 4), 192.08, 1e-9);
+        EXPECT_NEAR(number(ws, 8, 4), 16.01, 1e-9);
         EXPECT_EQ(number(ws, 9, 4), 1440);
-        EXPECT_EQ(number(ws, 10, 7), 600);
+        EXPECT_NEAR(number(ws, 10, 7), 37.6, 1e-9);
+        EXPECT_NEAR(number(ws, 8, 7), 9.4, 1e-9);
         EXPECT_EQ(text(ws, 5, 10), QStringLiteral("Всего"));
         EXPECT_EQ(number(ws, 6, 10), 16);
-        EXPECT_EQ(number(ws, 8, 10), 157.5);
-        EXPECT_EQ(number(ws, 10, 10), 2520);
+        EXPECT_NEAR(number(ws, 8, 10), 14.36, 0.0051);
+        EXPECT_NEAR(number(ws, 10, 10), 229.68, 1e-9);
+        EXPECT_EQ(text(ws, 8, 1), QStringLiteral("Стоимость по меню на 1 чел. (не выдано)"));
+        EXPECT_EQ(text(ws, 10, 1), QStringLiteral("Стоимость по меню всего (не выдано)"));
+        // Under the requisites: the basis, and the kopeck 12 × 16,01 misses the children's 192,08 by.
+        EXPECT_TRUE(text(ws, 4, 1).contains(QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — по плановой цене продуктов")))
+            << text(ws, 4, 1).toStdString();
+        EXPECT_TRUE(text(ws, 4, 1).contains(QStringLiteral("1-3 — 12 × 16,01 = 192,12 при стоимости всего 192,08"))) << text(ws, 4, 1).toStdString();
         // The staff have no fixed planned cost: their plan is 0, whatever their products' planned prices.
         EXPECT_EQ(number(ws, 7, 7), 0);
         EXPECT_EQ(number(ws, 9, 7), 0);
@@ -383,7 +393,8 @@ TEST(MenuReqPrintForms, GeneralFormByCategories)
     PrintFixture f;
     f.setByCategories(true);
     SaveSetting(QStringLiteral("User"), QStringLiteral("GroupMT"), QStringLiteral("1"));
-    // The menu-requirement's own total, which its window shows; the day menu's estimate (1234,5) is another.
+    // Not issued, the day costs its planned cost, whatever the menu-requirement's own total or the day
+    // menu's estimate (1234,5) say.
     f.exec(QStringLiteral("update menutr set stoim=972.8 where idm=%1").arg(f.saved));
     auto book = blankTemplate(false);
     const MenuReqPrintData data(f.database(), documentOf(f, true));
@@ -392,8 +403,8 @@ TEST(MenuReqPrintForms, GeneralFormByCategories)
     // One total block: the caption in it, counts summed, the menu-requirement's total.
     EXPECT_EQ(text(ws, 5, 4), QStringLiteral("Всего"));
     EXPECT_EQ(number(ws, 6, 4), 16);
-    EXPECT_EQ(number(ws, 10, 4), 972.8);
-    EXPECT_EQ(number(ws, 8, 4), 60.8);
+    EXPECT_NEAR(number(ws, 10, 4), 229.68, 1e-9);
+    EXPECT_NEAR(number(ws, 8, 4), 14.36, 0.0051);
     // Categories by id: porridge and soup under "Каши", cocoa under "Напитки".
     EXPECT_EQ(text(ws, 12, 4), QStringLiteral("Каши"));
     EXPECT_TRUE(merged(ws, CellRange{12, 4, 12, 7}));

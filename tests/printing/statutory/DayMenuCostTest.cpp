@@ -10,6 +10,7 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintData.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/forms/menureq/PlannedDayCost.h"
 #include "logic/stock/DocumentTotal.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ TEST_F(DayMenuCost, EachCostedFormNamesWhatItsMoneyIsReckonedOn)
                   QStringLiteral("Цены — цены партий, выданных со склада ") + issued +
                       QStringLiteral("; количества — выданное на блюда; суммы — доля блюда в стоимости выданного (брутто)."));
     }
-    // Before the issue every form prices at the planned prices, and says so, and nothing counts as issued:
+    // Before the issue every form says that its cost is planned and on what, and nothing counts as issued:
     // while the expense is a draft (the menu-requirement made a draft again: nothing left the store) as
     // when there is no expense.
     const struct {
@@ -148,11 +149,9 @@ TEST_F(DayMenuCost, EachCostedFormNamesWhatItsMoneyIsReckonedOn)
         for (const DayMenuForm form : {DayMenuForm::Menu, DayMenuForm::Requisition, DayMenuForm::Form3Opit}) {
             const std::unique_ptr<Workbook> book = printMenu(form);
             const Worksheet& sheet = *book->activeSheet();
-            const int row = std::max(rowStarting(sheet, QStringLiteral("Цены —")), rowStarting(sheet, QStringLiteral("Стоимость —")));
+            const int row = rowStarting(sheet, QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — "));
             ASSERT_GT(row, 0) << static_cast<int>(form);
-            EXPECT_TRUE(sheet.text(row, 1).contains(QStringLiteral("плановым ценам продуктов")) ||
-                        sheet.text(row, 1).contains(QStringLiteral("плановые цены продуктов")))
-                << sheet.text(row, 1).toStdString();
+            EXPECT_TRUE(sheet.text(row, 1).contains(PlannedDayCostOf(data).basis)) << sheet.text(row, 1).toStdString();
             EXPECT_FALSE(sheet.text(row, 1).contains(QStringLiteral("расходом"))) << sheet.text(row, 1).toStdString();
         }
     }

@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace statutory;
 
 namespace {
@@ -283,16 +285,21 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_EQ(w.formulaLocal(25, 19), QStringLiteral("=R25C17+R25C18"));
     EXPECT_EQ(w.formulaLocal(25, 20), QStringLiteral("=R25C16+R25C19"));
     EXPECT_EQ(w.value(24, 21).number, 40);
-    EXPECT_EQ(w.formulaLocal(25, 22), QStringLiteral("=R24C21*R25C16"));
+    // Not issued, the sum is the children's part of the product's line of the day's planned cost: their
+    // quantity at its price (40 × 0,915 = 36,60 of which the staff's 0,045 take 1,80).
+    EXPECT_NEAR(w.value(25, 22).number, 34.8, 1e-9);
     // A product's sum stands only on its line for all eaters: one eater's line has none.
     EXPECT_TRUE(w.value(24, 22).isEmpty());
     // Prices and sums are money; the total sum of the products for all their eaters stands under them.
     EXPECT_EQ(w.format(25, 22).numberFormat, QStringLiteral("#,##0.00"));
     EXPECT_EQ(w.format(24, 21).numberFormat, QStringLiteral("#,##0.00"));
     EXPECT_EQ(w.value(26, 21).number, 0);        // no batch: price 0
-    EXPECT_EQ(w.text(30, 4), QStringLiteral("Итого"));
+    EXPECT_EQ(w.text(30, 4), QStringLiteral("Итого (не выдано)"));
     EXPECT_EQ(w.formulaLocal(30, 22), QStringLiteral("=R25C22+R27C22+R29C22"));
     EXPECT_EQ(w.format(30, 22).numberFormat, QStringLiteral("#,##0.00"));
+    // Under it, beside the products' names: what the day not issued is costed at.
+    EXPECT_TRUE(w.text(31, 3).startsWith(QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — по последней поставке")))
+        << w.text(31, 3).toStdString();
     // The title is one line with the number and the date, and says the weights.
     EXPECT_EQ(w.text(3, 10), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
     // Under the total the form's sum stands again, and the signatures under it, on the last page across,
@@ -304,7 +311,7 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
                 return c;
         return 0;
     };
-    const int again = columnOf(31, QStringLiteral("Итого по меню-требованию на сумму, руб."));
+    const int again = columnOf(31, QStringLiteral("Итого по меню-требованию на сумму, руб. (не выдано)"));
     EXPECT_GE(again, lastPage);
     EXPECT_EQ(signatureRow, 31);   // written before the key's row went in above the head
     EXPECT_GE(columnOf(32, QStringLiteral("Бухгалтер")), lastPage);
@@ -347,7 +354,8 @@ TEST_F(Form299Print, TheEaterBlockHasNoColumnWithoutAHead)
         }
     }
     EXPECT_EQ(heads, (QStringList{QStringLiteral("Категория довольствующихся"), QStringLiteral("Код"), QStringLiteral("Количество довольствующихся"),
-                                  QStringLiteral("Плановая стоимость на 1 чел., руб."), QStringLiteral("Фактическая стоимость на 1 чел., руб.")}));
+                                  QStringLiteral("Плановая стоимость на 1 чел., руб."),
+                                  QStringLiteral("Стоимость по меню на 1 чел., руб. (не выдано)")}));
 }
 
 // A product counted in pieces gives one eater's quantity in pieces, as its row counts it, beside the pieces of
@@ -393,7 +401,7 @@ TEST_F(Form299Print, ByCategoriesTotalsOnlyGross)
     EXPECT_EQ(w.mergedAreaAt(24, 16), (CellRange{24, 16, 25, 16}));
     EXPECT_EQ(w.formulaLocal(24, 16), QStringLiteral("=R24C14+R24C15"));
     EXPECT_EQ(w.mergedAreaAt(24, 22), (CellRange{24, 22, 25, 22}));
-    EXPECT_EQ(w.formulaLocal(24, 22), QStringLiteral("=(R24C21*R24C16)"));
+    EXPECT_NEAR(w.value(24, 22).number, 50.5 * w.value(24, 16).number, 0.011);   // the children's part of the planned line
     EXPECT_EQ(w.value(24, 21).number, 50.5);     // planned price
     EXPECT_TRUE(w.value(28, 21).isEmpty());      // sugar has no planned price
     EXPECT_EQ(w.mergedAreaAt(24, 17), (CellRange{24, 17, 25, 17}));   // a type's correction, one for both lines

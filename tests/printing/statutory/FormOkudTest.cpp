@@ -198,15 +198,17 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     EXPECT_EQ(w.text(14, 21), QStringLiteral("Цена, руб."));
     EXPECT_EQ(w.text(14, 22), QStringLiteral("Сумма, руб."));
     EXPECT_EQ(w.formulaLocal(21, 20), QStringLiteral("=R22C14+R22C16+R22C18"));
-    EXPECT_EQ(w.formulaLocal(21, 22), QStringLiteral("=R21C20*R21C21"));
+    // Not issued, each sum is the product's line of the day's planned cost: its quantity at its price, to
+    // the kopeck.
     double sum = 0;
     for (int r : {21, 23, 25}) {
         EXPECT_FALSE(w.value(r, 21).isEmpty()) << r;
-        EXPECT_NEAR(w.value(r, 22).number, w.value(r, 20).number * w.value(r, 21).number, 1e-9) << r;
+        EXPECT_FALSE(w.formulaLocal(r, 22).startsWith(QLatin1Char('='))) << r;
+        EXPECT_NEAR(w.value(r, 22).number, w.value(r, 20).number * w.value(r, 21).number, 0.005) << r;
         sum += w.value(r, 22).number;
     }
     // The total sum under the sums, money with two decimals, then the signatures a row below.
-    EXPECT_EQ(w.text(27, 2), QStringLiteral("Итого"));
+    EXPECT_EQ(w.text(27, 2), QStringLiteral("Итого (не выдано)"));
     EXPECT_EQ(w.formulaLocal(27, 22), QStringLiteral("=R21C22+R23C22+R25C22"));
     EXPECT_NEAR(w.value(27, 22).number, sum, 1e-9);
     EXPECT_EQ(w.format(27, 22).numberFormat, QStringLiteral("#,##0.00"));

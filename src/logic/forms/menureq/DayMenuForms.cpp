@@ -13,7 +13,9 @@
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
+#include "logic/forms/menureq/IssuedDayMenuCost.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/forms/menureq/PlannedDayCost.h"
 #include "logic/stock/IssuedRecipes.h"
 
 #include <QLocale>
@@ -41,22 +43,26 @@ QString outputFormat(double grams)
 
 // The prices of one unit of each product: once issued, those of the batches the expense of the saved
 // menu-requirement took it from, lowest first (none where it issued none of it), never an average
-// worked back from the rounded sums; before the issue the product's planned price.
-QHash<long long, std::vector<double>> unitPrices(const MenuReqPrintData& data)
+// worked back from the rounded sums; before the issue the price the day's planned cost takes (`planned`).
+QHash<long long, std::vector<double>> unitPrices(const MenuReqPrintData& data, const PlannedDayCost& planned)
 {
     QHash<long long, std::vector<double>> prices;
-    db::Database& database = data.database();
     for (const PrintProduct& p : data.products(false)) {
         std::vector<double>& of = prices[p.id];
         if (data.cover().issued()) {
             for (const auto& lot : data.cover().pricesOf(p.id))
                 of.push_back(lot.first);
         } else {
-            of.push_back(DbLookupValue(&database, QStringLiteral("select plpris from products where id=?"), QStringLiteral("plpris"), {p.id})
-                             .toDouble());
+            of.push_back(planned.priceOf(p.id).value_or(0.0));
         }
     }
     return prices;
+}
+
+// The planned cost of a day not issued (nothing once issued).
+PlannedDayCost plannedCostOf(const MenuReqPrintData& data)
+{
+    return data.cover().issued() ? PlannedDayCost{} : PlannedDayCostOf(data);
 }
 
 // The price cell of a product's row; the text of several prices, for the row's height ("" for one).
@@ -184,13 +190,7 @@ QString issuingExpense(const MenuReqPrintData& data)
 {
     if (data.document().savedId <= 0 || !data.cover().issued())
         return QString();
-    auto rs = data.database().openRecordset(QStringLiteral("select e.[№docum] as n, e.ddate as d from menutr as m, expence_docum as e "
-                                                           "where e.id=m.id_ex and m.idm=?"),
-                                            db::RecordsetType::Snapshot, {data.document().savedId});
-    if (rs->eof())
-        return QString();
-    return QStringLiteral("расходом № ") + rs->value(QStringLiteral("n")).toString().trimmed() + QStringLiteral(" от ") +
-           dayText(rs->value(QStringLiteral("d")).toDate());
+    return IssuingExpenseText(data.database(), data.document().savedId);
 }
 
 // The basis of a costed form whose prices are unitPrices(): the prices of the batches the expense issued,
@@ -199,7 +199,7 @@ QString priceBasis(const MenuReqPrintData& data, const QString& sums)
 {
     const QString expense = issuingExpense(data);
     if (expense.isEmpty())
-        return QStringLiteral("Цены — плановые цены продуктов.");
+        return PlannedDayBasisLine(plannedCostOf(data));
     return QStringLiteral("Цены — цены партий, выданных со склада ") + expense + QStringLiteral("; суммы — ") + sums +
            QLatin1Char('.');
 }
@@ -249,8 +249,12 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
     // Once issued, the requisition shows what the expense issued at the prices of its batches: gross its
     // quantities, net the net share of them.
     const bool issuedLines = data.cover().issued();
+    // Before the issue the requisition prices the day's gross need as every paper of the day does: what is
+    // to be issued in all is gross, net requisition too, so that each line's price times it is its sum.
+    const PlannedDayCost planned = costing ? plannedCostOf(data) : PlannedDayCost{};
     const QString basis = !costing ? QString()
-                          : !issuedLines ? priceBasis(data, QStringLiteral("по количествам требования"))
+                          : !issuedLines ? PlannedDayBasisLine(planned) +
+                                               (gross ? QString() : QStringLiteral(" «Всего к выдаче» — брутто, к выдаче со склада."))
                           : gross ? QStringLiteral("Количества и суммы — выданные со склада ") + issuingExpense(data) +
                                         QStringLiteral(" по ценам партий.")
                                   : issuedNetBasis(data);
@@ -287,7 +291,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         for (auto it = issued.cbegin(); it != issued.cend(); ++it)
             totals.insert(it.key(), it->quantity);
     }
-    const QHash<long long, std::vector<double>> prices = costing ? unitPrices(data) : QHash<long long, std::vector<double>>();
+    const QHash<long long, std::vector<double>> prices = costing ? unitPrices(data, planned) : QHash<long long, std::vector<double>>();
     const QString quantity = paper::gramsFormat(data.document().roundingDigits);
     // Each product's row is kept on one page when the next begins; the last stands with the total and the
     // signatures, so that no page holds those alone.
@@ -308,6 +312,8 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
             for (const PrintEaterType& t : types)
                 given += issued.value(qMakePair(p.id, t.id)).quantity;
             all = given;
+        } else if (costing) {
+            all = planned.quantities.value(p.id);
         }
         if (pending > 0)
             w.keep(pending);
@@ -322,7 +328,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         QString priceLines;
         if (costing) {
             const std::vector<double> of = prices.value(p.id);
-            const double sum = issuedLines ? cost : all * (of.empty() ? 0.0 : of.front());
+            const double sum = issuedLines ? cost : planned.sumOf(p.id);
             priceLines = writePrices(sheet, w.row, totalCol + 1, of);
             w.number(totalCol + 2, sum, paper::kMoney);
             result.total += sum;
@@ -332,7 +338,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         pending = first;
     }
     if (costing) {
-        w.text(2, QStringLiteral("Итого"), true);
+        w.text(2, issuedLines ? QStringLiteral("Итого") : QStringLiteral("Итого") + NotIssuedMark(), true);
         w.number(totalCol + 2, result.total, paper::kMoney);
         sheet.setBold(CellRange::cell(w.row, totalCol + 2), true);
     } else {
@@ -416,7 +422,8 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
     QHash<long long, PrintProduct> products;
     for (const PrintProduct& p : data.products(false))
         products.insert(p.id, p);
-    const QHash<long long, std::vector<double>> prices = costing ? unitPrices(data) : QHash<long long, std::vector<double>>();
+    const QHash<long long, std::vector<double>> prices =
+        costing ? unitPrices(data, plannedCostOf(data)) : QHash<long long, std::vector<double>>();
     const QString quantity = paper::gramsFormat(data.document().roundingDigits);
     const QString grams = paper::gramsFormat(std::min(1, data.document().roundingDigits));
     long long group = -1;
@@ -524,7 +531,7 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     const QString expense = issued ? issuingExpense(data) : QString();
     const QString basis = !costing ? QString()
                           : !issued
-                              ? QStringLiteral("Стоимость — по плановым ценам продуктов.")
+                              ? PlannedDayBasisLine(plannedCostOf(data))
                               : QStringLiteral("Стоимость — по выданному со склада ") + expense +
                                     QStringLiteral(" по ценам партий (как в меню-требовании); цена порции — доля блюда в выданном.");
     // The head stands over the columns of the first page, where it is read; on a table that runs on to
@@ -556,7 +563,8 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     ++w.row;
     w.beginPages(book, typeCount * perType > 8, lastCol, top, top + 1);
     paper::breakAcross(book, sheet, 1, groups);
-    const QHash<long long, std::vector<double>> prices = costing ? unitPrices(data) : QHash<long long, std::vector<double>>();
+    const QHash<long long, std::vector<double>> prices =
+        costing ? unitPrices(data, plannedCostOf(data)) : QHash<long long, std::vector<double>>();
     const auto priceOf = [&](long long product) {
         const std::vector<double> of = prices.value(product);
         return of.empty() ? 0.0 : of.front();

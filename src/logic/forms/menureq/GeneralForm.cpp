@@ -1,5 +1,6 @@
 #include "logic/forms/menureq/GeneralForm.h"
 
+#include "data/common/PerEaterQuantity.h"
 #include "data/common/SqlLiterals.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
@@ -10,6 +11,7 @@
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
+#include "logic/forms/menureq/PlannedDayCost.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/forms/Requisites.h"
 #include "nutrition/FixedPlannedCost.h"
@@ -55,14 +57,26 @@ int figureColumnsPerPage(const Worksheet& ws)
 // Quantities for all eaters in the product's unit to the thousandth; the grams of one portion at a meal
 // to the tenth, so the meals of a day stand on one page's width (the cook's form gives them per dish to
 // the hundredth). A portion's need too small for the tenth (the salt or the ascorbic acid of a portion,
-// 0,03 g) is printed to the thousandth it has, never as "0,0".
+// 0,0127 g) is printed to the ten-thousandth it has, never as "0,0".
 const QString kQuantity = QStringLiteral("0.0##");
 const QString kMealPortion = QStringLiteral("0.0");
-const QString kSmallMealPortion = QStringLiteral("0.0##");
+const QString kSmallMealPortion = QStringLiteral("0.0###");
+
+bool smallMealPortion(double grams)
+{
+    return grams != 0 && std::abs(grams) < 0.05;
+}
+
+// The digits a portion's grams are printed to: the tenth, or the ten-thousandth of a gram (a dose of a
+// vitamin, as its journal gives it in milligrams) where the tenth would show none.
+int mealPortionDigits(double grams)
+{
+    return smallMealPortion(grams) ? 4 : 1;
+}
 
 QString mealPortionFormat(double grams)
 {
-    return grams != 0 && std::abs(grams) < 0.05 ? kSmallMealPortion : kMealPortion;
+    return smallMealPortion(grams) ? kSmallMealPortion : kMealPortion;
 }
 
 void progress(const QString& step)
@@ -163,11 +177,16 @@ struct BlockColumn {
 // column 4; with more than `perRow` columns (0: no limit) written in rows of blocks one under another, a
 // row empty between them, each as wide as the others give and with the labels of its own, so that a page
 // across holds every block. Returns the row after the last.
-int writeBlock(Worksheet& ws, int top, const std::vector<BlockColumn>& columns, const QString& size, int perRow = 0)
+int writeBlock(Worksheet& ws, int top, const std::vector<BlockColumn>& columns, const QString& size, int perRow = 0,
+               bool notIssued = false)
 {
+    // A day not issued has no actual cost: its cost by the menu is planned, and its rows say so.
+    const QString mark = NotIssuedMark();
     const QStringList labels{QStringLiteral("Показатели"), QStringLiteral("Количество довольствующихся"),
-                             QStringLiteral("Плановая стоимость на 1 чел."), QStringLiteral("Фактическая стоимость на 1 чел."),
-                             QStringLiteral("Плановая стоимость всего"), QStringLiteral("Фактическая стоимость всего")};
+                             QStringLiteral("Плановая стоимость на 1 чел."),
+                             notIssued ? QStringLiteral("Стоимость по меню на 1 чел.") + mark : QStringLiteral("Фактическая стоимость на 1 чел."),
+                             QStringLiteral("Плановая стоимость всего"),
+                             notIssued ? QStringLiteral("Стоимость по меню всего") + mark : QStringLiteral("Фактическая стоимость всего")};
     const int count = static_cast<int>(columns.size());
     const int blocks = perRow > 0 && count > perRow ? (count + perRow - 1) / perRow : 1;
     const int each = (count + blocks - 1) / blocks;
@@ -377,6 +396,10 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     // The eater-type block's figures, reckoned once: the block is written with the table below, in as
     // many rows of blocks as a page's width asks.
     std::vector<BlockColumn> blockOf;
+    // Before its expense is executed the day costs what its need costs planned, the figure every paper
+    // of the day prints.
+    const bool notIssued = !data.cover().issued();
+    const PlannedDayCost planned = notIssued ? PlannedDayCostOf(data) : PlannedDayCost{};
     if (doc.typeMenuStatus == 2) {
         std::vector<EaterBlockEntry> entries;
         for (const PrintEaterType& t : data.eaterTypesWithCounts()) {
@@ -389,6 +412,12 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             cost.storeId = doc.storeId;
             cost.roundingDigits = doc.roundingDigits;
             // The plan is what the institution fixed for the type on the form's date, 0 where it fixed none.
+            if (notIssued) {
+                const double total = planned.costOf(t.id);
+                entries.push_back({t.shortName.trimmed(), t.count, FixedPlannedCost(data.database(), t.id, menu.date),
+                                   CostPerEater(total, static_cast<double>(t.count)), total});
+                continue;
+            }
             entries.push_back({t.shortName.trimmed(), t.count, FixedPlannedCost(data.database(), t.id, menu.date),
                                MenuRequirementCostForPrint(data.database(), cost), IssuedCostForPrint(data.database(), cost)});
         }
@@ -404,7 +433,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
         cost.dayMenuId = doc.dayMenuId;
         cost.savedId = doc.savedId;
         cost.roundingDigits = doc.roundingDigits;
-        const double actual = IssuedCostForPrint(data.database(), cost).value_or(menu.requirementTotal);
+        const double actual = notIssued ? planned.total : IssuedCostForPrint(data.database(), cost).value_or(menu.requirementTotal);
         all.actualTotal = actual;
         if (all.count != 0)
             all.actualPerEater = CostPerEater(actual, all.count);
@@ -425,6 +454,9 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     progress(QStringLiteral("15%"));
     const bool categories = data.byCategories();
     std::map<std::tuple<long long, long long, long long>, PrintQuantity> taken;   // product, group, type
+    QHash<long long, double> gramsPerUnit;
+    for (const PrintProduct& p : data.products(false))
+        gramsPerUnit.insert(p.id, p.koef);
     QSet<QString> seen;
     for (const PrintDishLine& l : lines) {
         // Menus by categories list a dish again for each of its output rows: its lines count once.
@@ -435,12 +467,20 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
         seen.insert(key);
         const QHash<long long, PrintQuantity> q =
             data.quantities(l.cardId, l.typeId, categories ? 0 : l.groupId, categories ? nullptr : &l.output, printBrut);
+        // One eater's grams of a dish are its quantity for all its eaters over them: a group's figure
+        // adds its dishes' shares and is rounded once, to the digits the column prints, so that the
+        // figure beside a total is that total's share (the total over the eaters where every dish of
+        // the group feeds them all).
+        const double eaters = static_cast<double>(data.portions(l.cardId, l.typeId, categories ? 0 : l.groupId).toLongLong());
         for (auto it = q.constBegin(); it != q.constEnd(); ++it) {
             PrintQuantity& sum = taken[{it.key(), l.groupId, l.typeId}];
-            sum.perEater += it->perEater;
             sum.allEaters += it->allEaters;
+            if (eaters > 0)
+                sum.perEater += it->allEaters * (gramsPerUnit.value(it.key()) > 0 ? gramsPerUnit.value(it.key()) : 1.0) / eaters;
         }
     }
+    for (auto& [key, q] : taken)
+        q.perEater = PerEaterShare(q.perEater, 1, mealPortionDigits(PerEaterShare(q.perEater, 1, 6)));
     const QHash<QPair<long long, long long>, double> totals = data.productTotals(printBrut);
     const std::vector<PrintProduct> products = data.products(false);
     const bool issued = data.cover().issued();
@@ -563,7 +603,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     for (;;) {
         if (const int used = ws.lastUsedCell().first; used >= 5)
             ws.deleteRows(5, used);
-        const int blockEnd = writeBlock(ws, 5, blockOf, size, blocksPerRow);
+        const int blockEnd = writeBlock(ws, 5, blockOf, size, blocksPerRow, notIssued);
         int blockLast = kCode;
         for (const CellRange& area : ws.mergedAreas())
             if (area.row1 >= 5 && area.row2 < blockEnd)
@@ -636,9 +676,21 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     int tableWidth = std::max(lastCol, ws.lastUsedCell().second);
     while (tableWidth > kFirstFigure && ws.widthInPoints(tableWidth) > room)
         --tableWidth;
-    const QString season = printBrut ? SeasonalGrossStatement(menu.date) : QString();
-    if (!season.isEmpty())
-        ws.setText(4, kName, season);
+    // Under the requisites: the month of the seasonal loss, what a day not issued is costed at, and where
+    // a cost per eater times the eaters misses their cost, the kopeck it misses by.
+    QStringList notes;
+    if (printBrut)
+        notes << SeasonalGrossStatement(menu.date);
+    if (notIssued)
+        notes << PlannedDayBasisLine(planned);
+    std::vector<PerEaterFigure> figures;
+    for (const BlockColumn& b : blockOf)
+        if (b.actualPerEater && b.actualTotal)
+            figures.push_back({b.name, static_cast<long long>(b.count), *b.actualPerEater, *b.actualTotal});
+    notes << PerEaterRoundingNote(figures);
+    notes.removeAll(QString());
+    if (!notes.isEmpty())
+        ws.setText(4, kName, notes.join(QLatin1Char(' ')));
     for (const int r : {1, 3, 4}) {
         ws.merge(CellRange{r, kName, r, tableWidth});
         ws.setWrapText(CellRange::cell(r, kName), true);

@@ -9,6 +9,7 @@
 #include "logic/forms/statutory/SheetSteps.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -168,6 +169,9 @@ EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& s
     // stands without a head.
     const std::pair<int, int> name{9, 12}, codeArea{13, 15}, count{16, 19}, planned{20, 23}, actual{24, 27};
     const int code = codeArea.first;
+    // Before the issue the cost per person is the day's planned cost, and its head says so.
+    if (!snap.cover.issued())
+        x.text(5, actual.first, QStringLiteral("Стоимость по меню на 1 чел., руб.") + menureqprint::NotIssuedMark());
     for (const StatEaterType& t : snap.eaterTypes) {
         status(QString());
         insertIfNeeded();
@@ -349,7 +353,10 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
     ++c;
     // Once issued at the batches' prices, a product's sum is what the expense's lines of it cost (its
     // total the expense's): net, that is no price times the net quantity beside it, and the heading says so.
-    const QString sum = !snap.request.gross && snap.pricesIssued ? kIssuedGrossSumHeading : QStringLiteral("Сумма");
+    // Before the issue, the day's planned cost of its gross need, net form too.
+    const QString sum = !snap.request.gross && snap.pricesIssued ? kIssuedGrossSumHeading
+                        : !snap.request.gross && !snap.cover.issued() ? kPlannedGrossSumHeading
+                                                                      : QStringLiteral("Сумма");
     for (const QString& heading : {QStringLiteral("Фактически выдано продуктов питания на детей с учетом снятия и добавления"),
                                    QStringLiteral("Цена"), sum}) {
         x.merge(s + 12, c, s + 19, c);
@@ -446,14 +453,23 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.font(r, P, fonts.schrif);
         x.font(r, Q, fonts.schrif);
         x.merge(r, P, r + 1, P);
+        // Before the issue the sum is the children's part of the product's line of the day's planned cost,
+        // as the issued form's is the children's part of what the expense gave.
+        const bool planned = !snap.cover.issued() && p.price.isValid() && !p.price.isNull();
         if (!fonts.perPortion) {
             x.merge(r, Q, r + 1, Q);
-            x.formula(r, Q, amount);
+            if (planned)
+                x.number(r, Q, snap.plannedChildrenSumOf(p.id));
+            else
+                x.formula(r, Q, amount);
         } else {
             // The sum is the product's for all its eaters, on its second line; the first line (one eater)
             // has no sum: a figure there would be added into nothing and named nowhere.
             sheet.setNumberFormat(CellRange::cell(r + 1, Q), amountFormat);
-            x.formula(r + 1, Q, amountOfAll);
+            if (planned)
+                x.number(r + 1, Q, snap.plannedChildrenSumOf(p.id));
+            else
+                x.formula(r + 1, Q, amountOfAll);
             x.font(r + 1, Q, fonts.schrif);
         }
         sheet.setNumberFormat(CellRange::cell(r, Q), amountFormat);
@@ -618,15 +634,23 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     const int lastProduct = Z - 3;
     const int T = lastProduct + 1;
     const int Q = L - 6;
+    QStringList notes;
     if (lastProduct >= s + 23) {
         QString total = QStringLiteral("=");
         for (int r = s + 23 + (fonts.perPortion ? 1 : 0); r <= lastProduct; r += 2)
             total += QStringLiteral("R%1C%2+").arg(r).arg(Q);
         total.chop(1);
         x.merge(T, 4, T, 8);
-        x.text(T, 4, QStringLiteral("Итого"));
+        x.text(T, 4, snap.cover.issued() ? QStringLiteral("Итого") : QStringLiteral("Итого") + menureqprint::NotIssuedMark());
         x.bold(T, 4);
         x.font(T, 4, fonts.schrif);
+        // Under the total, beside the products' names that every page repeats (once the signatures' foot
+        // has moved to the last page across): what a day not issued is costed at, and the kopeck a cost
+        // per person times its eaters misses their cost by.
+        if (!snap.cover.issued())
+            notes << menureqprint::PlannedDayBasisLine(snap.planned);
+        notes << snap.perEaterNote(snap.eaterTypes);
+        notes.removeAll(QString());
         x.formula(T, Q, total);
         sheet.setNumberFormat(CellRange::cell(T, Q), kMoneyFormat);
         x.bold(T, Q);
@@ -637,7 +661,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         // The signatures follow the total: on their page the form's total sum stands again over them.
         if (lastProduct >= s + 23) {
             x.merge(Z - 1, 9, Z - 1, 18);
-            x.text(Z - 1, 9, QStringLiteral("Итого по меню-требованию на сумму, руб."));
+            x.text(Z - 1, 9, QStringLiteral("Итого по меню-требованию на сумму, руб.") +
+                                 (snap.cover.issued() ? QString() : menureqprint::NotIssuedMark()));
             x.bold(Z - 1, 9);
             x.font(Z - 1, 9, fonts.schrif);
             x.align(Z - 1, 9, HAlign::Right);
@@ -685,6 +710,10 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     menureqprint::UseChosenPaper(sheet, snap.paper);
     FitToPaperKeepingLayout(book, sheet);
     BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22, signatureBlock ? Z - 1 : 0, F);
+    if (!notes.isEmpty()) {
+        WriteTotalNotes(sheet, T + 1, 3, 8, notes.join(QLatin1Char(' ')), fonts.schrif);
+        FitTotalNotes(sheet, T + 1, 3, 8, fonts.schrif);
+    }
     status(QStringLiteral("100%"));
     // The codes over the dish columns are keyed right above the table head on every sheet, a sheet
     // further right or down too.

@@ -18,6 +18,8 @@ constexpr int kTitleColumn299 = 10;
 // The heading of the children's sum column on a net form issued at the batches' prices, whose sums are
 // what the store issued (gross) cost, not a price times the net quantity beside it.
 inline const QString kIssuedGrossSumHeading = QStringLiteral("Сумма (стоимость выданного со склада, брутто)");
+// The same before the issue: the day's planned cost of what is to leave the store.
+inline const QString kPlannedGrossSumHeading = QStringLiteral("Сумма (плановая стоимость к выдаче со склада, брутто)");
 
 // The font sizes and the per-portion switch of the statutory forms ("User" settings).
 struct StatutoryFonts {

@@ -8,6 +8,7 @@
 #include "logic/forms/statutory/SheetSteps.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <tuple>
 
@@ -135,6 +136,9 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.center(head.row1, code);
         x.font(head.row1, code, fonts.schrif);
     }
+    // Before the issue the cost per person is the day's planned cost, and its head says so.
+    if (!snap.cover.issued())
+        x.text(7, actual.first, QStringLiteral("Стоимость по меню на 1 чел.") + menureqprint::NotIssuedMark());
     for (const StatEaterType& t : snap.childTypesCounted) {
         status(QString());
         if (r > 10)
@@ -337,10 +341,12 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
     x.merge(R + 1, X0, R + 2, L);
     x.merge(R + 3, X0, R + 3, L);
     // What the store issued in all, at what price and for what sum: the accounting columns of the form.
+    // Net, before the issue, the sum is the day's planned cost of its gross need.
+    const bool plannedGross = !snap.request.gross && !snap.cover.issued();
     for (auto [col, caption, width] : {std::tuple{out.totalColumn(), "Всего выдано (количество)", 9.0},
                                        {out.priceColumn(), "Цена, руб.", 9.0}, {out.sumColumn(), "Сумма, руб.", 11.0}}) {
         x.merge(R + 1, col, R + 4, col);
-        x.text(R + 1, col, QString::fromUtf8(caption));
+        x.text(R + 1, col, col == out.sumColumn() && plannedGross ? kPlannedGrossSumHeading : QString::fromUtf8(caption));
         x.center(R + 1, col);
         x.bold(R + 1, col);
         x.wrap(R + 1, col);
@@ -632,6 +638,8 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         // the form's total is the expense's.
         if (snap.pricesIssued)
             x.number(t, cols.sumColumn(), snap.issuedCostOf(snap.products[i].id, [](long long) { return true; }));
+        else if (!snap.cover.issued())
+            x.number(t, cols.sumColumn(), snap.planned.sumOf(snap.products[i].id));
         else
             x.formula(t, cols.sumColumn(), QLatin1Char('=') + rc(t, cols.totalColumn()) + QLatin1Char('*') + rc(t, cols.priceColumn()));
         sheet.setNumberFormat(CellRange::cell(t, cols.sumColumn()), kMoneyFormat);
@@ -639,9 +647,21 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         total += rc(t, cols.sumColumn()) + QLatin1Char('+');
     }
     const int T = plan.lastRow + 1;
+    bool notesWritten = false;
     if (!plan.topRows.empty()) {
         x.merge(T, 3, T, 8);
-        x.text(T, 3, QStringLiteral("Итого"));
+        x.text(T, 3, snap.cover.issued() ? QStringLiteral("Итого") : QStringLiteral("Итого") + menureqprint::NotIssuedMark());
+        // Under the total, beside the products' names that every page repeats: what a day not issued is
+        // costed at, and the kopeck a cost per person times its eaters misses their cost by.
+        QStringList notes;
+        if (!snap.cover.issued())
+            notes << menureqprint::PlannedDayBasisLine(snap.planned);
+        notes << snap.perEaterNote(snap.childTypesCounted);
+        notes.removeAll(QString());
+        if (!notes.isEmpty()) {
+            WriteTotalNotes(sheet, T + 1, 3, 8, notes.join(QLatin1Char(' ')), fonts.schrif);
+            notesWritten = true;
+        }
         x.align(T, 3, HAlign::Right);
         x.bold(T, 3);
         x.font(T, 3, fonts.schrif);
@@ -677,6 +697,9 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     const int totalRow = plan.lastRow - 1;
     if (!plan.topRows.empty()) {
         PackFormOkud(sheet, fonts, R, cols, plan, totalRow, Z + 1);
+        // The notes under the total take the lines they need.
+        if (notesWritten)
+            FitTotalNotes(sheet, totalRow + 1, 2, 7, fonts.schrif);
         // The gross quantities say, under the eater types, which month's seasonal loss they carry.
         if (snap.request.gross)
             SeasonalGrossLine(sheet, R, 8, 23, snap.date, fonts.schrif);

@@ -1,6 +1,7 @@
 #include "logic/forms/statutory/SheetSteps.h"
 #include "logic/forms/statutory/StatutoryData.h"
 
+#include "logic/forms/PaperWriter.h"
 #include "nutrition/SeasonalLosses.h"
 #include "platform/sheet/Workbook.h"
 
@@ -278,6 +279,31 @@ void SeasonalGrossLine(Worksheet& sheet, int row, int first, int last, const QDa
     sheet.setWrapText(line, true);
     sheet.setHorizontalAlignment(CellRange::cell(row, first), HAlign::Left);
     sheet.setRowHeight(row, row, LineHeight(size));
+}
+
+void WriteTotalNotes(Worksheet& sheet, int row, int first, int last, const QString& text, const QString& size)
+{
+    const CellRange area{row, first, row, last};
+    sheet.merge(area);
+    sheet.setText(row, first, text);
+    sheet.setFontSize(CellRange::cell(row, first), size);
+    sheet.setBold(CellRange::cell(row, first), false);
+    sheet.setWrapText(area, true);
+    sheet.setHorizontalAlignment(CellRange::cell(row, first), HAlign::Left);
+    sheet.setVerticalAlignment(CellRange::cell(row, first), VAlign::Top);
+}
+
+void FitTotalNotes(Worksheet& sheet, int row, int first, int last, const QString& size)
+{
+    double width = 0;
+    for (int c = first; c <= last; ++c)
+        width += sheet.columnWidth(c);
+    // A letter of the form's type takes its share of a digit of the sheet's 11 pt.
+    bool ok = false;
+    const double points = size.toDouble(&ok);
+    const double letters = width * 11.0 / (ok && points > 0 ? points : 11.0);
+    const int lines = std::max(1, paper::wrappedLines(sheet.text(row, first), letters * 0.95));
+    sheet.setRowHeight(row, row, lines * LineHeight(size));
 }
 
 QString ApprovalLine(const QString& headName)

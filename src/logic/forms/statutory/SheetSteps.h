@@ -116,6 +116,12 @@ void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColu
 // nothing (the row left as it is) when it does not.
 void SeasonalGrossLine(Worksheet& sheet, int row, int first, int last, const QDate& date, const QString& size);
 
+// The notes under a form's total (what a day not issued is costed at, the kopeck of a cost per person):
+// `text` over columns first..last of `row`, wrapped, in type `size`; FitTotalNotes makes the row as tall
+// as the lines the text takes at the columns' widths, once the form's columns are packed.
+void WriteTotalNotes(Worksheet& sheet, int row, int first, int last, const QString& text, const QString& size);
+void FitTotalNotes(Worksheet& sheet, int row, int first, int last, const QString& size);
+
 // The head's approval line of a form: a line to sign on, the name, and the date to write in:
 // "_______ Иванова А.Б. «__» ______ 20__ г.".
 QString ApprovalLine(const QString& headName);

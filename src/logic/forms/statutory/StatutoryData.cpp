@@ -222,6 +222,11 @@ void priceEaterTypes(db::Database& database, const StatutorySnapshot& s, std::ve
     for (StatEaterType& t : types) {
         // The plan is what the institution fixed for the type on the menu's date, 0 where it fixed none.
         t.planned = db::JetValue::roundHalfEven(FixedPlannedCost(database, t.id, s.date), rq.roundingDigits);
+        // Not issued, one eater costs the type's part of the day's planned cost, as every paper states it.
+        if (!s.cover.issued()) {
+            t.actual = menureqprint::CostPerEater(s.planned.costOf(t.id), static_cast<double>(t.count));
+            continue;
+        }
         // Issued, one eater cost what the expense gave the type over its eaters, rounded once to the kopeck
         // by the cost itself: rounded again to the quantities' digits it would print 0,70 for 0,69.
         const double actual = rq.actualCost ? rq.actualCost(t.id, t.count, s.date, rq.savedId) : 0.0;
@@ -358,7 +363,14 @@ std::vector<StatProduct> loadProducts(db::Database& database, const StatutorySna
                 p.code = rs.value(QStringLiteral("sch")).toString();
                 p.koef = number(rs.value(QStringLiteral("koef")));
                 const int digits = s.request.roundingDigits;
-                if (s.prices.source == PriceSource::BatchPrices && s.pricesIssued) {
+                if (!s.cover.issued() && s.prices.source != PriceSource::None) {
+                    // Not issued: the price the day's planned cost takes, as every paper of the day; at batch
+                    // prices 0 where no batch prices it, at planned prices none where the product has none.
+                    if (const std::optional<double> price = s.planned.priceOf(p.id))
+                        p.price = *price;
+                    else if (s.prices.source == PriceSource::BatchPrices)
+                        p.price = 0.0;
+                } else if (s.prices.source == PriceSource::BatchPrices && s.pricesIssued) {
                     // The prices of the batches issued, as they stand: never an average worked back from
                     // the rounded sums, nor a price rounded to the quantities' digits.
                     for (const auto& lot : s.cover.pricesOf(p.id))
@@ -405,6 +417,22 @@ void loadIssued(StatutorySnapshot& s, const SavedLines& lines)
         *it = db::JetValue::roundHalfEven(*it, 6);
 }
 
+// Before the issue, the day's planned cost of the gross need of its lines.
+void loadPlanned(db::Database& database, StatutorySnapshot& s, const SavedLines& lines)
+{
+    s.planned = menureqprint::PlannedDayCost{};
+    if (s.cover.issued())
+        return;
+    // Added in the order of the dishes and eater types, so that a figure is the same number on every run.
+    menureqprint::DayNeed need;
+    QList<QPair<long long, long long>> dishes = lines.keys();
+    std::sort(dishes.begin(), dishes.end());
+    for (const auto& dish : dishes)
+        for (const auto& entry : lines.value(dish))
+            need[{entry.second.first, dish.second}] += entry.second.second.kolv;
+    s.planned = menureqprint::PlannedDayCostOf(database, s.request.dayMenuId, s.date, s.request.storeId, need);
+}
+
 // The expense of the saved menu-requirement, read once for the form.
 void loadCover(db::Database& database, StatutorySnapshot& s)
 {
@@ -441,9 +469,10 @@ void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
 {
     s.eaterTypes = loadEaterTypes(database, s, QString());
     loadCover(database, s);
-    priceEaterTypes(database, s, s.eaterTypes);
     const std::vector<CountRow> counts = loadCounts(database, s);
     const SavedLines lines = loadLines(database, s);
+    loadPlanned(database, s, lines);
+    priceEaterTypes(database, s, s.eaterTypes);
     s.dishColumns = loadDishColumns(database, s, false, counts, lines);
     loadIssued(s, lines);
     loadPricedProducts(database, s);
@@ -453,18 +482,49 @@ void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
 {
     s.childTypesCounted = loadEaterTypes(database, s, QStringLiteral(" and t.pes=0"));
     loadCover(database, s);
+    const std::vector<CountRow> counts = loadCounts(database, s);
+    const SavedLines lines = loadLines(database, s);
+    loadPlanned(database, s, lines);
     priceEaterTypes(database, s, s.childTypesCounted);
     s.staffHeadcount = 0;
     for (const StatEaterType& t : loadEaterTypes(database, s, QStringLiteral(" and t.pes=-1")))
         s.staffHeadcount += t.count;
-    const std::vector<CountRow> counts = loadCounts(database, s);
-    const SavedLines lines = loadLines(database, s);
     s.dishColumns = loadDishColumns(database, s, false, counts, lines);
     s.staffColumns = loadDishColumns(database, s, true, counts, lines);
     s.firstStaffTypeId = DbLookupValue(&database, QStringLiteral("select id from type_eating where pes=-1 order by id;"),
                                        QStringLiteral("id"));
     loadIssued(s, lines);
     loadPricedProducts(database, s);
+}
+
+double StatutorySnapshot::plannedChildrenSumOf(long long productId) const
+{
+    double sum = 0;
+    for (const StatEaterType& t : childTypes)
+        sum += planned.typeSums.value({productId, t.id});
+    return db::JetValue::roundMoney(sum);
+}
+
+double StatutorySnapshot::costOfType(long long typeId) const
+{
+    if (!cover.issued())
+        return planned.costOf(typeId);
+    double sum = 0;
+    for (auto it = issuedCost.cbegin(); it != issuedCost.cend(); ++it)
+        if (it.key().second == typeId)
+            sum += it.value();
+    return db::JetValue::roundMoney(sum);
+}
+
+QString StatutorySnapshot::perEaterNote(const std::vector<StatEaterType>& types) const
+{
+    // Issued, a form asked without the cost per person prints none to note.
+    if (cover.issued() && !request.actualCost)
+        return QString();
+    std::vector<menureqprint::PerEaterFigure> figures;
+    for (const StatEaterType& t : types)
+        figures.push_back({t.shortName, t.count, t.actual, costOfType(t.id)});
+    return menureqprint::PerEaterRoundingNote(figures);
 }
 
 bool StatProduct::counted() const

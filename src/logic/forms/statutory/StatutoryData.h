@@ -1,4 +1,5 @@
 #pragma once
+#include "logic/forms/menureq/PlannedDayCost.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/stock/IssueCover.h"
 
@@ -127,6 +128,18 @@ struct StatutorySnapshot {
     IssueCover cover;
     // The menu-requirement has an expense: the forms state what it issued (nothing, where it issued none).
     bool hasIssue = false;
+    // Before the expense is executed, the day's planned cost: every price, sum and cost per eater the form
+    // prints, as every other paper of the day prints it (empty once issued).
+    menureqprint::PlannedDayCost planned;
+    // Before the issue, the children's part of a product's planned sum (form No. 299 leaves the staff's to
+    // its own columns, as it does with what the expense gave them).
+    double plannedChildrenSumOf(long long productId) const;
+    // What one eater type's eaters cost together, as the form states it: issued, what the expense gave
+    // them; before, their part of the planned cost.
+    double costOfType(long long typeId) const;
+    // The note of the costs per eater whose product with the eaters misses their cost (see
+    // menureqprint::PerEaterRoundingNote), over `types`.
+    QString perEaterNote(const std::vector<StatEaterType>& types) const;
     // What the expense issued per (product, eater type), in the product's unit: gross what it gave, net the
     // net share of it (the net need times the part of the gross need it covered); empty before the issue.
     // The forms' totals per eater type show it in place of the sums of the dish columns.

@@ -1,0 +1,71 @@
+// The general form's column of one person's grams beside the column of all eaters: each figure is its
+// row's quantity for all the eaters of the meal over them, rounded to the column's digits, never the
+// recipe's grams nor a figure cut short; a vitamin's dose is the one its journal prints.
+#include "PrintFixture.h"
+
+#include "data/common/DbAccess.h"
+#include "data/common/PerEaterQuantity.h"
+#include "platform/core/Settings.h"
+#include "platform/sheet/Workbook.h"
+#include "logic/forms/menureq/GeneralForm.h"
+#include "logic/forms/menureq/MenuReqPrintData.h"
+
+#include <gtest/gtest.h>
+
+using namespace menureqprint;
+
+TEST(PerPersonOnPaper, TheGeneralFormsFigureForOnePersonIsItsRowsTotalOverTheEaters)
+{
+    PrintFixture f;
+    // A loaf whose rounded quantity for the ten children is 0,093 kg (9,3 g each) where the recipe gives
+    // 9,4 g, and ascorbic acid of 0,127 g for them (12,7 mg each) where the recipe's 0,012 g was cut.
+    const long long loaf = f.add(QStringLiteral("products"), QStringLiteral("pname, schif, id_ed_izmer, plpris"),
+                                 QStringLiteral("'Батон', '11', %1, 50").arg(f.kg));
+    const long long acid = f.add(QStringLiteral("products"), QStringLiteral("pname, schif, id_ed_izmer, plpris"),
+                                 QStringLiteral("'Кислота аскорбиновая', '12', %1, 2").arg(f.gram));
+    for (const auto& [product, kol, kolv] : {std::tuple{loaf, 9.4, 0.093}, std::tuple{acid, 0.012, 0.127}})
+        f.exec(QStringLiteral("insert into menutr_point (IDM, id_product, id_type_eating, id_eating, id_card, output, kol, kolN, kolv, kolNv) "
+                              "values (%1, %2, %3, %4, %5, 200, %6, %6, %7, %7)")
+                   .arg(f.saved).arg(product).arg(f.children).arg(f.breakfast).arg(f.cocoa).arg(kol).arg(kolv));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+    MenuReqPrintDocument doc;
+    doc.dayMenuId = f.menu;
+    doc.savedId = f.saved;
+    doc.roundingDigits = 2;
+    const MenuReqPrintData data(f.database(), doc);
+    Workbook book;
+    FillGeneralForm(book, data, false);
+    const Worksheet& ws = *book.activeSheet();
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("ChOdin"));
+
+    // The children's breakfast: one person's grams and all ten's quantity, side by side.
+    const auto rowOf = [&](const QString& name) {
+        for (int r = 1; r <= ws.lastUsedCell().first; ++r)
+            if (ws.text(r, 1) == name)
+                return r;
+        return 0;
+    };
+    ASSERT_EQ(ws.text(14, 4), QStringLiteral("1 чел., г"));
+    struct Case {
+        const char* product;
+        double gramsPerUnit;
+        double share;      // what one child's cell holds
+        const char* shown; // as the cell prints it
+    } cases[] = {
+        {"Батон", 1000, 9.3, "9,3"},
+        {"Кислота аскорбиновая", 1, 0.0127, "0,0127"},
+        {"Крупа", 1000, 38, "38,0"},
+        {"Молоко", 1000, 250, "250,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        const int r = rowOf(QString::fromUtf8(c.product));
+        ASSERT_GT(r, 0);
+        const double all = ws.value(r, 5).number;
+        EXPECT_DOUBLE_EQ(ws.value(r, 4).number, c.share);
+        EXPECT_DOUBLE_EQ(ws.value(r, 4).number, PerEaterQuantity(all, c.gramsPerUnit, 10, c.share < 0.05 ? 4 : 1));
+        EXPECT_EQ(ws.text(r, 4), QString::fromUtf8(c.shown));
+    }
+    // The acid's dose is the vitaminisation journal's, in grams.
+    EXPECT_DOUBLE_EQ(ws.value(rowOf(QStringLiteral("Кислота аскорбиновая")), 4).number, VitaminPerEater(0.127, 10));
+}

@@ -1,0 +1,162 @@
+// The papers of a day whose expense is not executed, on a database made as the first start makes it: the
+// general form, No. 299 and 0504202 (gross and net) and the requisition all print one planned cost of the
+// day, say that it is planned and not issued, and head nothing «Фактическая».
+#include "support/KeptSetting.h"
+#include "support/ShippedDatabase.h"
+
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/sheet/Workbook.h"
+#include "logic/forms/PrintOutput.h"
+#include "logic/forms/menureq/DayMenuForms.h"
+#include "logic/forms/menureq/GeneralForm.h"
+#include "logic/forms/menureq/MenuReqPrintCost.h"
+#include "logic/forms/menureq/MenuReqPrintData.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/forms/menureq/PlannedDayCost.h"
+#include "logic/forms/statutory/Form299Blocks.h"
+#include "logic/forms/statutory/StatutoryRun.h"
+#include "logic/stock/DocumentTotal.h"
+
+#include <gtest/gtest.h>
+
+using namespace statutory;
+using namespace menureqprint;
+
+namespace {
+
+const QString kBasis = QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — ");
+
+// Whether any cell of the sheet holds `text`.
+bool holds(const Worksheet& sheet, const QString& text)
+{
+    for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+        for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+            if (sheet.value(r, c).kind == CellValue::Text && sheet.value(r, c).text.contains(text))
+                return true;
+    return false;
+}
+
+// The value of the formula in the row whose text is `label`, none when there is no such row.
+std::optional<double> totalBeside(const Worksheet& sheet, const QString& label)
+{
+    for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+        for (int c = 1; c <= 10; ++c)
+            if (sheet.text(r, c).trimmed() == label)
+                for (int k = sheet.lastUsedCell().second; k > c; --k)
+                    if (!sheet.formulaLocal(r, k).isEmpty() && sheet.value(r, k).kind == CellValue::Number)
+                        return sheet.value(r, k).number;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The sample day with its menu-requirement and expense set back to drafts, priced by the last delivery
+// and by the products' planned prices.
+TEST(PlannedDayPapers, ADraftDaysPapersAgreeWithEachOtherOnItsPlannedCost)
+{
+    KeptSetting portions(QStringLiteral("User"), QStringLiteral("ChOdin"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
+    for (const int filtr : {0, 1}) {
+        SCOPED_TRACE(filtr == 0 ? "by the last delivery" : "by the planned prices");
+        ShippedDatabase file;
+        const long long dayMenu = file.sampleDayMenu(), saved = file.sampleMenuRequirement(), expense = file.sampleExpense();
+        ASSERT_GT(expense, 0);
+        file.exec(QStringLiteral("update inf set VestSkl=-1, schab=0"));
+        file.exec(QStringLiteral("update day_menu set filtr=%1, status=0 where id=%2").arg(filtr).arg(dayMenu));
+        file.exec(QStringLiteral("update menutr set status=0 where idm=%1").arg(saved));
+        file.exec(QStringLiteral("update expence_docum set status=0 where id=%1").arg(expense));
+
+        const MenuReqPrintData data(file.database(), PrintDocumentOf(dayMenu, saved, 0));
+        ASSERT_FALSE(data.cover().issued());
+        const PlannedDayCost planned = PlannedDayCostOf(data);
+        ASSERT_GT(planned.total, 0);
+        // The cost is the day's gross need at the prices, each product's line to the kopeck.
+        double expected = 0;
+        for (auto rs = file.database().openRecordset(QStringLiteral("select m.id_product as p, sum(m.kolv) as q, max(p.plpris) as pl from "
+                                                                    "menutr_point as m, products as p where p.id=m.id_product and m.idm=%1 "
+                                                                    "group by m.id_product").arg(saved));
+             !rs->eof(); rs->moveNext()) {
+            const long long product = rs->value(QStringLiteral("p")).toLongLong();
+            const double quantity = rs->value(QStringLiteral("q")).toDouble();
+            EXPECT_NEAR(planned.quantities.value(product), quantity, 1e-9);
+            if (filtr == 1)
+                EXPECT_NEAR(planned.priceOf(product).value_or(-1), rs->value(QStringLiteral("pl")).toDouble(), 1e-6);
+            if (const std::optional<double> price = planned.priceOf(product))
+                expected += StoreLineSum(quantity, *price);
+        }
+        EXPECT_NEAR(planned.total, expected, 1e-6);
+        EXPECT_TRUE(planned.basis.startsWith(filtr == 0 ? QStringLiteral("по последней поставке") : QStringLiteral("по плановой цене продуктов")))
+            << planned.basis.toStdString();
+
+        // The general form: the day's cost, planned, per type and in all, under headings that say so.
+        {
+            std::unique_ptr<Workbook> book = Workbook::open(PrintTemplatePath(kGeneralTemplate));
+            ASSERT_TRUE(book);
+            FillGeneralForm(*book, data, true);
+            const Worksheet& ws = *book->activeSheet();
+            EXPECT_FALSE(holds(ws, QStringLiteral("Фактическая")));
+            EXPECT_TRUE(ws.text(10, 1).endsWith(QStringLiteral("(не выдано)"))) << ws.text(10, 1).toStdString();
+            EXPECT_TRUE(ws.text(4, 1).contains(kBasis + planned.basis)) << ws.text(4, 1).toStdString();
+            int all = 0;
+            for (int c = 4; c <= 80 && all == 0; ++c)
+                if (ws.text(5, c) == QStringLiteral("Всего"))
+                    all = c;
+            ASSERT_GT(all, 0);
+            EXPECT_NEAR(ws.value(10, all).number, planned.total, 1e-6);
+            double types = 0;
+            bool missed = false;
+            for (int c = 4; c < all; c += 3) {
+                types += ws.value(10, c).number;
+                EXPECT_NEAR(ws.value(8, c).number, CostPerEater(ws.value(10, c).number, ws.value(6, c).number), 1e-9);
+                missed = missed || std::llround(ws.value(8, c).number * ws.value(6, c).number * 100) != std::llround(ws.value(10, c).number * 100);
+            }
+            EXPECT_NEAR(types, planned.total, 1e-6);
+            // A cost per eater that times the eaters misses the type's cost has its kopeck noted.
+            EXPECT_EQ(ws.text(4, 1).contains(QStringLiteral("Стоимость на 1 чел. округлена до копейки")), missed) << ws.text(4, 1).toStdString();
+        }
+
+        // No. 299 and 0504202, gross and net: the same total, beside the basis line.
+        StatutoryRequest request;
+        request.dayMenuId = dayMenu;
+        request.savedId = saved;
+        request.typeMenuStatus = 2;
+        request.roundingDigits = 2;
+        request.actualCost = [&](long long type, long long count, const QDate& date, long long savedId) {
+            PrintCostRequest cost;
+            cost.dayMenuId = dayMenu;
+            cost.eaterTypeId = type;
+            cost.eaterCount = count;
+            cost.menuDate = date;
+            cost.savedId = savedId;
+            cost.roundingDigits = 2;
+            return MenuRequirementCostForPrint(file.database(), cost);
+        };
+        for (const bool okud : {false, true})
+            for (const bool gross : {true, false}) {
+                SCOPED_TRACE(std::string(okud ? "0504202" : "299") + (gross ? " gross" : " net"));
+                request.gross = gross;
+                StatutoryRunOptions options;
+                options.templatePath = PrintTemplatePath(okud ? kTemplateOkud : kTemplate299);
+                StatutoryRunResult run = okud ? BuildFormOkud(file.database(), request, options) : BuildForm299(file.database(), request, options);
+                ASSERT_TRUE(run.book);
+                const Worksheet& sheet = *run.book->activeSheet();
+                EXPECT_NEAR(totalBeside(sheet, QStringLiteral("Итого (не выдано)")).value_or(-1), planned.total, 1e-6);
+                EXPECT_TRUE(holds(sheet, kBasis + planned.basis));
+                EXPECT_FALSE(holds(sheet, QStringLiteral("Фактическая")));
+                for (const StatEaterType& t : okud ? run.snapshot.childTypesCounted : run.snapshot.eaterTypes)
+                    EXPECT_NEAR(t.actual, CostPerEater(planned.costOf(t.id), static_cast<double>(t.count)), 1e-9) << t.shortName.toStdString();
+            }
+
+        // The requisition, gross and net: the same total, each product at its price for the day's gross need.
+        for (const bool gross : {true, false}) {
+            SCOPED_TRACE(gross ? "requisition gross" : "requisition net");
+            Workbook book;
+            EXPECT_NEAR(FillDayMenuForm(book, data, DayMenuForm::Requisition, true, gross).total, planned.total, 1e-6);
+            const Worksheet& sheet = *book.activeSheet();
+            EXPECT_TRUE(holds(sheet, kBasis + planned.basis));
+            EXPECT_TRUE(holds(sheet, QStringLiteral("Итого (не выдано)")));
+        }
+    }
+}
