@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
+#include "platform/db/UnfinishedAction.h"
 #include "logic/records/FieldInputRules.h"
 #include "logic/stock/InventoryDifference.h"
 #include "logic/stock/SettledBooksCheck.h"
@@ -225,11 +226,20 @@ bool InventoryCountDialog::makeDocuments()
     // leaves the file as it was and the typed counts in the window, still to be saved.
     const bool modified = m_modified;
     QString report;
+    // A kill on the way is told at the next start as the file holds it, as every action that changes the books.
+    UnfinishedAction underWay(QStringLiteral("оформление расхождений инвентаризации склада «%1» на %2")
+                                  .arg(m_storeName, m_date.toString(QStringLiteral("dd.MM.yyyy"))),
+                              QStringLiteral("черновики списания недостачи и прихода излишков не созданы, введенное наличие не "
+                                             "сохранено"),
+                              database->path());
     const int outer = database->transactionLevel();
     database->beginTrans();
     try {
         const Composed composed = composeDocuments(*database, report);
         if (composed != Composed::Refused) {
+            underWay.storedByNextCommit(composed == Composed::Made
+                                            ? QStringLiteral("созданы черновики списания недостачи и прихода излишков")
+                                            : QStringLiteral("введенное наличие сохранено, документы не понадобились"));
             database->commitTrans();
             Messages::info(report);
             return composed == Composed::Made;

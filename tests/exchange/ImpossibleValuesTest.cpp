@@ -228,6 +228,11 @@ TEST_F(ImpossibleValuesTest, ATechCardFileRefusesEveryCardHoldingAnImpossibleNum
          place + QStringLiteral("выход для «1-3», поле «Выход, г»: значение «-3» отрицательно")},
         {"an output of 1e30", card(milk, "<weight><type>3-7</type><output1>1e30</output1></weight>"),
          place + QStringLiteral("выход для «3-7», поле «Выход, г»: значение «1e30» больше возможного (100000)")},
+        // Outputs are whole grams: a fraction is refused as the package reader refuses it, not cut to 70.
+        {"an output of 70,5", card(milk, "<weight><type>1-3</type><output1>70,5</output1></weight>"),
+         place + QStringLiteral("выход для «1-3», поле «Выход, г»: значение «70,5» должно быть целым числом")},
+        {"an output of 70.4999999999", card(milk, "<weight><type>1-3</type><output1>70.4999999999</output1></weight>"),
+         place + QStringLiteral("выход для «1-3», поле «Выход, г»: значение «70.4999999999» должно быть целым числом")},
         {"a second output of 1e9", card(milk, "<weight><type>1-3</type><output1>200</output1><output2>1e9</output2></weight>"),
          place + QStringLiteral("выход для «1-3», поле «Выход 2, г»: значение «1e9» больше возможного (100000)")},
         {"negative protein", card("<nutrition><protein>-5</protein></nutrition>" + milk),

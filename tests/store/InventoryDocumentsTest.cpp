@@ -3,14 +3,17 @@
 #include "StoreDatabase.h"
 
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
+#include "platform/db/UnfinishedAction.h"
 #include "logic/stock/InventoryDifference.h"
 #include "logic/stock/StoreReports.h"
 #include "store/InventoryCountDialog.h"
 #include "support/DiskBytes.h"
+#include "support/KilledChild.h"
 #include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/TypeKeys.h"
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -369,6 +373,54 @@ TEST_F(InventoryDocuments, NoToTheDocumentsLeavesTheFileAndTheCountsUnsaved)
     msgs.expect(QStringLiteral("Сохранить введенное фактическое наличие?"), MsgAnswer::Cancel);
     dialog.close();
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// The settling of a count killed right before its commit and the instant the commit returned: the file
+// holds the drafts or not, and the next start tells the settling as the file holds it.
+TEST_F(InventoryDocuments, ASettlingKilledAroundItsCommitIsToldAsTheFileHoldsIt)
+{
+    const long long first = w.receipt(QStringLiteral("1"), kDay.addDays(-9), true);
+    w.batch(first, milk, 10, 50);
+    w.batch(first, flour, 5, 30);
+    const ChildCase split = SplitChildCase(qEnvironmentVariable("KORVEL_CHILD_CASE"));
+    if (!split.name.isEmpty()) {
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
+        std::cout << "[file] " << w.path().toStdString() << std::endl;
+        InventoryCountDialog dialog(1, storeName, kDay);
+        dialog.show();
+        typeCounts(dialog, {QStringLiteral("3"), QStringLiteral("8")});
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Создать черновики документов от 10.03.2026"), MsgAnswer::Yes);
+        KillAtStepFromNowOn(split.step);
+        dialog.documentsButton()->click();
+        ADD_FAILURE() << "not killed: " << msgs.shown().join('\n').toStdString();
+        return;
+    }
+    const QString what = QStringLiteral("оформление расхождений инвентаризации склада «%1» на 10.03.2026").arg(storeName);
+    struct Case {
+        const char* childCase;
+        bool stored;
+    };
+    for (const Case& c : {Case{"settling@action-commit-due", false}, Case{"settling@action-committed", true}}) {
+        SCOPED_TRACE(c.childCase);
+        const KilledChild child = RunKilledAt(QStringLiteral("InventoryDocuments.ASettlingKilledAroundItsCommitIsToldAsTheFileHoldsIt"),
+                                              "", QString::fromLatin1(c.childCase));
+        ASSERT_TRUE(child.killed) << child.output.toStdString();
+        ASSERT_FALSE(child.file.isEmpty()) << child.output.toStdString();
+        {
+            auto database = db::Database::open(child.file, true);
+            EXPECT_EQ(DbLookupValue(database.get(), QStringLiteral("select count(*) as n from spisanie"), QStringLiteral("n")).toInt(),
+                      c.stored ? 1 : 0);
+            EXPECT_EQ(DbLookupValue(database.get(), QStringLiteral("select count(*) as n from INVENT_DOCS"), QStringLiteral("n")).toInt(),
+                      c.stored ? 2 : 0);
+            database->close();
+        }
+        const QStringList told = UnfinishedAction::takeInterrupted(child.file);
+        ASSERT_EQ(told.size(), 1) << child.output.toStdString();
+        EXPECT_EQ(told.front(), c.stored ? UnfinishedAction::doneLine(what, QStringLiteral("созданы черновики списания недостачи и прихода излишков"))
+                                         : UnfinishedAction::interruptedLine(what, QStringLiteral("черновики списания недостачи и прихода "
+                                                                                                  "излишков не созданы, введенное наличие не сохранено")));
+    }
 }
 
 }  // namespace

@@ -81,10 +81,11 @@ const LimitRow kLimits[] = {
     {"recipes", "brutto2", u"Вес-брутто на вес блюда, г", 0, false, kRowWeight, false},
     {"recipes", "netto2", u"Вес-нетто на вес блюда, г", 0, false, kRowWeight, false},
     {"recipes", "vih_kol", u"Вес блюда для пересчета весов продуктов, г", 0, false, kRowWeight, true},
-    // 0: the dish is not served to that eater type (the collections give such outputs).
-    {"output", "output1", u"Выход, г", 0, false, kPortion, false},
-    {"output", "output2", u"Выход 2, г", 0, false, kPortion, false},
-    {"output", "output3", u"Выход 3, г", 0, false, kPortion, false},
+    // 0: the dish is not served to that eater type (the collections give such outputs). Outputs are kept
+    // in whole grams: a fraction is refused, never cut to the gram below in silence.
+    {"output", "output1", u"Выход, г", 0, false, kPortion, true},
+    {"output", "output2", u"Выход 2, г", 0, false, kPortion, true},
+    {"output", "output3", u"Выход 3, г", 0, false, kPortion, true},
     {"ed_izmer", "koef", u"Коэффициент пересчета в граммы", 0, true, 1e6, false},
     {"SEZON", "PROZ", u"Процент потерь", 0, false, 100, false},
     {"SEZON", "DAY_N", u"День начала", 1, false, 31, true},
