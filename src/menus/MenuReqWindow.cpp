@@ -7,6 +7,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
@@ -331,7 +332,9 @@ bool MenuReqWindow::unload()
     if (db::Database* database = currentDatabase()) {
         try {
             MenuRequirementWork(*database).clear(m_workId);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // What was stored stays stored; the copy left behind goes at the next start.
+            FailedAction::tellWorkTablesLeft(error);
         }
     }
     return true;

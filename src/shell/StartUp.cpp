@@ -11,6 +11,7 @@
 #include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "data/maintenance/StartUpLeftovers.h"
+#include "data/common/FailedAction.h"
 #include "data/maintenance/WholeDatabaseFile.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
@@ -366,6 +367,8 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
         state.assistantPagePath = assistantPagePath();
         state.databasePath = options.databasePath.isEmpty() ? databasePathSetting() : options.databasePath;
         db::setDatabaseFileGoneHandler(&OfferCopyOfVanishedDatabase);
+        // A list or report that cannot read the file says so, as a write that cannot does.
+        db::setUnreadFileHandler(&FailedAction::tellUnreadFile);
         protectDataFolder();
         // Nothing of the file is touched before the password is passed: with a password the first
         // splash is only waited for, and the work is done behind the second one.

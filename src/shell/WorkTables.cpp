@@ -2,6 +2,8 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/FailedAction.h"
+#include "data/common/Transactions.h"
 #include "platform/db/Database.h"
 
 namespace {
@@ -21,9 +23,19 @@ void runIgnoringErrors(const QString& sql)
 
 void WorkTables::emptyOnUnload()
 {
-    runIgnoringErrors(QStringLiteral("DELETE menutr1.* From menutr1;"));
-    runIgnoringErrors(QStringLiteral("DELETE menutm1.* From menutm1;"));
-    runIgnoringErrors(QStringLiteral("DELETE menutr_point1.* From menutr_point1;"));
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        RunInTransaction(*database, [database] {
+            database->execute(QStringLiteral("DELETE menutr1.* From menutr1;"));
+            database->execute(QStringLiteral("DELETE menutm1.* From menutm1;"));
+            database->execute(QStringLiteral("DELETE menutr_point1.* From menutr_point1;"));
+        });
+    } catch (const std::exception& error) {
+        // A disk that refuses the commit leaves the work copies, which harm nothing and go at the next start.
+        FailedAction::tellWorkTablesLeft(error);
+    }
 }
 
 void WorkTables::ClearMenuRequirementWork()

@@ -11,6 +11,7 @@
 #include "data/common/AppState.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/core/Folders.h"
+#include "platform/core/StopPoint.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
@@ -37,6 +38,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <csignal>
 #include <sys/resource.h>
 #include <map>
@@ -434,6 +437,58 @@ TEST_F(MenuReqReissue, AReissueWhoseCommitTheFullDiskRefusesIsUndoneToldAndTheWi
         window->close();
     EXPECT_NE(expenseLines(), linesBefore);
     EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
+}
+
+// The window's work copy is emptied as the window closes after a stored re-issue. A disk that has room
+// for the re-issue's commit but none left for that emptying's is told, naming the file and the cause;
+// what was stored stays, and the start of the program empties what the copy left.
+using MenuRequirementWorkCopy = MenuReqReissue;
+
+std::optional<FullDisk>& fullAfterTheStoredAction()
+{
+    static std::optional<FullDisk> full;
+    return full;
+}
+
+TEST_F(MenuRequirementWorkCopy, AClearingTheDiskRefusesIsToldAndTheStoredReissueStays)
+{
+    const long long expense = file.expenseId;
+    const QString linesBefore = expenseLines();
+    fewerEaters();
+    QPointer<MenuReqWindow> window = recomputedWindow();
+    ASSERT_TRUE(window);
+    const QString path = file.path();
+    // From the instant the re-issue is stored, the disk holds no more.
+    SetStopPointHook([](const char* step) {
+        if (!fullAfterTheStoredAction() && std::strcmp(step, "action-committed") == 0)
+            fullAfterTheStoredAction().emplace(1024);
+    });
+    ScriptedMessages messages;
+    messages.refuseUnexpected()
+        .expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Рабочие таблицы меню-требования"), MsgAnswer::Ok);
+    bool shown = false;
+    okInNextEditor(shown);
+    window->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+    SetStopPointHook(nullptr);
+    const bool diskFilled = fullAfterTheStoredAction().has_value();
+    fullAfterTheStoredAction().reset();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(diskFilled);
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(messages.shown().size(), 3) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    const QString told = messages.shown().back();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Рабочие таблицы меню-требования в базе данных «%1» не очищены. На диске недостаточно места")
+                                    .arg(QDir::toNativeSeparators(path))))
+        << told.toStdString();
+    EXPECT_EQ(messages.requests().back().icon, MsgIcon::Warning);
+    EXPECT_EQ(file.db().transactionLevel(), 0);
+    // The re-issue stays stored.
+    EXPECT_NE(expenseLines(), linesBefore);
+    EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
+    if (window)
+        window->close();
 }
 
 // Every way the window saves an issued day as a draft («Нет» to «Выполнить расход?» of «Сохранить

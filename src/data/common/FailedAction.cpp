@@ -8,7 +8,9 @@
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbError.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSet>
 
 namespace FailedAction {
 
@@ -42,9 +44,29 @@ QString message(const std::exception& error)
            + WriteFailureCause(error, path);
 }
 
+namespace {
+
+// The files whose damage the user has been told of.
+QSet<QString>& toldDamaged()
+{
+    static QSet<QString> told;
+    return told;
+}
+
+// A failure that tells the working file damaged is that file's telling: no second word follows it.
+void noteDamageTold(const std::exception& error)
+{
+    db::Database* database = currentDatabase();
+    if (database && db::isFileDamaged(error))
+        toldDamaged().insert(database->path());
+}
+
+}  // namespace
+
 void end(const std::exception& error, int level)
 {
     rollBackTo(level);
+    noteDamageTold(error);
     Messages::error(message(error));
 }
 
@@ -52,8 +74,30 @@ bool tellFileFailure(const std::exception& error)
 {
     if (!db::isFileFailure(error))
         return false;
+    noteDamageTold(error);
     Messages::error(message(error));
     return true;
+}
+
+void tellUnreadFile(const QString& path)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [path] {
+            db::Database* database = currentDatabase();
+            // (the program has let the file go: what was read of it is no longer shown)
+            if (!database || !database->isOpen() || database->path() != path || toldDamaged().contains(path))
+                return;
+            toldDamaged().insert(path);
+            Messages::error(QStringLiteral("Не удалось прочитать базу данных «%1»: файл повреждён или укорочен другой программой. "
+                                           "Списки и отчёты могут быть показаны не полностью.\n\nЗакройте программу и запустите её "
+                                           "снова: она проверит файл и предложит восстановить базу данных из копии.")
+                                .arg(QDir::toNativeSeparators(path)));
+        },
+        Qt::QueuedConnection);
 }
 
 bool tellFileFailure(const std::exception_ptr& failure)
@@ -67,6 +111,15 @@ bool tellFileFailure(const std::exception_ptr& failure)
     } catch (...) {
     }
     return false;
+}
+
+void tellWorkTablesLeft(const std::exception& error)
+{
+    db::Database* database = currentDatabase();
+    const QString path = database ? database->path() : appState().databasePath;
+    Messages::warning(QStringLiteral("Рабочие таблицы меню-требования в базе данных «%1» не очищены. %2\n\nЗаписанные меню-требования и "
+                                     "документы не затронуты; рабочие таблицы будут очищены при следующем запуске программы.")
+                          .arg(QDir::toNativeSeparators(path), WriteFailureCause(error, path)));
 }
 
 bool run(const std::function<void()>& action)

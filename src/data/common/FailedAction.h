@@ -25,6 +25,17 @@ bool tellFileFailure(const std::exception& error);
 // The same for a failure kept to be told later (a calculation's commit); false for none.
 bool tellFileFailure(const std::exception_ptr& failure);
 
+// The menu-requirement's work tables could not be emptied (a full disk at the commit, say): the books
+// are untouched and the start of the program empties them, so the failure only needs telling. One warning
+// naming the file and the cause, and saying so.
+void tellWorkTablesLeft(const std::exception& error);
+
+// A read the working database's file refused (the database layer's unread-file handler; any thread):
+// what a list, a report or a look-up then shows may lack rows, though the failure ends no action. The
+// user is told on screen once, naming the file and what to do, at the next turn of the event loop; not
+// at all once the program has closed that file, nor when a failed action has told its damage already.
+void tellUnreadFile(const QString& path);
+
 // Runs one user action: an exception it lets out is ended by end(). False when it failed.
 bool run(const std::function<void()>& action);
 

@@ -112,8 +112,8 @@ void DatabaseCore::backupAlongside(const QString& file)
                 break;
             }
             sqlite3_backup_finish(backup);
-            if (failure.isEmpty() && rc != SQLITE_DONE)
-                failure = engineMessage(copy, failureCode(copy));
+            if (failure.isEmpty() && (rc != SQLITE_DONE || g_mappedPageLost.load(std::memory_order_relaxed)))
+                failure = backupFailure(copy, source);
         } else {
             failure = engineMessage(copy, failureCode(copy));
         }

@@ -189,6 +189,16 @@ QString engineMessage(sqlite3* db, int code)
     return explained.isEmpty() ? engine : explained + QStringLiteral(" (") + engine + QLatin1Char(')');
 }
 
+QString backupFailure(sqlite3* copy, sqlite3* source)
+{
+    const int code = failureCode(copy);
+    const int primary = code & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || code == SQLITE_IOERR_SHORT_READ || code == SQLITE_IOERR_READ
+        || g_mappedPageLost.load(std::memory_order_relaxed))
+        return damagedFileMessage(source);
+    return engineMessage(copy, code);
+}
+
 }  // namespace coreparts
 
 using namespace coreparts;
@@ -197,6 +207,7 @@ using namespace coreparts;
 // gone is reported as such, the rest as throwEngineError reports them.
 [[noreturn]] void throwFailure(sqlite3* db, const QString& message, const QString& statement, int code)
 {
+    noteUnreadFile(db, code);
     if (code == SQLITE_CONSTRAINT_COMMITHOOK) {
         DatabaseCore* core = nullptr;
         {
@@ -265,6 +276,7 @@ bool DatabaseCore::stepStatement(sqlite3_stmt* stmt, const QString& shown)
         sqlite3* db = sqlite3_db_handle(stmt);
         const QString message = damagedFileMessage(db);
         sqlite3_reset(stmt);
+        noteUnreadFile(db, SQLITE_CORRUPT);
         throwEngineError(message, shown, SQLITE_CORRUPT);
     }
     if (rc == SQLITE_ROW)
@@ -453,6 +465,7 @@ long long DatabaseCore::exec(const QString& sql, const QString& shown)
             int code = failureCode(db);
             QString message = engineMessage(db, code);
             sqlite3_finalize(stmt);
+            noteUnreadFile(db, code);
             if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
                 throw DatabaseLockedError(message, named, code);
             if (code == SQLITE_CONSTRAINT_COMMITHOOK)

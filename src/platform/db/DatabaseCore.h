@@ -82,6 +82,8 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const;
     QString path() const { return m_path; }
+    // True the first time only: whether a failed read of the file is still to be told.
+    bool firstUnreadRead() { return !m_unreadTold.exchange(true); }
     // Writes a consistent copy of the open database to `target` (replaced when it exists) through the
     // engine's backup, never by copying the bytes of the file in use. Throws DbError on failure, or
     // while a transaction is open; `target` is then left as it was.
@@ -236,6 +238,9 @@ private:
     void placeWatchedColumns();
     // A write was refused because the file is gone: the handler is told (once), then the error thrown.
     [[noreturn]] void fileGone(const QString& statement);
+    // The folder an open connection's file `path` was opened in; {0, 0} when no connection has it open.
+    static std::pair<unsigned long, unsigned long> folderAtOpening(const QString& path);
+    friend QString whereDatabaseFileWent(const QString& path);
     friend void throwFailure(sqlite3* db, const QString& message, const QString& statement, int code);
 
     sqlite3* m_db = nullptr;
@@ -247,8 +252,12 @@ private:
     int m_lockFd = -1;
     bool m_exclusive = true;
     std::pair<unsigned long, unsigned long> m_fileKey;
+    // The folder the file was opened in (device and inode): a folder made again under its name after it
+    // went (the program writes its log there) is not the file's folder.
+    std::pair<unsigned long, unsigned long> m_folderKey{0, 0};
     QString m_path;
     bool m_fileGoneTold = false;
+    std::atomic<bool> m_unreadTold{false};
     int m_transLevel = 0;
     int m_savepointSeq = 0;
     // Counts the changes of tables and stored queries; each open transaction level keeps the count it

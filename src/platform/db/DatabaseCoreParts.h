@@ -57,6 +57,14 @@ extern std::map<std::pair<dev_t, ino_t>, OpenFile> g_openFiles;
 // The layer's connection behind each engine handle, for the failures the engine reports by handle.
 extern std::map<sqlite3*, DatabaseCore*> g_cores;
 
+// Why a backup from `source` into `copy` failed, in the user's words: a page the source could not give
+// (its file damaged or cut short) names the source's file, never the copy being written.
+QString backupFailure(sqlite3* copy, sqlite3* source);
+
+// Tells the unread-file handler when `code` is a failure to read the file of the connection `db` (its
+// first such failure only).
+void noteUnreadFile(sqlite3* db, int code);
+
 }  // namespace coreparts
 
 template <typename F> void DatabaseCore::atomically(F&& work)

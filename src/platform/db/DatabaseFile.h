@@ -29,6 +29,13 @@ using SaveDatabaseCopy = std::function<void(const QString& target)>;   // throws
 using DatabaseFileGoneHandler = std::function<void(const QString& path, const SaveDatabaseCopy& saveCopy)>;
 void setDatabaseFileGoneHandler(DatabaseFileGoneHandler handler);
 
+// A read the file itself refused (a file shortened or overwritten by another program, a page that can no
+// longer be read): the handler is told with the file's path, once per opened database, whatever the
+// caller does with the failure after (a list that shows nothing, a look-up that gives its default). It
+// may be called on any thread.
+using UnreadFileHandler = std::function<void(const QString& path)>;
+void setUnreadFileHandler(UnreadFileHandler handler);
+
 // While one lives (the opening of a database file to check it), an existing file opened exclusively on
 // this thread keeps its journal mode: one that is then refused (another program's database) is not
 // switched to the write-ahead log. Its triggers and views, which the program never makes and which would

@@ -33,6 +33,7 @@ std::map<sqlite3*, DatabaseCore*> g_cores;
 namespace {
 
 DatabaseFileGoneHandler g_fileGoneHandler;
+UnreadFileHandler g_unreadFileHandler;
 
 QString lockedMessage(const QString& path)
 {
@@ -104,6 +105,8 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
     core->m_lockFd = fd;
     core->m_exclusive = exclusive;
     core->m_fileKey = key;
+    if (struct stat folder {}; ::stat(QFile::encodeName(info.absolutePath()).constData(), &folder) == 0)
+        core->m_folderKey = std::make_pair(folder.st_dev, folder.st_ino);
 
     sqlite3* db = nullptr;
     // Locked by the engine at each call: a copy may be taken from the connection on another thread
@@ -260,6 +263,34 @@ void setDatabaseFileGoneHandler(DatabaseFileGoneHandler handler)
     g_fileGoneHandler = std::move(handler);
 }
 
+void setUnreadFileHandler(UnreadFileHandler handler)
+{
+    QMutexLocker lock(&g_openMutex);
+    g_unreadFileHandler = std::move(handler);
+}
+
+namespace coreparts {
+
+void noteUnreadFile(sqlite3* db, int code)
+{
+    const int primary = code & 0xff;
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB && code != SQLITE_IOERR_SHORT_READ && code != SQLITE_IOERR_READ)
+        return;
+    UnreadFileHandler handler;
+    QString path;
+    {
+        QMutexLocker lock(&g_openMutex);
+        const auto it = g_cores.find(db);
+        if (!g_unreadFileHandler || it == g_cores.end() || !it->second || !it->second->firstUnreadRead())
+            return;
+        handler = g_unreadFileHandler;
+        path = it->second->path();
+    }
+    handler(path);
+}
+
+}  // namespace coreparts
+
 bool DatabaseCore::fileStillThere() const
 {
     struct stat st {};
@@ -333,10 +364,24 @@ bool isFileFailure(const std::exception& error)
     }
 }
 
+std::pair<unsigned long, unsigned long> DatabaseCore::folderAtOpening(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QMutexLocker lock(&g_openMutex);
+    for (const auto& [handle, core] : g_cores)
+        if (core && core->m_path == absolute && core->m_folderKey.second != 0)
+            return core->m_folderKey;
+    return {0, 0};
+}
+
 QString whereDatabaseFileWent(const QString& path)
 {
     const QFileInfo file(path);
-    if (!QFileInfo(file.absolutePath()).isDir())
+    // A folder of the same name made since (by this program's log, say) is not the one the file was in.
+    const auto opened = DatabaseCore::folderAtOpening(path);
+    struct stat folder {};
+    const bool folderThere = ::stat(QFile::encodeName(file.absolutePath()).constData(), &folder) == 0 && S_ISDIR(folder.st_mode);
+    if (!folderThere || (opened.second != 0 && std::pair<unsigned long, unsigned long>(folder.st_dev, folder.st_ino) != opened))
         return QStringLiteral("папка с ним удалена, переименована или отключена");
     if (file.exists())
         return QStringLiteral("под его именем теперь другой файл");
@@ -587,8 +632,9 @@ QuickCheckResult DatabaseCore::backupInto(const QString& file, bool check, const
                 }
             }
             sqlite3_backup_finish(backup);
-            if (rc != SQLITE_DONE)
-                failure = engineMessage(copy, failureCode(copy));
+            // (a page gone from under the map reads as zeros: the copy would hold them as the file's)
+            if (rc != SQLITE_DONE || g_mappedPageLost.load(std::memory_order_relaxed))
+                failure = backupFailure(copy, source);
         } else {
             failure = engineMessage(copy, failureCode(copy));
         }

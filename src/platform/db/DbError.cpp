@@ -33,4 +33,13 @@ bool isDiskFull(const std::exception& error)
     return failure && (failure->code() & 0xff) == kFull;
 }
 
+bool isFileDamaged(const std::exception& error)
+{
+    // the engine's codes for a damaged file and for one that is no database
+    constexpr int kCorrupt = 11;
+    constexpr int kNotADatabase = 26;
+    const auto* failure = dynamic_cast<const DbError*>(&error);
+    return failure && ((failure->code() & 0xff) == kCorrupt || (failure->code() & 0xff) == kNotADatabase);
+}
+
 }  // namespace db

@@ -54,5 +54,8 @@ private:
 
 // True when `error` is the engine's report of a full disk (the system's "no space left" under it).
 bool isDiskFull(const std::exception& error);
+// True when `error` is the engine's report of a file it cannot read as a database: damaged, cut short or
+// overwritten under the program.
+bool isFileDamaged(const std::exception& error);
 
 }  // namespace db

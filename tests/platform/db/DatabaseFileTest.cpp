@@ -112,6 +112,11 @@ TEST(DatabaseFile, AWriteAfterTheFolderVanishedIsRefusedAndACopyKeepsTheWork)
          "папка с ним удалена, переименована или отключена"},
         {"folder renamed", [](const QString& folder, const QString&) { ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral("-old"))); },
          "папка с ним удалена, переименована или отключена"},
+        // The program's own log makes the data folder again where it stood: still the folder is what went.
+        {"folder renamed and made again", [](const QString& folder, const QString&) {
+             ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral("-old")));
+             ASSERT_TRUE(QDir().mkpath(folder));
+         }, "папка с ним удалена, переименована или отключена"},
         {"file replaced", [](const QString&, const QString& file) {
              ASSERT_TRUE(QFile::remove(file));
              QFile other(file);
@@ -155,6 +160,42 @@ TEST(DatabaseFile, AWriteAfterTheFolderVanishedIsRefusedAndACopyKeepsTheWork)
         auto copy = Database::open(handler.copyTo);
         EXPECT_EQ(names(QStringLiteral("t"), *copy), QStringList{QStringLiteral("до")}) << c.label << ": the copy holds the work";
     }
+}
+
+// Another program cuts the file short while it is open: every read of what is gone fails, the handler
+// is told of it once, with the file's path, and a copy taken of it names that file as the damaged one,
+// never the copy it was writing.
+TEST(DatabaseFile, AFileCutShortUnderTheProgramIsToldOnceAndNamedByItsCopy)
+{
+    TempDir dir;
+    const QString path = QFileInfo(dir.file(QStringLiteral("revoded.db"))).absoluteFilePath();
+    {
+        auto database = Database::create(path);
+        database->execute(QStringLiteral("CREATE TABLE t (name TEXT(200))"));
+        database->beginTrans();
+        for (int i = 0; i < 3000; ++i)
+            database->execute(QStringLiteral("INSERT INTO t (name) VALUES ('%1 %2')").arg(i).arg(QString(120, QChar(0x0430 + i % 30))));
+        database->commitTrans();
+        database->close();
+    }
+    QStringList told;
+    setUnreadFileHandler([&told](const QString& file) { told << file; });
+    auto database = Database::open(path);
+    // The first pages stay: the schema reads, the rows do not.
+    ASSERT_TRUE(QFile::resize(path, 8192));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(names(QStringLiteral("t"), *database), DbError) << "read " << i;
+    EXPECT_EQ(told, QStringList{path});
+    try {
+        database->backupTo(dir.file(QStringLiteral("копия.db")));
+        ADD_FAILURE() << "a copy of the file cut short was made";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Файл базы данных \"%1\" повреждён").arg(QDir::toNativeSeparators(path))))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("копия.db"))));
+    setUnreadFileHandler({});
+    database->close();
 }
 
 TEST(DatabaseFile, WritesGoOnWhileTheFileStaysWhereItIs)
