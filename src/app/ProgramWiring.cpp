@@ -364,10 +364,13 @@ void PrepareApplication()
     QApplication::setWindowIcon(ToolbarIcons::programIcon());
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     // Qt's own texts (standard buttons, the child windows' system menu, file dialogs) in Russian when the
-    // desktop has Qt's translations.
-    static QTranslator qtTexts;
-    if (qtTexts.isEmpty() &&
-        qtTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // desktop has Qt's translations. The translator is the application's, gone with it: a static one would
+    // be destroyed at the process's exit, telling a language change to whatever is left.
+    if (!qApp || qApp->findChild<QTranslator*>(QStringLiteral("qtTexts"), Qt::FindDirectChildrenOnly))
+        return;
+    auto* qtTexts = new QTranslator(qApp);
+    qtTexts->setObjectName(QStringLiteral("qtTexts"));
+    if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
 }

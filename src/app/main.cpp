@@ -1,19 +1,14 @@
 #include "app/CommandLine.h"
+#include "app/ProgramEnding.h"
 #include "app/ProgramWiring.h"
 #include "data/common/FailedAction.h"
 #include "platform/core/ProcessMemory.h"
-#include "platform/core/WindowWork.h"
 #include "shell/StartUp.h"
 #include "shell/WorkingDatabase.h"
 #include "shell/MainWindow.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QSocketNotifier>
-#include <QTimer>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -55,62 +50,6 @@ bool hasDisplay(const QStringList& arguments)
            || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || arguments.contains(QStringLiteral("-platform"));
 }
 
-// The end of the desktop session (SIGTERM), a closed terminal (SIGHUP) and Ctrl+C (SIGINT) end the
-// program as «Выход» does: the main window closes with every other window, the database is closed and
-// nothing of the run is left beside it. One that comes during the start ends the program as soon as its
-// main window is open. The handler only writes to a pipe; the closing is done by the event loop that
-// reads it.
-int g_endPipe[2] = {-1, -1};
-
-void tellEnd(int)
-{
-    const char end = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_endPipe[1], &end, 1);
-}
-
-struct EndOnSignals {
-    QPointer<MainWindow> main;
-    bool asked = false;
-
-    void end()
-    {
-        // A window's work under way (a print, a calculation) is let finish first: the program ends
-        // once nothing holds it.
-        if (WindowWork::anyRunning()) {
-            QTimer::singleShot(200, qApp, [this] { end(); });
-            return;
-        }
-        if (main && main->isVisible())
-            main->close();
-    }
-};
-
-EndOnSignals& endOnSignals()
-{
-    static EndOnSignals ending;
-    return ending;
-}
-
-void listenForTheEnd()
-{
-    if (::pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_endPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char end = 0;
-        while (::read(g_endPipe[0], &end, 1) > 0) {
-        }
-        endOnSignals().asked = true;
-        endOnSignals().end();
-    });
-    struct sigaction action {};
-    action.sa_handler = tellEnd;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
-        ::sigaction(signal, &action, nullptr);
-}
-
 // The program's application: every event it delivers (a command, a button, a key, a timer's work) is
 // one action of the user's, and one that fails ends itself (its changes undone, the failure told), never
 // the program.
@@ -119,6 +58,9 @@ public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override
     {
+        // Once the process exits, what is left is Qt's own teardown: no action of the user's runs.
+        if (ProgramEnding::exiting())
+            return QApplication::notify(receiver, event);
         return FailedAction::deliver([&] { return QApplication::notify(receiver, event); });
     }
 };
@@ -155,16 +97,16 @@ int main(int argc, char** argv)
     if (line.action != CommandLine::Action::Start)
         return OpenFromCommandLine(line);
 
-    listenForTheEnd();
+    // However the process exits from here on (the display gone, a forced end), the file is left whole.
+    ProgramEnding::guardTheExit();
+    ProgramEnding::listenForSignals();
     QString failure;
     MainWindow* window = StartProgram(line, StartUp::Options(), &failure);
     if (!window) {
         tellFailure(failure);
         return kExitStartFailed;
     }
-    endOnSignals().main = window;
-    if (endOnSignals().asked)
-        QTimer::singleShot(0, window, [] { endOnSignals().end(); });
+    ProgramEnding::setMainWindow(window);
     const int status = QApplication::exec();
     // The working database is closed while the application object still exists: left to the end of
     // the process, it would close after everything its last commit still tells has gone.

@@ -1,4 +1,5 @@
 #include "shell/MainWindow.h"
+#include "platform/core/WindowWork.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -205,6 +206,8 @@ void MainWindow::startWork()
     MainWindowHost::install(this);
     StatusReporter::install(this);
     DialogParent::setMainWindow(this);
+    // The program is not closed under a dialog a command has up, however «Выход» is reached.
+    WindowWork::guardCloses();
     ShellHooks& hooks = shellHooks();
     hooks.runCommand = [this](const QString& member) { runCommand(member); };
     // What the menu shows grey, a link does not run either.

@@ -46,7 +46,7 @@ class CloseRefusal : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Close || running().empty() || !watched->isWidgetType())
+        if (event->type() != QEvent::Close || !watched->isWidgetType())
             return false;
         const QString refusal = WindowWork::refusalFor(static_cast<QWidget*>(watched));
         if (refusal.isEmpty())
@@ -66,7 +66,9 @@ private:
     bool m_telling = false;
 };
 
-void refuseClosesWhileWorking()
+}  // namespace
+
+void WindowWork::guardCloses()
 {
     static CloseRefusal* refusal = nullptr;
     if (refusal || !qApp)
@@ -75,6 +77,8 @@ void refuseClosesWhileWorking()
     refusal->setParent(qApp);
     qApp->installEventFilter(refusal);
 }
+
+namespace {
 
 // The window work started without naming one belongs to: the one with the keyboard focus inside the
 // main window, else the active child window (the focus may stand in a dialog of the work), else the
@@ -110,7 +114,7 @@ WindowWork::WindowWork(QWidget* window, const QString& what) : m_what(what)
     m_window = holderOf(window);
     if (!m_window)
         return;
-    refuseClosesWhileWorking();
+    guardCloses();
     running().push_back(this);
 }
 
@@ -129,6 +133,16 @@ QString WindowWork::refusalFor(const QWidget* window)
 {
     if (!window)
         return QString();
+    // A dialog up over a command (an editor a save opened, a question) holds the windows under it, and
+    // the program: the command goes on once the dialog closes, with its window still there.
+    if (const QWidget* modal = QApplication::activeModalWidget(); modal && window->isWindow() && window != modal
+        && !modal->isAncestorOf(window) && (window == DialogParent::mainWindow() || window->isAncestorOf(modal))) {
+        const QString caption = captionOf(modal);
+        const QString shown = caption.isEmpty() ? QString() : QStringLiteral(" «%1»").arg(caption);
+        return window == DialogParent::mainWindow()
+                   ? QStringLiteral("Программу нельзя закрыть, пока открыто окно%1. Закройте его и закройте программу снова.").arg(shown)
+                   : QStringLiteral("Окно нельзя закрыть, пока открыто окно%1. Закройте его и закройте окно снова.").arg(shown);
+    }
     for (const WindowWork* work : running()) {
         const QWidget* held = work->m_window.data();
         if (!held || !closes(window, held))

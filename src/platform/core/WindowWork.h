@@ -9,7 +9,8 @@ class QWidget;
 // wait), and in it the user's Esc, the window's close box, the «Окно» commands or the end of the program
 // would close the window, and free its data, under the work still using them. While a WindowWork lives,
 // every close of its window, of the main window holding it and of the program is refused with a message
-// saying why; the window closes as usual once the work has finished.
+// saying why; the window closes as usual once the work has finished. In the same way, while a dialog is
+// up (an editor or a question a command opened), the program is not closed under it.
 //
 //   WindowWork work(this, QStringLiteral("печать"));
 class WindowWork {
@@ -30,6 +31,10 @@ public:
     static QString refusalFor(const QWidget* window);
     // True while any window's work runs.
     static bool anyRunning();
+    // From now on every close is checked: refused while a window's work holds the window, and a close of
+    // the program (the main window) or of a window under a dialog refused while the dialog is up, with
+    // a message saying why. The main window installs it; the first work does too.
+    static void guardCloses();
 
 private:
     QPointer<QWidget> m_window;

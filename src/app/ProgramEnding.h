@@ -1,0 +1,32 @@
+#pragma once
+// How the program ends when the user does not end it with «Выход»: the desktop session ends (SIGTERM),
+// the terminal closes (SIGHUP), Ctrl+C (SIGINT), or the display goes away under it. Whatever ends it,
+// no window is destroyed under a command still running in it, nothing an action began is left half
+// written, and nothing is touched after its end: the file is left whole and closed.
+
+class QWidget;
+
+namespace ProgramEnding {
+
+// From now on SIGTERM, SIGHUP and SIGINT end the program as «Выход» does, through the event loop (the
+// handler only writes to a pipe). A box up at the time (one of the start's, a question of a command)
+// is answered as its «Отмена» answers it, and every later box too, without being shown: nobody is there
+// to answer them. The main window closes once no window's work runs and no dialog is up; when the
+// program has not ended 15 seconds after the signal, it is ended as when the display goes (endNow).
+void listenForSignals();
+// The main window the end closes; an end asked before it was there closes it as soon as it is.
+void setMainWindow(QWidget* main);
+
+// Registers the hook that ends the process whole however it exits: Qt ends it with exit(1) when the
+// connection to the display breaks, with every window still up. The hook undoes what an open action
+// began on the working database, closes the file and lets go of it; from then on the program's event
+// delivery asks nothing of the database. Called right before the event loop, so that it runs before
+// anything made after it is destroyed.
+void guardTheExit();
+// True once the process has begun to exit: events are then delivered plainly.
+bool exiting();
+
+// Ends the process now with status 1, the file left whole (the hook above does the closing).
+[[noreturn]] void endNow();
+
+}  // namespace ProgramEnding
