@@ -39,20 +39,6 @@ QList<std::pair<QString, QString>> commissionSignatures(const paper::Requisites&
             {QStringLiteral("Руководитель учреждения"), r.head}};
 }
 
-// Quantities are added up only within one unit: a total per unit, in the order the units come.
-struct UnitTotals {
-    QStringList units;
-    QHash<QString, std::pair<double, double>> amounts;   // first and second quantity of each unit
-    void add(const QString& unit, double first, double second)
-    {
-        if (!amounts.contains(unit))
-            units << unit;
-        auto& a = amounts[unit];
-        a.first += first;
-        a.second += second;
-    }
-};
-
 // A line of the count at one price: its batches at that price together, as the turnover statement and
 // the book print a product held at two prices on two lines. Its sums are its batches' values, each
 // batch to the kopeck (StoreLineSum), as the balances, the turnover statement and the book value what
@@ -246,7 +232,6 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
                       true,
                       headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504092"), date));
     int number = 0, notCounted = 0;
-    UnitTotals units, leftUnits;
     double surplusSum = 0, shortageSum = 0, leftSum = 0;
     for (const StoreInventoryLine& line : lines) {
         if (!line.counted) {
@@ -271,8 +256,6 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
             if (d != 0)
                 (more ? surplusSum : shortageSum) += std::abs(p.differenceSum);
             leftSum += p.leftSum;
-            units.add(line.unit, more ? d : 0, d < 0 ? -d : 0);
-            leftUnits.add(line.unit, p.left, 0);
             bookSum += p.bookSum;
             countedSum += p.countedSum;
         }
@@ -283,14 +266,8 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
     }
     if (number == 0)
         sheet.caption(QStringLiteral("Расхождений между фактическим наличием и данными учета нет."));
-    // The surplus and the shortage in quantity for each unit, in money for the whole statement.
-    for (const QString& unit : units.units) {
-        const auto [more, less] = units.amounts[unit];
-        const double stillLeft = db::JetValue::roundHalfEven(leftUnits.amounts[unit].first, 3);
-        sheet.row({{}, QStringLiteral("Итого количество"), unit, {}, {}, {}, {}, {}, more != 0 ? quantityCell(more) : QVariant(), {},
-                   less != 0 ? quantityCell(less) : QVariant(), {}, stillLeft != 0 ? quantityCell(stillLeft) : QVariant(), {}},
-                  true);
-    }
+    // The surplus and the shortage are added up in money only: quantities of different products are not
+    // added together, whatever their unit.
     sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, {}, {}, {}, moneyCell(surplusSum), {}, moneyCell(shortageSum), {},
                moneyCell(money(leftSum))},
               true);

@@ -522,12 +522,12 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     commission.signatures = QStringList{QStringLiteral("Председатель комиссии"), QStringLiteral("Члены комиссии"),
                                         QStringLiteral("Материально ответственное лицо"), QStringLiteral("Руководитель учреждения")};
     CheckStatements(inventory, commission, dir.file(QStringLiteral("pdf")));
-    // The comparison statement totals the surplus and the shortage in quantity for each unit, in money
-    // for the whole statement.
+    // The comparison statement totals the surplus and the shortage in money for the whole statement and
+    // adds no quantities of different products, not even of one unit.
     const PdfText comparison =
         PdfText::load(dir.file(QStringLiteral("pdf/")) + QFileInfo(inventory.last()).completeBaseName() + QStringLiteral(".pdf"));
-    EXPECT_TRUE(comparison.contains(QStringLiteral("Итого количество кг"))) << comparison.all().toStdString();
-    EXPECT_TRUE(comparison.contains(QStringLiteral("Итого количество шт"))) << comparison.all().toStdString();
+    EXPECT_TRUE(comparison.contains(QStringLiteral("Итого"))) << comparison.all().toStdString();
+    EXPECT_FALSE(comparison.contains(QStringLiteral("Итого количество"))) << comparison.all().toStdString();
 }
 
 namespace {

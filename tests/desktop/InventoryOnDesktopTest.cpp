@@ -154,8 +154,8 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
     const StoreInventoryLine after = StoreInventory(database, store, day).front();
     // The counted quantity, the shortage and its sum at the line's price, and the totals.
     EXPECT_TRUE(compared.contains(english.toString(counted, 'f', 3))) << compared.all().toStdString();
-    EXPECT_TRUE(compared.contains(QStringLiteral("Итого количество ") + first.unit + QLatin1Char(' ') + english.toString(shortage, 'f', 3)))
-        << compared.all().toStdString();
+    EXPECT_TRUE(compared.contains(english.toString(shortage, 'f', 3))) << compared.all().toStdString();
+    EXPECT_FALSE(compared.contains(QStringLiteral("Итого количество"))) << compared.all().toStdString();
     EXPECT_TRUE(compared.contains(english.toString(-after.difference().sum, 'f', 2))) << compared.all().toStdString();
     EXPECT_TRUE(pdf(inventory).contains(english.toString(first.book.quantity, 'f', 3)));
     StatementRequisites commission;

@@ -456,11 +456,13 @@ bool checkForm299(int size)
                               "AND r0.status=-1 AND r0.rdate<=?)) FROM (SELECT DISTINCT id_product FROM menutr_point WHERE IDM=?) p",
                               {jetDay(day.date), double(day.draft)}))
         rawDraft[(long long)r[0]] = {std::nearbyint(r[1] * 1000) / 1000};
-    // Issued: the distinct prices of the batches the day's expense issued each product from.
+    // Issued: the distinct prices of the batches the day's expense issued each product from to the children,
+    // whose money the form adds up.
     std::map<long long, std::set<double>> issuedLots;
     for (const auto& r : rows("SELECT s.id_product, s.cost, e.koef, e2.koef FROM menutr m JOIN expense x ON x.id_expence_docum=m.id_ex "
                               "JOIN storage s ON s.id=x.id_storage JOIN ed_izmer e ON e.id=s.id_ed_izmer JOIN products q ON "
-                              "q.id=s.id_product JOIN ed_izmer e2 ON e2.id=q.id_ed_izmer WHERE m.idm=?",
+                              "q.id=s.id_product JOIN ed_izmer e2 ON e2.id=q.id_ed_izmer JOIN type_eating t ON t.id=x.id_type_eating "
+                              "WHERE m.idm=? AND t.pes=0",
                               {double(day.issued)}))
         issuedLots[(long long)r[0]].insert(r[2] == r[3] ? r[1] : std::round(r[1] * r[3] / r[2] * 1e6) / 1e6);
     for (const auto& [product, lots] : issuedLots)

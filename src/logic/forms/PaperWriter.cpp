@@ -25,33 +25,6 @@ QString priceFormat(double price)
     return db::hasPartsOfKopeck(price) ? QStringLiteral("#,##0.00####") : kMoney;
 }
 
-QString issuedPricesText(const std::vector<double>& prices)
-{
-    QStringList texts;
-    for (const double price : prices) {
-        QString text = QString::number(price, 'f', 6);
-        // Two decimals at least, the parts of a kopeck where the price has them.
-        while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
-            text.chop(1);
-        texts << text.replace(QLatin1Char('.'), QLatin1Char(','));
-    }
-    return texts.join(QLatin1Char('\n'));
-}
-
-void writeIssuedPrices(Worksheet& sheet, int row, int col, const std::vector<double>& prices)
-{
-    if (prices.empty())
-        return;
-    if (prices.size() == 1) {
-        sheet.setNumber(row, col, prices.front());
-        sheet.setNumberFormat(CellRange::cell(row, col), priceFormat(prices.front()));
-        return;
-    }
-    sheet.setText(row, col, issuedPricesText(prices));
-    sheet.setWrapText(CellRange::cell(row, col), true);
-    sheet.setHorizontalAlignment(CellRange::cell(row, col), HAlign::Right);
-}
-
 Writer::Writer(Worksheet& sheet, int gramsDigits) : m_sheet(sheet), m_grams(gramsFormat(gramsDigits)) {}
 
 void Writer::text(int col, const QString& value, bool bold)

@@ -38,13 +38,6 @@ QString gramsFormat(int digits);
 // The format of a price: money, with the parts of a kopeck a price converted to another unit keeps
 // ("#,##0.00####": 225,25 a kilogram is 0,22525 a gram), so that a price prints as the batch stands at it.
 QString priceFormat(double price);
-// A price cell of a paper that states what left the store: the price of the batches the product was
-// issued at, as a number where it was one; several prices as a text, lowest first, decimal commas and a
-// line each ("78,50" and "99,99" under it), wrapped and to the right as a number. Nothing where none.
-void writeIssuedPrices(Worksheet& sheet, int row, int col, const std::vector<double>& prices);
-// The prices as writeIssuedPrices() gives several of them.
-QString issuedPricesText(const std::vector<double>& prices);
-
 // The lines a text takes wrapped in a cell `width` units wide, its words kept whole.
 int wrappedLines(const QString& text, double width);
 

@@ -123,7 +123,8 @@ TEST_F(DayMenuCost, EachCostedFormNamesWhatItsMoneyIsReckonedOn)
         const Worksheet& sheet = *book->activeSheet();
         EXPECT_EQ(sheet.text(rowStarting(sheet, QStringLiteral("Цены —")), 1),
                   QStringLiteral("Цены — цены партий, выданных со склада ") + issued +
-                      QStringLiteral("; количества — выданное на блюда; суммы — доля блюда в стоимости выданного (брутто)."));
+                      QStringLiteral("; количества — выданное на блюда; партии отнесены на блюда от дешевой к дорогой, по строке на "
+                                     "каждую цену; суммы — количество по цене."));
     }
     // Before the issue every form says that its cost is planned and on what, and nothing counts as issued:
     // while the expense is a draft (the menu-requirement made a draft again: nothing left the store) as

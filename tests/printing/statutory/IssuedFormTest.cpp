@@ -886,17 +886,43 @@ protected:
         return std::round(cost / count * 100.0 + 1e-7) / 100.0;
     }
 
-    // The price cell of a product: the one price of its batches as a number, several as their text.
-    static void expectPrices(const Worksheet& sheet, int row, int col, const Left& left)
+    // The price cell of a product: the one price of its batches as a number; for several, none, and under
+    // the product's row (its lines `step` rows each) a line for each price, lowest first, its price a number.
+    static void expectPrices(const Worksheet& sheet, int row, int col, const Left& left, int step = 1)
     {
         if (left.prices.size() == 1) {
             EXPECT_NEAR(sheet.value(row, col).number, left.prices.front(), 1e-6) << sheet.text(row, col).toStdString();
             return;
         }
-        QStringList texts;
-        for (const double p : left.prices)
-            texts << QString::number(p, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-        EXPECT_EQ(sheet.text(row, col), texts.join(QLatin1Char('\n')));
+        EXPECT_TRUE(sheet.value(row, col).isEmpty()) << sheet.text(row, col).toStdString();
+        for (size_t k = 0; k < left.prices.size(); ++k) {
+            const int line = row + step * static_cast<int>(k + 1);
+            QString text;
+            for (int c = 1; c < col; ++c)
+                text += sheet.text(line, c);
+            EXPECT_TRUE(text.contains(QStringLiteral("в т.ч. по цене ") + db::priceText(left.prices[k]))) << line << " " << text.toStdString();
+            EXPECT_NEAR(sheet.value(line, col).number, left.prices[k], 1e-6);
+        }
+    }
+    // A dish's line of a product in the menu on form 3-ОПит: it took the cheapest batches first, so its
+    // price is one of them, or it prints none and a line under it for each price it took.
+    static void expectDishPrices(const Worksheet& sheet, int row, int col, const Left& left)
+    {
+        const auto among = [&left](double price) {
+            return std::any_of(left.prices.begin(), left.prices.end(), [price](double p) { return std::abs(p - price) < 1e-6; });
+        };
+        if (!sheet.value(row, col).isEmpty()) {
+            EXPECT_TRUE(among(sheet.value(row, col).number)) << sheet.text(row, col).toStdString();
+            return;
+        }
+        int lines = 0;
+        for (int r = row + 1; sheet.text(r, 1).contains(QStringLiteral("в т.ч. по цене")); ++r, ++lines)
+            EXPECT_TRUE(among(sheet.value(r, col).number)) << sheet.text(r, col).toStdString();
+        // A line none of whose quantity left the store costs nothing and prints no price.
+        if (lines == 0)
+            EXPECT_EQ(sheet.value(row, col + 1).number, 0.0) << row;
+        else
+            EXPECT_GE(lines, 2);
     }
 };
 
@@ -971,7 +997,7 @@ TEST_F(IssuedAtBatchPrices, TheRequisitionAnd3OPitPrintThePricesAndQuantitiesTha
                 for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
                     if (sheet.text(r, 1) == QStringLiteral("   ") + name) {
                         SCOPED_TRACE(name.toStdString());
-                        expectPrices(sheet, r, price, left);
+                        expectDishPrices(sheet, r, price, left);
                         ++rows;
                     }
             }
@@ -1036,7 +1062,7 @@ TEST_F(IssuedAtBatchPrices, TheStatutoryFormsPrintThePricesAndQuantitiesThatLeft
                 const int row = rowOf(sheet, 4, name, 15, sheet.lastUsedCell().first);
                 ASSERT_GT(row, 0);
                 const Left left = leftOf(id, children);
-                expectPrices(sheet, row, price, leftOf(id));
+                expectPrices(sheet, row, price, left, 2);
                 EXPECT_NEAR(sheet.value(row, store).number, left.quantity, 1e-9);
                 EXPECT_NEAR(sheet.value(row, given).number, left.quantity, 1e-9);
                 EXPECT_NEAR(sheet.value(row, price + 1).number, left.cost, 1e-9);
@@ -1068,7 +1094,7 @@ TEST_F(IssuedAtBatchPrices, TheStatutoryFormsPrintThePricesAndQuantitiesThatLeft
                 ASSERT_GT(row, 0);
                 const Left left = leftOf(id);
                 EXPECT_NEAR(sheet.value(row, all).number, left.quantity, 1e-9);
-                expectPrices(sheet, row, price, left);
+                expectPrices(sheet, row, price, left, 2);
                 EXPECT_NEAR(sheet.value(row, price + 1).number, left.cost, 1e-9);
             }
         }

@@ -16,6 +16,7 @@
 #include "logic/forms/menureq/IssuedDayMenuCost.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/forms/menureq/PlannedDayCost.h"
+#include "logic/forms/menureq/PriceLines.h"
 #include "logic/stock/IssuedRecipes.h"
 
 #include <QLocale>
@@ -63,13 +64,6 @@ QHash<long long, std::vector<double>> unitPrices(const MenuReqPrintData& data, c
 PlannedDayCost plannedCostOf(const MenuReqPrintData& data)
 {
     return data.cover().issued() ? PlannedDayCost{} : PlannedDayCostOf(data);
-}
-
-// The price cell of a product's row; the text of several prices, for the row's height ("" for one).
-QString writePrices(Worksheet& sheet, int row, int col, const std::vector<double>& prices)
-{
-    paper::writeIssuedPrices(sheet, row, col, prices);
-    return prices.size() > 1 ? paper::issuedPricesText(prices) : QString();
 }
 
 // The eater types fed by the day menu, with their largest count.
@@ -225,6 +219,30 @@ void writeSignatures(paper::Writer& w, const QList<std::pair<QString, QString>>&
     }
 }
 
+// A note under a table over columns firstCol..lastCol, wrapped at their width; nothing for no note.
+void writeNote(paper::Writer& w, const QString& note, int firstCol, int lastCol)
+{
+    if (note.isEmpty())
+        return;
+    Worksheet& sheet = w.sheet();
+    double width = 0;
+    for (int c = firstCol; c <= lastCol; ++c)
+        width += sheet.columnWidth(c);
+    ++w.row;
+    w.text(firstCol, note);
+    sheet.merge({w.row, firstCol, w.row, lastCol});
+    sheet.setWrapText(CellRange::cell(w.row, firstCol), true);
+    sheet.setVerticalAlignment(CellRange::cell(w.row, firstCol), VAlign::Top);
+    sheet.setRowHeight(w.row, w.row, std::min(409.0, 13.0 * paper::wrappedLines(note, width * 0.95) + 2));
+}
+
+// The format of a quantity of product `p`: a whole number of pieces (packs) as a whole number, «11 шт»;
+// else `format`, the digits the quantities keep.
+QString QuantityFormat(const PrintProduct& p, double quantity, const QString& format)
+{
+    return p.counted() && std::abs(quantity - std::round(quantity)) < 1e-9 ? paper::kWhole : format;
+}
+
 int widthOfColumns(Worksheet& sheet, int first, int last, double width)
 {
     if (last >= first)
@@ -293,15 +311,13 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
     }
     const QHash<long long, std::vector<double>> prices = costing ? unitPrices(data, planned) : QHash<long long, std::vector<double>>();
     const QString quantity = paper::gramsFormat(data.document().roundingDigits);
+    // The lines whose sums took a kopeck of their price's rounding, noted under the table.
+    std::vector<std::pair<QString, PricedLine>> priced;
     // Each product's row is kept on one page when the next begins; the last stands with the total and the
     // signatures, so that no page holds those alone.
     int pending = 0;
     for (const PrintProduct& p : data.products(false)) {
         double all = 0;
-        double cost = 0;
-        for (auto it = issued.cbegin(); it != issued.cend(); ++it)
-            if (it.key().first == p.id)
-                cost += it->cost;
         for (const PrintEaterType& t : types)
             all += totals.value(qMakePair(p.id, t.id));
         if (all == 0)
@@ -320,20 +336,41 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         const int first = w.row;
         for (int i = 0; i < static_cast<int>(types.size()); ++i)
             if (const double q = totals.value(qMakePair(p.id, types[static_cast<size_t>(i)].id)); q != 0)
-                w.number(firstType + i, q, quantity);
+                w.number(firstType + i, q, QuantityFormat(p, q, quantity));
         w.number(1, ++result.products, paper::kWhole);
         w.text(2, p.name);
         w.text(3, p.unit.trimmed());
-        w.number(totalCol, all, quantity);
-        QString priceLines;
+        w.number(totalCol, all, QuantityFormat(p, all, quantity));
+        w.fitRow({{2, p.name}});
         if (costing) {
-            const std::vector<double> of = prices.value(p.id);
-            const double sum = issuedLines ? cost : planned.sumOf(p.id);
-            priceLines = writePrices(sheet, w.row, totalCol + 1, of);
+            // A line for each price the product left the store at, each its quantity times its price;
+            // before the issue the planned price.
+            const std::vector<PriceLot> lots = issuedLines ? LotsOf(data.cover(), p.id) : std::vector<PriceLot>();
+            std::vector<PricedLine> lines;
+            if (lots.size() == 1)
+                lines = PriceTheLines({all}, lots.front().price, &lots.front().cost);
+            else if (lots.empty() && !issuedLines)
+                lines = PriceTheLines({all}, prices.value(p.id).empty() ? 0.0 : prices.value(p.id).front());
+            for (const PriceLot& lot : lots.size() > 1 ? lots : std::vector<PriceLot>())
+                lines.push_back(PriceTheLines({lot.quantity}, lot.price, &lot.cost).front());
+            double sum = 0;
+            for (const PricedLine& l : lines) {
+                sum += l.sum;
+                priced.emplace_back(p.name, l);
+            }
+            if (lines.size() == 1)
+                w.number(totalCol + 1, lines.front().price, paper::priceFormat(lines.front().price));
             w.number(totalCol + 2, sum, paper::kMoney);
             result.total += sum;
+            if (lines.size() > 1)
+                for (const PricedLine& l : lines) {
+                    ++w.row;
+                    w.text(2, QStringLiteral("   ") + PriceLineName(l.price));
+                    w.number(totalCol, l.quantity, QuantityFormat(p, l.quantity, quantity));
+                    w.number(totalCol + 1, l.price, paper::priceFormat(l.price));
+                    w.number(totalCol + 2, l.sum, paper::kMoney);
+                }
         }
-        w.fitRow({{2, p.name}, {totalCol + 1, priceLines}});
         ++w.row;
         pending = first;
     }
@@ -345,6 +382,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         --w.row;
     }
     w.frame(top, lastCol);
+    writeNote(w, KopeckNote(priced), runsOn ? firstType : 1, firstPageEnd);
     const paper::Requisites people = paper::LoadRequisites(data.database());
     writeSignatures(w, {{QStringLiteral("Затребовал"), people.cook}, {QStringLiteral("Разрешил"), people.head},
                         {QStringLiteral("Выдал"), people.storekeeper}, {QStringLiteral("Получил"), people.cook}},
@@ -363,13 +401,20 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
     const int firstType = 3;
     const int typeCount = static_cast<int>(types.size());
     const int allCol = firstType + 2 * typeCount;
-    const int lastCol = costing ? allCol + 2 : allCol;
+    // The money is what leaves the store: a net form prices each line's gross quantity, which it prints in
+    // a column of its own beside the price, so that the quantity times the price is the sum.
+    const int grossCol = costing && !gross ? allCol + 1 : allCol;
+    const int priceCol = grossCol + 1;
+    const int sumCol = grossCol + 2;
+    const int lastCol = costing ? sumCol : allCol;
     widthOfColumns(sheet, firstType, allCol - 1, 9);
     sheet.setColumnWidth(allCol, allCol, 10);
     if (costing) {
-        sheet.setColumnWidth(allCol + 1, allCol + 1, 10);
-        sheet.setColumnWidth(allCol + 2, allCol + 2, 12);
+        sheet.setColumnWidth(grossCol, grossCol, 10);
+        sheet.setColumnWidth(priceCol, priceCol, 10);
+        sheet.setColumnWidth(sumCol, sumCol, 12);
     }
+    const bool issued = data.cover().issued();
     // A table wider than a page runs on to pages further right that repeat the names and units, each
     // eater type's pair of columns whole on one page; the head stands over the first page's columns right
     // of the repeated ones, so that no page shows a piece of it.
@@ -378,17 +423,19 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
         groups << firstType + 2 * i + 1;
     groups << allCol;
     if (costing)
-        groups << allCol + 2;
+        groups << sumCol;
     const int firstPageEnd = paper::firstPageEnd(sheet, groups);
     const bool runsOn = firstPageEnd < lastCol;
     writeHead(w, data, QStringLiteral("Меню (форма N 3-ОПит), ") + (gross ? QStringLiteral("брутто") : QStringLiteral("нетто")), firstPageEnd, types,
               gross,
-              !costing                  ? QString()
-              : !data.cover().issued() ? priceBasis(data, QStringLiteral("по количествам, которые требуют блюда"))
-                                        : QStringLiteral("Цены — цены партий, выданных со склада ") + issuingExpense(data) +
-                                              (gross ? QStringLiteral("; количества — выданное на блюда")
-                                                     : QStringLiteral("; количества — нетто выданного на блюда")) +
-                                              QStringLiteral("; суммы — доля блюда в стоимости выданного (брутто)."),
+              !costing  ? QString()
+              : !issued ? priceBasis(data, gross ? QStringLiteral("количества, которые требуют блюда, по цене")
+                                                 : QStringLiteral("количества брутто, которые требуют блюда, по цене"))
+                        : QStringLiteral("Цены — цены партий, выданных со склада ") + issuingExpense(data) +
+                              (gross ? QStringLiteral("; количества — выданное на блюда")
+                                     : QStringLiteral("; количества — нетто выданного на блюда")) +
+                              QStringLiteral("; партии отнесены на блюда от дешевой к дорогой, по строке на каждую цену; суммы — ") +
+                              (gross ? QStringLiteral("количество по цене.") : QStringLiteral("выданное брутто по цене.")),
               runsOn ? 3 : 1);
     const int top = w.row;
     w.text(1, QStringLiteral("Наименование блюд и продуктов"));
@@ -400,19 +447,20 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
     }
     w.text(allCol, QStringLiteral("Всего"));
     if (costing) {
-        w.text(allCol + 1, QStringLiteral("Цена, руб."));
-        w.text(allCol + 2, QStringLiteral("Сумма, руб."));
+        if (grossCol != allCol)
+            w.text(grossCol, issued ? QStringLiteral("Выдано со склада, брутто") : QStringLiteral("К выдаче, брутто"));
+        w.text(priceCol, QStringLiteral("Цена, руб."));
+        w.text(sumCol, QStringLiteral("Сумма, руб."));
     }
     ++w.row;
     for (int i = 0; i < typeCount; ++i) {
         w.text(firstType + 2 * i, QStringLiteral("выход, г / на 1 чел., г"));
         w.text(firstType + 2 * i + 1, QStringLiteral("порций / всего"));
     }
-    for (int c : {1, 2, allCol})
+    for (int c = allCol; c <= lastCol; ++c)
         sheet.merge({top, c, top + 1, c});
-    if (costing)
-        for (int c : {allCol + 1, allCol + 2})
-            sheet.merge({top, c, top + 1, c});
+    for (int c : {1, 2})
+        sheet.merge({top, c, top + 1, c});
     sheet.setRowHeight(top, top, 18);
     sheet.setRowHeight(top + 1, top + 1, 40);
     w.headerStyle(top, lastCol);
@@ -422,12 +470,52 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
     QHash<long long, PrintProduct> products;
     for (const PrintProduct& p : data.products(false))
         products.insert(p.id, p);
-    const QHash<long long, std::vector<double>> prices =
-        costing ? unitPrices(data, plannedCostOf(data)) : QHash<long long, std::vector<double>>();
+    const PlannedDayCost planned = costing ? plannedCostOf(data) : PlannedDayCost{};
+    const QHash<long long, std::vector<double>> prices = costing ? unitPrices(data, planned) : QHash<long long, std::vector<double>>();
     const QString quantity = paper::gramsFormat(data.document().roundingDigits);
     const QString grams = paper::gramsFormat(std::min(1, data.document().roundingDigits));
+    // Each dish's products for every eater type, as printed and (for the money) gross.
+    struct DishProducts {
+        std::map<long long, QHash<long long, PrintQuantity>> perType;
+        QHash<long long, double> grossAll;   // by product: the dish's gross quantity for all its eaters
+        QList<long long> order;              // the products by name
+    };
+    const std::vector<MenuDish> dishes = menuDishes(data);
+    std::vector<DishProducts> dishProducts(dishes.size());
+    // Each product's lines in print order, priced: the cheapest batch goes to the first lines.
+    QHash<long long, std::vector<double>> lineQuantities;
+    for (size_t d = 0; d < dishes.size(); ++d) {
+        DishProducts& of = dishProducts[d];
+        for (const PrintEaterType& t : types) {
+            if (dishes[d].outputs.find(t.id) == dishes[d].outputs.end())
+                continue;
+            of.perType[t.id] = dishQuantities(data, dishes[d], t.id, gross);
+            const QHash<long long, PrintQuantity> grossOf = gross ? of.perType[t.id] : dishQuantities(data, dishes[d], t.id, true);
+            for (auto it = grossOf.cbegin(); it != grossOf.cend(); ++it)
+                of.grossAll[it.key()] += it->allEaters;
+            for (auto it = of.perType[t.id].cbegin(); it != of.perType[t.id].cend(); ++it)
+                if (!of.order.contains(it.key()))
+                    of.order << it.key();
+        }
+        std::sort(of.order.begin(), of.order.end(), [&](long long a, long long b) { return products.value(a).name < products.value(b).name; });
+        for (long long product : of.order)
+            lineQuantities[product].push_back(of.grossAll.value(product));
+    }
+    QHash<long long, std::vector<std::vector<PricedLine>>> pricedLines;
+    if (costing)
+        for (auto it = lineQuantities.cbegin(); it != lineQuantities.cend(); ++it) {
+            const std::vector<double> of = prices.value(it.key());
+            // Before the issue the dishes' lines share the product's line of the day's planned cost.
+            std::vector<PriceLot> lots = issued ? LotsOf(data.cover(), it.key()) : std::vector<PriceLot>();
+            if (!issued && planned.priceOf(it.key()))
+                lots.push_back({*planned.priceOf(it.key()), planned.quantities.value(it.key()), planned.sumOf(it.key())});
+            pricedLines.insert(it.key(), PriceLinesOf(*it, lots, of.empty() ? 0.0 : of.front(), data.document().roundingDigits));
+        }
+    QHash<long long, size_t> nextLine;   // by product: its next line among pricedLines
+    std::vector<std::pair<QString, PricedLine>> noted;
     long long group = -1;
-    for (const MenuDish& dish : menuDishes(data)) {
+    for (size_t d = 0; d < dishes.size(); ++d) {
+        const MenuDish& dish = dishes[d];
         const int first = w.row;
         if (dish.groupId != group) {
             group = dish.groupId;
@@ -437,8 +525,7 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
         }
         w.text(1, dish.name, true);
         w.fitRow({{1, dish.name}});
-        std::map<long long, QHash<long long, PrintQuantity>> perType;
-        QList<long long> order;
+        const std::map<long long, QHash<long long, PrintQuantity>>& perType = dishProducts[d].perType;
         for (int i = 0; i < typeCount; ++i) {
             const PrintEaterType& t = types[static_cast<size_t>(i)];
             const auto out = dish.outputs.find(t.id);
@@ -446,20 +533,14 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
                 continue;
             w.number(firstType + 2 * i, out->second, outputFormat(out->second));
             w.number(firstType + 2 * i + 1, static_cast<double>(portionsOf(data, dish, t.id)), paper::kWhole);
-            perType[t.id] = dishQuantities(data, dish, t.id, gross);
-            for (auto it = perType[t.id].cbegin(); it != perType[t.id].cend(); ++it)
-                if (!order.contains(it.key()))
-                    order << it.key();
         }
         ++result.dishes;
         ++w.row;
-        std::sort(order.begin(), order.end(), [&](long long a, long long b) { return products.value(a).name < products.value(b).name; });
-        for (long long product : order) {
+        for (long long product : dishProducts[d].order) {
             const PrintProduct p = products.value(product);
             w.text(1, QStringLiteral("   ") + p.name);
             w.text(2, p.unit.trimmed());
             double all = 0;
-            double issuedCost = 0;
             for (int i = 0; i < typeCount; ++i) {
                 const auto found = perType.find(types[static_cast<size_t>(i)].id);
                 if (found == perType.end() || !found->second.contains(product))
@@ -467,22 +548,37 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
                 const PrintQuantity q = found->second.value(product);
                 // The lines hold the grams for one eater and the quantity in the product's unit for all.
                 w.number(firstType + 2 * i, q.perEater, grams);
-                w.number(firstType + 2 * i + 1, q.allEaters, quantity);
+                w.number(firstType + 2 * i + 1, q.allEaters, QuantityFormat(p, q.allEaters, quantity));
                 all += q.allEaters;
-                issuedCost += q.issuedCost;
             }
-            w.number(allCol, all, quantity);
-            QString priceLines;
+            w.number(allCol, all, QuantityFormat(p, all, quantity));
+            w.fitRow({{1, p.name}});
             if (costing) {
-                // Issued, the dish's share of what its product cost in the expense, so that the sums add up
-                // to the expense.
-                const std::vector<double> of = prices.value(product);
-                const double sum = data.cover().issued() ? issuedCost : all * (of.empty() ? 0.0 : of.front());
-                priceLines = writePrices(sheet, w.row, allCol + 1, of);
-                w.number(allCol + 2, sum, paper::kMoney);
+                // The dish's line for each price its quantity took, each its quantity times its price.
+                const std::vector<std::vector<PricedLine>>& lines = pricedLines[product];
+                const size_t k = nextLine[product]++;
+                const std::vector<PricedLine> pieces = k < lines.size() ? lines[k] : std::vector<PricedLine>();
+                double sum = 0, given = 0;
+                for (const PricedLine& l : pieces) {
+                    sum += l.sum;
+                    given += l.quantity;
+                    noted.emplace_back(dish.name + QStringLiteral(", ") + p.name, l);
+                }
+                if (grossCol != allCol)
+                    w.number(grossCol, pieces.size() == 1 ? pieces.front().quantity : given, QuantityFormat(p, given, quantity));
+                if (pieces.size() == 1)
+                    w.number(priceCol, pieces.front().price, paper::priceFormat(pieces.front().price));
+                w.number(sumCol, sum, paper::kMoney);
                 result.total += sum;
+                if (pieces.size() > 1)
+                    for (const PricedLine& l : pieces) {
+                        ++w.row;
+                        w.text(1, QStringLiteral("      ") + PriceLineName(l.price));
+                        w.number(grossCol, l.quantity, QuantityFormat(p, l.quantity, quantity));
+                        w.number(priceCol, l.price, paper::priceFormat(l.price));
+                        w.number(sumCol, l.sum, paper::kMoney);
+                    }
             }
-            w.fitRow({{1, p.name}, {allCol + 1, priceLines}});
             ++result.products;
             ++w.row;
         }
@@ -490,12 +586,13 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
     }
     if (costing) {
         w.text(1, QStringLiteral("Итого"), true);
-        w.number(allCol + 2, result.total, paper::kMoney);
-        sheet.setBold(CellRange::cell(w.row, allCol + 2), true);
+        w.number(sumCol, result.total, paper::kMoney);
+        sheet.setBold(CellRange::cell(w.row, sumCol), true);
     } else {
         --w.row;
     }
     w.frame(top, lastCol);
+    writeNote(w, KopeckNote(noted), runsOn ? 3 : 1, firstPageEnd);
     const paper::Requisites people = paper::LoadRequisites(data.database());
     writeSignatures(w, {{QStringLiteral("Заведующий производством"), people.cook}, {QStringLiteral("Кладовщик"), people.storekeeper}},
                     runsOn ? 3 : 1, firstPageEnd);

@@ -40,6 +40,22 @@ QString rowSum(const std::vector<int>& columns, int col)
     return f;
 }
 
+// The first rows of the rows under a product left at several prices, one for each price, as the product
+// rows are laid out from s+26, two a row.
+std::vector<int> PriceLineRows(const StatutorySnapshot& snap, int s)
+{
+    std::vector<int> rows;
+    int k = 0;
+    for (const StatProduct& p : snap.products) {
+        ++k;
+        if (p.isPriceLine)
+            rows.push_back(s + 24 + 2 * k);
+    }
+    return rows;
+}
+
+bool IsPriceLineRow(const std::vector<int>& rows, int row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); }
+
 bool LabelTypesByCode(const StatutorySnapshot& snap) { return TypesHaveCodes(snap.eaterTypes); }
 
 QString TypeLabel(const StatutorySnapshot& snap, long long typeId, const QString& name) { return TypeLabel(snap.eaterTypes, typeId, name); }
@@ -424,6 +440,7 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
     const QString amount = QStringLiteral("=(%1*%2)").arg(inRow(P - Q), inRow(X - Q));
     const QString amountOfAll = QStringLiteral("=R[-1]C[%1]*%2").arg(QString::number(P - Q), inRow(X - Q));
     int k = 0;
+    int number = 0;
     for (const StatProduct& p : snap.products) {
         ++k;
         const int r = s + 24 + 2 * k;
@@ -432,7 +449,7 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.number(r, 1, static_cast<double>(p.id));
         x.merge(r, 4, r + 1, 7);
         x.font(r, 4, fonts.schrif);
-        x.text(r, 4, p.name);
+        x.text(r, 4, p.isPriceLine ? QStringLiteral("   ") + p.name : p.name);
         x.wrap(r, 4);
         x.align(r, 4, HAlign::Left);
         x.merge(r, 8, r + 1, 8);
@@ -442,10 +459,22 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.merge(r, 3, r + 1, 3);
         x.center(r, 3);
         x.font(r, 3, fonts.schrif);
-        x.number(r, 3, k);
-        if (!p.issuedPrices.empty()) {
-            paper::writeIssuedPrices(sheet, r, P, p.issuedPrices);
-        } else {
+        if (!p.isPriceLine)
+            x.number(r, 3, ++number);
+        if (p.isPriceLine) {
+            // One price of the product above: what left the store at it, the price and their product.
+            const int all = fonts.perPortion ? r + 1 : r;
+            x.number(all, L - 8, p.priceLine.quantity);
+            x.font(all, L - 8, fonts.schrif2);
+            x.align(all, L - 8, HAlign::Right);
+            x.number(r, P, p.priceLine.price);
+            sheet.setNumberFormat(CellRange::cell(r, P), paper::priceFormat(p.priceLine.price));
+            x.number(all, Q, p.priceLine.sum);
+            sheet.setNumberFormat(CellRange::cell(all, Q), amountFormat);
+        } else if (p.issuedPrices.size() == 1) {
+            x.number(r, P, p.issuedPrices.front());
+            sheet.setNumberFormat(CellRange::cell(r, P), paper::priceFormat(p.issuedPrices.front()));
+        } else if (p.issuedPrices.empty()) {
             if (p.price.isValid() && !p.price.isNull())
                 x.number(r, P, p.price.toDouble());
             sheet.setNumberFormat(CellRange::cell(r, P), kMoneyFormat);
@@ -456,7 +485,11 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         // Before the issue the sum is the children's part of the product's line of the day's planned cost,
         // as the issued form's is the children's part of what the expense gave.
         const bool planned = !snap.cover.issued() && p.price.isValid() && !p.price.isNull();
-        if (!fonts.perPortion) {
+        if (p.isPriceLine) {
+            if (!fonts.perPortion)
+                x.merge(r, Q, r + 1, Q);
+            x.font(fonts.perPortion ? r + 1 : r, Q, fonts.schrif);
+        } else if (!fonts.perPortion) {
             x.merge(r, Q, r + 1, Q);
             if (planned)
                 x.number(r, Q, snap.plannedChildrenSumOf(p.id));
@@ -496,7 +529,9 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
     SheetSteps x(sheet);
     QHash<long long, int> productRow;
     for (int r = s + 26; r <= Z; r += 2)
-        productRow.insert(static_cast<long long>(sheet.value(r, 1).toNumber()), r);
+        if (const long long id = static_cast<long long>(sheet.value(r, 1).toNumber()); id > 0)
+            productRow.insert(id, r);
+    const std::vector<int> priceLines = PriceLineRows(snap, s);
     for (int i = 0; i < static_cast<int>(snap.dishColumns.size()) && 9 + i < F; ++i) {
         const int c = 9 + i;
         // Row by row, so that the saved file's formats come out in one order whatever the hash's.
@@ -539,6 +574,8 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         // The type's own dish columns of the product's row: one text for the whole column.
         const QString f = rowSum(own, col);
         for (int r = s + 26; r <= Z; r += step) {
+            if (IsPriceLineRow(priceLines, r - (r - (s + 26)) % 2))
+                continue;
             if (!fonts.perPortion) {
                 x.merge(r, col, r + 1, col);
                 x.font(r, col, fonts.schrif2);
@@ -573,7 +610,14 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     const auto child = [&](long long type) {
         return std::any_of(snap.childTypes.cbegin(), snap.childTypes.cend(), [type](const StatEaterType& t) { return t.id == type; });
     };
+    const std::vector<int> priceLines = PriceLineRows(snap, s);
+    QHash<long long, const StatProduct*> productOf;
+    for (const StatProduct& p : snap.products)
+        if (!p.isPriceLine)
+            productOf.insert(p.id, &p);
     for (int r = s + 26; r <= Z; r += step) {
+        if (IsPriceLineRow(priceLines, r - (r - (s + 26)) % 2))
+            continue;
         if (!fonts.perPortion) {
             x.merge(r, X, r + 1, X);
             x.font(r, X, fonts.schrif2);
@@ -600,7 +644,7 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         correctionColumns.push_back(c);
     for (int r = s + 26; r <= Z; r += step) {
         const int first = r - (r - (s + 26)) % 2;
-        if (fonts.perPortion && r == first)
+        if ((fonts.perPortion && r == first) || IsPriceLineRow(priceLines, first))
             continue;
         // The corrections written in by hand add up in their total; with none written it shows nothing.
         if (!correctionColumns.empty()) {
@@ -613,10 +657,15 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         if (snap.hasIssue && product > 0) {
             // What was actually given is what left the store, net form and gross alike.
             x.number(r, actual, db::JetValue::roundHalfEven(snap.issuedQuantityOf(product, child), 6));
-            // The sum is what the issued quantities cost, each expense line to the kopeck, so that the
+            // The sum is what the issued quantities cost at their prices, a line for each price, so that the
             // form's total is the expense's.
-            if (snap.pricesIssued)
-                x.number(r, sumColumn, snap.issuedCostOf(product, child));
+            if (snap.pricesIssued) {
+                double sum = 0;
+                if (const StatProduct* p = productOf.value(product))
+                    for (const menureqprint::PricedLine& l : p->priced)
+                        sum += l.sum;
+                x.number(r, sumColumn, sum);
+            }
         } else {
             x.formula(r, actual, QStringLiteral("=%1+%2").arg(inRow(X - actual), inRow(corrections - actual)));
         }
@@ -636,9 +685,11 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     const int Q = L - 6;
     QStringList notes;
     if (lastProduct >= s + 23) {
+        // The rows of a product's prices are within its sum, not added again.
         QString total = QStringLiteral("=");
         for (int r = s + 23 + (fonts.perPortion ? 1 : 0); r <= lastProduct; r += 2)
-            total += QStringLiteral("R%1C%2+").arg(r).arg(Q);
+            if (!IsPriceLineRow(priceLines, r - (fonts.perPortion ? 1 : 0) + 3))
+                total += QStringLiteral("R%1C%2+").arg(r).arg(Q);
         total.chop(1);
         x.merge(T, 4, T, 8);
         x.text(T, 4, snap.cover.issued() ? QStringLiteral("Итого") : QStringLiteral("Итого") + menureqprint::NotIssuedMark());
@@ -650,6 +701,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         if (!snap.cover.issued())
             notes << menureqprint::PlannedDayBasisLine(snap.planned);
         notes << snap.perEaterNote(snap.eaterTypes);
+        // A sum that took a kopeck of its price's rounding.
+        notes << menureqprint::KopeckNote(snap.notedLines());
         notes.removeAll(QString());
         x.formula(T, Q, total);
         sheet.setNumberFormat(CellRange::cell(T, Q), kMoneyFormat);
@@ -714,6 +767,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         WriteTotalNotes(sheet, T + 1, 3, 8, notes.join(QLatin1Char(' ')), fonts.schrif);
         FitTotalNotes(sheet, T + 1, 3, 8, fonts.schrif);
     }
+    // The organisation's name stands whole in its own cell at the head, as wide as the head closed up.
+    FitNameInItsCell(sheet, 1, kNameColumn299, fonts.schrif);
     status(QStringLiteral("100%"));
     // The codes over the dish columns are keyed right above the table head on every sheet, a sheet
     // further right or down too.

@@ -457,7 +457,7 @@ OkudPagePlan WriteProductRowsOkud(Worksheet& sheet, const StatutorySnapshot& sna
         x.font(t, 1, fonts.schrif);
         x.bold(t, 1, false);
         x.merge(t, 3, t + 1, 6);
-        x.text(t, 3, p.name);
+        x.text(t, 3, p.isPriceLine ? QStringLiteral("   ") + p.name : p.name);
         x.wrap(t, 3);
         x.font(t, 3, fonts.schrif);
         x.bold(t, 3, false);
@@ -491,7 +491,8 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
     SheetSteps x(sheet);
     QHash<long long, int> topRowOf;
     for (size_t i = 0; i < snap.products.size(); ++i)
-        topRowOf.insert(snap.products[i].id, plan.topRows[i]);
+        if (!snap.products[i].isPriceLine)
+            topRowOf.insert(snap.products[i].id, plan.topRows[i]);
     struct Column {
         const StatDishColumn* dish;
         bool staff;
@@ -529,6 +530,9 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
     // Issued, a pair's quantity for all its eaters is what the expense gave its eater types.
     auto sums = [&](int X, const std::function<bool(const Column&)>& belongs, const std::function<bool(long long)>& ownType) {
         for (size_t i = 0; i < plan.topRows.size(); ++i) {
+            // A row of one of a product's prices has no eater types' figures.
+            if (i < snap.products.size() && snap.products[i].isPriceLine)
+                continue;
             const int t = plan.topRows[i];
             const int expected = plan.pageOf[i] % 2 == 0 ? 1 : 0;
             if (!fonts.perPortion) {
@@ -586,6 +590,8 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     if (cols.staffCount == 0) {
         const int X = cols.staffPair();
         for (size_t i = 0; i < plan.topRows.size(); ++i) {
+            if (i < snap.products.size() && snap.products[i].isPriceLine)
+                continue;
             const int t = plan.topRows[i];
             const int expected = plan.pageOf[i] % 2 == 0 ? 1 : 0;
             if (!fonts.perPortion) {
@@ -609,11 +615,25 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     for (size_t i = 0; i < plan.topRows.size() && i < snap.products.size(); ++i) {
         const int t = plan.topRows[i];
         const int all = fonts.perPortion ? t + 1 : t;
+        const StatProduct& p = snap.products[i];
+        if (p.isPriceLine) {
+            // One price of the product above: what left the store at it, the price and their product,
+            // within the product's sum.
+            x.number(t, cols.totalColumn(), p.priceLine.quantity);
+            x.font(t, cols.totalColumn(), fonts.schrif2);
+            x.align(t, cols.totalColumn(), HAlign::Right);
+            x.number(t, cols.priceColumn(), p.priceLine.price);
+            sheet.setNumberFormat(CellRange::cell(t, cols.priceColumn()), paper::priceFormat(p.priceLine.price));
+            x.font(t, cols.priceColumn(), fonts.schrif);
+            x.number(t, cols.sumColumn(), p.priceLine.sum);
+            sheet.setNumberFormat(CellRange::cell(t, cols.sumColumn()), kMoneyFormat);
+            x.font(t, cols.sumColumn(), fonts.schrif);
+            continue;
+        }
         // Issued, what was issued in all is what left the store, net form and gross alike; before the
         // issue, what the pairs need.
         if (snap.hasIssue) {
-            x.number(t, cols.totalColumn(),
-                     db::JetValue::roundHalfEven(snap.issuedQuantityOf(snap.products[i].id, [](long long) { return true; }), 6));
+            x.number(t, cols.totalColumn(), db::JetValue::roundHalfEven(snap.issuedQuantityOf(p.id, [](long long) { return true; }), 6));
         } else {
             QString quantity = QStringLiteral("=");
             for (int X = cols.firstPair; X <= cols.staffPair(); X += 2)
@@ -624,24 +644,30 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         x.font(t, cols.totalColumn(), fonts.schrif2);
         x.bold(t, cols.totalColumn());
         x.align(t, cols.totalColumn(), HAlign::Right);
-        const QVariant price = snap.products[i].price;
-        if (!snap.products[i].issuedPrices.empty()) {
-            paper::writeIssuedPrices(sheet, t, cols.priceColumn(), snap.products[i].issuedPrices);
-        } else {
+        const QVariant price = p.price;
+        if (p.issuedPrices.size() == 1) {
+            x.number(t, cols.priceColumn(), p.issuedPrices.front());
+            sheet.setNumberFormat(CellRange::cell(t, cols.priceColumn()), paper::priceFormat(p.issuedPrices.front()));
+        } else if (p.issuedPrices.empty()) {
             if (!price.isValid() || price.isNull())
                 continue;
             x.number(t, cols.priceColumn(), price.toDouble());
             sheet.setNumberFormat(CellRange::cell(t, cols.priceColumn()), kMoneyFormat);
         }
         x.font(t, cols.priceColumn(), fonts.schrif);
-        // Once issued, the sum is what the issued quantities cost, each expense line to the kopeck, so that
-        // the form's total is the expense's.
-        if (snap.pricesIssued)
-            x.number(t, cols.sumColumn(), snap.issuedCostOf(snap.products[i].id, [](long long) { return true; }));
-        else if (!snap.cover.issued())
-            x.number(t, cols.sumColumn(), snap.planned.sumOf(snap.products[i].id));
-        else
+        // Once issued, the sum is what the issued quantities cost at their prices, a line for each price,
+        // so that the form's total is the expense's; before the issue the product's line of the day's
+        // planned cost.
+        if (snap.pricesIssued) {
+            double sum = 0;
+            for (const menureqprint::PricedLine& l : p.priced)
+                sum += l.sum;
+            x.number(t, cols.sumColumn(), sum);
+        } else if (!snap.cover.issued()) {
+            x.number(t, cols.sumColumn(), snap.planned.sumOf(p.id));
+        } else {
             x.formula(t, cols.sumColumn(), QLatin1Char('=') + rc(t, cols.totalColumn()) + QLatin1Char('*') + rc(t, cols.priceColumn()));
+        }
         sheet.setNumberFormat(CellRange::cell(t, cols.sumColumn()), kMoneyFormat);
         x.font(t, cols.sumColumn(), fonts.schrif);
         total += rc(t, cols.sumColumn()) + QLatin1Char('+');
@@ -657,6 +683,8 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         if (!snap.cover.issued())
             notes << menureqprint::PlannedDayBasisLine(snap.planned);
         notes << snap.perEaterNote(snap.childTypesCounted);
+        // A sum that took a kopeck of its price's rounding.
+        notes << menureqprint::KopeckNote(snap.notedLines());
         notes.removeAll(QString());
         if (!notes.isEmpty()) {
             WriteTotalNotes(sheet, T + 1, 3, 8, notes.join(QLatin1Char(' ')), fonts.schrif);
@@ -715,6 +743,9 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         FitToPaperKeepingLayout(book, sheet);
         BreakAcrossBetweenHeadings(sheet, 7, cols.tableEnd() - 1, R + 1, R + 3, R + 7, signatureBlock ? Z + 1 : 0);
     }
+    // The organisation's name stands whole in its own cell at the head (its column one to the left now
+    // that the work column is gone).
+    FitNameInItsCell(sheet, 4, kNameColumnOkud - 1, fonts.schrif);
     // The codes over the dish columns are keyed right above the table head on every sheet, a sheet
     // further right or down too, whether the head itself repeats or not.
     KeyOverEveryPage(book, sheet, EaterTypeCodesKey(snap.childTypesCounted), R + 1, fonts.dub == 1 ? R + 7 : R, 7, cols.tableEnd() - 1,

@@ -1,4 +1,6 @@
 #include "logic/forms/statutory/SheetSteps.h"
+
+#include "logic/forms/PaperWriter.h"
 #include "logic/forms/statutory/StatutoryData.h"
 
 #include "logic/forms/PaperWriter.h"
@@ -304,6 +306,32 @@ void FitTotalNotes(Worksheet& sheet, int row, int first, int last, const QString
     const double letters = width * 11.0 / (ok && points > 0 ? points : 11.0);
     const int lines = std::max(1, paper::wrappedLines(sheet.text(row, first), letters * 0.95));
     sheet.setRowHeight(row, row, lines * LineHeight(size));
+}
+
+void FitNameInItsCell(Worksheet& sheet, int row, int col, const QString& size)
+{
+    const CellRange area = sheet.mergedAreaAt(row, col).value_or(CellRange::cell(row, col));
+    const CellRange cell = CellRange::cell(area.row1, area.col1);
+    sheet.setWrapText(cell, true);
+    sheet.setVerticalAlignment(cell, VAlign::Top);
+    const QString name = sheet.text(area.row1, area.col1);
+    if (name.isEmpty())
+        return;
+    double width = 0;
+    for (int c = area.col1; c <= area.col2; ++c)
+        width += sheet.columnWidth(c);
+    // A width unit holds a letter of the sheet's 11-point type: more of a smaller one.
+    bool ok = false;
+    const double points = size.toDouble(&ok);
+    if (ok && points > 0)
+        width *= 11.0 / points;
+    const int lines = paper::wrappedLines(name, width * 0.95);
+    double height = 0;
+    for (int r = area.row1; r <= area.row2; ++r)
+        height += sheet.rowHeight(r);
+    const double needed = lines * LineHeight(size) + 1;
+    if (needed > height)
+        sheet.setRowHeight(area.row2, area.row2, sheet.rowHeight(area.row2) + needed - height);
 }
 
 QString ApprovalLine(const QString& headName)

@@ -122,6 +122,12 @@ void SeasonalGrossLine(Worksheet& sheet, int row, int first, int last, const QDa
 void WriteTotalNotes(Worksheet& sheet, int row, int first, int last, const QString& text, const QString& size);
 void FitTotalNotes(Worksheet& sheet, int row, int first, int last, const QString& size);
 
+// The organisation's name in its own cell of a form's head (row `row`, column `col`, at font size `size`):
+// wrapped at the top of its cell, and its row as tall as the lines the name takes at the width its area has
+// as the form now stands (after its head closed up within the first page), so that no line of it runs out
+// of its cell beside the labels under it.
+void FitNameInItsCell(Worksheet& sheet, int row, int col, const QString& size);
+
 // The head's approval line of a form: a line to sign on, the name, and the date to write in:
 // "_______ Иванова А.Б. «__» ______ 20__ г.".
 QString ApprovalLine(const QString& headName);

@@ -463,7 +463,54 @@ void loadPricedProducts(db::Database& database, StatutorySnapshot& s)
     s.products = loadProducts(database, s, &batchPrices);
 }
 
+// Issued at the batches' prices, each product's line for each price it left the store at for the eater
+// types `belongs` accepts; a product of several prices gets a row for each under its own.
+template <class F>
+void priceTheProducts(StatutorySnapshot& s, F belongs)
+{
+    if (!s.pricesIssued)
+        return;
+    std::vector<long long> types;
+    for (auto it = s.cover.givenPerType().cbegin(); it != s.cover.givenPerType().cend(); ++it)
+        if (belongs(it.key().second) && std::find(types.begin(), types.end(), it.key().second) == types.end())
+            types.push_back(it.key().second);
+    std::vector<StatProduct> products;
+    for (StatProduct& p : s.products) {
+        const std::vector<menureqprint::PriceLot> lots = types.empty() ? std::vector<menureqprint::PriceLot>()
+                                                                        : menureqprint::LotsOf(s.cover, p.id, types);
+        p.issuedPrices.clear();
+        p.price = QVariant();
+        for (const menureqprint::PriceLot& lot : lots) {
+            p.priced.push_back(menureqprint::PriceTheLines({lot.quantity}, lot.price, &lot.cost).front());
+            p.issuedPrices.push_back(lot.price);
+        }
+        if (p.issuedPrices.size() == 1)
+            p.price = p.issuedPrices.front();
+        products.push_back(p);
+        if (p.priced.size() > 1)
+            for (const menureqprint::PricedLine& line : p.priced) {
+                StatProduct row;
+                row.name = menureqprint::PriceLineName(line.price);
+                row.unit = p.unit;
+                row.koef = p.koef;
+                row.isPriceLine = true;
+                row.priceLine = line;
+                products.push_back(row);
+            }
+    }
+    s.products = std::move(products);
+}
+
 }  // namespace
+
+std::vector<std::pair<QString, menureqprint::PricedLine>> StatutorySnapshot::notedLines() const
+{
+    std::vector<std::pair<QString, menureqprint::PricedLine>> lines;
+    for (const StatProduct& p : products)
+        for (const menureqprint::PricedLine& l : p.priced)
+            lines.emplace_back(p.name, l);
+    return lines;
+}
 
 void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
 {
@@ -476,6 +523,10 @@ void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
     s.dishColumns = loadDishColumns(database, s, false, counts, lines);
     loadIssued(s, lines);
     loadPricedProducts(database, s);
+    // The form's money is the children's.
+    priceTheProducts(s, [&s](long long type) {
+        return std::any_of(s.childTypes.cbegin(), s.childTypes.cend(), [type](const StatEaterType& t) { return t.id == type; });
+    });
 }
 
 void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
@@ -495,6 +546,7 @@ void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
                                        QStringLiteral("id"));
     loadIssued(s, lines);
     loadPricedProducts(database, s);
+    priceTheProducts(s, [](long long) { return true; });
 }
 
 double StatutorySnapshot::plannedChildrenSumOf(long long productId) const

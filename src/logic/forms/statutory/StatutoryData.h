@@ -1,5 +1,6 @@
 #pragma once
 #include "logic/forms/menureq/PlannedDayCost.h"
+#include "logic/forms/menureq/PriceLines.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/stock/IssueCover.h"
 
@@ -99,6 +100,14 @@ struct StatProduct {
     // Issued at the batches' prices, the prices of the batches it left the store at, lowest first: one is
     // `price`; several are printed each, `price` then Null.
     std::vector<double> issuedPrices;
+    // Issued at the batches' prices: a line for each price the product left the store at for the eater
+    // types whose money the form adds up, each its quantity times its price to the kopeck; the product's
+    // row prints their sums' total, and its price where there is one.
+    std::vector<menureqprint::PricedLine> priced;
+    // A row under a product left at several prices, for one of them ("в т.ч. по цене 78,50"): no product
+    // of its own (id 0), its quantity, price and sum only.
+    bool isPriceLine = false;
+    menureqprint::PricedLine priceLine;
     // Whether the product is counted in its unit (pieces, packs) rather than weighed or measured (кг, г, л,
     // мл), whose one eater's quantity the forms give in grams.
     bool counted() const;
@@ -167,6 +176,8 @@ struct StatutorySnapshot {
                 sum += it.value();
         return sum;
     }
+    // The lines whose sums took a kopeck of their price's rounding, to be noted under the form.
+    std::vector<std::pair<QString, menureqprint::PricedLine>> notedLines() const;
     // The paper chosen for the day's part (A3, shrunk onto A4 or not).
     menureqprint::ChosenPaper paper;
     bool byCategories() const { return request.typeMenuStatus == 1; }
