@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -517,7 +518,7 @@ TEST_P(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
                 EXPECT_NEAR(cost, db::JetValue::roundMoney(db::JetValue::roundMoney(issue.typeCost.at(type)) / static_cast<double>(issue.eaters.at(type))),
                             1e-9);
             }
-            // Each product's price: its batch's as it stands; the sugar's two batches' both, lowest first.
+            // Each product's price: its batch's as it stands; the sugar's two batches' each on a line of its own.
             EXPECT_EQ(stated.prices.size(), paper.priced ? products.size() : 0u);
             for (const auto& [name, cell] : stated.prices) {
                 SCOPED_TRACE(name.toStdString());
@@ -526,7 +527,11 @@ TEST_P(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
                     EXPECT_EQ(cell.kind, CellValue::Number);
                     EXPECT_NEAR(cell.number, *prices.begin(), 1e-9);
                 } else {
-                    EXPECT_EQ(stated.priceTexts.at(name), QStringLiteral("78,50\n81,37"));
+                    // Several: a line for each price under the product's own, which prints none; a dish's line
+                    // on form 3-ОПит that took one batch only prints that batch's.
+                    EXPECT_TRUE(cell.kind == CellValue::Empty ||
+                                std::any_of(prices.begin(), prices.end(), [&](double p) { return std::abs(p - cell.number) < 1e-9; }))
+                        << stated.priceTexts.at(name).toStdString();
                 }
                 // Its sum: what its lines cost, each to the kopeck (No. 299: the children's lines).
                 double cost = 0;

@@ -730,6 +730,21 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         const int lines = std::max(1, paper::wrappedLines(note, width * 11.0 / f8.toDouble() * 0.95));
         w.setRowHeight(T + 1, T + 1, lines * lineOf(f8));
     }
+    // The organisation's name at the top of its own cell, its row as tall as the lines it takes at the
+    // width its cell has now.
+    {
+        const CellRange area = w.mergedAreaAt(1, 15).value_or(CellRange::cell(1, 15));
+        w.setWrapText(CellRange::cell(1, 15), true);
+        w.setVerticalAlignment(CellRange::cell(1, 15), VAlign::Top);
+        if (!w.text(1, 15).isEmpty()) {
+            double width = 0;
+            for (int c2 = area.col1; c2 <= area.col2; ++c2)
+                width += w.columnWidth(c2);
+            const double needed = paper::wrappedLines(w.text(1, 15), width * 11.0 / f8.toDouble() * 0.95) * lineOf(f8) + 1;
+            if (needed > w.rowHeight(1))
+                w.setRowHeight(1, 1, needed);
+        }
+    }
     // The key to the codes in a row of its own over the table head, printed on every page: on each page
     // across, over its columns right of the product columns, wrapped on the lines its width needs.
     if (allCoded && !codePairs.isEmpty()) {
