@@ -87,7 +87,7 @@ PricedPaper readPaper(const Worksheet& sheet, const QString& quantity, const QSt
     QString note;
     for (int r = 1; r <= last; ++r)
         for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
-            if (sheet.text(r, c).startsWith(QStringLiteral("Суммы строк одной цены")))
+            if (sheet.text(r, c).contains(QStringLiteral("Суммы строк одной цены")))
                 note = sheet.text(r, c);
     for (int r = std::max({q.first, p.first, s.first}) + 1; r <= last; ++r) {
         QString rowText;
