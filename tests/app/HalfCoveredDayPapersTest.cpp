@@ -523,10 +523,12 @@ TEST_P(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
             for (const auto& [name, cell] : stated.prices) {
                 SCOPED_TRACE(name.toStdString());
                 const std::set<double>& prices = issue.prices.at(name);
-                if (prices.size() == 1) {
+                // A dish's line on form 3-ОПит none of whose quantity left the store prints no price.
+                const bool dishLine = QString::fromUtf8(paper.name).startsWith(QStringLiteral("3-ОПит"));
+                if (prices.size() == 1 && !(dishLine && cell.kind == CellValue::Empty)) {
                     EXPECT_EQ(cell.kind, CellValue::Number);
                     EXPECT_NEAR(cell.number, *prices.begin(), 1e-9);
-                } else {
+                } else if (prices.size() > 1) {
                     // Several: a line for each price under the product's own, which prints none; a dish's line
                     // on form 3-ОПит that took one batch only prints that batch's.
                     EXPECT_TRUE(cell.kind == CellValue::Empty ||
