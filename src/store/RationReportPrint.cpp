@@ -32,7 +32,7 @@ QString dayText(const QDate& date)
 
 QString nothingToPrint(const QDate& from, const QDate& to, const std::vector<ChildDaysLeftOut>& leftOut)
 {
-    QString text = QStringLiteral("С %1 по %2 нет ни меню на день с выполненным расходом, ни расхода продуктов на питающихся.")
+    QString text = QStringLiteral("С %1 по %2 нет ни меню на день с количеством питающихся, ни расхода продуктов на питающихся.")
                        .arg(dayText(from), dayText(to));
     if (!leftOut.empty())
         text += QLatin1Char(' ') + LeftOutSentence(leftOut);

@@ -250,8 +250,8 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     }
     // The eater-type block: a row per figure, three columns per type and "Всего" after them.
     const QString labels[] = {QStringLiteral("Показатели"), QStringLiteral("Количество довольствующихся"),
-                              QStringLiteral("Плановая стоимость на 1 чел."), QStringLiteral("Стоимость по меню на 1 чел. (не выдано)"),
-                              QStringLiteral("Плановая стоимость всего"), QStringLiteral("Стоимость по меню всего (не выдано)")};
+                              QStringLiteral("Плановая стоимость на 1 чел."), QStringLiteral("Стоимость на 1 чел. (не выдано)"),
+                              QStringLiteral("Плановая стоимость всего"), QStringLiteral("Стоимость всего (не выдано)")};
     for (int i = 0; i < 6; ++i) {
         w.merge({5 + i, 1, 5 + i, 3});
         w.setText(5 + i, 1, labels[i]);
@@ -262,12 +262,10 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     // The costs per eater whose product with the eaters misses their cost, noted under the requisites.
     QStringList missed;
     const auto note = [&](const QString& name, double count, double perEater, double total) {
-        const double times = db::JetValue::roundMoney(count * perEater);
-        if (count > 0 && std::llround(times * 100) != std::llround(total * 100))
-            missed << QStringLiteral("%1 — %2 × %3 = %4 при стоимости всего %5")
-                          .arg(name)
-                          .arg(static_cast<long long>(count))
-                          .arg(db::moneyText(perEater), db::moneyText(times), db::moneyText(total));
+        const long long kopecks = std::llround(db::JetValue::roundMoney(count * perEater) * 100) - std::llround(total * 100);
+        if (count > 0 && kopecks != 0)
+            missed << name + (kopecks > 0 ? QStringLiteral(" +") : QStringLiteral(" −")) +
+                          db::moneyText(static_cast<double>(std::llabs(kopecks)) / 100.0);
     };
     const auto blockColumn = [&](const QString& name, double count, std::optional<double> plannedPerEater,
                                  std::optional<double> actualPerEater, double plannedTotal, double actualTotal) {
@@ -421,12 +419,12 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
                  if (found == taken.end())
                      continue;
                  const int col = 4 + static_cast<int>(k);
-                 // One person's grams to the tenth, or to the ten-thousandth where the tenth shows none.
+                 // One person's grams to the tenth, or to the thousandth where the tenth shows none.
                  const double exact = jetRound(found->second.first, 6);
                  const bool small = exact != 0 && std::abs(exact) < 0.05;
-                 const double portion = jetRound(found->second.first, small ? 4 : 1);
+                 const double portion = jetRound(found->second.first, small ? 3 : 1);
                  x.figure(r, col, f.perEater ? portion : found->second.second,
-                          f.perEater && portion != 0 && std::abs(portion) < 0.05 ? QStringLiteral("0.0###") : QStringLiteral("0.0"));
+                          f.perEater && portion != 0 && std::abs(portion) < 0.05 ? QStringLiteral("0.0##") : QStringLiteral("0.0"));
                  w.setBold(CellRange::cell(r, col), !f.perEater);
              }
              double all = 0;
@@ -568,7 +566,8 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     QString notes = QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — по плановой цене продуктов на ") +
                     day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" (меню на день считает по плановой цене тех.карт).");
     if (!missed.isEmpty())
-        notes += QStringLiteral(" Стоимость на 1 чел. округлена до копейки: ") + missed.join(QStringLiteral("; ")) + QLatin1Char('.');
+        notes += QStringLiteral(" На 1 чел. — до копейки; × питающихся к стоимости всего: ") +
+                     missed.join(QStringLiteral(", ")) + QLatin1Char('.');
     w.setText(4, 1, notes);
     const int tableWidth = w.lastUsedCell().second;
     for (const int row : {1, 3, 4}) {

@@ -288,12 +288,10 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
              const double perEater = eaters != 0 ? db::JetValue::roundMoney(cost / eaters) : 0.0;
              w.setNumber(r, 24, perEater);
              w.setNumberFormat(CellRange::cell(r, 24), kMoney);
-             const double times = db::JetValue::roundMoney(eaters * perEater);
-             if (eaters > 0 && std::llround(times * 100) != std::llround(cost * 100))
-                 missed << QStringLiteral("%1 — %2 × %3 = %4 при стоимости всего %5")
-                               .arg(text(st, 1).trimmed())
-                               .arg(static_cast<long long>(eaters))
-                               .arg(db::moneyText(perEater), db::moneyText(times), db::moneyText(cost));
+             const long long kopecks = std::llround(db::JetValue::roundMoney(eaters * perEater) * 100) - std::llround(cost * 100);
+             if (eaters > 0 && kopecks != 0)
+                 missed << text(st, 1).trimmed() + (kopecks > 0 ? QStringLiteral(" +") : QStringLiteral(" −")) +
+                               db::moneyText(static_cast<double>(std::llabs(kopecks)) / 100.0);
              ++r;
          });
     if (r > 10) {
@@ -716,7 +714,8 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         QString note = QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — по последней поставке на ") +
                        kDay.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('.');
         if (!missed.isEmpty())
-            note += QStringLiteral(" Стоимость на 1 чел. округлена до копейки: ") + missed.join(QStringLiteral("; ")) + QLatin1Char('.');
+            note += QStringLiteral(" На 1 чел. — до копейки; × питающихся к стоимости всего: ") +
+                     missed.join(QStringLiteral(", ")) + QLatin1Char('.');
         x.merge(T + 1, 3, T + 1, 8);
         w.setText(T + 1, 3, note);
         x.font(T + 1, 3, f8);

@@ -311,12 +311,13 @@ TEST(MenuReqPrintForms, GeneralFormByMealsSavedAndReadBack)
         EXPECT_EQ(number(ws, 6, 10), 16);
         EXPECT_NEAR(number(ws, 8, 10), 14.36, 0.0051);
         EXPECT_NEAR(number(ws, 10, 10), 229.68, 1e-9);
-        EXPECT_EQ(text(ws, 8, 1), QStringLiteral("Стоимость по меню на 1 чел. (не выдано)"));
-        EXPECT_EQ(text(ws, 10, 1), QStringLiteral("Стоимость по меню всего (не выдано)"));
+        EXPECT_EQ(text(ws, 8, 1), QStringLiteral("Стоимость на 1 чел. (не выдано)"));
+        EXPECT_EQ(text(ws, 10, 1), QStringLiteral("Стоимость всего (не выдано)"));
         // Under the requisites: the basis, and the kopeck 12 × 16,01 misses the children's 192,08 by.
         EXPECT_TRUE(text(ws, 4, 1).contains(QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — по плановой цене продуктов")))
             << text(ws, 4, 1).toStdString();
-        EXPECT_TRUE(text(ws, 4, 1).contains(QStringLiteral("1-3 — 12 × 16,01 = 192,12 при стоимости всего 192,08"))) << text(ws, 4, 1).toStdString();
+        EXPECT_TRUE(text(ws, 4, 1).contains(QStringLiteral("На 1 чел. — до копейки; × питающихся к стоимости всего: 1-3 +0,04")))
+            << text(ws, 4, 1).toStdString();
         // The staff have no fixed planned cost: their plan is 0, whatever their products' planned prices.
         EXPECT_EQ(number(ws, 7, 7), 0);
         EXPECT_EQ(number(ws, 9, 7), 0);

@@ -1,6 +1,6 @@
 // The general form's column of one person's grams beside the column of all eaters: each figure is its
 // row's quantity for all the eaters of the meal over them, rounded to the column's digits, never the
-// recipe's grams nor a figure cut short; a vitamin's dose is the one its journal prints.
+// recipe's grams nor a figure cut short; a vitamin's dose is the one its journal prints, to the column's digits.
 #include "PrintFixture.h"
 
 #include "data/common/DbAccess.h"
@@ -53,7 +53,7 @@ TEST(PerPersonOnPaper, TheGeneralFormsFigureForOnePersonIsItsRowsTotalOverTheEat
         const char* shown; // as the cell prints it
     } cases[] = {
         {"Батон", 1000, 9.3, "9,3"},
-        {"Кислота аскорбиновая", 1, 0.0127, "0,0127"},
+        {"Кислота аскорбиновая", 1, 0.013, "0,013"},
         {"Крупа", 1000, 38, "38,0"},
         {"Молоко", 1000, 250, "250,0"},
     };
@@ -63,9 +63,9 @@ TEST(PerPersonOnPaper, TheGeneralFormsFigureForOnePersonIsItsRowsTotalOverTheEat
         ASSERT_GT(r, 0);
         const double all = ws.value(r, 5).number;
         EXPECT_DOUBLE_EQ(ws.value(r, 4).number, c.share);
-        EXPECT_DOUBLE_EQ(ws.value(r, 4).number, PerEaterQuantity(all, c.gramsPerUnit, 10, c.share < 0.05 ? 4 : 1));
+        EXPECT_DOUBLE_EQ(ws.value(r, 4).number, PerEaterQuantity(all, c.gramsPerUnit, 10, c.share < 0.05 ? 3 : 1));
         EXPECT_EQ(ws.text(r, 4), QString::fromUtf8(c.shown));
     }
-    // The acid's dose is the vitaminisation journal's, in grams.
-    EXPECT_DOUBLE_EQ(ws.value(rowOf(QStringLiteral("Кислота аскорбиновая")), 4).number, VitaminPerEater(0.127, 10));
+    // The acid's dose is the vitaminisation journal's, rounded to the column's thousandth of a gram.
+    EXPECT_DOUBLE_EQ(ws.value(rowOf(QStringLiteral("Кислота аскорбиновая")), 4).number, PerEaterShare(VitaminPerEater(0.127, 10), 1, 3));
 }

@@ -114,7 +114,7 @@ TEST(PlannedDayPapers, ADraftDaysPapersAgreeWithEachOtherOnItsPlannedCost)
             }
             EXPECT_NEAR(types, planned.total, 1e-6);
             // A cost per eater that times the eaters misses the type's cost has its kopeck noted.
-            EXPECT_EQ(ws.text(4, 1).contains(QStringLiteral("Стоимость на 1 чел. округлена до копейки")), missed) << ws.text(4, 1).toStdString();
+            EXPECT_EQ(ws.text(4, 1).contains(QStringLiteral("На 1 чел. — до копейки; × питающихся к стоимости всего: ")), missed) << ws.text(4, 1).toStdString();
         }
 
         // No. 299 and 0504202, gross and net: the same total, beside the basis line.
@@ -157,6 +157,16 @@ TEST(PlannedDayPapers, ADraftDaysPapersAgreeWithEachOtherOnItsPlannedCost)
             const Worksheet& sheet = *book.activeSheet();
             EXPECT_TRUE(holds(sheet, kBasis + planned.basis));
             EXPECT_TRUE(holds(sheet, QStringLiteral("Итого (не выдано)")));
+        }
+        // The costed menu: one eater's day of each type is his type's part of the planned cost.
+        {
+            double perEater = 0;
+            for (const PrintEaterType& t : data.eaterTypesWithCounts())
+                if (t.count > 0)
+                    perEater += CostPerEater(planned.costOf(t.id), static_cast<double>(t.count));
+            Workbook book;
+            EXPECT_NEAR(FillDayMenuForm(book, data, DayMenuForm::Menu, true, false).total, perEater, 1e-6);
+            EXPECT_TRUE(holds(*book.activeSheet(), kBasis + planned.basis));
         }
     }
 }

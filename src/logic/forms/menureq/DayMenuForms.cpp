@@ -623,12 +623,14 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     }
     // Once issued, a portion costs its dish's share of what the expense gave the eater type, so the day's
     // cost of one eater is the expense's, as on the menu-requirement and the forms; before the issue the
-    // dishes' quantities are priced at the products' planned prices.
+    // dishes' quantities are priced at the prices of the day's planned cost, and one eater's day costs
+    // his type's part of it, as every paper of the day states it.
     const bool issued = costing && data.cover().issued();
+    const PlannedDayCost plannedDay = costing && !issued ? plannedCostOf(data) : PlannedDayCost{};
     const QString expense = issued ? issuingExpense(data) : QString();
     const QString basis = !costing ? QString()
                           : !issued
-                              ? PlannedDayBasisLine(plannedCostOf(data))
+                              ? PlannedDayBasisLine(plannedDay)
                               : QStringLiteral("Стоимость — по выданному со склада ") + expense +
                                     QStringLiteral(" по ценам партий (как в меню-требовании); цена порции — доля блюда в выданном.");
     // The head stands over the columns of the first page, where it is read; on a table that runs on to
@@ -661,7 +663,7 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     w.beginPages(book, typeCount * perType > 8, lastCol, top, top + 1);
     paper::breakAcross(book, sheet, 1, groups);
     const QHash<long long, std::vector<double>> prices =
-        costing ? unitPrices(data, plannedCostOf(data)) : QHash<long long, std::vector<double>>();
+        costing ? unitPrices(data, plannedDay) : QHash<long long, std::vector<double>>();
     const auto priceOf = [&](long long product) {
         const std::vector<double> of = prices.value(product);
         return of.empty() ? 0.0 : of.front();
@@ -740,8 +742,9 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
         w.fitRow({{1, QStringLiteral("Стоимость питания одного человека за день, руб.")}});
         for (int i = 0; i < typeCount; ++i) {
             const PrintEaterType& t = types[static_cast<size_t>(i)];
-            // Issued: the expense's cost of one eater, as the menu-requirement and the forms give it.
-            const double cost = !issued ? dayCost[t.id]
+            // Issued: the expense's cost of one eater, as the menu-requirement and the forms give it; before
+            // the issue the type's part of the day's planned cost over its eaters, as the forms give it.
+            const double cost = !issued ? CostPerEater(plannedDay.costOf(t.id), static_cast<double>(t.count))
                                         : IssuedCostPerEater(data.database(), data.document().savedId, t.id, t.count).value_or(dayCost[t.id]);
             w.number(2 + perType * i + 3, cost, paper::kMoney);
             sheet.setBold(CellRange::cell(w.row, 2 + perType * i + 3), true);

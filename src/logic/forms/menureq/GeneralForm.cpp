@@ -57,21 +57,21 @@ int figureColumnsPerPage(const Worksheet& ws)
 // Quantities for all eaters in the product's unit to the thousandth; the grams of one portion at a meal
 // to the tenth, so the meals of a day stand on one page's width (the cook's form gives them per dish to
 // the hundredth). A portion's need too small for the tenth (the salt or the ascorbic acid of a portion,
-// 0,0127 g) is printed to the ten-thousandth it has, never as "0,0".
+// 0,013 g) is printed to the thousandth, rounded, never as "0,0".
 const QString kQuantity = QStringLiteral("0.0##");
 const QString kMealPortion = QStringLiteral("0.0");
-const QString kSmallMealPortion = QStringLiteral("0.0###");
+const QString kSmallMealPortion = QStringLiteral("0.0##");
 
 bool smallMealPortion(double grams)
 {
     return grams != 0 && std::abs(grams) < 0.05;
 }
 
-// The digits a portion's grams are printed to: the tenth, or the ten-thousandth of a gram (a dose of a
-// vitamin, as its journal gives it in milligrams) where the tenth would show none.
+// The digits a portion's grams are printed to: the tenth, or the thousandth of a gram (a dose of a
+// vitamin) where the tenth would show none.
 int mealPortionDigits(double grams)
 {
-    return smallMealPortion(grams) ? 4 : 1;
+    return smallMealPortion(grams) ? 3 : 1;
 }
 
 QString mealPortionFormat(double grams)
@@ -184,9 +184,9 @@ int writeBlock(Worksheet& ws, int top, const std::vector<BlockColumn>& columns, 
     const QString mark = NotIssuedMark();
     const QStringList labels{QStringLiteral("Показатели"), QStringLiteral("Количество довольствующихся"),
                              QStringLiteral("Плановая стоимость на 1 чел."),
-                             notIssued ? QStringLiteral("Стоимость по меню на 1 чел.") + mark : QStringLiteral("Фактическая стоимость на 1 чел."),
+                             notIssued ? QStringLiteral("Стоимость на 1 чел.") + mark : QStringLiteral("Фактическая стоимость на 1 чел."),
                              QStringLiteral("Плановая стоимость всего"),
-                             notIssued ? QStringLiteral("Стоимость по меню всего") + mark : QStringLiteral("Фактическая стоимость всего")};
+                             notIssued ? QStringLiteral("Стоимость всего") + mark : QStringLiteral("Фактическая стоимость всего")};
     const int count = static_cast<int>(columns.size());
     const int blocks = perRow > 0 && count > perRow ? (count + perRow - 1) / perRow : 1;
     const int each = (count + blocks - 1) / blocks;

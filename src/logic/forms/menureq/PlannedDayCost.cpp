@@ -139,17 +139,17 @@ QString PerEaterRoundingNote(const std::vector<PerEaterFigure>& figures)
 {
     QStringList missed;
     for (const PerEaterFigure& f : figures) {
-        const double product = db::JetValue::roundMoney(static_cast<double>(f.eaters) * f.perEater);
-        if (f.eaters <= 0 || std::llround(product * 100) == std::llround(f.total * 100))
+        const long long times = std::llround(db::JetValue::roundMoney(static_cast<double>(f.eaters) * f.perEater) * 100);
+        const long long kopecks = times - std::llround(f.total * 100);
+        if (f.eaters <= 0 || kopecks == 0)
             continue;
-        missed << QStringLiteral("%1 — %2 × %3 = %4 при стоимости всего %5")
-                      .arg(f.name.trimmed())
-                      .arg(f.eaters)
-                      .arg(db::moneyText(f.perEater), db::moneyText(product), db::moneyText(f.total));
+        missed << f.name.trimmed() + (kopecks > 0 ? QStringLiteral(" +") : QStringLiteral(" −")) +
+                      db::moneyText(static_cast<double>(std::llabs(kopecks)) / 100.0);
     }
     if (missed.isEmpty())
         return QString();
-    return QStringLiteral("Стоимость на 1 чел. округлена до копейки: ") + missed.join(QStringLiteral("; ")) + QLatin1Char('.');
+    return QStringLiteral("На 1 чел. — до копейки; × питающихся к стоимости всего: ") +
+           missed.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 }  // namespace menureqprint

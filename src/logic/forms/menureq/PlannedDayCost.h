@@ -64,8 +64,9 @@ struct PerEaterFigure {
     double total = 0;    // to the kopeck
 };
 // The note a paper prints where a cost per eater times the eaters misses the total beside it by the
-// kopecks the rounding of the cost per eater left: "Стоимость на 1 чел. округлена до копейки: 1-3 —
-// 15 × 217,84 = 3 267,60 при стоимости всего 3 267,62." Empty where every figure multiplies.
+// kopecks the rounding of the cost per eater left, each type with what its product is over (+) or
+// under (−) its total: "На 1 чел. — до копейки; × питающихся к стоимости всего: 1-3 −0,02, Всего
+// +0,46." Empty where every figure multiplies.
 QString PerEaterRoundingNote(const std::vector<PerEaterFigure>& figures);
 
 }  // namespace menureqprint
