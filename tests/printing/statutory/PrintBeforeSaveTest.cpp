@@ -74,6 +74,9 @@ TEST_F(PrintBeforeSave, AnUnsavedCopyIsSavedFirstOrNotPrinted)
     for (int form : {0, 1}) {
         SCOPED_TRACE(form);
         file.exec(QStringLiteral("update INF set schab=%1").arg(form));
+        // A day without a menu-requirement of its own: a new copy of a day that has one is never stored
+        // beside it.
+        file.exec(QStringLiteral("delete from menutm where id_day_menu=%1").arg(dayMenu));
         opened.clear();
         const long long savedBefore = file.count(QStringLiteral("select * from menutr"));
         std::unique_ptr<MenuReqWindow> window = openNewCopy();
