@@ -114,6 +114,7 @@ void MenuReqWindow::load()
     m_baseCaption.remove(kMark);
     // A copy computed now and not yet saved opens marked, also one that stands for the day's saved one.
     m_change.setUnsaved(m_savedId == 0 || (m_workId != 0 && m_workId == computedMenuReqId()));
+    computedMenuReqId() = 0;
     if (m_change.unsaved())
         m_change.mark();
     updateCaption();

@@ -64,6 +64,7 @@ void RegisterMenuRequirementRoutines()
         return run(QStringLiteral("Не удалось загрузить меню-требование."), [](db::Database& database) {
             AppState& app = appState();
             currentMenuReqId() = MenuRequirementWork(database).load(app.currentDayMenuId, app.currentRecordId);
+            computedMenuReqId() = 0;
         });
     };
     hooks.writeOffExpiredStock = [](const QDate& day) {
