@@ -46,6 +46,11 @@ void StoreDocumentWindow::fillRows()
         const auto lineSum = [&](int k) {
             return pricedCells && k == cells.sum && rs->hasField(quantityField) && rs->hasField(priceField);
         };
+        // The lines' sums as the document adds them: the lines taken from one batch add up to its money.
+        const QString lineField = pricedCells && cells.line >= 0 && cells.line < columns ? m_columns[cells.line].field : QString();
+        const std::map<long long, double> sums = !lineField.isEmpty() && rs->hasField(lineField)
+                                                     ? StoreDocumentLineSums(*currentDatabase(), m_state.code, m_state.documentId)
+                                                     : std::map<long long, double>();
         for (; !rs->eof(); rs->moveNext()) {
             const int row = m_list->addRow();
             for (int k = 1; k < int(m_columns.size()); ++k) {
@@ -55,8 +60,10 @@ void StoreDocumentWindow::fillRows()
                 const QVariant v = rs->value(field);
                 QString text = cellText(v);
                 if (lineSum(k) && v.isValid() && !v.isNull()) {
-                    text = db::moneyText(StoreLineSum(db::stored::number(rs->value(quantityField)),
-                                                      db::stored::number(rs->value(priceField))));
+                    const auto sum = lineField.isEmpty() ? sums.end() : sums.find(db::stored::whole(rs->value(lineField)));
+                    text = db::moneyText(sum != sums.end() ? sum->second
+                                                           : StoreLineSum(db::stored::number(rs->value(quantityField)),
+                                                                          db::stored::number(rs->value(priceField))));
                 } else if (m_columns[k].money && v.isValid() && !v.isNull()) {
                     // A price keeps the parts of a kopeck its batch stands at; a sum is to the kopeck.
                     if (const std::optional<double> amount = db::JetValue::toNumber(v))

@@ -559,9 +559,9 @@ TEST_F(HalfKopecksOnPaper, TheBookAndTheJournalRunTheirRemainderToWhereTheTurnov
 }
 
 // The three days with one more expense on the last, Р-3, of 0,5 kg from each batch at 24,35: its lines are
-// 12,18 each, so its sum is 24,36 where 1 kg at 24,35 is 24,35. Each transfer note joins its expense's
-// lines per product and price at their own sums: its lines and its total add to the expense's stored sum,
-// in the notes and on their paper.
+// 12,18 each, so its sum is 24,36 where 1 kg at 24,35 is 24,35. Each transfer note gives its expense's
+// lines a line per batch at their own sums: each line multiplies, and its lines and its total add to the
+// expense's stored sum, in the notes and on their paper.
 TEST_F(HalfKopecksOnPaper, EachTransferNoteAddsItsExpensesLinesToTheStoredSum)
 {
     RunningProgram program;
@@ -589,9 +589,12 @@ TEST_F(HalfKopecksOnPaper, EachTransferNoteAddsItsExpensesLinesToTheStoredSum)
         EXPECT_DOUBLE_EQ(db::JetValue::roundMoney(lines), note.sum);
     }
     ASSERT_EQ(notes.back().number, QStringLiteral("Р-3"));
-    ASSERT_EQ(notes.back().lines.size(), 1u);
-    EXPECT_DOUBLE_EQ(notes.back().lines[0].amount.quantity, 1);
-    EXPECT_DOUBLE_EQ(notes.back().lines[0].amount.sum, 24.36);
+    ASSERT_EQ(notes.back().lines.size(), 2u);
+    for (const StoreTransferLine& line : notes.back().lines) {
+        EXPECT_DOUBLE_EQ(line.amount.quantity, 0.5);
+        EXPECT_DOUBLE_EQ(line.amount.sum, 12.18);
+        EXPECT_DOUBLE_EQ(StoreLineSum(line.amount.quantity, line.price), line.amount.sum);
+    }
 
     // On paper each note's total is its expense's sum, and the period's is theirs added up.
     ScriptedMessages msgs;

@@ -107,11 +107,13 @@ TEST_F(StoreDocumentPrintTest, ReceiptMergesEqualLinesAndFillsItsCells)
     EXPECT_DOUBLE_EQ(s.value(35, 46).number, 280);
     EXPECT_TRUE(s.format(35, 34).wrap);
     EXPECT_FALSE(s.format(36, 34).wrap);   // the last line is not wrapped
-    EXPECT_DOUBLE_EQ(s.value(36, 34).number, 1);   // whole units round up
+    // Bread is counted whole, but 0,4 was received: the paper prints what the receipt holds.
+    EXPECT_DOUBLE_EQ(s.value(36, 34).number, 0.4);
+    EXPECT_EQ(s.format(36, 34).numberFormat, QStringLiteral("#,##0.0"));
     EXPECT_EQ(s.format(35, 30).numberFormat, QStringLiteral("@"));
     for (int row : {37, 38}) {
         EXPECT_DOUBLE_EQ(s.value(row, 46).number, 300) << row;
-        EXPECT_DOUBLE_EQ(s.value(row, 34).number, 4.5) << row;
+        EXPECT_DOUBLE_EQ(s.value(row, 34).number, 3.9) << row;
     }
     EXPECT_EQ(s.text(37, 2), QStringLiteral("Итого"));   // the template's totals moved under the lines
     EXPECT_TRUE(s.text(45, 7).startsWith(QStringLiteral("Триста")));

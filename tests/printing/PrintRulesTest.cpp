@@ -1,6 +1,7 @@
 // The rules of the prints that need no database: the cell value rule, the column choice, the store
 // document lines, and the two ways the head of the organisation is written.
 #include "logic/forms/SheetCellValue.h"
+#include "logic/forms/PaperWriter.h"
 #include "logic/forms/documents/StoreDocumentPrint.h"
 #include "logic/forms/haccp/HaccpDocuments.h"
 #include "logic/forms/lists/ListPrintLayout.h"
@@ -58,7 +59,7 @@ TEST(ColumnChoice, DeletionPlan)
         EXPECT_EQ(ColumnDeletionPlan(c.upperBound, QString::fromUtf8(c.choice), c.rowNumbers), c.plan) << c.choice;
 }
 
-TEST(StoreDocumentLines, AdjacentEqualLinesMerge)
+TEST(StoreDocumentLines, AdjacentEqualLinesMergeAndKeepTheirQuantities)
 {
     // The lines as an expense's editor shows them.
     const auto line = [](const char* name, const char* q, const char* unit, const char* price, const char* sum) {
@@ -74,7 +75,9 @@ TEST(StoreDocumentLines, AdjacentEqualLinesMerge)
     ASSERT_EQ(printed.size(), 4);
     EXPECT_DOUBLE_EQ(printed[0].quantity, 3.5);
     EXPECT_DOUBLE_EQ(printed[0].sum, 280);
-    EXPECT_DOUBLE_EQ(printed[1].quantity, 1);   // whole units round up
+    // A quantity prints as the document holds it, even finer than its product's rounding.
+    EXPECT_DOUBLE_EQ(printed[1].quantity, 0.3333);
+    EXPECT_EQ(printed[1].decimals, 4);
     EXPECT_EQ(printed[2].priceText, QStringLiteral("80"));
     EXPECT_EQ(printed[3].priceText, QStringLiteral("85"));
 }
@@ -87,7 +90,7 @@ TEST(StoreDocumentLines, RowHeightsAndDecimals)
     EXPECT_DOUBLE_EQ(StoreLineRowHeight(QString(61, QLatin1Char('a')), 24), 24.0);
     for (const auto& [rule, decimals] : {std::pair{QVariant(1), 0}, {QVariant(2), 1}, {QVariant(4), 3}, {QVariant(0), 3}, {QVariant(), 3},
                                          {QVariant(QString()), 3}})
-        EXPECT_EQ(QuantityDecimals(rule), decimals) << rule.toString().toStdString();
+        EXPECT_EQ(paper::quantityDecimals(rule), decimals) << rule.toString().toStdString();
 }
 
 TEST(HeadOfOrganisation, BothFormats)

@@ -14,6 +14,7 @@
 #include "logic/stock/StoreDocumentLayout.h"
 #include "platform/sheet/Workbook.h"
 #include "store/StoreDocumentWindow.h"
+#include "platform/db/PlainNumberText.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/UnfinishedAction.h"
 #include "support/KilledChild.h"
@@ -636,3 +637,95 @@ TEST_F(StoreWindowTest, TheMenuTypeChooserShowsAtTheLeastWidth)
 
 }  // namespace
 
+
+TEST_F(StoreWindowTest, AnExpensesLinesOfOneBatchAddUpToTheBatchsMoney)
+{
+    // Four eater types share a batch of 20 kg at 38,50; alone each line would round up to 770,01.
+    w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Основное\", 2)"));
+    const long long menuType = w.value(QStringLiteral("select max(id) from type_menu")).toLongLong();
+    std::vector<long long> types;
+    for (const char* name : {"Ясли", "Сад", "Школа", "Персонал"}) {
+        w.exec(QStringLiteral("insert into type_eating (ename, shname, status, id_type_menu) values (\"%1\", \"%1\", -1, %2)")
+                   .arg(QString::fromUtf8(name))
+                   .arg(menuType));
+        types.push_back(w.value(QStringLiteral("select max(id) from type_eating")).toLongLong());
+    }
+    const long long potato = w.product(QStringLiteral("Картофель"), 4);
+    const long long batch = w.batch(w.receipt(QStringLiteral("П-1"), kDay, true), potato, 20, 38.5);
+    const long long e = w.expenseDocument(QStringLiteral("Р-1"), kDay, true);
+    for (size_t t = 0; t < types.size(); ++t)
+        w.expenseLine(e, batch, t < 3 ? 5.002 : 4.994, types[t]);
+    open(22, e);
+    StoreDocumentWindow window;
+    ASSERT_TRUE(window.loaded());
+    ASSERT_EQ(window.lines()->rowCount(), 4);
+    const int sumColumn = storeLineCells(22).sum + 1;
+    QStringList shown;
+    for (int row = 1; row <= 4; ++row)
+        shown << window.lines()->text(row, sumColumn);
+    shown.sort();
+    EXPECT_EQ(shown.join(QStringLiteral(" | ")), QStringLiteral("192,27 | 192,57 | 192,58 | 192,58"));
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 770,00 руб."));
+    EXPECT_EQ(db::moneyText(w.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(e)).toDouble()),
+              QStringLiteral("770,00"));
+
+    // The waybill prints the batch as one line whose quantity times its price is its sum.
+    StoreDocumentPrintData given;
+    storeDocumentHooks().printDocument = [&given](const StoreDocumentPrintData& d) { given = d; };
+    window.printDocument();
+    storeDocumentHooks().printDocument = nullptr;
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    ASSERT_EQ(FillStoreDocument(sheet, w.db(), given), 1);
+    const int base = StoreDocumentCellsOf(22)->baseRow;
+    EXPECT_DOUBLE_EQ(sheet.value(base + 1, 34).number, 20);
+    EXPECT_DOUBLE_EQ(sheet.value(base + 1, 42).number, 38.5);
+    EXPECT_EQ(db::moneyText(sheet.value(base + 1, 46).number), QStringLiteral("770,00"));
+    EXPECT_EQ(db::moneyText(sheet.value(base + 2, 46).number), QStringLiteral("770,00"));
+}
+
+TEST_F(StoreWindowTest, AReceiptsPaperPrintsEachQuantityAsTheReceiptHoldsIt)
+{
+    // Salt and vanilla sugar keep hundredths, eggs are counted whole: the paper prints what was received.
+    const long long salt = w.product(QStringLiteral("Соль"), 3);
+    const long long vanilla = w.product(QStringLiteral("Сахар ванильный"), 3);
+    const long long eggs = w.product(QStringLiteral("Яйцо"), 1);
+    const long long r = w.receipt(QStringLiteral("П-7"), kDay, false);
+    w.batch(r, salt, 2.005, 24.25);
+    w.batch(r, vanilla, 0.333, 150);
+    w.batch(r, eggs, 22, 11.5);
+    open(24, r);
+    StoreDocumentWindow window;
+    ASSERT_TRUE(window.loaded());
+    StoreDocumentPrintData given;
+    storeDocumentHooks().printDocument = [&given](const StoreDocumentPrintData& d) { given = d; };
+    window.printDocument();
+    storeDocumentHooks().printDocument = nullptr;
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    ASSERT_EQ(FillStoreDocument(sheet, w.db(), given), 3);
+    const int base = StoreDocumentCellsOf(24)->baseRow;
+    struct Printed {
+        const char* name;
+        double quantity;
+        const char* format;
+        const char* sum;
+    };
+    // In the receipt's order, by name.
+    const Printed expected[] = {
+        {"Сахар ванильный", 0.333, "#,##0.000", "49,95"},
+        {"Соль", 2.005, "#,##0.000", "48,62"},
+        {"Яйцо", 22, "#,##0", "253,00"},
+    };
+    for (int k = 0; k < 3; ++k) {
+        const Printed& p = expected[k];
+        SCOPED_TRACE(p.name);
+        const int row = base + 1 + k;
+        EXPECT_EQ(sheet.text(row, 2), QString::fromUtf8(p.name));
+        EXPECT_DOUBLE_EQ(sheet.value(row, 34).number, p.quantity);
+        EXPECT_EQ(sheet.format(row, 34).numberFormat, QString::fromUtf8(p.format));
+        EXPECT_EQ(db::moneyText(sheet.value(row, 46).number), QString::fromUtf8(p.sum));
+        // The line multiplies as printed.
+        EXPECT_EQ(db::moneyText(StoreLineSum(sheet.value(row, 34).number, sheet.value(row, 42).number)), QString::fromUtf8(p.sum));
+    }
+}

@@ -887,6 +887,7 @@ void reissueRaw(const QString& path, int back, long long receipt)
             continue;
         }
         double sum = 0;
+        std::map<long long, std::pair<double, double>> byBatch;   // what the document took of each batch, at its price
         std::set<long long> products;
         std::vector<const Batch*> offered;
         sqlite3_bind_int64(need, 1, d.saved);
@@ -906,7 +907,8 @@ void reissueRaw(const QString& path, int back, long long receipt)
                 const double part = thousandths(std::min(left, holding));
                 b.left = thousandths(b.left - part);
                 left = thousandths(left - part);
-                sum += StoreLineSum(part, b.cost);   // each line to the kopeck
+                std::pair<double, double>& taken = byBatch[b.id];
+                taken = {thousandths(taken.first + part), b.cost};
                 double& q = after[{22, d.id}][product][b.id];
                 q = thousandths(q + part);
                 sqlite3_bind_int64(line, 1, d.id);
@@ -918,6 +920,9 @@ void reissueRaw(const QString& path, int back, long long receipt)
             }
         }
         sqlite3_reset(need);
+        // The lines of one batch add up to its quantity in the document times its price, to the kopeck.
+        for (const auto& [batch, taken] : byBatch)
+            sum += StoreLineSum(taken.first, taken.second);
         sum = db::JetValue::roundMoney(sum);
         for (sqlite3_stmt* write : {total, cost}) {
             sqlite3_bind_double(write, 1, sum);

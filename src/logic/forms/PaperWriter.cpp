@@ -2,6 +2,7 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
+#include "platform/db/JetFunctions.h"
 #include "platform/db/PlainNumberText.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/sheet/Worksheet.h"
@@ -18,6 +19,30 @@ namespace paper {
 QString gramsFormat(int digits)
 {
     return digits > 0 ? QStringLiteral("0.") + QString(std::min(digits, 3), QLatin1Char('0')) : QStringLiteral("0");
+}
+
+int quantityDecimals(const QVariant& rule)
+{
+    const int r = rule.isNull() ? 0 : static_cast<int>(db::JetFunctions::leadingNumber(rule.toString()));
+    return r >= 1 ? r - 1 : 3;
+}
+
+int decimalsShown(double quantity)
+{
+    int decimals = 0;
+    while (decimals < 4 && std::abs(quantity * std::pow(10.0, decimals) - std::round(quantity * std::pow(10.0, decimals))) > 1e-6)
+        ++decimals;
+    return decimals;
+}
+
+int storedQuantityDecimals(double quantity, int decimals)
+{
+    return std::max(decimals, decimalsShown(quantity));
+}
+
+QString quantityFormat(int decimals)
+{
+    return decimals <= 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0'));
 }
 
 QString priceFormat(double price)

@@ -35,6 +35,18 @@ inline const QString kDate = QStringLiteral("dd.mm.yyyy");
 // Grams as the rounding setting says: "0", "0.0", "0.00" or "0.000".
 QString gramsFormat(int digits);
 
+// Quantities printed as their documents hold them. The decimals of a product's rounding rule
+// (`products.rule_okr`: 1 whole … 4 thousandths; 3 without a rule).
+int quantityDecimals(const QVariant& rule);
+// The decimals a quantity needs to be shown whole (at most four).
+int decimalsShown(double quantity);
+// The decimals a stored quantity prints with: its product's `decimals`, or its own where it has more
+// (2,005 kg of a product kept to hundredths, 0,333), so that no quantity prints with fewer digits than
+// were received or issued; pieces (no decimals) whole.
+int storedQuantityDecimals(double quantity, int decimals);
+// The number format of a quantity with `decimals` decimals, thousands grouped: "#,##0.000", "#,##0".
+QString quantityFormat(int decimals);
+
 // The format of a price: money, with the parts of a kopeck a price converted to another unit keeps
 // ("#,##0.00####": 225,25 a kilogram is 0,22525 a gram), so that a price prints as the batch stands at it.
 QString priceFormat(double price);

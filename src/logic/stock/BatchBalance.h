@@ -128,7 +128,12 @@ struct BatchMovement {
     long long lineId = 0;        // the expense or write-off line; 0 for a receipt
     QDate date;
     QString documentNumber;      // the document's number; empty for a batch entered as a balance
+    long long documentId = 0;    // the receipt, expense or write-off; 0 for a batch entered as a balance
     double quantity = 0;
+    // What the movement is worth, to the kopeck, as its document adds it (StoreLineSums): a batch
+    // received is its quantity times its price; the lines one document takes from one batch add up to
+    // that batch's quantity in the document times its price.
+    double sum = 0;
 };
 
 // Which movements: the days `from` to `to` (both counted; an invalid `from` counts from the start),

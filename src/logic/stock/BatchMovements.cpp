@@ -2,6 +2,7 @@
 #include "logic/stock/BatchBalance.h"
 
 #include "logic/stock/BatchCounting.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/KeptRemainders.h"
 
 #include "platform/db/Database.h"
@@ -58,13 +59,16 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
         };
         // The batches received in the period: those the kept remainders date in it, read by their keys
         // (else every batch, dated as it is read).
-        const QString received = QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, %1, s.status, r.[№docum] from "
+        const QString received = QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, %1, s.status, r.[№docum], s.cost, r.id from "
                                                 "storage as s left join receipt as r on s.id_receipt=r.id where %2")
                                      .arg(kReceivedOn, batches);
         const auto dateAndNumber = [&](db::Recordset& rs, BatchMovement& m) {
             m.date = dayOf(rs.value(4));
-            if (number(rs.value(5)) == 0)
+            if (number(rs.value(5)) == 0) {
                 m.documentNumber = db::JetValue::toText(rs.value(6));
+                m.documentId = whole(rs.value(8));
+            }
+            m.sum = StoreLineSum(m.quantity, number(rs.value(7)));
         };
         const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
         if (kept->bringUpToDate(database)) {
@@ -100,10 +104,12 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
                 db::SqlParams lineParams;
                 const QString documentIds = db::IdParameterList(part, lineParams);
                 auto lines = database.openRecordset(
-                    QStringLiteral("select l.id, s.id, s.id_product, s.IDSS, l.quantity, l.%1 from (%2 as l inner join storage as s "
+                    QStringLiteral("select l.id, s.id, s.id_product, s.IDSS, l.quantity, l.%1, s.cost from (%2 as l inner join storage as s "
                                    "on s.id=l.id_storage) left join receipt as r on s.id_receipt=r.id where l.%1 in %3 and %4")
                         .arg(QString::fromLatin1(t->documentKey), QString::fromLatin1(t->lines), documentIds, batches),
                     db::RecordsetType::Snapshot, lineParams);
+                std::vector<BatchMovement> read;
+                std::vector<StoreLineFigures> figures;
                 for (; !lines->eof(); lines->moveNext()) {
                     BatchMovement m;
                     m.kind = t->kind == kExpenseKind ? BatchMovement::Expense : BatchMovement::WriteOff;
@@ -112,11 +118,20 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
                     m.productId = whole(lines->value(2));
                     m.storeId = whole(lines->value(3));
                     m.quantity = number(lines->value(4));
-                    const std::pair<QDate, QString>& document = documents[whole(lines->value(5))];
+                    m.documentId = whole(lines->value(5));
+                    const std::pair<QDate, QString>& document = documents[m.documentId];
                     m.date = document.first;
                     m.documentNumber = document.second;
-                    if (wanted(m))
-                        result.push_back(m);
+                    if (!wanted(m))
+                        continue;
+                    read.push_back(m);
+                    figures.push_back({m.quantity, number(lines->value(6)), m.batchId, m.lineId, m.documentId});
+                }
+                // A part holds whole documents, and a batch is wanted or not with all its lines.
+                const std::vector<double> sums = StoreLineSums(figures);
+                for (size_t i = 0; i < read.size(); ++i) {
+                    read[i].sum = sums[i];
+                    result.push_back(read[i]);
                 }
             });
         }

@@ -64,14 +64,14 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
         return it == menuPlans.end() ? 0.0 : it->second;
     };
 
-    // The expense lines' eater types and prices; the quantities are the balance service's.
-    std::map<long long, std::pair<long long, double>> lines;
+    // The expense lines' eater types; the quantities and sums are the balance service's.
+    std::map<long long, long long> lines;
     {
-        auto rs = database.openRecordset(QStringLiteral("select e.id, e.id_type_eating, s.cost from expense as e, storage as s "
+        auto rs = database.openRecordset(QStringLiteral("select e.id, e.id_type_eating from expense as e, storage as s "
                                                         "where s.id=e.id_storage;"),
                                          db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
-            lines[rs->value(0).toLongLong()] = {rs->value(1).toLongLong(), db::JetValue::toNumber(rs->value(2)).value_or(0)};
+            lines[rs->value(0).toLongLong()] = rs->value(1).toLongLong();
     }
     MovementScope scope;
     scope.from = from;
@@ -84,10 +84,10 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
             continue;
         const auto it = lines.find(m.lineId);
         if (it != lines.end()) {
-            // Each line to the kopeck, as its expense's sum adds it.
-            const double sum = StoreLineSum(m.quantity, it->second.second);
-            spent[it->second.first] += sum;
-            spentOn[{m.date, it->second.first}] += sum;
+            // Each line at its sum as its expense adds it.
+            const double sum = m.sum;
+            spent[it->second] += sum;
+            spentOn[{m.date, it->second}] += sum;
         }
     }
     for (const ChildDaysDay& day : days.days)

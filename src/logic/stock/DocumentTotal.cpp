@@ -9,6 +9,7 @@
 #include "logic/stock/IssuedRecipes.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/WholeUnits.h"
 #include "platform/db/StoredValue.h"
 
 #include <algorithm>
@@ -292,6 +293,82 @@ double StoreLineSum(double quantity, double price)
     return fromHundredths(hundredths, negative);
 }
 
+std::vector<double> StoreLineSums(const std::vector<StoreLineFigures>& lines)
+{
+    std::vector<double> sums(lines.size());
+    // The lines of each document and batch, in the order of their keys (then as they come).
+    std::map<std::pair<long long, long long>, std::vector<size_t>> batches;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].batchId > 0 && lines[i].quantity > 0)
+            batches[{lines[i].documentId, lines[i].batchId}].push_back(i);
+        else
+            sums[i] = StoreLineSum(lines[i].quantity, lines[i].price);
+    }
+    for (auto& [key, members] : batches) {
+        if (members.size() == 1) {
+            sums[members.front()] = StoreLineSum(lines[members.front()].quantity, lines[members.front()].price);
+            continue;
+        }
+        std::stable_sort(members.begin(), members.end(), [&](size_t a, size_t b) { return lines[a].lineId < lines[b].lineId; });
+        // The quantities are Single fields' decimals: added to the millionth they are the decimal the
+        // batch gave, with no trace of binary fractions to tip the batch's rounding.
+        double quantity = 0;
+        for (const size_t i : members)
+            quantity += lines[i].quantity;
+        quantity = std::round(quantity * 1e6) / 1e6;
+        const double price = lines[members.front()].price;
+        const double batchMoney = StoreLineSum(quantity, price);
+        if (batchMoney < 0 || price < 0) {
+            for (const size_t i : members)
+                sums[i] = StoreLineSum(lines[i].quantity, lines[i].price);
+            continue;
+        }
+        std::vector<double> exact;
+        exact.reserve(members.size());
+        for (const size_t i : members)
+            exact.push_back(lines[i].quantity * price * 100.0);
+        const std::vector<long long> kopecks = InWholeUnits(exact, std::llround(batchMoney * 100.0));
+        for (size_t k = 0; k < members.size(); ++k)
+            sums[members[k]] = static_cast<double>(kopecks[k]) / 100.0;
+    }
+    return sums;
+}
+
+namespace {
+
+// The lines of a document of `source` as its total counts them.
+std::vector<StoreLineFigures> documentLines(db::Database& database, const TotalSource& source, long long documentId)
+{
+    const QString header = QString::fromLatin1(source.header);
+    const QString linesSql = source.pricedByBatch ? QStringLiteral(
+                                                        "select u.id, s.id, s.cost, u.quantity from %1 as u,storage as s where "
+                                                        "s.id=u.id_storage and u.id_%2=?")
+                                                        .arg(QString::fromLatin1(source.lines), header)
+                                                  : QStringLiteral("select u.id, 0, u.cost, u.quantity from %1 as u where u.id_%2=?")
+                                                        .arg(QString::fromLatin1(source.lines), header);
+    std::vector<StoreLineFigures> lines;
+    auto rs = database.openRecordset(linesSql, db::RecordsetType::Snapshot, {documentId});
+    for (; !rs->eof(); rs->moveNext())
+        lines.push_back({number(rs->value(3)), number(rs->value(2)), db::stored::whole(rs->value(1)), db::stored::whole(rs->value(0)),
+                         documentId});
+    return lines;
+}
+
+}  // namespace
+
+std::map<long long, double> StoreDocumentLineSums(db::Database& database, int code, long long documentId)
+{
+    std::map<long long, double> sums;
+    const TotalSource* source = sourceFor(code);
+    if (!source)
+        return sums;
+    const std::vector<StoreLineFigures> lines = documentLines(database, *source, documentId);
+    const std::vector<double> each = StoreLineSums(lines);
+    for (size_t i = 0; i < lines.size(); ++i)
+        sums[lines[i].lineId] = each[i];
+    return sums;
+}
+
 std::optional<double> WriteDocumentTotal(db::Database& database, int code, long long documentId)
 {
     if (code == kDayMenu)
@@ -299,22 +376,7 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
     const TotalSource* source = sourceFor(code);
     if (!source)
         return std::nullopt;
-    const QString header = QString::fromLatin1(source->header);
-    // Each line's sum to the kopeck, as the line shows and the paper prints it; the document's sum is
-    // theirs added up.
-    const QString linesSql = source->pricedByBatch ? QStringLiteral(
-                                                         "select s.cost, u.quantity from %1 as u,storage as s where "
-                                                         "s.id=u.id_storage and u.id_%2=?")
-                                                         .arg(QString::fromLatin1(source->lines), header)
-                                                   : QStringLiteral("select u.cost, u.quantity from %1 as u where u.id_%2=?")
-                                                         .arg(QString::fromLatin1(source->lines), header);
-    std::vector<StoreLineFigures> lines;
-    {
-        auto rs = database.openRecordset(linesSql, db::RecordsetType::Snapshot, {documentId});
-        for (; !rs->eof(); rs->moveNext())
-            lines.push_back({number(rs->value(1)), number(rs->value(0))});
-    }
-    return WriteDocumentTotalOf(database, code, documentId, lines);
+    return WriteDocumentTotalOf(database, code, documentId, documentLines(database, *source, documentId));
 }
 
 double WriteDocumentTotalOf(db::Database& database, int code, long long documentId, const std::vector<StoreLineFigures>& lines)
@@ -323,9 +385,14 @@ double WriteDocumentTotalOf(db::Database& database, int code, long long document
     if (!source || code == kDayMenu)
         throw db::DbError(QStringLiteral("Документ этого вида не имеет суммы по строкам."));
     const QString header = QString::fromLatin1(source->header);
+    // Each line's sum to the kopeck, as the line shows and the paper prints it; the document's sum is
+    // theirs added up.
+    std::vector<StoreLineFigures> own = lines;
+    for (StoreLineFigures& line : own)
+        line.documentId = documentId;
     double total = 0;
-    for (const StoreLineFigures& line : lines)
-        total += StoreLineSum(line.quantity, line.price);
+    for (const double sum : StoreLineSums(own))
+        total += sum;
     total = db::JetValue::roundMoney(total);
     database.execute(QStringLiteral("update %1 set [SUM]=? where id=?").arg(header), {total, documentId});
     // A menu-requirement costs what its expense issued: its stored cost follows the expense's total

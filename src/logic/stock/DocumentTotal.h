@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -30,11 +31,28 @@ double StoreLineSum(double quantity, double price);
 std::optional<double> WriteDocumentTotal(db::Database& database, int code, long long documentId);
 
 // One line of a store document as its total counts it: its quantity and its price as the file gives
-// them back (a Single field's value as the recordset reads it).
+// them back (a Single field's value as the recordset reads it), and, where the line draws on a batch
+// (an expense's or a write-off's), that batch, the line's key and its document's.
 struct StoreLineFigures {
     double quantity = 0;
     double price = 0;
+    long long batchId = 0;
+    long long lineId = 0;
+    long long documentId = 0;
 };
+
+// The sums of `lines`, in their order, each to the kopeck. The lines one document draws from one batch
+// (one per eater type) add up to that batch's money in the document: their quantities added, times the
+// price, rounded once (StoreLineSum). Each such line is its quantity times the price, and the kopecks
+// that rounding each line on its own would add or lose go to the lines whose exact sums lost most
+// (InWholeUnits; the lower line key first where they lost alike), so a batch a document empties leaves
+// nothing behind in money either. A line alone on its batch, or without one, is its StoreLineSum.
+std::vector<double> StoreLineSums(const std::vector<StoreLineFigures>& lines);
+
+// The lines of document `documentId` of window code `code` (22, 24, 25, 28) with their sums as
+// StoreLineSums gives them, by line key (a receipt's lines are its batches). Throws db::DbError when the
+// database refuses; empty for another code.
+std::map<long long, double> StoreDocumentLineSums(db::Database& database, int code, long long documentId);
 // The same from the lines `lines` the caller has just written and holds, in place of reading them back
 // (a code with a total by lines: 22, 24, 25, 28). Throws db::DbError as WriteDocumentTotal does.
 double WriteDocumentTotalOf(db::Database& database, int code, long long documentId, const std::vector<StoreLineFigures>& lines);

@@ -159,7 +159,7 @@ ExpiredWriteOff::Outcome ExpiredWriteOff::offer(db::Database& database, StoreDoc
             rs->setValue(document, state.documentId);
             rs->setValue(why, reason);
             // The quantity as bound to the row, as the Single field gives it back when read.
-            figures.push_back({db::JetValue::singleValue(db::stored::number(rs->field(quantity).value())), line.price});
+            figures.push_back({db::JetValue::singleValue(db::stored::number(rs->field(quantity).value())), line.price, line.batchId});
             rs->update();
         }
         WriteDocumentTotalOf(db, 25, state.documentId, figures);

@@ -45,20 +45,36 @@ IssueCover IssueCover::Read(db::Database& database, long long savedId)
             cover.m_needed.insert({whole(rs->value(QStringLiteral("id_product"))), whole(rs->value(QStringLiteral("id_type_eating")))},
                                   number(rs->value(QStringLiteral("q"))));
     }
-    // Each line's cost to the kopeck, as the expense's sum adds it, so that what the papers state of the
-    // issue adds up to that sum.
+    // Each line's cost to the kopeck, as the expense's sum adds it (the lines of one batch adding up to
+    // its money), so that what the papers state of the issue adds up to that sum.
+    struct Line {
+        Key key;
+        double quantity = 0;
+        double batchUnit = 0;
+        double productUnit = 0;
+        double price = 0;
+    };
+    std::vector<Line> lines;
+    std::vector<StoreLineFigures> figures;
     auto rs = database.openRecordset(
-        QStringLiteral("select s.id_product as pid, x.id_type_eating as tid, x.quantity as q, s.cost as c, e.koef as k, e2.koef as k2 "
+        QStringLiteral("select s.id_product as pid, x.id_type_eating as tid, x.quantity as q, s.cost as c, e.koef as k, e2.koef as k2, "
+                       "x.id as xid, x.id_storage as bid "
                        "from menutr as m, expense as x, storage as s, ed_izmer as e, products as p, ed_izmer as e2 where m.idm=? and m.id_ex<>0 "
                        "and x.id_expence_docum=m.id_ex and s.id=x.id_storage and e.id=s.id_ed_izmer and p.id=s.id_product and "
                        "e2.id=p.id_ed_izmer and e2.koef<>0;"),
         db::RecordsetType::Snapshot, {savedId});
     for (; !rs->eof(); rs->moveNext()) {
-        const double quantity = number(rs->value(QStringLiteral("q")));
-        const Key key{whole(rs->value(QStringLiteral("pid"))), whole(rs->value(QStringLiteral("tid")))};
-        const double batchUnit = number(rs->value(QStringLiteral("k"))), productUnit = number(rs->value(QStringLiteral("k2")));
-        const double price = number(rs->value(QStringLiteral("c")));
-        const Given line{quantity * batchUnit / productUnit, StoreLineSum(quantity, price)};
+        lines.push_back({{whole(rs->value(QStringLiteral("pid"))), whole(rs->value(QStringLiteral("tid")))},
+                         number(rs->value(QStringLiteral("q"))), number(rs->value(QStringLiteral("k"))),
+                         number(rs->value(QStringLiteral("k2"))), number(rs->value(QStringLiteral("c")))});
+        figures.push_back({lines.back().quantity, lines.back().price, whole(rs->value(QStringLiteral("bid"))),
+                           whole(rs->value(QStringLiteral("xid")))});
+    }
+    rs.reset();
+    const std::vector<double> sums = StoreLineSums(figures);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& [key, quantity, batchUnit, productUnit, price] = lines[i];
+        const Given line{quantity * batchUnit / productUnit, sums[i]};
         Given& given = cover.m_given[key];
         given.quantity += line.quantity;
         given.cost += line.cost;

@@ -260,7 +260,18 @@ StoreLineCells storeLineCells(int code)
             cells.sum = k;
         else if (is(field, QLatin1String("name")))
             cells.store = k;
+        if (field == QLatin1String("s.id"))
+            cells.batch = k;
     }
+    // The key of a line by the table its lines are kept in.
+    const QString lineKey = code == StoreKindExpense    ? QStringLiteral("ex.id")
+                            : code == StoreKindReceipt  ? QStringLiteral("s.id")
+                            : code == StoreKindWriteOff ? QStringLiteral("spp.id")
+                            : code == StoreKindOrder    ? QStringLiteral("op.id")
+                                                        : QString();
+    for (int k = 0; k < int(kind->columns.size()); ++k)
+        if (!lineKey.isEmpty() && kind->columns[k].field == lineKey)
+            cells.line = k;
     return cells;
 }
 

@@ -72,6 +72,8 @@ struct StoreLineCells {
     int price = -1;
     int sum = -1;      // the line's sum without VAT
     int store = -1;
+    int line = -1;     // the line's key (a receipt's: its batch)
+    int batch = -1;    // the batch the line is or draws on (receipts and expenses)
 };
 StoreLineCells storeLineCells(int code);
 

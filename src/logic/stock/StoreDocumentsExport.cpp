@@ -43,18 +43,19 @@ struct KindQuery {
 
 // Columns: 0 document id, 1 number, 2 date, 3 comment, 4 header supplier id, 5 header supplier, 6 line
 // id, 7 product id, 8 product, 9 product code, 10 unit id, 11 unit, 12 quantity, 13 price, 14 use-by
-// date, 15 store id, 16 store, 17 batch supplier id, 18 batch supplier, 19 reason.
+// date, 15 store id, 16 store, 17 batch supplier id, 18 batch supplier, 19 reason, 20 the batch the line
+// draws on (0 for a receipt, whose lines are its batches).
 const KindQuery kQueries[] = {
     {ExportedDocument::Receipt,
      "select d.id, d.[№docum], d.rdate, d.comment, d.id_supplier, su.sname, s.id, s.id_product, p.pname, p.schif, s.id_ed_izmer, "
-     "e.ename, s.quantity, s.cost, s.date_realization, s.IDSS, st.name, d.id_supplier, su.sname, '' "
+     "e.ename, s.quantity, s.cost, s.date_realization, s.IDSS, st.name, d.id_supplier, su.sname, '', 0 "
      "from ((((receipt as d inner join storage as s on s.id_receipt=d.id) left join supplier as su on su.id=d.id_supplier) "
      "left join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) "
      "left join STORAGES as st on st.IDSS=s.IDSS "
      "where d.status=true and d.rdate>=? and d.rdate<=? order by d.rdate, d.id, s.id"},
     {ExportedDocument::Expense,
      "select d.id, d.[№docum], d.ddate, d.comment, 0, '', l.id, s.id_product, p.pname, p.schif, s.id_ed_izmer, "
-     "e.ename, l.quantity, s.cost, s.date_realization, s.IDSS, st.name, r.id_supplier, su.sname, '' "
+     "e.ename, l.quantity, s.cost, s.date_realization, s.IDSS, st.name, r.id_supplier, su.sname, '', l.id_storage "
      "from ((((((expence_docum as d inner join expense as l on l.id_expence_docum=d.id) left join storage as s on s.id=l.id_storage) "
      "left join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) "
      "left join STORAGES as st on st.IDSS=s.IDSS) left join receipt as r on r.id=s.id_receipt) "
@@ -62,7 +63,7 @@ const KindQuery kQueries[] = {
      "where d.status=true and d.ddate>=? and d.ddate<=? order by d.ddate, d.id, l.id"},
     {ExportedDocument::WriteOff,
      "select d.id, d.[№docum], d.wdate, d.comment, 0, '', l.id, s.id_product, p.pname, p.schif, s.id_ed_izmer, "
-     "e.ename, l.quantity, s.cost, s.date_realization, s.IDSS, st.name, r.id_supplier, su.sname, l.why "
+     "e.ename, l.quantity, s.cost, s.date_realization, s.IDSS, st.name, r.id_supplier, su.sname, l.why, l.id_storage "
      "from ((((((spisanie as d inner join spisanie_point as l on l.id_spisanie=d.id) left join storage as s on s.id=l.id_storage) "
      "left join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) "
      "left join STORAGES as st on st.IDSS=s.IDSS) left join receipt as r on r.id=s.id_receipt) "
@@ -73,6 +74,9 @@ const KindQuery kQueries[] = {
 void readKind(db::Database& database, const KindQuery& query, const StoreExportScope& scope, std::vector<ExportedDocument>& out)
 {
     auto rs = database.openRecordset(QString::fromUtf8(query.sql), db::RecordsetType::Snapshot, {scope.from, scope.to});
+    // The lines read, to be given their sums as their documents add them.
+    std::vector<StoreLineFigures> figures;
+    std::vector<std::pair<size_t, size_t>> places;
     for (; !rs->eof(); rs->moveNext()) {
         const long long id = whole(rs->value(0));
         if (out.empty() || out.back().id != id || out.back().kind != query.kind) {
@@ -93,11 +97,13 @@ void readKind(db::Database& database, const KindQuery& query, const StoreExportS
         l.unitId = whole(rs->value(10));
         l.unit = text(rs->value(11));
         // The sum is the line's as its document adds it: the stored quantity, not the thousandths written,
-        // at the price, to the kopeck; so the document's total is its stored sum.
+        // at the price, to the kopeck (the lines of one batch adding up to its money); so the document's
+        // total is its stored sum.
         const double quantity = number(rs->value(12));
         l.quantity = thousandths(quantity);
         l.price = number(rs->value(13));
-        l.sum = StoreLineSum(quantity, l.price);
+        figures.push_back({quantity, l.price, whole(rs->value(20)), whole(rs->value(6)), id});
+        places.push_back({out.size() - 1, out.back().lines.size()});
         l.useBy = dayOf(rs->value(14));
         l.storeId = whole(rs->value(15));
         l.store = text(rs->value(16));
@@ -108,6 +114,9 @@ void readKind(db::Database& database, const KindQuery& query, const StoreExportS
         l.reason = text(rs->value(19));
         out.back().lines.push_back(l);
     }
+    const std::vector<double> sums = StoreLineSums(figures);
+    for (size_t i = 0; i < places.size(); ++i)
+        out[places[i].first].lines[places[i].second].sum = sums[i];
 }
 
 void writeDate(QXmlStreamWriter& xml, const QString& name, const QDate& date)

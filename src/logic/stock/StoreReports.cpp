@@ -237,12 +237,13 @@ private:
     long long m_kopecks = 0;
 };
 
-// A document line's amount where a report shows what documents moved (the accumulation statements, the
-// entries of the journal and the book, the transfer notes): its sum to the kopeck as its document adds it, so that the
-// report's figure for a document, a day or a period is the sum of its documents' sums.
-StoreAmount lineAmount(double quantity, double price)
+// A movement's amount where a report shows what documents moved (the accumulation statements, the
+// entries of the journal and the book, the transfer notes): its sum to the kopeck as its document adds it
+// (the lines a document took from one batch adding up to that batch's money), so that the report's figure
+// for a document, a day or a period is the sum of its documents' sums.
+StoreAmount lineAmount(const BatchMovement& m)
 {
-    return {quantity, StoreLineSum(quantity, price)};
+    return {m.quantity, m.sum};
 }
 
 void roundAmount(StoreAmount& a)
@@ -424,7 +425,7 @@ std::vector<ValuedJournal> journals(db::Database& database, long long storeId, c
         }
         StoreJournalEntry& e = j.entries.back();
         const bool in = m.kind == BatchMovement::Receipt;
-        const StoreAmount moved = lineAmount(m.quantity, f->price);
+        const StoreAmount moved = lineAmount(m);
         (in ? e.receipt : m.kind == BatchMovement::Expense ? e.expense : e.writeOff) += moved;
         (in ? v.receipts : m.kind == BatchMovement::Expense ? v.expenses : v.writeOffs) += moved;
         v.running.add(m.batchId, in ? m.quantity : -m.quantity, f->price);
@@ -581,7 +582,7 @@ StoreAccumulation accumulation(db::Database& database, long long storeId, const 
         const auto column = bySupplier ? suppliers[{f.supplier, f.supplierId}]
                                        : std::lower_bound(result.days.begin(), result.days.end(), m.date) - result.days.begin();
         line.quantities[static_cast<size_t>(column)] += m.quantity;
-        line.total += lineAmount(m.quantity, f.price);
+        line.total += lineAmount(m);
     }
     for (auto& [key, line] : lines) {
         double running = 0;
@@ -650,7 +651,7 @@ StoreReceiptRegister StoreReceiptsBySupplier(db::Database& database, long long s
             c.productCode = f.productCode;
             c.unit = f.unit;
             row.quantities[static_cast<size_t>(column)] += m->quantity;
-            const StoreAmount amount = lineAmount(m->quantity, f.price);
+            const StoreAmount amount = lineAmount(*m);
             row.sum += amount.sum;
             c.total += amount;
         }
@@ -694,7 +695,7 @@ StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplier
         r.invoice = f->invoice;
         if (!r.store.split(QStringLiteral(", ")).contains(f->store))
             r.store = r.store.isEmpty() ? f->store : r.store + QStringLiteral(", ") + f->store;
-        const double sum = StoreLineSum(m.quantity, f->price);
+        const double sum = m.sum;
         r.lines.push_back({f->product, f->unit, thousandths(m.quantity), f->price, sum});
         r.sum += sum;
     }
@@ -711,14 +712,14 @@ std::vector<StoreTransferNote> StoreTransferNotes(db::Database& database, long l
 {
     const PeriodMovements period = periodMovements(database, storeId, from, to);
     const QHash<long long, BatchFacts>& facts = period.facts;
-    // A document is known by its date and number; its lines by product, unit and price.
+    // A document is known by its date and number; its lines by product, unit and price, a line per batch.
     using NoteKey = std::tuple<QDate, QString, QString, long long>;
-    std::map<NoteKey, std::map<ProductKey, StoreTransferLine>> notes;
+    std::map<NoteKey, std::map<std::pair<ProductKey, long long>, StoreTransferLine>> notes;
     for (const BatchMovement& m : period.movements) {
         const auto f = facts.constFind(m.batchId);
         if (m.kind != BatchMovement::Expense || f == facts.cend())
             continue;
-        StoreTransferLine& line = notes[{m.date, m.documentNumber, f->store, f->storeId}][keyOf(*f, {true, false})];
+        StoreTransferLine& line = notes[{m.date, m.documentNumber, f->store, f->storeId}][{keyOf(*f, {true, false}), m.batchId}];
         line.productId = f->productId;
         line.product = f->product;
         line.productCode = f->productCode;
@@ -726,7 +727,7 @@ std::vector<StoreTransferNote> StoreTransferNotes(db::Database& database, long l
         line.unit = f->unit;
         line.price = f->price;
         // The document's lines at their own sums: the note's total is the expense's sum.
-        line.amount += lineAmount(m.quantity, f->price);
+        line.amount += lineAmount(m);
     }
     std::vector<StoreTransferNote> result;
     for (auto& [key, lines] : notes) {

@@ -244,11 +244,11 @@ struct StoreSupplierCard {
 StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplierId, const QDate& from, const QDate& to);
 
 // The internal transfer note: what one approved expense document passed from the batches of one store
-// to the kitchen, as the balance service counts its lines; a line per product, unit and price, each
-// sum that of the document's lines it joins, each line to the kopeck as the document adds it
-// (StoreLineSum), so that a note's total is the expense's own sum (and a line's sum may differ by a
-// kopeck or so from its quantity times its price when it joins several document lines). The program moves goods out of a store only by expense
-// documents, so each such document of the period is a note of its own.
+// to the kitchen, as the balance service counts its lines; a line per batch (by product, unit and price),
+// its sum that of the document's lines it joins as the document adds them (StoreLineSums: the lines of
+// one batch add up to its quantity times its price), so that every line's quantity times its price is
+// its sum and a note's total is the expense's own sum. The program moves goods out of a store only by
+// expense documents, so each such document of the period is a note of its own.
 struct StoreTransferLine {
     long long productId = 0;
     QString product;

@@ -396,7 +396,7 @@ TEST(IssuedFormsOverFiveDays, EachDaysFormsTotalWhatItsExpenseIssued)
 
 // The sample day's expense made of lines that each come to a half kopeck (0,5 and 1,5 at 12,35: 6,175
 // and 18,525), so that the lines' exact products add up to less than the expense's sum, which adds each
-// line to the kopeck. Every paper that states what was issued totals the expense's sum to the kopeck.
+// batch's lines to the kopeck. Every paper that states what was issued totals the expense's sum to the kopeck.
 TEST(IssuedHalfKopeckLines, EveryPaperTotalsTheExpensesSum)
 {
     ShippedDatabase file;
@@ -412,7 +412,7 @@ TEST(IssuedHalfKopeckLines, EveryPaperTotalsTheExpensesSum)
     const double raw = file.value(QStringLiteral("select sum(x.quantity*s.cost) as t from expense as x, storage as s where s.id=x.id_storage and "
                                                  "x.id_expence_docum=%1").arg(expense),
                                   QStringLiteral("t")).toDouble();
-    ASSERT_GT(sum - raw, 0.02) << "the lines' half kopecks add up to more than a kopeck";
+    ASSERT_GT(sum - raw, 0.01) << "the batches' half kopecks add up to more than a kopeck";
 
     menureqprint::PrintCostRequest all;
     all.dayMenuId = dayMenu;

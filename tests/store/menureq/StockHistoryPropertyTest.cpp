@@ -53,14 +53,17 @@ class StockHistory : public ::testing::Test {
 protected:
     StoreDatabase w;
 
-    // The lines `sql` selects for document `id` (quantity, price), each to the kopeck, added up: a
-    // document's sum as it is kept.
+    // The lines `sql` selects for document `id` (quantity, price, batch, line), each to the kopeck with
+    // the lines of one batch adding up to its money, added up: a document's sum as it is kept.
     double linesInKopecks(const QString& sql, long long id)
     {
-        double sum = 0;
+        std::vector<StoreLineFigures> lines;
         auto rs = w.db().openRecordset(sql, db::RecordsetType::Snapshot, {id});
         for (; !rs->eof(); rs->moveNext())
-            sum += StoreLineSum(rs->value(0).toDouble(), rs->value(1).toDouble());
+            lines.push_back({rs->value(0).toDouble(), rs->value(1).toDouble(), rs->value(2).toLongLong(), rs->value(3).toLongLong(), id});
+        double sum = 0;
+        for (const double line : StoreLineSums(lines))
+            sum += line;
         return db::JetValue::roundMoney(sum);
     }
     std::vector<long long> products;
@@ -337,7 +340,7 @@ protected:
                                            db::RecordsetType::Snapshot);
             for (; !rs->eof(); rs->moveNext())
                 EXPECT_NEAR(rs->value(1).toDouble(),
-                            linesInKopecks(QStringLiteral("select l.quantity, s.cost from %1 as l, storage as s where s.id=l.id_storage and l.%2=?")
+                            linesInKopecks(QStringLiteral("select l.quantity, s.cost, l.id_storage, l.id from %1 as l, storage as s where s.id=l.id_storage and l.%2=?")
                                                .arg(QLatin1String(lines), QLatin1String(key)),
                                            rs->value(0).toLongLong()),
                             1e-9)
@@ -956,7 +959,7 @@ protected:
         auto rs = w.db().openRecordset(QStringLiteral("select r.id, r.[SUM] from receipt as r"), db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
             EXPECT_NEAR(rs->value(1).toDouble(),
-                        linesInKopecks(QStringLiteral("select s.quantity, s.cost from storage as s where s.id_receipt=?"), rs->value(0).toLongLong()),
+                        linesInKopecks(QStringLiteral("select s.quantity, s.cost, 0, s.id from storage as s where s.id_receipt=?"), rs->value(0).toLongLong()),
                         1e-9)
                 << "receipt " << rs->value(0).toLongLong();
     }

@@ -62,10 +62,12 @@ double number(const QString& text)
 
 int decimalsByName(db::Database& database, const QString& name)
 {
-    return QuantityDecimals(
+    return paper::quantityDecimals(
         DbLookupValue(&database, QStringLiteral("select * from products as p where pname=?;"), QStringLiteral("rule_okr"), {name}));
 }
 
+// A write-off's lines, a line per batch and reason: the batch's quantity times its price is the line's sum,
+// as the document's total adds it.
 QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
 {
     QList<StorePrintLine> lines;
@@ -73,7 +75,7 @@ QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
         auto rs = database.openRecordset(
             QStringLiteral("select p.id as pid,pname,ename,sum(sp.quantity) as q,sp.why as why,s.cost as cost, (s.cost*sum(sp.quantity)) as summ "
                            "from spisanie_point as sp,storage as s,products as p,ed_izmer as e where s.id=sp.id_storage and p.id=s.id_product "
-                           "and id_spisanie=? and e.id=s.id_ed_izmer group by ename,s.cost,pname,ename,sp.why,p.id order by pname;"),
+                           "and id_spisanie=? and e.id=s.id_ed_izmer group by ename,s.cost,pname,ename,sp.why,p.id,s.id order by pname,s.id;"),
             db::RecordsetType::Snapshot, {id});
         for (; !rs->eof(); rs->moveNext()) {
             StorePrintLine line;
@@ -82,12 +84,12 @@ QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
             line.priceText = db::JetValue::toText(rs->value(QStringLiteral("cost")));
             line.reason = rs->value(QStringLiteral("why")).toString();
             const int decimals =
-                QuantityDecimals(DbLookupValue(&database, QStringLiteral("select * from products where id=?;"), QStringLiteral("rule_okr"),
+                paper::quantityDecimals(DbLookupValue(&database, QStringLiteral("select * from products where id=?;"), QStringLiteral("rule_okr"),
                                                {rs->value(QStringLiteral("pid")).toLongLong()}));
             // What was written off, as stored: a quantity finer than the product's rounding is shown whole,
             // so that the quantity times the price is the line's sum.
             line.quantity = db::JetValue::roundHalfEven(rs->value(QStringLiteral("q")).toDouble(), 4);
-            line.decimals = std::max(decimals, DecimalsShown(line.quantity));
+            line.decimals = paper::storedQuantityDecimals(line.quantity, decimals);
             line.sum = db::JetValue::roundMoney(rs->value(QStringLiteral("summ")).toDouble());
             lines.append(line);
         }
@@ -188,7 +190,7 @@ void writeLine(Worksheet& sheet, const StoreDocumentCells& cells, int n, const S
     // A price with parts of a kopeck prints them.
     if (const std::optional<double> price = db::JetValue::textToNumber(line.priceText.trimmed()))
         sheet.setNumberFormat(CellRange::cell(row, 42), paper::priceFormat(*price));
-    const QString quantityFormat = QuantityFormat(line.decimals);
+    const QString quantityFormat = paper::quantityFormat(line.decimals);
     if (cells.code == kWriteOff) {
         sheet.setNumber(row, 30, line.quantity);
         sheet.setNumberFormat(CellRange::cell(row, 30), quantityFormat);
@@ -215,22 +217,33 @@ const StoreDocumentCells* StoreDocumentCellsOf(int code)
 }
 
 QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, const StoreLineCells& cells,
-                                      const std::function<int(const QString&)>& decimalsOf, bool asLeft)
+                                      const std::function<int(const QString&)>& decimalsOf)
 {
     QList<StorePrintLine> printed;
+    QList<long long> batches;   // the batch of each printed line; 0 where the lines name none
     const auto cell = [](const QStringList& l, int i) { return i >= 0 && i < l.size() ? l[i] : QString(); };
     for (const QStringList& l : lines) {
         const QString name = cell(l, cells.name), unit = cell(l, cells.unit), price = cell(l, cells.price);
-        if (printed.isEmpty() || printed.last().name != name || printed.last().unit != unit || printed.last().priceText != price)
+        bool known = false;
+        const long long batch = cell(l, cells.batch).trimmed().toLongLong(&known);
+        // The lines of one batch are one line wherever they stand, so that its quantity times its price
+        // is its sum; lines that name no batch are merged where they follow each other.
+        qsizetype at = -1;
+        if (known && batch > 0)
+            at = batches.indexOf(batch);
+        else if (!printed.isEmpty() && batches.last() == 0 && printed.last().name == name && printed.last().unit == unit &&
+                 printed.last().priceText == price)
+            at = printed.size() - 1;
+        if (at < 0) {
             printed.append({name, unit, price, 0, 0, QString()});
-        StorePrintLine& line = printed.last();
-        line.decimals = decimalsOf(name);
-        if (asLeft) {
-            line.quantity = db::JetValue::roundHalfEven(line.quantity + number(cell(l, cells.quantity)), 6);
-            line.decimals = std::max(line.decimals, DecimalsShown(line.quantity));
-        } else {
-            line.quantity += RoundQuantity(number(cell(l, cells.quantity)), line.decimals);
+            batches.append(known && batch > 0 ? batch : 0);
+            at = printed.size() - 1;
         }
+        StorePrintLine& line = printed[at];
+        // A quantity is printed as the document holds it: to its product's digits, or to its own where
+        // it has more (2,005 kg of salt whose product keeps hundredths is 2,005 × 24,25 = 48,62).
+        line.quantity = db::JetValue::roundHalfEven(line.quantity + number(cell(l, cells.quantity)), 6);
+        line.decimals = paper::storedQuantityDecimals(line.quantity, decimalsOf(name));
         line.sum += number(cell(l, cells.sum));
     }
     return printed;
@@ -242,25 +255,6 @@ double StoreLineRowHeight(const QString& name, int nameColumns)
     const double letters = std::floor(nameColumns * 2.5);
     const auto lines = static_cast<long>(std::ceil(name.size() / letters));
     return 12.0 * (lines < 1 ? 1 : lines);
-}
-
-int DecimalsShown(double quantity)
-{
-    int decimals = 0;
-    while (decimals < 4 && std::abs(quantity * std::pow(10.0, decimals) - std::round(quantity * std::pow(10.0, decimals))) > 1e-6)
-        ++decimals;
-    return decimals;
-}
-
-QString QuantityFormat(int decimals)
-{
-    return decimals <= 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0'));
-}
-
-int QuantityDecimals(const QVariant& rule)
-{
-    const int r = rule.isNull() ? 0 : static_cast<int>(db::JetFunctions::leadingNumber(rule.toString()));
-    return r >= 1 ? r - 1 : 3;
 }
 
 QString HeadSurnameWithInitials(const QVariant& surname, const QVariant& name, const QVariant& patronymic)
@@ -323,7 +317,7 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
         document.code == kWriteOff
             ? writeOffLines(database, document.documentId)
             : MergeStoreLines(PricedByBatch(database, document.code, document.lines), storeLineCells(document.code),
-                              [&database](const QString& name) { return decimalsByName(database, name); }, document.code == kExpense);
+                              [&database](const QString& name) { return decimalsByName(database, name); });
     const int n = static_cast<int>(lines.size());
     double sum = 0, quantity = 0;
     int decimals = 0;
@@ -346,7 +340,7 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
         // line is in one unit.
         if (units.size() == 1) {
             sheet.setNumber(row, 34, RoundQuantity(quantity, decimals));
-            sheet.setNumberFormat(CellRange::cell(row, 34), QuantityFormat(decimals));
+            sheet.setNumberFormat(CellRange::cell(row, 34), paper::quantityFormat(decimals));
         } else
             sheet.clearValue(row, 34);
     }

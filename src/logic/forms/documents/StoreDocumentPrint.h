@@ -15,9 +15,9 @@ class Database;
 
 // The print of a receipt, expense, write-off or order into the fixed cells of its template: the
 // organisation, the header, one merged row per printed line inserted under the base row, the totals and
-// the sum in words. Receipt, expense and order lines come from the editor as shown, adjacent lines of
-// the same product, unit and price printed as one; the write-off's lines are read from the database
-// by the document's id, each quantity as stored (with more decimals than its product's where it has them).
+// the sum in words. Receipt, expense and order lines come from the editor as shown, a line per batch
+// (MergeStoreLines); the write-off's lines are read from the database by the document's id. Every
+// quantity is printed as stored (with more decimals than its product's where it has them).
 
 // The fixed places of one kind.
 struct StoreDocumentCells {
@@ -39,23 +39,17 @@ struct StorePrintLine {
     int decimals = 3;   // of the quantity, by the product's rounding rule
 };
 
-// Merges adjacent editor lines with the same name, unit and price, adding their quantities (each rounded
-// to its product's decimals) and sums; `cells` says which cell of a line holds each (storeLineCells of
-// the document's kind).
-// `decimalsOf` gives the decimals of a product name. `asLeft`: the quantities are what left the store
-// (an expense), each added as it stands and shown to its digits where it has more than its product's
-// (2,005 kg of salt, whose product keeps hundredths, is 2,005 × 24,25 = 48,62, never 2,00).
+// The lines a paper prints from the editor's lines: the lines of one batch (an expense's eater types)
+// as one line wherever they stand, with their quantities and sums added, and lines that name no batch
+// where they follow each other with the same name, unit and price; `cells` says which cell of a line
+// holds each (storeLineCells of the document's kind). Each quantity is printed as the document holds
+// it: to its product's decimals (`decimalsOf` a product name), or to its own where it has more (2,005 kg
+// of salt whose product keeps hundredths, never 2,00), pieces whole.
 QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, const StoreLineCells& cells,
-                                      const std::function<int(const QString& name)>& decimalsOf, bool asLeft = false);
+                                      const std::function<int(const QString& name)>& decimalsOf);
 // 12 points for every line the name takes in its `nameColumns` columns (about two and a half letters
 // each), at least 12.
 double StoreLineRowHeight(const QString& name, int nameColumns);
-// Decimals of a quantity by the product's rounding rule (1 whole … 4 thousandths); 3 without a rule.
-int QuantityDecimals(const QVariant& rule);
-// The decimals a quantity needs to be shown whole (at most four).
-int DecimalsShown(double quantity);
-// The number format of a quantity with `decimals` decimals, thousands grouped: "#,##0.000".
-QString QuantityFormat(int decimals);
 // "Фамилия И.О." of the head of the organisation; empty without a surname.
 QString HeadSurnameWithInitials(const QVariant& surname, const QVariant& name, const QVariant& patronymic);
 

@@ -54,11 +54,12 @@ ExpenseIssued IssueIntoExpense(db::Database& database, const ExpenseIssue& issue
     // The document is named only in the rows of what it lacks.
     if (!shortGrams.empty())
         result.shortages = ShortagesFromGrams(database, shortGrams, StoreDocumentName(database, 22, issue.expenseId));
-    // The document holds the lines just written alone: totalled from them, each at its batch's price.
+    // The document holds the lines just written alone: totalled from them, each at its batch's price, in
+    // the order they were written (the order of their keys).
     std::vector<StoreLineFigures> figures;
     figures.reserve(lines.size());
     for (const FifoLine& line : lines)
-        figures.push_back({line.quantity, prices[line.batchId]});
+        figures.push_back({line.quantity, prices[line.batchId], line.batchId});
     result.total = WriteDocumentTotalOf(database, 22, issue.expenseId, figures);
     return result;
 }
