@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include "platform/controls/ControlNames.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +40,8 @@ CompositionPanel::CompositionPanel(const QString& title, int rowsPerPage, QWidge
     m_forward = new QPushButton(QStringLiteral(">"), this);
     m_back->setObjectName(QStringLiteral("Cmd0"));
     m_forward->setObjectName(QStringLiteral("Cmd1"));
+    m_back->setAccessibleName(QStringLiteral("Предыдущая страница"));
+    m_forward->setAccessibleName(QStringLiteral("Следующая страница"));
     m_back->setAutoDefault(false);
     m_forward->setAutoDefault(false);
     m_back->hide();
@@ -65,6 +69,10 @@ void CompositionPanel::build(const CompositionEntries& entries, const QString& v
             label->setWordWrap(true);
         }
         Twips::place(label, labelRect);
+        label->setBuddy(box);
+        const QString caption = ControlNames::plainLabel(label->text());
+        box->setAccessibleName(m_namePattern.isEmpty() || caption.isEmpty() ? caption
+                                                                            : m_namePattern.arg(caption.at(0).toLower() + caption.mid(1)));
         m_boxes.push_back(box);
         m_labels.push_back(label);
     }

@@ -19,6 +19,9 @@ public:
     // `rowsPerPage` is 13 in the card editor, 12 in the product editor.
     CompositionPanel(const QString& title, int rowsPerPage, QWidget* parent = nullptr);
 
+    // What a screen reader calls a box: `pattern`'s %1 is its caption (the heat-loss panel's «Потери: белки, %»);
+    // without one, the caption as shown. Set before build().
+    void setBoxNames(const QString& pattern) { m_namePattern = pattern; }
     // Makes a box and a caption per entry; a vitamin's caption gets `vitaminSuffix` (", мг").
     void build(const CompositionEntries& entries, const QString& vitaminSuffix);
 
@@ -59,6 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString m_namePattern;
     int m_rowsPerPage;
     int m_page = 0;
     QVector<QLineEdit*> m_boxes;

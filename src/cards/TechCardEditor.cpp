@@ -174,6 +174,7 @@ void TechCardEditor::buildWindow()
     m_composition = new CompositionPanel(BaseWeightCaption.arg(100), composition_layout::CardRowsPerPage, this);
     m_composition->setObjectName(QStringLiteral("Frame3"));
     m_loss = new CompositionPanel(QStringLiteral("Потери при тепловой обработке, %:"), composition_layout::CardRowsPerPage, this);
+    m_loss->setBoxNames(QStringLiteral("Потери: %1, %"));
     m_loss->setObjectName(QStringLiteral("Frame4"));
 
     m_ingredients = new ListViewControl(this);

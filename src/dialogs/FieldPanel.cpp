@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QAbstractButton>
+#include "platform/controls/ControlNames.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -235,6 +237,7 @@ void FieldPanel::build(const FieldDescriptors& fields, const FieldPanelLayout& a
     m_fields.resize(fields.size());
 
     GridWalk walk;
+    QString heading;
     for (int i = 0; i < fields.size(); ++i) {
         const FieldDescriptor& field = fields[i];
         const auto [row, column] = stepGrid(walk, fields, i, layout);
@@ -266,6 +269,12 @@ void FieldPanel::build(const FieldDescriptors& fields, const FieldPanelLayout& a
             w->show();
         }
         m_fields[i].control = w;
+        // A screen reader names the control by its caption, wherever the caption stands (or if none shows);
+        // a field with no caption of its own, by the heading it stands under.
+        if (field.controlType == FieldHeading)
+            heading = field.caption;
+        else if (w)
+            ControlNames::nameByCaption(w, ControlNames::plainLabel(field.caption).isEmpty() ? heading : field.caption);
 
         const bool heading = field.controlType == FieldHeading;
         if (layout.labelsForHeadingsOnly && !heading)

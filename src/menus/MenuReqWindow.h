@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
@@ -87,6 +88,8 @@ public:
     const MenuReqChangeState& changeState() const { return m_change; }
     QString baseCaption() const { return m_baseCaption; }
     QTableWidget* grid() const { return m_gridTable; }
+    // The strip that keeps the grid's «Итого» rows in view (shown by eater types and for one type).
+    QTableWidget* totalsRows() const { return m_totalsTable; }
     ListViewControl* productList() const { return m_list; }
     ComboBoxControl* eaterChoice() const { return m_eaterChoice; }
     ComboBoxControl* displayMode() const { return m_cmPar; }
@@ -134,6 +137,8 @@ private:
     void applyPanel(const MenuReqPanelTexts& texts);
     void arrangeControls();
     int fitInfoPanel(int width);
+    int gridLeastHeight() const;
+    void pinTotals();
     void placeInfoPanel(bool onePairALine);
     void refreshBalances();
     void switchStore();
@@ -205,7 +210,12 @@ private:
     ListViewControl* m_list = nullptr;
     QCheckBox* m_allDishesCheck = nullptr;
     QTableWidget* m_gridTable = nullptr;
+    // The grid's two «Итого» rows, kept under its rows in view however they scroll (a product's page).
+    QTableWidget* m_totalsTable = nullptr;
     QGroupBox* m_infoPanel = nullptr;
+    // The panel scrolls inside its place where the window is too low for it and the grid's rows together.
+    QScrollArea* m_panelArea = nullptr;
+    int m_panelNeed = 0;   // the height its lines take, in twips
     QWidget* m_choicesRow = nullptr;    // Рамка4: the choices, the total and "Сохранить и закрыть"
     QWidget* m_body = nullptr;
     QToolBar* m_toolbar = nullptr;

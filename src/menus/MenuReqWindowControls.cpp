@@ -41,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QShortcut>
@@ -161,8 +162,30 @@ void MenuReqWindow::buildControls()
     m_gridTable->setWordWrap(true);
     // Tab goes on to the next control of the window, as everywhere else; the arrows move between cells.
     m_gridTable->setTabKeyNavigation(false);
+    m_totalsTable = new QTableWidget(m_body);
+    m_totalsTable->setObjectName(QStringLiteral("totalsRows"));
+    m_totalsTable->horizontalHeader()->hide();
+    m_totalsTable->verticalHeader()->hide();
+    m_totalsTable->verticalHeader()->setMinimumSectionSize(0);
+    m_totalsTable->horizontalHeader()->setMinimumSectionSize(0);
+    m_totalsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_totalsTable->setSelectionMode(QAbstractItemView::NoSelection);
+    m_totalsTable->setFocusPolicy(Qt::NoFocus);
+    m_totalsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_totalsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_totalsTable->setWordWrap(true);
+    m_totalsTable->hide();
+    // The totals follow the grid sideways.
+    connect(m_gridTable->horizontalScrollBar(), &QScrollBar::valueChanged, m_totalsTable->horizontalScrollBar(), &QScrollBar::setValue);
 
-    m_infoPanel = new QGroupBox(QStringLiteral("Информационная панель:"), m_body);
+    // The panel stands in an area of its own that scrolls where the window is too low for the panel's lines
+    // beside the grid's: the grid keeps its current row and both totals in view first.
+    m_panelArea = new QScrollArea(m_body);
+    m_panelArea->setFrameShape(QFrame::NoFrame);
+    m_panelArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_panelArea->setWidgetResizable(true);
+    m_panelArea->setFocusPolicy(Qt::NoFocus);
+    m_infoPanel = new QGroupBox(QStringLiteral("Информационная панель:"), m_panelArea);
     const char* captions[8] = {"Продукт: ", "Прием пищи:", "Блюдо:", "Выход блюда:", "Тип довольствующихся:",
                                "Количество довольствующихся:", "Остаток на складе:", "Необходимое количество:"};
     const char* starts[8] = {"-", "-", "-", "-", "-", "-", "0", "0"};
@@ -177,6 +200,7 @@ void MenuReqWindow::buildControls()
     panelGrid->setHorizontalSpacing(QFontMetrics(m_infoPanel->font()).averageCharWidth() * 2);
     m_replaceButton = new QPushButton(QStringLiteral("&Заменить"), m_infoPanel);
     placeInfoPanel(false);
+    m_panelArea->setWidget(m_infoPanel);
 
     connect(m_eaterChoice, qOverload<int>(&QComboBox::activated), this, [this] { showChosenEaters(); });
     connect(m_cmPar, qOverload<int>(&QComboBox::activated), this, [this] { ref(); });
@@ -338,8 +362,24 @@ void MenuReqWindow::arrangeControls()
     const int offset = std::max(0, commandsHeight + frameHeight - designBar);
     m_body->setGeometry(0, offset, width(), std::max(0, height() - offset));
     m_body->lower();
-    // The panel is as tall as its lines at the user's font, and no taller: the rest is the grid's.
-    m_places.panel.setHeight(Twips::fromPixelsY(fitInfoPanel(Twips::toPixelsX(m_places.panel.width()))));
+    // The panel is as tall as its lines at the user's font, and no taller: the rest is the grid's. Where
+    // the window is too low for both, the grid keeps its headings, the current row and both totals (all its
+    // rows where they fit a line each) and the panel scrolls in what is left.
+    const int panelRoom = [&] {
+        const int body = Twips::fromPixelsY(m_body->height()) - m_places.store.top();
+        return std::max(Twips::fromPixelsY(QFontMetrics(m_infoPanel->font()).height() * 3), body - Twips::fromPixelsY(gridLeastHeight()));
+    }();
+    const auto capPanel = [&](int width) {
+        m_panelNeed = Twips::fromPixelsY(fitInfoPanel(Twips::toPixelsX(width)));
+        if (m_panelNeed > panelRoom && m_eaterChoice->currentIndex() > 0) {
+            // Scrolling: the lines are laid out beside the area's scroll bar.
+            const int bar = m_panelArea->verticalScrollBar()->sizeHint().width();
+            m_panelNeed = Twips::fromPixelsY(fitInfoPanel(std::max(1, Twips::toPixelsX(width) - bar)));
+            return panelRoom;
+        }
+        return m_panelNeed;
+    };
+    m_places.panel.setHeight(capPanel(m_places.panel.width()));
     MenuReqResizeInput in;
     in.innerWidth = Twips::fromPixelsX(width());
     in.innerHeight = Twips::fromPixelsY(m_body->height());
@@ -350,8 +390,7 @@ void MenuReqWindow::arrangeControls()
     in.listVisible = m_eaterChoice->currentIndex() > 0;
     MenuReqResizeResult r = ResizeMenuReqWindow(m_places, in);
     // At the panel's new width its lines may be more or fewer.
-    if (const int panelHeight = Twips::fromPixelsY(fitInfoPanel(Twips::toPixelsX(r.places.panel.width())));
-        panelHeight != m_places.panel.height()) {
+    if (const int panelHeight = capPanel(r.places.panel.width()); panelHeight != m_places.panel.height()) {
         m_places.panel.setHeight(panelHeight);
         r = ResizeMenuReqWindow(m_places, in);
     }
@@ -376,6 +415,93 @@ void MenuReqWindow::arrangeControls()
     setGeometryTwips(m_storeChoice, m_places.store);
     setGeometryTwips(m_allDishesCheck, m_places.allDishes);
     setGeometryTwips(m_gridTable, m_places.grid);
-    setGeometryTwips(m_infoPanel, m_places.panel);
+    setGeometryTwips(m_panelArea, m_places.panel);
+    m_infoPanel->setMinimumHeight(Twips::toPixelsY(m_panelNeed));
     fitGridRows();
+    pinTotals();
+}
+
+// By eater types and for one type the two «Итого» rows stand under the grid's rows in a strip of their own,
+// so that they stay in view beside the row being edited however the rows scroll. The grid keeps them
+// (hidden) for everything that reads them.
+void MenuReqWindow::pinTotals()
+{
+    const int rows = m_gridTable->rowCount();
+    const bool pinned = m_eaterChoice->currentIndex() > 0 && !m_gridTable->isHidden() && rows > 5
+                        && m_gridTable->item(rows - 2, 0) && m_gridTable->item(rows - 2, 0)->text() == QStringLiteral("Итого");
+    if (!pinned) {
+        m_totalsTable->hide();
+        if (m_totalsTable->rowCount() > 0 && rows > 5)
+            for (int r = rows - 2; r < rows; ++r)
+                m_gridTable->setRowHidden(r, m_grid.rows == rows && m_grid.rowHeights[r] == 0);
+        m_totalsTable->setRowCount(0);
+        if (m_gridTable->currentItem())
+            m_gridTable->scrollToItem(m_gridTable->currentItem());
+        return;
+    }
+    // The strip as the grid's last two rows are now: their texts, fonts, spans, heights and columns.
+    if (m_totalsTable->rowCount() == 0 || !m_gridTable->isRowHidden(rows - 1)) {
+        m_totalsTable->clearSpans();
+        m_totalsTable->setRowCount(2);
+        m_totalsTable->setColumnCount(m_gridTable->columnCount());
+        for (int k = 0; k < 2; ++k) {
+            const int r = rows - 2 + k;
+            for (int c = 0; c < m_gridTable->columnCount(); ++c) {
+                const QTableWidgetItem* item = m_gridTable->item(r, c);
+                m_totalsTable->setItem(k, c, item ? item->clone() : new QTableWidgetItem);
+            }
+            m_totalsTable->setRowHeight(k, m_gridTable->rowHeight(r));
+        }
+        for (int c = 0; c < m_gridTable->columnCount(); ++c)
+            if (m_gridTable->rowSpan(rows - 2, c) == 2 || m_gridTable->columnSpan(rows - 2, c) > 1)
+                m_totalsTable->setSpan(0, c, std::min(2, m_gridTable->rowSpan(rows - 2, c)), m_gridTable->columnSpan(rows - 2, c));
+        for (int r = rows - 2; r < rows; ++r)
+            m_gridTable->setRowHidden(r, true);
+    }
+    for (int c = 0; c < m_gridTable->columnCount(); ++c) {
+        m_totalsTable->setColumnHidden(c, m_gridTable->isColumnHidden(c));
+        m_totalsTable->setColumnWidth(c, m_gridTable->columnWidth(c));
+    }
+    m_totalsTable->setShowGrid(m_gridTable->showGrid());
+    m_totalsTable->setFont(m_gridTable->font());
+    const int strip = m_totalsTable->rowHeight(0) + m_totalsTable->rowHeight(1) + 2 * m_totalsTable->frameWidth();
+    // The strip takes the grid's foot, under its horizontal scroll bar's place; the grid keeps the rest.
+    const QRect grid = pixels(m_places.grid);
+    if (grid.height() > strip) {
+        m_gridTable->setGeometry(grid.adjusted(0, 0, 0, -strip));
+        fitGridRows();
+    }
+    // The strip's columns stand under the grid's: the grid's vertical scroll bar's width is left free.
+    const int bar = m_gridTable->verticalScrollBar()->isVisible() ? m_gridTable->verticalScrollBar()->width() : 0;
+    m_totalsTable->setGeometry(grid.left(), m_gridTable->geometry().bottom() + 1, std::max(1, grid.width() - bar), strip);
+    m_totalsTable->horizontalScrollBar()->setValue(m_gridTable->horizontalScrollBar()->value());
+    m_totalsTable->show();
+    m_totalsTable->raise();
+    if (m_gridTable->currentItem())
+        m_gridTable->scrollToItem(m_gridTable->currentItem());
+}
+
+// The least height the grid keeps beside the panel: its headings, its frame and scroll bar, and every row at
+// a line of text where they fit half the window; else the current row (or the first) and both totals.
+int MenuReqWindow::gridLeastHeight() const
+{
+    const int rows = m_gridTable->rowCount();
+    if (rows <= 3)
+        return 0;
+    const int line = m_gridTable->showGrid() ? 1 : 0;
+    const int oneLine = QFontMetrics(m_gridTable->font()).height() + 2 * (m_gridTable->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, m_gridTable) + 1) + line;
+    const auto least = [&](int r) { return m_gridTable->isRowHidden(r) ? 0 : std::min(oneLine, std::max(1, m_gridTable->rowHeight(r))); };
+    int fixed = 2 * m_gridTable->frameWidth() + m_gridTable->horizontalScrollBar()->sizeHint().height();
+    for (int r = 0; r < 3; ++r)
+        fixed += m_gridTable->isRowHidden(r) ? 0 : m_gridTable->rowHeight(r);
+    int all = 0;
+    // The totals (standing in their strip, hidden in the grid) at the height they were made for.
+    const auto total = [&](int r) { return m_grid.rows == rows ? std::min(oneLine, Twips::toPixelsY(m_grid.rowHeights[r])) : oneLine; };
+    for (int r = 3; r < rows - 2; ++r)
+        all += least(r);
+    all += total(rows - 2) + total(rows - 1) + 2 * m_totalsTable->frameWidth();
+    if (fixed + all <= m_body->height() / 2)
+        return fixed + all;
+    const int current = m_gridTable->currentRow() >= 3 && m_gridTable->currentRow() < rows - 2 ? m_gridTable->currentRow() : 3;
+    return fixed + least(current) + total(rows - 2) + total(rows - 1) + 2 * m_totalsTable->frameWidth();
 }

@@ -24,6 +24,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
 
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -50,6 +51,7 @@ bool MenuReqWindow::ref()
     m_gridTable->setRowCount(0);
     m_gridTable->setColumnCount(0);
     m_gridTable->hide();
+    m_totalsTable->hide();
     if (m_shortageCombo->currentIndex() < 0 || m_storeChoice->currentIndex() < 0)
         return true;
     m_listFilling = true;
@@ -128,7 +130,7 @@ void MenuReqWindow::fillGrid()
     m_replaceButton->setEnabled(false);
     shared.selectedProductName = m_listSelectedProductName;
     if (choice <= 0) {
-        m_infoPanel->hide();
+        m_panelArea->hide();
         m_shortageCombo->hide();
         m_storeChoice->hide();
         m_list->hide();
@@ -136,7 +138,7 @@ void MenuReqWindow::fillGrid()
         m_grid = FillGridAllEaters(m_lines, input);
         return;
     }
-    m_infoPanel->show();
+    m_panelArea->show();
     m_shortageCombo->setVisible(storeOn);
     m_storeChoice->setVisible(storeOn);
     m_list->show();
@@ -222,6 +224,7 @@ void MenuReqWindow::paintGrid()
         m_gridTable->setSpan(s.row, s.column, s.rowSpan, s.columnSpan);
     fitGridHeader();
     fitGridRows();
+    pinTotals();
 }
 
 void MenuReqWindow::fitGridRows()
@@ -387,10 +390,10 @@ void MenuReqWindow::applyPanel(const MenuReqPanelTexts& t)
         m_values[i]->setText(*texts[i]);
     // A longer product or dish than the panel was placed for: its pairs go one a line, or its lines grow,
     // so that every caption and value stays whole.
-    if (m_infoPanel->isVisible() && !m_listFilling) {
+    if (m_panelArea->isVisible() && !m_listFilling) {
         const bool pairsBefore = m_onePairALine;
         const int height = Twips::fromPixelsY(fitInfoPanel(Twips::toPixelsX(m_places.panel.width())));
-        if (pairsBefore != m_onePairALine || height != m_places.panel.height())
+        if (pairsBefore != m_onePairALine || height != m_panelNeed)
             arrangeControls();
     }
 }

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolBar;
+class ToolBarRows;
 class StoreHeaderForm;
 
 // The store document editor: one window for food norms, day menus, expenses, receipts, write-offs and
@@ -146,6 +147,9 @@ private:
     QToolBar* m_toolbar = nullptr;
     QHash<QString, QAction*> m_actions;
     QToolBar* m_costBar = nullptr;
+    // Both bars go on in rows where the window is narrower than their commands.
+    ToolBarRows* m_toolbarRows = nullptr;
+    ToolBarRows* m_costRows = nullptr;
     QAction* m_costMethodAction = nullptr;
     ComboBoxControl* m_costMethod = nullptr;
     QAction* m_menuTypeLabelAction = nullptr;

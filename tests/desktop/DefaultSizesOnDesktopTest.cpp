@@ -499,6 +499,78 @@ TEST_F(DefaultSizesOnDesktop, TheMenuRequirementByEaterTypesShowsEveryTypeRow)
     settle(200);
 }
 
+// By eater types, with a product chosen (the panel then takes all its lines), the grid keeps the row being
+// edited and both totals in view at the window's first size, at the normal scale and at twice it (683×384
+// of room): the panel gives way and scrolls, never the grid.
+TEST_F(DefaultSizesOnDesktop, TheCurrentRowAndBothTotalsStayInViewThePanelScrolls)
+{
+    startAsAtAFirstStart({QStringLiteral("MenuRequirement50")});
+    ShippedDatabase shipped;
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    msgs.answerBeyondScript(QString(), MsgAnswer::No);
+    MenuReqWindow* req = openSampleMenuRequirement(shipped);
+    ASSERT_NE(req, nullptr);
+    req->chooseEaterChoice(1);
+    settle(300);
+    QTableWidget* grid = req->grid();
+    const int rows = grid->rowCount();
+    ASSERT_GT(rows, 5);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Where a row stands whole: inside the grid's view, and that part of the grid on the screen.
+    // At twice the scale the work area under the main window's menus and toolbars is lower than the
+    // window: there the rows are looked at in the window itself, which the user brings into view.
+    const QWidget* outermost = atDoubledScale() ? static_cast<QWidget*>(req) : nullptr;
+    const auto seenPart = [&](const QWidget* w) {
+        QRect seen = w->rect();
+        if (!outermost)
+            seen &= QRect(w->mapFromGlobal(screen.topLeft()), screen.size());
+        for (const QWidget* p = w->parentWidget(); p; p = p == outermost ? nullptr : p->parentWidget())
+            seen &= QRect(w->mapFrom(p, QPoint()), p->size());
+        return seen;
+    };
+    const auto inView = [&](int r, int c) {
+        const QRect cell = grid->visualRect(grid->model()->index(r, c));
+        return grid->rowHeight(r) > 0 && seenPart(grid->viewport()).contains(QRect(cell.left(), cell.top(), 1, cell.height()));
+    };
+    // The totals stand in their strip under the rows: both lines there, as the grid holds them, and on the screen.
+    const QTableWidget* totals = req->totalsRows();
+    const auto totalsInView = [&] {
+        if (!totals || !totals->isVisible() || totals->rowCount() != 2)
+            return false;
+        const QRect seen = seenPart(totals);
+        for (int k = 0; k < 2; ++k) {
+            const QRect line = totals->visualRect(totals->model()->index(k, 1));
+            if (totals->rowHeight(k) <= 0 || !seen.contains(QRect(0, line.top() + totals->viewport()->y(), 1, line.height())))
+                return false;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if ((grid->item(rows - 2 + k, c) ? grid->item(rows - 2 + k, c)->text() : QString())
+                    != (totals->item(k, c) ? totals->item(k, c)->text() : QString()))
+                    return false;
+        }
+        return true;
+    };
+    int chosen = 0;
+    QStringList out;
+    for (int r = 3; r < rows - 2; ++r)
+        for (int c = 1; c < grid->columnCount() - 1; ++c) {
+            if (grid->isRowHidden(r) || grid->isColumnHidden(c) || !grid->item(r, c) || grid->item(r, c)->text().trimmed().isEmpty())
+                continue;
+            req->selectCell(r, c);
+            settle(20);
+            ++chosen;
+            if (!inView(r, c))
+                out << QStringLiteral("(%1,%2): its row out of view").arg(r).arg(c);
+            if (!totalsInView())
+                out << QStringLiteral("(%1,%2): the totals out of view").arg(r).arg(c);
+        }
+    ASSERT_GT(chosen, 0) << "no product's cell in the sample";
+    keepScreen(QStringLiteral("menu-requirement-product-chosen"));
+    EXPECT_TRUE(out.isEmpty()) << req->width() << "×" << req->height() << " px: " << out.mid(0, 10).join(QLatin1Char('\n')).toStdString();
+    req->parentWidget()->close();
+    settle(200);
+}
+
 // The keyboard comes into the menu-requirement's grid on a product: the first arrow pressed there moves
 // from one product's cell to another's, under all eaters and by eater types, never onto the headings;
 // and whatever cell of a product is chosen, the information panel shows its captions and values whole.

@@ -1,4 +1,5 @@
 #include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ControlNames.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -12,6 +13,8 @@ ComboBoxControl::ComboBoxControl(QWidget* parent, bool typed)
 {
     setInsertPolicy(QComboBox::NoInsert);
     setTyped(typed);
+    // Read by its label, not its value, by a screen reader; the windows named as they are shown.
+    ControlNames::watch();
 }
 
 void ComboBoxControl::setTyped(bool typed)

@@ -1,0 +1,476 @@
+#include "platform/controls/ControlNames.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+namespace {
+
+// The property that marks a name given here (so that it is given again as the window changes), not by the
+// window itself.
+constexpr char kGivenName[] = "korvelGivenAccessibleName";
+
+bool isField(const QWidget* w)
+{
+    if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w))
+        return true;
+    // A line edit inside a combo box or a spin box is read as that box.
+    if (qobject_cast<const QLineEdit*>(w))
+        return !qobject_cast<const QComboBox*>(w->parentWidget()) && !qobject_cast<const QAbstractSpinBox*>(w->parentWidget());
+    return false;
+}
+
+bool mayName(const QWidget* w)
+{
+    return w->accessibleName().isEmpty() || w->property(kGivenName).toString() == w->accessibleName();
+}
+
+void giveName(QWidget* w, const QString& name)
+{
+    if (name.isEmpty() || w->accessibleName() == name)
+        return;
+    w->setAccessibleName(name);
+    w->setProperty(kGivenName, name);
+}
+
+QString labelText(const QLabel* label)
+{
+    return label && label->textFormat() != Qt::RichText ? ControlNames::plainLabel(label->text())
+           : label ? ControlNames::plainLabel(QString(label->text()).remove(QRegularExpression(QStringLiteral("<[^>]*>"))))
+                   : QString();
+}
+
+// The label that stands before `field` in its parent's layout: the form's label, the cell to its left in a
+// grid, the widget before it in a row.
+QLabel* layoutLabel(QWidget* field)
+{
+    QWidget* parent = field->parentWidget();
+    if (!parent || !parent->layout())
+        return nullptr;
+    QLayout* layout = parent->layout();
+    // The field may stand in a nested layout of the parent's.
+    std::function<QLabel*(QLayout*)> search = [&](QLayout* l) -> QLabel* {
+        if (auto* form = qobject_cast<QFormLayout*>(l))
+            if (QWidget* label = form->labelForField(field))
+                return qobject_cast<QLabel*>(label);
+        if (auto* grid = qobject_cast<QGridLayout*>(l)) {
+            const int index = grid->indexOf(field);
+            if (index >= 0) {
+                int row, column, rowSpan, columnSpan;
+                grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+                for (int c = column - 1; c >= 0; --c)
+                    if (QLayoutItem* item = grid->itemAtPosition(row, c); item && item->widget())
+                        return qobject_cast<QLabel*>(item->widget());
+                return nullptr;
+            }
+        }
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem* item = l->itemAt(i);
+            if (item->widget() == field) {
+                if (qobject_cast<QBoxLayout*>(l))
+                    for (int k = i - 1; k >= 0; --k)
+                        if (QWidget* before = l->itemAt(k)->widget())
+                            return qobject_cast<QLabel*>(before);
+                return nullptr;
+            }
+            if (QLayout* inner = item->layout())
+                if (QLabel* label = search(inner))
+                    return label;
+        }
+        return nullptr;
+    };
+    return search(layout);
+}
+
+// The label beside `field` on its line, to its left, or else just above it, among its siblings: the windows
+// that place their controls themselves.
+QLabel* placedLabel(QWidget* field)
+{
+    QWidget* parent = field->parentWidget();
+    if (!parent)
+        return nullptr;
+    const QRect f = field->geometry();
+    QLabel* best = nullptr;
+    int bestDistance = INT_MAX;
+    for (QLabel* label : parent->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label->isHidden() || labelText(label).isEmpty())
+            continue;
+        const QRect l = label->geometry();
+        const int middle = l.center().y();
+        if (middle >= f.top() && middle <= f.bottom() && l.right() <= f.left() + 4) {
+            const int distance = f.left() - l.right();
+            if (distance < bestDistance) {
+                best = label;
+                bestDistance = distance;
+            }
+        }
+    }
+    if (best)
+        return best;
+    const int line = field->fontMetrics().height();
+    for (QLabel* label : parent->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label->isHidden() || labelText(label).isEmpty())
+            continue;
+        const QRect l = label->geometry();
+        const int gap = f.top() - l.bottom();
+        if (gap >= -2 && gap <= 2 * line && l.left() < f.right() && l.right() > f.left() && gap < bestDistance) {
+            best = label;
+            bestDistance = gap;
+        }
+    }
+    return best;
+}
+
+// The label that heads the column `field` stands in: the nearest one above it, overlapping it sideways,
+// that is not its own label.
+QString columnHeading(QWidget* field, const QLabel* own)
+{
+    QWidget* parent = field->parentWidget();
+    if (!parent)
+        return QString();
+    const QRect f = field->geometry();
+    const QLabel* best = nullptr;
+    int bestGap = INT_MAX;
+    for (QLabel* label : parent->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label == own || label->isHidden() || labelText(label).isEmpty())
+            continue;
+        const QRect l = label->geometry();
+        const int gap = f.top() - l.bottom();
+        if (gap >= 0 && l.left() < f.right() && l.right() > f.left() && gap < bestGap) {
+            best = label;
+            bestGap = gap;
+        }
+    }
+    return best ? labelText(best) : QString();
+}
+
+QLabel* buddyLabel(QWidget* field, QWidget* window)
+{
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy() == field)
+            return label;
+    return nullptr;
+}
+
+QString groupTitle(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (const auto* box = qobject_cast<const QGroupBox*>(p); box && !ControlNames::plainLabel(box->title()).isEmpty())
+            return ControlNames::plainLabel(box->title());
+    return QString();
+}
+
+// A combo box read by its name, its value apart (on this desktop the toolkit gives its value as its name).
+class NamedComboBox : public QAccessibleWidget {
+public:
+    explicit NamedComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+        if (t == QAccessible::Name) {
+            const QString name = QAccessibleWidget::text(t);
+            return name.isEmpty() ? box()->currentText() : name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return box()->isEditable() && box()->lineEdit() ? 2 : 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(box()->view());
+        if (index == 1 && box()->isEditable() && box()->lineEdit())
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->object() == box()->view())
+            return 0;
+        if (box()->lineEdit() && child->object() == box()->lineEdit())
+            return 1;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->view() && box()->view()->isVisible();
+        s.editable = box()->isEditable();
+        return s;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name != showMenuAction() && name != pressAction())
+            return QAccessibleWidget::doAction(name);
+        // The list opens after the accessibility call has had its answer.
+        QPointer<QComboBox> b = box();
+        QMetaObject::invokeMethod(
+            b, [b] {
+                if (b && b->isVisible())
+                    b->view() && b->view()->isVisible() ? b->hidePopup() : b->showPopup();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+// An item of a drop-down menu as a screen reader and the desktop's automation press it: the press is
+// answered at once and the command runs after, with the menus closed, so that a dialog the command opens
+// never holds the caller's answer back (nor leaves the menus open on the screen).
+class QueuedMenuItem : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    QueuedMenuItem(QMenu* menu, QAction* action) : m_menu(menu), m_action(action) {}
+
+    bool isValid() const override { return m_menu && m_action; }
+    QObject* object() const override { return m_action; }
+    QWindow* window() const override { return m_menu ? m_menu->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return m_menu ? QAccessible::queryAccessibleInterface(m_menu.data()) : nullptr; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && m_action && m_action->menu() ? QAccessible::queryAccessibleInterface(m_action->menu()) : nullptr;
+    }
+    int childCount() const override { return m_action && m_action->menu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && m_action && m_action->menu() && child->object() == m_action->menu() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!m_action)
+            return {};
+        switch (t) {
+        case QAccessible::Name: return ControlNames::plainLabel(m_action->text());
+        case QAccessible::Accelerator:
+            return !m_action->shortcut().isEmpty() ? m_action->shortcut().toString(QKeySequence::NativeText)
+                                                   : QKeySequence::mnemonic(m_action->text()).toString(QKeySequence::NativeText);
+        default: return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!m_menu || !m_menu->isVisible() || !m_action)
+            return {};
+        const QRect place = m_menu->actionGeometry(m_action);
+        return QRect(m_menu->mapToGlobal(place.topLeft()), place.size());
+    }
+    QAccessible::Role role() const override
+    {
+        if (m_action && m_action->isSeparator())
+            return QAccessible::Separator;
+        return QAccessible::MenuItem;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!m_action)
+            return s;
+        s.invisible = !m_menu || !m_menu->isVisible() || !m_action->isVisible();
+        s.disabled = !m_action->isEnabled();
+        s.focusable = m_action->isEnabled();
+        s.focused = m_menu && m_menu->activeAction() == m_action;
+        s.checkable = m_action->isCheckable();
+        s.checked = m_action->isChecked();
+        s.hasPopup = m_action->menu() != nullptr;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        if (!m_action || !m_action->isEnabled() || m_action->isSeparator())
+            return {};
+        return {m_action->menu() ? showMenuAction() : pressAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        if (!actionNames().contains(name))
+            return;
+        if (m_action->menu()) {
+            if (m_menu)
+                m_menu->setActiveAction(m_action);
+            return;
+        }
+        QPointer<QAction> action = m_action;
+        QMetaObject::invokeMethod(
+            action,
+            [action] {
+                while (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+                if (action && action->isEnabled())
+                    action->trigger();
+            },
+            Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        const QString key = text(QAccessible::Accelerator);
+        return actionNames().contains(name) && !key.isEmpty() ? QStringList{key} : QStringList();
+    }
+
+private:
+    QPointer<QMenu> m_menu;
+    QPointer<QAction> m_action;
+};
+
+QAccessibleInterface* namedCombo(const QString& className, QObject* object)
+{
+    // (The program's own combo box by its class, before the toolkit's interface for every combo box.)
+    if (className == QLatin1String("ComboBoxControl") || className == QLatin1String("QComboBox"))
+        if (auto* box = qobject_cast<QComboBox*>(object))
+            return new NamedComboBox(box);
+    // An item of a drop-down menu (the menu bar's own menus are read by the bar).
+    if (className == QLatin1String("QAction"))
+        if (auto* action = qobject_cast<QAction*>(object); action && !action->menu())
+            for (QObject* holder : action->associatedObjects())
+                if (auto* menu = qobject_cast<QMenu*>(holder))
+                    return new QueuedMenuItem(menu, action);
+    return nullptr;
+}
+
+// Names every window as it is shown.
+class WindowNamer : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
+                ControlNames::nameControls(w);
+        }
+        return false;
+    }
+};
+
+void watchOnce()
+{
+    ControlNames::watch();
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(watchOnce)
+
+namespace ControlNames {
+
+QString plainLabel(const QString& text)
+{
+    QString s = text;
+    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    s.remove(QLatin1Char('&'));
+    s.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    s = s.simplified();
+    while (s.endsWith(QLatin1Char(':')))
+        s.chop(1);
+    return s.trimmed();
+}
+
+void nameByCaption(QWidget* control, const QString& caption)
+{
+    if (control && mayName(control))
+        giveName(control, plainLabel(caption));
+}
+
+void watch()
+{
+    static bool installed = false;
+    if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    installed = true;
+    QAccessible::installFactory(namedCombo);
+    QCoreApplication::instance()->installEventFilter(new WindowNamer(QCoreApplication::instance()));
+}
+
+void nameControls(QWidget* window)
+{
+    if (!window)
+        return;
+    struct Named {
+        QWidget* field;
+        QLabel* label;
+        QString name;
+    };
+    QList<Named> fields;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (isField(w)) {
+            if (!mayName(w))
+                continue;
+            QLabel* label = buddyLabel(w, window);
+            if (!label)
+                label = layoutLabel(w);
+            if (!label)
+                label = placedLabel(w);
+            QString name = labelText(label);
+            if (name.isEmpty())
+                name = plainLabel(w->toolTip());
+            // The caption its form gave it, else, alone in its group, the group's title.
+            if (name.isEmpty())
+                name = w->property(kGivenName).toString();
+            if (name.isEmpty())
+                name = groupTitle(w, window);
+            fields.append({w, label, name});
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && mayName(button)) {
+            // A button that shows only a picture (or an arrow) is read by its tooltip's words.
+            if (plainLabel(button->text()).isEmpty())
+                giveName(button, plainLabel(button->toolTip()));
+        }
+    }
+    // Two fields that would sound alike are told apart by their group, then by their column's heading.
+    QHash<QString, int> count;
+    const auto countNames = [&] {
+        count.clear();
+        for (const Named& n : fields)
+            if (!n.name.isEmpty())
+                ++count[n.name];
+    };
+    countNames();
+    for (Named& n : fields)
+        if (count.value(n.name) > 1)
+            if (const QString group = groupTitle(n.field, window); !group.isEmpty() && group != n.name)
+                n.name = group + QStringLiteral(": ") + n.name;
+    countNames();
+    for (Named& n : fields)
+        if (count.value(n.name) > 1)
+            if (const QString heading = columnHeading(n.field, n.label); !heading.isEmpty())
+                n.name = heading + QStringLiteral(": ") + n.name;
+    for (const Named& n : fields)
+        giveName(n.field, n.name);
+}
+
+}  // namespace ControlNames
