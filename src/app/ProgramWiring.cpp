@@ -1,6 +1,7 @@
 #include "app/ProgramWiring.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/controls/ScreenFit.h"
+#include "platform/controls/MenuButtonKeys.h"
 
 #include "cards/CardWindows.h"
 #include "data/common/AppState.h"
@@ -363,6 +364,8 @@ void PrepareApplication()
     QApplication::setApplicationName(QStringLiteral("korvel"));
     QApplication::setWindowIcon(ToolbarIcons::programIcon());
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // The menus behind the buttons' arrows open from the keyboard wherever such a button stands.
+    MenuButtonKeys::install();
     // Qt's own texts (standard buttons, the child windows' system menu, file dialogs) in Russian when the
     // desktop has Qt's translations. The translator is the application's, gone with it: a static one would
     // be destroyed at the process's exit, telling a language change to whatever is left.

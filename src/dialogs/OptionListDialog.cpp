@@ -1,4 +1,5 @@
 #include "dialogs/OptionListDialog.h"
+#include "platform/controls/SaveKeys.h"
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
 
@@ -81,6 +82,7 @@ OptionListDialog::OptionListDialog(QWidget* parent) : QDialog(parent)
         grid->addLayout(pages, 1, frame);
     }
     OKButton = new QPushButton(QStringLiteral("OK"), this);
+    GiveDialogKeys(this, OKButton);
     OKButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     helpButton = new QPushButton(QStringLiteral("Помощь"), this);

@@ -1,4 +1,5 @@
 #include "dialogs/ReportParameterDialog.h"
+#include "platform/controls/SaveKeys.h"
 #include "platform/core/DialogParent.h"
 #include "dialogs/TitleRoom.h"
 #include "data/common/ManualChapters.h"
@@ -157,6 +158,7 @@ void ReportParameterDialog::buildControls()
     costingStoreCombo = combo(costingCardFrame, 840, 1080, 3495, 315);
 
     printButton = Twips::place(new QPushButton(QStringLiteral("Печать"), this), 0, 1320, 1215, 315);
+    GiveDialogKeys(this, printButton);
     printButton->setDefault(true);
     printButton->setAutoDefault(true);
     cancelButton = Twips::place(new QPushButton(QStringLiteral("Отмена"), this), 1320, 1320, 1215, 315);

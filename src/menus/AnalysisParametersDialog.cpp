@@ -1,4 +1,5 @@
 #include "menus/AnalysisParametersDialog.h"
+#include "platform/controls/SaveKeys.h"
 
 #include "data/common/AppState.h"
 #include "logic/planning/AnalysisDayRange.h"
@@ -35,6 +36,7 @@ AnalysisParametersDialog::AnalysisParametersDialog(QWidget* parent)
     down = new QToolButton(this);
     down->setArrowType(Qt::DownArrow);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    GiveDialogKeys(this, ok);
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
 
     auto* grid = new QGridLayout;

@@ -141,21 +141,27 @@ void MenuReqWindow::replaceProduct()
     app.lineProductIdForm1 = line.productId;
     app.lineMenuReqId = m_workId;
     syncProgramIds();
+    // The dialog names its substitute only when it replaced: a dialog left by Esc, its close box or
+    // «Отмена» leaves the window as it was, its product, cells, total and mark.
+    const long long pendingBefore = shared.pendingProductId;
+    shared.pendingProductId = 0;
     if (menuReqDialogHooks().replacementDialog) {
         menuReqDialogHooks().replacementDialog(line);
     } else {
         ProductReplacementDialog dialog(line, this);
         dialog.exec();
     }
-    if (app.menuReqModified) {
-        m_change.mark();
-        updateCaption();
-        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=?;"),
-                                                   QStringLiteral("pname"), {shared.pendingProductId}).toString();
-        m_listSelectedProductName = shared.selectedProductName;
-        if (shared.pendingProductId != 0)
-            m_listSelectedProductId = shared.pendingProductId;
+    if (shared.pendingProductId == 0) {
+        shared.pendingProductId = pendingBefore;
+        restoreGridPlace(place);
+        return;
     }
+    m_change.mark();
+    updateCaption();
+    shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=?;"),
+                                               QStringLiteral("pname"), {shared.pendingProductId}).toString();
+    m_listSelectedProductName = shared.selectedProductName;
+    m_listSelectedProductId = shared.pendingProductId;
     refillShortageList();
     restoreGridPlace(place);
 }

@@ -21,6 +21,8 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/controls/SaveKeys.h"
+#include "platform/controls/ShownColumns.h"
+#include "platform/controls/MenuButtonKeys.h"
 #include "platform/controls/WrappingRowLayout.h"
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
@@ -74,6 +76,8 @@ void MenuReqWindow::buildControls()
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setGeometry(0, 0, Twips::toPixelsX(12810), Twips::toPixelsY(360));
+    // Tab reaches every command, and «Печать» opens its forms from the keyboard (Down, Alt+Down, F4).
+    MenuButtonKeys::reach(m_toolbar);
     QAction* save = m_toolbar->addAction(QStringLiteral("Сохранить меню-требование"));
     save->setObjectName(QStringLiteral("keySav"));
     connect(save, &QAction::triggered, this, [this] { runToolbarCommand(QStringLiteral("keySav")); });
@@ -162,6 +166,8 @@ void MenuReqWindow::buildControls()
     m_gridTable->setWordWrap(true);
     // Tab goes on to the next control of the window, as everywhere else; the arrows move between cells.
     m_gridTable->setTabKeyNavigation(false);
+    // The columns of dishes not shown stay out of the keys' way: the cell the panel describes is in view.
+    ShownColumns::keep(m_gridTable);
     m_totalsTable = new QTableWidget(m_body);
     m_totalsTable->setObjectName(QStringLiteral("totalsRows"));
     m_totalsTable->horizontalHeader()->hide();

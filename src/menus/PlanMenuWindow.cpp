@@ -35,6 +35,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollBar>
@@ -276,8 +277,39 @@ void PlanMenuWindow::applyView()
     if (QAction* gridPrint = findChild<QAction*>(QStringLiteral("keyPrintPMP")))
         gridPrint->setVisible(m_gridViewMode);
     // The main window's actions menu of the shown view: the list one, or the grid one.
-    if (!m_unloaded)
+    if (!m_unloaded) {
+        offerArrowMenusInActions();
         MainWindowHost::showActionsMenu(actionsMenuName());
+    }
+}
+
+void PlanMenuWindow::offerArrowMenusInActions()
+{
+    MainWindowHost* host = MainWindowHost::instance();
+    QMenu* actions = host ? host->menu(QStringLiteral("keyAct")) : nullptr;
+    if (!actions)
+        return;
+    // The analyses and the forms behind the toolbar's arrows stand in the grid's «Действия» as well, so that
+    // Alt+Д and the menu key reach each of them: those of the plan-menu window active now.
+    const char* kArrowMenu = "arrowMenuOfPlanMenu";
+    for (QAction* a : actions->actions()) {
+        if (!a->property(kArrowMenu).toBool())
+            continue;
+        if (a->isSeparator())
+            delete a;
+        else
+            actions->removeAction(a);
+    }
+    actions->addSeparator()->setProperty(kArrowMenu, true);
+    for (const QString& key : {QStringLiteral("keyAn"), QStringLiteral("PrintV")}) {
+        QAction* button = toolAction(key);
+        if (!button || !button->menu())
+            continue;
+        button->menu()->setTitle(button->text());
+        QAction* entry = actions->addMenu(button->menu());
+        entry->setProperty(kArrowMenu, true);
+        entry->setEnabled(button->isEnabled());
+    }
 }
 
 void PlanMenuWindow::FillPlanMenuGrid(bool restoreCell, bool keepFocus)

@@ -103,6 +103,8 @@ private:
     void openTechCard();
     void startAnalysis(const QString& key);
     void showActionsMenu(const QPoint& globalPos);
+    // Puts the menus of «Анализ» and «Печать» into the grid's «Действия».
+    void offerArrowMenusInActions();
     bool gridViewportEvent(QEvent* event);
     void ApplyEditLock();
     void UpdateOpenCommands();

@@ -21,6 +21,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/controls/ToolBarRows.h"
+#include "platform/controls/MenuButtonKeys.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -53,6 +54,10 @@ void PlanMenuWindow::buildControls()
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
     // A window narrower than a row shows the rest of its commands in rows under it, never behind "››".
+    // Tab reaches every command of both rows, and the arrow menus (the analyses, the prints) open from the
+    // keyboard.
+    MenuButtonKeys::reach(m_choiceBar);
+    MenuButtonKeys::reach(m_toolbar);
     m_choiceRows = new ToolBarRows(m_choiceBar);
     m_toolbarRows = new ToolBarRows(m_toolbar);
     m_menuType = new ComboBoxControl(m_toolbar, true);

@@ -7,6 +7,7 @@
 #include "logic/planning/MenuReqGrid.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/SaveKeys.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
@@ -145,6 +146,8 @@ void ProductReplacementDialog::buildControls()
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, [this] { replaceProduct(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
+    // Enter in the substitute's list or a quantity replaces as OK does, the quantity left first.
+    GiveDialogKeys(this, m_ok);
     // The replacement is told in the menu-requirement's chapter, where its «Заменить» stands.
     ManualHelp::connectButton(m_help, ManualChapters::MenuRequirement);
 }
@@ -324,7 +327,8 @@ void ProductReplacementDialog::togglePartialReplacement()
 
 bool ProductReplacementDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && !m_refocusing) {
+    // A box the closing dialog takes the focus from is not checked: what it holds is dropped or applied.
+    if (event->type() == QEvent::FocusOut && !m_refocusing && !m_closing) {
         if (watched == m_boxes[1])
             grossRemainderLeft();
         else if (watched == m_boxes[5])
@@ -446,7 +450,7 @@ void ProductReplacementDialog::replaceProduct()
         Messages::warning(QStringLiteral("Продукт не заменен: не выбран продукт-заменитель, выбраны все довольствующиеся или "
                                          "у строки нет довольствующихся."));
         app.menuReqModified = m_modifiedAtOpening;
-        reject();
+        QDialog::reject();
         return;
     }
     app.menuReqModified = true;
@@ -458,7 +462,7 @@ void ProductReplacementDialog::cancel()
 {
     AppState& app = appState();
     if (!app.menuReqModified) {
-        reject();
+        QDialog::reject();
         return;
     }
     const MsgAnswer answer = Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Question, MsgButtons::YesNoCancel);
@@ -466,6 +470,20 @@ void ProductReplacementDialog::cancel()
         replaceProduct();
     } else if (answer == MsgAnswer::No) {
         app.menuReqModified = false;
-        reject();
+        QDialog::reject();
     }
+}
+
+void ProductReplacementDialog::done(int result)
+{
+    m_closing = true;
+    QDialog::done(result);
+}
+
+void ProductReplacementDialog::reject()
+{
+    // Esc and the close box replace nothing and leave the menu-requirement's change mark as the dialog
+    // found it: what was tried here and dropped is no change of the menu-requirement.
+    appState().menuReqModified = m_modifiedAtOpening;
+    QDialog::reject();
 }

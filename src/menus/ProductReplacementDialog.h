@@ -14,7 +14,8 @@ class QRadioButton;
 // The product replacement dialog: replaces the product of one dish line of a menu-requirement work
 // copy by a substitute from the dish's variants, the replacement reference book or the store, fully
 // or in part ("Частичная замена"). Any change marks the caption with " *" and the program-wide
-// "menu-requirement changed" flag; OK rewrites the line's rows, Cancel asks before it drops changes.
+// "menu-requirement changed" flag; OK (or Enter) rewrites the line's rows, Cancel asks before it drops
+// changes, Esc drops them without a word.
 class ProductReplacementDialog : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +27,9 @@ public:
     void togglePartialReplacement();
     void replaceProduct();
     void cancel();
+    // Esc and the close box: nothing replaced, the change mark as it was at opening.
+    void reject() override;
+    void done(int result) override;
     // The lost-focus handlers of the quantity boxes.
     void grossRemainderLeft() { remainderLeft(true); }
     void netRemainderLeft() { remainderLeft(false); }
@@ -81,4 +85,5 @@ private:
     bool m_chainedRecalc = false;
     bool m_refocusing = false;
     bool m_modifiedAtOpening = false;
+    bool m_closing = false;
 };

@@ -18,7 +18,7 @@ void open();
 void saveAs();
 // "Скопировать на съемный &диск": a copy "revoded-<dd.MM.yyyy-HH.mm>.db" on a chosen removable disk.
 void copyToRemovable();
-// "Восстановить cо съем&ного дискa", the one way to restore the database: every copy the program made
+// "Восстановить со съем&ного диска", the one way to restore the database: every copy the program made
 // (the archives in "Архив", the copies on the removable disks, the copies in a folder the user picks)
 // is offered; the chosen one is checked, the working database is archived as a safety copy, and the
 // copy takes the working file's place (DatabaseSwap), so a kill at any instant leaves one whole file.

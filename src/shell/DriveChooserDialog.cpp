@@ -1,4 +1,5 @@
 #include "shell/DriveChooserDialog.h"
+#include "platform/controls/SaveKeys.h"
 
 #include "data/common/StoredControlNames.h"
 #include "data/common/StoredWindowNames.h"
@@ -73,6 +74,7 @@ DriveChooserDialog::DriveChooserDialog(QWidget* parent, const DriveList& driveLi
     auto* frameLayout = new QVBoxLayout(driveFrame);
     frameLayout->addWidget(driveChoices);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
+    GiveDialogKeys(this, OKButton);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);

@@ -77,6 +77,9 @@ void MainWindow::buildWindow()
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A closed window gives way to the one the user was in before it (a document to its journal), not to
+    // the one opened first.
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(m_mdi);
     WorkAreaScroll::followKeyboard(m_mdi);
 

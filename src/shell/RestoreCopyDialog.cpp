@@ -1,4 +1,5 @@
 #include "shell/RestoreCopyDialog.h"
+#include "platform/controls/SaveKeys.h"
 #include "data/common/ManualChapters.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
@@ -37,6 +38,7 @@ RestoreCopyDialog::RestoreCopyDialog(QWidget* parent, const QList<DatabaseCopyFo
     layout->addWidget(Copies);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     OKButton = buttons->button(QDialogButtonBox::Ok);
+    GiveDialogKeys(this, OKButton);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setText(QStringLiteral("Восстановить"));
     CancelButton = buttons->button(QDialogButtonBox::Cancel);

@@ -291,10 +291,12 @@ void StoreDocumentWindow::showEvent(QShowEvent* event)
             break;
         }
     }
-    // A day menu just filled from the plan-menu is worked from its lines: the first dish is current,
-    // so Enter opens it for its portions.
+    // A day menu just filled from the plan-menu, or a stored one opened again (an issued one among them,
+    // whose header takes nothing), is worked from its lines: the first dish is current, so Enter opens
+    // it for its portions.
     const bool filledJustNow = m_state.code == StoreKindDayMenu && m_state.unconfirmed;
-    if (filledJustNow && !m_headerFocused) {
+    const bool storedDayMenu = m_state.code == StoreKindDayMenu && !m_openedNew && !m_state.isNew();
+    if ((filledJustNow || storedDayMenu) && !m_headerFocused) {
         m_headerFocused = true;
         if (m_list->rowCount() > 0 && m_list->currentRow() < 1)
             m_list->setCurrentRow(1);

@@ -73,7 +73,7 @@ TEST(ListColumns, CaptionsWithoutCurrencyAndFixedTexts)
     EXPECT_EQ(ListColumnSetup(KindFixedPlannedCost, none).master[2].caption, QStringLiteral("Стоимость,"));
     EXPECT_EQ(ListColumnSetup(KindTotalDishVolumes, none).master[2].caption, QStringLiteral("Суммарный объем блюд, г"));
     EXPECT_EQ(ListColumnSetup(KindEaterTypes, none).master[8].caption, QStringLiteral("id "));
-    EXPECT_EQ(ListColumnSetup(KindProducts, none).master[8].caption, QStringLiteral("Cрок хранения"));
+    EXPECT_EQ(ListColumnSetup(KindProducts, none).master[8].caption, QStringLiteral("Срок хранения"));
     EXPECT_EQ(ListColumnSetup(KindFoodNorms, none).keyDelAllTooltip, QStringLiteral("Удалить нормы полностью"));
 }
 

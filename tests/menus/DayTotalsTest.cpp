@@ -138,3 +138,20 @@ TEST_F(DayTotals, ADeletedLineLeavesTheShownTotalStored)
     EXPECT_EQ(file.dump({QStringLiteral("day_menu"), QStringLiteral("quantity_eating")}), before);
     editor->close();
 }
+
+// An issued day menu takes nothing in its header: it opens with the keyboard on its lines, the first
+// dish current, so the arrows and Enter reach the dishes at once.
+TEST_F(DayTotals, TheIssuedDayMenuOpensWithTheKeyboardOnItsLines)
+{
+    ASSERT_GT(dayMenu, 0);
+    ASSERT_EQ(number(QStringLiteral("select status from day_menu where id=%1").arg(dayMenu), "status"), -1);
+    std::unique_ptr<StoreDocumentWindow> window = openDayMenu();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_GT(window->lines()->rowCount(), 0);
+    EXPECT_EQ(window->focusWidget(), window->lines());
+    EXPECT_EQ(QApplication::focusWidget(), window->lines());
+    EXPECT_EQ(window->lines()->currentRow(), 1);
+    ScriptedMessages msgs;
+    window->close();
+}

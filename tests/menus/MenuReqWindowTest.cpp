@@ -6,6 +6,8 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "menus/MenuReqWindow.h"
+#include "menus/ProductReplacementDialog.h"
+#include "support/WhenModal.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "logic/stock/StoreDocumentHooks.h"
@@ -16,7 +18,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -321,7 +325,7 @@ TEST_F(MenuReqWindowTest, ThePanelTellsWhatTheSelectedCellStandsFor)
     const MenuReqGrid& g = w->gridModel();
     const Case cases[] = {
         // Per eater: grams, the balance with its grams.
-        {groats, porridge, {"Крупа", "Завтрак", "Каша", "-", "Все довольствующиеся", "13", "3 кг (3000г)", "50 г"}},
+        {groats, porridge, {"Крупа", "Завтрак", "Каша", "-", "Все довольствующиеся", "13", "3 кг (3000 г)", "50 г"}},
         // For all eaters: the product's unit, the balance without grams.
         {groats + 1, porridge, {"Крупа", "Завтрак", "Каша", "-", "Все довольствующиеся", "13", "3 кг ", "0,29 кг"}},
         // A dish header: the need 0 and the dish's eaters at its meal; the balance stays.
@@ -443,4 +447,91 @@ TEST_F(MenuReqWindowTest, TheRouterMakesANewWindowForEveryOpening)
         closeWindow(w);
     }
     WindowRouter::unregisterFactory(WindowClass::MenuRequirementWindow);
+}
+
+// Esc in «Замена продукта» after a change there replaces nothing and leaves the window as it was: the
+// product, the cells, «Итого», no «*», and the current cell on a shown column, where Down goes on with
+// the product the panel names.
+TEST_F(MenuReqWindowTest, EscInTheReplacementLeavesTheWindowAsItWas)
+{
+    f.setStoreAccounting(false);
+    f.computeCopy();
+    QPointer<MenuReqWindow> w = open();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::No);
+    w->runToolbarCommand(QStringLiteral("keySav"));
+    appState().menuReqModified = false;
+    w->chooseEaterChoice(1);
+    w->selectProduct(f.groats);
+    const int soup = column(*w, QStringLiteral("Суп"));
+    w->selectCell(3, soup);
+    ASSERT_TRUE(w->replaceButton()->isEnabled());
+    auto cells = [&] {
+        QStringList texts;
+        for (int r = 0; r < w->grid()->rowCount(); ++r)
+            for (int c = 0; c < w->grid()->columnCount(); ++c)
+                texts << (w->grid()->item(r, c) ? w->grid()->item(r, c)->text() : QString());
+        return texts;
+    };
+    const QString title = w->windowTitle();
+    const QStringList before = cells();
+    const QString total = w->totalText()->text();
+    const MenuReqPanelTexts panel = w->panel();
+    const QString stored = f.w.dump();
+    ASSERT_FALSE(title.contains(QLatin1Char('*')));
+    bool changed = false;
+    whenModal<ProductReplacementDialog>([&changed](ProductReplacementDialog* d) {
+        d->partial()->click();
+        changed = d->windowTitle().endsWith(QLatin1Char('*'));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    w->replaceProduct();
+    settle();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(w->windowTitle(), title);
+    EXPECT_FALSE(w->changeState().marked());
+    EXPECT_EQ(cells(), before);
+    EXPECT_EQ(w->totalText()->text(), total);
+    EXPECT_EQ(w->panel().product, panel.product);
+    EXPECT_EQ(w->panel().dish, panel.dish);
+    EXPECT_EQ(w->panel().need, panel.need);
+    EXPECT_EQ(w->grid()->currentRow(), 3);
+    EXPECT_EQ(w->grid()->currentColumn(), soup);
+    EXPECT_EQ(f.w.dump(), stored);
+    // The activation that follows the dialog finds nothing to take either.
+    w->refreshOnActivation();
+    EXPECT_EQ(w->windowTitle(), title);
+    // Down goes to the next shown line of the same column, and the panel describes the cell it reached.
+    w->grid()->setFocus();
+    QTest::keyClick(w->grid(), Qt::Key_Down);
+    EXPECT_FALSE(w->grid()->isColumnHidden(w->grid()->currentColumn()));
+    EXPECT_EQ(w->panel().product, panel.product);
+    const int row = w->grid()->currentRow();
+    w->selectCell(row, w->grid()->currentColumn());
+    const MenuReqPanelTexts reached = w->panel();
+    EXPECT_EQ(w->panel().dish, reached.dish);
+    msgs.expect(QStringLiteral("Данное меню-требование не утверждено"), MsgAnswer::No);
+    closeWindow(w);
+}
+
+// The grid keeps its current cell on its shown columns: a column hidden under it moves it to the
+// nearest shown one of its row.
+TEST_F(MenuReqWindowTest, TheCurrentCellNeverStandsOnAHiddenColumn)
+{
+    f.computeCopy();
+    QPointer<MenuReqWindow> w = open();
+    QTableWidget* grid = w->grid();
+    const int porridge = column(*w, QStringLiteral("Каша"));
+    const int groats = productRow(*w, QStringLiteral("Крупа"));
+    w->selectCell(groats, porridge);
+    grid->setColumnHidden(porridge, true);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid->isColumnHidden(grid->currentColumn()));
+    EXPECT_EQ(grid->currentRow(), groats);
+    grid->setCurrentCell(groats, porridge);
+    EXPECT_NE(grid->currentColumn(), porridge);
+    grid->setColumnHidden(porridge, false);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    closeWindow(w);
 }

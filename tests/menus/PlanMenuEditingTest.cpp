@@ -1282,3 +1282,28 @@ TEST_F(PlanMenuWindowTest, ARefusedOutputNeverStopsCancelling)
         EXPECT_EQ(lines(), before);
     }
 }
+
+// The analyses and the forms behind the toolbar's arrows stand in the grid's «Действия» too, so the
+// keyboard reaches each (Alt+Д, the menu key), once however often the window comes back.
+TEST_F(PlanMenuWindowTest, TheFormsBehindTheArrowsStandInTheActionsMenu)
+{
+    ActionsHost host;
+    MainWindowHost::install(&host);
+    m_window->refreshOnActivation();
+    m_window->refreshOnActivation();
+    QStringList submenus;
+    QStringList printed;
+    for (QAction* a : host.gridMenu.actions()) {
+        if (!a->menu())
+            continue;
+        submenus << a->text();
+        if (a->text() == QStringLiteral("Печать"))
+            for (QAction* form : a->menu()->actions())
+                printed << form->text();
+    }
+    EXPECT_EQ(submenus, (QStringList{QStringLiteral("Анализ"), QStringLiteral("Печать")}));
+    for (const char* form : {"План-меню (планшет)", "План-меню по блюдам (по СанПиН)", "Технологические карты", "Калькуляционная карточка"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(form))) << form;
+    EXPECT_EQ(host.gridMenu.actions().first()->text(), QStringLiteral("Открыть рецептуру"));
+    MainWindowHost::install(nullptr);
+}

@@ -2,6 +2,7 @@
 // (10 g gross and 8 g net per child, 0,1 and 0,08 kg for the ten), with rice as the groats' variant.
 #include "MenuReqFixture.h"
 #include "support/ScriptedMessages.h"
+#include "support/TypeKeys.h"
 
 #include "data/common/AppState.h"
 #include "data/common/ManualChapters.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -223,4 +225,81 @@ TEST_F(ProductReplacementDialogTest, HelpAndF1OpenTheMenuRequirementsChapter)
     EXPECT_EQ(opened, QStringList{ManualChapters::MenuRequirement});
     EXPECT_EQ(ManualHelp::chapterOf(&dialog), ManualChapters::MenuRequirement) << "the chapter F1 opens";
     ManualHelp::opener() = saved;
+}
+
+// Enter replaces wherever the user stands: in the substitute's list, in «Количество на всех» (what was
+// typed there taken first, as leaving the field takes it) and on OK; Esc and a refused quantity replace
+// nothing.
+TEST_F(ProductReplacementDialogTest, EnterReplacesFromTheListTheQuantityOrOk)
+{
+    struct Case {
+        const char* name;
+        int box;          // the quantity box typed into; 0: the substitute's list, -1: OK
+        const char* typed;
+        double grossPerChild;
+        double grossAll;
+    } cases[] = {
+        {"the substitute's list", 0, "", 12, 0.12},
+        {"«Количество на всех»", 3, "0,2", 20, 0.2},
+        {"OK", -1, "", 12, 0.12},
+    };
+    for (const Case& c : cases) {
+        id = f.computeCopy();
+        appState().menuReqModified = false;
+        ProductReplacementDialog dialog(line());
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog)) << c.name;
+        QWidget* at = c.box > 0 ? static_cast<QWidget*>(dialog.box(c.box)) : c.box == 0 ? static_cast<QWidget*>(dialog.combo())
+                                                                                        : dialog.findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+        if (c.box < 0) {
+            for (QPushButton* b : dialog.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK"))
+                    at = b;
+        }
+        at->setFocus();
+        if (c.box > 0) {
+            dialog.box(c.box)->selectAll();
+            TypeKeys(at, QString::fromUtf8(c.typed));
+        }
+        QTest::keyClick(at, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.name;
+        EXPECT_EQ(rows(f.groats), 0) << c.name;
+        ASSERT_EQ(rows(f.rice), 1) << c.name;
+        EXPECT_DOUBLE_EQ(f.lineValue(id, f.rice, f.children, "kol", f.soup), c.grossPerChild) << c.name;
+        EXPECT_DOUBLE_EQ(f.lineValue(id, f.rice, f.children, "kolv", f.soup), c.grossAll) << c.name;
+        EXPECT_EQ(menuReqProgramState().pendingProductId, f.rice) << c.name;
+    }
+}
+
+TEST_F(ProductReplacementDialogTest, EscAndARefusedQuantityReplaceNothing)
+{
+    const QString before = f.w.dump();
+    ProductReplacementDialog dialog(line());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.box(3)->setFocus();
+    dialog.box(3)->selectAll();
+    TypeKeys(dialog.box(3), QStringLiteral("абв"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Здесь можно вводить только цифры!"), MsgAnswer::Ok);
+        QTest::keyClick(dialog.box(3), Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.focusWidget(), dialog.box(3));
+    EXPECT_EQ(f.w.dump(), before);
+    // The dialog was changed (the typed quantity); Esc drops it all without a word.
+    EXPECT_TRUE(appState().menuReqModified);
+    QTest::keyClick(dialog.box(3), Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(appState().menuReqModified);
+    EXPECT_EQ(f.w.dump(), before);
+    EXPECT_EQ(menuReqProgramState().pendingProductId, 0);
 }

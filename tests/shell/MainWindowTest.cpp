@@ -603,3 +603,32 @@ TEST_F(MainWindowTest, AssistiveTechnologyReadsEveryMenuOfTheBarAndItsItems)
     EXPECT_EQ(menu->parent()->parent()->object(), w->menuBar());
     fileMenu->hide();
 }
+
+// A document closed (its «Сохранить и закрыть») gives the work area back to the window the user came
+// from, its journal, not to the window opened first.
+TEST_F(MainWindowTest, AClosedWindowGivesWayToTheOneActiveBeforeIt)
+{
+    MainWindow* w = open();
+    QMdiArea* area = w->mdiArea();
+    auto add = [&](const QString& title) {
+        auto* child = new QWidget;
+        child->setWindowTitle(title);
+        QMdiSubWindow* sub = area->addSubWindow(child);
+        sub->show();
+        area->setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+        return sub;
+    };
+    QMdiSubWindow* assistant = add(QStringLiteral("Ваш Помощник"));
+    QMdiSubWindow* journal = add(QStringLiteral("Журнал меню-требований"));
+    QMdiSubWindow* plan = add(QStringLiteral("План-меню"));
+    area->setActiveSubWindow(journal);
+    QMdiSubWindow* document = add(QStringLiteral("Меню-требование"));
+    document->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), journal);
+    journal->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), plan);
+    Q_UNUSED(assistant);
+}

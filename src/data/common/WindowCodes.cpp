@@ -195,7 +195,7 @@ const std::array<QString, KindCount> kindSingularCaptions = {
     QString(),   // 41
     QStringLiteral("Валюты"),   // 42
     QStringLiteral("Сборники рецептур"),   // 43
-    QStringLiteral("Журнал Меню-требований"),   // 44
+    QStringLiteral("Журнал меню-требований"),   // 44
     QString(),   // 45
     QString(),   // 46
     QString(),   // 47
@@ -269,7 +269,7 @@ const std::array<QString, KindCount> kindWindowTitles = {
     QString(),   // 41
     QStringLiteral("Валюты"),   // 42
     QStringLiteral("Сборники рецептур"),   // 43
-    QStringLiteral("Журнал Меню-требований"),   // 44
+    QStringLiteral("Журнал меню-требований"),   // 44
     QString(),   // 45
     QString(),   // 46
     QString(),   // 47

@@ -1,4 +1,5 @@
 #include "exchange/import/Export1cDialog.h"
+#include "platform/controls/SaveKeys.h"
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
 
@@ -64,6 +65,7 @@ Export1cDialog::Export1cDialog(QWidget* parent) : QDialog(parent)
     }
     auto* buttons = new QHBoxLayout;
     m_ok = new QPushButton(QStringLiteral("OK"), this);
+    GiveDialogKeys(this, m_ok);
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
     auto* help = new QPushButton(QStringLiteral("Помощь"), this);
     buttons->addWidget(m_ok);

@@ -1,4 +1,5 @@
 #include "exchange/import/SpreadsheetImportDialog.h"
+#include "platform/controls/SaveKeys.h"
 #include "data/common/ManualChapters.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
@@ -61,6 +62,7 @@ SpreadsheetImportDialog::SpreadsheetImportDialog(int windowCode, std::vector<Imp
     auto* buttons = new QHBoxLayout;
     m_check = new QPushButton(QStringLiteral("Проверка"), this);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
+    GiveDialogKeys(this, m_ok);
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
     auto* help = new QPushButton(QStringLiteral("Помощь"), this);
     buttons->addWidget(help);

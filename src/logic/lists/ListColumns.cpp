@@ -117,7 +117,7 @@ const std::map<int, FixedSet>& fixedSets()
            {u"Жиры, г", u"fat", 12, 200, C, N},
            {u"Углеводы, г", u"carbohyd", 12, 200, C, N},
            {u"Калорийность, ккал", u"calories", 12, 200, C, N},
-           {u"Cрок хранения", u"t_storage", 12, 300, C, T},
+           {u"Срок хранения", u"t_storage", 12, 300, C, T},
            {u"Округлять до", u"rul", 12, 300, L, T},
            {u"% несъедобной части", u"procNe", 9, 900, C, N},
            {u"Плановая цена, @", u"plpris", 9, 300, C, N},

@@ -90,7 +90,7 @@ QString MenuReqBalanceText(const QString& productName, long long workId, bool st
         if (!oddRow)
             text += QLatin1Char(' ');
         else
-            text += QStringLiteral(" (") + MenuReqNumberText(RoundQuantity(factor * balance, digits)) + QStringLiteral("г)");
+            text += QStringLiteral(" (") + MenuReqNumberText(RoundQuantity(factor * balance, digits)) + QStringLiteral(" г)");
     }
     return text;
 }

@@ -1,8 +1,13 @@
 #include "platform/controls/SaveKeys.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
@@ -42,7 +47,72 @@ private:
     std::function<void()> m_save;
 };
 
+// Enter that reached the dialog itself, none of its controls having taken it, presses OK; on another
+// button it presses that button (one that takes Enter itself never lets it reach the dialog).
+class DialogEnterWatcher : public QObject {
+public:
+    DialogEnterWatcher(QDialog* dialog, QAbstractButton* ok) : QObject(dialog), m_dialog(dialog), m_ok(ok)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_dialog || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !m_ok)
+            return false;
+        QWidget* focus = m_dialog->focusWidget();
+        auto* button = qobject_cast<QAbstractButton*>(focus);
+        if (button && button != m_ok && (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+        PressLikeAClick(m_ok);
+        return true;
+    }
+
+private:
+    QDialog* m_dialog;
+    QPointer<QAbstractButton> m_ok;
+};
+
 }  // namespace
+
+void PressLikeAClick(QAbstractButton* button)
+{
+    if (!button || !button->isEnabled() || !button->isVisible())
+        return;
+    QWidget* window = button->window();
+    if (window->focusWidget() == button) {
+        button->click();
+        return;
+    }
+    button->setFocus(Qt::OtherFocusReason);
+    // The field left may refuse what it holds and take the focus back at once or once the focus change
+    // is over (after its message): the click waits for that and is given up when the focus went back.
+    QPointer<QAbstractButton> guard(button);
+    QMetaObject::invokeMethod(
+        button,
+        [guard] {
+            if (guard && guard->isEnabled() && guard->isVisible() && guard->window()->focusWidget() == guard)
+                guard->click();
+        },
+        Qt::QueuedConnection);
+}
+
+void GiveDialogKeys(QDialog* dialog, QAbstractButton* ok)
+{
+    if (!dialog || !ok)
+        return;
+    new DialogEnterWatcher(dialog, ok);
+    QPointer<QAbstractButton> guard(ok);
+    InstallSaveKeys(dialog, [guard] { PressLikeAClick(guard); });
+}
 
 void InstallSaveKeys(QWidget* window, std::function<void()> save)
 {

@@ -1,4 +1,5 @@
 #include "platform/controls/ToolBarRows.h"
+#include "platform/controls/MenuButtonKeys.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -82,6 +83,9 @@ QToolBar* ToolBarRows::row(int index)
         bar->setMovable(first->isMovable());
         bar->setFloatable(first->isFloatable());
         bar->setOrientation(first->orientation());
+        // A toolbar the keyboard reaches is reached in all its rows.
+        if (MenuButtonKeys::reached(first))
+            MenuButtonKeys::reach(bar);
         bar->setWindowTitle(first->windowTitle());
         bar->hide();
         if (QMainWindow* window = mainWindowHolding(first)) {

@@ -1,4 +1,5 @@
 #include "printing/menureq/MenuReqPrintParametersDialog.h"
+#include "platform/controls/SaveKeys.h"
 #include "data/common/StoredControlNames.h"
 #include "data/common/ManualChapters.h"
 #include "data/common/StoredWindowNames.h"
@@ -101,6 +102,7 @@ MenuReqPrintParametersDialog::MenuReqPrintParametersDialog(QWidget* parent) : QD
         connect(fontDownButtons[i], &QToolButton::clicked, this, [this, i] { fontSizeEdits[i]->setText(StepFontSize(fontSizeEdits[i]->text(), false)); });
     }
     Ok = new QPushButton(QStringLiteral("OK"), this);
+    GiveDialogKeys(this, Ok);
     Cancel = new QPushButton(QStringLiteral("Отмена"), this);
     Help = new QPushButton(QStringLiteral("Помощь"), this);
     Ok->setObjectName(QStringLiteral("Ok"));

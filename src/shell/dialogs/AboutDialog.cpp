@@ -1,4 +1,5 @@
 #include "shell/dialogs/AboutDialog.h"
+#include "platform/controls/SaveKeys.h"
 #include "data/common/ManualChapters.h"
 #include "data/common/StoredControlNames.h"
 #include "data/common/StoredWindowNames.h"
@@ -46,6 +47,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     auto* line2 = new QFrame(this);
     line2->setFrameShape(QFrame::HLine);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    GiveDialogKeys(this, cmdOK);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
     cmdSysInfo = new QPushButton(QStringLiteral("Сведения о &системе..."), this);

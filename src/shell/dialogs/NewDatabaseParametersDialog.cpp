@@ -1,4 +1,5 @@
 #include "shell/dialogs/NewDatabaseParametersDialog.h"
+#include "platform/controls/SaveKeys.h"
 
 #include "data/common/AppState.h"
 #include "data/common/ManualChapters.h"
@@ -87,6 +88,7 @@ NewDatabaseParametersDialog::NewDatabaseParametersDialog(const PlanMenuOffer& of
     sampleDocumentsCheck->setChecked(false);
     auto* frame3 = frame(QStringLiteral("Режим работы организации:"), this, {workingWeekCombo, sampleDocumentsCheck});
     okButton = new QPushButton(QStringLiteral("ОК"), this);
+    GiveDialogKeys(this, okButton);
     cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     okButton->setDefault(true);
 

@@ -1,4 +1,5 @@
 #include "shell/dialogs/PasswordForm.h"
+#include "platform/controls/SaveKeys.h"
 #include "platform/core/ManualHelp.h"
 #include "data/common/ManualChapters.h"
 
@@ -26,6 +27,7 @@ void PasswordForm::build(QDialog* dialog, const QString& okCaption, QLabel*& lab
     ok = buttons->addButton(okCaption, QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
+    GiveDialogKeys(dialog, ok);
     cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     help = buttons->addButton(QStringLiteral("Помощь"), QDialogButtonBox::HelpRole);

@@ -1,4 +1,5 @@
 #include "shell/dialogs/ProgramOptionsDialog.h"
+#include "platform/controls/SaveKeys.h"
 #include "data/common/StoredControlNames.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
@@ -184,6 +185,7 @@ ProgramOptionsDialog::ProgramOptionsDialog(QWidget* parent)
     right->addStretch();
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
+    GiveDialogKeys(this, OKButton);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);

@@ -1,4 +1,5 @@
 #include "shell/dialogs/SignInDialog.h"
+#include "platform/controls/SaveKeys.h"
 #include "data/common/StoredWindowNames.h"
 #include "platform/core/ManualHelp.h"
 #include "data/common/ManualChapters.h"
@@ -47,6 +48,7 @@ SignInDialog::SignInDialog(QWidget* parent)
     outer->addWidget(frame);
     auto* buttons = new QDialogButtonBox(this);
     cmdOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    GiveDialogKeys(this, cmdOK);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
     cmdCancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);

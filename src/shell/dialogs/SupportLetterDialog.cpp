@@ -323,8 +323,13 @@ bool SupportLetterDialog::keyDown(QKeyEvent* key)
     if (enter && mods == Qt::NoModifier) {
         const std::pair<QWidget*, QWidget*> order[] = {
             {subjectEdit, senderNameEdit}, {senderNameEdit, replyOptions[0]}, {replyOptions[0], replyOptions[1]}, {replyOptions[1], replyAddressEdit},
-            {replyAddressEdit, siteLoginEdit}, {siteLoginEdit, messageEdit},      {messageEdit, Ok},              {Ok, Cancel},
+            {replyAddressEdit, siteLoginEdit}, {siteLoginEdit, messageEdit},      {messageEdit, Ok},
         };
+        // Enter on OK sends, as on any dialog's OK: the walk through the fields ends there.
+        if (focus == Ok) {
+            okCommand();
+            return true;
+        }
         for (const auto& [from, to] : order) {
             if (focus == from) {
                 to->setFocus();

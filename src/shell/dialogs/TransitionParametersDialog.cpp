@@ -1,4 +1,5 @@
 #include "shell/dialogs/TransitionParametersDialog.h"
+#include "platform/controls/SaveKeys.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -49,6 +50,7 @@ TransitionParametersDialog::TransitionParametersDialog(QWidget* parent) : QDialo
         connect(pageButtons[i], &QPushButton::clicked, this, [this, i] { turnPage(i); });
     }
     okButton = Twips::place(new QPushButton(QStringLiteral("ОК"), this), 1920, 6060, 1215, 375);
+    GiveDialogKeys(this, okButton);
     cancelButton = Twips::place(new QPushButton(QStringLiteral("Отмена"), this), 3240, 6060, 1215, 375);
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, [this] { acceptParameters(); });

@@ -1,4 +1,5 @@
 #include "store/autoorder/AutoOrderDayDialog.h"
+#include "platform/controls/SaveKeys.h"
 
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
@@ -32,6 +33,7 @@ AutoOrderDayDialog::AutoOrderDayDialog(QWidget* parent)
     noteLabel = new QLabel(dayFrame);
     noteLabel->setWordWrap(true);
     Ok = new QPushButton(QStringLiteral("OK"), this);
+    GiveDialogKeys(this, Ok);
     Cancel = new QPushButton(QStringLiteral("Отмена"), this);
     Ok->setDefault(true);
     auto x = [](int twips) { return Twips::toPixelsX(twips); };

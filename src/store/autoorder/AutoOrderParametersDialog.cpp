@@ -1,4 +1,5 @@
 #include "store/autoorder/AutoOrderParametersDialog.h"
+#include "platform/controls/SaveKeys.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -49,6 +50,7 @@ AutoOrderParametersDialog::AutoOrderParametersDialog(db::Database& database, QWi
     daysAheadSpin->setRange(1, 5);
     daysAheadSpin->setValue(3);
     Ok = new QPushButton(QStringLiteral("OK"), this);
+    GiveDialogKeys(this, Ok);
     Cancel = new QPushButton(QStringLiteral("Отмена"), this);
     Ok->setAutoDefault(false);
     Cancel->setAutoDefault(false);

@@ -1,4 +1,5 @@
 #include "store/flows/DayMenuCreationDialog.h"
+#include "platform/controls/SaveKeys.h"
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
 
@@ -49,6 +50,7 @@ DayMenuCreationDialog::DayMenuCreationDialog(QWidget* parent)
     frameColumn->addStretch(1);
     frameColumn->addLayout(pages);
     okButton = new QPushButton(QStringLiteral("OK"), this);
+    GiveDialogKeys(this, okButton);
     okButton->setDefault(true);
     cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     helpButton = new QPushButton(QStringLiteral("Помощь"), this);

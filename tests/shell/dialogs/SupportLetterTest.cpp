@@ -199,6 +199,12 @@ TEST_F(SupportLetterDialogTest, CtrlEnterInTheMessageTextNeverSends)
     d.messageEdit->setFocus();
     QTest::keyClick(d.messageEdit, Qt::Key_Return);
     EXPECT_EQ(d.focusWidget(), d.Ok);
+    // Enter on OK is OK.
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Сообщение не отправлено: отправка почты не настроена"));
+        QTest::keyClick(d.Ok, Qt::Key_Return);
+    }
     // Ctrl+Enter in any other field runs OK; Esc is Отмена.
     d.senderNameEdit->setFocus();
     {
