@@ -10,6 +10,7 @@
 #include "cards/TechCardEditorHelpers.h"
 #include "cards/TechnologyTextEditor.h"
 #include "data/common/AppState.h"
+#include "nutrition/CardNutrients.h"
 #include "nutrition/SeasonalLosses.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -75,8 +76,10 @@ TechCardEditor::TechCardEditor(QWidget* parent)
     loadCard();
     // "Нет" at closing and "Вернуть карту" go back to this until the next save; a new card or a copy is
     // not stored yet.
-    if (m_state.cardId > 0 && !m_state.copyMark)
+    if (m_state.cardId > 0 && !m_state.copyMark) {
         m_saved = TakeCardSnapshot(m_state.cardId);
+        m_recountsAtSaved = CardCompositionRecounts(m_state.cardId);
+    }
     // A card not yet stored has nothing to go back to.
     toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_saved.empty());
 }

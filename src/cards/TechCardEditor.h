@@ -100,6 +100,7 @@ private:
     void reloadCard();
     TechCardState m_state;
     CardSnapshot m_saved;    // the card as stored at the last save (or at opening; a new card or copy: none)
+    long long m_recountsAtSaved = 0;   // the card's composition recounts (CardCompositionRecounts) at that time
     QStringList m_storedLosses;   // the heat-loss boxes as stored at the last save (or at opening)
     CompositionEntries m_entries;
     CompositionFigures m_figures;   // what the program put into the amount boxes

@@ -9,6 +9,7 @@
 #include "data/common/FailedAction.h"
 #include "dialogs/FieldPanel.h"
 #include "logic/records/FieldInputRules.h"
+#include "nutrition/CardNutrients.h"
 #include "nutrition/CardRecalculation.h"
 #include "nutrition/NutritionState.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -87,6 +88,7 @@ bool TechCardEditor::saveAndClose()
     fillLists();
     // What "Нет" at closing and "Вернуть карту" go back to from now on.
     m_saved = TakeCardSnapshot(m_state.cardId);
+    m_recountsAtSaved = CardCompositionRecounts(m_state.cardId);
     toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_saved.empty());
     return true;
 }
@@ -148,6 +150,8 @@ bool TechCardEditor::revertCard()
             Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Карта осталась как была."));
         return false;
     }
+    // The composition is again the one stored at the last save: no recount stands since.
+    m_recountsAtSaved = CardCompositionRecounts(m_saved.cardId);
     reloadCard();
     StatusReporter::current().setStatusText(QStringLiteral("Карта возвращена к виду при последнем сохранении (или при открытии окна)."));
     return true;
@@ -230,10 +234,11 @@ bool TechCardEditor::closeWindow()
     const bool rowsStored = rowsStoredSinceSaved();
     if ((windowTitle().endsWith(QLatin1Char('*')) && !untouchedNewCard) || rowsStored) {
         // Rows already stored say so in the question; a card changed in its boxes only asks the question
-        // every window asks.
-        // With the recalculation on, "Да" keeps the composition the stored rows give, as the question says,
-        // whatever was answered to the recount of a row.
-        const bool recounted = rowsStored && CardRecalculationOffered() && m_ingredients->rowCount() > 0;
+        // every window asks. The recounted composition is promised only when a row's recount was made
+        // (its question answered «Да»): "Да" then keeps the composition the stored rows give, as the
+        // question says; after «Нет» to every recount the stored composition is what it was.
+        const bool recounted = rowsStored && CardCompositionRecounts(m_saved.cardId) != m_recountsAtSaved &&
+                               m_ingredients->rowCount() > 0;
         const QString question =
             QStringLiteral("Были внесены изменения. Сохранить и закрыть? Строки рецептуры и выходы уже записаны при нажатии "
                            "\"ОК\" в их окнах") +

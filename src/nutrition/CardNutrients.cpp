@@ -208,6 +208,21 @@ void RebuildCcTable()
     database->execute(QStringLiteral("insert into ccTable select cc.* from cc"));
 }
 
+namespace {
+
+QHash<long long, long long>& recountsByCard()
+{
+    static QHash<long long, long long> recounts;
+    return recounts;
+}
+
+}  // namespace
+
+long long CardCompositionRecounts(long long cardId)
+{
+    return recountsByCard().value(cardId);
+}
+
 bool ComputeCardNutrients(long long cardId, bool fillEditorFields, std::exception_ptr* failure)
 {
     NutritionState& state = nutritionState();
@@ -232,6 +247,7 @@ bool ComputeCardNutrients(long long cardId, bool fillEditorFields, std::exceptio
                 *failure = transaction.failure();
             return false;
         }
+        ++recountsByCard()[cardId];
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("Расчет химического состава карты %1 не выполнен: %2").arg(cardId).arg(QString::fromUtf8(e.what())));
         if (failure)

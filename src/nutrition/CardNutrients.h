@@ -18,6 +18,9 @@
 // stored (no database, a failing write): the stored composition is then unchanged, and `failure` (when
 // given) gets why.
 bool ComputeCardNutrients(long long cardId, bool fillEditorFields, std::exception_ptr* failure = nullptr);
+// How many times this run of the program computed and stored the composition of card `cardId`: two
+// readings differ when a recount was made between them (an editor's question then promises it).
+long long CardCompositionRecounts(long long cardId);
 
 // The composition of 100 g of card `cardId` as ComputeCardNutrients reckons it before rounding it to
 // hundredths for storing: protein, fat, carbohydrates and energy, in that order. Nothing is stored:

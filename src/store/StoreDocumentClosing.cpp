@@ -30,19 +30,25 @@ bool StoreDocumentWindow::okCommand()
     // is told once the document is stored.
     std::optional<UnfinishedAction> holding;
     std::optional<NoticesAfterAction> notices;
-    if (holdsNewDocument()) {
+    if (holdsNewDocument() && !m_dayHeld) {
         QString title = windowTitle();
         if (title.endsWith(QStringLiteral(" *")))
             title.chop(2);
         holding.emplace(QStringLiteral("сохранение нового документа «%1»").arg(title),
                         QStringLiteral("новый документ не сохранен, остатки на складе — прежними"), database.path());
-        notices.emplace();
     }
+    if (holdsNewDocument())
+        notices.emplace();
     const OkResult r = OkCommand::run(database, m_state, *m_form);
     if (r.kind == OkResult::StayOpen) {
         if (notices)
             notices->show();
+        if (r.headerAsStored)
+            showHeaderAsStored();
         setCaption();
+        // What is still not stored keeps its mark.
+        if (m_state.documentChanged || dayMenuChangesHeld())
+            setWindowTitle(windowTitle() + QStringLiteral(" *"));
         return false;
     }
     // The new document the window held is kept with what OK wrote.
@@ -52,8 +58,13 @@ bool StoreDocumentWindow::okCommand()
     // the document saved.
     if (holding && r.kind == OkResult::Close && database.transactionLevel() == 1 && m_heldLevel == 1)
         holding->storedByNextCommit(r.doneAs);
+    if (m_dayHoldAction && r.kind == OkResult::Close && database.transactionLevel() == 1 && m_heldLevel == 1)
+        m_dayHoldAction->storedByNextCommit(r.doneAs.isEmpty() ? QStringLiteral("меню на день записано с изменениями") : r.doneAs);
+    const bool dayHeld = m_dayHeld;
     if (r.kind == OkResult::Close && !endHoldingNewDocument(true)) {
-        discardUnconfirmed();
+        // A stored day menu whose changes could not be kept stays as stored; a new document goes.
+        if (!dayHeld)
+            discardUnconfirmed();
         m_closing = true;
         done(QDialog::Rejected);
         return true;
@@ -61,6 +72,8 @@ bool StoreDocumentWindow::okCommand()
     if (notices)
         notices->show();
     if (r.kind == OkResult::CloseWithoutSaving) {
+        if (m_dayHeld)
+            endHoldingNewDocument(false);
         m_state.documentChanged = false;
         if (m_state.unconfirmed && !discardUnconfirmed())
             return false;
@@ -71,6 +84,22 @@ bool StoreDocumentWindow::okCommand()
     if (r.afterClose)
         r.afterClose();
     return true;
+}
+
+void StoreDocumentWindow::showHeaderAsStored()
+{
+    if (m_state.isNew())
+        return;
+    AppState& app = appState();
+    const long long opened = app.currentRecordId;
+    app.currentRecordId = m_state.headerId();
+    const bool loading = m_loading;
+    m_loading = true;
+    fillHeaderValues();
+    m_loading = loading;
+    app.currentRecordId = opened;
+    m_state.documentChanged = false;
+    ref();
 }
 
 void StoreDocumentWindow::removeUnconfirmedNormCopy()
@@ -103,7 +132,7 @@ void StoreDocumentWindow::cancelCommand()
 
 bool StoreDocumentWindow::closingAllowed()
 {
-    if (m_closing || !m_loaded || (!m_state.documentChanged && !m_state.unconfirmed))
+    if (m_closing || !m_loaded || (!m_state.documentChanged && !m_state.unconfirmed && !dayMenuChangesHeld()))
         return true;
     // A new document nobody has touched and nothing has written closes without a question.
     if (m_openedNew && !m_edited && !m_state.copyRecord && !m_state.pendingCopy && !m_state.unconfirmed && m_state.isNew())
@@ -116,6 +145,9 @@ bool StoreDocumentWindow::closingAllowed()
     // A document written only for this window goes again: nothing of it is left in the journal.
     if (m_state.unconfirmed && !discardUnconfirmed())
         return false;
+    // The day menu's held changes go: the day stays as stored.
+    if (m_dayHeld)
+        endHoldingNewDocument(false);
     m_state.documentChanged = false;
     removeUnconfirmedNormCopy();
     return true;
@@ -137,12 +169,38 @@ void StoreDocumentWindow::beginHoldingNewDocument()
     m_heldLevel = database->transactionLevel();
 }
 
+void StoreDocumentWindow::holdDayMenuChanges()
+{
+    db::Database* database = currentDatabase();
+    if (holdsNewDocument() || m_state.code != StoreKindDayMenu || m_state.isNew() || m_state.copyRecord || !database)
+        return;
+    m_dayAsStored = LineOperations::dayMenuContent(*database, m_state.dayMenuId);
+    QString title = windowTitle();
+    if (title.endsWith(QStringLiteral(" *")))
+        title.chop(2);
+    m_dayHoldAction = std::make_unique<UnfinishedAction>(QStringLiteral("изменение документа «%1»").arg(title),
+                                                         QStringLiteral("меню на день осталось таким, каким было записано"),
+                                                         database->path());
+    database->beginTrans();
+    m_heldLevel = database->transactionLevel();
+    m_dayHeld = true;
+}
+
+bool StoreDocumentWindow::dayMenuChangesHeld() const
+{
+    db::Database* database = currentDatabase();
+    return m_dayHeld && database && LineOperations::dayMenuContent(*database, m_state.dayMenuId) != m_dayAsStored;
+}
+
 bool StoreDocumentWindow::endHoldingNewDocument(bool keep)
 {
     if (!holdsNewDocument())
         return true;
     const int level = m_heldLevel;
     m_heldLevel = 0;
+    // The day's marker goes once the hold has ended, whichever way: a kill after that is no longer its.
+    const std::unique_ptr<UnfinishedAction> dayAction = std::move(m_dayHoldAction);
+    m_dayHeld = false;
     db::Database* database = currentDatabase();
     if (!database || database->transactionLevel() != level)
         return false;

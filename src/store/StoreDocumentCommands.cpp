@@ -84,6 +84,8 @@ bool StoreDocumentWindow::saveFirst()
     m_state.documentChanged = true;
     if (writesNewRow)
         beginHoldingNewDocument();
+    else
+        holdDayMenuChanges();
     if (HeaderWriter::save(*currentDatabase(), m_state, *m_form) != HeaderOutcome::Written) {
         endHoldingNewDocument(false);
         return false;
@@ -256,6 +258,7 @@ void StoreDocumentWindow::openLineEditor()
         }
     }
     app.windowCode = m_state.code == StoreKindFoodNorms ? KindNormLines : m_state.code;
+    holdDayMenuChanges();
     ShowRecordDialog(this);
     app.windowCode = m_state.code;
     if (m_state.code == StoreKindFoodNorms) {
@@ -276,6 +279,7 @@ void StoreDocumentWindow::deleteSelected()
         m_list->setFocus();
         return;
     }
+    holdDayMenuChanges();
     StatusReporter& status = StatusReporter::current();
     status.setStatusText(QStringLiteral("Идет удаление строк..."));
     for (int row : selected)
@@ -306,8 +310,10 @@ void StoreDocumentWindow::deleteAll()
     if (m_state.headerId() < 1)
         return;
     if (Messages::show(QStringLiteral("Удалить все строки?"), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) ==
-        MsgAnswer::Yes)
+        MsgAnswer::Yes) {
+        holdDayMenuChanges();
         LineOperations::deleteAll(*currentDatabase(), m_state);
+    }
     ref();
     m_list->setFocus();
 }
@@ -321,6 +327,7 @@ void StoreDocumentWindow::moveLine(int direction)
         Messages::warning(QStringLiteral("Не выделена строка. Сначала выделите строку, которую нужно переместить."));
         return;
     }
+    holdDayMenuChanges();
     QList<long long> order;
     for (int r = 1; r <= m_list->rowCount(); ++r) {
         const long long id = rowId(r);

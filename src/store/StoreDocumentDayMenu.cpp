@@ -319,6 +319,7 @@ void StoreDocumentWindow::storeCostBasis()
         return;
     const int filtr = m_costMethod->currentIndex() < 0 ? 0 : m_costMethod->itemKey(m_costMethod->currentIndex());
     db::Database& database = *currentDatabase();
+    holdDayMenuChanges();
     try {
         RunInTransaction(database, [&] {
             database.execute(QStringLiteral("update day_menu set filtr=? where id=?"), {filtr, id});

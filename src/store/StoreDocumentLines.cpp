@@ -27,6 +27,9 @@ void StoreDocumentWindow::ref()
     else
         fillRows();
     writeTotals();
+    // A day menu's changes held for its OK mark the window as changed, as a changed header does.
+    if (m_dayHeld && !windowTitle().endsWith(QStringLiteral(" *")) && dayMenuChangesHeld())
+        setWindowTitle(windowTitle() + QStringLiteral(" *"));
     applyLayout();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Twips.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/UnfinishedAction.h"
 #include "dialogs/FieldPanel.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreDocumentLayout.h"

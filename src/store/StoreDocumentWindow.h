@@ -21,6 +21,7 @@ class QPushButton;
 class QToolBar;
 class ToolBarRows;
 class StoreHeaderForm;
+class UnfinishedAction;
 
 // The store document editor: one window for food norms, day menus, expenses, receipts, write-offs and
 // orders. It reads what to open from the program-wide opening values (windowCode, currentRecordId,
@@ -111,6 +112,8 @@ private:
     void deleteAll();
     void moveLine(int direction);
     void cancelCommand();
+    // The header's fields as stored, after a press refused their change whole.
+    void showHeaderAsStored();
     bool closingAllowed();
     void removeUnconfirmedNormCopy();
     bool discardUnconfirmed();
@@ -124,6 +127,14 @@ private:
     // Ends the hold: commits (`keep`) or rolls back what the window wrote. False when the commit failed
     // (the writes are rolled back then and the message shown).
     bool endHoldingNewDocument(bool keep);
+    // A stored day menu's changes (its lines and their counts, outputs and dishes, its menu type and cost
+    // basis) are held the same way from the first command that writes one: nothing of them reaches the
+    // file before the window's OK keeps them, and leaving the window asks whether to keep them. An issued
+    // day thus changes only when its OK gets past the day's own questions. A kill meanwhile leaves the day
+    // as stored, and the next start says so.
+    void holdDayMenuChanges();
+    // True while the window holds changes of a stored day menu that differ from what is stored.
+    bool dayMenuChangesHeld() const;
     int selectedRow() const;
     long long rowId(int row, int fromEnd = 0) const;
 
@@ -140,6 +151,9 @@ private:
     bool m_openedNew = false;   // opened for a new document or a copy, not on a stored one
     bool m_edited = false;      // the user has changed something in the window
     int m_heldLevel = 0;        // the transaction level of the hold of a new document (0: none)
+    bool m_dayHeld = false;     // the hold is of a stored day menu's changes
+    QString m_dayAsStored;      // that day menu as stored when the hold began
+    std::unique_ptr<UnfinishedAction> m_dayHoldAction;   // what a kill during that hold is told as
     QString m_titleText;
     QString m_currency;
     int m_typeMenuStatus = 0;

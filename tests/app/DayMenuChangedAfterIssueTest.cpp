@@ -129,8 +129,10 @@ protected:
             .toLongLong();
     }
 
-    // The sample day menu opened from its journal in the editor; `edit` runs in it, then OK is pressed.
-    void inDayMenuEditor(const std::function<void(StoreDocumentWindow&)>& edit)
+    // The sample day menu opened from its journal in the editor; `edit` runs in it, then OK is pressed
+    // (or `leave` runs in its place).
+    void inDayMenuEditor(const std::function<void(StoreDocumentWindow&)>& edit,
+                         const std::function<void(StoreDocumentWindow&)>& leave = nullptr)
     {
         MainWindow& main = *program->main;
         main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
@@ -146,7 +148,10 @@ protected:
             shown = true;
             if (edit)
                 edit(*window);
-            window->okButton()->click();
+            if (leave)
+                leave(*window);
+            else
+                window->okButton()->click();
             if (window->isVisible())
                 window->close();
         });
@@ -595,12 +600,24 @@ TEST_F(DayMenuChangedAfterIssue, ARedateTheExpensesCheckRefusesLeavesTheFile)
             .answerBeyondScript(asked, MsgAnswer::Yes)
             .answerBeyondScript(refusal, MsgAnswer::No)
             .answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
-        inDayMenuEditor([&](StoreDocumentWindow& window) {
-            // The file as it lies on the disk with the editor open, the log of the last commit folded in.
-            ASSERT_TRUE(currentDatabase()->foldLogIntoFile());
-            bytes = DatabaseBytesOnDisk(currentDatabase()->path());
-            window.headerPanel()->dateField(1)->setValue(QDateTime(ShippedDatabase::kSampleDay.addDays(days), QTime(0, 0), Qt::UTC));
-        });
+        QString title;
+        QDate shownDate;
+        inDayMenuEditor(
+            [&](StoreDocumentWindow& window) {
+                // The file as it lies on the disk with the editor open, the log of the last commit folded in.
+                ASSERT_TRUE(currentDatabase()->foldLogIntoFile());
+                bytes = DatabaseBytesOnDisk(currentDatabase()->path());
+                window.headerPanel()->dateField(1)->setValue(QDateTime(ShippedDatabase::kSampleDay.addDays(days), QTime(0, 0), Qt::UTC));
+            },
+            [&](StoreDocumentWindow& window) {
+                window.okButton()->click();
+                title = window.windowTitle();
+                shownDate = window.headerPanel()->dateField(1)->value().date();
+            });
+        // The refused window shows the day as stored: its date, and a title without the mark of a change.
+        const QString day = ShippedDatabase::kSampleDay.toString(QStringLiteral("dd.MM.yyyy"));
+        EXPECT_EQ(shownDate, ShippedDatabase::kSampleDay);
+        EXPECT_TRUE(title.endsWith(QStringLiteral(" от ") + day)) << title.toStdString();
         settle();
         const QStringList shown = script.shown();
         const auto first = [&](const QString& part) {
@@ -690,4 +707,131 @@ TEST_F(DayMenuChangedAfterIssue, ARedateBeforeItsReceiptIssuesFromTheBatchesOfTh
               QStringList());
     EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
     boxes = nullptr;
+}
+
+// «Сад» five more on the issued day in its line dialog, copied to the whole day, and the day menu left
+// with every answer «Нет»: after its OK («Открыть меню-требование?» «Нет», the day's own question «Нет»)
+// by «Отмена», or at once by Escape or by closing the window. Nothing of the change reaches the file
+// before the window asks «Сохранить изменения?», and «Нет» leaves the file byte for byte as it was with
+// the editor open: the eater counts, the day's stored sum, the day still issued with its expense.
+TEST_F(DayMenuChangedAfterIssue, AChangedCountOfTheIssuedDayIsKeptOnlyThroughItsQuestion)
+{
+    struct Way {
+        const char* name;
+        bool okFirst;   // the day menu's OK is pressed and refused first
+        std::function<void(StoreDocumentWindow&)> leave;
+    };
+    const Way ways[] = {
+        {"OK refused, then «Отмена»", true, [](StoreDocumentWindow& w) { QTest::mouseClick(w.cancelButton(), Qt::LeftButton); }},
+        {"Escape", false, [](StoreDocumentWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"the window closed", false, [](StoreDocumentWindow& w) { w.close(); }},
+    };
+    const long long garden = eatersOf(QStringLiteral("Сад"));
+    ASSERT_GT(garden, 0);
+    const QStringList before = issued();
+    const QString counts = QStringLiteral("select q.id, q.quantity from quantity_eating as q, day_menu_point as d where "
+                                          "q.id_day_menu_point=d.id and d.id_day_menu=? order by q.id");
+    const QStringList countsBefore = rowsOf(counts, {dayMenu});
+    const QString statuses = QStringLiteral("select d.status, d.[sum], r.status, e.status from day_menu as d, menutm as m, menutr as r, "
+                                            "expence_docum as e where d.id=? and m.id_day_menu=d.id and r.idm=m.idm and e.id=r.id_ex");
+    const QStringList statusesBefore = rowsOf(statuses, {dayMenu});
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QByteArray bytes;
+        bool held = false, left = false;
+        ScriptedMessages script;
+        script.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
+        if (way.okFirst)
+            script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No).expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::No);
+        script.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+        inDayMenuEditor(
+            [&](StoreDocumentWindow& window) {
+                // The file as it lies on the disk with the editor open, the log of the last commit folded in.
+                ASSERT_TRUE(currentDatabase()->foldLogIntoFile());
+                bytes = DatabaseBytesOnDisk(currentDatabase()->path());
+                typeCount(window, QStringLiteral("Сад"), garden + 5);
+                // The window shows the change as its own, and marks itself changed.
+                held = eatersOf(QStringLiteral("Сад")) == garden + 5 && window.windowTitle().endsWith(QStringLiteral(" *"));
+            },
+            [&](StoreDocumentWindow& window) {
+                if (way.okFirst) {
+                    window.okButton()->click();
+                    EXPECT_TRUE(window.isVisible());
+                    EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" *"))) << window.windowTitle().toStdString();
+                }
+                way.leave(window);
+                left = !window.isVisible();
+            });
+        settle();
+        EXPECT_TRUE(held);
+        EXPECT_TRUE(left);
+        EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(eatersOf(QStringLiteral("Сад")), garden);
+        EXPECT_EQ(rowsOf(counts, {dayMenu}), countsBefore);
+        EXPECT_EQ(rowsOf(statuses, {dayMenu}), statusesBefore);
+        EXPECT_EQ(issued(), before);
+        EXPECT_EQ(menuRequirementWindow(), nullptr);
+        EXPECT_TRUE(DatabaseBytesOnDisk(currentDatabase()->path()) == bytes);
+    }
+
+    // «Да» to the day's question keeps the change with it: the day and its documents are drafts, the
+    // counts are the new ones, and the day's stored sum is the one its tech cards give now.
+    ScriptedMessages script;
+    script.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No)
+        .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
+    inDayMenuEditor([&](StoreDocumentWindow& window) { typeCount(window, QStringLiteral("Сад"), garden + 5); });
+    settle();
+    EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(eatersOf(QStringLiteral("Сад")), garden + 5);
+    const QStringList now = rowsOf(statuses, {dayMenu});
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_EQ(now.front().section(QLatin1Char('|'), 0, 0), QStringLiteral("0"));
+    EXPECT_EQ(now.front().section(QLatin1Char('|'), 2, 3), QStringLiteral("0|0"));
+    EXPECT_GT(now.front().section(QLatin1Char('|'), 1, 1).toDouble(), statusesBefore.front().section(QLatin1Char('|'), 1, 1).toDouble());
+}
+
+// The issued day's count changed in its editor and the program killed while «Сохранить изменения?» is
+// asked: the file holds the day as it was, and the next start of the file says that the change was not
+// made and the day menu is as it was written.
+TEST_F(DayMenuChangedAfterIssue, AKillWhileTheDaysChangeIsHeldIsToldAtTheNextStart)
+{
+    const ChildCase split = SplitChildCase(qEnvironmentVariable("KORVEL_CHILD_CASE"));
+    if (!split.name.isEmpty()) {
+        qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
+        std::cout << "[file] " << currentDatabase()->path().toStdString() << std::endl;
+        ScriptedMessages script;
+        script.refuseUnexpected().echoShown().answerBeyondScript(QStringLiteral("Скопировать введенное Вами количество на весь день"),
+                                                                 MsgAnswer::Yes);
+        script.whileShown([](const QString& text) {
+            if (text.contains(QStringLiteral("Сохранить изменения?")))
+                std::raise(SIGKILL);
+        });
+        inDayMenuEditor([&](StoreDocumentWindow& window) { typeCount(window, QStringLiteral("Сад"), eatersOf(QStringLiteral("Сад")) + 5); },
+                        [](StoreDocumentWindow& window) { QTest::mouseClick(window.cancelButton(), Qt::LeftButton); });
+        ADD_FAILURE() << "not killed";
+        return;
+    }
+    const long long garden = eatersOf(QStringLiteral("Сад"));
+    const KilledChild child =
+        RunKilledAt(QStringLiteral("DayMenuChangedAfterIssue.AKillWhileTheDaysChangeIsHeldIsToldAtTheNextStart"), "", QStringLiteral("held"), 180000);
+    ASSERT_TRUE(child.killed) << child.output.toStdString();
+    ASSERT_FALSE(child.file.isEmpty()) << child.output.toStdString();
+    {
+        auto database = db::Database::open(child.file, true);
+        EXPECT_EQ(DbLookupValue(database.get(),
+                                QStringLiteral("select max(q.quantity) as n from quantity_eating as q, day_menu_point as d, type_eating as t "
+                                               "where q.id_day_menu_point=d.id and d.id_day_menu=? and q.id_type_eating=t.id and t.shname=?"),
+                                QStringLiteral("n"), {dayMenu, QStringLiteral("Сад")})
+                      .toLongLong(),
+                  garden)
+            << child.output.toStdString();
+        database->close();
+    }
+    const QStringList told = UnfinishedAction::takeInterrupted(child.file);
+    ASSERT_EQ(told.size(), 1) << child.output.toStdString();
+    EXPECT_TRUE(told.front().startsWith(QStringLiteral("Прошлая работа программы прервалась во время действия «изменение документа «Меню на день")))
+        << told.front().toStdString();
+    EXPECT_TRUE(told.front().contains(QStringLiteral("оно не выполнено, меню на день осталось таким, каким было записано")))
+        << told.front().toStdString();
 }

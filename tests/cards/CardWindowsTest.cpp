@@ -972,9 +972,9 @@ TEST(TechCardEditor, AHeatLossSavedWithTheRecalculationOnRecomputesTheCompositio
 
 // A recipe row changed in its dialog and "Да" to "Пересчитать пищевую ценность…" and to the cost question:
 // before the card shows again the file holds the composition, energy, vitamin content and cost of the new
-// recipe (30 g net of potatoes: 0,6 g protein), the very rows "Пересчитать" stores. Then "Нет" to the
-// recount and "Да" to the closing question, which says the composition was recalculated with the rows:
-// the saved card holds the composition of its rows too.
+// recipe (30 g net of potatoes: 0,6 g protein), the very rows "Пересчитать" stores, and the closing
+// question says the composition was recalculated with the rows. Then "Нет" to the recount: the closing
+// question promises no recount, and "Да" to it keeps the composition as stored.
 TEST(TechCardEditor, YesToTheRecountStoresTheCompositionOfTheNewRecipe)
 {
     CardsDatabase d;
@@ -1009,6 +1009,8 @@ TEST(TechCardEditor, YesToTheRecountStoresTheCompositionOfTheNewRecipe)
         msgs.expect(QStringLiteral("Строки рецептуры и выходы уже записаны"), MsgAnswer::Yes);
         w->close();
         EXPECT_EQ(stored(), afterYes);
+        ASSERT_FALSE(msgs.shown().isEmpty());
+        EXPECT_TRUE(msgs.shown().last().contains(QStringLiteral("с ними пересчитанный состав"))) << msgs.shown().last().toStdString();
     }
     {
         auto w = openCard(id);
@@ -1018,10 +1020,12 @@ TEST(TechCardEditor, YesToTheRecountStoresTheCompositionOfTheNewRecipe)
         retypeNetInRowDialog(*w, QStringLiteral("15"));
         QApplication::processEvents();
         EXPECT_DOUBLE_EQ(d.value(proteinOf, QStringLiteral("protein")).toDouble(), 0.6);
-        msgs.expect(QStringLiteral("с ними пересчитанный состав"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Строки рецептуры и выходы уже записаны"), MsgAnswer::Yes);
         w->close();
         EXPECT_TRUE(msgs.allUsed());
-        EXPECT_DOUBLE_EQ(d.value(proteinOf, QStringLiteral("protein")).toDouble(), 0.3);
+        ASSERT_FALSE(msgs.shown().isEmpty());
+        EXPECT_FALSE(msgs.shown().last().contains(QStringLiteral("пересчитанный состав"))) << msgs.shown().last().toStdString();
+        EXPECT_DOUBLE_EQ(d.value(proteinOf, QStringLiteral("protein")).toDouble(), 0.6);
     }
     RegisterRecordSavingRules(nullptr);
 }

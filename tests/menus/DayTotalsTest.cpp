@@ -2,12 +2,14 @@
 // menu-requirement and the expense made from it.
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
+#include "support/StoreDocumentPreset.h"
 
 #include "data/common/AppState.h"
 #include "logic/planning/MenuReqGrid.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/db/Database.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/StoreDocumentKinds.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "store/StoreDocumentWindow.h"
@@ -97,9 +99,11 @@ TEST_F(DayTotals, TheIssuedMenuRequirementShowsItsExpenseTotal)
 }
 
 // Choosing another basis is a change of the day menu: its basis and the total the editor then shows are
-// stored together, and nothing else.
+// written together, and nothing else; held by the editor until its OK, «Нет» to keeping them leaves the
+// day as it was.
 TEST_F(DayTotals, AnotherBasisIsStoredWithTheTotalItGives)
 {
+    const QString untouched = file.dump();
     const QString before = file.dump({QStringLiteral("day_menu")});
     std::unique_ptr<StoreDocumentWindow> editor = openDayMenu();
     StoreDocumentWindow& window = *editor;
@@ -111,13 +115,18 @@ TEST_F(DayTotals, AnotherBasisIsStoredWithTheTotalItGives)
     EXPECT_EQ(number(QStringLiteral("select filtr from day_menu where id=%1").arg(dayMenu), "filtr"), 1);
     EXPECT_TRUE(shown.startsWith(db::moneyText(stored) + QStringLiteral(" "))) << shown.toStdString() << " " << stored;
     EXPECT_EQ(file.dump({QStringLiteral("day_menu")}), before);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
     window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(file.dump(), untouched);
 }
 
-// Deleting a row of the editor (a dish for one eater type) changes the day menu: its stored total is
-// again the one shown.
+// Deleting a row of the editor (a dish for one eater type) changes the day menu: its written total is
+// again the one shown. «Нет» to keeping the change leaves the day as it was.
 TEST_F(DayTotals, ADeletedLineLeavesTheShownTotalStored)
 {
+    const QString untouched = file.dump();
     std::unique_ptr<StoreDocumentWindow> editor = openDayMenu();
     const double storedBefore = number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum");
     const long long counts = file.count(QStringLiteral("select * from quantity_eating"));
@@ -136,7 +145,60 @@ TEST_F(DayTotals, ADeletedLineLeavesTheShownTotalStored)
     const QString shown = editor->totalLabel()->text().section(QStringLiteral(": "), -1);
     EXPECT_TRUE(shown.startsWith(db::moneyText(stored) + QStringLiteral(" "))) << shown.toStdString() << " " << stored;
     EXPECT_EQ(file.dump({QStringLiteral("day_menu"), QStringLiteral("quantity_eating")}), before);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
     editor->close();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(file.dump(), untouched);
+}
+
+// The day's stored total is what the day is priced at as it stands: an issued day by the grams its
+// approved menu-requirement recorded, a draft by its tech cards. The recipes changed after the issue, the
+// day made a draft by its editor's OK and issued again by its expense's OK: after each the stored total is
+// the one the day's figures give, so the journal and the day's window show one sum.
+TEST_F(DayTotals, TheStoredTotalFollowsTheIssue)
+{
+    db::Database& database = file.database();
+    const QString sumSql = QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu);
+    // What the day is priced at now, worked out and not kept.
+    const auto priced = [&] {
+        database.beginTrans();
+        const std::optional<double> total = WriteDocumentTotal(database, StoreKindDayMenu, dayMenu);
+        database.rollback();
+        return total.value_or(-1);
+    };
+    const double issued = number(sumSql, "sum");
+    ASSERT_GT(issued, 0);
+    EXPECT_EQ(issued, priced());
+    // The dishes' recipes take twice the products since the issue: only a draft day follows them.
+    file.exec(QStringLiteral("update recipes set brutto=brutto*2, netto=netto*2 where id_card_recipes in (select o.id_card_recipe from "
+                             "output as o, day_menu_point as d where d.id_day_menu=%1 and o.id_card_recipe=d.id_card_recipe)")
+                  .arg(dayMenu));
+    EXPECT_EQ(priced(), issued);
+
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No).expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
+        std::unique_ptr<StoreDocumentWindow> editor = openDayMenu();
+        ASSERT_TRUE(editor->okCommand());
+    }
+    ASSERT_EQ(number(QStringLiteral("select status from day_menu where id=%1").arg(dayMenu), "status"), 0);
+    const double draft = number(sumSql, "sum");
+    EXPECT_EQ(draft, priced());
+    EXPECT_GT(draft, issued);
+
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+        PresetStoreDocument(StoreKindExpense, expense);
+        StoreDocumentWindow editor;
+        ASSERT_TRUE(editor.loaded());
+        editor.show();
+        ASSERT_TRUE(editor.okCommand());
+    }
+    ASSERT_EQ(number(QStringLiteral("select status from day_menu where id=%1").arg(dayMenu), "status"), -1);
+    EXPECT_EQ(number(sumSql, "sum"), issued);
+    EXPECT_EQ(number(sumSql, "sum"), priced());
 }
 
 // An issued day menu takes nothing in its header: it opens with the keyboard on its lines, the first

@@ -117,8 +117,8 @@ TEST_F(OkCommandTest, ShortageIsAskedAndNoKeepsADraft)
         FakeHeaderForm f = form(QStringLiteral("7"), kDay);
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
-        msgs.expect(QStringLiteral("На складе не хватает продукта \"Молоко\" (приход № П-1 от 07.03.2026): остаток 10,000, "
-                                   "а документ списывает 12,500."),
+        msgs.expect(QStringLiteral("На складе не хватает продукта \"Молоко\" (приход № П-1 от 07.03.2026): остаток 10,000 кг, "
+                                   "а документ выдает 12,500 кг."),
                     answer);
         ASSERT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::Close);
         EXPECT_EQ(status(QStringLiteral("expence_docum"), e), answer == MsgAnswer::Yes ? -1 : 0);

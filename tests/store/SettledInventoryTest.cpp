@@ -758,7 +758,7 @@ protected:
     // The executed receipt of the count's surplus deleted from the receipts journal. True when it went.
     bool deleteSurplusReceipt(ScriptedMessages& messages)
     {
-        messages.answerBeyondScript(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes)
+        messages.answerBeyondScript(QStringLiteral("Удалить выделенную строку"), MsgAnswer::Yes)
             .answerBeyondScript(QStringLiteral("вместе со строками?"), MsgAnswer::Ok);
         FakeListWindow receipts(KindReceipts);
         FakeListWindow::choose(receipts.masterList(), {FakeListWindow::addRow(receipts.masterList(), {"", "", "", "102"}, surplus)});

@@ -114,6 +114,8 @@ struct BatchShortage {
     QDate expiredOn;         // valid: an expense's batch whose use-by date lies before the document's date
     double available = 0;    // what is left without the document, to the thousandth
     double quantity = 0;     // what the document takes from it
+    QString unit;            // the batch's unit ("кг", "пач.")
+    bool issued = false;     // an expense's line (it issues the product), else a write-off's (it writes it off)
 };
 
 // One movement of a batch within a period: its receipt (or its entry as a balance), or one counted

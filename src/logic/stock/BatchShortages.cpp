@@ -16,6 +16,24 @@
 
 using namespace batchbalance;
 
+namespace {
+
+// A quantity of a batch as the questions name it: to the thousandth, with the batch's unit.
+QString amountText(double quantity, const QString& unit)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QString figure = ru.toString(quantity, 'f', 3);
+    return unit.isEmpty() ? figure : figure + QLatin1Char(' ') + unit;
+}
+
+// What the document does with the batch, in the user's words: "документ выдает 3,000 пач.".
+QString takenText(const BatchShortage& s)
+{
+    return (s.issued ? QStringLiteral("документ выдает ") : QStringLiteral("документ списывает ")) + amountText(s.quantity, s.unit);
+}
+
+}  // namespace
+
 std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& database, int documentKind,
                                                              long long documentId, const QDate& documentDate)
 {
@@ -28,9 +46,10 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
         const QString sql = QStringLiteral(
                                 "select l.id_storage, sum(l.quantity) as q, first(p.pname) as pn, first(r.[№docum]) as rn, "
                                 "first(iif(s.status=-1,s.rddate,r.rdate)) as rd, first(s.status) as st, "
-                                "first(s.date_realization) as du, sum(iif(l.quantity>0,l.quantity,0)) as qp "
-                                "from ((%1 as l left join storage as s on s.id=l.id_storage) left join products as p on "
-                                "p.id=s.id_product) left join receipt as r on r.id=s.id_receipt where l.%2=? "
+                                "first(s.date_realization) as du, sum(iif(l.quantity>0,l.quantity,0)) as qp, first(u.ename) as un "
+                                "from (((%1 as l left join storage as s on s.id=l.id_storage) left join products as p on "
+                                "p.id=s.id_product) left join receipt as r on r.id=s.id_receipt) left join ed_izmer as u on "
+                                "u.id=s.id_ed_izmer where l.%2=? "
                                 "group by l.id_storage order by l.id_storage")
                                 .arg(QString::fromLatin1(t.lines), QString::fromLatin1(t.documentKey));
         struct Taken {
@@ -53,6 +72,8 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
             if (documentKind == kExpenseKind && useBy.isValid() && documentDate.isValid() && useBy < documentDate)
                 s.expiredOn = useBy;
             line.atMost = number(rs->value(7));
+            s.unit = db::JetValue::toText(rs->value(8)).trimmed();
+            s.issued = documentKind == kExpenseKind;
             taken.push_back(line);
         }
         rs.reset();
@@ -115,42 +136,45 @@ QString BatchBalance::batchText(bool enteredAsBalance, const QString& receiptNum
 
 QString BatchBalance::shortagesQuestion(const std::vector<BatchShortage>& shortages)
 {
-    const QLocale ru(QLocale::Russian, QLocale::Russia);
     constexpr size_t kShown = 25;
     QStringList lines;
+    bool issues = false, writeOffs = false;
+    for (const BatchShortage& s : shortages)
+        (s.issued ? issues : writeOffs) = true;
     for (size_t i = 0; i < shortages.size() && i < kShown; ++i) {
         const BatchShortage& s = shortages[i];
-        const QString quantity = ru.toString(s.quantity, 'f', 3);
+        const QString takes = takenText(s);
         if (s.expiredOn.isValid())
-            lines << QStringLiteral("\"%1\" (%2): срок реализации истек %3, раньше даты документа; документ списывает %4")
-                         .arg(s.productName, s.batchText, s.expiredOn.toString(QStringLiteral("dd.MM.yyyy")), quantity);
+            lines << QStringLiteral("\"%1\" (%2): срок реализации истек %3, раньше даты документа; %4")
+                         .arg(s.productName, s.batchText, s.expiredOn.toString(QStringLiteral("dd.MM.yyyy")), takes);
         else if (!s.received)
-            lines << QStringLiteral("\"%1\" (%2): партия не поступила на склад к дате документа; документ списывает %3")
-                         .arg(s.productName, s.batchText, quantity);
+            lines << QStringLiteral("\"%1\" (%2): партия не поступила на склад к дате документа; %3").arg(s.productName, s.batchText, takes);
         else
-            lines << QStringLiteral("\"%1\" (%2): остаток %3, документ списывает %4")
-                         .arg(s.productName, s.batchText, ru.toString(s.available, 'f', 3), quantity);
+            lines << QStringLiteral("\"%1\" (%2): остаток %3, %4").arg(s.productName, s.batchText, amountText(s.available, s.unit), takes);
     }
     if (shortages.size() > kShown)
         lines << QStringLiteral("и еще партий: %1").arg(shortages.size() - kShown);
-    return QStringLiteral("На новую дату на складе нет того, что списывают документы:\n%1\n\nПродолжить? Документы возьмут только то, что есть "
+    const QString take = issues && writeOffs ? QStringLiteral("выдают и списывают")
+                         : writeOffs         ? QStringLiteral("списывают")
+                                             : QStringLiteral("выдают");
+    return QStringLiteral("На новую дату на складе нет того, что %1 документы:\n%2\n\nПродолжить? Документы возьмут только то, что есть "
                           "на складе, из партий, срок реализации которых не истек.")
-        .arg(lines.join(QLatin1Char('\n')));
+        .arg(take, lines.join(QLatin1Char('\n')));
 }
 
 QString BatchBalance::shortageQuestion(const BatchShortage& shortage)
 {
-    const QLocale ru(QLocale::Russian, QLocale::Russia);
-    const QString quantity = ru.toString(shortage.quantity, 'f', 3);
+    const QString quantity = amountText(shortage.quantity, shortage.unit);
+    const QString verb = shortage.issued ? QStringLiteral("выдает") : QStringLiteral("списывает");
     if (shortage.expiredOn.isValid())
         return QStringLiteral("Срок реализации партии продукта \"%1\" (%2) истек %3, раньше даты документа, а документ "
-                              "списывает с нее %4. Продолжить? Расход возьмет продукт из партий, срок реализации которых не истек.")
-            .arg(shortage.productName, shortage.batchText, shortage.expiredOn.toString(QStringLiteral("dd.MM.yyyy")), quantity);
+                              "%4 с нее %5. Продолжить? Расход возьмет продукт из партий, срок реализации которых не истек.")
+            .arg(shortage.productName, shortage.batchText, shortage.expiredOn.toString(QStringLiteral("dd.MM.yyyy")), verb, quantity);
     if (!shortage.received)
         return QStringLiteral("Партия продукта \"%1\" (%2) не поступила на склад к дате документа, а документ "
-                              "списывает с нее %3. Продолжить? Документ возьмет только то, что есть на складе.")
-            .arg(shortage.productName, shortage.batchText, quantity);
-    return QStringLiteral("На складе не хватает продукта \"%1\" (%2): остаток %3, а документ списывает %4. "
+                              "%3 с нее %4. Продолжить? Документ возьмет только то, что есть на складе.")
+            .arg(shortage.productName, shortage.batchText, verb, quantity);
+    return QStringLiteral("На складе не хватает продукта \"%1\" (%2): остаток %3, а документ %4 %5. "
                           "Продолжить? Документ возьмет только то, что есть на складе.")
-        .arg(shortage.productName, shortage.batchText, ru.toString(shortage.available, 'f', 3), quantity);
+        .arg(shortage.productName, shortage.batchText, amountText(shortage.available, shortage.unit), verb, quantity);
 }

@@ -6,6 +6,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/SettledBooksCheck.h"
@@ -179,6 +180,32 @@ QString LineOperations::normLinesSum(db::Database& database, long long normId)
     if (!v.isValid() || v.toString().isEmpty())
         return QString();
     return db::JetValue::toText(v);
+}
+
+QString LineOperations::dayMenuContent(db::Database& database, long long dayMenuId)
+{
+    QStringList rows;
+    const QString statements[] = {
+        QStringLiteral("select * from day_menu where id=?"),
+        QStringLiteral("select * from day_menu_point where id_day_menu=? order by id"),
+        QStringLiteral("select q.* from quantity_eating as q, day_menu_point as d where q.id_day_menu_point=d.id and d.id_day_menu=? "
+                       "order by q.id"),
+    };
+    try {
+        for (const QString& sql : statements) {
+            auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, {dayMenuId});
+            for (; !rs->eof(); rs->moveNext()) {
+                QStringList fields;
+                for (int i = 0; i < rs->fieldCount(); ++i)
+                    fields << db::JetValue::toText(rs->value(i));
+                rows << fields.join(QLatin1Char('\t'));
+            }
+            rows << QString();
+        }
+    } catch (const std::exception&) {
+        return QString();
+    }
+    return rows.join(QLatin1Char('\n'));
 }
 
 long long LineOperations::moveDayMenuLine(db::Database& database, const QList<long long>& lineOrder, long long lineId,

@@ -33,6 +33,10 @@ public:
     static int deleteRows(db::Database& database, const StoreDocumentState& state, const QList<Row>& rows);
     // The sum of a food norm's per-meal norms; empty when it has none.
     static QString normLinesSum(db::Database& database, long long normId);
+    // What day menu `dayMenuId` holds as stored: its header row, its lines and their eater counts, every
+    // column as text. Two readings differ when anything of the day changed between them (empty when the
+    // database could not be read).
+    static QString dayMenuContent(db::Database& database, long long dayMenuId);
 
     // Moves a day-menu line up (-1) or down (+1) among `lineOrder`, the distinct line ids in the order
     // the list shows them: the line changes places with its neighbour, taking its dish, meal and eater

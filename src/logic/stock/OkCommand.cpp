@@ -276,8 +276,11 @@ void approveExpenseLinks(db::Database& database, long long expenseId, long long 
             database.execute(QStringLiteral("update menutr set status=0 where idm=?"), {m});
     }
     database.execute(QStringLiteral("update menutr set status=-1 where id_ex=?"), {expenseId});
-    if (dayMenuId > 0)
+    if (dayMenuId > 0) {
         database.execute(QStringLiteral("update day_menu set status=-1 where id=?"), {dayMenuId});
+        // The day is priced by the menu-requirement now approved: its stored total follows.
+        WriteDocumentTotal(database, StoreKindDayMenu, dayMenuId);
+    }
 }
 
 void draftExpenseLinks(db::Database& database, long long expenseId, long long dayMenuId)
@@ -285,8 +288,11 @@ void draftExpenseLinks(db::Database& database, long long expenseId, long long da
     database.execute(QStringLiteral("update menutr set status=0 where id_ex=?"), {expenseId});
     // The day menu is the one the menu-requirement belongs to (found by its link, not by its number,
     // which repeats from year to year).
-    if (dayMenuId > 0)
+    if (dayMenuId > 0) {
         database.execute(QStringLiteral("update day_menu set status=0 where id=?"), {dayMenuId});
+        // A day no longer issued is priced by its tech cards again: its stored total follows.
+        WriteDocumentTotal(database, StoreKindDayMenu, dayMenuId);
+    }
 }
 
 // What an issue document (an expense or a write-off) dated `date` could not issue, as the report names it.
@@ -649,6 +655,11 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
         // user is asked first, with the documents named.
         if (!DayMenuDraftAgreed(database, dayMenuId))
             return r;
+        // A day that was issued is priced by its tech cards once it is a draft: its stored total follows.
+        const bool wasIssued = DbRecordCount(&database,
+                                             QStringLiteral("select menutr.idm from menutm, menutr where menutm.idm=menutr.idm and "
+                                                            "menutm.id_day_menu=? and menutr.status<>0"),
+                                             {dayMenuId}) > 0;
         const bool written = inTransaction(database, [&] {
             auto rs = database.openRecordset(
                 QStringLiteral("select menutr.idm, id_ex from menutm, menutr where menutm.idm=menutr.idm and "
@@ -661,6 +672,8 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
                     database.execute(QStringLiteral("update expence_docum set status=0 where id=?"), {e});
             }
             database.execute(QStringLiteral("update day_menu set status=0 where id=?"), {dayMenuId});
+            if (wasIssued)
+                WriteDocumentTotal(database, StoreKindDayMenu, dayMenuId);
         });
         if (!written)
             return r;
@@ -697,6 +710,7 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
     // The day menu's date and its expenses' are settled with the user before anything is stored.
     DayMenuDates dates;
     if (!keepDayMenuDates(database, dayMenuId, date, dates)) {
+        r.headerAsStored = dates.asked;
         form.focus(OkCommand::DateField);
         return r;
     }
@@ -760,8 +774,10 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
         // inventory's books) is put to the user before it is kept.
         SettledBooksCheck settled(database, StoreDocumentChange(database, state.code, state.headerId(), formDate(form)));
         r = press(database, state, form);
-        if (r.kind != OkResult::StayOpen && !settled.keep())
+        if (r.kind != OkResult::StayOpen && !settled.keep()) {
             r = OkResult{};
+            r.headerAsStored = true;
+        }
         if (r.kind == OkResult::StayOpen) {
             database.rollback();
             restore();

@@ -48,6 +48,9 @@ struct OkResult {
     // What the press stored, in the user's words, when its own step says it (a kill right after the
     // commit is told so).
     QString doneAs;
+    // The press refused the header's change as a whole (a redate the user would not have with what it
+    // moves): the window shows the header as stored again.
+    bool headerAsStored = false;
 };
 
 class OkCommand {

@@ -154,7 +154,11 @@ TEST_F(DayMenuEditor, ANewDishLandsInTheOpenDayMenuAndItsCountCoversTheWholeDay)
     EXPECT_TRUE(window.totalLabel()->text().endsWith(QStringLiteral(": ") + db::moneyText(stored) + QStringLiteral(" руб.")))
         << window.totalLabel()->text().toStdString() << " " << stored;
     EXPECT_EQ(headerBesidesTotal(), headerBefore);
+    // The editor holds the change until its OK: «Нет» to keeping it leaves the day as it was.
+    messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
     window.close();
+    EXPECT_EQ(lineCount(), linesBefore);
+    EXPECT_EQ(counts(), countsBefore);
 }
 
 // The copy of a count to the day ("Да") or to the meal ("Нет") sets the count of the eater type on every
@@ -228,6 +232,8 @@ TEST_F(DayMenuEditor, ACountCopiedToTheDayOrTheMealMakesTheRowsItsLinesLack)
         expected.insert(QStringLiteral("%1/%2").arg(line).arg(eaterType), round.count);
         EXPECT_EQ(counts(), expected);
         EXPECT_EQ(file.dump(lineTables), untouched);
+        // The editor holds the change until its OK: «Нет» to keeping it leaves the day as it was.
+        messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
         window.close();
     }
 }
@@ -263,5 +269,6 @@ TEST_F(DayMenuEditor, EnterAfterTheEaterCountSavesTheLine)
     ASSERT_EQ(lineCount(), linesBefore + 1);
     const long long line = file.value(QStringLiteral("select max(id) as id from day_menu_point"), QStringLiteral("id")).toLongLong();
     EXPECT_EQ(counts().value(QStringLiteral("%1/%2").arg(line).arg(eaterType)), 27);
+    messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
     window.close();
 }

@@ -44,6 +44,8 @@ struct Typing {
     const char* shownSumWithVat;
     double cost;
     double sumWithVat;
+    double storedQuantity = 20;   // stored
+    double total = 1650;          // the receipt's
 };
 
 const Typing kTypings[] = {
@@ -51,6 +53,8 @@ const Typing kTypings[] = {
     {"price with point", "20", "82.5", nullptr, nullptr, "82,5", "1650", "1815", 82.5, 1815},
     {"sum with groups", "20", "0", "1 650", nullptr, "82,5", "1 650", "1815", 82.5, 1815},
     {"refused elsewhere", "20", "82,5", nullptr, "4,5,1", "82,5", "1650", "1815", 82.5, 1815},
+    // Half a kopeck: the sum is the one the receipt holds.
+    {"sum to the kopeck", "0,5", "58,09", nullptr, nullptr, "58,09", "29,05", "31,955", 58.09, 31.955, 0.5, 29.05},
 };
 
 class ReceiptLineDialog : public ::testing::Test {
@@ -181,11 +185,11 @@ TEST_F(ReceiptLineDialog, EveryNumberTheLineShowsIsReadBackAndStored)
         const long long batch = file.value(QStringLiteral("select max(id) as id from storage"), QStringLiteral("id")).toLongLong();
         EXPECT_EQ(file.value(QStringLiteral("select id_receipt from storage where id=%1").arg(batch), QStringLiteral("id_receipt")).toLongLong(),
                   receipt);
-        EXPECT_EQ(stored(QStringLiteral("quantity"), batch), 20);
+        EXPECT_EQ(stored(QStringLiteral("quantity"), batch), t.storedQuantity);
         EXPECT_EQ(stored(QStringLiteral("cost"), batch), t.cost);
         EXPECT_EQ(stored(QStringLiteral("sum_NDS"), batch), t.sumWithVat);
         EXPECT_EQ(stored(QStringLiteral("tempHr"), batch), t.refusedTemperature ? 4 : 0);
-        EXPECT_EQ(file.value(QStringLiteral("select [SUM] from receipt where id=%1").arg(receipt), QStringLiteral("SUM")).toDouble(), 1650);
+        EXPECT_EQ(file.value(QStringLiteral("select [SUM] from receipt where id=%1").arg(receipt), QStringLiteral("SUM")).toDouble(), t.total);
         EXPECT_EQ(file.dump(lineTables), untouched);
         window.close();
     }

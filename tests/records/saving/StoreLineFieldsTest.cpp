@@ -64,6 +64,14 @@ TEST(StoreLineFields, AmountsFromQuantityAndPrice)
     dialog.text(2, QStringLiteral("0")).text(3, QStringLiteral("7"));
     RecalcFromAmountOf(dialog);
     EXPECT_EQ(dialog.fieldText(3), QStringLiteral("7"));
+
+    // The sum is the line's as its document holds it: to the kopeck, half a kopeck up, whatever the
+    // rounding of quantities; that sum gives the same price back.
+    dialog.text(2, QStringLiteral("0,5")).text(3, QStringLiteral("58,09"));
+    RecalcAmountsOf(dialog);
+    EXPECT_EQ(dialog.fieldText(4), QStringLiteral("29,05"));
+    RecalcFromAmountOf(dialog);
+    EXPECT_EQ(dialog.fieldText(3), QStringLiteral("58,09"));
 }
 
 TEST(StoreLineFields, UnitOfTheLatestBatchElseTheCard)

@@ -599,7 +599,10 @@ void DeleteSelectedRows(ListWindow& window, Which which)
         else if (menuLines)
             ending = one ? QStringLiteral("ую строку меню?") : QStringLiteral("ые строки меню?");
         // One row is named, so that the user sees which row goes.
-        const QString name = one ? list.text(rows.first(), DeletionNameColumn(code)).simplified() : QString();
+        QStringList texts;
+        for (int c = 1; one && c <= list.columnCount(); ++c)
+            texts << list.text(rows.first(), c);
+        const QString name = one ? DeletionRowName(code, texts) : QString();
         if (!name.isEmpty())
             ending.insert(ending.size() - 1, QStringLiteral(" «") + name + QStringLiteral("»"));
         if (Messages::show(QStringLiteral("Удалить выделенн") + ending, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {

@@ -33,7 +33,7 @@ struct RuleContext {
     // Products: the deleted products whose own rows (norms, vitamin contents, seasonal losses) go
     // together at the end of the run of rows; null when each product's rows go with it.
     std::vector<long long>* productRowsLater = nullptr;
-    QString name() const { return row.column(DeletionNameColumn(run.code)); }
+    QString name() const { return DeletionRowName(run.code, row.texts); }
 
     // Runs a statement; a failure throws and rolls the row back.
     void exec(const QString& sql, const db::SqlParams& params) const { db.execute(sql, params); }
@@ -669,6 +669,45 @@ int DeletionNameColumn(int code)
     case KindRecipes: return 3;
     default: return 2;
     }
+}
+
+namespace {
+
+// The columns of a journal row that name its document, as its list shows them (column 1 is the row's
+// own text): the document's number and its date (a date with its time for the store documents).
+struct JournalNameColumns {
+    int code;
+    int number;
+    int date;
+};
+constexpr JournalNameColumns kJournalNameColumns[] = {
+    {KindDayMenus, 5, 4},
+    {KindExpense, 4, 3},
+    {KindReceipts, 4, 3},
+    {KindWriteOffs, 4, 3},
+    {KindOrders, 5, 4},
+    // A menu-requirement is known by the day menu it was made for.
+    {KindMenuRequirements, 5, 3},
+};
+
+}  // namespace
+
+QString DeletionRowName(int code, const QStringList& texts)
+{
+    const auto cell = [&texts](int column) { return column >= 1 && column <= texts.size() ? texts[column - 1].simplified() : QString(); };
+    for (const JournalNameColumns& j : kJournalNameColumns) {
+        if (j.code != code)
+            continue;
+        const QString number = cell(j.number);
+        const QString date = cell(j.date).section(QLatin1Char(' '), 0, 0);
+        QStringList parts;
+        if (!number.isEmpty())
+            parts << QStringLiteral("№ ") + number;
+        if (!date.isEmpty())
+            parts << QStringLiteral("от ") + date;
+        return parts.join(QLatin1Char(' '));
+    }
+    return cell(DeletionNameColumn(code));
 }
 
 DeletionOutcome RefuseRow(DeletionRun& run, const QString& text)

@@ -56,6 +56,11 @@ bool HasDeletionRule(int code);
 
 // The column holding the name a rule quotes for a row of the code.
 int DeletionNameColumn(int code);
+// What names one row of the list of window code `code` to the user when it is to be deleted (`texts`:
+// the row's column texts, the first column first): a journal's document by its number and date
+// ("№ 5 от 01.12.2026"), never by its status; any other row by its name column. Every deletion
+// question and refusal of a list names its row this way.
+QString DeletionRowName(int code, const QStringList& texts);
 
 // What deleting the rows `rows` of `run` may move of the books: receipts, expenses and write-offs from
 // their days on, batches of the store balances from the days they count from; any other rows, or a row

@@ -1,4 +1,5 @@
 #include "logic/records/saving/StoreLineFields.h"
+#include "logic/stock/DocumentTotal.h"
 
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
@@ -244,7 +245,9 @@ void RecalcAmountsOf(RecordDialog& dialog)
             dialog.setFieldText(AmountWithVatField, QStringLiteral("0"));
         return;
     }
-    dialog.setFieldText(AmountField, shown(db::JetValue::roundHalfEven(quantity * price, digits)));
+    // The line's sum as its document holds it, to the kopeck (29,05 for 29,045), whatever the rounding
+    // of quantities.
+    dialog.setFieldText(AmountField, shown(StoreLineSum(quantity, price)));
     writeAmountWithVat(dialog, digits);
 }
 
@@ -259,7 +262,7 @@ void RecalcFromAmountOf(RecordDialog& dialog)
     // An amount that is what the quantity and the price make was not changed: the price stays as it
     // was typed (99,99 on 0,333 kg, not the 99,991 its rounded amount would give back).
     const double price = FieldNumber(dialog.fieldText(PriceField));
-    if (FieldNumber(dialog.fieldText(AmountField)) == db::JetValue::roundHalfEven(quantity * price, digits))
+    if (FieldNumber(dialog.fieldText(AmountField)) == StoreLineSum(quantity, price))
         return;
     dialog.setFieldText(PriceField,
                         shown(db::JetValue::roundHalfEven(FieldNumber(dialog.fieldText(AmountField)) / quantity, digits)));

@@ -17,6 +17,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/StoreDocumentKinds.h"
 #include "logic/stock/ProductNeed.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/menureq/BatchRecalculation.h"
@@ -616,6 +617,9 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
         }
         m_db.execute(QStringLiteral("update day_menu set status=? where id=?"), {dayStatus, dayMenuId});
     }
+    // An issued day is priced by what its approved menu-requirement recorded: the day's stored total
+    // follows what this save made of it, so the journal and the day's window show one sum.
+    WriteDocumentTotal(m_db, StoreKindDayMenu, dayMenuId);
     commit(transaction);
     return savedId;
 }
