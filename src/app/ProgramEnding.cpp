@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,6 +28,10 @@ namespace {
 
 int g_endPipe[2] = {-1, -1};
 std::atomic<bool> g_exiting{false};
+// Set by main right before it returns: the exit then is the ordinary one.
+std::atomic<bool> g_returning{false};
+// The status an abnormal end leaves with: Qt's exit(1) when the display goes, and endNow's.
+constexpr int kEndStatus = 1;
 QPointer<QWidget> g_main;
 bool g_asked = false;
 
@@ -107,6 +112,14 @@ void atExit()
         Folders::removeScratchFolder();
     } catch (const std::exception&) {
     }
+    if (g_returning.load())
+        return;
+    // An end that did not come through main's return leaves at once: other threads (the display's
+    // reader, the daily archive's copy) still run, and the destruction of the program's static objects
+    // under them would be a crash of its own. The file is closed and free by now.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(kEndStatus);
 }
 
 }  // namespace
@@ -145,6 +158,11 @@ void guardTheExit()
     // The program's state is made before the hook, so that it is still there when the hook runs.
     appState();
     registered = std::atexit(&atExit) == 0;
+}
+
+void returnFromMain()
+{
+    g_returning.store(true);
 }
 
 bool exiting()

@@ -23,6 +23,10 @@ void setMainWindow(QWidget* main);
 // delivery asks nothing of the database. Called right before the event loop, so that it runs before
 // anything made after it is destroyed.
 void guardTheExit();
+// Said by main right before it returns: the exit that follows is the ordinary one, which destroys what
+// the program made. Any other exit ends the process as soon as the hook has closed the file, leaving
+// nothing to be destroyed under the threads still at work.
+void returnFromMain();
 // True once the process has begun to exit: events are then delivered plainly.
 bool exiting();
 

@@ -104,6 +104,7 @@ int main(int argc, char** argv)
     MainWindow* window = StartProgram(line, StartUp::Options(), &failure);
     if (!window) {
         tellFailure(failure);
+        ProgramEnding::returnFromMain();
         return kExitStartFailed;
     }
     ProgramEnding::setMainWindow(window);
@@ -111,5 +112,6 @@ int main(int argc, char** argv)
     // The working database is closed while the application object still exists: left to the end of
     // the process, it would close after everything its last commit still tells has gone.
     WorkingDatabase::close();
+    ProgramEnding::returnFromMain();
     return status;
 }

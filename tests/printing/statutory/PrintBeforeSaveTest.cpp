@@ -71,6 +71,21 @@ TEST_F(PrintBeforeSave, AnUnsavedCopyIsSavedFirstOrNotPrinted)
                                                    "d.id_card_recipe=c.id and d.id_day_menu=%1 order by d.id").arg(dayMenu),
                                     QStringLiteral("cname")).toString();
     ASSERT_FALSE(dish.isEmpty());
+    {
+        // The day has its own menu-requirement: the copy is not saved as a second one, so nothing prints.
+        std::unique_ptr<MenuReqWindow> window = openNewCopy();
+        const QString before = file.dump();
+        {
+            ScriptedMessages msgs;
+            msgs.expect(question, MsgAnswer::Yes);
+            msgs.expect(QStringLiteral("по этому меню на день уже есть меню-требование"));
+            window->printWindow();
+            EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(window->savedId(), 0);
+        EXPECT_EQ(file.dump(), before);
+    }
     for (int form : {0, 1}) {
         SCOPED_TRACE(form);
         file.exec(QStringLiteral("update INF set schab=%1").arg(form));
