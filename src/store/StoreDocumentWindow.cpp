@@ -7,7 +7,6 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/controls/ScreenFit.h"
-#include "platform/controls/ToolBarRows.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Twips.h"
@@ -88,18 +87,11 @@ void StoreDocumentWindow::buildWindow()
     // The design's size is the least the editor does with; it opens larger, so that the lines and their
     // columns can be read, and may be resized and maximised.
     buildToolbar();
-    // The bars go on in rows rather than hide a command behind their "››", so the window may be narrower
-    // than they are: on a small screen it opens within the screen, its lines in view, nothing to scroll
-    // sideways.
-    m_toolbarRows = new ToolBarRows(m_toolbar);
-    m_costRows = new ToolBarRows(m_costBar);
-    for (ToolBarRows* rows : {m_toolbarRows, m_costRows})
-        connect(rows, &ToolBarRows::rowsChanged, this, [this] { applyLayout(); });
+    // Never so narrow that the toolbar hides a command behind its "››".
     const int toolbarWidth = std::max(m_toolbar->sizeHint().width(), m_costBar->sizeHint().width() + Twips::toPixelsX(240));
     const QSize opening = QSize(Twips::toPixelsX(15000), Twips::toPixelsY(9000)).expandedTo(QSize(toolbarWidth, 0));
-    const QSize least(Twips::toPixelsX(8400), Twips::toPixelsY(4800));
-    new ArrangedLayout(this, opening, least);
-    resize(opening.boundedTo(ScreenFit::room(this)).expandedTo(least));
+    new ArrangedLayout(this, opening, QSize(Twips::toPixelsX(10815), Twips::toPixelsY(5880)).expandedTo(QSize(toolbarWidth, 0)));
+    resize(opening);
     m_frame = new QFrame(this);
     m_frame->setFrameShape(QFrame::StyledPanel);
     m_panel = new FieldPanel(m_frame);
@@ -218,17 +210,6 @@ void StoreDocumentWindow::applyLayout()
     StoreDocumentLayoutInput in;
     in.width = Twips::fromPixelsX(width());
     in.height = Twips::fromPixelsY(height());
-    // The commands in as many rows as the width needs, the day menu's costing row likewise over the band
-    // above the header.
-    m_toolbar->move(0, 0);
-    const int toolRows = m_toolbarRows ? m_toolbarRows->arrange(width()) : m_toolbar->height();
-    in.toolbarHeight = std::max(LayoutToolbarHeight, Twips::fromPixelsY(toolRows));
-    const int headerLeft = Twips::toPixelsX(120);
-    int costRows = 0;
-    if (m_state.code == StoreKindDayMenu && m_costRows) {
-        costRows = m_costRows->arrange(width() - headerLeft);
-        in.headerTop = std::max(in.headerTop, Twips::fromPixelsY(costRows) + 60);
-    }
     in.headerHeight = m_panel->geometry().frameHeight > 0 ? m_panel->geometry().frameHeight : 735;
     in.foodNorms = m_state.code == StoreKindFoodNorms;
     // Only a day menu has its costing row above the header; the other documents begin under the toolbar.
@@ -249,19 +230,13 @@ void StoreDocumentWindow::applyLayout()
     QRect comment = pixels(l.comment);
     comment.setLeft(std::max(comment.left(), m_commentLabel->geometry().right() + 4));
     m_comment->setGeometry(comment);
-    // The day menu's costing rows stand in the band between the toolbar and the header.
+    m_toolbar->resize(width(), m_toolbar->height());
+    // The day menu's costing row stands in the band between the toolbar and the header.
     const QRect header = pixels(l.header).translated(m_frame->pos());
+    const int costHeight = m_costBar->sizeHint().height();
+    m_costBar->setGeometry(header.left(), std::max(m_toolbar->geometry().bottom() + 1, header.top() - costHeight), width() - header.left(), costHeight);
     m_costBar->setVisible(m_state.code == StoreKindDayMenu);
-    if (m_state.code == StoreKindDayMenu) {
-        const int costHeight = costRows > 0 ? costRows : m_costBar->sizeHint().height();
-        m_costBar->move(header.left(), std::max(toolRows + 1, header.top() - costHeight));
-        if (m_costRows)
-            m_costRows->arrange(width() - header.left());
-        else
-            m_costBar->resize(width() - header.left(), costHeight);
-        for (QToolBar* row : m_costRows ? m_costRows->shownRows() : QList<QToolBar*>{m_costBar})
-            row->raise();
-    }
+    m_costBar->raise();
     // (Taken under the form on a small screen, they keep the place they were given there.)
     if (m_buttons->parentWidget() == m_frame)
         m_buttons->setGeometry(pixels(l.buttons));

@@ -19,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolBar;
-class ToolBarRows;
 class StoreHeaderForm;
 class UnfinishedAction;
 
@@ -161,9 +160,6 @@ private:
     QToolBar* m_toolbar = nullptr;
     QHash<QString, QAction*> m_actions;
     QToolBar* m_costBar = nullptr;
-    // Both bars go on in rows where the window is narrower than their commands.
-    ToolBarRows* m_toolbarRows = nullptr;
-    ToolBarRows* m_costRows = nullptr;
     QAction* m_costMethodAction = nullptr;
     ComboBoxControl* m_costMethod = nullptr;
     QAction* m_menuTypeLabelAction = nullptr;

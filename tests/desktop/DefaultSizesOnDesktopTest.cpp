@@ -795,69 +795,6 @@ TEST_F(DefaultSizesOnDesktop, EveryAnalysisShowsItsFirstHeadingWhole)
     }
 }
 
-// The sample day menu on the screen at its first size, at the normal scale and at twice it (683×384 of
-// room): the window stands within the screen with nothing to scroll, its toolbars going on in rows, and
-// shows several of its lines, «Вверх», «Вниз», «Печать», the whole «Итого … руб.» and OK, Отмена, Печать.
-TEST_F(DefaultSizesOnDesktop, TheDayMenuShowsSeveralLinesAndItsButtonsOnASmallScreen)
-{
-    startAsAtAFirstStart({});
-    const QDate day = ShippedDatabase::kSampleDay;
-    SaveJournalPeriod(KindDayMenus, JournalPeriod{day.addDays(-3), day.addDays(3)}, QDate::currentDate());
-    ScriptedMessages boxes;
-    boxes.answerBeyondScript(QString(), MsgAnswer::No);
-    ListWindowWidget* journal = open<ListWindowWidget>("mnuDayMenu");
-    ASSERT_NE(journal, nullptr);
-    ASSERT_GE(journal->masterList().rowCount(), 1);
-    journal->masterList().setFocus();
-    journal->masterList().setCurrentRow(1);
-    QStringList faults;
-    bool shown = false;
-    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
-        onScreen(window);
-        settle(300);
-        shown = true;
-        keepScreen(QStringLiteral("day-menu"));
-        const QRect screen = window->screen()->availableGeometry();
-        if (!screen.contains(window->frameGeometry()))
-            faults << QStringLiteral("the window at %1,%2 %3×%4 leaves the screen").arg(window->frameGeometry().x()).arg(window->frameGeometry().y())
-                          .arg(window->frameGeometry().width()).arg(window->frameGeometry().height());
-        if (ScreenFit::wasFitted(window))
-            faults << QStringLiteral("the window scrolls its form");
-        const auto whole = [&](const QWidget* w, const QString& what) {
-            if (!w || !w->isVisible()) {
-                faults << what + QStringLiteral(" not shown");
-                return;
-            }
-            const QRect at(w->mapTo(window, QPoint()), w->size());
-            if (!window->rect().contains(at))
-                faults << QStringLiteral("%1 at %2,%3 %4×%5 outside %6×%7").arg(what).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
-                              .arg(window->width()).arg(window->height());
-        };
-        for (const char* key : {"keyUp", "keyDown", "keyPrint"}) {
-            QAction* action = window->toolbarAction(QString::fromLatin1(key));
-            QWidget* button = nullptr;
-            for (QObject* o : action ? action->associatedObjects() : QObjectList())
-                if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible())
-                    button = b;
-            whole(button, QString::fromLatin1(key));
-        }
-        whole(window->totalLabel(), QStringLiteral("«Итого»"));
-        whole(window->okButton(), QStringLiteral("OK"));
-        whole(window->cancelButton(), QStringLiteral("Отмена"));
-        whole(window->printButton(), QStringLiteral("Печать"));
-        ListViewControl* lines = window->lines();
-        const int line = lines->rowCount() > 1 ? lines->visualItemRect(lines->topLevelItem(1)).height() : 0;
-        if (line <= 0 || lines->viewport()->height() < 4 * line)
-            faults << QStringLiteral("the lines show %1 px, a line is %2 px").arg(lines->viewport()->height()).arg(line);
-        window->done(QDialog::Rejected);
-    });
-    press(Qt::Key_Return);
-    settle(300);
-    dropPendingModalHandlers();
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-}
-
 // A receipt's header begins under its toolbar: no empty band above «Номер» (only a day menu keeps a
 // row there for its costing).
 TEST_F(DefaultSizesOnDesktop, AReceiptsHeaderBeginsUnderItsToolbar)

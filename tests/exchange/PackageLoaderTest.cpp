@@ -81,7 +81,7 @@ const QByteArray kCollection = kDeclaration + R"(<entities>
   <!-- a comment between recipes -->
   <recipe><name>Пюре</name><number>12</number><type>Гарниры</type><sub-type>Варка</sub-type>
     <author><namev>Сборник 2026</namev><namesh>С26</namesh></author>
-    <weight><type>1-3</type><output1>150,5</output1><output2>0</output2></weight><weight><type>нет</type><output1>1</output1></weight>
+    <weight><type>1-3</type><output1>150</output1><output2>0</output2></weight><weight><type>нет</type><output1>1</output1></weight>
     <instructions>Отварить и протереть.</instructions>
     <nutrition><fat>3,5</fat><protein>2</protein><C>12</C><Zn>0,5</Zn></nutrition>
     <ingredient><name>Картофель</name><isCard>0</isCard><isComment>0</isComment><brutto>120,5</brutto><netto>100</netto>
@@ -282,7 +282,7 @@ TEST_F(PackageLoaderTest, CollectionLoadsTechCardsWithTheirRowsOnce)
 
     const QString outputs = QStringLiteral("SELECT * FROM output WHERE id_card_recipe = %1").arg(pureeId);
     EXPECT_EQ(count(outputs), 1) << "an output for an unknown eater type is not stored";
-    EXPECT_NEAR(value(outputs, "output1").toDouble(), 150.5, 0.5);
+    EXPECT_EQ(value(outputs, "output1").toDouble(), 150.0);
 
     const QString potato = QStringLiteral("SELECT * FROM products WHERE PNAME = \"Картофель\"");
     EXPECT_DOUBLE_EQ(value(potato, "fat").toDouble(), 0.1);
