@@ -97,7 +97,7 @@ TEST_F(PrintBeforeSave, AnUnsavedCopyIsSavedFirstOrNotPrinted)
         std::unique_ptr<MenuReqWindow> window = openNewCopy();
         const long long work = window->workId();
         const QString untouched = file.dump();
-        const QStringList saving{QStringLiteral("menutr"), QStringLiteral("menutm"), QStringLiteral("menutr_point")};
+        const QStringList saving{QStringLiteral("menutr"), QStringLiteral("menutm"), QStringLiteral("menutr_point"), QStringLiteral("day_menu")};
         const QString untouchedBySaving = file.dump(saving);
         {
             ScriptedMessages msgs;

@@ -345,7 +345,7 @@ TEST_F(ReceiptFromOrder, TheOrderIsDeliveredWhileItsReceiptStandsApproved)
     // Deleted from the receipts journal, the receipt leaves its order open again, to be received anew.
     FakeListWindow receipts(KindReceipts);
     FakeListWindow::choose(receipts.masterList(), {FakeListWindow::addRow(receipts.masterList(), {"", "", "", "1"}, receipt)});
-    msgs.expect(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes).expect(QStringLiteral("вместе со строками?"), MsgAnswer::Ok);
+    msgs.expect(QStringLiteral("Удалить выделенную строку"), MsgAnswer::Yes).expect(QStringLiteral("вместе со строками?"), MsgAnswer::Ok);
     DeleteSelectedRows(receipts, ListWindow::Which::Master);
     EXPECT_EQ(db.rows("receipt"), 0);
     EXPECT_EQ(orderField("status1").toInt(), 0);
