@@ -162,17 +162,6 @@ bool ScreenFit::wasFitted(const QWidget* window)
     return window && window->property(FittedMark).toBool();
 }
 
-QSize ScreenFit::room(const QWidget* window)
-{
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    const QRect free = screen->availableGeometry();
-    const QMargins frame = frameOf(window);
-    // (A pixel or two to spare: the frame's edges are whole pixels of the screen, not of the window.)
-    return QSize(free.width() - frame.left() - frame.right() - 2, free.height() - frame.top() - frame.bottom() - 2);
-}
-
 bool ScreenFit::fitToScreen(QWidget* window)
 {
     if (!isOwnWindow(window))
@@ -183,7 +172,9 @@ bool ScreenFit::fitToScreen(QWidget* window)
     if (QLayout* own = window->layout())
         own->activate();
     const QRect free = screen->availableGeometry();
-    const QSize room = ScreenFit::room(window);
+    const QMargins frame = frameOf(window);
+    // (A pixel or two to spare: the frame's edges are whole pixels of the screen, not of the window.)
+    const QSize room(free.width() - frame.left() - frame.right() - 2, free.height() - frame.top() - frame.bottom() - 2);
     const QSize form = window->size().expandedTo(window->minimumSize());
     if (form.width() <= room.width() && form.height() <= room.height())
         return false;

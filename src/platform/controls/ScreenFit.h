@@ -1,6 +1,5 @@
 #pragma once
 
-class QSize;
 class QWidget;
 
 // The one rule by which a window of its own (a dialog, an editor, a file dialog, a chooser) stands on a
@@ -22,10 +21,6 @@ bool fitToScreen(QWidget* window);
 // Names the buttons that end a dialog (a frame holding them, or one button) where they are not its
 // lowest row: a dialog fitted to the screen keeps them in view under its form.
 void keepInView(QWidget* buttons);
-
-// The room `window` has inside its frame on its screen's free area: a window that adapts its own layout
-// opens no larger than this, and then stands as it is.
-QSize room(const QWidget* window);
 
 // True when `window` stands fitted: its form in a scroll area for want of room on the screen.
 bool wasFitted(const QWidget* window);
