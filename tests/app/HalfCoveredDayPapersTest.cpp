@@ -71,7 +71,7 @@ protected:
     struct TypeIssue {
         double gross = 0, net = 0;   // the menu-requirement's need
         double given = 0;            // what the expense's lines gave, in the product's unit
-        double cost = 0;             // their sums, each line to the kopeck
+        double cost = 0;             // their sums, as the expense adds them
     };
     struct Issue {
         std::map<std::pair<QString, QString>, TypeIssue> perType;
@@ -104,20 +104,31 @@ protected:
             t.gross = rs->value(2).toDouble();
             t.net = rs->value(3).toDouble();
         }
-        for (auto rs = database->openRecordset(QStringLiteral("select p.pname, t.shname, x.quantity, e.koef, e2.koef, s.cost from expense as x, storage as s, "
-                                                              "ed_izmer as e, products as p, ed_izmer as e2, type_eating as t where x.id_expence_docum=%1 "
-                                                              "and s.id=x.id_storage and e.id=s.id_ed_izmer and p.id=s.id_product and "
+        // Each line's sum as the expense holds it: the lines of one batch add up to the batch's quantity in
+        // the expense times its price rounded once, each line within a kopeck of its own quantity × price.
+        const std::map<long long, double> lineSums = StoreDocumentLineSums(*database, 22, expense);
+        std::map<long long, std::pair<double, double>> batchMoney;   // by batch: its quantity and price
+        std::map<long long, double> batchLines;                      // by batch: its lines' sums
+        for (auto rs = database->openRecordset(QStringLiteral("select p.pname, t.shname, x.quantity, e.koef, e2.koef, s.cost, x.id, s.id from expense as x, "
+                                                              "storage as s, ed_izmer as e, products as p, ed_izmer as e2, type_eating as t where "
+                                                              "x.id_expence_docum=%1 and s.id=x.id_storage and e.id=s.id_ed_izmer and p.id=s.id_product and "
                                                               "e2.id=p.id_ed_izmer and t.id=x.id_type_eating").arg(expense));
              !rs->eof(); rs->moveNext()) {
             const QString product = rs->value(0).toString().trimmed(), type = rs->value(1).toString().trimmed();
             TypeIssue& t = issue.perType[{product, type}];
             const double quantity = rs->value(2).toDouble() * rs->value(3).toDouble() / rs->value(4).toDouble();
-            const double cost = db::JetValue::roundMoney(rs->value(2).toDouble() * rs->value(5).toDouble());
+            const double cost = lineSums.at(rs->value(6).toLongLong());
+            EXPECT_LT(std::abs(cost - rs->value(2).toDouble() * rs->value(5).toDouble()), 0.01) << product.toStdString() << ", " << type.toStdString();
+            batchMoney[rs->value(7).toLongLong()].first += rs->value(2).toDouble();
+            batchMoney[rs->value(7).toLongLong()].second = rs->value(5).toDouble();
+            batchLines[rs->value(7).toLongLong()] += cost;
             t.given += quantity;
             t.cost += cost;
             issue.typeCost[type] += cost;
             issue.prices[product].insert(rs->value(5).toDouble() * rs->value(4).toDouble() / rs->value(3).toDouble());
         }
+        for (const auto& [batch, money] : batchMoney)
+            EXPECT_NEAR(batchLines[batch], db::JetValue::roundMoney(money.first * money.second), 1e-9) << "batch " << batch;
         for (const auto& [key, t] : issue.perType) {
             TypeIssue& p = issue.perProduct[key.first];
             p.gross += t.gross;
@@ -302,9 +313,9 @@ void ReadProductRows(const Worksheet& sheet, int first, int nameColumn, int down
 // day's turnover statement state per eater type what the file holds of it: each quantity to the gram
 // (gross: what the expense gave the type; net: its part of the net need), each type's cost of one eater
 // to the kopeck, each product's total and sum.
-// Held back for now: what it checks was changed beside it by the price lines, the batch sums, the planned
-// day's cost or the day menu's held changes, and is to be reconciled with them before it runs again.
-TEST_P(HalfCoveredDayPapers, DISABLED_EveryPaperStatesWhatEachEaterTypeWasGiven)
+// A product's money is the expense's: the lines of one batch add up to its quantity times its price
+// rounded once (a half-covered sugar batch shared by three types is 51,93, not its lines rounded alone).
+TEST_P(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
 {
     RunningProgram program;
     MainWindow* main = program.main.data();
