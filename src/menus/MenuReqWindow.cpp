@@ -187,6 +187,7 @@ void MenuReqWindow::setShowAllDishes(bool on)
 void MenuReqWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    offerActionsMenu();
     if (m_staleAtOpening) {
         m_staleAtOpening = false;
         QTimer::singleShot(0, this, [this] { offerRecomputeIfStale(); });
@@ -216,6 +217,7 @@ bool MenuReqWindow::refreshOnActivation()
     const GridPlace place = gridPlace();
     m_change.takeLineChange(appState().menuReqModified);
     updateCaption();
+    offerActionsMenu();
     refreshBalances();
     refillShortageList();
     restoreGridPlace(place);

@@ -56,6 +56,9 @@ public:
     bool refreshOnActivation() override;
     bool runToolbarCommand(const QString& key) override;
     bool printWindow() override;
+    // The window's own «Действия» on the main window's bar: its toolbar's commands with the forms of
+    // «Печать» as a submenu.
+    QString actionsMenuName() const override;
     void showChosenEaters();
     void refillShortageList();
     void saveAndClose();
@@ -118,6 +121,8 @@ protected:
 
 private:
     void buildControls();
+    // Puts the toolbar's commands and the print forms into the main window's «Действия» of this window.
+    void offerActionsMenu();
     void load();
     void updateCaption();
     bool storeAccounting() const;

@@ -6,6 +6,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/ListCatalogue.h"
+#include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "logic/planning/MenuReqCost.h"
@@ -223,6 +224,16 @@ void MenuReqWindow::buildControls()
     m_gridTable->installEventFilter(this);
     m_list->installEventFilter(this);
     m_eaterChoice->installEventFilter(this);
+    // The menu key (or a right click) on the grid or the product list offers the window's «Действия».
+    for (QAbstractScrollArea* view : {static_cast<QAbstractScrollArea*>(m_gridTable), static_cast<QAbstractScrollArea*>(m_list)}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+            offerActionsMenu();
+            if (MainWindowHost* host = MainWindowHost::instance())
+                if (QMenu* actions = host->menu(QStringLiteral("mnuDeyMT")))
+                    actions->popup(view->viewport()->mapToGlobal(pos));
+        });
+    }
     m_shortageCombo->installEventFilter(this);
     // The keys of the other editors: Ctrl+Enter is "Сохранить и закрыть" wherever the focus stands, Esc
     // closes the window (which asks first when closing could lose a change or leave the copy unapproved).
@@ -235,6 +246,30 @@ void MenuReqWindow::buildControls()
         else
             close();
     });
+}
+
+QString MenuReqWindow::actionsMenuName() const
+{
+    return m_unloaded ? QString() : QStringLiteral("mnuDeyMT");
+}
+
+void MenuReqWindow::offerActionsMenu()
+{
+    MainWindowHost* host = MainWindowHost::instance();
+    QMenu* actions = host ? host->menu(QStringLiteral("mnuDeyMT")) : nullptr;
+    if (!actions || m_unloaded)
+        return;
+    // The commands of this window's toolbar, in its order, «Печать» a submenu of its forms (which the
+    // window keeps shown, hidden and enabled as its state asks).
+    actions->clear();
+    for (QAction* command : m_toolbar->actions()) {
+        if (m_toolbar->widgetForAction(command) == m_den) {
+            m_printMenu->setTitle(QStringLiteral("&Печать"));
+            actions->addMenu(m_printMenu)->setEnabled(m_den->isEnabled());
+        } else if (!command->isSeparator() && !command->text().isEmpty()) {
+            actions->addAction(command);
+        }
+    }
 }
 
 bool MenuReqWindow::eventFilter(QObject* watched, QEvent* event)

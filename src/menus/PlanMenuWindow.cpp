@@ -285,13 +285,19 @@ void PlanMenuWindow::applyView()
 
 void PlanMenuWindow::offerArrowMenusInActions()
 {
-    MainWindowHost* host = MainWindowHost::instance();
-    QMenu* actions = host ? host->menu(QStringLiteral("keyAct")) : nullptr;
-    if (!actions)
-        return;
     // The analyses and the forms behind the toolbar's arrows stand in the grid's «Действия» as well, so that
     // Alt+Д and the menu key reach each of them: those of the plan-menu window active now.
-    const char* kArrowMenu = "arrowMenuOfPlanMenu";
+    MainWindowHost* host = MainWindowHost::instance();
+    if (QMenu* actions = host ? host->menu(QStringLiteral("keyAct")) : nullptr)
+        offerArrowMenusIn(actions);
+}
+
+namespace {
+const char* const kArrowMenu = "arrowMenuOfPlanMenu";
+}
+
+void PlanMenuWindow::withdrawArrowMenus(QMenu* actions)
+{
     for (QAction* a : actions->actions()) {
         if (!a->property(kArrowMenu).toBool())
             continue;
@@ -300,6 +306,11 @@ void PlanMenuWindow::offerArrowMenusInActions()
         else
             actions->removeAction(a);
     }
+}
+
+void PlanMenuWindow::offerArrowMenusIn(QMenu* actions)
+{
+    withdrawArrowMenus(actions);
     actions->addSeparator()->setProperty(kArrowMenu, true);
     for (const QString& key : {QStringLiteral("keyAn"), QStringLiteral("PrintV")}) {
         QAction* button = toolAction(key);

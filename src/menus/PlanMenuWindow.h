@@ -14,6 +14,7 @@ class ComboBoxControl;
 class QCheckBox;
 class QLabel;
 class QTabBar;
+class QMenu;
 class QTableWidget;
 class ListViewControl;
 class QMdiSubWindow;
@@ -105,6 +106,11 @@ private:
     void showActionsMenu(const QPoint& globalPos);
     // Puts the menus of «Анализ» and «Печать» into the grid's «Действия».
     void offerArrowMenusInActions();
+    // Puts them into `actions` after its own items, or takes them out again.
+    void offerArrowMenusIn(QMenu* actions);
+    static void withdrawArrowMenus(QMenu* actions);
+    // The question "by dishes or by products" of «Печать» itself, and its print.
+    void askAndPrint();
     bool gridViewportEvent(QEvent* event);
     void ApplyEditLock();
     void UpdateOpenCommands();

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -239,9 +240,18 @@ void PlanMenuWindow::buildControls()
                     ShowListStatus(*m_dishes);
                 }
             }
+            // The lists' «Действия» with the analyses and the print forms under it, as long as it is open.
             if (MainWindowHost* host = MainWindowHost::instance())
-                if (QMenu* menu = host->menu(QStringLiteral("mnuDeySpr")))
+                if (QMenu* menu = host->menu(QStringLiteral("mnuDeySpr"))) {
+                    offerArrowMenusIn(menu);
+                    connect(
+                        menu, &QMenu::aboutToHide, this,
+                        [menu] {
+                            QTimer::singleShot(0, menu, [menu] { withdrawArrowMenus(menu); });
+                        },
+                        Qt::SingleShotConnection);
                     menu->popup(list->viewport()->mapToGlobal(pos));
+                }
         });
     }
     connect(m_menuType, &QComboBox::currentIndexChanged, this, [this](int) {

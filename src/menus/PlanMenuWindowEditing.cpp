@@ -550,8 +550,29 @@ void PlanMenuWindow::CopyPlanDay()
 
 bool PlanMenuWindow::printWindow()
 {
-    if (!planMenuPrinter())
+    // The main window's «Печать...» (Ctrl+P) offers every form of «Печать» where the keyboard is: the
+    // arrows choose one, Enter prints it.
+    QAction* print = toolAction(QStringLiteral("PrintV"));
+    if (!planMenuPrinter() || !print || !print->menu())
         return false;
+    QWidget* at = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget() : this;
+    QPoint place = at->rect().center();
+    if (at == m_grid && m_grid->currentItem())
+        place = m_grid->viewport()->mapTo(m_grid, m_grid->visualItemRect(m_grid->currentItem()).bottomLeft());
+    QMenu* forms = print->menu();
+    forms->popup(at->mapToGlobal(place));
+    for (QAction* form : forms->actions())
+        if (form->isVisible() && form->isEnabled() && !form->isSeparator()) {
+            forms->setActiveAction(form);
+            break;
+        }
+    return true;
+}
+
+void PlanMenuWindow::askAndPrint()
+{
+    if (!planMenuPrinter())
+        return;
     const WindowWork work(this, QStringLiteral("печать"));
     AppState& s = appState();
     s.documentTypeMenuId = menuTypeId();
@@ -565,12 +586,11 @@ bool PlanMenuWindow::printWindow()
     s.currentRecordId = day;
     if (day < 0) {
         Messages::warning(QStringLiteral("Справочник пуст. Сначала заполните справочник, после чего можно будет распечатать документ."));
-        return true;
+        return;
     }
     PlanMenuPrintJob job;
     if (AskPlanMenuPrint(s.documentTypeMenuId, day, m_gridViewMode, job))
         planMenuPrinter()(job);
-    return true;
 }
 
 // ---- tech card and analyses ----------------------------------------------------------------------

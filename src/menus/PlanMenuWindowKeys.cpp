@@ -180,7 +180,7 @@ bool PlanMenuWindow::runToolbarCommand(const QString& key)
     else if (key == QLatin1String("keyAn"))
         startAnalysis(QStringLiteral("keyAnn"));
     else if (key == QLatin1String("PrintV"))
-        printWindow();
+        askAndPrint();
     else if (key == QLatin1String("keyDel") && m_gridViewMode)
         DeleteGridSelection();
     else if (key == QLatin1String("keyTable") || key == QLatin1String("keyMap")) {

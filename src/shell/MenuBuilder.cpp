@@ -92,7 +92,7 @@ MenuBuilder::Result MenuBuilder::build(QMenuBar* bar, const std::function<void(c
             texts << captions[j];
             hidden << ((items[j].flags & MenuItemDef::Hidden) != 0);
         }
-        // The two menus "Действия" stand on the bar one at a time and share their caption and letter.
+        // The menus "Действия" stand on the bar one at a time and share their caption and letter.
         if (parent == items.size())
             continue;
         const QStringList keyed = withAccessKeys(texts, hidden);

@@ -56,6 +56,8 @@ const std::vector<MenuItemDef> kItems = {
     {1, u"mnuCopyPM", u"Копировать", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuCutPM", u"Вырезать", u"", MenuItemDef::Disabled, MenuCommand::Command, -1},
     {1, u"mnuPastePM", u"Вставить", u"", 0, MenuCommand::Command, -1},
+    // The menu-requirement window's own commands, put in by the window that is active.
+    {0, u"mnuDeyMT", u"&Действия", u"", MenuItemDef::Hidden, MenuCommand::Menu, -1},
     {0, u"mnuSpravohnik", u"Спр&авочники", u"", 0, MenuCommand::Menu, -1},
     {1, u"mnuUchr", u"Организация", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuSprUsers", u"Пользователи", u"", 0, MenuCommand::WindowCode, 36},

@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, EveryItemOfTheTreeIsBuiltAndNoItemWithoutACommandIsEnable
             EXPECT_FALSE(w->menuItem(name)->isEnabled()) << name.toStdString();
         }
     }
-    EXPECT_EQ(MenuTree::items().size(), 223u);
+    EXPECT_EQ(MenuTree::items().size(), 224u);
     EXPECT_GE(withoutCommand, 4);   // the items hidden for good among them
 }
 

@@ -24,17 +24,19 @@ void MainWindowHost::install(MainWindowHost* host)
 
 void MainWindowHost::setActionsMenu(const QString& name)
 {
-    const bool onGrid = name == QLatin1String("keyAct");
-    // Both menus are "Действия": only the one on the bar keeps the letter, or Alt+Д would be taken by
-    // the hidden one as often as not.
-    if (QMenu* grid = menu(QStringLiteral("keyAct"))) {
-        grid->menuAction()->setVisible(onGrid);
-        grid->setTitle(onGrid ? QStringLiteral("&Действия") : QStringLiteral("Действия"));
-    }
-    if (QMenu* lists = menu(QStringLiteral("mnuDeySpr"))) {
-        lists->menuAction()->setVisible(!onGrid);
-        lists->menuAction()->setEnabled(name == QLatin1String("mnuDeySpr"));
-        lists->setTitle(onGrid ? QStringLiteral("Действия") : QStringLiteral("&Действия"));
+    // Every "Действия" stands in one place of the bar: the lists' one, the plan-menu grid's and the
+    // menu-requirement's. Only the one shown keeps the letter, or Alt+Д would be taken by a hidden one as
+    // often as not; without a name of its own the lists' one stays there, disabled.
+    const QString lists = QStringLiteral("mnuDeySpr");
+    const QString shown = name == QLatin1String("keyAct") || name == QLatin1String("mnuDeyMT") ? name : lists;
+    for (const QString& each : {lists, QStringLiteral("keyAct"), QStringLiteral("mnuDeyMT")}) {
+        QMenu* actions = menu(each);
+        if (!actions)
+            continue;
+        actions->menuAction()->setVisible(each == shown);
+        actions->setTitle(each == shown ? QStringLiteral("&Действия") : QStringLiteral("Действия"));
+        if (each == lists)
+            actions->menuAction()->setEnabled(name == lists);
     }
 }
 

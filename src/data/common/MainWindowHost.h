@@ -23,7 +23,7 @@ public:
     // sets its menus again by the window that is active now.
     virtual void actionsMenuChanged() {}
 
-    // Puts the "Действия" menu `name` ("mnuDeySpr", "keyAct") on the menu bar. The bar always holds one
+    // Puts the "Действия" menu `name` ("mnuDeySpr", "keyAct", "mnuDeyMT") on the menu bar. The bar always holds one
     // "Действия" in the same place, so that it does not shift as windows take turns: without a name the
     // list one stays there, disabled.
     void setActionsMenu(const QString& name);
