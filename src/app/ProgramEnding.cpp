@@ -93,11 +93,14 @@ void askEnd()
     end();
 }
 
-void atExit()
+// Undoes what an open action began on the working database, closes it and lets go of its claim and of
+// the program's scratch folder. Done once, by whichever end comes first.
+std::atomic<bool> g_letGo{false};
+
+void letGo()
 {
-    g_exiting.store(true);
-    // An action a nested event loop held open when the process was told to exit is undone, and the file
-    // closed whole; nothing of the program's windows is touched.
+    if (g_letGo.exchange(true))
+        return;
     AppState& state = appState();
     if (state.currentDatabase) {
         FailedAction::rollBackTo(0);
@@ -112,14 +115,28 @@ void atExit()
         Folders::removeScratchFolder();
     } catch (const std::exception&) {
     }
-    if (g_returning.load())
-        return;
-    // An end that did not come through main's return leaves at once: other threads (the display's
-    // reader, the daily archive's copy) still run, and the destruction of the program's static objects
-    // under them would be a crash of its own. The file is closed and free by now.
+}
+
+// Leaves at once, the file closed and free: other threads (the display's reader, the daily archive's
+// copy) may still run, and the destruction of the program's static objects under them would be a crash
+// of its own.
+[[noreturn]] void leave()
+{
+    letGo();
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(kEndStatus);
+}
+
+void atExit()
+{
+    g_exiting.store(true);
+    // main let go of everything before it returned, while all the program made was still there.
+    if (g_returning.load())
+        return;
+    // An exit that did not come through main's return (Qt's when the display goes): an action a nested
+    // event loop held open is undone, the file closed whole; nothing of the program's windows is touched.
+    leave();
 }
 
 }  // namespace
@@ -155,13 +172,15 @@ void guardTheExit()
     static bool registered = false;
     if (registered)
         return;
-    // The program's state is made before the hook, so that it is still there when the hook runs.
+    // An exit runs the hook after destroying every static object made later than it: the program's
+    // state, which holds the working database, is made first so that it is still there then.
     appState();
     registered = std::atexit(&atExit) == 0;
 }
 
 void returnFromMain()
 {
+    letGo();
     g_returning.store(true);
 }
 
@@ -172,8 +191,8 @@ bool exiting()
 
 void endNow()
 {
-    guardTheExit();
-    std::exit(1);
+    g_exiting.store(true);
+    leave();
 }
 
 }  // namespace ProgramEnding

@@ -19,18 +19,19 @@ void setMainWindow(QWidget* main);
 
 // Registers the hook that ends the process whole however it exits: Qt ends it with exit(1) when the
 // connection to the display breaks, with every window still up. The hook undoes what an open action
-// began on the working database, closes the file and lets go of it; from then on the program's event
-// delivery asks nothing of the database. Called right before the event loop, so that it runs before
-// anything made after it is destroyed.
+// began on the working database, closes the file and lets go of it and of the scratch folder, and leaves
+// at once; from then on the program's event delivery asks nothing of the database. An exit destroys
+// the static objects made after the hook before it runs the hook: what the hook uses is made before it
+// or never destroyed.
 void guardTheExit();
-// Said by main right before it returns: the exit that follows is the ordinary one, which destroys what
-// the program made. Any other exit ends the process as soon as the hook has closed the file, leaving
-// nothing to be destroyed under the threads still at work.
+// Said by main right before it returns, while everything the program made is still there: undoes an
+// open action, closes the working database, lets go of its claim and of the scratch folder. The exit
+// that follows is the ordinary one, which destroys what the program made; the hook then does nothing.
 void returnFromMain();
 // True once the process has begun to exit: events are then delivered plainly.
 bool exiting();
 
-// Ends the process now with status 1, the file left whole (the hook above does the closing).
+// Ends the process now with status 1, the file left whole and free, destroying nothing.
 [[noreturn]] void endNow();
 
 }  // namespace ProgramEnding

@@ -208,3 +208,41 @@ TEST(CommandLine, TheSessionsEndClosesTheProgramAsItsExitDoes)
         EXPECT_EQ(beside.join(QStringLiteral(", ")).toStdString(), "revoded.db") << signal;
     }
 }
+
+// The session's end while the first start makes the working database and asks about it: the question
+// is answered, the start ends with status 1 and its one line, never an abort, and the data folder is
+// left as before the start (no half-made database, no claim, no scratch folder).
+TEST(CommandLine, TheSessionsEndDuringTheFirstStartEndsItWithItsStatus)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        QProcessEnvironment environment = withoutDisplay(dir);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString home = dir.file(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(home));
+
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(KORVEL_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        // The new database is being made under its hidden name (the end is listened for by then).
+        QDeadlineTimer making(30000);
+        while (!making.hasExpired() && program.state() == QProcess::Running
+               && QDir(home).entryList({QStringLiteral(".revoded.db.*.partial")}, QDir::Files | QDir::Hidden).isEmpty())
+            program.waitForReadyRead(50);
+        ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+        ASSERT_FALSE(making.hasExpired()) << "the first start made no database";
+        // (and its question is let come up)
+        program.waitForFinished(1500);
+
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(program.exitCode(), kExitStartFailed) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("korvel: запуск не удался: "))) << errors.toStdString();
+        EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(QStringLiteral(", ")),
+                  QString());
+    }
+}

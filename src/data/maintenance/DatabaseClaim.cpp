@@ -15,11 +15,12 @@ namespace DatabaseClaim {
 
 namespace {
 
-// The claims held: the database's absolute path -> the locked descriptor of its claim file.
+// The claims held: the database's absolute path -> the locked descriptor of its claim file. Never
+// destroyed: the program's exit hook lets go of them after the static objects made later are gone.
 QMap<QString, int>& held()
 {
-    static QMap<QString, int> claims;
-    return claims;
+    static auto* claims = new QMap<QString, int>;
+    return *claims;
 }
 
 QString key(const QString& database)

@@ -22,10 +22,11 @@ struct Scratch {
     int fd = -1;
 };
 
+// Never destroyed: the program's exit hook removes the folder after the static objects made later are gone.
 Scratch& scratch()
 {
-    static Scratch held;
-    return held;
+    static auto* held = new Scratch;
+    return *held;
 }
 
 // Removes what stands under the scratch folder's name: a real folder with what is in it (a link inside
