@@ -165,9 +165,7 @@ const QStringList kStatements = {
 
 }  // namespace
 
-// Held back for now: what it checks was changed beside it by the price lines, the batch sums, the planned
-// day's cost or the day menu's held changes, and is to be reconciled with them before it runs again.
-TEST_F(EveryFormOnPaper, DISABLED_EachFormFitsA4AndKeepsItsFiguresAsNumbers)
+TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
 {
     RunningProgram program;
     MainWindow* main = program.main.data();

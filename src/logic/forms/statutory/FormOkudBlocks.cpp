@@ -725,9 +725,7 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     const int totalRow = plan.lastRow - 1;
     if (!plan.topRows.empty()) {
         PackFormOkud(sheet, fonts, R, cols, plan, totalRow, Z + 1);
-        // The notes under the total take the lines they need.
-        if (notesWritten)
-            FitTotalNotes(sheet, totalRow + 1, 2, 7, fonts.schrif);
+        const double gapUnderTotal = sheet.rowHeight(totalRow + 1);
         // The gross quantities say, under the eater types, which month's seasonal loss they carry.
         if (snap.request.gross)
             SeasonalGrossLine(sheet, R, 8, 23, snap.date, fonts.schrif);
@@ -742,6 +740,12 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         menureqprint::UseChosenPaper(sheet, snap.paper);
         FitToPaperKeepingLayout(book, sheet);
         BreakAcrossBetweenHeadings(sheet, 7, cols.tableEnd() - 1, R + 1, R + 3, R + 7, signatureBlock ? Z + 1 : 0);
+        // The notes under the total take the lines they need from the gap under it on, beside the
+        // signatures once these stand where they are read (the fitting to paper grew the gap for them).
+        if (notesWritten) {
+            sheet.setRowHeight(totalRow + 1, totalRow + 1, gapUnderTotal);
+            FitTotalNotes(sheet, totalRow + 1, 2, 7, fonts.schrif);
+        }
     }
     // The organisation's name stands whole in its own cell at the head (its column one to the left now
     // that the work column is gone).

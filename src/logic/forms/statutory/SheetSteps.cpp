@@ -305,7 +305,30 @@ void FitTotalNotes(Worksheet& sheet, int row, int first, int last, const QString
     const double points = size.toDouble(&ok);
     const double letters = width * 11.0 / (ok && points > 0 ? points : 11.0);
     const int lines = std::max(1, paper::wrappedLines(sheet.text(row, first), letters * 0.95));
-    sheet.setRowHeight(row, row, lines * LineHeight(size));
+    const double needed = lines * LineHeight(size);
+    // The lines run on from the row (a gap under the total) into the rows below while those are empty in
+    // these columns and stand for something beside them (the signatures at the right): the form grows
+    // only by what the note needs beyond them.
+    const auto freeBeside = [&](int r) {
+        if (r > sheet.lastUsedCell().first)
+            return false;
+        for (int c = first; c <= last; ++c)
+            if (!sheet.text(r, c).isEmpty() || sheet.value(r, c).kind != CellValue::Empty || sheet.mergedAreaAt(r, c))
+                return false;
+        return true;
+    };
+    double height = sheet.rowHeight(row);
+    int end = row;
+    while (height < needed - 0.01 && freeBeside(end + 1)) {
+        ++end;
+        height += sheet.rowHeight(end);
+    }
+    if (height < needed - 0.01)
+        sheet.setRowHeight(end, end, sheet.rowHeight(end) + needed - height);
+    if (end > row) {
+        sheet.merge({row, first, end, last});
+        sheet.setWrapText({row, first, end, last}, true);
+    }
 }
 
 void FitNameInItsCell(Worksheet& sheet, int row, int col, const QString& size)

@@ -117,8 +117,10 @@ void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColu
 void SeasonalGrossLine(Worksheet& sheet, int row, int first, int last, const QDate& date, const QString& size);
 
 // The notes under a form's total (what a day not issued is costed at, the kopeck of a cost per person):
-// `text` over columns first..last of `row`, wrapped, in type `size`; FitTotalNotes makes the row as tall
-// as the lines the text takes at the columns' widths, once the form's columns are packed.
+// `text` over columns first..last of `row`, wrapped, in type `size`; FitTotalNotes gives the text the
+// lines it takes at the columns' widths, once the form's columns are packed: the text runs from the row
+// on into the rows below that are empty in those columns (beside the signatures), and the last row
+// taken grows by what is still missing.
 void WriteTotalNotes(Worksheet& sheet, int row, int first, int last, const QString& text, const QString& size);
 void FitTotalNotes(Worksheet& sheet, int row, int first, int last, const QString& size);
 
