@@ -1,5 +1,7 @@
 #include "platform/controls/ControlNames.h"
 
+#include "platform/controls/AccessibleMenuItem.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -248,82 +250,17 @@ private:
 // An item of a drop-down menu as a screen reader and the desktop's automation press it: the press is
 // answered at once and the command runs after, with the menus closed, so that a dialog the command opens
 // never holds the caller's answer back (nor leaves the menus open on the screen).
-class QueuedMenuItem : public QAccessibleInterface, public QAccessibleActionInterface {
+class QueuedMenuItem : public AccessibleMenuItem {
 public:
-    QueuedMenuItem(QMenu* menu, QAction* action) : m_menu(menu), m_action(action) {}
+    QueuedMenuItem(QMenu* menu, QAction* action) : AccessibleMenuItem(menu, action) {}
 
-    bool isValid() const override { return m_menu && m_action; }
-    QObject* object() const override { return m_action; }
-    QWindow* window() const override { return m_menu ? m_menu->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return m_menu ? QAccessible::queryAccessibleInterface(m_menu.data()) : nullptr; }
-    QAccessibleInterface* child(int index) const override
-    {
-        return index == 0 && m_action && m_action->menu() ? QAccessible::queryAccessibleInterface(m_action->menu()) : nullptr;
-    }
-    int childCount() const override { return m_action && m_action->menu() ? 1 : 0; }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return child && m_action && m_action->menu() && child->object() == m_action->menu() ? 0 : -1;
-    }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QString text(QAccessible::Text t) const override
-    {
-        if (!m_action)
-            return {};
-        switch (t) {
-        case QAccessible::Name: return ControlNames::plainLabel(m_action->text());
-        case QAccessible::Accelerator:
-            return !m_action->shortcut().isEmpty() ? m_action->shortcut().toString(QKeySequence::NativeText)
-                                                   : QKeySequence::mnemonic(m_action->text()).toString(QKeySequence::NativeText);
-        default: return {};
-        }
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override
-    {
-        if (!m_menu || !m_menu->isVisible() || !m_action)
-            return {};
-        const QRect place = m_menu->actionGeometry(m_action);
-        return QRect(m_menu->mapToGlobal(place.topLeft()), place.size());
-    }
-    QAccessible::Role role() const override
-    {
-        if (m_action && m_action->isSeparator())
-            return QAccessible::Separator;
-        return QAccessible::MenuItem;
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        if (!m_action)
-            return s;
-        s.invisible = !m_menu || !m_menu->isVisible() || !m_action->isVisible();
-        s.disabled = !m_action->isEnabled();
-        s.focusable = m_action->isEnabled();
-        s.focused = m_menu && m_menu->activeAction() == m_action;
-        s.checkable = m_action->isCheckable();
-        s.checked = m_action->isChecked();
-        s.hasPopup = m_action->menu() != nullptr;
-        return s;
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-    QStringList actionNames() const override
-    {
-        if (!m_action || !m_action->isEnabled() || m_action->isSeparator())
-            return {};
-        return {m_action->menu() ? showMenuAction() : pressAction()};
-    }
     void doAction(const QString& name) override
     {
         if (!actionNames().contains(name))
             return;
         if (m_action->menu()) {
-            if (m_menu)
-                m_menu->setActiveAction(m_action);
+            if (auto* menu = qobject_cast<QMenu*>(m_parent.data()))
+                menu->setActiveAction(m_action);
             return;
         }
         QPointer<QAction> action = m_action;
@@ -337,15 +274,9 @@ public:
             },
             Qt::QueuedConnection);
     }
-    QStringList keyBindingsForAction(const QString& name) const override
-    {
-        const QString key = text(QAccessible::Accelerator);
-        return actionNames().contains(name) && !key.isEmpty() ? QStringList{key} : QStringList();
-    }
 
-private:
-    QPointer<QMenu> m_menu;
-    QPointer<QAction> m_action;
+protected:
+    QWidget* shownOn() const override { return m_parent; }
 };
 
 QAccessibleInterface* namedCombo(const QString& className, QObject* object)

@@ -1,5 +1,7 @@
 #include "platform/controls/MenuBarRows.h"
 
+#include "platform/controls/AccessibleMenuItem.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QActionEvent>
@@ -63,90 +65,15 @@ MenuBarRows* holderOf(QAction* menu)
     return nullptr;
 }
 
-QString withoutMnemonic(QString text)
-{
-    // "&&" stands for an ampersand shown; a single one marks the letter.
-    static const QChar kMark(u'\x1');
-    text.replace(QStringLiteral("&&"), kMark);
-    text.remove(QLatin1Char('&'));
-    text.replace(kMark, QLatin1Char('&'));
-    return text;
-}
-
-// One menu of the rows.
-class RowsMenuItem : public QAccessibleInterface, public QAccessibleActionInterface {
+// One menu of the rows, shown on the row that holds it now.
+class RowsMenuItem : public AccessibleMenuItem {
 public:
-    RowsMenuItem(MenuBarRows* rows, QAction* menu) : m_rows(rows), m_action(menu) {}
+    RowsMenuItem(MenuBarRows* rows, QAction* menu) : AccessibleMenuItem(rows, menu) {}
 
-    bool isValid() const override { return m_rows && m_action; }
-    QObject* object() const override { return m_action; }
-    QWindow* window() const override { return m_rows ? m_rows->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return m_rows ? QAccessible::queryAccessibleInterface(m_rows.data()) : nullptr; }
-    QAccessibleInterface* child(int index) const override
-    {
-        return index == 0 && m_action && m_action->menu() ? QAccessible::queryAccessibleInterface(m_action->menu()) : nullptr;
-    }
-    int childCount() const override { return m_action && m_action->menu() ? 1 : 0; }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return child && m_action && m_action->menu() && child->object() == m_action->menu() ? 0 : -1;
-    }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (!m_action)
-            return {};
-        switch (t) {
-        case QAccessible::Name: return withoutMnemonic(m_action->text());
-        case QAccessible::Accelerator: return QKeySequence::mnemonic(m_action->text()).toString(QKeySequence::NativeText);
-        case QAccessible::Description: return m_action->toolTip() == withoutMnemonic(m_action->text()) ? QString() : m_action->toolTip();
-        default: return {};
-        }
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override
-    {
-        QMenuBar* bar = row();
-        if (!bar || !bar->isVisible() || !m_action->isVisible())
-            return {};
-        const QRect place = bar->actionGeometry(m_action);
-        return QRect(bar->mapToGlobal(place.topLeft()), place.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::MenuItem; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        QMenuBar* bar = row();
-        if (!m_action)
-            return s;
-        if (!bar || !bar->isVisible() || !m_action->isVisible())
-            s.invisible = true;
-        if (bar && bar->activeAction() == m_action)
-            s.focused = true;
-        if (bar && bar->style()->styleHint(QStyle::SH_Menu_MouseTracking))
-            s.hotTracked = true;
-        if (!m_action->isEnabled())
-            s.disabled = true;
-        s.focusable = m_action->isEnabled();
-        return s;
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-
-    QStringList actionNames() const override
-    {
-        if (!m_action || !m_action->isEnabled())
-            return {};
-        return {m_action->menu() ? showMenuAction() : pressAction()};
-    }
     void doAction(const QString& name) override
     {
         QMenuBar* bar = row();
-        if (!bar || !m_action->isEnabled() || !actionNames().contains(name))
+        if (!bar || !actionNames().contains(name))
             return;
         if (m_action->menu() && m_action->menu()->isVisible())
             m_action->menu()->hide();
@@ -155,17 +82,16 @@ public:
         else
             m_action->trigger();
     }
-    QStringList keyBindingsForAction(const QString& name) const override
-    {
-        const QString key = text(QAccessible::Accelerator);
-        return actionNames().contains(name) && !key.isEmpty() ? QStringList{key} : QStringList();
-    }
+
+protected:
+    QWidget* shownOn() const override { return row(); }
 
 private:
-    QMenuBar* row() const { return m_rows && m_action ? m_rows->rowOf(m_action) : nullptr; }
-
-    QPointer<MenuBarRows> m_rows;
-    QPointer<QAction> m_action;
+    QMenuBar* row() const
+    {
+        auto* rows = static_cast<MenuBarRows*>(m_parent.data());
+        return rows && m_action ? rows->rowOf(m_action) : nullptr;
+    }
 };
 
 // The holder of the rows: a menu bar of the menus shown.
