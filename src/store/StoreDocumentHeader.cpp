@@ -117,14 +117,6 @@ bool StoreDocumentWindow::loadDocument()
         m_menuType->setCurrentIndex(m_menuTypeIndex);
         m_menuTypeLabelAction->setVisible(true);
         m_menuTypeAction->setVisible(true);
-        // The costing row now holds the cost basis and the menu type with their names: the editor is
-        // never so narrow that the menu type hides behind the row's "››".
-        const int costRow = m_costBar->sizeHint().width() + Twips::toPixelsX(480);
-        if (minimumWidth() < costRow) {
-            setMinimumWidth(costRow);
-            if (width() < costRow)
-                resize(costRow, height());
-        }
         refillDayMenuColumns();
     }
     m_list->clearColumns();

@@ -7,6 +7,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/controls/ScreenFit.h"
+#include "platform/controls/ToolBarRows.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Twips.h"
@@ -18,7 +19,10 @@
 #include "store/StoreHeaderForm.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +31,9 @@
 #include <QToolBar>
 
 namespace {
+
+// The lines a document's editor keeps in view, however narrow or low its room.
+constexpr int kLeastLines = 5;
 
 QRect pixels(const TwipRect& r)
 {
@@ -87,13 +94,23 @@ void StoreDocumentWindow::buildWindow()
     // The design's size is the least the editor does with; it opens larger, so that the lines and their
     // columns can be read, and may be resized and maximised.
     buildToolbar();
-    // Never so narrow that the toolbar hides a command behind its "››".
+    // The bars go on in rows rather than hide a command behind their "››", so the window may be narrower
+    // than they are: on a small screen it opens within the screen, its lines in view, nothing to scroll
+    // sideways.
+    m_toolbarRows = new ToolBarRows(m_toolbar);
+    m_costRows = new ToolBarRows(m_costBar);
+    for (ToolBarRows* rows : {m_toolbarRows, m_costRows})
+        connect(rows, &ToolBarRows::rowsChanged, this, [this] { applyLayout(); });
     const int toolbarWidth = std::max(m_toolbar->sizeHint().width(), m_costBar->sizeHint().width() + Twips::toPixelsX(240));
     const QSize opening = QSize(Twips::toPixelsX(15000), Twips::toPixelsY(9000)).expandedTo(QSize(toolbarWidth, 0));
-    new ArrangedLayout(this, opening, QSize(Twips::toPixelsX(10815), Twips::toPixelsY(5880)).expandedTo(QSize(toolbarWidth, 0)));
+    m_least = QSize(Twips::toPixelsX(8400), Twips::toPixelsY(4800));
+    m_arranged = new ArrangedLayout(this, opening, m_least);
     resize(opening);
     m_frame = new QFrame(this);
     m_frame->setFrameShape(QFrame::StyledPanel);
+    // On a screen too low for the editor its form scrolls (see ScreenFit): the form's size, not the
+    // window's, places the controls then.
+    m_frame->installEventFilter(this);
     m_panel = new FieldPanel(m_frame);
     m_list = new ListViewControl(m_frame);
     m_list->setMultiSelect(true);
@@ -207,9 +224,23 @@ void StoreDocumentWindow::buildToolbar()
 
 void StoreDocumentWindow::applyLayout()
 {
+    // The window itself, or the form that scrolls in it on a screen too low for it.
+    const QWidget* form = m_frame->parentWidget() ? m_frame->parentWidget() : this;
+    const int formWidth = form->width();
     StoreDocumentLayoutInput in;
-    in.width = Twips::fromPixelsX(width());
-    in.height = Twips::fromPixelsY(height());
+    in.width = Twips::fromPixelsX(formWidth);
+    in.height = Twips::fromPixelsY(form->height());
+    // The commands in as many rows as the width needs, the day menu's costing row likewise over the band
+    // above the header.
+    m_toolbar->move(0, 0);
+    const int toolRows = m_toolbarRows ? m_toolbarRows->arrange(formWidth) : m_toolbar->height();
+    in.toolbarHeight = std::max(LayoutToolbarHeight, Twips::fromPixelsY(toolRows));
+    const int headerLeft = Twips::toPixelsX(120);
+    int costRows = 0;
+    if (m_state.code == StoreKindDayMenu && m_costRows) {
+        costRows = m_costRows->arrange(formWidth - headerLeft);
+        in.headerTop = std::max(in.headerTop, Twips::fromPixelsY(costRows) + 60);
+    }
     in.headerHeight = m_panel->geometry().frameHeight > 0 ? m_panel->geometry().frameHeight : 735;
     in.foodNorms = m_state.code == StoreKindFoodNorms;
     // Only a day menu has its costing row above the header; the other documents begin under the toolbar.
@@ -230,16 +261,32 @@ void StoreDocumentWindow::applyLayout()
     QRect comment = pixels(l.comment);
     comment.setLeft(std::max(comment.left(), m_commentLabel->geometry().right() + 4));
     m_comment->setGeometry(comment);
-    m_toolbar->resize(width(), m_toolbar->height());
-    // The day menu's costing row stands in the band between the toolbar and the header.
+    // The day menu's costing rows stand in the band between the toolbar and the header.
     const QRect header = pixels(l.header).translated(m_frame->pos());
-    const int costHeight = m_costBar->sizeHint().height();
-    m_costBar->setGeometry(header.left(), std::max(m_toolbar->geometry().bottom() + 1, header.top() - costHeight), width() - header.left(), costHeight);
     m_costBar->setVisible(m_state.code == StoreKindDayMenu);
-    m_costBar->raise();
+    if (m_state.code == StoreKindDayMenu) {
+        const int costHeight = costRows > 0 ? costRows : m_costBar->sizeHint().height();
+        m_costBar->move(header.left(), std::max(toolRows + 1, header.top() - costHeight));
+        if (m_costRows)
+            m_costRows->arrange(formWidth - header.left());
+        else
+            m_costBar->resize(formWidth - header.left(), costHeight);
+        for (QToolBar* row : m_costRows ? m_costRows->shownRows() : QList<QToolBar*>{m_costBar})
+            row->raise();
+    }
     // (Taken under the form on a small screen, they keep the place they were given there.)
     if (m_buttons->parentWidget() == m_frame)
         m_buttons->setGeometry(pixels(l.buttons));
+    // A document is worked on its lines: several of them stay in view under the rows the width gave its
+    // commands and its header; the form grows for them (and scrolls on a screen too low for it).
+    if (m_arranged) {
+        const int row = m_list->topLevelItemCount() > 0 ? m_list->sizeHintForRow(0) : m_list->fontMetrics().height() + 4;
+        const int wanted = m_list->header()->sizeHint().height() + kLeastLines * row + 2 * m_list->frameWidth()
+            + m_list->horizontalScrollBar()->sizeHint().height();
+        const int lacking = wanted - m_list->height();
+        const int least = lacking > 0 ? form->height() + lacking : std::min(m_arranged->minimumSize().height(), form->height() + lacking);
+        m_arranged->setLeast(QSize(m_least.width(), std::max(m_least.height(), least)));
+    }
 }
 
 void StoreDocumentWindow::resizeEvent(QResizeEvent* event)
@@ -277,6 +324,14 @@ void StoreDocumentWindow::showEvent(QShowEvent* event)
         if (m_list->rowCount() > 0 && m_list->currentRow() < 1)
             m_list->setCurrentRow(1);
         m_list->setFocus(Qt::OtherFocusReason);
+        // On a screen too low for the whole form, it opens scrolled to its lines.
+        QTimer::singleShot(0, this, [this] {
+            for (QWidget* w = m_frame->parentWidget(); w && w != this; w = w->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                    scroll->ensureWidgetVisible(m_list, 0, 0);
+                    break;
+                }
+        });
     }
     // The hint belongs to a day menu just made here (a new one, a copy or one filled from the
     // plan-menu), never to a stored one opened again.
@@ -326,6 +381,10 @@ void StoreDocumentWindow::keyPressEvent(QKeyEvent* event)
 
 bool StoreDocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_frame && event->type() == QEvent::ParentChange && m_frame->parentWidget() != this)
+        m_frame->parentWidget()->installEventFilter(this);
+    else if (m_frame && watched == m_frame->parentWidget() && watched != this && event->type() == QEvent::Resize)
+        applyLayout();
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() != Qt::NoModifier)

@@ -19,6 +19,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolBar;
+class ToolBarRows;
+class ArrangedLayout;
 class StoreHeaderForm;
 class UnfinishedAction;
 
@@ -160,6 +162,12 @@ private:
     QToolBar* m_toolbar = nullptr;
     QHash<QString, QAction*> m_actions;
     QToolBar* m_costBar = nullptr;
+    // Both bars go on in rows where the window is narrower than their commands.
+    ToolBarRows* m_toolbarRows = nullptr;
+    ToolBarRows* m_costRows = nullptr;
+    // The form's arithmetic layout and the least size of its design.
+    ArrangedLayout* m_arranged = nullptr;
+    QSize m_least;
     QAction* m_costMethodAction = nullptr;
     ComboBoxControl* m_costMethod = nullptr;
     QAction* m_menuTypeLabelAction = nullptr;

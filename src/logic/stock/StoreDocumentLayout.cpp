@@ -14,7 +14,7 @@ StoreDocumentLayout ComputeStoreDocumentLayout(const StoreDocumentLayoutInput& i
 {
     StoreDocumentLayout l;
     auto positive = [](int value, int fallback) { return value >= 0 ? value : fallback; };
-    l.frame = {0, LayoutToolbarHeight + 10, positive(in.width - 50, 10765), positive(in.height - 400, 5480)};
+    l.frame = {0, in.toolbarHeight + 10, positive(in.width - 50, 10765), positive(in.height - in.toolbarHeight - 40, 5480)};
     l.header = {120, in.headerTop, positive(l.frame.width - 100, 10695), in.headerHeight};
     // What the band above the header does not take goes to the list.
     int listHeight = l.frame.height - l.header.height - 1160 + (480 - in.headerTop);

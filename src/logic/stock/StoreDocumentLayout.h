@@ -16,11 +16,15 @@ struct TwipRect {
     bool operator==(const TwipRect&) const = default;
 };
 
+// Fixed sizes of the design.
+inline constexpr int LayoutToolbarHeight = 360;
+
 struct StoreDocumentLayoutInput {
     int width = 10815;           // the window's client width and height
     int height = 5880;
     int headerHeight = 735;      // the header fields' frame
     int headerTop = 480;         // the band above the header (a day menu's costing row stands in it)
+    int toolbarHeight = LayoutToolbarHeight;   // the commands above the frame (more rows in a narrow window)
     bool foodNorms = false;      // no comment and no total
     std::vector<LineColumnDef> columns;
 };
@@ -36,8 +40,6 @@ struct StoreDocumentLayout {
     std::vector<int> columnWidths;
 };
 
-// Fixed sizes of the design.
-inline constexpr int LayoutToolbarHeight = 360;
 inline constexpr int LayoutTotalWidth = 720;
 inline constexpr int LayoutTotalHeight = 240;
 inline constexpr int LayoutCommentFrameHeight = 500;

@@ -12,6 +12,8 @@ public:
 
     QSize sizeHint() const override { return m_hint; }
     QSize minimumSize() const override { return m_minimum; }
+    // The form's own arithmetic found it needs more room (its lines, say, at its width): the frame is told.
+    void setLeast(const QSize& minimum);
     void addItem(QLayoutItem* item) override;
     QLayoutItem* itemAt(int) const override { return nullptr; }
     QLayoutItem* takeAt(int) override { return nullptr; }
