@@ -40,10 +40,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTimer>
 #include <QToolButton>
+
+namespace {
+// The screen height (in the program's own pixels) under which the main window's toolbars take small icons.
+constexpr int kLowScreenHeight = 600;
+}  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
@@ -106,6 +114,13 @@ void MainWindow::buildWindow()
         [this](const QString& key, const QString&) { runOperationMenuItem(key); });
     m_mainBar = main.bar;
     m_operationsBar = operations.bar;
+    // On a low screen (a laptop's at twice the scale) the buttons take the small icons, so that their rows
+    // leave the work area room for a document window.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->availableGeometry().height() < kLowScreenHeight) {
+        const int small = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+        for (QToolBar* bar : {m_mainBar, m_operationsBar})
+            bar->setIconSize(QSize(small, small));
+    }
     // Where the window is narrower than a toolbar's buttons they go on in rows under it, none behind "››".
     new ToolBarRows(m_mainBar);
     new ToolBarRows(m_operationsBar);

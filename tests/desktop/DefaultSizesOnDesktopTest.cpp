@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -241,6 +242,37 @@ TEST_F(DefaultSizesOnDesktop, TheMainWindowShowsEveryToolbarButton)
     }
     EXPECT_TRUE(seen::hiddenToolButtons(main).isEmpty());
     show("mnuOper", operations);
+}
+
+// The main window at its first size leaves its work area room for a document: the products' list opened
+// in it shows at least nine whole rows in the part of the area in view (at twice the scale the toolbars'
+// small icons leave the rows that room).
+TEST_F(DefaultSizesOnDesktop, TheWorkAreaShowsSeveralRowsOfAList)
+{
+    startAsAtAFirstStart({});
+    QMdiArea* area = m_program->main->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    ListWindowWidget* products = open<ListWindowWidget>("mnuProducts1");
+    ASSERT_NE(products, nullptr);
+    settle(300);
+    keepScreen(QStringLiteral("work-area-products"));
+    ListViewControl& list = products->masterList();
+    ASSERT_GE(list.topLevelItemCount(), 6);
+    const QRect seen = area->viewport()->rect();
+    int whole = 0;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        // (Whole from top to bottom; the columns may go on sideways.)
+        const QRect row = list.visualItemRect(list.topLevelItem(i));
+        const int top = list.viewport()->mapTo(area->viewport(), row.topLeft()).y();
+        if (row.isValid() && row.top() >= 0 && row.bottom() < list.viewport()->height() && top >= seen.top()
+            && top + row.height() - 1 <= seen.bottom())
+            ++whole;
+    }
+    EXPECT_GE(whole, 9) << "the work area is " << area->height() << " px high in a window " << m_program->main->height() << " px high";
+    ScriptedMessages msgs;
+    msgs.answerBeyondScript(QString(), MsgAnswer::No);
+    area->closeAllSubWindows();
+    settle(100);
 }
 
 namespace {
@@ -795,6 +827,81 @@ TEST_F(DefaultSizesOnDesktop, EveryAnalysisShowsItsFirstHeadingWhole)
     }
 }
 
+// The sample day menu on the screen at its first size, at the normal scale and at twice it (683×384 of
+// room): the window stands within the screen, nothing to scroll sideways, its toolbars going on in rows;
+// it shows at least five of its lines, and «Вверх», «Вниз», «Печать» and the whole «Итого … руб.» stand
+// within its width (where the screen is too low for all at once, the form scrolls down to them), OK
+// and Отмена in view.
+TEST_F(DefaultSizesOnDesktop, TheDayMenuShowsSeveralLinesAndItsButtonsOnASmallScreen)
+{
+    startAsAtAFirstStart({});
+    const QDate day = ShippedDatabase::kSampleDay;
+    SaveJournalPeriod(KindDayMenus, JournalPeriod{day.addDays(-3), day.addDays(3)}, QDate::currentDate());
+    ScriptedMessages boxes;
+    boxes.answerBeyondScript(QString(), MsgAnswer::No);
+    ListWindowWidget* journal = open<ListWindowWidget>("mnuDayMenu");
+    ASSERT_NE(journal, nullptr);
+    ASSERT_GE(journal->masterList().rowCount(), 1);
+    journal->masterList().setFocus();
+    journal->masterList().setCurrentRow(1);
+    QStringList faults;
+    bool shown = false;
+    whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
+        onScreen(window);
+        settle(300);
+        shown = true;
+        keepScreen(QStringLiteral("day-menu"));
+        const QRect screen = window->screen()->availableGeometry();
+        if (!screen.contains(window->frameGeometry()))
+            faults << QStringLiteral("the window at %1,%2 %3×%4 leaves the screen").arg(window->frameGeometry().x()).arg(window->frameGeometry().y())
+                          .arg(window->frameGeometry().width()).arg(window->frameGeometry().height());
+        // The form: the window, or the part that scrolls in it.
+        QWidget* form = window->lines()->parentWidget()->parentWidget();
+        if (auto* scroll = window->findChild<QScrollArea*>(); scroll && scroll->widget() == form) {
+            if (scroll->horizontalScrollBar()->isVisible() || form->width() > scroll->viewport()->width())
+                faults << QStringLiteral("the form %1 px wide scrolls sideways in %2 px").arg(form->width()).arg(scroll->viewport()->width());
+        } else if (form != window) {
+            faults << QStringLiteral("the lines stand in neither the window nor its scrolling form");
+        }
+        const auto whole = [&](const QWidget* w, const QWidget* within, const QString& what) {
+            if (!w || !w->isVisible()) {
+                faults << what + QStringLiteral(" not shown");
+                return;
+            }
+            const QRect at(w->mapTo(within, QPoint()), w->size());
+            if (!within->rect().contains(at))
+                faults << QStringLiteral("%1 at %2,%3 %4×%5 outside %6×%7").arg(what).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                              .arg(within->width()).arg(within->height());
+        };
+        for (const char* key : {"keyUp", "keyDown", "keyPrint"}) {
+            QAction* action = window->toolbarAction(QString::fromLatin1(key));
+            QWidget* button = nullptr;
+            for (QObject* o : action ? action->associatedObjects() : QObjectList())
+                if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible())
+                    button = b;
+            whole(button, form, QString::fromLatin1(key));
+        }
+        whole(window->totalLabel(), form, QStringLiteral("«Итого»"));
+        if (!window->totalLabel()->text().endsWith(QStringLiteral("руб.")))
+            faults << QStringLiteral("the total reads «%1»").arg(window->totalLabel()->text());
+        whole(window->okButton(), window, QStringLiteral("OK"));
+        whole(window->cancelButton(), window, QStringLiteral("Отмена"));
+        // (A day menu prints from its toolbar: it has no button «Печать» beside OK.)
+        if (!window->printButton()->isHidden())
+            whole(window->printButton(), window, QStringLiteral("Печать"));
+        ListViewControl* lines = window->lines();
+        const int line = lines->rowCount() > 1 ? lines->visualItemRect(lines->topLevelItem(1)).height() : 0;
+        if (line <= 0 || lines->viewport()->height() < 5 * line)
+            faults << QStringLiteral("the lines show %1 px, a line is %2 px").arg(lines->viewport()->height()).arg(line);
+        window->done(QDialog::Rejected);
+    });
+    press(Qt::Key_Return);
+    settle(300);
+    dropPendingModalHandlers();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 // A receipt's header begins under its toolbar: no empty band above «Номер» (only a day menu keeps a
 // row there for its costing).
 TEST_F(DefaultSizesOnDesktop, AReceiptsHeaderBeginsUnderItsToolbar)
@@ -812,9 +919,13 @@ TEST_F(DefaultSizesOnDesktop, AReceiptsHeaderBeginsUnderItsToolbar)
         onScreen(window);
         keepScreen(QStringLiteral("receipt"));
         QWidget* number = window->headerPanel()->control(0);
-        auto* toolbar = window->findChild<QToolBar*>();
-        if (number && toolbar) {
-            band = number->mapTo(window, QPoint()).y() - toolbar->geometry().bottom();
+        // (The toolbar's last row: a narrow window shows its commands in rows.)
+        int toolbarBottom = -1;
+        for (QToolBar* bar : window->findChildren<QToolBar*>())
+            if (number && bar->isVisible() && bar->mapTo(window, QPoint()).y() < number->mapTo(window, QPoint()).y())
+                toolbarBottom = std::max(toolbarBottom, bar->mapTo(window, QPoint(0, bar->height() - 1)).y());
+        if (number && toolbarBottom >= 0) {
+            band = number->mapTo(window, QPoint()).y() - toolbarBottom;
             fieldHeight = number->height();
         }
         window->done(QDialog::Rejected);
