@@ -15,6 +15,7 @@
 #include "data/common/OfficeHelpers.h"
 #include "data/common/WindowCodes.h"
 #include "logic/forms/PaperWriter.h"
+#include "logic/forms/documents/StoreDocumentPrint.h"
 #include "logic/forms/PrintOutput.h"
 #include "logic/forms/haccp/EquipmentList.h"
 #include "logic/forms/menureq/DayMenuForms.h"
@@ -99,7 +100,9 @@ std::pair<int, int> findCaption(const Worksheet& sheet, const QString& caption)
 }
 
 // The day menu as the editor prints it: each line's count times its printed portion price is its
-// printed sum, to the kopeck, and the total the sum of the lines.
+// printed sum, to the kopeck, or the price is marked as rounded (its sum over the count, to the kopeck:
+// the product then misses the sum by no more than the count's half kopecks) and the note under the table
+// says so; a price that multiplies carries no mark. The total is the sum of the lines.
 void expectTheDayMenuLinesMultiply(const QString& file)
 {
     auto book = Workbook::open(file);
@@ -115,6 +118,7 @@ void expectTheDayMenuLinesMultiply(const QString& file)
     int lines = 0;
     QStringList faults;
     double added = 0;
+    bool anyMarked = false;
     for (int r = header + 1; r <= sheet.lastUsedCell().first; ++r) {
         if (sheet.text(r, dish) == QStringLiteral("Итого")) {
             EXPECT_NEAR(sheet.value(r, sum).number, added, 0.001) << "row " << r;
@@ -126,11 +130,21 @@ void expectTheDayMenuLinesMultiply(const QString& file)
         const double printedPrice = db::JetValue::roundHalfEven(sheet.value(r, price).number, 2);
         const double printedSum = db::JetValue::roundHalfEven(sheet.value(r, sum).number, 2);
         added += printedSum;
-        if (std::abs(sheet.value(r, count).number * printedPrice - printedSum) > 0.005 + 1e-9)
-            faults << QStringLiteral("row %1: %2 × %3 ≠ %4").arg(r).arg(sheet.value(r, count).number).arg(printedPrice).arg(printedSum);
+        const double n = sheet.value(r, count).number;
+        const bool marked = sheet.format(r, price).numberFormat == DayMenuRoundedCostFormat();
+        anyMarked = anyMarked || marked;
+        const double missed = std::abs(n * printedPrice - printedSum);
+        if (!marked && missed > 0.005 + 1e-9)
+            faults << QStringLiteral("row %1: %2 × %3 ≠ %4").arg(r).arg(n).arg(printedPrice).arg(printedSum);
+        if (marked && (missed <= 0.005 + 1e-9 || missed > n * 0.005 + 1e-9))
+            faults << QStringLiteral("row %1: %2 × %3 marked beside %4").arg(r).arg(n).arg(printedPrice).arg(printedSum);
     }
     EXPECT_GE(lines, 5);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " of " << lines << " lines: " << faults.join(QStringLiteral("; ")).toStdString();
+    if (anyMarked) {
+        const QStringList cells = SheetCells(file);
+        EXPECT_TRUE(cells.contains(DayMenuRoundedCostNote())) << "a marked portion cost without the note under the table";
+    }
 }
 
 void expectThePapersShowTheWholeName(bool school)
@@ -265,16 +279,12 @@ class LongNameSchoolPapers : public OnAShippedSchoolDatabase {};
 
 }  // namespace
 
-// Held back for now: what it checks was changed beside it by the price lines, the batch sums, the planned
-// day's cost or the day menu's held changes, and is to be reconciled with them before it runs again.
-TEST_F(LongNameKindergartenPapers, DISABLED_EveryPaperShowsTheWholeNameAndItsLinesMultiply)
+TEST_F(LongNameKindergartenPapers, EveryPaperShowsTheWholeNameAndItsLinesMultiply)
 {
     expectThePapersShowTheWholeName(false);
 }
 
-// Held back for now: what it checks was changed beside it by the price lines, the batch sums, the planned
-// day's cost or the day menu's held changes, and is to be reconciled with them before it runs again.
-TEST_F(LongNameSchoolPapers, DISABLED_EveryPaperShowsTheWholeNameAndItsLinesMultiply)
+TEST_F(LongNameSchoolPapers, EveryPaperShowsTheWholeNameAndItsLinesMultiply)
 {
     expectThePapersShowTheWholeName(true);
 }

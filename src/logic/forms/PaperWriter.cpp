@@ -460,6 +460,12 @@ void ReportTable::row(const QList<QVariant>& cells, bool bold, bool money)
     ++m_writer.row;
 }
 
+void ReportTable::formatLastRowCell(int column, const QString& numberFormat)
+{
+    if (m_writer.row > 1 && column >= 1 && column <= lastColumn())
+        m_sheet.setNumberFormat(CellRange::cell(m_writer.row - 1, column), numberFormat);
+}
+
 void ReportTable::repeatColumns(int first, int last)
 {
     m_book.setPrintTitleColumns(0, first, last);

@@ -155,6 +155,9 @@ public:
     // `money` every fractional figure of the row is money, whatever its column holds (a row of sums
     // under columns of quantities).
     void row(const QList<QVariant>& cells, bool bold = false, bool money = false);
+    // The number format of one cell (column `column`, from 1) of the row written last: a figure that
+    // carries a mark its table's note explains.
+    void formatLastRowCell(int column, const QString& numberFormat);
 
     // Columns printed again at the left of each page the table runs on to. The title and subtitle then
     // stand over the columns of the first page, where they are read.

@@ -383,6 +383,17 @@ double dayMenuColumnWidth(const QString& caption, const QStringList& texts)
     return width;
 }
 
+QString DayMenuRoundedCostFormat()
+{
+    return paper::kMoney + QStringLiteral("\"*\"");
+}
+
+QString DayMenuRoundedCostNote()
+{
+    return QStringLiteral("* Стоимость порции — сумма строки, деленная на количество, до копейки: количество × стоимость порции "
+                          "отличается от суммы на копейки округления.");
+}
+
 void PrintDayMenuDocument(const StoreDocumentPrintData& document)
 {
     db::Database* database = currentDatabase();
@@ -398,7 +409,7 @@ void PrintDayMenuDocument(const StoreDocumentPrintData& document)
     std::vector<paper::ReportColumn> columns;
     QList<int> shown;
     QList<bool> fractions;
-    int dish = -1, sum = -1;
+    int dish = -1, sum = -1, count = -1, portion = -1;
     for (int c = 0; c < document.captions.size(); ++c) {
         const QString& caption = document.captions.at(c);
         if (caption.trimmed().isEmpty())
@@ -409,6 +420,10 @@ void PrintDayMenuDocument(const StoreDocumentPrintData& document)
             dish = static_cast<int>(shown.size());
         if (caption.startsWith(QStringLiteral("Сумма")))
             sum = static_cast<int>(shown.size());
+        if (caption.startsWith(QStringLiteral("Стоимость")))
+            portion = static_cast<int>(shown.size());
+        if (caption.startsWith(QStringLiteral("Количество")))
+            count = static_cast<int>(shown.size());
         bool fraction = money;
         QStringList texts;
         for (const QStringList& line : document.lines) {
@@ -427,6 +442,7 @@ void PrintDayMenuDocument(const StoreDocumentPrintData& document)
     if (dish >= 0)
         table.repeatColumns(1, dish + 1);
     double total = 0;
+    bool marked = false;
     for (const QStringList& line : document.lines) {
         QList<QVariant> cells;
         for (int i = 0; i < shown.size(); ++i) {
@@ -442,6 +458,17 @@ void PrintDayMenuDocument(const StoreDocumentPrintData& document)
                 total += db::JetValue::roundMoney(*value);
         }
         table.row(cells);
+        // A portion's cost is the line's sum over its portions to the kopeck: where the portions times it
+        // miss the sum, the cost carries the mark the note under the table explains.
+        if (count >= 0 && portion >= 0 && sum >= 0) {
+            const auto number = [&](int i) { return db::JetValue::textToNumber(line.value(shown[i]).trimmed()); };
+            const std::optional<double> n = number(count), price = number(portion), lineSum = number(sum);
+            const auto kopecks = [](double money) { return std::llround(db::JetValue::roundMoney(money) * 100); };
+            if (n && price && lineSum && kopecks(*n * db::JetValue::roundMoney(*price)) != kopecks(*lineSum)) {
+                table.formatLastRowCell(portion + 1, DayMenuRoundedCostFormat());
+                marked = true;
+            }
+        }
     }
     // The sum of the lines under their column, and the editor's total that names its basis.
     if (sum >= 0 && dish >= 0) {
@@ -450,7 +477,10 @@ void PrintDayMenuDocument(const StoreDocumentPrintData& document)
             cells << (i == dish ? QVariant(QStringLiteral("Итого")) : i == sum ? QVariant(db::JetValue::roundMoney(total)) : QVariant());
         table.row(cells, true);
     }
-    table.footer({document.total});
+    QStringList foot{document.total};
+    if (marked)
+        foot << DayMenuRoundedCostNote();
+    table.footer(foot);
     table.nameEachPage(title);
     QString base = title;
     base.replace(QLatin1Char('/'), QLatin1Char(' '));

@@ -62,5 +62,11 @@ void PrintStoreDocument(const StoreDocumentPrintData& document);
 
 // A day menu as its editor shows it: "Меню на день № N от dd.MM.yyyy", the organisation, a table of the
 // lines in the columns the editor shows (figures as numbers, costs as money) and the editor's total line
-// under it, on landscape A4; saved and said as every print form.
+// under it, on landscape A4; saved and said as every print form. A line whose portions times its
+// portion's cost (its sum over its portions, to the kopeck) miss its sum shows that cost marked "*", and
+// the note under the table says why.
 void PrintDayMenuDocument(const StoreDocumentPrintData& document);
+
+// The format of a marked portion cost ("12,34*") and the note under the table that explains the mark.
+QString DayMenuRoundedCostFormat();
+QString DayMenuRoundedCostNote();
