@@ -4,10 +4,9 @@
 // МТ», and neither saves nor issues its old figures; a re-issue asks the settled inventory's question
 // before it shows anything as done, and «Нет» leaves the file byte for byte; «Отмена» in the expense
 // editor of a first issue keeps no draft.
-#include "OnAShippedDatabase.h"
-#include "RunningProgram.h"
-#include "support/KilledChild.h"
 #include "support/DiskBytes.h"
+#include "support/IssuedSampleDay.h"
+#include "support/KilledChild.h"
 #include "support/TempDir.h"
 #include "support/ScriptedMessages.h"
 #include "support/TypeKeys.h"
@@ -47,54 +46,19 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-long long idOf(const QString& sql, const db::SqlParams& params = {})
-{
-    return DbLookupValue(sql, QStringLiteral("id"), params).toLongLong();
-}
-
-// The rows of `sql`, each as its fields joined by "|".
-QStringList rowsOf(const QString& sql, const db::SqlParams& params = {})
-{
-    QStringList rows;
-    auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot, params);
-    for (; !rs->eof(); rs->moveNext()) {
-        QStringList fields;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            fields << rs->value(i).toString();
-        rows << fields.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 const QString kDayMenuChanged = QStringLiteral("Меню на день изменилось после того, как было рассчитано это меню-требование");
 
 }  // namespace
 
-class DayMenuChangedAfterIssue : public OnAShippedDatabase {
+class DayMenuChangedAfterIssue : public OnTheIssuedSampleDay {
 protected:
-    std::optional<RunningProgram> program;
-    long long dayMenu = 0, requirement = 0, expense = 0;
     // What the issue showed, in order, with the number of boxes shown before it.
     QStringList reports;
     const ScriptedMessages* boxes = nullptr;
 
     void SetUp() override
     {
-        OnAShippedDatabase::SetUp();
-        program.emplace();
-        ASSERT_TRUE(program->main);
-        dayMenu = idOf(QStringLiteral("select min(id) as id from day_menu"));
-        requirement = idOf(QStringLiteral("select min(idm) as id from menutr"));
-        expense = DbLookupValue(QStringLiteral("select id_ex from menutr where idm=?"), QStringLiteral("id_ex"), {requirement}).toLongLong();
-        ASSERT_TRUE(dayMenu > 0 && requirement > 0 && expense > 0);
+        OnTheIssuedSampleDay::SetUp();
         reportTableWindow() = [this](const ReportTable& table) {
             reports << QStringLiteral("%1: %2").arg(boxes ? boxes->shown().size() : -1).arg(table.title);
         };
@@ -104,19 +68,10 @@ protected:
     }
     void TearDown() override
     {
-        for (QMdiSubWindow* sub : program->main->mdiArea()->subWindowList())
-            if (qobject_cast<MenuReqWindow*>(sub->widget())) {
-                ScriptedMessages closing;
-                closing.refuseUnexpected()
-                    .answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No)
-                    .answerBeyondScript(QStringLiteral("не утверждено"), MsgAnswer::No);
-                sub->close();
-                settle();
-            }
+        closeMenuRequirementWindows();
         reportTableWindow() = nullptr;
         shortageReportViewer() = nullptr;
-        program.reset();
-        OnAShippedDatabase::TearDown();
+        OnTheIssuedSampleDay::TearDown();
     }
 
     // The eaters of type `shortName` on the sample day's first line counting them.
@@ -129,61 +84,6 @@ protected:
             .toLongLong();
     }
 
-    // The sample day menu opened from its journal in the editor; `edit` runs in it, then OK is pressed
-    // (or `leave` runs in its place).
-    void inDayMenuEditor(const std::function<void(StoreDocumentWindow&)>& edit,
-                         const std::function<void(StoreDocumentWindow&)>& leave = nullptr)
-    {
-        MainWindow& main = *program->main;
-        main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
-        settle();
-        auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
-        ASSERT_TRUE(journal);
-        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
-        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
-        settle();
-        ASSERT_TRUE(journal->selectRowById(dayMenu));
-        bool shown = false;
-        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
-            shown = true;
-            if (edit)
-                edit(*window);
-            if (leave)
-                leave(*window);
-            else
-                window->okButton()->click();
-            if (window->isVisible())
-                window->close();
-        });
-        journal->runToolbarCommand(QStringLiteral("keyEdit"));
-        settle();
-        ASSERT_TRUE(shown);
-    }
-
-    // In the open day menu: the first line counting eater type `shortName` given `count` in its dialog,
-    // copied to the whole day by the question's script.
-    static void typeCount(StoreDocumentWindow& window, const QString& shortName, long long count)
-    {
-        ListViewControl& lines = *window.lines();
-        int row = 0;
-        for (int r = 1; r <= lines.rowCount() && row == 0; ++r)
-            if (lines.text(r, 2).trimmed() == shortName)
-                row = r;
-        ASSERT_GT(row, 0) << shortName.toStdString();
-        lines.setCurrentRow(row);
-        lines.setRowSelected(row, true);
-        whenModal<RecordDialogWidget>([count](RecordDialogWidget* dialog) {
-            dialog->setFieldText(3, QString());
-            dialog->FieldControl(3)->setFocus();
-            TypeKeys(dialog->FieldControl(3), QString::number(count));
-            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-            if (dialog->isVisible())
-                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-        });
-        window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
-        lines.setRowSelected(row, false);
-    }
-
     MenuReqWindow* menuRequirementWindow()
     {
         QMdiSubWindow* sub = program->main->mdiArea()->activeSubWindow();
@@ -193,11 +93,11 @@ protected:
     // The saved menu-requirement's lines and the expense's header and lines, as stored.
     QStringList issued()
     {
-        return rowsOf(QStringLiteral("select idm, status, id_ex, stoim from menutr order by idm")) +
-               rowsOf(QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from menutr_point where idm=? order by idmp"),
+        return RowsOf(QStringLiteral("select idm, status, id_ex, stoim from menutr order by idm")) +
+               RowsOf(QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from menutr_point where idm=? order by idmp"),
                       {requirement}) +
-               rowsOf(QStringLiteral("select id, status, [sum] from expence_docum order by id")) +
-               rowsOf(QStringLiteral("select id_expence_docum, id_storage, quantity from expense order by id"));
+               RowsOf(QStringLiteral("select id, status, [sum] from expence_docum order by id")) +
+               RowsOf(QStringLiteral("select id_expence_docum, id_storage, quantity from expense order by id"));
     }
 
     // An inventory of the sample day's store on that day, taken after its expense and saved as the count
@@ -207,7 +107,7 @@ protected:
     {
         db::Database& database = *currentDatabase();
         std::map<long long, QList<long long>> products;
-        for (const QString& row : rowsOf(QStringLiteral("select distinct s.IDSS, s.id_product from expense as e inner join storage as s on "
+        for (const QString& row : RowsOf(QStringLiteral("select distinct s.IDSS, s.id_product from expense as e inner join storage as s on "
                                                         "s.id=e.id_storage where e.id_expence_docum=?"),
                                          {expense}))
             products[row.section(QLatin1Char('|'), 0, 0).toLongLong()] << row.section(QLatin1Char('|'), 1, 1).toLongLong();
@@ -239,8 +139,8 @@ TEST_F(DayMenuChangedAfterIssue, TheSavedMenuRequirementSaysSoAndIssuesNothingSt
         .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
         .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
         .expect(kDayMenuChanged, MsgAnswer::No);
-    inDayMenuEditor([&](StoreDocumentWindow& window) { typeCount(window, QStringLiteral("Ясли"), nursery + 1); });
-    settle();
+    inDayMenuEditor([&](StoreDocumentWindow& window) { TypeCountOnFirstLineOf(window, QStringLiteral("Ясли"), nursery + 1); });
+    SettleEvents();
     ASSERT_EQ(eatersOf(QStringLiteral("Ясли")), nursery + 1);
     MenuReqWindow* w = menuRequirementWindow();
     ASSERT_TRUE(w);
@@ -252,11 +152,11 @@ TEST_F(DayMenuChangedAfterIssue, TheSavedMenuRequirementSaysSoAndIssuesNothingSt
     // «Сохранить и закрыть» and «Сохранить меню-требование» with the old figures: told, nothing stored.
     script.expect(kDayMenuChanged, MsgAnswer::No);
     w->saveAndCloseButton()->click();
-    settle();
+    SettleEvents();
     ASSERT_EQ(menuRequirementWindow(), w);
     script.expect(kDayMenuChanged, MsgAnswer::Yes);
     w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
-    settle();
+    SettleEvents();
     EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
     for (const QString& box : script.shown())
         EXPECT_FALSE(box.contains(QStringLiteral("Выполнить расход?"))) << box.toStdString();
@@ -268,9 +168,9 @@ TEST_F(DayMenuChangedAfterIssue, TheSavedMenuRequirementSaysSoAndIssuesNothingSt
     EXPECT_TRUE(w->changeState().marked());
     EXPECT_TRUE(MenuRequirementWork(*currentDatabase()).answersDayMenu(w->workId(), dayMenu));
     EXPECT_FALSE(MenuRequirementWork(*currentDatabase()).savedAnswersDayMenu(requirement, dayMenu));
-    EXPECT_NE(rowsOf(QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from menutr_point1 where idm1=? order by idmp1"),
+    EXPECT_NE(RowsOf(QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from menutr_point1 where idm1=? order by idmp1"),
                      {w->workId()}),
-              rowsOf(QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from menutr_point where idm=? order by idmp"),
+              RowsOf(QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from menutr_point where idm=? order by idmp"),
                      {requirement}));
     boxes = nullptr;
 }
@@ -291,8 +191,8 @@ TEST_F(DayMenuChangedAfterIssue, AReissueAsksEveryQuestionFirstAndNoLeavesTheFil
         .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
         .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
         .expect(kDayMenuChanged, MsgAnswer::Yes);
-    inDayMenuEditor([&](StoreDocumentWindow& window) { typeCount(window, QStringLiteral("Сад"), garden + 5); });
-    settle();
+    inDayMenuEditor([&](StoreDocumentWindow& window) { TypeCountOnFirstLineOf(window, QStringLiteral("Сад"), garden + 5); });
+    SettleEvents();
     MenuReqWindow* w = menuRequirementWindow();
     ASSERT_TRUE(w);
     ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
@@ -317,7 +217,7 @@ TEST_F(DayMenuChangedAfterIssue, AReissueAsksEveryQuestionFirstAndNoLeavesTheFil
             editor->done(QDialog::Rejected);
     });
     w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
-    settle();
+    SettleEvents();
     EXPECT_TRUE(edited);
     const QStringList shown = script.shown().mid(shownBefore);
     int asked = -1;
@@ -349,7 +249,7 @@ TEST_F(DayMenuChangedAfterIssue, CancelInTheExpenseEditorKeepsNoDraft)
         script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No)
             .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
         inDayMenuEditor(nullptr);
-        settle();
+        SettleEvents();
         EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
     }
     ASSERT_EQ(DbLookupValue(QStringLiteral("select status from expence_docum where id=?"), QStringLiteral("status"), {expense}).toInt(), 0);
@@ -358,7 +258,7 @@ TEST_F(DayMenuChangedAfterIssue, CancelInTheExpenseEditorKeepsNoDraft)
     script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
         .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::Yes);
     inDayMenuEditor(nullptr);
-    settle();
+    SettleEvents();
     ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
     MenuReqWindow* w = menuRequirementWindow();
     ASSERT_TRUE(w);
@@ -387,7 +287,7 @@ TEST_F(DayMenuChangedAfterIssue, CancelInTheExpenseEditorKeepsNoDraft)
     EXPECT_EQ(opened, expensesBefore);
     EXPECT_EQ(issued(), before);
     EXPECT_TRUE(DatabaseBytesOnDisk(currentDatabase()->path()) == bytes);
-    settle();
+    SettleEvents();
     const QStringList shown = script.shown().mid(shownBefore);
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Расход не выполнен: меню-требование и расход за этот день остались такими")))
@@ -433,17 +333,17 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
                 .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
                 .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
                 .expect(kDayMenuChanged, MsgAnswer::Yes);
-            inDayMenuEditor([&](StoreDocumentWindow& window) { typeCount(window, QStringLiteral("Сад"), eatersOf(QStringLiteral("Сад")) + 5); });
+            inDayMenuEditor([&](StoreDocumentWindow& window) { TypeCountOnFirstLineOf(window, QStringLiteral("Сад"), eatersOf(QStringLiteral("Сад")) + 5); });
         } else {
             script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No)
                 .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
             inDayMenuEditor(nullptr);
-            settle();
+            SettleEvents();
             script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
                 .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::Yes);
             inDayMenuEditor(nullptr);
         }
-        settle();
+        SettleEvents();
         MenuReqWindow* w = menuRequirementWindow();
         ASSERT_TRUE(w);
         // (the last standing answer whose text a box holds is given)
@@ -618,7 +518,7 @@ TEST_F(DayMenuChangedAfterIssue, ARedateTheExpensesCheckRefusesLeavesTheFile)
         const QString day = ShippedDatabase::kSampleDay.toString(QStringLiteral("dd.MM.yyyy"));
         EXPECT_EQ(shownDate, ShippedDatabase::kSampleDay);
         EXPECT_TRUE(title.endsWith(QStringLiteral(" от ") + day)) << title.toStdString();
-        settle();
+        SettleEvents();
         const QStringList shown = script.shown();
         const auto first = [&](const QString& part) {
             for (qsizetype i = 0; i < shown.size(); ++i)
@@ -673,7 +573,7 @@ TEST_F(DayMenuChangedAfterIssue, ARedateBeforeItsReceiptIssuesFromTheBatchesOfTh
                          .arg(receipt));
     const QString perProduct = QStringLiteral("select s.id_product, sum(e.quantity) as q from expense as e, storage as s where s.id=e.id_storage and "
                                               "e.id_expence_docum=? group by s.id_product order by s.id_product");
-    const QStringList issuedBefore = rowsOf(perProduct, {expense});
+    const QStringList issuedBefore = RowsOf(perProduct, {expense});
     ASSERT_FALSE(issuedBefore.isEmpty());
 
     ScriptedMessages script;
@@ -686,7 +586,7 @@ TEST_F(DayMenuChangedAfterIssue, ARedateBeforeItsReceiptIssuesFromTheBatchesOfTh
     inDayMenuEditor([&](StoreDocumentWindow& window) {
         window.headerPanel()->dateField(1)->setValue(QDateTime(day, QTime(0, 0), Qt::UTC));
     });
-    settle();
+    SettleEvents();
     const QString shown = script.shown().join(QLatin1Char('\n'));
     // One question names every batch not received by the new day, whatever their number.
     const QStringList asked = script.shown().filter(QStringLiteral("не поступила на склад к дате документа"));
@@ -700,8 +600,8 @@ TEST_F(DayMenuChangedAfterIssue, ARedateBeforeItsReceiptIssuesFromTheBatchesOfTh
     EXPECT_EQ(dayOf(QStringLiteral("select [date] from menutr where idm=?"), QStringLiteral("date"), requirement), day);
     EXPECT_EQ(DbLookupValue(QStringLiteral("select status from expence_docum where id=?"), QStringLiteral("status"), {expense}).toInt(), -1);
     // The same quantities, every one from the earlier receipt; nothing reported missing.
-    EXPECT_EQ(rowsOf(perProduct, {expense}), issuedBefore);
-    EXPECT_EQ(rowsOf(QStringLiteral("select e.id from expense as e, storage as s where s.id=e.id_storage and e.id_expence_docum=? and "
+    EXPECT_EQ(RowsOf(perProduct, {expense}), issuedBefore);
+    EXPECT_EQ(RowsOf(QStringLiteral("select e.id from expense as e, storage as s where s.id=e.id_storage and e.id_expence_docum=? and "
                                     "s.id_receipt<>?"),
                      {expense, early}),
               QStringList());
@@ -731,10 +631,10 @@ TEST_F(DayMenuChangedAfterIssue, AChangedCountOfTheIssuedDayIsKeptOnlyThroughIts
     const QStringList before = issued();
     const QString counts = QStringLiteral("select q.id, q.quantity from quantity_eating as q, day_menu_point as d where "
                                           "q.id_day_menu_point=d.id and d.id_day_menu=? order by q.id");
-    const QStringList countsBefore = rowsOf(counts, {dayMenu});
+    const QStringList countsBefore = RowsOf(counts, {dayMenu});
     const QString statuses = QStringLiteral("select d.status, d.[sum], r.status, e.status from day_menu as d, menutm as m, menutr as r, "
                                             "expence_docum as e where d.id=? and m.id_day_menu=d.id and r.idm=m.idm and e.id=r.id_ex");
-    const QStringList statusesBefore = rowsOf(statuses, {dayMenu});
+    const QStringList statusesBefore = RowsOf(statuses, {dayMenu});
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         QByteArray bytes;
@@ -749,7 +649,7 @@ TEST_F(DayMenuChangedAfterIssue, AChangedCountOfTheIssuedDayIsKeptOnlyThroughIts
                 // The file as it lies on the disk with the editor open, the log of the last commit folded in.
                 ASSERT_TRUE(currentDatabase()->foldLogIntoFile());
                 bytes = DatabaseBytesOnDisk(currentDatabase()->path());
-                typeCount(window, QStringLiteral("Сад"), garden + 5);
+                TypeCountOnFirstLineOf(window, QStringLiteral("Сад"), garden + 5);
                 // The window shows the change as its own, and marks itself changed.
                 held = eatersOf(QStringLiteral("Сад")) == garden + 5 && window.windowTitle().endsWith(QStringLiteral(" *"));
             },
@@ -762,13 +662,13 @@ TEST_F(DayMenuChangedAfterIssue, AChangedCountOfTheIssuedDayIsKeptOnlyThroughIts
                 way.leave(window);
                 left = !window.isVisible();
             });
-        settle();
+        SettleEvents();
         EXPECT_TRUE(held);
         EXPECT_TRUE(left);
         EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(eatersOf(QStringLiteral("Сад")), garden);
-        EXPECT_EQ(rowsOf(counts, {dayMenu}), countsBefore);
-        EXPECT_EQ(rowsOf(statuses, {dayMenu}), statusesBefore);
+        EXPECT_EQ(RowsOf(counts, {dayMenu}), countsBefore);
+        EXPECT_EQ(RowsOf(statuses, {dayMenu}), statusesBefore);
         EXPECT_EQ(issued(), before);
         EXPECT_EQ(menuRequirementWindow(), nullptr);
         EXPECT_TRUE(DatabaseBytesOnDisk(currentDatabase()->path()) == bytes);
@@ -780,11 +680,11 @@ TEST_F(DayMenuChangedAfterIssue, AChangedCountOfTheIssuedDayIsKeptOnlyThroughIts
     script.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes)
         .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No)
         .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
-    inDayMenuEditor([&](StoreDocumentWindow& window) { typeCount(window, QStringLiteral("Сад"), garden + 5); });
-    settle();
+    inDayMenuEditor([&](StoreDocumentWindow& window) { TypeCountOnFirstLineOf(window, QStringLiteral("Сад"), garden + 5); });
+    SettleEvents();
     EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(eatersOf(QStringLiteral("Сад")), garden + 5);
-    const QStringList now = rowsOf(statuses, {dayMenu});
+    const QStringList now = RowsOf(statuses, {dayMenu});
     ASSERT_EQ(now.size(), 1);
     EXPECT_EQ(now.front().section(QLatin1Char('|'), 0, 0), QStringLiteral("0"));
     EXPECT_EQ(now.front().section(QLatin1Char('|'), 2, 3), QStringLiteral("0|0"));
@@ -807,7 +707,7 @@ TEST_F(DayMenuChangedAfterIssue, AKillWhileTheDaysChangeIsHeldIsToldAtTheNextSta
             if (text.contains(QStringLiteral("Сохранить изменения?")))
                 std::raise(SIGKILL);
         });
-        inDayMenuEditor([&](StoreDocumentWindow& window) { typeCount(window, QStringLiteral("Сад"), eatersOf(QStringLiteral("Сад")) + 5); },
+        inDayMenuEditor([&](StoreDocumentWindow& window) { TypeCountOnFirstLineOf(window, QStringLiteral("Сад"), eatersOf(QStringLiteral("Сад")) + 5); },
                         [](StoreDocumentWindow& window) { QTest::mouseClick(window.cancelButton(), Qt::LeftButton); });
         ADD_FAILURE() << "not killed";
         return;

@@ -1,6 +1,7 @@
 // A document opened again while its window is open: the running program on the shipped database brings
 // that window forward instead of listing a second window of the same document under "Окно".
 #include "OnAShippedDatabase.h"
+#include "support/SettleEvents.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
@@ -24,14 +25,6 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 QList<QMdiSubWindow*> menuRequirementWindows(MainWindow& main)
 {
     QList<QMdiSubWindow*> found;
@@ -50,7 +43,7 @@ protected:
     {
         journal.findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
         journal.findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
-        settle();
+        SettleEvents();
         ASSERT_TRUE(journal.selectRowById(document));
     }
 
@@ -66,12 +59,12 @@ TEST_F(DocumentWindow, AMenuRequirementOpenedAgainBringsItsWindowForwardAndCompu
     ScriptedMessages boxes;
     boxes.refuseUnexpected();
     main.menuItem(QStringLiteral("mnuM"))->trigger();
-    settle();
+    SettleEvents();
     QPointer<ListWindowWidget> journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
     ASSERT_TRUE(journal);
     select(*journal, document);
     journal->runToolbarCommand(QStringLiteral("keyEdit"));
-    settle();
+    SettleEvents();
     ASSERT_EQ(menuRequirementWindows(main).size(), 1);
     QMdiSubWindow* first = menuRequirementWindows(main).first();
     const long long workCopies = DbRecordCount(QStringLiteral("select * from menutr1"));
@@ -80,7 +73,7 @@ TEST_F(DocumentWindow, AMenuRequirementOpenedAgainBringsItsWindowForwardAndCompu
     main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(journal->parentWidget()));
     select(*journal, document);
     journal->runToolbarCommand(QStringLiteral("keyEdit"));
-    settle();
+    SettleEvents();
     EXPECT_EQ(menuRequirementWindows(main), QList<QMdiSubWindow*>{first});
     EXPECT_EQ(main.mdiArea()->activeSubWindow(), first);
     EXPECT_EQ(DbRecordCount(QStringLiteral("select * from menutr1")), workCopies) << "a second work copy was computed";
@@ -88,6 +81,6 @@ TEST_F(DocumentWindow, AMenuRequirementOpenedAgainBringsItsWindowForwardAndCompu
     // Closed, it leaves no window of the document behind.
     boxes.answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     first->close();
-    settle();
+    SettleEvents();
     EXPECT_TRUE(menuRequirementWindows(main).isEmpty());
 }

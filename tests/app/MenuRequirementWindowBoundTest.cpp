@@ -3,9 +3,8 @@
 // when the write-off's id is another day's expense id), and through «Отмена» in the expense editor, after
 // which the day still has one window and one menu-requirement. An issued day re-issued on a new date, or
 // after a receipt's batch is corrected, issues the day's need either way.
-#include "OnAShippedDatabase.h"
-#include "RunningProgram.h"
 #include "support/DiskBytes.h"
+#include "support/IssuedSampleDay.h"
 #include "support/KeptSetting.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
@@ -38,33 +37,6 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-long long numberOf(const QString& sql, const db::SqlParams& params = {})
-{
-    return DbLookupValue(sql, QStringLiteral("n"), params).toLongLong();
-}
-
-// The rows of `sql`, each as its fields joined by "|".
-QStringList rowsOf(const QString& sql, const db::SqlParams& params = {})
-{
-    QStringList rows;
-    auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot, params);
-    for (; !rs->eof(); rs->moveNext()) {
-        QStringList fields;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            fields << rs->value(i).toString();
-        rows << fields.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 QString jetDay(const QDate& day)
 {
     return day.toString(QStringLiteral("#MM/dd/yyyy#"));
@@ -74,57 +46,30 @@ const QString kDayMenuChanged = QStringLiteral("Меню на день изме�
 
 }  // namespace
 
-class MenuRequirementWindowBound : public OnAShippedDatabase {
+class MenuRequirementWindowBound : public OnTheIssuedSampleDay {
 protected:
-    std::optional<RunningProgram> program;
     std::optional<KeptSetting> expiredAsked;
-    long long dayMenu = 0, requirement = 0, expense = 0;
 
     void SetUp() override
     {
-        OnAShippedDatabase::SetUp();
         expiredAsked.emplace(QStringLiteral("User"), QStringLiteral("ExpiredStockAsked"));
-        program.emplace();
-        ASSERT_TRUE(program->main);
-        dayMenu = numberOf(QStringLiteral("select min(id) as n from day_menu"));
-        requirement = numberOf(QStringLiteral("select min(idm) as n from menutr"));
-        expense = numberOf(QStringLiteral("select id_ex as n from menutr where idm=?"), {requirement});
-        ASSERT_TRUE(dayMenu > 0 && requirement > 0 && expense > 0);
+        OnTheIssuedSampleDay::SetUp();
     }
     void TearDown() override
     {
-        for (QMdiSubWindow* sub : program->main->mdiArea()->subWindowList())
-            if (qobject_cast<MenuReqWindow*>(sub->widget())) {
-                ScriptedMessages closing;
-                closing.refuseUnexpected()
-                    .answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No)
-                    .answerBeyondScript(QStringLiteral("не утверждено"), MsgAnswer::No);
-                sub->close();
-                settle();
-            }
-        program.reset();
+        OnTheIssuedSampleDay::TearDown();
         expiredAsked.reset();
-        OnAShippedDatabase::TearDown();
-    }
-
-    QList<MenuReqWindow*> menuRequirementWindows() const
-    {
-        QList<MenuReqWindow*> windows;
-        for (QMdiSubWindow* sub : program->main->mdiArea()->subWindowList())
-            if (auto* w = qobject_cast<MenuReqWindow*>(sub->widget()))
-                windows << w;
-        return windows;
     }
 
     // The stored menu-requirements with their links and lines, and the expenses with theirs.
     QStringList stored() const
     {
-        return rowsOf(QStringLiteral("select idm, status, id_ex, nom_m, [date], date_m from menutr order by idm")) +
-               rowsOf(QStringLiteral("select idm, id_day_menu from menutm order by idm")) +
-               rowsOf(QStringLiteral("select idm, id_product, id_type_eating, id_card, kol, kolv from menutr_point order by idmp")) +
-               rowsOf(QStringLiteral("select id, status, ddate, [sum] from expence_docum order by id")) +
-               rowsOf(QStringLiteral("select id_expence_docum, id_storage, quantity from expense order by id")) +
-               rowsOf(QStringLiteral("select id, status, ddate from day_menu order by id"));
+        return RowsOf(QStringLiteral("select idm, status, id_ex, nom_m, [date], date_m from menutr order by idm")) +
+               RowsOf(QStringLiteral("select idm, id_day_menu from menutm order by idm")) +
+               RowsOf(QStringLiteral("select idm, id_product, id_type_eating, id_card, kol, kolv from menutr_point order by idmp")) +
+               RowsOf(QStringLiteral("select id, status, ddate, [sum] from expence_docum order by id")) +
+               RowsOf(QStringLiteral("select id_expence_docum, id_storage, quantity from expense order by id")) +
+               RowsOf(QStringLiteral("select id, status, ddate from day_menu order by id"));
     }
 
     // A batch of the sample day's store, received twenty days before the day and out of date two days
@@ -134,8 +79,8 @@ protected:
         db::Database& database = *currentDatabase();
         const QDate received = ShippedDatabase::kSampleDay.addDays(-20);
         database.execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values (\"с истекшим сроком\", %1, -1)").arg(jetDay(received)));
-        const long long receipt = numberOf(QStringLiteral("select max(id) as n from receipt"));
-        const long long batch = numberOf(QStringLiteral("select min(id_storage) as n from expense where id_expence_docum=?"), {expense});
+        const long long receipt = NumberOf(QStringLiteral("select max(id) as n from receipt"));
+        const long long batch = NumberOf(QStringLiteral("select min(id_storage) as n from expense where id_expence_docum=?"), {expense});
         database.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, "
                                         "date_realization, rddate) select %1, id_product, 2, cost, IDSS, 0, id_ed_izmer, %2, %3 from "
                                         "storage where id=%4")
@@ -151,41 +96,15 @@ protected:
     {
         MainWindow& main = *program->main;
         main.menuItem(QStringLiteral("mnuM"))->trigger();
-        settle();
+        SettleEvents();
         auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
         ASSERT_TRUE(journal);
         journal->picker(0)->setDate(ShippedDatabase::kSampleDay.addDays(-1));
         journal->picker(1)->setDate(ShippedDatabase::kSampleDay.addDays(1));
-        settle();
+        SettleEvents();
         ASSERT_TRUE(journal->selectRowById(requirement));
         journal->runToolbarCommand(QStringLiteral("keyEdit"));
-        settle();
-    }
-
-    // The sample day menu opened from its journal in the editor; `edit` runs in it, then OK is pressed.
-    void inDayMenuEditor(const std::function<void(StoreDocumentWindow&)>& edit)
-    {
-        MainWindow& main = *program->main;
-        main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
-        settle();
-        auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
-        ASSERT_TRUE(journal);
-        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
-        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
-        settle();
-        ASSERT_TRUE(journal->selectRowById(dayMenu));
-        bool shown = false;
-        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
-            shown = true;
-            if (edit)
-                edit(*window);
-            window->okButton()->click();
-            if (window->isVisible())
-                window->close();
-        });
-        journal->runToolbarCommand(QStringLiteral("keyEdit"));
-        settle();
-        ASSERT_TRUE(shown);
+        SettleEvents();
     }
 
     // What the expense gives of `product`, in its batches' units.
@@ -222,9 +141,9 @@ TEST_F(MenuRequirementWindowBound, TheExpiredWriteOffBeforeAJournalsMenuRequirem
             database.execute(QStringLiteral("insert into day_menu (ddate, nom, status, id_type_menu) select ddate+7, \"другой\", -1, "
                                             "id_type_menu from day_menu where id=?"),
                              {dayMenu});
-            otherDay = numberOf(QStringLiteral("select max(id) as n from day_menu"));
+            otherDay = NumberOf(QStringLiteral("select max(id) as n from day_menu"));
         }
-        const long long writeOffsBefore = numberOf(QStringLiteral("select count(*) as n from spisanie"));
+        const long long writeOffsBefore = NumberOf(QStringLiteral("select count(*) as n from spisanie"));
         ScriptedMessages script;
         script.refuseUnexpected()
             .answerBeyondScript(QStringLiteral("вышел срок годности"), MsgAnswer::Yes)
@@ -248,7 +167,7 @@ TEST_F(MenuRequirementWindowBound, TheExpiredWriteOffBeforeAJournalsMenuRequirem
         });
         openFromJournal();
         ASSERT_TRUE(edited);
-        ASSERT_EQ(numberOf(QStringLiteral("select count(*) as n from spisanie")), writeOffsBefore + 1);
+        ASSERT_EQ(NumberOf(QStringLiteral("select count(*) as n from spisanie")), writeOffsBefore + 1);
         const QList<MenuReqWindow*> windows = menuRequirementWindows();
         ASSERT_EQ(windows.size(), 1) << script.shown().join(QLatin1Char('\n')).toStdString();
         MenuReqWindow* w = windows.front();
@@ -263,7 +182,7 @@ TEST_F(MenuRequirementWindowBound, TheExpiredWriteOffBeforeAJournalsMenuRequirem
         QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
         ASSERT_TRUE(sub);
         sub->close();
-        settle();
+        SettleEvents();
         EXPECT_TRUE(menuRequirementWindows().isEmpty());
         EXPECT_EQ(stored(), before);
     }
@@ -305,7 +224,7 @@ TEST_F(MenuRequirementWindowBound, CancelInTheExpenseEditorLeavesOneWindowOfTheD
                 editor->done(QDialog::Rejected);
         });
         w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
-        settle();
+        SettleEvents();
         ASSERT_TRUE(edited) << script.shown().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(DatabaseBytesOnDisk(currentDatabase()->path()) == bytes);
         EXPECT_EQ(stored(), before);
@@ -326,12 +245,12 @@ TEST_F(MenuRequirementWindowBound, CancelInTheExpenseEditorLeavesOneWindowOfTheD
         ScriptedMessages script;
         script.refuseUnexpected().expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
         qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
-        settle();
+        SettleEvents();
         EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_TRUE(menuRequirementWindows().isEmpty());
     EXPECT_EQ(stored(), before);
-    EXPECT_EQ(numberOf(QStringLiteral("select count(*) as n from menutm where id_day_menu=?"), {dayMenu}), 1);
+    EXPECT_EQ(NumberOf(QStringLiteral("select count(*) as n from menutm where id_day_menu=?"), {dayMenu}), 1);
 }
 
 // A day issued short of one product (its lines cut to half), moved to the next day with its documents:
@@ -341,7 +260,7 @@ class ReissuedDayNeed : public MenuRequirementWindowBound {};
 
 TEST_F(ReissuedDayNeed, ARedateAndAReceiptCorrectionIssueTheDaysNeedAlike)
 {
-    const long long product = numberOf(QStringLiteral("select s.id_product as n from expense as e, storage as s where "
+    const long long product = NumberOf(QStringLiteral("select s.id_product as n from expense as e, storage as s where "
                                                       "s.id=e.id_storage and e.id_expence_docum=? group by s.id_product order by "
                                                       "sum(e.quantity) desc, s.id_product"),
                                        {expense});
@@ -371,12 +290,12 @@ TEST_F(ReissuedDayNeed, ARedateAndAReceiptCorrectionIssueTheDaysNeedAlike)
         ScriptedMessages closing;
         closing.refuseUnexpected().answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
         qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
-        settle();
+        SettleEvents();
     }
 
     cutToHalf(product);
     db::Database& database = *currentDatabase();
-    const long long batch = numberOf(QStringLiteral("select min(e.id_storage) as n from expense as e, storage as s where s.id=e.id_storage "
+    const long long batch = NumberOf(QStringLiteral("select min(e.id_storage) as n from expense as e, storage as s where s.id=e.id_storage "
                                                     "and e.id_expence_docum=? and s.id_product=? and s.id_receipt>0"),
                                      {expense, product});
     ASSERT_GT(batch, 0);

@@ -3,6 +3,7 @@
 #include "OnAShippedDatabase.h"
 #include "RunningProgram.h"
 #include "support/MenuWindows.h"
+#include "support/StoredRows.h"
 #include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
@@ -59,18 +60,6 @@ QList<QHash<QString, QString>> referenceRows(const QString& table)
     return rows;
 }
 
-QStringList rowsOf(const QString& sql, const db::SqlParams& params = {})
-{
-    QStringList rows;
-    for (auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot, params); !rs->eof(); rs->moveNext()) {
-        QStringList cells;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            cells << rs->value(i).toString();
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 // The groups and figures a stay's menu is shipped with as out of its reach, each reason with the season's menu
 // and the age it is true of (none named: every season, every age).
 struct ShippedReasons {
@@ -83,7 +72,7 @@ struct ShippedReasons {
     // The reason of `group` under eater type `eaterType` of menu type `menu`; empty when none.
     QString reason(long long menu, const QString& eaterType, const QString& group) const
     {
-        const QString season = rowsOf(QStringLiteral("select sezon from type_menu where id = ?"), {menu}).value(0) == QStringLiteral("1")
+        const QString season = RowsOf(QStringLiteral("select sezon from type_menu where id = ?"), {menu}).value(0) == QStringLiteral("1")
                                    ? QStringLiteral("(осенне-зимний)")
                                    : QStringLiteral("(весенне-летний)");
         for (const Row& r : rows)
@@ -132,7 +121,7 @@ QList<GroupLine> groupLines(const ListViewControl& list)
 // With `menu`, of that plan-menu.
 AnalysisWindow* openAnalysis(MainWindow& main, const char* item, long long menu = 0)
 {
-    const QStringList served = rowsOf(QStringLiteral("select min(id_type_menu) from type_eating where status = true"));
+    const QStringList served = RowsOf(QStringLiteral("select min(id_type_menu) from type_eating where status = true"));
     EXPECT_EQ(served.size(), 1);
     SaveSetting(QStringLiteral("User"), QStringLiteral("an"), menu > 0 ? QString::number(menu) : served.value(0));
     whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
@@ -193,9 +182,9 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     // The stored rows: each menu type of the stay, both seasons, with each reason of its season under each eater type
     // of the reason's age (every type for a reason of none), and nothing else.
     QStringList expected;
-    const QStringList menus = rowsOf(QStringLiteral("select id, sezon from type_menu where id in (select id_type_menu from days) order by id"));
+    const QStringList menus = RowsOf(QStringLiteral("select id, sezon from type_menu where id in (select id_type_menu from days) order by id"));
     ASSERT_EQ(menus.size(), 2);
-    const QStringList eaterTypes = rowsOf(QStringLiteral("select shname from type_eating where status = true"));
+    const QStringList eaterTypes = RowsOf(QStringLiteral("select shname from type_eating where status = true"));
     for (const QString& menu : menus) {
         const QString season = menu.section(QLatin1Char('|'), 1) == QStringLiteral("1") ? QStringLiteral("(осенне-зимний)") : QStringLiteral("(весенне-летний)");
         for (const ShippedReasons::Row& r : shipped.rows)
@@ -205,7 +194,7 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
                         expected << menu.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + eaterType + QLatin1Char('|') + r.group + QLatin1Char('|') + r.reason;
     }
     expected.sort();
-    QStringList stored = rowsOf(QStringLiteral("select n.id_type_menu, t.shname, n.gname, n.reason from plan_menu_notes as n left join type_eating as t "
+    QStringList stored = RowsOf(QStringLiteral("select n.id_type_menu, t.shname, n.gname, n.reason from plan_menu_notes as n left join type_eating as t "
                                                "on t.id = n.id_type_eating"));
     stored.sort();
     EXPECT_EQ(stored, expected);
@@ -272,7 +261,7 @@ TEST_F(OutsideReasons, TheAnalysisOfAStaysReadyMenuSaysWhyAGroupStaysOutsideWhil
     for (const QString& n : window->outsideReasons->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_FALSE(n.startsWith(outside.eaterType + QStringLiteral(": ") + outside.group + QStringLiteral(" — "))) << n.toStdString();
     // The reasons stay stored with the menu: a group that leaves its band again is explained again.
-    EXPECT_EQ(rowsOf(QStringLiteral("select count(*) from plan_menu_notes")), QStringList{QString::number(expected.size())});
+    EXPECT_EQ(RowsOf(QStringLiteral("select count(*) from plan_menu_notes")), QStringList{QString::number(expected.size())});
     window->close();
     QApplication::processEvents();
     // On paper the reasons read whole, none cut by its row.
@@ -410,14 +399,14 @@ TEST_P(FullDayReasons, TheSchoolsReadyMenuSaysWhyTheActsGroupsStayOutside)
     expected.sort();
     QStringList stored;
     for (const QString& menu : schoolMenus)
-        stored << rowsOf(QStringLiteral("select n.id_type_menu, t.shname, n.gname, n.reason from plan_menu_notes as n left join type_eating as t on "
+        stored << RowsOf(QStringLiteral("select n.id_type_menu, t.shname, n.gname, n.reason from plan_menu_notes as n left join type_eating as t on "
                                         "t.id = n.id_type_eating where n.id_type_menu = ?"),
                          {menu.toLongLong()});
     stored.sort();
     EXPECT_EQ(stored, expected);
     // The other menu types (the kindergarten's, the school's regimes of another share) have none of them: their own
     // reasons stand for every eater type or for eater types that menu serves.
-    for (const QString& other : rowsOf(QStringLiteral("select n.id_type_menu, n.id_type_eating, n.reason, m.tname, (select s.tname from type_eating as t, "
+    for (const QString& other : RowsOf(QStringLiteral("select n.id_type_menu, n.id_type_eating, n.reason, m.tname, (select s.tname from type_eating as t, "
                                                       "type_menu as s where t.id = n.id_type_eating and s.id = t.id_type_menu) from plan_menu_notes as n, "
                                                       "type_menu as m where m.id = n.id_type_menu"))) {
         if (schoolMenus.contains(other.section(QLatin1Char('|'), 0, 0)))
@@ -430,7 +419,7 @@ TEST_P(FullDayReasons, TheSchoolsReadyMenuSaysWhyTheActsGroupsStayOutside)
     // The norms analysis of the school's menu that serves its eater types.
     long long served = 0;
     for (const QString& menu : schoolMenus)
-        if (rowsOf(QStringLiteral("select count(*) from type_eating where status = true and id_type_menu = ?"), {menu.toLongLong()}).value(0).toInt() > 0)
+        if (RowsOf(QStringLiteral("select count(*) from type_eating where status = true and id_type_menu = ?"), {menu.toLongLong()}).value(0).toInt() > 0)
             served = menu.toLongLong();
     ASSERT_GT(served, 0);
     AnalysisWindow* window = openAnalysis(*program.main, "mnuPM", served);

@@ -4,6 +4,7 @@
 // windows and toolbar commands.
 #include "OnAShippedDatabase.h"
 #include "RunningProgram.h"
+#include "support/SettleEvents.h"
 #include "support/AddRow.h"
 #include "support/DiskBytes.h"
 #include "support/FullDisk.h"
@@ -76,14 +77,6 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 QByteArray settingsBytes()
 {
     QFile f(settingsFilePath(appExeName()));
@@ -117,7 +110,7 @@ protected:
             ScriptedMessages closing;
             closing.refuseUnexpected().answerBeyondScript(QStringLiteral("Сохранить"), MsgAnswer::No);
             program->main->mdiArea()->closeAllSubWindows();
-            settle();
+            SettleEvents();
         }
         program.reset();
         OnAShippedDatabase::TearDown();
@@ -144,7 +137,7 @@ protected:
     {
         MainWindow& main = *program->main;
         main.menuItem(menu)->trigger();
-        settle();
+        SettleEvents();
         QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
         auto* list = sub ? qobject_cast<ListWindowWidget*>(sub->widget()) : nullptr;
         if (!list)
@@ -154,7 +147,7 @@ protected:
         if (from && to) {
             from->setDate(ShippedDatabase::kSampleDay.addDays(-40));
             to->setDate(ShippedDatabase::kSampleDay.addDays(40));
-            settle();
+            SettleEvents();
         }
         return list;
     }
@@ -166,7 +159,7 @@ protected:
     };
     static Snapshot snapshot()
     {
-        settle();
+        SettleEvents();
         EXPECT_TRUE(currentDatabase()->foldLogIntoFile());
         return {DatabaseBytesOnDisk(currentDatabase()->path()), settingsBytes()};
     }
@@ -251,7 +244,7 @@ protected:
         });
         whenModal<AutoOrderParametersDialog>([](AutoOrderParametersDialog* dialog) { QTest::mouseClick(dialog->Ok, Qt::LeftButton); });
         program->main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
-        settle();
+        SettleEvents();
         dropPendingModalHandlers();
         *shown = boxes.shown();
     }
@@ -311,7 +304,7 @@ protected:
             for (const Answer& a : answers)
                 boxes.answerBeyondScript(QString::fromUtf8(a.textPart), a.answer);
             action();
-            settle();
+            SettleEvents();
             shown = boxes.shown();
         }
         expectUnchanged(before, shown);
@@ -347,7 +340,7 @@ TEST_F(RefusedAnswers, ADeletionRefusedInAnyListLeavesTheFile)
         ScriptedMessages closing;
         closing.refuseUnexpected();
         program->main->mdiArea()->closeAllSubWindows();
-        settle();
+        SettleEvents();
     }
 }
 
@@ -384,20 +377,20 @@ TEST_F(RefusedAnswers, AStoredDocumentsOkRefusedLeavesTheFile)
             opened = true;
             open = snapshot();
             window->okButton()->click();
-            settle();
+            SettleEvents();
             EXPECT_TRUE(window->isVisible());
             window->close();
             if (window->isVisible())
                 window->done(QDialog::Rejected);
         });
         list->runToolbarCommand(QStringLiteral("keyEdit"));
-        settle();
+        SettleEvents();
         EXPECT_TRUE(opened);
         EXPECT_FALSE(boxes.shown().isEmpty());
         ASSERT_TRUE(open);
         expectUnchanged(*open, boxes.shown(), false);
         program->main->mdiArea()->closeAllSubWindows();
-        settle();
+        SettleEvents();
     }
 }
 
@@ -422,7 +415,7 @@ TEST_F(RefusedAnswers, ANewDocumentSavedForALineGoesWholeOnNo)
                             dialog->done(QDialog::Rejected);
                     });
                     window->toolbarAction(QStringLiteral("keyAdd"))->trigger();
-                    settle();
+                    SettleEvents();
                     dropPendingModalHandlers();
                     window->close();
                     if (window->isVisible())
@@ -436,7 +429,7 @@ TEST_F(RefusedAnswers, ANewDocumentSavedForALineGoesWholeOnNo)
         ScriptedMessages closing;
         closing.refuseUnexpected();
         program->main->mdiArea()->closeAllSubWindows();
-        settle();
+        SettleEvents();
     }
 }
 
@@ -475,7 +468,7 @@ TEST_F(RefusedAnswers, ANewDayMenuLeftUnsavedGoesWhole)
                                 dialog->done(QDialog::Rejected);
                         });
                         window->toolbarAction(QStringLiteral("keyAdd"))->trigger();
-                        settle();
+                        SettleEvents();
                         dropPendingModalHandlers();
                     }
                     dayMenusShown = DbRecordCount(QStringLiteral("select id from day_menu"));
@@ -494,7 +487,7 @@ TEST_F(RefusedAnswers, ANewDayMenuLeftUnsavedGoesWhole)
         ScriptedMessages closing;
         closing.refuseUnexpected();
         program->main->mdiArea()->closeAllSubWindows();
-        settle();
+        SettleEvents();
     }
     documentFlowHooks().choosePlanDays = nullptr;
 }
@@ -511,7 +504,7 @@ TEST_F(RefusedAnswers, AMenuRequirementsCommandsRefusedLeaveTheFile)
         ScriptedMessages opening;
         opening.refuseUnexpected();
         list->runToolbarCommand(QStringLiteral("keyEdit"));
-        settle();
+        SettleEvents();
     }
     QMdiSubWindow* sub = program->main->mdiArea()->activeSubWindow();
     auto* window = sub ? qobject_cast<MenuReqWindow*>(sub->widget()) : nullptr;
@@ -525,7 +518,7 @@ TEST_F(RefusedAnswers, AMenuRequirementsCommandsRefusedLeaveTheFile)
         ScriptedMessages again;
         again.refuseUnexpected().answerBeyondScript(QStringLiteral("Создать заново"), MsgAnswer::Yes);
         recompute->trigger();
-        settle();
+        SettleEvents();
     }
     ASSERT_TRUE(window->changeState().marked());
     EXPECT_FALSE(leavesTheFile([&] { sub->close(); }).isEmpty());
@@ -542,7 +535,7 @@ TEST_F(RefusedAnswers, TheSampleDocumentsDeletionRefusedLeavesTheFile)
 TEST_F(RefusedAnswers, APlanMenuDeletionRefusedLeavesTheFile)
 {
     program->main->menuItem(QStringLiteral("mnuPlan"))->trigger();
-    settle();
+    SettleEvents();
     QMdiSubWindow* sub = program->main->mdiArea()->activeSubWindow();
     auto* window = sub ? qobject_cast<PlanMenuWindow*>(sub->widget()) : nullptr;
     ASSERT_TRUE(window);
@@ -594,7 +587,7 @@ TEST_F(RefusedAnswers, AReceiptMadeFromAnOrderLeftUnsavedGoesWhole)
         ScriptedMessages closing;
         closing.refuseUnexpected();
         program->main->mdiArea()->closeAllSubWindows();
-        settle();
+        SettleEvents();
     }
 }
 
@@ -633,7 +626,7 @@ TEST_F(RefusedAnswers, ACopyWithItsLinesLeftUnsavedGoesWhole)
         ScriptedMessages closing;
         closing.refuseUnexpected();
         program->main->mdiArea()->closeAllSubWindows();
-        settle();
+        SettleEvents();
     }
 }
 
@@ -751,7 +744,7 @@ TEST_F(RefusedAnswers, ADocumentMadeForItsEditorIsStoredWholeOnYes)
                 boxes.answerBeyondScript(QString::fromUtf8(a.textPart), a.answer);
             whenModal<StoreDocumentWindow>(closeEditor);
             list->runToolbarCommand(QStringLiteral("keyVvesti"));
-            settle();
+            SettleEvents();
             shown = boxes.shown();
         }
         const QString boxesShown = shown.join(QLatin1Char('\n'));
@@ -779,7 +772,7 @@ TEST_F(RefusedAnswers, ADocumentMadeForItsEditorIsStoredWholeOnYes)
         ScriptedMessages closing;
         closing.refuseUnexpected();
         program->main->mdiArea()->closeAllSubWindows();
-        settle();
+        SettleEvents();
     }
     {
         SCOPED_TRACE("a receipt copied with its lines");
@@ -802,7 +795,7 @@ TEST_F(RefusedAnswers, ADocumentMadeForItsEditorIsStoredWholeOnYes)
                 boxes.answerBeyondScript(QString::fromUtf8(a.textPart), a.answer);
             whenModal<StoreDocumentWindow>(closeEditor);
             list->runToolbarCommand(QStringLiteral("keyCopy"));
-            settle();
+            SettleEvents();
             shown = boxes.shown();
         }
         const long long copy = DbLookupValue(QStringLiteral("select max(id) as id from receipt"), QStringLiteral("id")).toLongLong();
@@ -816,7 +809,7 @@ TEST_F(RefusedAnswers, ADocumentMadeForItsEditorIsStoredWholeOnYes)
         ScriptedMessages closing;
         closing.refuseUnexpected();
         program->main->mdiArea()->closeAllSubWindows();
-        settle();
+        SettleEvents();
     }
     {
         SCOPED_TRACE("the automatic order");
@@ -882,14 +875,14 @@ TEST_F(RefusedAnswers, ARowOpenedAndClosedUntouchedLeavesTheFile)
                     editor->reject();
             });
             list->runToolbarCommand(QStringLiteral("keyEdit"));
-            settle();
+            SettleEvents();
         });
         dropPendingModalHandlers();
         EXPECT_EQ(shown.toStdString(), c.editor);
         ScriptedMessages closing;
         closing.refuseUnexpected();
         program->main->mdiArea()->closeAllSubWindows();
-        settle();
+        SettleEvents();
     }
 }
 
@@ -908,7 +901,7 @@ TEST_F(RefusedAnswers, TheAutomaticOrderParametersLeftUnsavedLeaveTheFile)
                     dialog->done(QDialog::Rejected);
             });
             program->main->menuItem(QStringLiteral("mnuAvtPrich"))->trigger();
-            settle();
+            SettleEvents();
         },
         {{"Были внесены изменения", MsgAnswer::No}});
     dropPendingModalHandlers();
@@ -941,7 +934,7 @@ protected:
     };
     static FileState fileState(const QStringList& leftOut = {})
     {
-        settle();
+        SettleEvents();
         EXPECT_TRUE(currentDatabase()->foldLogIntoFile());
         QFile file(currentDatabase()->path());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -978,7 +971,7 @@ protected:
                     command();
                     return true;
                 });
-                settle();
+                SettleEvents();
                 dropPendingModalHandlers();
                 disk.reset();
             }
@@ -987,7 +980,7 @@ protected:
         ScriptedMessages closing;
         closing.refuseUnexpected().answerBeyondScript(QStringLiteral("Сохранить"), MsgAnswer::No);
         program->main->mdiArea()->closeAllSubWindows();
-        settle();
+        SettleEvents();
         return shown;
     }
 
@@ -996,7 +989,7 @@ protected:
     {
         whenModal<StoreDocumentWindow>([inEditor](StoreDocumentWindow* window) {
             inEditor(window);
-            settle();
+            SettleEvents();
             if (window->isVisible())
                 window->close();
             if (window->isVisible())
@@ -1058,7 +1051,7 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
                     TypeKeys(window->countField(), QStringLiteral("1"));
                     QTest::keyClick(window->countField(), Qt::Key_Return);
                     inWindow(window);
-                    settle();
+                    SettleEvents();
                     if (window->isVisible())
                         window->close();
                     if (window->isVisible())
@@ -1125,7 +1118,7 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
             ScriptedMessages opening;
             opening.refuseUnexpected();
             list->runToolbarCommand(QStringLiteral("keyEdit"));
-            settle();
+            SettleEvents();
         }
         QMdiSubWindow* sub = program->main->mdiArea()->activeSubWindow();
         menuRequirement = sub ? qobject_cast<MenuReqWindow*>(sub->widget()) : nullptr;
@@ -1155,7 +1148,7 @@ TEST_F(FailedCommits, EveryCommandThatWritesIsUndoneAndToldOnAFullDiskAndTheProg
              ScriptedMessages computing;
              computing.refuseUnexpected().answerBeyondScript(QStringLiteral("Создать заново"), MsgAnswer::Yes);
              menuRequirement->toolbar()->findChild<QAction*>(QStringLiteral("keyOtm"))->trigger();
-             settle();
+             SettleEvents();
          },
          [&] {
              inEachEditor(pressOk);
@@ -1333,7 +1326,7 @@ TEST_F(FailedCommits, EveryReferencePlanningAndExchangeCommandThatWritesIsUndone
                     }
                 }
                 QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-                settle();
+                SettleEvents();
                 if (dialog->isVisible())
                     dialog->cancel();
                 if (dialog->isVisible())
@@ -1347,7 +1340,7 @@ TEST_F(FailedCommits, EveryReferencePlanningAndExchangeCommandThatWritesIsUndone
         return [&list, inEditor] {
             whenModal<QDialog>([inEditor](QDialog* editor) {
                 inEditor(editor);
-                settle();
+                SettleEvents();
                 if (editor->isVisible())
                     editor->close();
                 if (editor->isVisible())
@@ -1369,7 +1362,7 @@ TEST_F(FailedCommits, EveryReferencePlanningAndExchangeCommandThatWritesIsUndone
     };
     const auto openPlan = [&] {
         program->main->menuItem(QStringLiteral("mnuPlan"))->trigger();
-        settle();
+        SettleEvents();
         QMdiSubWindow* sub = program->main->mdiArea()->activeSubWindow();
         plan = sub ? qobject_cast<PlanMenuWindow*>(sub->widget()) : nullptr;
         ASSERT_TRUE(plan);
@@ -1406,9 +1399,9 @@ TEST_F(FailedCommits, EveryReferencePlanningAndExchangeCommandThatWritesIsUndone
         ScriptedMessages exporting;
         exporting.expect(QStringLiteral("выгружены в файл"));
         list->runToolbarCommand(QStringLiteral("keyExp"));
-        settle();
+        SettleEvents();
         program->main->mdiArea()->closeAllSubWindows();
-        settle();
+        SettleEvents();
     }
     ASSERT_GT(card, 0);
     ASSERT_TRUE(QFileInfo::exists(cardsFile + QStringLiteral(".xml")));
@@ -1496,7 +1489,7 @@ TEST_F(FailedCommits, EveryReferencePlanningAndExchangeCommandThatWritesIsUndone
              whenModal<QFileDialog>([workbook](QFileDialog* files) { acceptFileDialog(files, workbook); });
              whenModal<SpreadsheetImportDialog>([](SpreadsheetImportDialog* dialog) {
                  dialog->okButton().click();
-                 settle();
+                 SettleEvents();
                  if (dialog->isVisible())
                      dialog->done(QDialog::Rejected);
              });

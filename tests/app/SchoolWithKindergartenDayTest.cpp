@@ -1,12 +1,11 @@
 // A school with kindergarten groups keeps one day menu for its kitchen: both parts' menus made into one
 // day through the journal's own windows on a database made by the first start with both parts, each eater
 // type's count landing only on the dishes of its own menu that it is served.
-#include "OnAShippedDatabase.h"
+#include "support/IssuedSampleDay.h"
 #include "support/ScriptedMessages.h"
 #include "support/TypeKeys.h"
 #include "support/WhenModal.h"
 
-#include "RunningProgram.h"
 #include "data/common/DbAccess.h"
 #include "lists/ListWindowWidget.h"
 #include "menus/MenuReqWindow.h"
@@ -37,19 +36,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-long long idOf(const QString& sql, const db::SqlParams& params = {})
-{
-    return DbLookupValue(sql, QStringLiteral("id"), params).toLongLong();
-}
 
 // "line/eater type" -> quantity of every count row of day menu `dayMenu`.
 QMap<QString, long long> countsOf(long long dayMenu)
@@ -84,30 +70,6 @@ QMap<QString, long long> ownCounts(long long dayMenu, const QMap<long long, long
     return counts;
 }
 
-// In the open day menu: the first line listed for eater type `shortName` opened, `count` typed and OK
-// pressed (the copy question is the caller's script).
-void typeCountOnFirstLineOf(StoreDocumentWindow& window, const QString& shortName, long long count)
-{
-    ListViewControl& lines = *window.lines();
-    int row = 0;
-    for (int r = 1; r <= lines.rowCount() && row == 0; ++r)
-        if (lines.text(r, 2).trimmed() == shortName)
-            row = r;
-    ASSERT_GT(row, 0) << shortName.toStdString();
-    lines.setCurrentRow(row);
-    lines.setRowSelected(row, true);
-    whenModal<RecordDialogWidget>([count](RecordDialogWidget* dialog) {
-        dialog->setFieldText(3, QString());
-        dialog->FieldControl(3)->setFocus();
-        TypeKeys(dialog->FieldControl(3), QString::number(count));
-        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-        if (dialog->isVisible())
-            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    });
-    window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
-    lines.setRowSelected(row, false);
-}
-
 }  // namespace
 
 class SchoolWithKindergartenDay : public OnAShippedBothKindsDatabase {
@@ -127,21 +89,21 @@ protected:
                                                     "t.status=-1 and m.sezon=1 and m.tname=?");
         if (!leftOut.isEmpty())
             ASSERT_GT(DbRecordCount(leftOutTypes, {leftOut}), 0) << leftOut.toStdString();
-        const long long garden = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Сад")});
-        const long long pupils = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Мл. школьники")});
+        const long long garden = NumberOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Сад")});
+        const long long pupils = NumberOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Мл. школьники")});
         ASSERT_TRUE(garden > 0 && pupils > 0);
         QMap<QString, long long> typeOf;      // menu name -> its autumn-winter menu type
         QMap<long long, long long> planDays;  // menu type -> its first plan day
         for (const QString& menu : menus) {
-            const long long type = idOf(QStringLiteral("select id from type_menu where tname=? and sezon=1"), {menu});
+            const long long type = NumberOf(QStringLiteral("select id from type_menu where tname=? and sezon=1"), {menu});
             ASSERT_GT(type, 0) << menu.toStdString();
             typeOf.insert(menu, type);
-            planDays.insert(type, idOf(QStringLiteral("select min(id) as id from days where id_type_menu=?"), {type}));
+            planDays.insert(type, NumberOf(QStringLiteral("select min(id) as id from days where id_type_menu=?"), {type}));
         }
-        const long long lastBefore = idOf(QStringLiteral("select max(id) as id from day_menu"));
+        const long long lastBefore = NumberOf(QStringLiteral("select max(id) as id from day_menu"));
 
         main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
-        settle();
+        SettleEvents();
         auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
         ASSERT_TRUE(journal);
         ScriptedMessages boxes;
@@ -164,20 +126,20 @@ protected:
             dialog->okButton->click();
         });
         whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* window) {
-            typeCountOnFirstLineOf(*window, QStringLiteral("Сад"), 62);
-            typeCountOnFirstLineOf(*window, QStringLiteral("Мл. школьники"), 118);
+            TypeCountOnFirstLineOf(*window, QStringLiteral("Сад"), 62);
+            TypeCountOnFirstLineOf(*window, QStringLiteral("Мл. школьники"), 118);
             window->okButton()->click();
             if (window->isVisible())
                 window->close();
         });
         journal->runToolbarCommand(QStringLiteral("keyAdd"));
-        settle();
+        SettleEvents();
         EXPECT_TRUE(boxes.allUsed()) << boxes.shown().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(note.contains(QStringLiteral("только на блюда его меню"))) << note.toStdString();
         ASSERT_EQ(keys.size(), menus.size());
 
         // One new day menu of the ticked menus' first plan days.
-        const long long dayMenu = idOf(QStringLiteral("select max(id) as id from day_menu"));
+        const long long dayMenu = NumberOf(QStringLiteral("select max(id) as id from day_menu"));
         ASSERT_GT(dayMenu, lastBefore);
         EXPECT_EQ(DbLookupValue(QStringLiteral("select idd_tm from day_menu where id=?"), QStringLiteral("idd_tm"), {dayMenu}).toString(),
                   keys.join(QLatin1Char('/')));
@@ -199,7 +161,7 @@ protected:
 
         // The journal's «Тип меню» names every ticked menu with its plan day.
         journal->ref();
-        settle();
+        SettleEvents();
         ASSERT_TRUE(journal->selectRowById(dayMenu));
         ListViewControl& list = journal->masterList();
         const QString cell = list.text(list.currentRow(), 3);
@@ -230,16 +192,16 @@ TEST_F(SchoolWithKindergartenDay, ACopiedDayMenuKeepsItsMenuTypesKeys)
     RunningProgram program;
     ASSERT_TRUE(program.main);
     MainWindow& main = *program.main;
-    const long long source = idOf(QStringLiteral("select min(id) as id from day_menu"));
+    const long long source = NumberOf(QStringLiteral("select min(id) as id from day_menu"));
     const QString keys = DbLookupValue(QStringLiteral("select idd_tm from day_menu where id=?"), QStringLiteral("idd_tm"), {source}).toString();
     ASSERT_EQ(keys, QStringLiteral("1*1"));
     main.menuItem(QStringLiteral("mnuDayMenu"))->trigger();
-    settle();
+    SettleEvents();
     auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
     ASSERT_TRUE(journal);
     journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
     journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(QDate::currentDate().addDays(1));
-    settle();
+    SettleEvents();
     ASSERT_TRUE(journal->selectRowById(source));
     ScriptedMessages boxes;
     boxes.expect(QStringLiteral("Копируемое меню на день уже составлено. Копировать строки меню?"), MsgAnswer::Yes);
@@ -254,10 +216,10 @@ TEST_F(SchoolWithKindergartenDay, ACopiedDayMenuKeepsItsMenuTypesKeys)
             window->close();
     });
     journal->runToolbarCommand(QStringLiteral("keyCopy"));
-    settle();
+    SettleEvents();
     EXPECT_TRUE(boxes.allUsed()) << boxes.shown().join(QLatin1Char('\n')).toStdString();
 
-    const long long copy = idOf(QStringLiteral("select max(id) as id from day_menu"));
+    const long long copy = NumberOf(QStringLiteral("select max(id) as id from day_menu"));
     ASSERT_GT(copy, source);
     EXPECT_EQ(DbLookupValue(QStringLiteral("select idd_tm from day_menu where id=?"), QStringLiteral("idd_tm"), {copy}).toString().toStdString(),
               keys.toStdString());
@@ -282,7 +244,7 @@ TEST_F(SchoolWithKindergartenDay, ACopiedDayMenuKeepsItsMenuTypesKeys)
     EXPECT_EQ(linesOf(copy), linesOf(source));
     // The journal shows the copy's menu type.
     journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(QDate::currentDate().addDays(2));
-    settle();
+    SettleEvents();
     ASSERT_TRUE(journal->selectRowById(copy));
     EXPECT_EQ(journal->masterList().text(journal->masterList().currentRow(), 3).toStdString(),
               "Меню детского сада (осенне-зимний) (День 1)");
@@ -297,26 +259,26 @@ TEST_F(SchoolWithKindergartenDay, ReplaceTakesTheOfferedSubstituteIntoTheRequire
     RunningProgram program;
     ASSERT_TRUE(program.main);
     MainWindow& main = *program.main;
-    const long long requirement = idOf(QStringLiteral("select min(idm) as id from menutr"));
-    const long long garden = idOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Сад")});
-    const long long bread = idOf(QStringLiteral("select id from products where pname=?"), {QStringLiteral("Хлеб пшеничный")});
-    const long long semolina = idOf(QStringLiteral("select id from products where pname=?"), {QStringLiteral("Крупа манная")});
-    const long long cutlets = idOf(QStringLiteral("select id from card_recipes where cname=?"), {QStringLiteral("Котлеты мясные")});
+    const long long requirement = NumberOf(QStringLiteral("select min(idm) as id from menutr"));
+    const long long garden = NumberOf(QStringLiteral("select id from type_eating where shname=?"), {QStringLiteral("Сад")});
+    const long long bread = NumberOf(QStringLiteral("select id from products where pname=?"), {QStringLiteral("Хлеб пшеничный")});
+    const long long semolina = NumberOf(QStringLiteral("select id from products where pname=?"), {QStringLiteral("Крупа манная")});
+    const long long cutlets = NumberOf(QStringLiteral("select id from card_recipes where cname=?"), {QStringLiteral("Котлеты мясные")});
     ASSERT_TRUE(requirement > 0 && garden > 0 && bread > 0 && semolina > 0 && cutlets > 0);
     main.menuItem(QStringLiteral("mnuM"))->trigger();
-    settle();
+    SettleEvents();
     auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
     ASSERT_TRUE(journal);
     journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
     journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
-    settle();
+    SettleEvents();
     ASSERT_TRUE(journal->selectRowById(requirement));
     ScriptedMessages boxes;
     boxes.refuseUnexpected();
     boxes.answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     boxes.answerBeyondScript(QStringLiteral("не утверждено"), MsgAnswer::No);
     journal->runToolbarCommand(QStringLiteral("keyEdit"));
-    settle();
+    SettleEvents();
     auto* w = qobject_cast<MenuReqWindow*>(main.mdiArea()->activeSubWindow()->widget());
     ASSERT_TRUE(w);
     // The rows of the dish for the type in the work copy and in the saved requirement: product -> kolv.
@@ -357,7 +319,7 @@ TEST_F(SchoolWithKindergartenDay, ReplaceTakesTheOfferedSubstituteIntoTheRequire
             dialog->reject();
     });
     QTest::mouseClick(w->replaceButton(), Qt::LeftButton);
-    settle();
+    SettleEvents();
     ASSERT_EQ(offered.toStdString(), "Крупа манная");
     EXPECT_EQ(perEater.toStdString(), "0,24");
     // The window keeps the cell the replacement was made from, now the substitute's in that dish, with
@@ -392,11 +354,11 @@ TEST_F(SchoolWithKindergartenDay, ReplaceTakesTheOfferedSubstituteIntoTheRequire
     // the user agrees).
     boxes.answerBeyondScript(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
     w->SaveWithShownTotal();
-    settle();
+    SettleEvents();
     EXPECT_EQ(rowsOf(QStringLiteral("menutr_point"), QStringLiteral("idm"), requirement), expected);
     EXPECT_EQ(DbRecordCount(QStringLiteral("select id from menutr_point where idm=? and not (id_card=? and id_type_eating=?)"),
                             {requirement, cutlets, garden}),
               otherRows);
     w->close();
-    settle();
+    SettleEvents();
 }

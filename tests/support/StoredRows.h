@@ -1,4 +1,5 @@
 #pragma once
+#include "data/common/AppState.h"
 #include "data/common/WindowRouter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -8,11 +9,12 @@
 #include <QStringList>
 #include <QWidget>
 
-// The rows `sql` gives, each as its columns' texts joined by "|": what a test compares before and after.
-inline QStringList StoredRows(db::Database& database, const QString& sql)
+// The rows `sql` gives (with `params`), each as its columns' texts joined by "|": what a test compares
+// before and after.
+inline QStringList StoredRows(db::Database& database, const QString& sql, const db::SqlParams& params = {})
 {
     QStringList out;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, params);
     for (; !rs->eof(); rs->moveNext()) {
         QStringList cells;
         for (int i = 0; i < rs->fieldCount(); ++i)
@@ -20,6 +22,20 @@ inline QStringList StoredRows(db::Database& database, const QString& sql)
         out << cells.join(QLatin1Char('|'));
     }
     return out;
+}
+
+// The same of the working database.
+inline QStringList RowsOf(const QString& sql, const db::SqlParams& params = {})
+{
+    return StoredRows(*currentDatabase(), sql, params);
+}
+
+// The first field of the first row `sql` gives in the working database, as a whole number (0 when there
+// is none).
+inline long long NumberOf(const QString& sql, const db::SqlParams& params = {})
+{
+    auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot, params);
+    return rs->eof() ? 0 : rs->value(0).toLongLong();
 }
 
 // The shown windows of kind T that the router has loaded.
