@@ -1,5 +1,9 @@
 #include "platform/controls/MenuBarRows.h"
 
+#include "platform/controls/ControlNames.h"
+
+#include <QAccessible>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -309,4 +313,76 @@ TEST(MenuBarRowsTest, TheKeysAndThePointerGoAcrossTheRowsAsAlongOneBar)
         key(openMenu(), Qt::Key_Escape);
     key(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+// Assistive technology reads an item alike whether it is a menu on the rows of the bar or an item of a
+// drop-down menu: its words without the mnemonic's '&', its key (the shortcut, else the mnemonic), its
+// role, whether it opens a menu, is checked or stands hidden, and what pressing it is called.
+TEST(MenuBarRowsTest, AssistiveTechnologyReadsAMenuOfTheRowsAsAnItemOfADropDownMenu)
+{
+    ControlNames::watch();
+    QMainWindow window;
+    auto* rows = new MenuBarRows(&window);
+    window.setMenuBar(rows);
+    QMenu* service = rows->first()->addMenu(QStringLiteral("С&ервис"));
+    QAction* options = service->addAction(QStringLiteral("&Параметры..."));
+    options->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
+    QAction* toolbar = service->addAction(QStringLiteral("Панель &инструментов"));
+    toolbar->setCheckable(true);
+    toolbar->setChecked(true);
+    QAction* line = service->addSeparator();
+    QAction* off = service->addAction(QStringLiteral("&Архив"));
+    off->setEnabled(false);
+    window.resize(600, 400);
+    window.show();
+    settle();
+
+    struct Case {
+        QAction* action;
+        const char* name;
+        QString key;
+        QAccessible::Role role;
+        bool opensMenu, checked, disabled;
+        QStringList actions;
+    } const cases[] = {
+        {service->menuAction(), "Сервис", QKeySequence::mnemonic(QStringLiteral("С&ервис")).toString(QKeySequence::NativeText),
+         QAccessible::MenuItem, true, false, false, {QAccessibleActionInterface::showMenuAction()}},
+        {options, "Параметры...", options->shortcut().toString(QKeySequence::NativeText), QAccessible::MenuItem, false, false, false,
+         {QAccessibleActionInterface::pressAction()}},
+        {toolbar, "Панель инструментов", QKeySequence::mnemonic(toolbar->text()).toString(QKeySequence::NativeText),
+         QAccessible::MenuItem, false, true, false, {QAccessibleActionInterface::pressAction()}},
+        {line, "", QString(), QAccessible::Separator, false, false, false, {}},
+        {off, "Архив", QKeySequence::mnemonic(off->text()).toString(QKeySequence::NativeText), QAccessible::MenuItem, false, false, true, {}},
+    };
+    for (const bool menuOpen : {false, true}) {
+        if (menuOpen) {
+            service->popup(window.mapToGlobal(QPoint(10, 30)));
+            settle();
+            ASSERT_TRUE(service->isVisible());
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (menuOpen ? " (menu open)" : ""));
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(c.action);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->text(QAccessible::Name), QString::fromUtf8(c.name));
+            EXPECT_EQ(item->text(QAccessible::Accelerator), c.key);
+            EXPECT_EQ(item->role(), c.role);
+            const QAccessible::State state = item->state();
+            EXPECT_EQ(bool(state.hasPopup), c.opensMenu);
+            EXPECT_EQ(item->childCount(), c.opensMenu ? 1 : 0);
+            EXPECT_EQ(bool(state.checkable), c.checked);
+            EXPECT_EQ(bool(state.checked), c.checked);
+            EXPECT_EQ(bool(state.disabled), c.disabled);
+            // The bar's menu is always in view; a drop-down item only while its menu is open.
+            const bool onTheBar = c.action == service->menuAction();
+            EXPECT_EQ(bool(state.invisible), !onTheBar && !menuOpen);
+            EXPECT_EQ(item->rect().isEmpty(), !onTheBar && !menuOpen);
+            ASSERT_NE(item->actionInterface(), nullptr);
+            EXPECT_EQ(item->actionInterface()->actionNames(), c.actions);
+            EXPECT_EQ(item->actionInterface()->keyBindingsForAction(c.actions.value(0)).value(0), c.actions.isEmpty() ? QString() : c.key);
+            ASSERT_NE(item->parent(), nullptr);
+            EXPECT_EQ(item->parent()->object(), onTheBar ? static_cast<QObject*>(rows) : static_cast<QObject*>(service));
+        }
+    }
+    service->hide();
 }
