@@ -2,7 +2,6 @@
 #include "platform/core/ManualHelp.h"
 #include "platform/controls/ScreenFit.h"
 #include "platform/controls/MenuButtonKeys.h"
-#include "platform/controls/ShownColumnsAccessible.h"
 
 #include "cards/CardWindows.h"
 #include "data/common/AppState.h"
@@ -367,8 +366,6 @@ void PrepareApplication()
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     // The menus behind the buttons' arrows open from the keyboard wherever such a button stands.
     MenuButtonKeys::install();
-    // A screen reader is told the columns of the lists and grids the eye sees, not their hidden keys.
-    ShownColumnsAccessible::install();
     // Qt's own texts (standard buttons, the child windows' system menu, file dialogs) in Russian when the
     // desktop has Qt's translations. The translator is the application's, gone with it: a static one would
     // be destroyed at the process's exit, telling a language change to whatever is left.

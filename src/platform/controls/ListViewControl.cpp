@@ -1,4 +1,5 @@
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/ShownColumnsAccessible.h"
 
 #include "platform/core/Twips.h"
 
@@ -41,6 +42,8 @@ public:
 ListViewControl::ListViewControl(QWidget* parent)
     : QTreeWidget(parent)
 {
+    // A screen reader is told the columns the eye sees, in this list and in the program's grids.
+    ShownColumnsAccessible::install();
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);

@@ -10,7 +10,8 @@ class QAbstractItemView;
 
 namespace ShownColumnsAccessible {
 
-// Installs the interface for the whole program; once is enough, more calls do nothing.
+// Installs the interface for the whole program (the first list made does); once is enough, more calls do
+// nothing.
 void install();
 
 // The child of `view`'s interface that stands for the cell the view numbers `numbered` as it reports a
