@@ -528,12 +528,25 @@ void renderForms(const QList<std::pair<QString, QString>>& forms, const QString&
         office.setProcessEnvironment(environment);
         office.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         office.setStandardOutputFile(QProcess::nullDevice());
-        office.start(soffice, QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                                          QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--convert-to"),
-                                          QStringLiteral("pdf"), QStringLiteral("--outdir"), work}
-                                  + files);
-        if (!office.waitForFinished(240000))
-            office.kill();
+        // A busy machine (a whole build beside it) can take minutes for the office program's first start:
+        // the forms it has not made by then are asked for once more, each wait up to ten minutes.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QStringList missing;
+            for (const QString& file : files)
+                if (!QFileInfo::exists(work + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")))
+                    missing << file;
+            if (missing.isEmpty())
+                break;
+            office.start(soffice, QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                              QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--convert-to"),
+                                              QStringLiteral("pdf"), QStringLiteral("--outdir"), work}
+                                      + missing);
+            if (!office.waitForFinished(600000)) {
+                std::fprintf(stderr, "makescreens: the office program made no PDF in ten minutes, stopped\n");
+                office.kill();
+                office.waitForFinished(10000);
+            }
+        }
     }
     for (const auto& [form, name] : copies) {
         const QString pdf = work + QLatin1Char('/') + QFileInfo(form).completeBaseName() + QStringLiteral(".pdf");
