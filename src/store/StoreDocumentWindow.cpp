@@ -289,6 +289,24 @@ void StoreDocumentWindow::applyLayout()
     }
 }
 
+void StoreDocumentWindow::scrollToLines()
+{
+    for (QWidget* w = m_frame->parentWidget(); w && w != this; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            // (The view's own "ensure visible" would bring only the current line into view.)
+            const QRect lines(m_list->mapTo(scroll->widget(), QPoint()), m_list->size());
+            QScrollBar* bar = scroll->verticalScrollBar();
+            const int shownBottom = bar->value() + scroll->viewport()->height() - 1;
+            if (lines.bottom() > shownBottom)
+                bar->setValue(std::min(lines.top(), bar->value() + lines.bottom() - shownBottom));
+            // Done once the lines stand whole in view; the user scrolls on from there.
+            const QRect inView(m_list->mapTo(scroll->viewport(), QPoint()), m_list->size());
+            if (scroll->viewport()->rect().contains(inView) && m_list->height() > m_list->header()->height())
+                m_scrollToLines = false;
+            return;
+        }
+}
+
 void StoreDocumentWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
@@ -324,14 +342,10 @@ void StoreDocumentWindow::showEvent(QShowEvent* event)
         if (m_list->rowCount() > 0 && m_list->currentRow() < 1)
             m_list->setCurrentRow(1);
         m_list->setFocus(Qt::OtherFocusReason);
-        // On a screen too low for the whole form, it opens scrolled to its lines.
-        QTimer::singleShot(0, this, [this] {
-            for (QWidget* w = m_frame->parentWidget(); w && w != this; w = w->parentWidget())
-                if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
-                    scroll->ensureWidgetVisible(m_list, 0, 0);
-                    break;
-                }
-        });
+        // On a screen too low for the whole form, it opens scrolled to its lines (once the form has grown
+        // for them).
+        m_scrollToLines = true;
+        QTimer::singleShot(0, this, [this] { scrollToLines(); });
     }
     // The hint belongs to a day menu just made here (a new one, a copy or one filled from the
     // plan-menu), never to a stored one opened again.
@@ -383,8 +397,11 @@ bool StoreDocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_frame && event->type() == QEvent::ParentChange && m_frame->parentWidget() != this)
         m_frame->parentWidget()->installEventFilter(this);
-    else if (m_frame && watched == m_frame->parentWidget() && watched != this && event->type() == QEvent::Resize)
+    else if (m_frame && watched == m_frame->parentWidget() && watched != this && event->type() == QEvent::Resize) {
         applyLayout();
+        if (m_scrollToLines)
+            QTimer::singleShot(0, this, [this] { scrollToLines(); });
+    }
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() != Qt::NoModifier)

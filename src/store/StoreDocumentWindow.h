@@ -168,6 +168,9 @@ private:
     // The form's arithmetic layout and the least size of its design.
     ArrangedLayout* m_arranged = nullptr;
     QSize m_least;
+    // A day menu opened at its lines on a screen too low for its form: the form scrolls to them.
+    bool m_scrollToLines = false;
+    void scrollToLines();
     QAction* m_costMethodAction = nullptr;
     ComboBoxControl* m_costMethod = nullptr;
     QAction* m_menuTypeLabelAction = nullptr;

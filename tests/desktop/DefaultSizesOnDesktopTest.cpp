@@ -860,6 +860,11 @@ TEST_F(DefaultSizesOnDesktop, TheDayMenuShowsSeveralLinesAndItsButtonsOnASmallSc
         if (auto* scroll = window->findChild<QScrollArea*>(); scroll && scroll->widget() == form) {
             if (scroll->horizontalScrollBar()->isVisible() || form->width() > scroll->viewport()->width())
                 faults << QStringLiteral("the form %1 px wide scrolls sideways in %2 px").arg(form->width()).arg(scroll->viewport()->width());
+            // It opens scrolled to its lines, which the keyboard is on.
+            const QRect lines(window->lines()->mapTo(scroll->viewport(), QPoint()), window->lines()->size());
+            if (!scroll->viewport()->rect().contains(lines))
+                faults << QStringLiteral("the lines at %1 (%2 px high) are not in the view of %3 px").arg(lines.top()).arg(lines.height())
+                              .arg(scroll->viewport()->height());
         } else if (form != window) {
             faults << QStringLiteral("the lines stand in neither the window nor its scrolling form");
         }
