@@ -331,3 +331,27 @@ TEST(PerEaterQuantity, TheRowsTotalOverItsEatersRoundedToTheColumn)
     EXPECT_DOUBLE_EQ(VitaminPerEater(0.0100005, 1), PerEaterShare(10.0005, 1, 3) / 1000);
     EXPECT_DOUBLE_EQ(VitaminPerEater(1, 3), 0.333333);
 }
+
+// A dish column's figure for one person (the cook's form, No. 299) is the column's quantity for
+// all its eaters over them, to the hundredth, a dose under 0,05 to the thousandth; rounded, never cut.
+TEST(PerEaterQuantity, ADishColumnsFigureForOnePersonIsItsQuantityOverTheEaters)
+{
+    struct Case {
+        const char* column;
+        double quantity;       // the column's quantity for all its eaters, in the product's unit
+        double gramsPerUnit;   // 1 for a product counted in its own unit
+        double eaters;
+        double figure;
+    } cases[] = {
+        {"a loaf, 0,56 kg for 60 (9,333 g), not the recipe's 9,4", 0.56, 1000, 60, 9.33},
+        {"her group's loaf, 0,03 kg for 4, whole", 0.03, 1000, 4, 7.5},
+        {"rounded up where a cut would lose it: 0,0557 kg for 3 (18,5667 g)", 0.0557, 1000, 3, 18.57},
+        {"ascorbic acid, 0,254 g for 20: the dose to the thousandth", 0.254, 1, 20, 0.013},
+        {"a dose of exactly a half thousandth goes to the even digit", 0.0125, 1, 1, 0.012},
+        {"one egg in pieces for 15, in pieces", 1, 1, 15, 0.07},
+        {"vanilla sugar, 0,002 kg for 15", 0.002, 1000, 15, 0.13},
+        {"no eaters, no figure", 1.5, 1000, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(DishPortionFigure(c.quantity, c.gramsPerUnit, c.eaters), c.figure) << c.column;
+}

@@ -8,8 +8,13 @@
 #include "platform/core/Settings.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/menureq/GeneralForm.h"
+#include "logic/forms/PrintOutput.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/forms/menureq/SignatureBlock.h"
+#include "logic/forms/menureq/CookForm.h"
 #include "logic/forms/menureq/MenuReqPrintData.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace menureqprint;
@@ -68,4 +73,60 @@ TEST(PerPersonOnPaper, TheGeneralFormsFigureForOnePersonIsItsRowsTotalOverTheEat
     }
     // The acid's dose is the vitaminisation journal's, rounded to the column's thousandth of a gram.
     EXPECT_DOUBLE_EQ(ws.value(rowOf(QStringLiteral("Кислота аскорбиновая")), 4).number, PerEaterShare(VitaminPerEater(0.127, 10), 1, 3));
+}
+
+// The cook's form's figure for one person of a dish beside the dish's quantity for all its eaters: that
+// quantity over the dish's eaters, rounded (the loaf's 9,3 g, not the recipe's 9,4; the acid's 0,013 g,
+// not the cut 0,012), a dose printed to its thousandth.
+TEST(PerPersonOnPaper, TheCooksFormsFigureForOnePersonIsItsDishColumnsQuantityOverTheEaters)
+{
+    PrintFixture f;
+    const long long loaf = f.add(QStringLiteral("products"), QStringLiteral("pname, schif, id_ed_izmer, plpris"),
+                                 QStringLiteral("'Батон', '11', %1, 50").arg(f.kg));
+    const long long acid = f.add(QStringLiteral("products"), QStringLiteral("pname, schif, id_ed_izmer, plpris"),
+                                 QStringLiteral("'Кислота аскорбиновая', '12', %1, 2").arg(f.gram));
+    for (const auto& [product, kol, kolv] : {std::tuple{loaf, 9.4, 0.093}, std::tuple{acid, 0.012, 0.127}})
+        f.exec(QStringLiteral("insert into menutr_point (IDM, id_product, id_type_eating, id_eating, id_card, output, kol, kolN, kolv, kolNv) "
+                              "values (%1, %2, %3, %4, %5, 200, %6, %6, %7, %7)")
+                   .arg(f.saved).arg(product).arg(f.children).arg(f.breakfast).arg(f.cocoa).arg(kol).arg(kolv));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+    MenuReqPrintDocument doc;
+    doc.dayMenuId = f.menu;
+    doc.savedId = f.saved;
+    doc.roundingDigits = 2;
+    const MenuReqPrintData data(f.database(), doc);
+    auto book = Workbook::open(PrintTemplatePath(kCookTemplate));
+    ASSERT_TRUE(book);
+    book->selectSheet(QStringLiteral("Лист1"));
+    FillCookTable(*book, data, static_cast<int>(data.fedEaterTypes().size()), false);
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("ChOdin"));
+    const Worksheet& ws = *book->sheet(QStringLiteral("Лист1"));
+    const auto rowOf = [&](const QString& name) {
+        for (int r = 1; r <= ws.lastUsedCell().first; ++r)
+            if (ws.text(r, 2) == name)
+                return r;
+        return 0;
+    };
+    struct Case {
+        const char* product;
+        double all;        // the cocoa column's quantity for the ten children
+        double share;      // one child's figure beside it
+        const char* shown; // a dose as the cell prints it, its thousandth kept
+    } cases[] = {
+        {"Батон", 0.093, 9.3, nullptr},
+        {"Кислота аскорбиновая", 0.127, 0.013, "0,013"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        const int r = rowOf(QString::fromUtf8(c.product));
+        ASSERT_GT(r, 0);
+        int column = 0;
+        for (int col = 8; col <= ws.lastUsedCell().second && column == 0; ++col)
+            if (ws.value(r + 1, col).kind == CellValue::Number && std::abs(ws.value(r + 1, col).number - c.all) < 1e-9)
+                column = col;
+        ASSERT_GT(column, 0);
+        EXPECT_DOUBLE_EQ(ws.value(r, column).number, c.share);
+        if (c.shown)
+            EXPECT_EQ(ws.text(r, column), QString::fromUtf8(c.shown));
+    }
 }

@@ -643,8 +643,8 @@ TEST_F(HalfCoveredDay, EachPapersDishSharesAddUpToWhatLeftTheStore)
 }
 
 // The cook's form gives an egg's quantity for one eater in eggs, as it gives the quantity for all
-// eaters: the nursery's 2 g an eater is 0,05 of an egg beside the one egg its eaters were given, never
-// "2,0" eggs an eater; the garden, given none, shows none.
+// eaters: beside the one egg the nursery's eaters were given, each eater's share of it to the hundredth
+// (0,07), never the recipe's "2,0" grams read as eggs; the garden, given none, shows none.
 TEST_F(HalfCoveredDay, TheCooksFormCountsAnEatersEggsInEggs)
 {
     auto book = cookForm(false);
@@ -656,7 +656,7 @@ TEST_F(HalfCoveredDay, TheCooksFormCountsAnEatersEggsInEggs)
     const struct {
         const char* type;
         double oneEater, allEaters;
-    } cases[] = {{"Ясли", 0.05, 1}, {"Сад", 0, 0}};
+    } cases[] = {{"Ясли", 0.07, 1}, {"Сад", 0, 0}};
     for (const auto& t : cases) {
         SCOPED_TRACE(t.type);
         const QList<int> total = columnsReading(sheet, 6, QString::fromUtf8(t.type), 10, 200);

@@ -1,4 +1,6 @@
 #include "logic/forms/menureq/CookForm.h"
+
+#include "data/common/PerEaterQuantity.h"
 #include "logic/forms/Requisites.h"
 #include "logic/forms/PaperWriter.h"
 
@@ -189,8 +191,7 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
         const int r = 28 + 2 * static_cast<int>(k);
         if (!rowOf.contains(p.id))
             rowOf.insert(p.id, r);
-        if (p.counted())
-            gramsPerUnit.insert(p.id, p.koef);
+        gramsPerUnit.insert(p.id, p.counted() ? 1.0 : p.koef);
         ws.merge(CellRange{r, 1, r + 1, 1});
         ws.setNumber(r, 1, static_cast<double>(p.id));
         size(r, 1);
@@ -239,11 +240,15 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
             if (const auto row = rowOf.constFind(it.key()); row != rowOf.constEnd())
                 cells.push_back({*row, it.key(), &it.value()});
         std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.row < b.row; });
+        // One eater's figure is the column's quantity for all its eaters over them, rounded.
+        const QVariant portions = data.portions(col.cardId, col.typeId, col.mealId);
+        const double eaters = portions.isValid() ? portions.toDouble() : 0.0;
         for (const auto& [r, product, quantity] : cells) {
             size(r, c);
             if (chOdin != 0) {
-                ws.setNumber(r, c, quantity->perEater / gramsPerUnit.value(product, 1.0));
-                ws.setNumberFormat(CellRange::cell(r, c), kPortionFormat);
+                const double figure = DishPortionFigure(quantity->allEaters, gramsPerUnit.value(product, 1.0), eaters);
+                ws.setNumber(r, c, figure);
+                ws.setNumberFormat(CellRange::cell(r, c), DishPortionDigits(figure) > 2 ? kSmallPortionFormat : kPortionFormat);
                 ws.setNumber(r + 1, c, quantity->allEaters);
                 ws.setHorizontalAlignment(CellRange::cell(r + 1, c), HAlign::Right);
                 ws.setBold(CellRange::cell(r + 1, c), true);

@@ -58,6 +58,8 @@ void UseChosenPaper(Worksheet& sheet, const ChosenPaper& paper);
 inline constexpr double kCompactRow = 9.25;
 // The grams of one portion on such a form: to the hundredth.
 inline const QString kPortionFormat = QStringLiteral("0.0#");
+// A portion's dose under 0,05 (DishPortionFigure), to the thousandth.
+inline const QString kSmallPortionFormat = QStringLiteral("0.0##");
 
 // The weights a menu-requirement form prints, as its title and file name say them: "брутто" or "нетто".
 QString WeightsWord(bool gross);

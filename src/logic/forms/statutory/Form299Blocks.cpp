@@ -551,7 +551,7 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
                 x.font(r, c, fonts.schrif1);
                 x.align(r, c, HAlign::Right);
             } else {
-                x.number(r, c, snap.perEater(product, q));
+                x.number(r, c, snap.perEater(product, q, snap.dishColumns[static_cast<size_t>(i)].eaterCount));
                 x.number(r + 1, c, q.allEaters(snap.request.gross));
                 x.align(r + 1, c, HAlign::Right);
                 x.bold(r + 1, c);

@@ -518,7 +518,7 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
                 x.bold(t, c);
                 x.font(t, c, fonts.schrif1);
             } else {
-                x.number(t, c, snap.perEater(it.key(), q));
+                x.number(t, c, snap.perEater(it.key(), q, std::nullopt));
                 x.number(t + 1, c, q.allEaters(snap.request.gross));
                 x.align(t + 1, c, HAlign::Right);
                 x.bold(t + 1, c);

@@ -1,6 +1,7 @@
 #include "logic/forms/statutory/StatutoryData.h"
 
 #include "data/common/DbAccess.h"
+#include "data/common/PerEaterQuantity.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
@@ -584,12 +585,15 @@ bool StatProduct::counted() const
     return menureqprint::CountedInItsUnit(unit, koef);
 }
 
-double StatutorySnapshot::perEater(long long productId, const StatQuantity& q) const
+double StatutorySnapshot::perEater(long long productId, const StatQuantity& q, std::optional<long long> eaters) const
 {
     const double grams = q.perEater(request.gross);
     for (const StatProduct& p : products)
-        if (p.id == productId)
+        if (p.id == productId && !p.isPriceLine) {
+            if (eaters && *eaters > 0)
+                return DishPortionFigure(q.allEaters(request.gross), p.counted() ? 1.0 : p.koef, static_cast<double>(*eaters));
             return p.counted() ? grams / p.koef : grams;
+        }
     return grams;
 }
 

@@ -182,8 +182,10 @@ struct StatutorySnapshot {
     menureqprint::ChosenPaper paper;
     bool byCategories() const { return request.typeMenuStatus == 1; }
     // One eater's quantity of product `productId` in `q`, gross or net as the request asks, as the product's
-    // row counts it: grams of a weighed or measured product, its units (pieces) of a counted one.
-    double perEater(long long productId, const StatQuantity& q) const;
+    // row counts it: grams of a weighed or measured product, its units (pieces) of a counted one. It is the
+    // column's quantity for all its `eaters` over them, rounded (DishPortionFigure), so that the figure
+    // beside that quantity is its share; the line's own figure where the column counts no eaters.
+    double perEater(long long productId, const StatQuantity& q, std::optional<long long> eaters) const;
 };
 
 // Reads the header data and the checks' counts only (enough to refuse a run).
