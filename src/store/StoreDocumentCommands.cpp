@@ -52,20 +52,6 @@ void StoreDocumentWindow::printDocument()
         data.captions.append(column && (column->minWidth > 0 || column->divisor > 0) ? m_list->columnCaption(c) : QString());
     }
     data.total = m_total->text();
-    // An issued day menu's paper costs what its expense gave, line by line, not the editor's estimate.
-    if (m_state.code == StoreKindDayMenu && !m_dayMenuIssuedBasis.isEmpty()) {
-        for (int r = 0; r < data.lines.size() && r < int(m_dayMenuIssuedLines.size()); ++r) {
-            const auto& issued = m_dayMenuIssuedLines[size_t(r)];
-            for (int k = 0; k < data.lines[r].size() && k < int(m_columns.size()); ++k) {
-                if (m_columns[size_t(k)].field == QLatin1String("sum"))
-                    data.lines[r][k] = issued ? db::moneyText(issued->first) : QString();
-                else if (m_columns[size_t(k)].field == QLatin1String("summ"))
-                    data.lines[r][k] = issued ? db::moneyText(issued->second) : QString();
-            }
-        }
-        data.total = QStringLiteral("Итого ") + m_dayMenuIssuedBasis + QStringLiteral(": ") +
-                     db::moneyText(db::JetValue::roundMoney(m_dayMenuIssuedTotal));
-    }
     const WindowWork work(this, QStringLiteral("печать"));
     storeDocumentHooks().printDocument(data);
 }

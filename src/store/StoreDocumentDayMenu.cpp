@@ -2,7 +2,7 @@
 // category with the nutrients of each dish, and the cost basis the lines are priced at.
 #include "store/StoreDocumentWindow.h"
 
-#include "logic/forms/menureq/IssuedDayMenuCost.h"
+#include "logic/stock/IssuedDayMenuCost.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -246,42 +246,28 @@ void StoreDocumentWindow::fillDayMenuRows()
     } catch (const std::exception&) {
     }
     std::vector<double> costs;
-    std::optional<menureqprint::IssuedDayMenuCost> issuedCost;
+    std::optional<IssuedDayMenuCost> issuedCost;
     {
         // The prices are read through work queries the pricing writes for itself: shown only, they go
         // again with this transaction, so that a day menu looked at leaves its file as it was.
         CalculationTransaction shownOnly(currentDatabase());
-        costs = DayMenuPortionCosts(basis, portions, date, &issued);
-        try {
-            issuedCost = menureqprint::IssuedDayMenuCostOf(*currentDatabase(), id);
-        } catch (const std::exception&) {
-        }
+        issuedCost = IssuedDayMenuCostOf(*currentDatabase(), id, byCategory);
+        if (!issuedCost)
+            costs = DayMenuPortionCosts(basis, portions, date, &issued);
     }
-    // An issued day cost what its expense gave: its paper prints each line as its dish's part of what the
-    // eaters of its type were given (shared among the lines of one dish, type and meal by their eaters),
-    // while the editor keeps showing the estimate by the basis it is set to.
+    // An issued day cost what its expense gave: each line is its dish's part of what the eaters of its
+    // type were given, the lines adding up to the day's stored total, which its paper prints too.
     m_dayMenuIssuedBasis = issuedCost ? issuedCost->basis : QString();
-    m_dayMenuIssuedLines.assign(cells.size(), std::nullopt);
-    m_dayMenuIssuedTotal = 0;
+    std::vector<double> issuedLines;
     if (issuedCost) {
-        const auto keyOf = [&](size_t i) {
-            return std::tuple{portions[i].cardId, portions[i].eaterTypeId, byCategory ? 0LL : portions[i].mealId};
-        };
-        std::map<std::tuple<long long, long long, long long>, double> eatersOf;
+        std::vector<IssuedDayMenuRow> rows;
         for (size_t i = 0; i < cells.size(); ++i)
-            eatersOf[keyOf(i)] += eaters[i];
-        for (size_t i = 0; i < cells.size(); ++i) {
-            const auto found = issuedCost->lines.find(keyOf(i));
-            const double all = eatersOf[keyOf(i)];
-            const double lineCost = found == issuedCost->lines.end() || all <= 0 ? 0.0 : found->second * eaters[i] / all;
-            const double line = db::JetValue::roundMoney(lineCost);
-            m_dayMenuIssuedLines[i] = std::pair{eaters[i] > 0 ? line / eaters[i] : 0.0, line};
-            m_dayMenuIssuedTotal += line;
-        }
+            rows.push_back({portions[i].cardId, portions[i].eaterTypeId, byCategory ? 0LL : portions[i].mealId, eaters[i]});
+        issuedLines = IssuedRowCosts(*issuedCost, rows);
     }
     for (size_t i = 0; i < cells.size(); ++i) {
-        const double portion = costs[i];
-        const double lineCost = DayMenuLineCost(eaters[i], portion);
+        const double lineCost = issuedCost ? issuedLines[i] : DayMenuLineCost(eaters[i], costs[i]);
+        const double portion = !issuedCost ? costs[i] : eaters[i] > 0 ? lineCost / eaters[i] : 0.0;
         m_dayMenuTotal += lineCost;
         const int row = m_list->addRow();
         for (int k = 1; k < int(m_columns.size()); ++k) {

@@ -89,6 +89,11 @@ void StoreDocumentWindow::writeTotals()
     if (m_state.code == StoreKindDayMenu) {
         // Shown only: the stored total changes with the day menu (its lines, basis or date), never by viewing.
         // It adds the lines' sums in kopecks as they are shown, as the stored total does.
+        if (!m_dayMenuIssuedBasis.isEmpty()) {
+            m_total->setText(QStringLiteral("Итого ") + m_dayMenuIssuedBasis + QStringLiteral(": ") +
+                             totalText(db::JetValue::roundMoney(m_dayMenuTotal)));
+            return;
+        }
         const DayMenuCostBasis basis = costBasis();
         const QString rounding = basis == DayMenuCostBasis::LatestReceipts ? QStringLiteral(" (c учетом округлений по каждому блюду)")
                                                                              : QString();

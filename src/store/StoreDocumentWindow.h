@@ -178,11 +178,8 @@ private:
     ComboBoxControl* m_menuType = nullptr;
     int m_menuTypeIndex = -1;   // the menu type shown, as its index in the list
     double m_dayMenuTotal = 0;  // the sum of the day menu's line sums as listed
-    // An issued day menu: what its paper's cost is (what its expense gave), else ""; per listed row the
-    // cost of a portion and of the line it prints, and their total.
+    // An issued day menu: what its lines cost ("по выданному со склада расходом № 12 от 01.09.2026"), else "".
     QString m_dayMenuIssuedBasis;
-    std::vector<std::optional<std::pair<double, double>>> m_dayMenuIssuedLines;
-    double m_dayMenuIssuedTotal = 0;
     QFrame* m_frame = nullptr;
     FieldPanel* m_panel = nullptr;
     ListViewControl* m_list = nullptr;

@@ -1206,10 +1206,9 @@ TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWi
 
 // The day-menu editor's "Печать" on the sample day menu: the menu as the editor shows it, its title with
 // the number and the date and the organisation on page 1, the header, a dish and the paper's name on
-// every page, the total the editor shows under the money column.
-// Held back for now: what it checks was changed beside it by the price lines, the batch sums, the planned
-// day's cost or the day menu's held changes, and is to be reconciled with them before it runs again.
-TEST_F(KitchenPapers, DISABLED_TheDayMenuEditorPrintsTheMenuItShows)
+// every page, the total the editor shows under the money column. The day is issued: the editor, its
+// paper and its stored total all state what its expense gave.
+TEST_F(KitchenPapers, TheDayMenuEditorPrintsTheMenuItShows)
 {
     RunningProgram program;
     MainWindow* main = program.main.data();
@@ -1242,6 +1241,12 @@ TEST_F(KitchenPapers, DISABLED_TheDayMenuEditorPrintsTheMenuItShows)
     bool ok = false;
     const double total = QLocale(QLocale::Russian).toDouble(figure, &ok);
     ASSERT_TRUE(ok && total > 0) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Итого по выданному со склада расходом № "))) << shown.toStdString();
+    const auto sums = database.openRecordset(QStringLiteral("select d.[SUM], e.[SUM] from day_menu as d, menutm as t, menutr as m, expence_docum as e "
+                                                            "where d.id=%1 and t.id_day_menu=d.id and m.idm=t.idm and e.id=m.id_ex").arg(dayMenu));
+    ASSERT_FALSE(sums->eof());
+    EXPECT_NEAR(sums->value(0).toDouble(), total, 1e-9);
+    EXPECT_NEAR(sums->value(1).toDouble(), total, 1e-9);
 
     QAction* print = editor.toolbarAction(QStringLiteral("keyPrint"));
     ASSERT_NE(print, nullptr);

@@ -51,15 +51,34 @@ protected:
 
 }  // namespace
 
-// Viewing the day menu writes nothing: its stored total is the one the editor shows, named by its
-// basis and date.
+// Viewing the day menu writes nothing: its stored total is the one the editor shows, named by what it is
+// reckoned on: an issued day by its expense, a day not issued by its basis and date.
 TEST_F(DayTotals, OpeningTheDayMenuRewritesNothingAndItsCaptionNamesTheBasis)
 {
     ASSERT_GT(dayMenu, 0);
-    // Prices move after the day: a receipt of today at other prices does not touch the day's total.
+    const QString sumSql = QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu);
+    const auto shown = [](const StoreDocumentWindow& editor) {
+        return editor.totalLabel()->text().section(QStringLiteral(": "), -1).section(QLatin1Char(' '), 0, -2);
+    };
+    {
+        const QString before = file.dump();
+        std::unique_ptr<StoreDocumentWindow> window = openDayMenu();
+        const QString issuedBy = QStringLiteral("Итого по выданному со склада расходом № %1 от ")
+                                    .arg(file.value(QStringLiteral("select [№docum] as n from expence_docum where id=%1").arg(expense), QStringLiteral("n"))
+                                             .toString().trimmed());
+        EXPECT_TRUE(window->totalLabel()->text().startsWith(issuedBy)) << window->totalLabel()->text().toStdString();
+        EXPECT_EQ(shown(*window), db::moneyText(number(sumSql, "sum")));
+        EXPECT_EQ(number(sumSql, "sum"), number(QStringLiteral("select [sum] from expence_docum where id=%1").arg(expense), "sum"));
+        window->close();
+        EXPECT_EQ(file.dump(), before);
+    }
+    // Not issued, and prices moved after the day: a receipt of today at other prices does not touch the
+    // day's total.
+    file.exec(QStringLiteral("update expence_docum set status=0 where id=%1").arg(expense));
+    ASSERT_TRUE(WriteDocumentTotal(file.database(), StoreKindDayMenu, dayMenu).has_value());
     file.exec(QStringLiteral("update storage set cost=cost*3"));
     const QString before = file.dump();
-    const double stored = number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum");
+    const double stored = number(sumSql, "sum");
     {
         std::unique_ptr<StoreDocumentWindow> window = openDayMenu();
         const StoreDocumentWindow& editor = *window;
@@ -69,7 +88,7 @@ TEST_F(DayTotals, OpeningTheDayMenuRewritesNothingAndItsCaptionNamesTheBasis)
         window->close();
     }
     EXPECT_EQ(file.dump(), before);
-    EXPECT_EQ(number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum"), stored);
+    EXPECT_EQ(number(sumSql, "sum"), stored);
 }
 
 // The approved menu-requirement shows what its expense issued, says so, and has it stored; the day

@@ -1,6 +1,6 @@
 // The paper of an issued day menu, on a database made as the first start makes it: it costs what the
 // expense of its menu-requirement gave, line by line and in all, not what the last delivery would cost,
-// while the editor keeps showing the estimate by the basis it is set to.
+// as the editor shows it and the day's stored total holds it.
 #include "support/ShippedDatabase.h"
 
 #include "platform/db/Database.h"
@@ -46,12 +46,20 @@ TEST(IssuedDayMenuPrint, AnIssuedDaysPaperCostsWhatItsExpenseGave)
     window->close();
     storeDocumentHooks() = hooksBefore;
 
-    // The editor's estimate stands by its basis; the paper is the expense's.
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Итого по последней поставке"))) << shown.toStdString();
+    // The editor, its paper and the stored total are the expense's, whatever the day's basis would give.
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Итого по выданному со склада расходом № %1 от %2: %3 ")
+                                     .arg(number, issuedOn.toString(QStringLiteral("dd.MM.yyyy")), db::moneyText(issued))))
+        << shown.toStdString();
     ASSERT_TRUE(printed.has_value());
-    EXPECT_EQ(printed->total, QStringLiteral("Итого по выданному со склада расходом № %1 от %2: %3")
-                                  .arg(number, issuedOn.toString(QStringLiteral("dd.MM.yyyy")), db::moneyText(issued)));
-    EXPECT_NE(shown.section(QStringLiteral(": "), -1), db::moneyText(issued));
+    EXPECT_EQ(printed->total, shown);
+    EXPECT_EQ(file.value(QStringLiteral("select [sum] as s from day_menu where id=%1").arg(dayMenu), QStringLiteral("s")).toDouble(), issued);
+    {
+        // What the last delivery would cost is another figure: the expense's is not the estimate's by chance.
+        file.exec(QStringLiteral("update menutr set status=0 where id_ex=%1").arg(expense));
+        const std::optional<double> estimate = WriteDocumentTotal(file.database(), 11, dayMenu);
+        ASSERT_TRUE(estimate.has_value());
+        EXPECT_NE(db::moneyText(*estimate), db::moneyText(issued));
+    }
     // Its lines add up to it, each a portion's cost times the eaters to the kopeck's rounding.
     const int sum = printed->captions.indexOf(QRegularExpression(QStringLiteral("Сумма.*")));
     const int portion = printed->captions.indexOf(QRegularExpression(QStringLiteral("Стоимость.*")));

@@ -6,6 +6,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
 #include "logic/stock/DayMenuServing.h"
+#include "logic/stock/IssuedDayMenuCost.h"
 #include "logic/stock/IssuedRecipes.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
@@ -85,12 +86,23 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
             eaters.push_back(number(rs->value(3)));
         }
     }
-    // An issued day is priced by the grams its menu-requirement recorded, whatever the recipes became since.
-    const IssuedRecipes issued = IssuedRecipes::OfDayMenu(database, dayMenuId);
-    const std::vector<double> costs = DayMenuPortionCosts(basis, portions, date, &issued);
     double total = 0;
-    for (size_t i = 0; i < costs.size(); ++i)
-        total += DayMenuLineCost(eaters[i], costs[i]);
+    // A day whose expense is executed cost what the expense gave its dishes, whatever its basis: the
+    // stored total is the one its editor and its papers state.
+    if (const std::optional<IssuedDayMenuCost> given = IssuedDayMenuCostOf(database, dayMenuId, byCategory)) {
+        std::vector<IssuedDayMenuRow> rows;
+        for (size_t i = 0; i < portions.size(); ++i)
+            rows.push_back({portions[i].cardId, portions[i].eaterTypeId, byCategory ? 0LL : portions[i].mealId, eaters[i]});
+        for (const double line : IssuedRowCosts(*given, rows))
+            total += line;
+    } else {
+        // An approved day without an executed expense is priced by the grams its menu-requirement recorded,
+        // whatever the recipes became since.
+        const IssuedRecipes issued = IssuedRecipes::OfDayMenu(database, dayMenuId);
+        const std::vector<double> costs = DayMenuPortionCosts(basis, portions, date, &issued);
+        for (size_t i = 0; i < costs.size(); ++i)
+            total += DayMenuLineCost(eaters[i], costs[i]);
+    }
     total = db::JetValue::roundMoney(total);
     database.execute(QStringLiteral("update day_menu set [SUM]=? where id=?"), {total, dayMenuId});
     return total;
@@ -397,8 +409,19 @@ double WriteDocumentTotalOf(db::Database& database, int code, long long document
     database.execute(QStringLiteral("update %1 set [SUM]=? where id=?").arg(header), {total, documentId});
     // A menu-requirement costs what its expense issued: its stored cost follows the expense's total
     // (a price corrected after the issue), as its journal shows it.
-    if (code == 22)
+    if (code == 22) {
         database.execute(QStringLiteral("update menutr set STOIM=? where id_ex=?"), {total, documentId});
+        // So does the day menu it issued, once executed: the day cost what the expense gave its dishes.
+        std::vector<long long> days;
+        auto rs = database.openRecordset(QStringLiteral("select distinct t.ID_day_menu from menutr as m, menutm as t, expence_docum as e "
+                                                        "where m.id_ex=? and t.IDM=m.IDM and e.id=m.id_ex and e.status=-1"),
+                                         db::RecordsetType::Snapshot, {documentId});
+        for (; !rs->eof(); rs->moveNext())
+            days.push_back(db::stored::whole(rs->value(0)));
+        rs.reset();
+        for (const long long day : days)
+            dayMenuTotal(database, day);
+    }
     return total;
 }
 

@@ -421,13 +421,14 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     const auto writes = [&] {
         if (execute && shortagesFound && settle)
             missing = settle(state.code, id, date);
+        // The document's own status first: the day menu an expense issues is priced by whether it is executed.
+        database.execute(QStringLiteral("update %1 set status=? where id=?").arg(kind->headerTable), {execute ? -1 : 0, id});
         if (state.code == StoreKindExpense) {
             if (execute)
                 approveExpenseLinks(database, id, dayMenu);
             else
                 draftExpenseLinks(database, id, dayMenu);
         }
-        database.execute(QStringLiteral("update %1 set status=? where id=?").arg(kind->headerTable), {execute ? -1 : 0, id});
         if (state.code == StoreKindReceipt)
             UpdateOrderDelivery(database, id);
         if (state.code == StoreKindOrder)

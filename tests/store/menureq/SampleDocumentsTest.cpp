@@ -139,15 +139,12 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
     const double issued = issuedInKopecks(w.db());
     EXPECT_NEAR(sum(QStringLiteral("select [SUM] from expence_docum")), issued, 1e-9);
     EXPECT_NEAR(sum(QStringLiteral("select STOIM from menutr")), issued, 1e-9);
-    // The day menu costs what its own basis gives, as its editor shows it: the latest receipt's prices
-    // per dish portion, shown to the kopeck, each line the eaters times that portion; that stays within
-    // half a kopeck an eater and a kopeck a line of what was issued.
+    // The day menu, its expense executed, costs what the expense gave its dishes, as its editor shows it.
     const long long dayMenuId = w.value(QStringLiteral("select id from day_menu")).toLongLong();
     const double dayMenuTotal = sum(QStringLiteral("select [SUM] from day_menu"));
     EXPECT_GT(dayMenuTotal, 0);
     EXPECT_EQ(WriteDocumentTotal(w.db(), 11, dayMenuId).value_or(-1), dayMenuTotal);
-    EXPECT_NEAR(dayMenuTotal, issued,
-                0.01 * w.count(QStringLiteral("select * from quantity_eating")) + 0.005 * sum(QStringLiteral("select sum(quantity) from quantity_eating")));
+    EXPECT_NEAR(dayMenuTotal, issued, 1e-9);
     EXPECT_NEAR(sum(QStringLiteral("select [SUM] from orders")), sum(QStringLiteral("select sum(quantity*cost) from order_point")), 0.001);
     EXPECT_NEAR(sum(QStringLiteral("select [SUM] from receipt")), sum(QStringLiteral("select sum(quantity*cost) from storage")), 0.001);
 

@@ -13,7 +13,7 @@
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
-#include "logic/forms/menureq/IssuedDayMenuCost.h"
+#include "logic/stock/IssuedDayMenuCost.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/forms/menureq/PlannedDayCost.h"
 #include "logic/forms/menureq/PriceLines.h"

@@ -349,7 +349,7 @@ private:
     }
 
     // Every total is the sum of its document's lines; the menu-requirement costs what its expense
-    // issued, the day menu what its own cost basis gives.
+    // issued, and so does the day menu it issued.
     void totals()
     {
         WriteDocumentTotal(m_db, 28, m_order);
