@@ -2,6 +2,7 @@
 // quantity times its price rounded once, and a batch the issue empties closes at nothing in money too.
 #include "StoreDatabase.h"
 
+#include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/ExpenseIssue.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -140,4 +142,67 @@ TEST_F(BatchMoneyIssue, AnEmptiedBatchClosesAtNothingInQuantityAndMoney)
         EXPECT_EQ(db::moneyText(line.opening.sum + line.receipts.sum - line.expenses.sum - line.writeOffs.sum),
                   db::moneyText(line.closing.sum));
     }
+}
+
+// A batch emptied by two expenses of two days, each shared by two eater types: each expense's lines of the
+// batch add up to its own quantity times the price rounded once; the batch then holds nothing, in quantity
+// and in money, and the movements read by the balance are the documents' own sums.
+TEST_F(BatchMoneyIssue, ABatchEmptiedOverSeveralExpensesClosesAtNothing)
+{
+    const long long sugar = product(QStringLiteral("Сахар-песок"));
+    const long long r = w.receipt(QStringLiteral("П-1"), day.addDays(-1), true);
+    // 1 kg at 10,01: a half of it is 5,005, which each expense rounds to 5,01.
+    const long long held = batch(r, sugar, 1, 10.01);
+    db::Database& database = w.db();
+    std::vector<long long> expenses;
+    for (int d = 0; d < 2; ++d) {
+        menureq::ExpenseIssue issue;
+        issue.expenseId = w.expenseDocument(QStringLiteral("Р-%1").arg(d + 1), day.addDays(d), false);
+        issue.date = day.addDays(d);
+        issue.eaterTypes = {1, 2};
+        issue.digits[sugar] = 3;
+        issue.needs = {{sugar, 1, 250}, {sugar, 2, 250}};
+        const menureq::ExpenseIssued issued = menureq::IssueIntoExpense(database, issue);
+        ASSERT_EQ(issued.lines, 2);
+        EXPECT_EQ(db::moneyText(issued.total.value_or(0)), QStringLiteral("5,01"));
+        w.exec(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(issue.expenseId));
+        expenses.push_back(issue.expenseId);
+    }
+    std::map<long long, double> documentSums;   // by line, as each document adds it
+    for (const long long e : expenses) {
+        const std::map<long long, double> sums = StoreDocumentLineSums(database, 22, e);
+        double added = 0;
+        for (const auto& [line, sum] : sums) {
+            EXPECT_LT(std::abs(sum - 0.25 * 10.01), 0.01) << "line " << line;
+            added += sum;
+            documentSums[line] = sum;
+        }
+        EXPECT_EQ(db::moneyText(added), QStringLiteral("5,01"));
+        EXPECT_EQ(db::moneyText(w.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(e)).toDouble()), QStringLiteral("5,01"));
+    }
+    ASSERT_EQ(documentSums.size(), 4u);
+    for (const BatchMovement& m : BatchBalance::movements(database, MovementScope{day.addDays(-1), day.addDays(1), 0, {sugar}})) {
+        if (m.kind == BatchMovement::Receipt) {
+            EXPECT_EQ(db::moneyText(m.sum), QStringLiteral("10,01"));
+            continue;
+        }
+        ASSERT_TRUE(documentSums.count(m.lineId)) << m.lineId;
+        EXPECT_EQ(m.sum, documentSums.at(m.lineId));
+    }
+    BalanceScope scope;
+    scope.date = day.addDays(1);
+    scope.batchIds = {held};
+    const std::vector<BatchStock> stock = BatchBalance::compute(database, scope);
+    ASSERT_EQ(stock.size(), 1u);
+    EXPECT_EQ(stock.front().remainder(), 0);
+    EXPECT_TRUE(StoreBalancesAt(database, 0, day.addDays(1)).empty());
+    const std::vector<StoreTurnoverLine> turnover = StoreTurnover(database, 0, day.addDays(-1), day.addDays(1));
+    ASSERT_EQ(turnover.size(), 1u);
+    EXPECT_EQ(turnover.front().closing.quantity, 0);
+    EXPECT_EQ(turnover.front().closing.sum, 0);
+    // The statement's issues are the documents' sums added, as the documents hold them.
+    double issued = 0;
+    for (const auto& [line, sum] : documentSums)
+        issued += sum;
+    EXPECT_EQ(db::moneyText(turnover.front().expenses.sum), db::moneyText(issued));
 }
