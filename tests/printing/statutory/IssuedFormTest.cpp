@@ -1,5 +1,6 @@
 // Form No. 299 of the sample day's approved menu-requirement, on a database made as the first start
 // makes it, with the shipped template: what the store issued, at the prices of the batches it issued.
+#include "data/common/PerEaterQuantity.h"
 #include "support/KeptSetting.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
@@ -663,6 +664,40 @@ TEST_F(HalfCoveredDay, TheCooksFormCountsAnEatersEggsInEggs)
         ASSERT_EQ(total.size(), 1);
         EXPECT_NEAR(sheet.value(row, total.first()).number, t.oneEater, 1e-9);
         EXPECT_NEAR(sheet.value(row + 1, total.first()).number, t.allEaters, 1e-9);
+    }
+}
+
+// Form No. 299 with one portion: beside each dish's quantity for all its eaters, one eater's figure is
+// that quantity over the dish's eaters (sugar in grams, eggs in eggs), rounded, the two thirds of a
+// kilogram the nursery's short sugar left included; never the recipe's grams beside a different total.
+TEST_F(HalfCoveredDay, Form299GivesOneEatersFigureAsItsDishsQuantityOverTheEaters)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+    StatutoryRunResult run = form299(false);
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("ChOdin"));
+    ASSERT_TRUE(run.book);
+    const StatutorySnapshot& snap = run.snapshot;
+    const Worksheet& sheet = *run.book->activeSheet();
+    const struct {
+        const QString& product;
+        double gramsPerUnit;
+    } products[] = {{sugar, 1000}, {eggs, 1}};
+    for (const auto& p : products) {
+        SCOPED_TRACE(p.product.toStdString());
+        const int row = rowOf(sheet, 4, p.product, 15, 400);
+        ASSERT_GT(row, 0);
+        int figures = 0;
+        for (size_t i = 0; i < snap.dishColumns.size(); ++i) {
+            const StatDishColumn& d = snap.dishColumns[i];
+            const CellValue all = sheet.value(row + 1, 9 + static_cast<int>(i));
+            if (all.kind != CellValue::Number || !d.eaterCount || *d.eaterCount <= 0)
+                continue;
+            ++figures;
+            EXPECT_DOUBLE_EQ(sheet.value(row, 9 + static_cast<int>(i)).number,
+                             DishPortionFigure(all.number, p.gramsPerUnit, static_cast<double>(*d.eaterCount)))
+                << d.cardName.toStdString() << " " << d.typeShortName.toStdString();
+        }
+        EXPECT_GT(figures, 0);
     }
 }
 
