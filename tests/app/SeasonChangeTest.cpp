@@ -709,10 +709,9 @@ TEST_F(SeasonChange, TheLegalActTransitionMapsOwnEaterTypesByTheirAge)
 // A dish added in the editor to a past day menu after the season has moved, wholly or one eater type
 // so far: the new line offers the eater types the day counts, wherever they are attached now, and the
 // dishes with an output for one of them (a nursery dish made since, served to "Ясли" alone, among
-// them); the line is stored with its count and nothing else changes.
-// Held back for now: what it checks was changed beside it by the price lines, the batch sums, the planned
-// day's cost or the day menu's held changes, and is to be reconciled with them before it runs again.
-TEST_F(SeasonChange, DISABLED_ADishAddedToAPastDayIsOfferedForTheEaterTypesTheDayCounts)
+// them); the day menu's OK (kept a draft, as it was) stores the line with its count and nothing else
+// changes.
+TEST_F(SeasonChange, ADishAddedToAPastDayIsOfferedForTheEaterTypesTheDayCounts)
 {
     RunningProgram program;
     ASSERT_NE(program.main, nullptr);
@@ -786,6 +785,17 @@ TEST_F(SeasonChange, DISABLED_ADishAddedToAPastDayIsOfferedForTheEaterTypesTheDa
         QApplication::processEvents();
         EXPECT_TRUE(offeredTypes.contains(nursery) && offeredTypes.contains(garden)) << offeredTypes.size();
         EXPECT_TRUE(offeredDishes.contains(dish)) << offeredDishes.size() << " dishes offered";
+        // The editor holds the new line until its OK; kept as a draft, the day is stored with it.
+        {
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            msgs.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
+            QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_TRUE(msgs.allUsed());
+        }
+        EXPECT_FALSE(editor.isVisible());
+        ASSERT_EQ(database().transactionLevel(), 0);
         // The line and its one count, nothing else.
         const long long line = number(QStringLiteral("select max(id) from day_menu_point"));
         QStringList expectedLines = linesBefore[QStringLiteral("day_menu_point")];
