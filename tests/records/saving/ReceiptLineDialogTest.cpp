@@ -53,8 +53,8 @@ const Typing kTypings[] = {
     {"price with point", "20", "82.5", nullptr, nullptr, "82,5", "1650", "1815", 82.5, 1815},
     {"sum with groups", "20", "0", "1 650", nullptr, "82,5", "1 650", "1815", 82.5, 1815},
     {"refused elsewhere", "20", "82,5", nullptr, "4,5,1", "82,5", "1650", "1815", 82.5, 1815},
-    // Half a kopeck: the sum is the one the receipt holds.
-    {"sum to the kopeck", "0,5", "58,09", nullptr, nullptr, "58,09", "29,05", "31,955", 58.09, 31.955, 0.5, 29.05},
+    // Half a kopeck: the sum, and the sum with VAT, are the ones the receipt holds and lists.
+    {"sum to the kopeck", "0,5", "58,09", nullptr, nullptr, "58,09", "29,05", "31,96", 58.09, 31.96, 0.5, 29.05},
 };
 
 class ReceiptLineDialog : public ::testing::Test {

@@ -50,7 +50,7 @@ double quantityOf(const RecordDialog& dialog)
     return t.isEmpty() ? 0.0 : FieldNumber(t);
 }
 
-void writeAmountWithVat(RecordDialog& dialog, int digits)
+void writeAmountWithVat(RecordDialog& dialog)
 {
     if (dialog.dialogKind() == KindOrders)
         return;   // field 5 of an order line is its store
@@ -59,7 +59,7 @@ void writeAmountWithVat(RecordDialog& dialog, int digits)
         return;
     }
     dialog.setFieldText(AmountWithVatField,
-                        shown(amountWithVat(FieldNumber(dialog.fieldText(AmountField)), vatRate(dialog), digits)));
+                        shown(amountWithVat(FieldNumber(dialog.fieldText(AmountField)), vatRate(dialog))));
 }
 
 }  // namespace
@@ -77,9 +77,9 @@ QDate useByDate(const QDate& produced, double amount, int period)
     }
 }
 
-double amountWithVat(double amount, double rate, int digits)
+double amountWithVat(double amount, double rate)
 {
-    return db::JetValue::roundHalfEven(amount * rate / 100 + amount, digits);
+    return db::JetValue::roundMoney(amount * rate / 100 + amount);
 }
 
 void SelectDefaultLineUnitOf(RecordDialog& dialog)
@@ -237,7 +237,6 @@ void SettleUseByDateOf(RecordDialog& dialog)
 
 void RecalcAmountsOf(RecordDialog& dialog)
 {
-    const int digits = ReadRoundingDigits();
     const double quantity = quantityOf(dialog);
     const double price = FieldNumber(dialog.fieldText(PriceField));
     if (price == 0) {
@@ -248,14 +247,14 @@ void RecalcAmountsOf(RecordDialog& dialog)
     // The line's sum as its document holds it, to the kopeck (29,05 for 29,045), whatever the rounding
     // of quantities.
     dialog.setFieldText(AmountField, shown(StoreLineSum(quantity, price)));
-    writeAmountWithVat(dialog, digits);
+    writeAmountWithVat(dialog);
 }
 
 void RecalcFromAmountOf(RecordDialog& dialog)
 {
     const int digits = ReadRoundingDigits();
     const double quantity = quantityOf(dialog);
-    writeAmountWithVat(dialog, digits);
+    writeAmountWithVat(dialog);
     // Without a quantity there is no price to derive: it stays.
     if (quantity == 0)
         return;

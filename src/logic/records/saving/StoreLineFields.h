@@ -13,8 +13,9 @@ class RecordDialog;
 // halves to the even day.
 QDate useByDate(const QDate& produced, double amount, int period);
 
-// The amount with VAT of `amount` at `rate` percent, rounded to `digits` decimals (halves to even).
-double amountWithVat(double amount, double rate, int digits);
+// The amount with VAT of `amount` at `rate` percent, to the kopeck as money is kept (halves away from
+// zero): what the line stores and its document's list shows.
+double amountWithVat(double amount, double rate);
 
 void SelectDefaultLineUnitOf(RecordDialog& dialog);
 void ShowBatchStoreNameOf(RecordDialog& dialog);
