@@ -439,9 +439,10 @@ bool MenuReqWindow::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answ
                 Messages::info(QStringLiteral("Расход не выполнен: меню-требование и расход за этот день остались такими, какими "
                                               "были до сохранения, черновик расхода не сохранен."));
             }
-            // "Отмена" in the expense editor of a copy never stored: nothing of it is in the file, and the
-            // window goes once the command is over. A copy of a stored one stays, to be saved again.
-            if (failure.isEmpty() && went && !confirmed && savedBefore <= 0)
+            // "Отмена" in the expense editor: the window shows what the file holds once the command is
+            // over. A copy never stored goes with its window; a stored menu-requirement is read again, so
+            // that nothing unsaved is left to be saved beside the day's own documents.
+            if (failure.isEmpty() && went && !confirmed)
                 QTimer::singleShot(0, this, [this] { showStored(); });
             went = false;
         }
@@ -471,6 +472,12 @@ void MenuReqWindow::showStored()
     db::Database* database = currentDatabase();
     if (!database)
         return;
+    // Another action under way (a dialog of it open) holds its writes: the window reads the file once
+    // that action is over, never inside it.
+    if (database->transactionLevel() > 0) {
+        QTimer::singleShot(50, this, [this] { showStored(); });
+        return;
+    }
     if (m_savedId <= 0) {
         // Nothing of it was stored: the window goes with its copy, asking nothing.
         m_unloaded = true;

@@ -39,6 +39,9 @@ bool StoreDocumentWindow::okCommand()
     }
     if (holdsNewDocument())
         notices.emplace();
+    // What the day serves changed under the hold: an issued day asks its own question before it is kept.
+    m_state.dayLinesChanged =
+        m_dayHeld && LineOperations::dayMenuContent(database, m_state.dayMenuId, false) != m_dayLinesAsStored;
     const OkResult r = OkCommand::run(database, m_state, *m_form);
     if (r.kind == OkResult::StayOpen) {
         if (notices)
@@ -175,6 +178,7 @@ void StoreDocumentWindow::holdDayMenuChanges()
     if (holdsNewDocument() || m_state.code != StoreKindDayMenu || m_state.isNew() || m_state.copyRecord || !database)
         return;
     m_dayAsStored = LineOperations::dayMenuContent(*database, m_state.dayMenuId);
+    m_dayLinesAsStored = LineOperations::dayMenuContent(*database, m_state.dayMenuId, false);
     QString title = windowTitle();
     if (title.endsWith(QStringLiteral(" *")))
         title.chop(2);

@@ -154,6 +154,7 @@ private:
     int m_heldLevel = 0;        // the transaction level of the hold of a new document (0: none)
     bool m_dayHeld = false;     // the hold is of a stored day menu's changes
     QString m_dayAsStored;      // that day menu as stored when the hold began
+    QString m_dayLinesAsStored; // and its lines with their counts
     std::unique_ptr<UnfinishedAction> m_dayHoldAction;   // what a kill during that hold is told as
     QString m_titleText;
     QString m_currency;

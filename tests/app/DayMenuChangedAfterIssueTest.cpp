@@ -14,7 +14,9 @@
 
 #include "data/common/DbAccess.h"
 #include "lists/ListWindowWidget.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/ShortageReport.h"
+#include "logic/stock/StoreDocumentKinds.h"
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "menus/MenuReqWindow.h"
@@ -22,6 +24,7 @@
 #include "platform/core/Folders.h"
 #include "platform/db/UnfinishedAction.h"
 #include "platform/db/Database.h"
+#include "platform/db/PlainNumberText.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/StoredValue.h"
 #include "records/RecordDialogWidget.h"
@@ -31,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -84,6 +88,19 @@ protected:
             .toLongLong();
     }
 
+    // The sample day counting `count` eaters of type `shortName` on every line of that type, while its
+    // menu-requirement and expense stay as they were issued: an issued day whose figures its
+    // menu-requirement no longer answers, as a file may hold it.
+    void countUnderTheIssue(const QString& shortName, long long count)
+    {
+        db::Database& database = *currentDatabase();
+        database.execute(QStringLiteral("update quantity_eating set quantity=? where id_type_eating in (select id from type_eating where "
+                                        "shname=?) and id_day_menu_point in (select id from day_menu_point where id_day_menu=?)"),
+                         {count, shortName, dayMenu});
+        WriteDocumentTotal(database, StoreKindDayMenu, dayMenu);
+        ASSERT_EQ(eatersOf(shortName), count);
+    }
+
     MenuReqWindow* menuRequirementWindow()
     {
         QMdiSubWindow* sub = program->main->mdiArea()->activeSubWindow();
@@ -124,24 +141,26 @@ protected:
     }
 };
 
-// «Ясли» one more on the approved day: «Нет» to a new document reopens the saved menu-requirement, which
-// says the day menu changed; its old figures are neither saved nor issued by «Сохранить и закрыть» or
-// «Сохранить меню-требование», each of which offers «Обновить МТ», and taken the offer computes the copy
-// from the day menu as it now stands.
+// «Ясли» one more on the approved day, kept by «Да» to the day's question (the day and its documents
+// drafts): «Нет» to a new document reopens the saved menu-requirement, which says the day menu changed;
+// its old figures are neither saved nor issued by «Сохранить и закрыть» or «Сохранить меню-требование»,
+// each of which offers «Обновить МТ», and taken the offer computes the copy from the day menu as it now
+// stands.
 TEST_F(DayMenuChangedAfterIssue, TheSavedMenuRequirementSaysSoAndIssuesNothingStale)
 {
     const long long nursery = eatersOf(QStringLiteral("Ясли"));
     ASSERT_GT(nursery, 0);
-    const QStringList before = issued();
     ScriptedMessages script;
     boxes = &script;
     script.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes)
         .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes)
         .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
         .expect(kDayMenuChanged, MsgAnswer::No);
     inDayMenuEditor([&](StoreDocumentWindow& window) { TypeCountOnFirstLineOf(window, QStringLiteral("Ясли"), nursery + 1); });
     SettleEvents();
     ASSERT_EQ(eatersOf(QStringLiteral("Ясли")), nursery + 1);
+    const QStringList before = issued();
     MenuReqWindow* w = menuRequirementWindow();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->savedId(), requirement);
@@ -175,7 +194,8 @@ TEST_F(DayMenuChangedAfterIssue, TheSavedMenuRequirementSaysSoAndIssuesNothingSt
     boxes = nullptr;
 }
 
-// «Сад» five more on the approved day of a settled inventory, the copy computed anew and issued again:
+// The approved day of a settled inventory counting five more «Сад» than it was issued for, the copy
+// computed anew and issued again:
 // the inventory's question comes after every other one and before anything is shown as done; «Нет»
 // leaves the file byte for byte and says what was kept and that the day menu no longer matches it.
 TEST_F(DayMenuChangedAfterIssue, AReissueAsksEveryQuestionFirstAndNoLeavesTheFile)
@@ -187,11 +207,11 @@ TEST_F(DayMenuChangedAfterIssue, AReissueAsksEveryQuestionFirstAndNoLeavesTheFil
     ASSERT_GT(garden, 0);
     ScriptedMessages script;
     boxes = &script;
-    script.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes)
-        .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+    countUnderTheIssue(QStringLiteral("Сад"), garden + 5);
+    script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
         .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
         .expect(kDayMenuChanged, MsgAnswer::Yes);
-    inDayMenuEditor([&](StoreDocumentWindow& window) { TypeCountOnFirstLineOf(window, QStringLiteral("Сад"), garden + 5); });
+    inDayMenuEditor(nullptr);
     SettleEvents();
     MenuReqWindow* w = menuRequirementWindow();
     ASSERT_TRUE(w);
@@ -296,6 +316,159 @@ TEST_F(DayMenuChangedAfterIssue, CancelInTheExpenseEditorKeepsNoDraft)
     boxes = nullptr;
 }
 
+// «Отмена» in the expense editor, the day's menu-requirement issued for the first time (the day made a
+// draft and its menu-requirement computed anew) or issued anew (the issued day's own opened): the
+// window then shows what the file holds, closed or read again without the mark of a change, and leaving
+// it asks nothing and keeps nothing beside the day's own documents, which stay as they were.
+TEST_F(DayMenuChangedAfterIssue, AfterCancelInTheExpenseEditorTheWindowShowsWhatIsStored)
+{
+    struct Way {
+        const char* name;
+        bool draftFirst;   // the day made a draft, then its menu-requirement computed anew
+    };
+    const Way ways[] = {{"the issued day's own issued anew", false}, {"a first issue of the day made a draft", true}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        if (way.draftFirst) {
+            ScriptedMessages script;
+            script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No)
+                .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
+            inDayMenuEditor(nullptr);
+            SettleEvents();
+            ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+        }
+        {
+            ScriptedMessages script;
+            script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+                .expect(QStringLiteral("Уже есть составленные меню-требования"), way.draftFirst ? MsgAnswer::Yes : MsgAnswer::No);
+            inDayMenuEditor(nullptr);
+            SettleEvents();
+            ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+        }
+        MenuReqWindow* w = menuRequirementWindow();
+        ASSERT_TRUE(w);
+        ASSERT_EQ(w->savedId(), requirement);
+        const QStringList before = issued();
+        const QStringList days = RowsOf(QStringLiteral("select * from menutm order by idm"));
+        const QString stored = QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from menutr_point where idm=? order by idmp");
+        const QString shown = QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from menutr_point1 where idm1=? order by idmp1");
+        ScriptedMessages script;
+        script.refuseUnexpected()
+            .answerBeyondScript(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("которых либо нет на складе"), MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("Расход не выполнен"), MsgAnswer::Ok);
+        bool opened = false;
+        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
+            opened = true;
+            QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+            if (editor->isVisible())
+                editor->done(QDialog::Rejected);
+        });
+        w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+        SettleEvents();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(issued(), before);
+        // The day's menu-requirement window, wherever it stands among the windows (the journal the
+        // expense editor opened may stand before it).
+        QMdiSubWindow* sub = nullptr;
+        for (QMdiSubWindow* each : program->main->mdiArea()->subWindowList())
+            if (qobject_cast<MenuReqWindow*>(each->widget()))
+                sub = each;
+        if (sub) {
+            EXPECT_EQ(sub->widget(), w);
+            EXPECT_FALSE(w->windowTitle().endsWith(QStringLiteral("*"))) << w->windowTitle().toStdString();
+            EXPECT_FALSE(w->changeState().marked());
+            EXPECT_EQ(w->savedId(), requirement);
+            EXPECT_EQ(RowsOf(shown, {w->workId()}), RowsOf(stored, {requirement}));
+            // Closed, it asks nothing: there is nothing to keep.
+            sub->close();
+            SettleEvents();
+        }
+        for (QMdiSubWindow* each : program->main->mdiArea()->subWindowList())
+            EXPECT_FALSE(qobject_cast<MenuReqWindow*>(each->widget()));
+        EXPECT_EQ(issued(), before);
+        EXPECT_EQ(RowsOf(QStringLiteral("select * from menutm order by idm")), days);
+    }
+}
+
+// The sample day made a draft, and its dishes' recipes changed since (the day's stored total is then
+// what its tech cards gave before): deleting its draft expense from the expenses' journal, and then its
+// menu-requirement from theirs, writes the day's stored total again each time, so that the journal and
+// the day's window show one sum, the one the day is priced at.
+TEST_F(DayMenuChangedAfterIssue, DeletingTheDaysDocumentsRewritesItsStoredTotal)
+{
+    {
+        ScriptedMessages script;
+        script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No)
+            .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
+        inDayMenuEditor(nullptr);
+        SettleEvents();
+        ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    db::Database& database = *currentDatabase();
+    const QString sumSql = QStringLiteral("select [sum] as s from day_menu where id=?");
+    const auto stored = [&] { return DbLookupValue(sumSql, QStringLiteral("s"), {dayMenu}).toDouble(); };
+    // What the day is priced at now, worked out and not kept.
+    const auto priced = [&] {
+        database.beginTrans();
+        const std::optional<double> total = WriteDocumentTotal(database, StoreKindDayMenu, dayMenu);
+        database.rollback();
+        return total.value_or(-1);
+    };
+    const auto recipesGrow = [&] {
+        database.execute(QStringLiteral("update recipes set brutto=brutto*2, netto=netto*2 where id_card_recipes in (select o.id_card_recipe "
+                                        "from output as o, day_menu_point as d where d.id_day_menu=? and o.id_card_recipe=d.id_card_recipe)"),
+                         {dayMenu});
+    };
+    struct Deletion {
+        const char* item;
+        long long id;
+        QStringList answers;   // the deletion's questions, each answered as it offers
+    };
+    const Deletion deletions[] = {
+        {"mnuExpense", expense, {QStringLiteral("Удалить выделенн"), QStringLiteral("вместе со строками")}},
+        {"mnuM", requirement, {QStringLiteral("Удалить выделенн")}},
+    };
+    MainWindow& main = *program->main;
+    for (const Deletion& d : deletions) {
+        SCOPED_TRACE(d.item);
+        recipesGrow();
+        const double before = stored();
+        ASSERT_GT(priced(), before);
+        main.menuItem(QString::fromLatin1(d.item))->trigger();
+        SettleEvents();
+        auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+        ASSERT_TRUE(journal);
+        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+        journal->findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
+        SettleEvents();
+        ASSERT_TRUE(journal->selectRowById(d.id));
+        {
+            ScriptedMessages script;
+            script.refuseUnexpected()
+                .expect(d.answers.front(), MsgAnswer::Yes);
+            if (d.answers.size() > 1)
+                script.expect(d.answers.back(), MsgAnswer::Ok);
+            journal->runToolbarCommand(QStringLiteral("keyDel"));
+            SettleEvents();
+            EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+        }
+        journal->parentWidget()->close();
+        SettleEvents();
+        EXPECT_EQ(stored(), priced());
+        EXPECT_GT(stored(), before);
+    }
+    EXPECT_EQ(DbRecordCount(QStringLiteral("select id from expence_docum where id=?"), {expense}), 0);
+    EXPECT_EQ(DbRecordCount(QStringLiteral("select idm from menutr where idm=?"), {requirement}), 0);
+    // The day's window shows the sum stored.
+    QString shown;
+    inDayMenuEditor(nullptr, [&](StoreDocumentWindow& window) {
+        shown = window.totalLabel()->text().section(QStringLiteral(": "), -1);
+        window.close();
+    });
+    EXPECT_TRUE(shown.startsWith(db::moneyText(stored()) + QStringLiteral(" "))) << shown.toStdString() << " " << stored();
+}
+
 // The day's expense killed right after its commit: issued anew after the day's count changed, issued for
 // the first time and executed by the editor's OK, or kept a draft by it; killed the instant the commit
 // returned, or right before it. The file holds what was issued, and the next start of the file tells
@@ -329,11 +502,11 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
         ScriptedMessages script;
         script.refuseUnexpected().echoShown();
         if (childCase == QLatin1String("reissue")) {
-            script.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes)
-                .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+            countUnderTheIssue(QStringLiteral("Сад"), eatersOf(QStringLiteral("Сад")) + 5);
+            script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
                 .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
                 .expect(kDayMenuChanged, MsgAnswer::Yes);
-            inDayMenuEditor([&](StoreDocumentWindow& window) { TypeCountOnFirstLineOf(window, QStringLiteral("Сад"), eatersOf(QStringLiteral("Сад")) + 5); });
+            inDayMenuEditor(nullptr);
         } else {
             script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No)
                 .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
@@ -485,7 +658,7 @@ TEST_F(DayMenuChangedAfterIssue, ADayMenuRedatedAndKilledIsToldWithTheDateEachDo
 
 // The approved day moved in its editor and «Да» given to moving its documents: the expense's move is
 // checked as its own editor's OK checks a new date. Moved to the day before the receipt its batches came
-// from, with nothing else in store (each batch's question answered «Нет»), or across the day's settled
+// from, with nothing else in store (the question of what the day needs answered «Нет»), or across the day's settled
 // inventory (its question answered «Нет»): every question comes before anything is stored, the date's
 // first, and the file stays byte for byte as it was, with the editor open.
 TEST_F(DayMenuChangedAfterIssue, ARedateTheExpensesCheckRefusesLeavesTheFile)
@@ -539,7 +712,7 @@ TEST_F(DayMenuChangedAfterIssue, ARedateTheExpensesCheckRefusesLeavesTheFile)
     };
     {
         SCOPED_TRACE("before the receipt");
-        refusedRedate(-1, QStringLiteral("не поступила на склад к дате документа"));
+        refusedRedate(-1, QStringLiteral("На новую дату на складе не хватает того, что требуется на день"));
     }
     countSampleDay();
     if (HasFatalFailure())
@@ -551,8 +724,9 @@ TEST_F(DayMenuChangedAfterIssue, ARedateTheExpensesCheckRefusesLeavesTheFile)
 }
 
 // The approved day moved to the day before the receipt its batches came from, an earlier receipt of the
-// same products in store: «Да» to each batch's question issues the expense on its new day from the
-// batches of that day, the same quantities, nothing missing; every document of the day takes the date.
+// same products in store: the new day's batches hold what the day needs, so no shortage is asked; the
+// expense is issued on its new day from the batches of that day, the same quantities, nothing missing;
+// every document of the day takes the date.
 TEST_F(DayMenuChangedAfterIssue, ARedateBeforeItsReceiptIssuesFromTheBatchesOfTheNewDay)
 {
     db::Database& database = *currentDatabase();
@@ -581,17 +755,15 @@ TEST_F(DayMenuChangedAfterIssue, ARedateBeforeItsReceiptIssuesFromTheBatchesOfTh
     script.refuseUnexpected()
         .answerBeyondScript(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
         .answerBeyondScript(QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате"), MsgAnswer::Yes)
-        .answerBeyondScript(QStringLiteral("не поступила на склад к дате документа"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
         .answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
     inDayMenuEditor([&](StoreDocumentWindow& window) {
         window.headerPanel()->dateField(1)->setValue(QDateTime(day, QTime(0, 0), Qt::UTC));
     });
     SettleEvents();
     const QString shown = script.shown().join(QLatin1Char('\n'));
-    // One question names every batch not received by the new day, whatever their number.
-    const QStringList asked = script.shown().filter(QStringLiteral("не поступила на склад к дате документа"));
-    ASSERT_EQ(asked.size(), 1) << shown.toStdString();
-    EXPECT_GT(asked.front().count(QStringLiteral("не поступила на склад к дате документа")), 1) << shown.toStdString();
+    // Nothing the day needs is missing on the new day: no shortage is asked, of the day or of a batch.
+    EXPECT_TRUE(script.shown().filter(QStringLiteral("На новую дату на складе")).isEmpty()) << shown.toStdString();
     const auto dayOf = [](const QString& sql, const QString& field, long long id) {
         return db::stored::dayOf(DbLookupValue(sql, field, {id}));
     };
@@ -609,20 +781,115 @@ TEST_F(DayMenuChangedAfterIssue, ARedateBeforeItsReceiptIssuesFromTheBatchesOfTh
     boxes = nullptr;
 }
 
+// The issued day, short of one product at its own date (its expense gave a quarter of what the day
+// needs), moved to the day before its receipt, where an earlier receipt holds every product of the day
+// and half of what the day needs of that one: the one shortage question names that product alone, with
+// what the day needs and what the store holds, never the old lines' batches; «Да» issues the day's need
+// from the new day's batches, and the table of what is missing says what the day needs.
+TEST_F(DayMenuChangedAfterIssue, ARedatesShortageQuestionIsAboutTheDaysNeed)
+{
+    db::Database& database = *currentDatabase();
+    const QDate day = ShippedDatabase::kSampleDay.addDays(-1), earlier = ShippedDatabase::kSampleDay.addDays(-3);
+    const long long receipt = DbLookupValue(QStringLiteral("select min(s.id_receipt) as r from expense as e, storage as s where s.id=e.id_storage and "
+                                                           "e.id_expence_docum=?"),
+                                            QStringLiteral("r"), {expense})
+                                  .toLongLong();
+    ASSERT_GT(receipt, 0);
+    const QString perProduct = QStringLiteral("select s.id_product, sum(e.quantity) as q from expense as e, storage as s where s.id=e.id_storage and "
+                                              "e.id_expence_docum=? group by s.id_product order by s.id_product");
+    const QStringList need = RowsOf(perProduct, {expense});
+    ASSERT_GT(need.size(), 1);
+    // The product the day needs most of, in its own unit.
+    qsizetype most = 0;
+    for (qsizetype i = 1; i < need.size(); ++i)
+        if (need[i].section(QLatin1Char('|'), 1, 1).toDouble() > need[most].section(QLatin1Char('|'), 1, 1).toDouble())
+            most = i;
+    const long long shortProduct = need[most].section(QLatin1Char('|'), 0, 0).toLongLong();
+    const QString name = DbLookupValue(QStringLiteral("select pname from products where id=?"), QStringLiteral("pname"), {shortProduct}).toString();
+    const QString covered = DbLookupValue(QStringLiteral("select pname from products where id=?"), QStringLiteral("pname"),
+                                          {need[most == 0 ? 1 : 0].section(QLatin1Char('|'), 0, 0).toLongLong()})
+                                .toString();
+    ASSERT_EQ(DbRecordCount(QStringLiteral("select s.id from storage as s, products as p where s.id_receipt=? and s.id_product=? and "
+                                           "p.id=s.id_product and s.id_ed_izmer<>p.id_ed_izmer"),
+                            {receipt, shortProduct}),
+              0);
+    const double dayNeeds = need[most].section(QLatin1Char('|'), 1, 1).toDouble();
+    ASSERT_GT(dayNeeds, 0);
+    database.execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values (\"77\", #%1#, -1)")
+                         .arg(earlier.toString(QStringLiteral("MM/dd/yyyy"))));
+    const long long early = DbLookupValue(QStringLiteral("select max(id) as r from receipt"), QStringLiteral("r")).toLongLong();
+    database.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, date_realization, "
+                                    "rddate) select %1, id_product, quantity, cost, IDSS, 0, id_ed_izmer, date_realization, #%2# from storage "
+                                    "where id_receipt=%3")
+                         .arg(early)
+                         .arg(earlier.toString(QStringLiteral("MM/dd/yyyy")))
+                         .arg(receipt));
+    // Half of what the day needs of the product, whatever the number of its batches.
+    const long long batches = DbRecordCount(QStringLiteral("select id from storage where id_receipt=? and id_product=?"), {early, shortProduct});
+    ASSERT_GT(batches, 0);
+    database.execute(QStringLiteral("update storage set quantity=? where id_receipt=? and id_product=?"),
+                     {std::round(dayNeeds / 2 / double(batches) * 100) / 100, early, shortProduct});
+    const double inStore = DbLookupValue(QStringLiteral("select sum(quantity) as q from storage where id_receipt=? and id_product=?"),
+                                         QStringLiteral("q"), {early, shortProduct})
+                               .toDouble();
+    ASSERT_LT(inStore, dayNeeds);
+    // The day's issue at its own date gave a quarter of what it needs of the product.
+    database.execute(QStringLiteral("update expense set quantity=quantity/4 where id_expence_docum=? and id_storage in (select id from storage "
+                                    "where id_product=?)"),
+                     {expense, shortProduct});
+    WriteDocumentTotal(database, StoreKindExpense, expense);
+
+    std::vector<ProductShortage> missing;
+    shortageReportViewer() = [&](const ShortageReport& report) { missing.insert(missing.end(), report.rows.begin(), report.rows.end()); };
+    ScriptedMessages script;
+    boxes = &script;
+    script.refuseUnexpected()
+        .answerBeyondScript(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("На новую дату на складе"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+    inDayMenuEditor([&](StoreDocumentWindow& window) {
+        window.headerPanel()->dateField(1)->setValue(QDateTime(day, QTime(0, 0), Qt::UTC));
+    });
+    SettleEvents();
+    const QString shown = script.shown().join(QLatin1Char('\n'));
+    const QStringList asked = script.shown().filter(QStringLiteral("На новую дату на складе"));
+    ASSERT_EQ(asked.size(), 1) << shown.toStdString();
+    const QString& question = asked.front();
+    EXPECT_TRUE(question.contains(QStringLiteral("\"%1\"").arg(name))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("требуется ") + ReportQuantity(dayNeeds))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("на складе ") + ReportQuantity(inStore))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("\"%1\"").arg(covered))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("не поступила"))) << question.toStdString();
+    // Issued on the new day: what the store holds of the short product, the day's need of every other.
+    EXPECT_EQ(db::stored::dayOf(DbLookupValue(QStringLiteral("select ddate from expence_docum where id=?"), QStringLiteral("ddate"), {expense})), day);
+    QStringList expected = need;
+    expected[most] = QStringLiteral("%1|%2").arg(shortProduct).arg(inStore);
+    EXPECT_EQ(RowsOf(perProduct, {expense}), expected);
+    ASSERT_EQ(missing.size(), 1u) << shown.toStdString();
+    EXPECT_EQ(missing.front().productId, shortProduct);
+    EXPECT_DOUBLE_EQ(missing.front().need, dayNeeds);
+    EXPECT_DOUBLE_EQ(missing.front().issued, inStore);
+    boxes = nullptr;
+}
+
 // «Сад» five more on the issued day in its line dialog, copied to the whole day, and the day menu left
-// with every answer «Нет»: after its OK («Открыть меню-требование?» «Нет», the day's own question «Нет»)
-// by «Отмена», or at once by Escape or by closing the window. Nothing of the change reaches the file
-// before the window asks «Сохранить изменения?», and «Нет» leaves the file byte for byte as it was with
-// the editor open: the eater counts, the day's stored sum, the day still issued with its expense.
+// with every answer «Нет»: after its OK («Открыть меню-требование?» «Нет» or «Да», the day's own question
+// «Нет») by «Отмена», or at once by Escape or by closing the window. Nothing of the change reaches the
+// file before the window asks «Сохранить изменения?», and «Нет» leaves the file byte for byte as it was
+// with the editor open: the eater counts, the day's stored sum, the day still issued with its expense.
 TEST_F(DayMenuChangedAfterIssue, AChangedCountOfTheIssuedDayIsKeptOnlyThroughItsQuestion)
 {
     struct Way {
         const char* name;
         bool okFirst;   // the day menu's OK is pressed and refused first
         std::function<void(StoreDocumentWindow&)> leave;
+        MsgAnswer open = MsgAnswer::No;   // the answer to «Открыть меню-требование?» at that OK
     };
     const Way ways[] = {
         {"OK refused, then «Отмена»", true, [](StoreDocumentWindow& w) { QTest::mouseClick(w.cancelButton(), Qt::LeftButton); }},
+        {"the menu-requirement asked for, the day's question refused, then «Отмена»", true,
+         [](StoreDocumentWindow& w) { QTest::mouseClick(w.cancelButton(), Qt::LeftButton); }, MsgAnswer::Yes},
         {"Escape", false, [](StoreDocumentWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
         {"the window closed", false, [](StoreDocumentWindow& w) { w.close(); }},
     };
@@ -642,7 +909,7 @@ TEST_F(DayMenuChangedAfterIssue, AChangedCountOfTheIssuedDayIsKeptOnlyThroughIts
         ScriptedMessages script;
         script.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
         if (way.okFirst)
-            script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No).expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::No);
+            script.expect(QStringLiteral("Открыть меню-требование?"), way.open).expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::No);
         script.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
         inDayMenuEditor(
             [&](StoreDocumentWindow& window) {
@@ -689,6 +956,61 @@ TEST_F(DayMenuChangedAfterIssue, AChangedCountOfTheIssuedDayIsKeptOnlyThroughIts
     EXPECT_EQ(now.front().section(QLatin1Char('|'), 0, 0), QStringLiteral("0"));
     EXPECT_EQ(now.front().section(QLatin1Char('|'), 2, 3), QStringLiteral("0|0"));
     EXPECT_GT(now.front().section(QLatin1Char('|'), 1, 1).toDouble(), statusesBefore.front().section(QLatin1Char('|'), 1, 1).toDouble());
+}
+
+// «Сад» five more on the issued day and «Да» to «Открыть меню-требование?»: the day's own question is
+// the next thing asked, before any other question or write. «Нет» to it keeps the window open with the
+// change held and the file byte for byte as it was; «Да» keeps the change with the issue taken back (the
+// day and its documents drafts, the day's stored sum the one its tech cards give now), and the day's
+// menu-requirement, computed anew, answers the day as it now stands.
+TEST_F(DayMenuChangedAfterIssue, OpeningTheMenuRequirementOfAChangedIssuedDayAsksTheDaysQuestionFirst)
+{
+    const long long garden = eatersOf(QStringLiteral("Сад"));
+    ASSERT_GT(garden, 0);
+    const QString statuses = QStringLiteral("select d.status, d.[sum], r.status, e.status from day_menu as d, menutm as m, menutr as r, "
+                                            "expence_docum as e where d.id=? and m.id_day_menu=d.id and r.idm=m.idm and e.id=r.id_ex");
+    const QStringList statusesBefore = RowsOf(statuses, {dayMenu});
+    ASSERT_EQ(statusesBefore.size(), 1);
+    const QString day = QStringLiteral("Меню на день станет черновиком");
+    QByteArray bytes;
+    bool stayed = false, heldAfterNo = false, fileAfterNo = false;
+    ScriptedMessages script;
+    script.refuseUnexpected()
+        .expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+        .expect(day, MsgAnswer::No)
+        .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+        .expect(day, MsgAnswer::Yes)
+        .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::Yes);
+    inDayMenuEditor(
+        [&](StoreDocumentWindow& window) {
+            ASSERT_TRUE(currentDatabase()->foldLogIntoFile());
+            bytes = DatabaseBytesOnDisk(currentDatabase()->path());
+            TypeCountOnFirstLineOf(window, QStringLiteral("Сад"), garden + 5);
+        },
+        [&](StoreDocumentWindow& window) {
+            window.okButton()->click();
+            stayed = window.isVisible() && window.windowTitle().endsWith(QStringLiteral(" *"));
+            heldAfterNo = eatersOf(QStringLiteral("Сад")) == garden + 5;
+            fileAfterNo = DatabaseBytesOnDisk(currentDatabase()->path()) == bytes;
+            window.okButton()->click();
+        });
+    SettleEvents();
+    EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(heldAfterNo);
+    EXPECT_TRUE(fileAfterNo);
+    // Kept with its question: the counts are the new ones, the day and its documents drafts.
+    EXPECT_EQ(eatersOf(QStringLiteral("Сад")), garden + 5);
+    const QStringList now = RowsOf(statuses, {dayMenu});
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_EQ(now.front().section(QLatin1Char('|'), 0, 0), QStringLiteral("0"));
+    EXPECT_EQ(now.front().section(QLatin1Char('|'), 2, 3), QStringLiteral("0|0"));
+    EXPECT_GT(now.front().section(QLatin1Char('|'), 1, 1).toDouble(), statusesBefore.front().section(QLatin1Char('|'), 1, 1).toDouble());
+    MenuReqWindow* w = menuRequirementWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->savedId(), requirement);
+    EXPECT_TRUE(MenuRequirementWork(*currentDatabase()).answersDayMenu(w->workId(), dayMenu));
 }
 
 // The issued day's count changed in its editor and the program killed while «Сохранить изменения?» is

@@ -190,8 +190,9 @@ TEST_F(MenuRequirementWindowBound, TheExpiredWriteOffBeforeAJournalsMenuRequirem
 
 // The issued day opened from its day menu with «Да» to a new document: the copy is computed anew for the
 // day's own menu-requirement, never a second one. «Отмена» in the expense editor leaves the file byte for
-// byte; opening the day's menu-requirement again brings that one window forward, with nothing asked, and
-// closing it without saving stores no second menu-requirement.
+// byte, and the window then shows the day's menu-requirement as stored, without the mark of a change;
+// opening the day's menu-requirement again brings that one window forward, with nothing asked, and
+// closing it asks nothing and stores no second menu-requirement.
 TEST_F(MenuRequirementWindowBound, CancelInTheExpenseEditorLeavesOneWindowOfTheDay)
 {
     {
@@ -224,13 +225,16 @@ TEST_F(MenuRequirementWindowBound, CancelInTheExpenseEditorLeavesOneWindowOfTheD
                 editor->done(QDialog::Rejected);
         });
         w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
-        SettleEvents();
         ASSERT_TRUE(edited) << script.shown().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(DatabaseBytesOnDisk(currentDatabase()->path()) == bytes);
+        EXPECT_EQ(stored(), before);
+        SettleEvents();
         EXPECT_EQ(stored(), before);
     }
     ASSERT_EQ(menuRequirementWindows(), QList<MenuReqWindow*>{w});
     EXPECT_EQ(w->savedId(), requirement);
+    EXPECT_FALSE(w->changeState().marked());
+    EXPECT_FALSE(w->windowTitle().endsWith(QStringLiteral("*"))) << w->windowTitle().toStdString();
 
     // Opened again: the one window comes forward, no new document is offered.
     {
@@ -243,10 +247,10 @@ TEST_F(MenuRequirementWindowBound, CancelInTheExpenseEditorLeavesOneWindowOfTheD
     ASSERT_EQ(menuRequirementWindows(), QList<MenuReqWindow*>{w});
     {
         ScriptedMessages script;
-        script.refuseUnexpected().expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+        script.refuseUnexpected();
         qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
         SettleEvents();
-        EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(script.shown().isEmpty()) << script.shown().join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_TRUE(menuRequirementWindows().isEmpty());
     EXPECT_EQ(stored(), before);

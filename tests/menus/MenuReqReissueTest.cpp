@@ -290,7 +290,8 @@ TEST_F(MenuReqReissue, AChangedDayIsIssuedAnewIntoItsOneExpense)
 
 // "Отмена" in the store document editor the re-issue opens, or closing it, leaves the file byte for byte
 // as it was before "Сохранить меню-требование": the approved expense keeps its lines, the
-// menu-requirement stays approved, and the window keeps its changed work copy to be saved again.
+// menu-requirement stays approved; the window then shows the menu-requirement as stored, without the
+// mark of a change, its copy computed anew gone with the action the user left.
 TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
 {
     const long long expense = file.expenseId;
@@ -298,8 +299,23 @@ TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
     fewerEaters();
     QPointer<MenuReqWindow> window = recomputedWindow();
     ASSERT_TRUE(window);
-    const QString dump = file.dump();
-    const QByteArray before = bytes();
+    const auto recompute = [&] {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Создать заново меню-требование по меню на день?"), MsgAnswer::Yes);
+        window->toolbar()->findChild<QAction*>(QStringLiteral("keyOtm"))->trigger();
+        EXPECT_TRUE(messages.allUsed());
+    };
+    const auto lines = [&](const QString& table, const QString& key, long long id) {
+        QStringList rows;
+        auto rs = file.database().openRecordset(
+            QStringLiteral("select id_product, id_type_eating, id_card, kol, kolv from %1 where %2=? order by 1, 2, 3").arg(table, key),
+            db::RecordsetType::Snapshot, {id});
+        for (; !rs->eof(); rs->moveNext())
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(), rs->value(3).toString(),
+                             rs->value(4).toString());
+        return rows;
+    };
 
     struct Leave {
         const char* name;
@@ -311,6 +327,11 @@ TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
     };
     for (const Leave& way : ways) {
         SCOPED_TRACE(way.name);
+        if (!window->changeState().marked())
+            recompute();
+        ASSERT_TRUE(window->changeState().marked());
+        const QString dump = file.dump();
+        const QByteArray before = bytes();
         tables.clear();
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
@@ -334,7 +355,18 @@ TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
         EXPECT_EQ(file.value(QStringLiteral("select status from menutr where idm=%1").arg(file.savedMenuReqId), QStringLiteral("status")).toInt(), -1);
         EXPECT_TRUE(file.dump() == dump);
         EXPECT_TRUE(bytes() == before);
+        // Then the window reads the menu-requirement as stored.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_TRUE(window);
+        EXPECT_FALSE(window->changeState().marked());
+        EXPECT_FALSE(window->windowTitle().endsWith(QStringLiteral("*"))) << window->windowTitle().toStdString();
+        EXPECT_EQ(window->savedId(), file.savedMenuReqId);
+        EXPECT_EQ(lines(QStringLiteral("menutr_point1"), QStringLiteral("idm1"), window->workId()),
+                  lines(QStringLiteral("menutr_point"), QStringLiteral("idm"), file.savedMenuReqId));
+        EXPECT_TRUE(expenseLines() == linesBefore);
     }
+    recompute();
 
     // Saved again and approved in the editor, the day is issued anew into its one expense. Up to the
     // editor's OK, a kill would leave the day as it was: the mark the next start of the file reads says

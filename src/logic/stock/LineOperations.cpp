@@ -182,7 +182,7 @@ QString LineOperations::normLinesSum(db::Database& database, long long normId)
     return db::JetValue::toText(v);
 }
 
-QString LineOperations::dayMenuContent(db::Database& database, long long dayMenuId)
+QString LineOperations::dayMenuContent(db::Database& database, long long dayMenuId, bool withHeader)
 {
     QStringList rows;
     const QString statements[] = {
@@ -193,6 +193,8 @@ QString LineOperations::dayMenuContent(db::Database& database, long long dayMenu
     };
     try {
         for (const QString& sql : statements) {
+            if (!withHeader && &sql == &statements[0])
+                continue;
             auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, {dayMenuId});
             for (; !rs->eof(); rs->moveNext()) {
                 QStringList fields;

@@ -35,8 +35,9 @@ public:
     static QString normLinesSum(db::Database& database, long long normId);
     // What day menu `dayMenuId` holds as stored: its header row, its lines and their eater counts, every
     // column as text. Two readings differ when anything of the day changed between them (empty when the
-    // database could not be read).
-    static QString dayMenuContent(db::Database& database, long long dayMenuId);
+    // database could not be read). Without `withHeader`, only the lines and their counts: what the day
+    // serves, apart from its cost basis and total.
+    static QString dayMenuContent(db::Database& database, long long dayMenuId, bool withHeader = true);
 
     // Moves a day-menu line up (-1) or down (+1) among `lineOrder`, the distinct line ids in the order
     // the list shows them: the line changes places with its neighbour, taking its dish, meal and eater

@@ -544,26 +544,38 @@ bool keepDayMenuDates(db::Database& database, long long dayMenuId, const QDate& 
             const auto reissue = storeDocumentHooks().reissueLaterDocuments;
             ShortageReport report;
             ReissueReport reissued;
-            // What the moved expenses miss on the new day is asked once for all of them, as the
-            // menu-requirement asks it, not a question per batch.
+            // Each moved expense is issued anew on its new day, as any re-issue issues it: one made from
+            // a menu-requirement gives the day's need from what the store holds then, not its old lines,
+            // so that is issued first (inside the press, undone by a «Нет») and what the day's need lacks
+            // there is what is asked. Another expense keeps its lines, and what their batches lack there
+            // is asked. Each is asked once for all the expenses, not a question per batch or product.
+            std::map<long long, std::vector<ProductShortage>> issuedAnew;
+            std::vector<ProductShortage> lacking;
             std::vector<BatchShortage> shortages;
             QList<long long> shortOnes;
             for (long long expense : moved) {
+                if (settle && fromMenuRequirement(database, expense)) {
+                    const std::vector<ProductShortage>& missing = issuedAnew[expense] = settle(StoreKindExpense, expense, date);
+                    lacking.insert(lacking.end(), missing.begin(), missing.end());
+                    continue;
+                }
                 const std::vector<BatchShortage> missing = BatchBalance::shortagesOnApproval(database, StoreKindExpense, expense, date);
                 if (!missing.empty())
                     shortOnes << expense;
                 shortages.insert(shortages.end(), missing.begin(), missing.end());
             }
+            if (!lacking.empty()
+                && Messages::show(DayNeedShortageQuestion(lacking), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+                return false;
             if (!shortages.empty()
                 && Messages::show(BatchBalance::shortagesQuestion(shortages), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
                 return false;
-            // Each moved expense is issued anew on its new day, as any re-issue issues it: one made from
-            // a menu-requirement gives the day's need from what the store holds then, not its old lines.
             for (long long expense : moved) {
-                const bool found = shortOnes.contains(expense) || fromMenuRequirement(database, expense);
-                if (found && settle) {
-                    const ShortageReport missing =
-                        shortageReport(database, StoreKindExpense, expense, date, settle(StoreKindExpense, expense, date));
+                const auto anew = issuedAnew.find(expense);
+                if (anew != issuedAnew.end() || (shortOnes.contains(expense) && settle)) {
+                    const ShortageReport missing = shortageReport(database, StoreKindExpense, expense, date,
+                                                                  anew != issuedAnew.end() ? anew->second
+                                                                                           : settle(StoreKindExpense, expense, date));
                     if (report.empty())
                         report.title = missing.title;
                     report.rows.insert(report.rows.end(), missing.rows.begin(), missing.rows.end());
@@ -590,6 +602,32 @@ bool keepDayMenuDates(db::Database& database, long long dayMenuId, const QDate& 
         WriteDocumentTotal(database, StoreKindDayMenu, dayMenuId);
     }
     return true;
+}
+
+// The day menu `dayMenuId` and every menu-requirement and expense of it become drafts: what they issued
+// goes back to the store. A day that was issued is priced by its tech cards once it is a draft: its
+// stored total follows. Runs in the caller's transaction; throws db::DbError.
+void takeDayIssueBack(db::Database& database, long long dayMenuId)
+{
+    const bool wasIssued = DbRecordCount(&database,
+                                         QStringLiteral("select menutr.idm from menutm, menutr where menutm.idm=menutr.idm and "
+                                                        "menutm.id_day_menu=? and menutr.status<>0"),
+                                         {dayMenuId}) > 0;
+    auto rs = database.openRecordset(QStringLiteral("select menutr.idm, id_ex from menutm, menutr where menutm.idm=menutr.idm and "
+                                                    "menutm.id_day_menu=?"),
+                                     db::RecordsetType::Snapshot, {dayMenuId});
+    QList<std::pair<long long, long long>> documents;
+    for (; !rs->eof(); rs->moveNext())
+        documents << std::pair{rs->value(0).toLongLong(), rs->value(1).toLongLong()};
+    rs.reset();
+    for (const auto& [requirement, expense] : documents) {
+        database.execute(QStringLiteral("update menutr set status=0 where idm=?"), {requirement});
+        if (expense != 0)
+            database.execute(QStringLiteral("update expence_docum set status=0 where id=?"), {expense});
+    }
+    database.execute(QStringLiteral("update day_menu set status=0 where id=?"), {dayMenuId});
+    if (wasIssued)
+        WriteDocumentTotal(database, StoreKindDayMenu, dayMenuId);
 }
 
 // After the day menu's window has closed: the work copy of the menu-requirement and its window.
@@ -656,27 +694,7 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
         // user is asked first, with the documents named.
         if (!DayMenuDraftAgreed(database, dayMenuId))
             return r;
-        // A day that was issued is priced by its tech cards once it is a draft: its stored total follows.
-        const bool wasIssued = DbRecordCount(&database,
-                                             QStringLiteral("select menutr.idm from menutm, menutr where menutm.idm=menutr.idm and "
-                                                            "menutm.id_day_menu=? and menutr.status<>0"),
-                                             {dayMenuId}) > 0;
-        const bool written = inTransaction(database, [&] {
-            auto rs = database.openRecordset(
-                QStringLiteral("select menutr.idm, id_ex from menutm, menutr where menutm.idm=menutr.idm and "
-                               "menutm.id_day_menu=?"),
-                db::RecordsetType::Snapshot, {dayMenuId});
-            for (; !rs->eof(); rs->moveNext()) {
-                database.execute(QStringLiteral("update menutr set status=0 where idm=?"), {rs->value(0).toLongLong()});
-                const long long e = rs->value(1).toLongLong();
-                if (e != 0)
-                    database.execute(QStringLiteral("update expence_docum set status=0 where id=?"), {e});
-            }
-            database.execute(QStringLiteral("update day_menu set status=0 where id=?"), {dayMenuId});
-            if (wasIssued)
-                WriteDocumentTotal(database, StoreKindDayMenu, dayMenuId);
-        });
-        if (!written)
+        if (!inTransaction(database, [&] { takeDayIssueBack(database, dayMenuId); }))
             return r;
         closeWritten(state);
         r.kind = OkResult::Close;
@@ -689,6 +707,16 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
     if (!hasEaterCounts(database, dayMenuId)) {
         Messages::show(QStringLiteral("Сначала введите количество питающихся."), MsgIcon::Warning);
         return r;
+    }
+    // An issued day whose dishes or counts the editor changed is changed only through the day's own
+    // question, before anything else is asked or written: «Да» keeps the change with the issue taken back
+    // (the day and its documents drafts, the products back in store), so that its menu-requirement is
+    // issued again from the day as it now stands; «Нет» leaves the window open with the change still
+    // held and the file as it was.
+    if (state.dayLinesChanged && !ApprovedOfDayMenu(database, dayMenuId).isEmpty()) {
+        if (!DayMenuDraftAgreed(database, dayMenuId))
+            return r;
+        takeDayIssueBack(database, dayMenuId);
     }
     const bool autoWriteOffOff =
         db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("AvtSpis")))

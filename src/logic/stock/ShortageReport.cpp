@@ -50,6 +50,39 @@ ReportTable ShortageTable(const ShortageReport& report)
     return table;
 }
 
+QString DayNeedShortageQuestion(const std::vector<ProductShortage>& rows)
+{
+    struct Line {
+        QString document, product, unit;
+        double need = 0, issued = 0;
+    };
+    std::vector<Line> lines;
+    for (const ProductShortage& row : rows) {
+        auto it = std::find_if(lines.begin(), lines.end(),
+                               [&](const Line& l) { return l.document == row.document && l.product == row.product && l.unit == row.unit; });
+        if (it == lines.end())
+            it = lines.insert(lines.end(), Line{row.document, row.product, row.unit});
+        it->need += row.need;
+        it->issued += row.issued;
+    }
+    constexpr size_t kShown = 25;
+    const auto withUnit = [](double quantity, const QString& unit) {
+        return unit.isEmpty() ? ReportQuantity(quantity) : ReportQuantity(quantity) + QLatin1Char(' ') + unit;
+    };
+    QStringList texts;
+    for (size_t i = 0; i < lines.size() && i < kShown; ++i) {
+        const Line& l = lines[i];
+        texts << QStringLiteral("\"%1\"%2: требуется %3, на складе %4")
+                     .arg(l.product, l.document.isEmpty() ? QString() : QStringLiteral(" (") + l.document + QLatin1Char(')'),
+                          withUnit(l.need, l.unit), withUnit(l.issued, l.unit));
+    }
+    if (lines.size() > kShown)
+        texts << QStringLiteral("и еще продуктов: %1").arg(lines.size() - kShown);
+    return QStringLiteral("На новую дату на складе не хватает того, что требуется на день:\n%1\n\nПродолжить? Расход выдаст только то, "
+                          "что есть на складе, из партий, срок реализации которых не истек.")
+        .arg(texts.join(QLatin1Char('\n')));
+}
+
 QString ReportTableText(const ReportTable& table)
 {
     QStringList lines;

@@ -52,6 +52,11 @@ QString ReportQuantity(double value);
 // when some row is about one type, "Ед. изм.", "Требуется", the issued column and "Не хватает".
 ReportTable ShortageTable(const ShortageReport& report);
 
+// The one question put before a day's issue moves to a new date where the store lacks what the day
+// needs: per document and product (its eater types' rows added) what the day needs («требуется») and
+// what the store gives of it there, and whether to go on issuing what there is.
+QString DayNeedShortageQuestion(const std::vector<ProductShortage>& rows);
+
 // A table as text: its title, then a tab-separated heading line and rows.
 QString ReportTableText(const ReportTable& table);
 // The shortage report as that text.

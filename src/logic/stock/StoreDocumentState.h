@@ -15,6 +15,8 @@ struct StoreDocumentState {
     bool unconfirmed = false;      // the row was written for this window (a new document saved for its lines,
                                    // a copy, or one another window made to open here) and OK has not
                                    // confirmed it: leaving without saving removes it
+    bool dayLinesChanged = false;  // a stored day menu's lines or counts differ from what is stored: held by
+                                   // the editor, not yet written
     long long normsId = 0;         // the document a copy is made from
     long long typeMenuId = 0;      // a day menu's menu type
     bool expenseCreated = false;   // an expense another window creates (numbered without a question)

@@ -525,6 +525,25 @@ DeletionOutcome batch(const RuleContext& c)
     return DeletionOutcome::Deleted;
 }
 
+// The day menus whose menu-requirements `sql` finds (its one mark the row's id): their stored totals are
+// written again once the row is gone, since a day is priced by what its documents recorded, and the day
+// shows one stored total in its journal, its window and its papers.
+QList<long long> dayMenusOf(const RuleContext& c, const QString& sql)
+{
+    QList<long long> days;
+    auto rs = c.db.openRecordset(sql, db::RecordsetType::Snapshot, {c.row.id});
+    for (; !rs->eof(); rs->moveNext())
+        if (const long long day = rs->value(0).toLongLong(); day > 0 && !days.contains(day))
+            days << day;
+    return days;
+}
+
+void writeDayTotals(const RuleContext& c, const QList<long long>& days)
+{
+    for (const long long day : days)
+        WriteDocumentTotal(c.db, KindDayMenus, day);
+}
+
 DeletionOutcome expenseDocument(const RuleContext& c)
 {
     if (c.number(QStringLiteral("SELECT status FROM expence_docum WHERE id=?;"), {c.row.id}) != 0)
@@ -535,9 +554,12 @@ DeletionOutcome expenseDocument(const RuleContext& c)
             return DeletionOutcome::Skipped;
         c.deleteBy(QStringLiteral("expense"), QStringLiteral("id_expence_docum"));
     }
+    const QList<long long> days = dayMenusOf(
+        c, QStringLiteral("SELECT DISTINCT MENUTM.id_day_menu FROM MENUTM, MENUTR WHERE MENUTM.idm=MENUTR.idm AND MENUTR.id_ex=?;"));
     c.deleteBy(QStringLiteral("expence_docum"), QStringLiteral("id"));
     // The menu-requirement no longer names the expense made from it.
     c.exec(QStringLiteral("UPDATE menutr SET id_ex=0 WHERE id_ex=?;"), {c.row.id});
+    writeDayTotals(c, days);
     return DeletionOutcome::Deleted;
 }
 
@@ -579,9 +601,11 @@ DeletionOutcome menuRequirement(const RuleContext& c)
     if (expense != 0 && c.number(QStringLiteral("SELECT Count(*) FROM expence_docum WHERE id=?;"), {expense}) > 0)
         return RefuseRow(c.run, QStringLiteral("Невозможно удалить меню-требование, так как на данный документ составлен расходный документ. "
                                                "Сначала удалите расход."));
+    const QList<long long> days = dayMenusOf(c, QStringLiteral("SELECT DISTINCT id_day_menu FROM MENUTM WHERE IDM=?;"));
     c.deleteBy(QStringLiteral("MENUTM"), QStringLiteral("IDM"));
     c.deleteBy(QStringLiteral("MENUTR_POINT"), QStringLiteral("IDM"));
     c.deleteBy(QStringLiteral("MENUTR"), QStringLiteral("IDM"));
+    writeDayTotals(c, days);
     return DeletionOutcome::Deleted;
 }
 
