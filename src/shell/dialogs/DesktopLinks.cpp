@@ -3,14 +3,17 @@
 #include "platform/core/Messages.h"
 #include "platform/core/SavedFileMessage.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
+#include <optional>
 
 namespace {
 DesktopLinks::Opener& opener()
@@ -141,23 +144,68 @@ bool inSandbox()
     return QFileInfo::exists(QStringLiteral("/.flatpak-info")) || !qEnvironmentVariableIsEmpty("SNAP");
 }
 
-// What `xdg-mime query <what> <subject>` prints; empty when xdg-mime is missing, fails or hangs.
-QString xdgMimeQuery(const QString& what, const QString& subject)
+// What the desktop's default programs are chosen from, as it stands: the settings xdg-mime reads, the
+// folders of the applications' entries and xdg-mime itself, each with its time of change (not the
+// settings' folder, which every saved setting changes). The same answer stands while this does.
+QString defaultsFingerprint(const QString& xdgMime)
+{
+    QStringList parts;
+    for (const char* variable : {"PATH", "HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+                                 "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        parts << qEnvironmentVariable(variable);
+    QStringList files{xdgMime};
+    for (const QString& dir : xdgDirs("XDG_CONFIG_HOME", QStringLiteral("/.config"), "XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"), {}))
+        files << dir + QStringLiteral("/mimeapps.list");
+    for (const QString& dir : xdgDirs("XDG_DATA_HOME", QStringLiteral("/.local/share"), "XDG_DATA_DIRS",
+                                      QStringLiteral("/usr/local/share:/usr/share"), QStringLiteral("/applications")))
+        files << dir << dir + QStringLiteral("/mimeapps.list") << dir + QStringLiteral("/defaults.list")
+              << dir + QStringLiteral("/mimeinfo.cache");
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        parts << (info.exists() ? QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('/') + QString::number(info.size())
+                                : QStringLiteral("-"));
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+// What `xdg-mime query <what> <subject>` prints: empty when it answers nothing or fails, none when
+// xdg-mime is missing, hangs or dies.
+std::optional<QString> askXdgMime(const QString& what, const QString& subject)
 {
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty())
-        return {};
+        return std::nullopt;
     QProcess query;
     query.setProcessChannelMode(QProcess::SeparateChannels);
     query.start(xdgMime, {QStringLiteral("query"), what, subject});
     if (!query.waitForFinished(15000)) {
         query.kill();
         query.waitForFinished(1000);
-        return {};
+        return std::nullopt;
     }
-    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-        return {};
+    if (query.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    if (query.exitCode() != 0)
+        return QString();
     return QString::fromUtf8(query.readAllStandardOutput());
+}
+
+// The same, empty when it cannot be had, with a desktop's default program asked once while what it is
+// chosen from stays as it was (no default too): xdg-mime looks through every application's entry and
+// takes a second or more, and F1 and every opened form would wait for it each time.
+QString xdgMimeQuery(const QString& what, const QString& subject)
+{
+    if (what != QLatin1String("default"))
+        return askXdgMime(what, subject).value_or(QString());
+    static auto* known = new QHash<QString, QString>;   // kept to the process's very end
+    const QString key = subject + QLatin1Char('\n') + defaultsFingerprint(QStandardPaths::findExecutable(QStringLiteral("xdg-mime")));
+    const auto it = known->constFind(key);
+    if (it != known->constEnd())
+        return *it;
+    const std::optional<QString> answer = askXdgMime(what, subject);
+    if (answer)
+        known->insert(key, *answer);
+    return answer.value_or(QString());
 }
 
 // The type xdg-open takes a file for: xdg-mime answers as xdg-open asks (through the desktop's own
