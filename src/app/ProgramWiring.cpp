@@ -10,6 +10,7 @@
 #include "printing/lists/KitchenCardPrints.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
+#include "data/maintenance/DatabaseCheck.h"
 #include "data/maintenance/NewDatabaseCreation.h"
 #include "logic/exchange/CollectionCatalogue.h"
 #include "logic/exchange/NewDatabasePackages.h"
@@ -86,6 +87,9 @@
 #include <QUrl>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <memory>
 
 namespace {
 
@@ -136,6 +140,60 @@ QWidget* activeChildWindow()
     MainWindowHost* host = MainWindowHost::instance();
     QMdiSubWindow* sub = host && host->mdiArea() ? host->mdiArea()->activeSubWindow() : nullptr;
     return sub ? sub->widget() : nullptr;
+}
+
+// The count of the remainders of a working file too large for the start to read whole, made beside the
+// work on a thread of its own once the main window shows; the working connection takes the figures over
+// when the count is done, unless the program wrote meanwhile or a balance was asked first (which counts
+// them itself).
+struct BesideThread {
+    std::unique_ptr<QThread> thread;
+    ~BesideThread()
+    {
+        // (a program ending with the count under way stops it rather than leave it running)
+        if (thread) {
+            BatchBalance::stopCountingBeside(true);
+            thread->wait();
+        }
+    }
+};
+
+std::unique_ptr<QThread>& remaindersBeside()
+{
+    static BesideThread beside;
+    return beside.thread;
+}
+
+void stopRemaindersBeside()
+{
+    if (!remaindersBeside())
+        return;
+    BatchBalance::stopCountingBeside(true);
+    remaindersBeside()->wait();
+    remaindersBeside().reset();
+    // (the sequence of queued events of the finished count may still hold its take-over: it finds
+    // nothing counted aside, or another file)
+}
+
+void countRemaindersBeside(db::Database& database)
+{
+    stopRemaindersBeside();
+    // (the count reads the file alone: what the log holds goes into it first)
+    if (!database.foldLogIntoFile()) {
+        BatchBalance::keepRemainders(database);
+        return;
+    }
+    const unsigned writes = db::Database::fileWritesSoFar();
+    BatchBalance::stopCountingBeside(false);
+    remaindersBeside().reset(QThread::create([path = database.path(), writes] {
+        if (!BatchBalance::countRemaindersBeside(path, writes))
+            return;
+        QMetaObject::invokeMethod(qApp, [path] {
+            if (db::Database* database = currentDatabase(); database && database->path() == path)
+                BatchBalance::takeRemaindersCountedAside(*database);
+        }, Qt::QueuedConnection);
+    }));
+    remaindersBeside()->start(QThread::LowPriority);
 }
 
 }  // namespace
@@ -277,12 +335,25 @@ void WireProgram()
     // event loop: behind the start's splash while it is up, else once the main window shows, so that the
     // window waits not for them (a balance asked before then counts them itself).
     commandHooks().readyAtStartCheck = [](const QString& path) { BatchBalance::countRemaindersAside(path); };
-    // The remainders at the close are kept for the next start, which takes them in place of a count
-    // when the file is provably as it was closed.
-    commandHooks().closingWorkingDatabase = [](db::Database& database) { BatchBalance::closeKeepingRemainders(database); };
+    // The remainders at the close are kept in the file for the next start, which takes them in place of
+    // a count while nothing has written what they are counted from since.
+    commandHooks().closingWorkingDatabase = [](db::Database& database) {
+        stopRemaindersBeside();
+        BatchBalance::closeKeepingRemainders(database);
+    };
+    commandHooks().workingDatabaseFoundDamaged = [](const QString& path) { BatchBalance::fileFoundDamaged(path); };
     commandHooks().workingDatabaseOpened = [] {
-        if (db::Database* database = currentDatabase(); database && BatchBalance::takeRemaindersCountedAside(*database))
+        db::Database* database = currentDatabase();
+        if (database && BatchBalance::takeRemaindersCountedAside(*database))
             return;
+        // (a large file's count would hold the window's thread for seconds)
+        if (database && QFileInfo(database->path()).size() > CheckedWholeAtStartBytes) {
+            QTimer::singleShot(0, qApp, [path = database->path()] {
+                if (db::Database* opened = currentDatabase(); opened && opened->path() == path)
+                    countRemaindersBeside(*opened);
+            });
+            return;
+        }
         QTimer::singleShot(0, qApp, [] {
             if (db::Database* database = currentDatabase())
                 BatchBalance::keepRemainders(*database);

@@ -34,19 +34,24 @@ struct CommandHooks {
     // "Создать базу данных" for a new file beside it.
     std::function<bool(const QString& path)> createNewDatabase;
     // Readies what the logic keeps for the working database just opened (the batches' remainders): it
-    // takes over what was readied for the file on the start's check thread (readyAtStartCheck) when the
-    // file has not changed since, else readies it at the next turn of the event loop: at start-up that
-    // is behind the splash while it is up (its wait runs the loop), so that the main window is ready
-    // when it closes; with no splash, or one the user closed at once with a key, as soon as the main
-    // window shows, so that the window waits not for it.
+    // takes over what was readied for the file on the start's check thread (readyAtStartCheck) when what
+    // it is counted from has not changed since, else readies it from the next turn of the event loop: at
+    // start-up that is behind the splash while it is up (its wait runs the loop), so that the main window
+    // is ready when it closes; with no splash, or one the user closed at once with a key, as soon as the
+    // main window shows, so that the window waits not for it. A file too large for the start to read
+    // whole is counted on a thread of its own beside the work, the window's thread free meanwhile.
     std::function<void()> workingDatabaseOpened;
-    // Readies what the logic keeps for the database file at `path` (the batches' remainders), read on
-    // a connection of its own, on the thread of the start's check of the file once the check has found
-    // it sound, so that the start's own thread never counts it.
+    // Readies what the logic keeps for the database file at `path` (the batches' remainders: those the
+    // file keeps for its next start, else a count of a file the start reads whole), read on a connection
+    // of its own, on the thread of the start's check of the file once the check has not found it
+    // wanting, so that the start's own thread never counts it.
     std::function<void(const QString& path)> readyAtStartCheck;
-    // Closes the working database, keeping what the logic keeps for it (the batches' remainders) for the
-    // next start of the same file while it stays as closed.
+    // Closes the working database, keeping in the file what the logic keeps for its next start (the
+    // batches' remainders) when this run changed it.
     std::function<void(db::Database& database)> closingWorkingDatabase;
+    // The working database file at `path` was found damaged by a check that ended while the program
+    // worked: its close keeps nothing of it.
+    std::function<void(const QString& path)> workingDatabaseFoundDamaged;
     // What the logic mends at a start of `database` that a kill left half way (a record of a new period's
     // file that never took its name); the lines to tell the user, none when nothing was mended.
     std::function<QStringList(const QString& database)> mendAfterKill;

@@ -330,8 +330,9 @@ void MainWindow::finishWork()
     // This copy's scratch folder goes with it, and "Tempp" when nothing else is left in it.
     Folders::removeScratchFolder();
     QDir(Folders::dataFolder()).rmdir(QStringLiteral("Tempp"));
-    // The database is free for another copy of the program.
-    DatabaseClaim::keepOnly(QString());
+    // The database is closed as the program ends (WorkingDatabase::close), which then frees it for another
+    // copy of the program; a start of one meanwhile waits for this copy to end.
+    DatabaseClaim::markEnding();
 }
 
 void MainWindow::uninstall()

@@ -32,6 +32,7 @@
 #include "shell/VanishedDatabase.h"
 #include "shell/DatabaseProblemDialog.h"
 #include "shell/MainWindow.h"
+#include "shell/LaterFileCheck.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -39,11 +40,24 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+// The working file the start left unchecked (too large to be read whole before the main window): it is
+// checked beside the work once the window shows.
+QString& checkLeftForLater()
+{
+    static QString path;
+    return path;
+}
+
+}  // namespace
 
 namespace {
 
@@ -281,14 +295,15 @@ bool StartUp::settleWorkingDatabase(bool named)
                                      "базу данных из копии или создайте новую базу данных.")
                           .arg(native(path));
         } else {
-            // The check (the one of the program's last close, for a file byte for byte as then), and then
-            // what the logic keeps for the file, run on a thread of their own while this one waits; the
-            // file is opened for work once the check passed.
+            // The check (of a file small enough to be read whole at once; a larger one is checked once the
+            // window shows), and then what the logic keeps for the file, run on a thread of their own
+            // while this one waits; the file is opened for work once the check passed.
             const auto readyAside = commandHooks().readyAtStartCheck;
             const DatabaseFileCheck checked =
                 CheckDatabaseFileAside(path, kStartCheckMilliseconds, readyAside ? std::function<void()>([readyAside, path] { readyAside(path); })
                                                                                  : std::function<void()>());
-            if (!checked.finished)
+            checkLeftForLater() = checked.leftForLater ? path : QString();
+            if (!checked.finished && !checked.leftForLater)
                 WriteLog(QStringLiteral("Проверка файла базы данных при запуске прервана по времени: ") + native(path));
             if (checked.state == DatabaseFileCheck::NotADatabase) {
                 problem = QStringLiteral("Файл %1 не является базой данных программы или поврежден. Файл оставлен без изменений.\n\n"
@@ -419,6 +434,13 @@ MainWindow* StartUp::Main(const QStringList& arguments, const Options& options)
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow->show();
     });
+    // A file too large for the start to check is checked now, beside the work, the window free.
+    if (mainWindow && !checkLeftForLater().isEmpty() && checkLeftForLater() == state.databasePath)
+        QTimer::singleShot(0, mainWindow, [path = checkLeftForLater()] {
+            if (appState().databasePath == path && currentDatabase())
+                LaterFileCheck::start(path);
+        });
+    checkLeftForLater().clear();
     // The first start of a new version says so over the main window.
     if (mainWindow)
         secondPhaseStep([usedBefore] { NewVersionNotice::showOnce(usedBefore); });

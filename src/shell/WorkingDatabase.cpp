@@ -3,12 +3,12 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/MainWindowHost.h"
-#include "data/maintenance/DatabaseCheck.h"
 #include "data/maintenance/DatabaseClaim.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "shell/CommandHooks.h"
+#include "shell/LaterFileCheck.h"
 #include "shell/StartUp.h"
 #include "shell/MainWindow.h"
 
@@ -30,13 +30,12 @@ void closeWorkingDatabase()
 
 void WorkingDatabase::close()
 {
-    AppState& state = appState();
-    const QString path = state.currentDatabase && state.currentDatabase->isOpen() ? state.currentDatabase->path() : QString();
+    // A check of the file still under way is of no use to anyone now.
+    LaterFileCheck::stop();
     closeWorkingDatabase();
-    // The program ends: the file, closed, is checked now rather than at the next start, which takes it
-    // as checked while it stays byte for byte as it is.
-    if (!path.isEmpty())
-        CheckDatabaseFileAtClose(path, StartUp::kStartCheckMilliseconds);
+    // Only now is the database free for another copy of the program: until its file is closed, a start
+    // of another copy waits for this one to end (see DatabaseClaim::markEnding).
+    DatabaseClaim::keepOnly(QString());
 }
 
 bool WorkingDatabase::switchTo(const QString& path, const FileChange& change)
@@ -55,6 +54,7 @@ bool WorkingDatabase::switchTo(const QString& path, const FileChange& change)
         DatabaseClaim::keepOnly(previous);
         return false;
     }
+    LaterFileCheck::stop();
     closeWorkingDatabase();
     const auto reopenPrevious = [&] {
         DatabaseClaim::keepOnly(previous);

@@ -20,7 +20,8 @@ public:
     // of files failed or the file could not be prepared (the messages are shown).
     static bool switchTo(const QString& path, const FileChange& change = {});
 
-    // Closes the working database (its log folded into the file), as the program ends, keeping for the
-    // file's next start its remainders and the check of the file as closed.
+    // Closes the working database (its log folded into the file), as the program ends, keeping in the
+    // file its remainders for the next start when this run changed it, and then gives up the claim of
+    // the database, which the main window's close left marked as ending.
     static void close();
 };

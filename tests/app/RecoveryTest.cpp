@@ -616,24 +616,25 @@ TEST_F(RecoveryTest, AStartOnADamagedFileNamesTheDamageKeepsTheFileAndRestoresAC
 // found before anything opens it for work (the question comes with no working database open, and the
 // file is left byte for byte), and a sound one is opened with its remainders already counted, before the
 // start's own thread turns its event loop once.
-// The program's end checks the closed file and keeps its remainders for the next start, which takes
-// them while the file is byte for byte as closed; a file damaged since, even with its time of change set
-// back, is still found before anything opens it for work.
+// The program's end keeps the remainders in a file this run changed, for the next start, which takes
+// them while nothing has written what they are counted from; a file damaged since, even with its time
+// of change set back, is still found before anything opens it for work.
 TEST_F(RecoveryTest, WhatTheEndKeepsServesTheNextStartAndADamagedFileIsStillFound)
 {
     WireProgram();
     StartUp::Options options;
     options.showSplash = false;
-    const QString checkedAtClose = DatabaseFileCheckedAtClosePath(m_working);
-    const QString remainders = BatchBalance::remaindersKeptAtClosePath(m_working);
-    const auto runAndEnd = [&] {
+    const auto keptInTheFile = [&] {
+        std::unique_ptr<db::Database> file = db::Database::open(m_working, true);
+        return file->keptFigures(BatchBalance::keptRemaindersName(), BatchBalance::remaindersCountedFrom()).has_value();
+    };
+    const auto runAndEnd = [&](bool change) {
         MainWindow* main = StartUp::Main({}, options);
         ASSERT_NE(main, nullptr);
         ASSERT_NE(currentDatabase(), nullptr);
         EXPECT_NE(std::dynamic_pointer_cast<batchbalance::KeptRemainders>(currentDatabase()->rowWatch()), nullptr);
-        // (taken by this start: a record serves one start)
-        EXPECT_FALSE(QFileInfo::exists(checkedAtClose));
-        EXPECT_FALSE(QFileInfo::exists(remainders));
+        if (change)
+            currentDatabase()->execute(QStringLiteral("UPDATE STORAGES SET name = name"));
         QPointer<MainWindow> window(main);
         window->close();
         QApplication::processEvents();
@@ -641,11 +642,14 @@ TEST_F(RecoveryTest, WhatTheEndKeepsServesTheNextStartAndADamagedFileIsStillFoun
         WorkingDatabase::close();
         appState().databasePrepared = false;
         appState().mainWindowLoaded = false;
-        EXPECT_TRUE(QFileInfo::exists(checkedAtClose));
-        EXPECT_TRUE(QFileInfo::exists(remainders));
     };
-    runAndEnd();
-    runAndEnd();
+    runAndEnd(true);
+    EXPECT_TRUE(keptInTheFile());
+    // A run that changed nothing leaves the file byte for byte.
+    const QByteArray ended = bytesOf(m_working);
+    runAndEnd(false);
+    EXPECT_EQ(bytesOf(m_working), ended);
+    EXPECT_TRUE(keptInTheFile());
     struct stat closed {};
     ASSERT_EQ(::stat(QFile::encodeName(m_working).constData(), &closed), 0);
     damage(m_working);

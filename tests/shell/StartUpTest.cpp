@@ -17,6 +17,7 @@
 #include "data/maintenance/ProgramVersion.h"
 #include "shell/DatabaseProblemDialog.h"
 #include "shell/MainWindow.h"
+#include "shell/WorkingDatabase.h"
 #include "support/WhenModal.h"
 
 #include <QCoreApplication>
@@ -350,8 +351,35 @@ TEST_F(StartUpRun, ASecondStartDuringARestoreTouchesNoFileOfTheDatabase)
     main->close();
     QCoreApplication::processEvents();
     delete main.data();
+    WorkingDatabase::close();
     ShellTestDatabase::resetState();
     EXPECT_FALSE(QFileInfo::exists(DatabaseClaim::claimPath(path)));
+}
+
+// A copy of the program whose window has gone holds its database only while it closes the file: a start
+// of another copy meanwhile waits for it and then starts, rather than saying another copy is at work.
+TEST_F(StartUpRun, AStartWaitsForACopyThatIsEnding)
+{
+    const QString path = m_dir.file(QStringLiteral("revoded.db"));
+    ASSERT_NE(start(path), nullptr);
+    QPointer<MainWindow> main(m_window);
+    m_window = nullptr;
+    main->close();
+    QCoreApplication::processEvents();
+    delete main.data();
+    // The window is gone; the file is not closed yet.
+    EXPECT_TRUE(DatabaseClaim::holds(path));
+    std::unique_ptr<QProcess> child(startChild(QStringLiteral("start"), path, m_dir.path()));
+    ASSERT_TRUE(child->waitForStarted(10000));
+    QThread::msleep(1500);
+    EXPECT_EQ(child->state(), QProcess::Running);
+    WorkingDatabase::close();
+    ShellTestDatabase::resetState();
+    ASSERT_TRUE(child->waitForFinished(60000));
+    const QString output = QString::fromUtf8(child->readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("[started]"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("уже работает другая копия программы"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("монопольный доступ"))) << output.toStdString();
 }
 
 TEST_F(StartUpRun, DamagedFilesAreNamedAndLeftUnchanged)

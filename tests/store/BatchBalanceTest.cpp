@@ -8,6 +8,8 @@
 #include "data/common/AppState.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
 #include <map>
@@ -25,16 +27,6 @@ BalanceScope scopeAt(const QDate& date)
     BalanceScope scope;
     scope.date = date;
     return scope;
-}
-
-// Sets the time the file at `path` was last written an hour back.
-void writtenAnHourAgo(const QString& path)
-{
-    timespec times[2]{};
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 class BatchBalanceTest : public ::testing::Test {
@@ -305,9 +297,9 @@ TEST_F(BatchBalanceTest, AnApprovalCheckInARunCountsItsOwnBatchesAsTheRunLeftThe
     EXPECT_EQ(BatchBalance::keptRemainders(w.db()), (std::map<long long, double>{{b1, 1}, {b2, 3}}));
 }
 
-// The remainders counted aside, on a connection of their own before the file is opened for work, are
-// taken over by the connection that opens it next only while nothing has written the file since; taken
-// over, they are what that connection counts itself and follow its writes.
+// The remainders had aside, on a connection of their own before the file is opened for work, are taken
+// over by the connection that opens it next only while nothing has written what they are counted from
+// since; taken over, they are what that connection counts itself and follow its writes.
 TEST_F(BatchBalanceTest, RemaindersCountedAsideAreTakenOverOnlyByAnUnchangedFile)
 {
     const long long bread = w.product(QStringLiteral("Хлеб"));
@@ -318,6 +310,30 @@ TEST_F(BatchBalanceTest, RemaindersCountedAsideAreTakenOverOnlyByAnUnchangedFile
     w.writeOffLine(w.writeOff(QStringLiteral("1"), kDay.addDays(-1), true), b2, 1);
     const std::map<long long, double> expected{{b1, 7.5}, {b2, 3}};
     const QString path = w.path();
+    BalanceScope all;
+    all.date = QDate(2100, 1, 1);
+    all.issuesOfAnyDate = true;
+    const auto counted = [&] {
+        std::map<long long, double> figures;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
+            figures[stock.batchId] = stock.remainder();
+        return figures;
+    };
+    // A file no end of the program has kept anything in yet: taken over while its opening wrote nothing.
+    for (const bool openingWrote : {false, true}) {
+        SCOPED_TRACE(openingWrote ? "the opening wrote" : "nothing written");
+        appState().currentDatabase.reset();
+        EXPECT_FALSE(BatchBalance::countRemaindersAside(path));
+        w.reopen();
+        if (openingWrote)
+            w.exec(QStringLiteral("UPDATE products SET pname = 'Хлеб ржаной' WHERE id = %1").arg(bread));
+        EXPECT_EQ(BatchBalance::takeRemaindersCountedAside(w.db()), !openingWrote);
+        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
+    }
+    // A file whose end kept the remainders in it: the stamp of what they are counted from tells.
+    w.exec(QStringLiteral("UPDATE expense SET quantity = 2.5 WHERE id_storage = %1").arg(b1));
+    BatchBalance::keptRemainders(w.db());
+    BatchBalance::closeKeepingRemainders(w.db());
     struct Case {
         const char* name;
         std::function<void()> between;   // what happens to the file between the count and the opening
@@ -332,32 +348,22 @@ TEST_F(BatchBalanceTest, RemaindersCountedAsideAreTakenOverOnlyByAnUnchangedFile
              other->close();
          },
          false},
-        {"a change of anything else", [&] {
+        {"a change of nothing counted", [&] {
              auto other = db::Database::open(path, true);
              other->execute(QStringLiteral("UPDATE products SET pname = 'Молоко 3,2%' WHERE id = %1").arg(milk));
              other->close();
          },
-         false},
-        {"a file put in its place", [&] {
+         true},
+        {"a copy of the file put in its place", [&] {
              ASSERT_TRUE(QFile::copy(path, path + QStringLiteral(".other")));
              ASSERT_TRUE(QFile::remove(path));
              ASSERT_TRUE(QFile::rename(path + QStringLiteral(".other"), path));
          },
-         false},
-    };
-    BalanceScope all;
-    all.date = QDate(2100, 1, 1);
-    all.issuesOfAnyDate = true;
-    const auto counted = [&] {
-        std::map<long long, double> figures;
-        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
-            figures[stock.batchId] = stock.remainder();
-        return figures;
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         appState().currentDatabase.reset();
-        writtenAnHourAgo(path);
         BatchBalance::countRemaindersAside(path);
         c.between();
         w.reopen();
@@ -371,21 +377,9 @@ TEST_F(BatchBalanceTest, RemaindersCountedAsideAreTakenOverOnlyByAnUnchangedFile
         w.expenseLine(w.expenseDocument(QStringLiteral("2"), kDay, true), b2, 0.5);
         EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
         w.exec(QStringLiteral("DELETE FROM expense WHERE id_storage = %1 AND quantity = 0.5").arg(b2));
-    }
-    // A file written a moment before its count is taken over when nothing writes it after, and given
-    // nothing when something does at once, within the same step of the system's clock.
-    for (const bool writtenAfter : {false, true}) {
-        SCOPED_TRACE(writtenAfter ? "written at once after" : "written just before");
-        appState().currentDatabase.reset();
-        BatchBalance::countRemaindersAside(path);
-        if (writtenAfter) {
-            auto other = db::Database::open(path, true);
-            other->execute(QStringLiteral("UPDATE expense SET quantity = 2 WHERE id_storage = %1").arg(b1));
-            other->close();
-        }
-        w.reopen();
-        EXPECT_EQ(BatchBalance::takeRemaindersCountedAside(w.db()), !writtenAfter);
-        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
+        w.exec(QStringLiteral("UPDATE expense SET quantity = 2.5 WHERE id_storage = %1").arg(b1));
+        BatchBalance::keptRemainders(w.db());
+        BatchBalance::closeKeepingRemainders(w.db());
     }
     // A file other than the one counted is given nothing.
     appState().currentDatabase.reset();
@@ -394,18 +388,15 @@ TEST_F(BatchBalanceTest, RemaindersCountedAsideAreTakenOverOnlyByAnUnchangedFile
     EXPECT_FALSE(BatchBalance::takeRemaindersCountedAside(another.db()));
 }
 
-// The remainders kept when the file is closed serve the next start in place of a count only while the
-// file is provably as that close left it; whatever happens to it in between, the next start's figures
-// are those of the file as it stands, and the kept ones, when taken, are just what a count gives.
-TEST_F(BatchBalanceTest, RemaindersKeptAtTheCloseServeOnlyTheFileAsItWasClosed)
+// The remainders of a file too large for the start are counted beside the work, on a thread of their
+// own while the working connection holds the file, and taken over only when the program wrote nothing
+// since its log went into the file.
+TEST_F(BatchBalanceTest, RemaindersCountedBesideTheWorkAreTakenOverOnlyWhenNothingWasWrittenSince)
 {
-    const long long bread = w.product(QStringLiteral("Хлеб"));
     const long long r = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
     const long long b1 = w.batch(r, milk, 10, 80, kDay.addDays(30));
-    const long long b2 = w.batch(r, bread, 4, 30, kDay.addDays(30));
-    w.writeOffLine(w.writeOff(QStringLiteral("1"), kDay.addDays(-1), true), b2, 1);
+    w.expenseLine(w.expenseDocument(QStringLiteral("1"), kDay.addDays(-2), true), b1, 2.5);
     const QString path = w.path();
-    const QString kept = BatchBalance::remaindersKeptAtClosePath(path);
     BalanceScope all;
     all.date = QDate(2100, 1, 1);
     all.issuesOfAnyDate = true;
@@ -415,17 +406,86 @@ TEST_F(BatchBalanceTest, RemaindersKeptAtTheCloseServeOnlyTheFileAsItWasClosed)
             figures[stock.batchId] = stock.remainder();
         return figures;
     };
-    const auto statOf = [](const QString& file) {
-        struct stat st {};
-        ::stat(QFile::encodeName(file).constData(), &st);
-        return st;
+    const auto countBeside = [&](unsigned writes) {
+        bool done = false;
+        std::unique_ptr<QThread> thread(QThread::create([&] { done = BatchBalance::countRemaindersBeside(path, writes); }));
+        thread->start();
+        thread->wait();
+        return done;
     };
-    // A session as the program runs one: the start (its figures taken from the last close or counted
-    // aside), the connection's own writes, and the close. Gives whether the start took the kept ones.
+    struct Case {
+        const char* name;
+        std::function<void()> beforeCount, afterCount;
+        bool counted, takenOver;
+    };
+    const Case cases[] = {
+        {"nothing written", [] {}, [] {}, true, true},
+        {"written after the count", [] {}, [&] { w.exec(QStringLiteral("UPDATE expense SET quantity = 3 WHERE id_storage = %1").arg(b1)); },
+         true, false},
+        {"written before the count, its log not folded",
+         [&] { w.exec(QStringLiteral("UPDATE expense SET quantity = 2 WHERE id_storage = %1").arg(b1)); }, [] {}, false, false},
+        {"stopped", [] { BatchBalance::stopCountingBeside(true); }, [] {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.reopen();
+        ASSERT_TRUE(w.db().foldLogIntoFile());
+        const unsigned writes = db::Database::fileWritesSoFar();
+        c.beforeCount();
+        EXPECT_EQ(countBeside(writes), c.counted);
+        BatchBalance::stopCountingBeside(false);
+        c.afterCount();
+        EXPECT_EQ(BatchBalance::takeRemaindersCountedAside(w.db()), c.takenOver);
+        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
+    }
+}
+
+namespace {
+
+// Another program writing the file through the engine: the sqlite3 shell.
+void writeAsAnotherProgram(const QString& path, const QString& sql)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {path, sql});
+    ASSERT_TRUE(sqlite.waitForFinished(20000));
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// The remainders the end keeps in the file serve a next start in place of a count only while they are
+// those of the file as it stands: whatever happens to the file in between (another program's write in
+// the same second as the end, an older copy put back with its times, a copy taken to another place),
+// each start's figures are just what a count of the file as it stands gives.
+TEST_F(BatchBalanceTest, RemaindersKeptInTheFileAreAlwaysThoseOfTheFileAsItStands)
+{
+    const long long bread = w.product(QStringLiteral("Хлеб"));
+    const long long r = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
+    const long long b1 = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    const long long b2 = w.batch(r, bread, 4, 30, kDay.addDays(30));
+    w.writeOffLine(w.writeOff(QStringLiteral("1"), kDay.addDays(-1), true), b2, 1);
+    const QString path = w.path();
+    BalanceScope all;
+    all.date = QDate(2100, 1, 1);
+    all.issuesOfAnyDate = true;
+    const auto counted = [&] {
+        std::map<long long, double> figures;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
+            figures[stock.batchId] = stock.remainder();
+        return figures;
+    };
+    // A session as the program runs one: the start (its figures taken from the file or counted aside),
+    // the connection's own writes, and the end. Gives whether the start took the kept ones.
     int session = 0;
-    const auto runSession = [&](bool closed) {
+    const auto runSession = [&](bool ended) {
         appState().currentDatabase.reset();
-        const bool fromClose = BatchBalance::countRemaindersAside(path);
+        const bool fromFile = BatchBalance::countRemaindersAside(path);
         w.reopen();
         EXPECT_TRUE(BatchBalance::takeRemaindersCountedAside(w.db()));
         // What the start took is what a count of the file as it stands gives, filed alike.
@@ -435,83 +495,118 @@ TEST_F(BatchBalanceTest, RemaindersKeptAtTheCloseServeOnlyTheFileAsItWasClosed)
         EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
         w.expenseLine(w.expenseDocument(QString::number(++session), kDay, true), b1, 0.5);
         EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
-        if (closed)
+        if (ended)
             BatchBalance::closeKeepingRemainders(w.db());
         else
-            appState().currentDatabase.reset();   // (killed: nothing of the close runs)
-        return fromClose;
+            appState().currentDatabase.reset();   // (killed: nothing of the end runs)
+        return fromFile;
     };
-    QString copy;   // the file as it was before the last session
+    const QString copy = path + QStringLiteral(".before");
+    const QString elsewhere = path + QStringLiteral(".elsewhere");
     struct Case {
         const char* name;
-        std::function<void()> between;   // what happens to the file between the close and the next start
+        std::function<void()> between;   // what happens to the file between the end and the next start
         bool taken;
     };
     const Case cases[] = {
         {"nothing", [] {}, true},
-        {"an issue written by another program",
+        {"an issue written by another program in the same second, the file's time set back",
          [&] {
-             auto other = db::Database::open(path, true);
-             other->execute(QStringLiteral("UPDATE expense SET quantity = 2 WHERE id_storage = %1").arg(b1));
-             other->close();
-         },
-         false},
-        {"a restore of a copy taken before the close, in place and with the closed file's time",
-         [&] {
-             const struct stat closed = statOf(path);
-             QFile source(copy), target(path);
-             ASSERT_TRUE(source.open(QIODevice::ReadOnly) && target.open(QIODevice::ReadWrite));
-             const QByteArray bytes = source.readAll();
-             target.resize(0);
-             target.write(bytes);
-             target.close();
-             const timespec times[2] = {closed.st_atim, closed.st_mtim};
+             struct stat ended {};
+             ::stat(QFile::encodeName(path).constData(), &ended);
+             writeAsAnotherProgram(path, QStringLiteral("UPDATE expense SET quantity = quantity + 5 WHERE id_storage = %1").arg(b1));
+             const timespec times[2] = {ended.st_atim, ended.st_mtim};
              ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-             ASSERT_EQ(statOf(path).st_ino, closed.st_ino);
          },
          false},
-        {"a file put in its place", [&] {
-             ASSERT_TRUE(QFile::copy(path, path + QStringLiteral(".other")));
-             ASSERT_TRUE(QFile::remove(path));
-             ASSERT_TRUE(QFile::rename(path + QStringLiteral(".other"), path));
+        {"a batch received by another program", [&] {
+             writeAsAnotherProgram(path, QStringLiteral("UPDATE storage SET quantity = quantity + 1 WHERE id = %1").arg(b2));
          },
          false},
-        {"the kept figures damaged", [&] {
-             QFile file(kept);
-             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-             QByteArray bytes = file.readAll();
-             bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
-             file.seek(0);
-             file.write(bytes);
+        {"an older copy put back in place, with its times",
+         [&] {
+             QProcess cp;
+             cp.start(QStringLiteral("cp"), {QStringLiteral("-p"), copy, path});
+             ASSERT_TRUE(cp.waitForFinished(20000));
+             ASSERT_EQ(cp.exitCode(), 0);
          },
-         false},
+         true},
+        {"the kept record written over by another program",
+         [&] { writeAsAnotherProgram(path, QStringLiteral("UPDATE korvel_kept SET figures = substr(figures, 1, 40) WHERE name <> ''")); }, false},
     };
     runSession(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        copy = path + QStringLiteral(".before");
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(path, copy));
         runSession(true);
-        ASSERT_TRUE(QFile::exists(kept));
         c.between();
         EXPECT_EQ(runSession(true), c.taken);
-        QFile::remove(copy);
     }
-    // A kill before the close leaves nothing kept; figures kept at an earlier close and put back are not
-    // taken for a file written since.
-    runSession(true);
-    ASSERT_TRUE(QFile::copy(kept, kept + QStringLiteral(".earlier")));
+    // A copy taken to another place (another machine) carries its own figures.
+    {
+        SCOPED_TRACE("a copy in another place");
+        runSession(true);
+        QFile::remove(elsewhere);
+        ASSERT_TRUE(QFile::copy(path, elsewhere));
+        appState().currentDatabase.reset();
+        EXPECT_TRUE(BatchBalance::countRemaindersAside(elsewhere));
+        std::unique_ptr<db::Database> there = db::Database::open(elsewhere, true);
+        EXPECT_TRUE(BatchBalance::takeRemaindersCountedAside(*there));
+        batchbalance::KeptRemainders fresh;
+        EXPECT_TRUE(fresh.bringUpToDate(*there));
+        EXPECT_TRUE(batchbalance::keptRemaindersOf(*there)->sameFiguresAs(fresh));
+    }
+    // A kill before the end keeps nothing new, and what the file kept before is stale by then.
     EXPECT_TRUE(runSession(false));
-    EXPECT_FALSE(QFile::exists(kept));
     EXPECT_FALSE(runSession(true));
-    ASSERT_TRUE(QFile::remove(kept));
-    ASSERT_TRUE(QFile::rename(kept + QStringLiteral(".earlier"), kept));
-    EXPECT_FALSE(runSession(true));
-    // A file the start did not find sound (not counted aside at its start) keeps nothing at its close.
-    StoreDatabase another;
-    BatchBalance::closeKeepingRemainders(another.db());
-    EXPECT_FALSE(QFile::exists(BatchBalance::remaindersKeptAtClosePath(another.path())));
+    // A file found damaged keeps nothing at its end.
+    EXPECT_TRUE(runSession(true));
+    appState().currentDatabase.reset();
+    BatchBalance::countRemaindersAside(path);
+    w.reopen();
+    BatchBalance::takeRemaindersCountedAside(w.db());
+    BatchBalance::fileFoundDamaged(path);
+    w.expenseLine(w.expenseDocument(QStringLiteral("повреждение"), kDay, true), b1, 0.5);
+    BatchBalance::closeKeepingRemainders(w.db());
+    EXPECT_FALSE(BatchBalance::countRemaindersAside(path));
+}
+
+// A run that changed nothing leaves the file byte for byte as it found it, its time of change with it;
+// the first end after a change keeps the remainders in it.
+TEST_F(BatchBalanceTest, AnEndAfterNoChangeLeavesTheFileByteForByte)
+{
+    const long long r = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
+    const long long b1 = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    const QString path = w.path();
+    const auto session = [&](const std::function<void()>& work) {
+        appState().currentDatabase.reset();
+        const bool fromFile = BatchBalance::countRemaindersAside(path);
+        w.reopen();
+        BatchBalance::takeRemaindersCountedAside(w.db());
+        BatchBalance::keptRemainders(w.db());
+        work();
+        BatchBalance::closeKeepingRemainders(w.db());
+        return fromFile;
+    };
+    const auto statOf = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st;
+    };
+    for (const bool keptBefore : {false, true}) {
+        SCOPED_TRACE(keptBefore ? "the remainders kept in the file" : "nothing kept in the file yet");
+        if (keptBefore)
+            EXPECT_FALSE(session([&] { w.expenseLine(w.expenseDocument(QStringLiteral("1"), kDay, true), b1, 1); }));
+        appState().currentDatabase.reset();   // (what the fixture wrote goes into the file)
+        const QByteArray before = bytesOf(path);
+        const struct stat statBefore = statOf();
+        EXPECT_EQ(session([] {}), keptBefore);
+        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(statOf().st_mtim.tv_sec, statBefore.st_mtim.tv_sec);
+        EXPECT_EQ(statOf().st_mtim.tv_nsec, statBefore.st_mtim.tv_nsec);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    }
 }
 
 TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingBatchesAgree)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 namespace db {
@@ -35,7 +36,7 @@ struct DatabaseCheckReport {
 DatabaseCheckReport CheckDatabase(db::Database& database);
 
 // The check of the working database's file at start: the engine's quick check of its pages, stopped
-// after `milliseconds` so that a large file does not hold up the start (the full check is
+// after `milliseconds` so that a damaged file's long check does not hold up the start (the full check is
 // "Проверить базу данных"). It only reads.
 struct DatabaseFileCheck {
     enum State {
@@ -47,23 +48,25 @@ struct DatabaseFileCheck {
     State state = Sound;
     QStringList damaged;   // the damaged tables and indexes in the user's words
     bool finished = true;
-    // Found sound by the check of the program's last close of the file, which it is byte for byte.
-    bool checkedAtClose = false;
+    // Not checked at the start: the file is larger than the start reads whole (CheckedWholeAtStartBytes);
+    // its check runs once the program works (CheckDatabaseFileInUse).
+    bool leftForLater = false;
 };
 DatabaseFileCheck CheckDatabaseFile(const QString& path, int milliseconds);
 
-// The same check of the working file when the program ends, once it is closed, kept for the file's next
-// start: when the check finds it sound within `milliseconds`, the file's state and a digest of its whole
-// content are kept beside the program's data. That start takes the file as checked without checking
-// it again while it is byte for byte as it was closed (the same file, untouched since, with the same
-// digest); the record serves one start at most, and a kill or anything else leaves the check to the start.
-void CheckDatabaseFileAtClose(const QString& path, int milliseconds);
-// Where the record of that check is kept.
-QString DatabaseFileCheckedAtClosePath(const QString& path);
+// The largest file the start checks whole before it opens it: a check reads every page, which a file
+// of this size costs a fraction of a second even when the system holds none of it; a larger one is
+// opened at once and checked while the program works.
+constexpr qint64 CheckedWholeAtStartBytes = 64LL * 1024 * 1024;
 
-// CheckDatabaseFile (or the check of the last close, for a file as it was closed) run on a thread of
-// its own, followed there, when the file was found sound, by
-// `thenAside` (what else is read of the file before it is opened for work, on a connection of its
-// own). Meanwhile this thread only waits, so the check costs the start's thread no time of its own,
-// and nothing opens the file for work before it has passed.
+// CheckDatabaseFile run on a thread of its own (for a file of at most CheckedWholeAtStartBytes; a larger
+// one is left for later), followed there, when the file was not found wanting, by
+// `thenAside` (what else is read of the file before it is opened for work, on a connection of its own).
+// Meanwhile this thread only waits, so the check costs the start's thread no time of its own, and
+// nothing opens the file for work before it has passed.
 DatabaseFileCheck CheckDatabaseFileAside(const QString& path, int milliseconds, std::function<void()> thenAside = {});
+
+// The check of the working file while the program works on it (a file the start left for later): the
+// engine's quick check read beside the work, on the calling thread, until it ends or `stop` is set. It
+// only reads, and takes no lock.
+DatabaseFileCheck CheckDatabaseFileInUse(const QString& path, const std::atomic<bool>& stop);

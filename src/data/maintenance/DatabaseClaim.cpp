@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QMap>
+#include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,6 +25,11 @@ QMap<QString, int>& held()
     static auto* claims = new QMap<QString, int>;
     return *claims;
 }
+
+// What a claim file holds while its copy of the program ends (its window gone, its file being closed).
+constexpr char kEnding[] = "ending";
+// How long a start waits for an ending copy to let go of the database.
+constexpr int kEndingWaitMilliseconds = 30000;
 
 QString key(const QString& database)
 {
@@ -49,6 +57,7 @@ bool take(const QString& database, QString* refusal)
     if (database.isEmpty() || held().contains(key(database)))
         return true;
     const QByteArray path = QFile::encodeName(claimPath(database));
+    QDeadlineTimer endingWait(kEndingWaitMilliseconds);
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
@@ -59,9 +68,18 @@ bool take(const QString& database, QString* refusal)
             struct stat opened {}, named {};
             const bool stillNamed = ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0
                                     && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+            // A copy whose window has gone holds the claim only while it closes the file: waited for.
+            char word[sizeof(kEnding)] = {};
+            const bool ending = stillNamed && ::pread(fd, word, sizeof(word) - 1, 0) == ssize_t(sizeof(word) - 1)
+                                && std::memcmp(word, kEnding, sizeof(word) - 1) == 0;
             ::close(fd);
             if (!stillNamed)
                 continue;
+            if (ending && !endingWait.hasExpired()) {
+                QThread::msleep(20);
+                attempt = -1;
+                continue;
+            }
             if (refusal)
                 *refusal = QStringLiteral("С базой данных %1 уже работает другая копия программы (возможно, она восстанавливает "
                                           "базу данных из копии). Файлы базы данных не тронуты. Закройте другую копию программы "
@@ -73,6 +91,8 @@ bool take(const QString& database, QString* refusal)
         struct stat locked {}, named {};
         if (::fstat(fd, &locked) == 0 && ::stat(path.constData(), &named) == 0 && locked.st_dev == named.st_dev
             && locked.st_ino == named.st_ino) {
+            // (what a copy killed while it ended left in it is not this one's word)
+            (void)!::ftruncate(fd, 0);
             held().insert(key(database), fd);
             return true;
         }
@@ -92,6 +112,13 @@ void keepOnly(const QString& database)
         release(it.key(), it.value());
         it = held().erase(it);
     }
+}
+
+void markEnding()
+{
+    for (auto it = held().cbegin(); it != held().cend(); ++it)
+        if (::ftruncate(it.value(), 0) == 0)
+            (void)!::pwrite(it.value(), kEnding, sizeof(kEnding) - 1, 0);
 }
 
 bool holds(const QString& database)

@@ -13,8 +13,13 @@ namespace DatabaseClaim {
 QString claimPath(const QString& database);
 
 // Claims `database` for this program (also when it holds others); false with the user's message in
-// `refusal` when another running copy holds it.
+// `refusal` when another running copy holds it. A copy that is ending (markEnding) is waited for, up to
+// half a minute, rather than refused.
 bool take(const QString& database, QString* refusal = nullptr);
+// Marks every claim this program holds as that of a copy that is ending: its window has gone and it
+// only closes its files, so a start of another copy waits for it instead of saying it is at work. The
+// claims are held until keepOnly gives them up.
+void markEnding();
 // Gives up every claim but that of `database` ("" gives up all).
 void keepOnly(const QString& database);
 // True while this program holds the claim of `database`.

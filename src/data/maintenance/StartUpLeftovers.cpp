@@ -36,6 +36,14 @@ int removeEarlierVersionsLeftovers(const QString& data)
     for (const QString& name : QDir(data).entryList({QStringLiteral(".restore-??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         if (!isLink(QDir(data).filePath(name)))
             removed += QDir(QDir(data).filePath(name)).removeRecursively() ? 1 : 0;
+    // What earlier versions kept beside a database for its next start (its remainders, its check): the
+    // database file keeps its own now.
+    const QDir kept(QDir(data).filePath(QStringLiteral("Кэш")));
+    if (!isLink(kept.path()) && kept.exists()) {
+        for (const QString& name : kept.entryList({QStringLiteral("*.db.остатки"), QStringLiteral("*.db.проверка")}, QDir::Files | QDir::Hidden))
+            removed += QFile::remove(kept.filePath(name)) ? 1 : 0;
+        QDir(data).rmdir(QStringLiteral("Кэш"));
+    }
     return removed;
 }
 

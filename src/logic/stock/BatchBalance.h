@@ -243,25 +243,38 @@ public:
                                                  const QDate& date);
     // Counts the kept remainders now (when a file is opened) rather than at the first question.
     static void keepRemainders(db::Database& database);
-    // Counts the remainders of the database file at `path` on a connection of its own, opened, read and
-    // closed here (on whatever thread calls it), for the connection that opens the file for work next
-    // to take over (takeRemaindersCountedAside). A file the count cannot read is left to be counted by
-    // that connection. Only reads the file. The figures kept when the file was last closed
-    // (closeKeepingRemainders) are taken instead of a count when the file is provably as it was closed:
-    // the same file, untouched since (its time of change, size and no log beside it) and bearing the
-    // mark that close gave it; they are let go either way. True when those figures were taken.
+    // Has the remainders of the database file at `path` ready for the connection that opens it for work
+    // next (takeRemaindersCountedAside), on a connection of its own, opened, read and closed here (on
+    // whatever thread calls it): the figures the file keeps for its next start (closeKeepingRemainders)
+    // while they are those of the file as it stands, else a count. A file that cannot be read is left
+    // to be counted by that connection. Only reads the file. True when the kept figures were taken.
     static bool countRemaindersAside(const QString& path);
-    // Closes `database` (the working database, a file the start found sound) and keeps its remainders
-    // beside the program's data for the next start: brought up to date, the file marked with a number
-    // of this close, and written once the connection has folded its log into the file. Nothing is kept
-    // while a transaction is open, when the remainders cannot be had or the file cannot be marked (the
-    // next start counts them). Closes the connection in every case.
+    // Closes `database` (the working database). When this run changed the file and the figures it keeps
+    // for the next start are no longer those of the file as it stands, the remainders, brought up to
+    // date, are kept in the file first, in one transaction of their own (see db::Database::keepFigures).
+    // A file the user did not change is left byte for byte as it is. Nothing is kept while a
+    // transaction is open, for a file found damaged, or when the remainders cannot be had (the next
+    // start counts them). Closes the connection in every case.
     static void closeKeepingRemainders(db::Database& database);
-    // Where the remainders kept at the last close of the database file at `path` are.
-    static QString remaindersKeptAtClosePath(const QString& path);
-    // Gives `database` the remainders counted aside for its file, when the file is just as it was when
-    // they were counted (nothing has written it since); true then. Whatever was counted aside is let
-    // go either way.
+    // The name under which the file keeps the remainders, and the tables they are counted from.
+    static QString keptRemaindersName();
+    static QStringList remaindersCountedFrom();
+    // The file at `path` was found damaged (by a check of the whole file that ended after the start):
+    // its close keeps nothing of it.
+    static void fileFoundDamaged(const QString& path);
+    // Counts the remainders of the working file at `path` on the calling thread (one of its own) while
+    // the program works on it, through a connection beside the work (db::Database::openBeside), for the
+    // working connection to take over (takeRemaindersCountedAside) as long as the program writes
+    // nothing meanwhile; a file too large for the start to read whole is counted so once the window
+    // shows. `writes` is db::Database::fileWritesSoFar() as the working connection had folded its log
+    // into the file (what the count reads is the file alone). False when the count did not end, or the
+    // program wrote since.
+    static bool countRemaindersBeside(const QString& path, unsigned writes);
+    // Stops a count beside the work under way (it then ends at once, counting nothing), and keeps any
+    // from starting until called again with false.
+    static void stopCountingBeside(bool stopped = true);
+    // Gives `database` the remainders had aside for its file, when its counted tables are just as they
+    // were then (nothing has written them since); true then. Whatever was had aside is let go either way.
     static bool takeRemaindersCountedAside(db::Database& database);
     // The products, each with the unit of its batches, that store `storeId` (0: every store) received
     // by the end of `date`, whatever they hold now: the rows of a balance list, which shows a product

@@ -1,19 +1,13 @@
 #include "logic/stock/KeptRemainders.h"
 
-#include "platform/core/PartialFile.h"
-#include "platform/db/ClosedFileState.h"
+#include "data/maintenance/DatabaseCheck.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseFile.h"
 
-#include <QCryptographicHash>
 #include <QDataStream>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMutex>
-#include <QRandomGenerator>
-#include <QThread>
 
 namespace batchbalance {
 
@@ -29,9 +23,9 @@ std::shared_ptr<KeptRemainders> keptRemaindersOf(db::Database& database)
 
 namespace {
 
-// The remainders kept at a file's close, as written beside the program's data: what names the file and
-// its state then, the mark the close gave it, every batch, and a digest of all that.
-constexpr quint32 kKeptMagic = 0x4b524d31;   // "KRM1"
+// The remainders as the file keeps them: a mark of their layout, the number of batches and every
+// batch. (What guards them against a write since, a damage or another program is the database layer's.)
+constexpr quint32 kKeptMagic = 0x4b524d32;   // "KRM2"
 constexpr int kKeptStreamVersion = QDataStream::Qt_6_0;
 
 QDataStream& operator<<(QDataStream& out, const Issued& issued)
@@ -44,56 +38,33 @@ QDataStream& operator>>(QDataStream& in, Issued& issued)
     return in >> issued.quantity >> issued.atMost >> issued.latest;
 }
 
-QByteArray keptBytes(const QString& path, const db::ClosedFileState& state, long long mark, const KeptRemainders& kept)
+QByteArray keptBytes(const KeptRemainders& kept)
 {
     QByteArray body;
     QDataStream out(&body, QIODevice::WriteOnly);
     out.setVersion(kKeptStreamVersion);
-    out << kKeptMagic << path << quint64(state.device) << quint64(state.inode) << qint64(state.size) << qint64(state.changedSeconds)
-        << qint64(state.changedNanoseconds) << qint64(mark);
     qint64 count = 0;
     kept.eachKept([&](const BatchStock&, const IssuedOfKinds&) { ++count; });
-    out << count;
+    out << kKeptMagic << count;
     kept.eachKept([&](const BatchStock& b, const IssuedOfKinds& issued) {
         out << qint64(b.batchId) << qint64(b.productId) << qint64(b.storeId) << qint64(b.unitId) << b.received << b.expensed
             << b.writtenOff << b.receivedOn << b.lastIssuedOn << issued.first << issued.second;
     });
-    return body + QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+    return body;
 }
 
-struct KeptAtClose {
-    QString path;
-    db::ClosedFileState state;
-    long long mark = 0;
-    std::vector<std::pair<BatchStock, IssuedOfKinds>> batches;
-};
-
-// The remainders kept at the close of the file at `absolute`, read from what `bytes` holds; std::nullopt
-// for anything not whole and of that file.
-std::optional<KeptAtClose> keptFromBytes(const QByteArray& bytes, const QString& absolute)
+// The batches `bytes` holds; std::nullopt for anything not whole and of this layout.
+std::optional<std::vector<std::pair<BatchStock, IssuedOfKinds>>> keptFromBytes(const QByteArray& bytes)
 {
-    constexpr int digestSize = 32;
-    if (bytes.size() <= digestSize)
-        return std::nullopt;
-    const QByteArray body = bytes.left(bytes.size() - digestSize);
-    if (QCryptographicHash::hash(body, QCryptographicHash::Sha256) != bytes.right(digestSize))
-        return std::nullopt;
-    QDataStream in(body);
+    QDataStream in(bytes);
     in.setVersion(kKeptStreamVersion);
-    KeptAtClose kept;
     quint32 magic = 0;
-    quint64 device = 0, inode = 0;
-    qint64 size = 0, seconds = 0, nanoseconds = 0, mark = 0, count = 0;
-    in >> magic >> kept.path >> device >> inode >> size >> seconds >> nanoseconds >> mark >> count;
-    if (in.status() != QDataStream::Ok || magic != kKeptMagic || kept.path != absolute || count < 0 || count > body.size())
+    qint64 count = 0;
+    in >> magic >> count;
+    if (in.status() != QDataStream::Ok || magic != kKeptMagic || count < 0 || count > bytes.size())
         return std::nullopt;
-    kept.state.device = dev_t(device);
-    kept.state.inode = ino_t(inode);
-    kept.state.size = off_t(size);
-    kept.state.changedSeconds = seconds;
-    kept.state.changedNanoseconds = nanoseconds;
-    kept.mark = mark;
-    kept.batches.reserve(size_t(count));
+    std::vector<std::pair<BatchStock, IssuedOfKinds>> batches;
+    batches.reserve(size_t(count));
     for (qint64 i = 0; i < count; ++i) {
         BatchStock b;
         IssuedOfKinds issued;
@@ -104,39 +75,32 @@ std::optional<KeptAtClose> keptFromBytes(const QByteArray& bytes, const QString&
         b.productId = productId;
         b.storeId = storeId;
         b.unitId = unitId;
-        kept.batches.emplace_back(b, issued);
+        batches.emplace_back(b, issued);
     }
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return std::nullopt;
-    return kept;
+    return batches;
 }
 
-// The remainders kept at the last close of the file at `absolute`, taken: the file that held them is
-// removed whatever it holds, so that they serve one start at most.
-std::optional<KeptAtClose> takeKeptAtClose(const QString& absolute)
-{
-    const QString keptPath = BatchBalance::remaindersKeptAtClosePath(absolute);
-    QFile file(keptPath);
-    if (!file.exists())
-        return std::nullopt;
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    file.close();
-    QFile::remove(keptPath);
-    return keptFromBytes(bytes, absolute);
-}
+// The files found damaged, whose close keeps nothing.
+QMutex g_damagedMutex;
+QSet<QString> g_damaged;
 
-// The file the start found sound, whose remainders its close may keep.
-QMutex g_soundMutex;
-QString g_foundSound;
-
-// The remainders last counted aside, for the connection that opens their file next.
+// The remainders had aside, for the connection that opens their file next: the file, the stamp of its
+// counted tables they hold for (std::nullopt: the file has no guard of them yet) and the figures.
 struct CountedAside {
     QString path;
-    db::ClosedFileState state;
+    std::optional<long long> stamp;
     std::shared_ptr<KeptRemainders> kept;
+    // Counted beside the work: the program's writes up to the count's start, which must be all it has
+    // made when the figures are taken over.
+    std::optional<unsigned> writes;
 };
+
+// The connection of a count beside the work under way, for a stop to interrupt.
+QMutex g_besideMutex;
+db::Database* g_beside = nullptr;
+bool g_besideStopped = false;
 
 QMutex g_asideMutex;
 CountedAside g_aside;
@@ -147,49 +111,45 @@ CountedAside g_aside;
 
 using namespace batchbalance;
 
-QString BatchBalance::remaindersKeptAtClosePath(const QString& path)
+QString BatchBalance::keptRemaindersName()
 {
-    return db::keptAtClosePath(path, QStringLiteral(".db.остатки"));
+    return QStringLiteral("остатки партий");
+}
+
+QStringList BatchBalance::remaindersCountedFrom()
+{
+    QStringList tables;
+    for (const auto& [table, column] : KeptRemainders().watchedColumns())
+        tables << table;
+    return tables;
+}
+
+void BatchBalance::fileFoundDamaged(const QString& path)
+{
+    QMutexLocker lock(&g_damagedMutex);
+    g_damaged.insert(QFileInfo(path).absoluteFilePath());
 }
 
 void BatchBalance::closeKeepingRemainders(db::Database& database)
 {
     if (!database.isOpen())
         return;
-    const QString absolute = QFileInfo(database.path()).absoluteFilePath();
-    const QString keptPath = remaindersKeptAtClosePath(absolute);
-    QFile::remove(keptPath);
-    bool foundSound = false;
+    bool damaged = false;
     {
-        QMutexLocker lock(&g_soundMutex);
-        foundSound = g_foundSound == absolute;
+        QMutexLocker lock(&g_damagedMutex);
+        damaged = g_damaged.contains(QFileInfo(database.path()).absoluteFilePath());
     }
     const std::shared_ptr<KeptRemainders> kept = std::dynamic_pointer_cast<KeptRemainders>(database.rowWatch());
-    long long mark = 0;
     try {
-        if (foundSound && kept && database.transactionLevel() == 0 && kept->bringUpToDate(database)) {
-            // Any number but the one the file bears, so that a copy of the file taken before this close
-            // never passes for it.
-            const long long before = database.closingMark();
-            do
-                mark = qint32(QRandomGenerator::system()->generate());
-            while (mark == 0 || mark == before);
-            database.setClosingMark(mark);
-        }
+        // A file this run did not change keeps what it has, byte for byte; one whose kept figures
+        // still hold needs nothing more.
+        if (!damaged && kept && database.transactionLevel() == 0 && database.rowsChangedSinceOpen() > 0
+            && !database.keptFigures(keptRemaindersName(), remaindersCountedFrom()) && kept->bringUpToDate(database))
+            database.keepFigures(keptRemaindersName(), remaindersCountedFrom(), keptBytes(*kept));
     } catch (const std::exception&) {
-        mark = 0;
+        // (the next start counts them)
     }
     database.close();
-    if (mark == 0)
-        return;
-    const db::ClosedFileState state = db::closedFileState(absolute);
-    if (state.size < 0 || state.logSize != 0 || QFileInfo::exists(absolute + QStringLiteral("-wal"))
-        || db::Database::closingMarkOfFile(absolute) != std::optional<long long>(mark) || !db::clockPast(state)
-        || db::closedFileState(absolute) != state)
-        return;
-    PartialFile file(keptPath);
-    if (file.isOpen() && file.write(keptBytes(absolute, state, mark, *kept)))
-        file.commit();
 }
 
 bool BatchBalance::countRemaindersAside(const QString& path)
@@ -199,46 +159,34 @@ bool BatchBalance::countRemaindersAside(const QString& path)
         g_aside = CountedAside();
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    {
-        QMutexLocker lock(&g_soundMutex);
-        g_foundSound = absolute;
-    }
-    // The figures of the last close, for a file just as that close left it.
-    if (const std::optional<KeptAtClose> atClose = takeKeptAtClose(absolute)) {
-        const db::ClosedFileState state = db::closedFileState(absolute);
-        if (state == atClose->state && !QFileInfo::exists(absolute + QStringLiteral("-wal"))
-            && db::Database::closingMarkOfFile(absolute) == std::optional<long long>(atClose->mark)) {
-            auto kept = std::make_shared<KeptRemainders>();
-            kept->keepCounted(atClose->batches);
-            QMutexLocker lock(&g_asideMutex);
-            g_aside = CountedAside{absolute, state, std::move(kept)};
-            return true;
-        }
-    }
     auto kept = std::make_shared<KeptRemainders>();
+    std::optional<long long> stamp;
+    bool fromFile = false;
     try {
         // Read as a file being checked: a file with objects the program does not make is not this
-        // count's to accept, and its journal is left as it is.
+        // count's to accept, and its journal is left as it is. The connection holds the file alone
+        // while it reads, so the stamp and the figures are of one state of it.
         db::CheckedOpening readOnly([](const QString&, const QStringList&) { return false; });
         std::unique_ptr<db::Database> database = db::Database::open(absolute, true);
-        if (!kept->bringUpToDate(*database))
+        stamp = database->countedStamp(remaindersCountedFrom());
+        if (const std::optional<QByteArray> bytes = database->keptFigures(keptRemaindersName(), remaindersCountedFrom()))
+            if (const auto batches = keptFromBytes(*bytes)) {
+                kept->keepCounted(*batches);
+                fromFile = true;
+            }
+        // A file too large to be read whole at the start is counted beside the work once the window
+        // shows (countRemaindersBeside), not here.
+        if (!fromFile && QFileInfo(absolute).size() > CheckedWholeAtStartBytes)
+            return false;
+        if (!fromFile && !kept->bringUpToDate(*database))
             return false;
         database->close();
     } catch (const std::exception&) {
         return false;
     }
-    // (taken after the close: what the connection folded into the file on closing is in the state)
-    const db::ClosedFileState state = db::closedFileState(absolute);
-    if (state.size < 0 || state.logSize != 0)
-        return false;
-    // The system stamps a change with a clock that moves in steps of a few milliseconds: a file written
-    // within the step its last change was stamped in would keep its time. The state is kept once that
-    // clock has moved past the file's time, so that any later write changes it.
-    if (!db::clockPast(state) || db::closedFileState(absolute) != state)
-        return false;
     QMutexLocker lock(&g_asideMutex);
-    g_aside = CountedAside{absolute, state, std::move(kept)};
-    return false;
+    g_aside = CountedAside{absolute, stamp, std::move(kept), std::nullopt};
+    return fromFile;
 }
 
 bool BatchBalance::takeRemaindersCountedAside(db::Database& database)
@@ -249,14 +197,72 @@ bool BatchBalance::takeRemaindersCountedAside(db::Database& database)
         std::swap(aside, g_aside);
     }
     const QString path = QFileInfo(database.path()).absoluteFilePath();
-    if (!aside.kept || aside.path != path || db::closedFileState(path) != aside.state)
+    if (!aside.kept || aside.path != path)
         return false;
     // A connection that already keeps remainders of its own has counted them itself.
     if (std::dynamic_pointer_cast<KeptRemainders>(database.rowWatch()))
         return false;
+    try {
+        if (aside.writes) {
+            // Counted beside the work: nothing of the program was written since the count began.
+            if (db::Database::fileWritesSoFar() != *aside.writes || database.transactionLevel() != 0)
+                return false;
+        } else if (aside.stamp) {
+            // Any write to the counted tables since, by whichever program, raised the stamp.
+            if (database.countedStamp(remaindersCountedFrom()) != aside.stamp)
+                return false;
+        } else if (database.rowsChangedSinceOpen() != 0 || database.countedStamp(remaindersCountedFrom())) {
+            // A file without the guard yet (kept by no end of this program): taken only while its
+            // opening wrote nothing, the count and the opening following each other at once.
+            return false;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
     aside.kept->takeOverFor(database);
     database.setRowWatch(aside.kept);
     return true;
+}
+
+bool BatchBalance::countRemaindersBeside(const QString& path, unsigned writes)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (db::Database::fileWritesSoFar() != writes)
+        return false;
+    auto kept = std::make_shared<KeptRemainders>();
+    try {
+        std::unique_ptr<db::Database> database = db::Database::openBeside(absolute);
+        {
+            QMutexLocker lock(&g_besideMutex);
+            if (g_besideStopped)
+                return false;
+            g_beside = database.get();
+        }
+        const bool counted = kept->bringUpToDate(*database);
+        {
+            QMutexLocker lock(&g_besideMutex);
+            g_beside = nullptr;
+        }
+        database->close();
+        // (a write meanwhile may have moved the pages read: the figures are not of one state of the file)
+        if (!counted || db::Database::fileWritesSoFar() != writes)
+            return false;
+    } catch (const std::exception&) {
+        QMutexLocker lock(&g_besideMutex);
+        g_beside = nullptr;
+        return false;
+    }
+    QMutexLocker lock(&g_asideMutex);
+    g_aside = CountedAside{absolute, std::nullopt, std::move(kept), writes};
+    return true;
+}
+
+void BatchBalance::stopCountingBeside(bool stopped)
+{
+    QMutexLocker lock(&g_besideMutex);
+    g_besideStopped = stopped;
+    if (stopped && g_beside)
+        g_beside->interrupt();
 }
 
 std::map<long long, double> BatchBalance::keptRemainders(db::Database& database)

@@ -23,6 +23,21 @@ std::unique_ptr<Database> Database::open(const QString& path, bool exclusive)
     return std::unique_ptr<Database>(new Database(DatabaseCore::open(path, exclusive, false)));
 }
 
+std::unique_ptr<Database> Database::openBeside(const QString& path)
+{
+    return std::unique_ptr<Database>(new Database(DatabaseCore::openBeside(path)));
+}
+
+unsigned Database::fileWritesSoFar()
+{
+    return DatabaseCore::fileWrites.load();
+}
+
+void Database::interrupt()
+{
+    d->interrupt();
+}
+
 void Database::close()
 {
     if (d)
@@ -59,6 +74,11 @@ QuickCheckResult Database::backupInto(const QString& file, bool check, const QSt
 std::shared_ptr<CopyAlongside> Database::copyAlongside(const QString& file)
 {
     return std::shared_ptr<CopyAlongside>(new CopyAlongside(d, file));
+}
+
+QuickCheckResult Database::quickCheckFileInUse(const QString& path, const std::atomic<bool>& stop)
+{
+    return db::quickCheckFileInUse(path, stop);
 }
 
 QuickCheckResult Database::quickCheckFile(const QString& path, int milliseconds)
@@ -173,22 +193,16 @@ int Database::transactionLevel() const { return d->transactionLevel(); }
 void Database::setRowWatch(std::shared_ptr<RowWatch> watch) { d->setRowWatch(std::move(watch)); }
 std::shared_ptr<RowWatch> Database::rowWatch() const { return d->rowWatch(); }
 long long Database::dataVersion() { return d->dataVersion(); }
-long long Database::closingMark() { return d->closingMark(); }
-void Database::setClosingMark(long long mark) { d->setClosingMark(mark); }
-
-std::optional<long long> Database::closingMarkOfFile(const QString& path)
+void Database::keepFigures(const QString& name, const QStringList& countedFrom, const QByteArray& figures)
 {
-    // The engine's file header: 16 bytes of its name, the user version as a big-endian 32-bit number
-    // at byte 60.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray header = file.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return std::nullopt;
-    const auto byte = [&](int at) { return quint32(quint8(header.at(at))); };
-    return qint32(byte(60) << 24 | byte(61) << 16 | byte(62) << 8 | byte(63));
+    d->keepFigures(name, countedFrom, figures);
 }
+std::optional<QByteArray> Database::keptFigures(const QString& name, const QStringList& countedFrom)
+{
+    return d->keptFigures(name, countedFrom);
+}
+std::optional<long long> Database::countedStamp(const QStringList& countedFrom) { return d->countedStamp(countedFrom); }
+long long Database::rowsChangedSinceOpen() const { return d->totalChanges(); }
 std::pair<long long, long long> Database::cacheSizing() { return d->cacheSizing(); }
 
 QStringList Database::tableNames() const { return d->tableNames(); }

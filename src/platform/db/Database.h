@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +84,17 @@ public:
     // Creates a new empty database file (fails when the file exists) and opens it exclusively.
     static std::unique_ptr<Database> create(const QString& path);
     static std::unique_ptr<Database> open(const QString& path, bool exclusive = true);
+    // A connection that only reads the file at `path` while this program has it open for work, for a
+    // count made on another thread beside the work: it takes no lock and reads the file as it lies
+    // (the log, folded into the file after every user action, is not read). What it reads is of one
+    // state of the file only while the program writes nothing meanwhile: the caller compares
+    // fileWritesSoFar() before and after. Throws DbError when the file cannot be read.
+    static std::unique_ptr<Database> openBeside(const QString& path);
+    // A number that changes at every commit and every fold of the log into the file, by any connection
+    // of this program.
+    static unsigned fileWritesSoFar();
+    // Stops the statement under way on this connection, from any thread (it fails as interrupted).
+    void interrupt();
     void close();
     bool isOpen() const;
     QString path() const;
@@ -110,6 +122,14 @@ public:
     // DatabaseDamagedError when the file is not a database, DatabaseLockedError when a connection
     // (of this program or another) holds it, DbError when it cannot be read.
     static QuickCheckResult quickCheckFile(const QString& path, int milliseconds);
+    // The same for the file at `path` while this program has it open for work, on the calling thread
+    // (one of its own: the check of a large file reads it whole): read through a connection of its own
+    // that takes no lock and never writes, as the file lies between the program's writes (each user
+    // action folds its log into the file). A finding is told only when no write of the program ran
+    // meanwhile (the check is repeated after one); `finished` is false when the check was stopped by
+    // `stop` or the program's writes never left it a quiet run. Throws as quickCheckFile, never
+    // DatabaseLockedError.
+    static QuickCheckResult quickCheckFileInUse(const QString& path, const std::atomic<bool>& stop);
     // Rebuilds the file without its free pages (VACUUM) under the connection's lock and folds the
     // write-ahead log back into it. Refused while a transaction is open. Gives the size of the file and
     // its log before and after, in bytes. Throws DbError on failure; the data are then as they were.
@@ -168,14 +188,23 @@ public:
     std::shared_ptr<RowWatch> rowWatch() const;
     // A number that changes whenever another connection commits a change to the file.
     long long dataVersion();
-    // A number the program keeps in the file's header for itself (the engine's user version; 0 in a
-    // file that never had one): the mark of the close whose figures the program kept beside the file.
-    // Set outside a transaction; throws DbError on failure.
-    long long closingMark();
-    void setClosingMark(long long mark);
-    // The same number read from the header of a closed file alone, without opening it: std::nullopt when
-    // the file cannot be read or is no database. (What a log beside the file holds is not in it.)
-    static std::optional<long long> closingMarkOfFile(const QString& path);
+    // Figures the program keeps inside the file for its next start, in place of a count of the tables
+    // `countedFrom` (the batches' remainders), under `name`. Kept with a guard in the file: a trigger on
+    // every one of those tables raises a stamp at any write to it, by this program or another one, so
+    // that figures counted before the write are stale; a copy of the file carries its own figures. Made
+    // in one step of its own (a savepoint inside an open transaction); throws DbError on failure, the
+    // file then as it was.
+    void keepFigures(const QString& name, const QStringList& countedFrom, const QByteArray& figures);
+    // The figures kept under `name` when they are those of the file as it stands: nothing has written
+    // the tables `countedFrom` since they were kept, and the guard, the tables' layout and the record
+    // are whole and as the program makes them; std::nullopt otherwise. Only reads.
+    std::optional<QByteArray> keptFigures(const QString& name, const QStringList& countedFrom);
+    // The stamp of the tables `countedFrom` (it changes at any write to them) while the file holds the
+    // guard of them; std::nullopt when it does not. A count made while the stamp read S is of the file
+    // as it stands as long as the stamp still reads S. Only reads.
+    std::optional<long long> countedStamp(const QStringList& countedFrom);
+    // The rows this connection has inserted, changed or deleted since it was opened, triggers' included.
+    long long rowsChangedSinceOpen() const;
     // The page cache (in KiB) and the memory map (in bytes; 0 none) the connection was given for its file.
     std::pair<long long, long long> cacheSizing();
 

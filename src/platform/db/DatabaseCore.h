@@ -13,6 +13,7 @@
 #include <mutex>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,6 +22,7 @@ namespace db {
 class RowWatch;
 struct QuickCheckResult;
 QuickCheckResult quickCheckFile(const QString& path, int milliseconds);
+QuickCheckResult quickCheckFileInUse(const QString& path, const std::atomic<bool>& stop);
 // The step of the user action `token` the file at `path` says its last marked commit stored (see
 // UnfinishedAction), read without changing the file; 0 when it holds none, or cannot be read or is in
 // use by a connection.
@@ -71,10 +73,17 @@ public:
     // Counts the statements' steps of every connection of the program (it only ever grows, and wraps):
     // a copy taken alongside the work (backupAlongside) waits for a pause in it.
     static inline std::atomic<unsigned> stepsTaken{0};
+    // Counts the commits and the folds of the log into the file of every connection of the program: a
+    // check that reads the file beside the work tells a finding only when none ran meanwhile.
+    static inline std::atomic<unsigned> fileWrites{0};
     static void noteStep() { stepsTaken.store(stepsTaken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
     static void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 
     static std::shared_ptr<DatabaseCore> open(const QString& path, bool exclusive, bool create);
+    // See Database::openBeside.
+    static std::shared_ptr<DatabaseCore> openBeside(const QString& path);
+    // Stops the statement under way on the connection (from any thread): it fails as interrupted.
+    void interrupt();
     // Whether the path still names the file that is open (same device and inode).
     bool fileStillThere() const;
     ~DatabaseCore() override;
@@ -179,8 +188,13 @@ public:
     void endOwnInsert(long long value);
     void abandonOwnInsert() { m_ownInsert = -1; m_ownInsertPending = false; }
     long long dataVersion();
-    long long closingMark();
-    void setClosingMark(long long mark);
+    // Figures kept in the file for the next start (see Database::keepFigures).
+    void keepFigures(const QString& name, const QStringList& countedFrom, const QByteArray& figures);
+    std::optional<QByteArray> keptFigures(const QString& name, const QStringList& countedFrom);
+    std::optional<long long> countedStamp(const QStringList& countedFrom);
+    // Whether the trigger `name` on `table` (stored name), made by `sql`, is one the kept figures' guard
+    // makes, word for word.
+    static bool isKeptFiguresTrigger(const QString& name, const QString& table, const QString& sql);
     std::pair<long long, long long> cacheSizing();
 
     // The next auto-increment number of a table, reserved for a pending new row.
@@ -216,6 +230,8 @@ public:
     static const char* const kQueryTable;
     // The mark of the last user action a commit stored (see UnfinishedAction): its token and step.
     static const char* const kActionTable;
+    // The figures kept for the next start and the stamp of the tables they are counted from.
+    static const char* const kKeptTable;
 
 private:
     DatabaseCore() = default;
@@ -227,6 +243,10 @@ private:
     void rebuildTable(const QString& table, const TableDef& def, const QStringList& sourceOf,
                       int convertField = -1);
     template <typename F> void atomically(F&& work);
+    // The layout the kept figures hold for: the table that keeps them, the tables `countedFrom` and the
+    // guard's triggers on them, as the file has them; std::nullopt when a table or a trigger of the
+    // guard is missing or not as the program makes it.
+    std::optional<QByteArray> keptLayout(const QStringList& countedFrom);
     void releaseStatement(sqlite3_stmt* stmt, CachedStatement* cached);
     static int commitHook(void* core);
     // Writes the mark of the action a commit stores into the transaction that commits.

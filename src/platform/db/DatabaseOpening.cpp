@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QThread>
+#include <QUrl>
 
 #include <cstring>
 #include <fcntl.h>
@@ -45,6 +46,52 @@ QString lockedMessage(const QString& path)
 
 // ---------------------------------------------------------------------------------------------
 // Opening and closing
+
+std::shared_ptr<DatabaseCore> DatabaseCore::openBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw DbError(QStringLiteral("Файл базы данных \"%1\" не найден.").arg(path));
+    if (info.size() == 0)
+        throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, SQLITE_NOTADB);
+    std::shared_ptr<DatabaseCore> core(new DatabaseCore);
+    core->m_path = info.absoluteFilePath();
+    core->m_exclusive = false;
+    const QByteArray uri = QUrl::fromLocalFile(core->m_path).toEncoded() + "?immutable=1";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw DbError(message);
+    }
+    core->m_db = db;
+    {
+        QMutexLocker lock(&g_openMutex);
+        g_cores[db] = core.get();
+    }
+    try {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        registerJetFunctions(db);
+        // Read through the engine's own small cache: a count beside the work reads the tables once.
+        core->exec(QStringLiteral("PRAGMA query_only=1; PRAGMA temp_store=MEMORY"));
+        core->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        core->loadQueries();
+    } catch (const DbError& e) {
+        core->close();
+        if ((e.code() & 0xff) == SQLITE_NOTADB || (e.code() & 0xff) == SQLITE_CORRUPT)
+            throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, e.code());
+        throw;
+    }
+    return core;
+}
+
+void DatabaseCore::interrupt()
+{
+    if (m_db)
+        sqlite3_interrupt(m_db);
+}
 
 std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclusive, bool create)
 {
@@ -304,6 +351,7 @@ int DatabaseCore::commitHook(void* core)
     if (!self->fileStillThere())
         return 1;
     self->m_logPending = true;
+    fileWrites.fetch_add(1, std::memory_order_relaxed);
     // (told only: nothing may use the connection while it commits)
     if (self->m_commitNotice)
         self->m_commitNotice();
@@ -321,6 +369,7 @@ bool DatabaseCore::foldLog()
     if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &folded) != SQLITE_OK)
         return false;
     // (-1 for both: the file keeps no log)
+    fileWrites.fetch_add(1, std::memory_order_relaxed);
     if (logFrames > folded)
         return false;
     m_logPending = false;
@@ -490,12 +539,21 @@ QStringList damagedObjects(sqlite3* db, const QStringList& problems)
     return found;
 }
 
-// The engine's quick check on a connection, stopped when `deadline` has passed.
-QuickCheckResult quickCheckOn(sqlite3* db, const QDeadlineTimer& deadline)
+// Stops a check when it is asked to.
+int stopAsked(void* stop)
+{
+    return static_cast<const std::atomic<bool>*>(stop)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// The engine's quick check on a connection, stopped when `deadline` has passed, or when `stop` is set.
+QuickCheckResult quickCheckOn(sqlite3* db, const QDeadlineTimer& deadline, const std::atomic<bool>* stop = nullptr)
 {
     QuickCheckResult result;
     QDeadlineTimer limit = deadline;
-    sqlite3_progress_handler(db, 2000, &pastDeadline, &limit);
+    if (stop)
+        sqlite3_progress_handler(db, 2000, &stopAsked, const_cast<std::atomic<bool>*>(stop));
+    else
+        sqlite3_progress_handler(db, 2000, &pastDeadline, &limit);
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(50)", -1, &st, nullptr);
     if (rc == SQLITE_OK) {
@@ -559,6 +617,50 @@ QuickCheckResult quickCheckFile(const QString& path, int milliseconds)
         throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, failure);
     if (failure != SQLITE_OK)
         throw DbError(message, {}, failure);
+    return result;
+}
+
+QuickCheckResult quickCheckFileInUse(const QString& path, const std::atomic<bool>& stop)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(absolute).isFile() && QFileInfo(absolute).size() == 0)
+        throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, SQLITE_NOTADB);
+    // Read as it lies, without the engine's locks (the working connection holds the file) and without
+    // the log (folded into the file after every user action), through the engine's own small cache.
+    const QByteArray uri = QUrl::fromLocalFile(absolute).toEncoded() + "?immutable=1";
+    QuickCheckResult result;
+    result.finished = false;
+    for (int attempt = 0; attempt < 3 && !stop.load(); ++attempt) {
+        const unsigned writesBefore = DatabaseCore::fileWrites.load();
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        int failure = SQLITE_OK;
+        QuickCheckResult run;
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                run = quickCheckOn(db, QDeadlineTimer(QDeadlineTimer::Forever), &stop);
+            else
+                failure = sqlite3_extended_errcode(db);
+        } else {
+            failure = rc;
+        }
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close_v2(db);
+        const bool quiet = DatabaseCore::fileWrites.load() == writesBefore;
+        if (failure != SQLITE_OK) {
+            if (!quiet)
+                continue;
+            if ((failure & 0xff) == SQLITE_NOTADB || (failure & 0xff) == SQLITE_CORRUPT || failure == SQLITE_IOERR_SHORT_READ)
+                throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, failure);
+            throw DbError(message, {}, failure);
+        }
+        if (!run.finished)
+            return run;
+        if (run.sound() || quiet)
+            return run;
+    }
     return result;
 }
 
@@ -687,9 +789,18 @@ void DatabaseCore::settleForeignSchemaObjects(const CheckedOpening::Decide& deci
     std::vector<std::pair<QString, QString>> objects;
     QStringList named;
     {
-        Statement st = prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') "
+        // The guard of the figures kept for the next start is the program's own, as long as the table it
+        // writes is there (without it every write to a guarded table would fail).
+        Statement kept = prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+        kept.bind(1, QString::fromLatin1(kKeptTable));
+        const bool keptTable = kept.step() && sqlite3_column_int(kept.get(), 0) > 0;
+        kept.release();
+        Statement st = prepare(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') "
                                               "ORDER BY type, name"));
         while (st.step()) {
+            if (keptTable && columnText(st.get(), 0) == QLatin1String("trigger")
+                && isKeptFiguresTrigger(columnText(st.get(), 1), columnText(st.get(), 2), columnText(st.get(), 3)))
+                continue;
             objects.emplace_back(columnText(st.get(), 0), columnText(st.get(), 1));
             named << (objects.back().first == QLatin1String("trigger") ? QStringLiteral("триггер «")
                                                                        : QStringLiteral("представление «"))

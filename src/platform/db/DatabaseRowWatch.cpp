@@ -126,18 +126,4 @@ long long DatabaseCore::dataVersion()
     return st.step() ? sqlite3_column_int64(st.get(), 0) : 0;
 }
 
-long long DatabaseCore::closingMark()
-{
-    Statement st = prepare(QStringLiteral("PRAGMA user_version"));
-    return st.step() ? sqlite3_column_int64(st.get(), 0) : 0;
-}
-
-void DatabaseCore::setClosingMark(long long mark)
-{
-    if (m_transLevel > 0)
-        throw DbError(QStringLiteral("Отметка файла не записывается внутри транзакции"), QString(), SQLITE_MISUSE);
-    // (the engine keeps it as a signed 32-bit number)
-    exec(QStringLiteral("PRAGMA user_version = %1").arg(qint32(mark)));
-}
-
 }  // namespace db

@@ -44,6 +44,7 @@ void DatabaseCore::loadTableNames()
         if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
             || name.compare(QLatin1String(kQueryTable), Qt::CaseInsensitive) == 0
             || name.compare(QLatin1String(kActionTable), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String(kKeptTable), Qt::CaseInsensitive) == 0
             || name.compare(kRebuildTable, Qt::CaseInsensitive) == 0)
             continue;
         const QString folded = foldName(name);

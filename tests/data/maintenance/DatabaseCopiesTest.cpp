@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -237,63 +238,49 @@ TEST(DatabaseCheck, TheStartCheckAsideFindsWhatTheCheckFindsOnAThreadOfItsOwn)
     }
 }
 
-// The check made as the program closes the file serves its next start only while the file is byte for
-// byte as it was closed; a file changed since in any way, damaged without a trace in its time of change
-// among them, is checked by the start and found as it is.
-TEST(DatabaseCheck, TheCheckAtTheCloseServesTheNextStartOnlyOfTheFileAsItWasClosed)
+// A file larger than the start reads whole is not checked before it is opened: what is read of it aside
+// still is, and its check runs while the program has it open for work, on a connection that takes no
+// lock, finding what the check finds; a check asked to stop does so and tells nothing.
+TEST(DatabaseCheck, AFileTooLargeForTheStartIsCheckedBesideTheWork)
 {
     TempDir dir;
-    const QString damaged = damagedCopy(dir, QStringLiteral("closed.db"));
-    const QString sound = dir.file("closed.db.sound.db");
-    const QString file = dir.file("work.db");
+    const QString damaged = damagedCopy(dir, QStringLiteral("large.db"));
+    const QString sound = dir.file("large.db.sound.db");
+    for (const QString& file : {damaged, sound}) {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {file, QStringLiteral("CREATE TABLE filler (b); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL "
+                                                                      "SELECT i + 1 FROM c WHERE i < 66) INSERT INTO filler SELECT "
+                                                                      "randomblob(1048576) FROM c;")});
+        ASSERT_TRUE(sqlite.waitForFinished(60000));
+        ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+        ASSERT_GT(QFileInfo(file).size(), CheckedWholeAtStartBytes);
+    }
     struct Case {
         const char* name;
-        QString closed;                  // the file as the program closed it
-        std::function<void()> between;   // what happens to it before the next start
-        bool takenAsChecked;
+        QString path;
         DatabaseFileCheck::State state;
     };
-    const auto setTimeBack = [&](const struct stat& closed) {
-        const timespec times[2] = {closed.st_atim, closed.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
-    };
-    const auto statOf = [&] {
-        struct stat st {};
-        ::stat(QFile::encodeName(file).constData(), &st);
-        return st;
-    };
-    const Case cases[] = {
-        {"nothing", sound, [] {}, true, DatabaseFileCheck::Sound},
-        {"damaged in place, its time of change set back", sound,
-         [&] {
-             const struct stat closed = statOf();
-             ASSERT_TRUE(DamageTheTable(file, QStringLiteral("products")));
-             setTimeBack(closed);
-         },
-         false, DatabaseFileCheck::Damaged},
-        {"written by another program", sound,
-         [&] {
-             auto other = db::Database::open(file, true);
-             other->execute(QStringLiteral("UPDATE INF SET Naim='Школа'"));
-         },
-         false, DatabaseFileCheck::Sound},
-        {"damaged when closed", damaged, [] {}, false, DatabaseFileCheck::Damaged},
-    };
-    for (const Case& c : cases) {
+    for (const Case& c : {Case{"damaged", damaged, DatabaseFileCheck::Damaged}, Case{"sound", sound, DatabaseFileCheck::Sound}}) {
         SCOPED_TRACE(c.name);
-        QFile::remove(file);
-        ASSERT_TRUE(QFile::copy(c.closed, file));
-        CheckDatabaseFileAtClose(file, 3000);
-        EXPECT_EQ(QFileInfo::exists(DatabaseFileCheckedAtClosePath(file)), c.closed == sound);
-        c.between();
-        const DatabaseFileCheck checked = CheckDatabaseFileAside(file, 3000);
-        EXPECT_EQ(checked.checkedAtClose, c.takenAsChecked);
-        EXPECT_EQ(checked.state, c.state);
+        bool aside = false;
+        const DatabaseFileCheck atStart = CheckDatabaseFileAside(c.path, 3000, [&] { aside = true; });
+        EXPECT_TRUE(atStart.leftForLater);
+        EXPECT_FALSE(atStart.finished);
+        EXPECT_EQ(atStart.state, DatabaseFileCheck::Sound);
+        EXPECT_TRUE(aside);
+        // Checked while the program holds it for work.
+        std::unique_ptr<db::Database> working = db::Database::open(c.path, true);
+        std::atomic<bool> stop{false};
+        const DatabaseFileCheck later = CheckDatabaseFileInUse(c.path, stop);
+        EXPECT_TRUE(later.finished);
+        EXPECT_EQ(later.state, c.state);
         if (c.state == DatabaseFileCheck::Damaged)
-            EXPECT_TRUE(checked.damaged.contains(QStringLiteral("таблица products")));
-        // (once only)
-        EXPECT_FALSE(QFileInfo::exists(DatabaseFileCheckedAtClosePath(file)));
-        EXPECT_FALSE(CheckDatabaseFileAside(file, 3000).checkedAtClose);
+            EXPECT_TRUE(later.damaged.contains(QStringLiteral("таблица products")));
+        EXPECT_NO_THROW(working->execute(QStringLiteral("UPDATE INF SET Naim='Ясли'")));
+        stop = true;
+        const DatabaseFileCheck stopped = CheckDatabaseFileInUse(c.path, stop);
+        EXPECT_FALSE(stopped.finished);
+        EXPECT_EQ(stopped.state, DatabaseFileCheck::Sound);
     }
 }
 
