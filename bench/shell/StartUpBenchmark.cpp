@@ -6,9 +6,17 @@
 //    the time from the window to the archive written and the longest the program's event loop was held
 //    meanwhile (the user's work waits no longer than that);
 //  - SecondStart: a start with today's archive made (goal: 1 s at ten years).
-//  - Uncounted: a start with nothing kept from the last close (after a kill, or of a file another program
+//  - Uncounted: a start with nothing the file keeps for it (after a kill, or of a file another program
 //    changed): the file is checked and its remainders counted on the start's check thread, in the wall
 //    time of the start (printed, no wall goal).
+//  - WarmStart, ColdStart, UpdatedStart: on the ten-year file and on a large one (~850 MB, made once from
+//    the ten-year file by repeating its store's books in further stores, and kept under the system's
+//    temporary folder for later runs): a start with the file in the system's memory, one with its pages
+//    dropped as after a reboot (posix_fadvise), and the first start after an update of the program (the
+//    file stamped by the version before and holding nothing this version keeps for its next start).
+//    Goal: the main window within 3 s each; the CPU time of the window's thread and the process's peak
+//    resident memory printed beside (a large file is checked, and counted when it keeps nothing, on
+//    threads of their own once the window shows).
 //
 //  - SplashStart: a start as the user meets it, with its splash, which closes after its 2 seconds
 //    (SplashStart) or, at a key pressed as it appears, as soon as the start's work behind it is done
@@ -21,12 +29,12 @@
 // end (support/MonthlyInventories.h), and the goal of every kind of start is a flat one, the ten-year
 // file costing that thread no more than 1.3 times the 2.5-year one (the whole-file check and the
 // count of the batches' remainders are the start's work that grows with the history: they are done on
-// a thread of their own, or taken from the program's last close of the file while it is as closed).
+// a thread of their own, or taken from what the file keeps for its next start while they still hold).
 //
 // Each start is the routine main() runs (without the splash, but for the splash starts) in this process, on the file as a user
-// keeps it in the data folder (opened and closed by the program once before the starts timed), followed,
-// untimed, by closing the window and the database as the program ends (which checks the file and keeps
-// its remainders for the next start). Three starts
+// keeps it in the data folder (opened, written and closed by the program once before the starts timed,
+// which keeps its remainders in it), followed, untimed, by closing the window and the database as the
+// program ends (its time printed). Three starts
 // of each kind per size; the median of their wall-clock times is judged (the machine may be busy with
 // other work: the CPU time of the start is printed beside it). Build with CMAKE_BUILD_TYPE=Release for
 // meaningful figures.
@@ -44,6 +52,7 @@
 #include "shell/WorkingDatabase.h"
 #include "shell/dialogs/SplashScreen.h"
 #include "shell/MainWindow.h"
+#include "shell/NewVersionNotice.h"
 #include "support/BenchmarkStart.h"
 #include "support/MonthlyInventories.h"
 #include "support/StoreHistory.h"
@@ -60,7 +69,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -136,7 +152,7 @@ private:
 };
 
 // One start of the program on the working database, and its close.
-Start startOnce(bool firstOfTheDay, int splash = 0)
+Start startOnce(bool firstOfTheDay, int splash = 0, bool change = false)
 {
     Start s;
     const QString working = StartUp::databasePathSetting();
@@ -182,6 +198,9 @@ Start startOnce(bool firstOfTheDay, int splash = 0)
     }
     s.archive = double(after.nsecsElapsed()) / 1e6;
     s.archived = !DatabaseCopies::archives(working).isEmpty();
+    // (a session of the user's work: what the end keeps for the next start is kept in a file changed)
+    if (change)
+        currentDatabase()->execute(QStringLiteral("UPDATE STORAGES SET name = name"));
     UnloadRecordDialog();
     main->close();
     QApplication::processEvents();
@@ -196,10 +215,184 @@ Start startOnce(bool firstOfTheDay, int splash = 0)
     return s;
 }
 
+// Another program's write to what the remainders are counted from (a store's name written as it is):
+// the figures the file keeps for the next start are stale, and the start counts them.
+void writtenByAnotherProgram(const QString& working)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(working).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(h, "UPDATE STORAGES SET name = name", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(h);
+}
+
+// The file's pages dropped from the system's memory, as after a reboot: the next start reads the file
+// from the disk.
+void pagesDropped(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// The file as the first start after an update of the program finds it: stamped by the version before
+// (so the opening upgrades it) and without what this version keeps in it for the next start, as an
+// earlier version left it; the notice of the new version not yet shown.
+void asBeforeAnUpdate(const QString& path)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_exec(h, "UPDATE INF SET appRevision = appRevision - 1", nullptr, nullptr, nullptr);
+        std::vector<std::string> triggers;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'korvel_kept_%'", -1, &st, nullptr)
+            == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                triggers.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        for (const std::string& trigger : triggers)
+            sqlite3_exec(h, ("DROP TRIGGER \"" + trigger + "\"").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "DROP TABLE IF EXISTS korvel_kept", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(h);
+    SaveSetting(QStringLiteral("User"), NewVersionNotice::settingKey(), QStringLiteral("0.0.0.0"));
+}
+
+// The peak of the process's resident memory so far, in MB.
+double peakResidentMb()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A start on `file` of each kind a user meets besides the daily ones: warm (WarmStart), after the file's
+// pages were dropped (ColdStart) and the first start after an update (UpdatedStart), the median of
+// `rounds` judged against 3 s. Each start is ended as the program ends; the file is worked on and closed
+// once before, untimed, as a user keeps it.
+void measureKinds(const QString& label, const QString& file, int rounds)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), file);
+    startOnce(false, 0, true);
+    constexpr double goal = 3000;
+    for (const char* kind : {"WarmStart", "ColdStart", "UpdatedStart"}) {
+        const QString name = QString::fromLatin1(kind);
+        std::vector<double> window, thread, close;
+        for (int round = 0; round < rounds; ++round) {
+            if (name == QLatin1String("UpdatedStart")) {
+                asBeforeAnUpdate(file);
+                // (the first start after an update ends having changed the file: its upgrade)
+            }
+            if (name != QLatin1String("WarmStart"))
+                pagesDropped(file);
+            const Start s = startOnce(false);
+            window.push_back(s.window);
+            thread.push_back(s.mainThread);
+            close.push_back(s.close);
+        }
+        const double m = median(window);
+        std::printf("%-12s %-8s %10.1f %10s %10.0f %12s %12s %10.1f  (close %.1f ms, peak resident %.0f MB)  goal %s\n", kind,
+                    label.toUtf8().constData(), m, "-", goal, "-", "-", median(thread), median(close), peakResidentMb(),
+                    bench::Verdict(m <= goal));
+    }
+}
+
+// A large store's file (~850 MB) made from the ten-year file: its documents and batches repeated in
+// further stores until the file holds that much. Made once and kept under the system's temporary folder
+// (KORVEL_LARGE_START_FILE names another place) for later runs; a copy of it is started. "" when it
+// cannot be made.
+QString largeFile(const QString& tenYearFile)
+{
+    const QString kept = qEnvironmentVariableIsEmpty("KORVEL_LARGE_START_FILE") ? QDir::temp().filePath(QStringLiteral("korvel-large-start.db"))
+                                                                                : qEnvironmentVariable("KORVEL_LARGE_START_FILE");
+    constexpr qint64 target = 850LL * 1024 * 1024;
+    if (QFileInfo(kept).size() < target) {
+        QElapsedTimer made;
+        made.start();
+        QFile::remove(kept);
+        if (!QFile::copy(tenYearFile, kept + QStringLiteral(".part")))
+            return QString();
+        sqlite3* h = nullptr;
+        bool ok = sqlite3_open_v2(QFile::encodeName(kept + QStringLiteral(".part")).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        const auto exec = [&](const std::string& sql) {
+            char* error = nullptr;
+            if (ok && sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+                std::fprintf(stderr, "large file: %s\n%s\n", error ? error : "?", sql.c_str());
+                ok = false;
+            }
+            sqlite3_free(error);
+        };
+        const auto columnsOf = [&](const char* table) {
+            std::vector<std::string> columns;
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(h, (std::string("PRAGMA table_info(\"") + table + "\")").c_str(), -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            sqlite3_finalize(st);
+            return columns;
+        };
+        const auto number = [&](const std::string& sql) {
+            sqlite3_stmt* st = nullptr;
+            long long n = 0;
+            if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            return n;
+        };
+        // Every table of the store's books, with the columns that refer to a row of one of them.
+        const char* tables[] = {"receipt", "storage", "expence_docum", "expense", "spisanie", "spisanie_point"};
+        const std::map<std::string, std::string> keys = {{"id_receipt", "receipt"}, {"id_storage", "storage"},
+                                                         {"id_expence_docum", "expence_docum"}, {"id_spisanie", "spisanie"}};
+        std::map<std::string, long long> last;
+        for (const char* table : tables)
+            last[table] = number(std::string("SELECT max(id) FROM ") + table);
+        const long long stores = number("SELECT max(IDSS) FROM STORAGES");
+        exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
+        for (int copy = 1; ok && copy < 200 && number("PRAGMA page_count") * number("PRAGMA page_size") < target; ++copy) {
+            exec("BEGIN");
+            exec("INSERT INTO STORAGES (IDSS, name) VALUES (" + std::to_string(stores + copy) + ", 'Склад " + std::to_string(copy + 1) + "')");
+            for (const char* table : tables) {
+                std::string names, values;
+                for (const std::string& column : columnsOf(table)) {
+                    names += (names.empty() ? "\"" : ", \"") + column + "\"";
+                    std::string value = "\"" + column + "\"";
+                    std::string lower = column;
+                    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+                    if (lower == "id")
+                        value += " + " + std::to_string(copy * (last[table] + 1));
+                    else if (const auto key = keys.find(lower); key != keys.end())
+                        value = "iif(" + value + " > 0, " + value + " + " + std::to_string(copy * (last[key->second] + 1)) + ", " + value + ")";
+                    else if (lower == "idss")
+                        value = "iif(" + value + " > 0, " + std::to_string(stores + copy) + ", " + value + ")";
+                    values += (values.empty() ? "" : ", ") + value;
+                }
+                exec("INSERT INTO " + std::string(table) + " (" + names + ") SELECT " + values + " FROM " + table + " WHERE id <= " +
+                     std::to_string(last[table]));
+            }
+            exec("COMMIT");
+        }
+        exec("PRAGMA journal_mode=WAL");
+        sqlite3_close_v2(h);
+        if (!ok || !QFile::rename(kept + QStringLiteral(".part"), kept)) {
+            QFile::remove(kept + QStringLiteral(".part"));
+            return QString();
+        }
+        std::printf("%-12s %-8s large file of %.0f MB made in %.1f s (%s)\n", "History", "large", QFileInfo(kept).size() / 1048576.0,
+                    made.elapsed() / 1000.0, kept.toUtf8().constData());
+    }
+    const QString working = Folders::dataFile(QStringLiteral("revoded-large.db"));
+    QFile::remove(working);
+    if (!QFile::copy(kept, working))
+        return QString();
+    return working;
 }
 
 // Makes each history, starts the program on it as a user does and prints the times with their goals.
@@ -228,8 +421,8 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), working);
         std::printf("%-12s %-8d history with %d monthly inventories made in %.1f s (%.1f MB)\n", "History", size, inventories,
                     built.elapsed() / 1000.0, QFileInfo(working).size() / 1048576.0);
-        // The file as a user keeps it: opened and closed by the program before (untimed).
-        startOnce(false);
+        // The file as a user keeps it: opened, worked on and closed by the program before (untimed).
+        startOnce(false, 0, true);
         for (const bool first : {true, false}) {
             std::vector<double> window, cpu, archive, hold, thread, close;
             bool archived = true;
@@ -267,7 +460,7 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
         {
             std::vector<double> window, thread;
             for (int round = 0; round < rounds; ++round) {
-                QFile::remove(BatchBalance::remaindersKeptAtClosePath(working));
+                writtenByAnotherProgram(working);
                 const Start s = startOnce(false);
                 window.push_back(s.window);
                 thread.push_back(s.mainThread);
@@ -298,6 +491,14 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
             std::printf("\n");
         }
     }
+    // The starts a user meets besides: after a reboot (the file's pages dropped) and the first after an
+    // update of the program, on the ten-year file and on a large one (~850 MB). Goal: the main window
+    // within 3 s each, the window's thread never reading the whole file (its CPU time printed).
+    const int tenYears = Sizes[std::size(Sizes) - 1];
+    const QString tenYearFile = Folders::dataFile(QStringLiteral("revoded-%1.db").arg(tenYears));
+    measureKinds(QStringLiteral("%1").arg(tenYears), tenYearFile, rounds);
+    if (const QString large = largeFile(tenYearFile); !large.isEmpty())
+        measureKinds(QStringLiteral("%1 MB").arg(QFileInfo(large).size() / 1048576), large, rounds);
     // A flat start: the main window's thread at ten years within 1.3 times the 2.5-year file. The two
     // files are started in turn, round by round (the side that goes first alternating), so that whatever
     // else the machine does weighs on both alike. The ratio of each side's fastest start is judged (what
@@ -315,7 +516,7 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
                 const QString working = Folders::dataFile(QStringLiteral("revoded-%1.db").arg(size));
                 SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), working);
                 if (name == QLatin1String("Uncounted"))
-                    QFile::remove(BatchBalance::remaindersKeptAtClosePath(working));
+                    writtenByAnotherProgram(working);
                 const int splash = name == QLatin1String("SplashStart") ? 1 : name == QLatin1String("SplashKey") ? 2 : 0;
                 times[size].push_back(startOnce(name == QLatin1String("FirstStart"), splash).mainThread);
             }

@@ -169,6 +169,23 @@ inline bool PrintFirstUse(const char* what, const TurnTimes& larger, const TurnT
     return met;
 }
 
+// Prints the first use after an opening of the larger side judged on its own time: its median over the
+// openings within `goalMs` milliseconds of its clock, the ratio against the smaller side printed beside
+// it without a goal (for a path whose other side takes half a millisecond, a ratio judges the machine's
+// noise rather than what the user waits for). True when met, and when neither side was timed so.
+inline bool PrintFirstUseWithin(const char* what, const TurnTimes& larger, const TurnTimes& smaller, double goalMs)
+{
+    if (larger.firsts.empty() || smaller.firsts.empty())
+        return true;
+    const double first = Median(larger.firsts);
+    const bool met = first > 0 && first <= goalMs;
+    std::printf("%-16s first use after opening: %s = %.1f ms of %s time (median of %zu fresh openings), goal %.0f ms %s; against %s "
+                "%.1f ms = %.2f (median of the openings' ratios, no goal)\n",
+                what, larger.name.c_str(), first, ClockName(larger.clock), larger.firsts.size(), goalMs, Verdict(met), smaller.name.c_str(),
+                Median(smaller.firsts), MedianRatio(larger.firsts, smaller.firsts));
+    return met;
+}
+
 // Prints the larger side against the smaller, the median of the rounds' ratios with the fastest runs
 // and the medians of each side beside it; true when that ratio is within `goal`. The first use after
 // an opening, when timed, is printed beside it with `firstGoal` (0: the same goal).
@@ -228,12 +245,22 @@ struct TurnPair {
     int runs = 15;
     int openings = FirstUseOpenings;
     Clock clock = Clock::Cpu;
+    // When set, the first use is judged on its own time instead (PrintFirstUseWithin), in milliseconds.
+    double firstWithinMs = 0;
 };
 
 // Times a pair in turn and prints it with its goals; true when both are met.
 inline bool TimePairInTurn(const TurnPair& pair)
 {
     const auto [layer, raw] = TimeInTurn(pair.layer, pair.raw, pair.runs, pair.openings, pair.clock);
+    if (pair.firstWithinMs > 0) {
+        TurnTimes steadyLayer = layer, steadyRaw = raw;
+        steadyLayer.firsts.clear();
+        steadyRaw.firsts.clear();
+        const bool steady = PrintGrowth(pair.name.c_str(), steadyLayer, steadyRaw, pair.goal, pair.unit.c_str());
+        const bool first = PrintFirstUseWithin(pair.name.c_str(), layer, raw, pair.firstWithinMs);
+        return steady && first;
+    }
     return PrintGrowth(pair.name.c_str(), layer, raw, pair.goal, pair.unit.c_str(), pair.firstGoal);
 }
 

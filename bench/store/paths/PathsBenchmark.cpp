@@ -553,8 +553,8 @@ bool bigDayMenuGrowth()
 
 // The year-back receipt as the user waits, at both ages: each approval on a fresh copy opened as the
 // program opens a file (neither the copy nor the opening is timed), the two ages taken in turn, the order
-// turning every round. Goals: ten years within a second of wall time in its fastest round (the one the
-// machine's other work disturbed least), and at most 1.3 times two and a half years, the median of the
+// turning every round. Goals: ten years within a second of wall time in the median round (what the user
+// waits for as a rule, not at best), and at most 1.3 times two and a half years, the median of the
 // rounds' ratios, in wall time and in CPU time. Eleven rounds: one approval is a single run of a few
 // hundred milliseconds, and at a load of 13 to 20 one of seven rounds' ratios swung the median to 1.5.
 constexpr int kYearBackRounds = 11;
@@ -600,9 +600,9 @@ bool settledYearBack()
                     "wall, %.0f ms CPU (%d rounds, load %.1f)\n",
                     "SettledYearBack", age, fastest(times[age].wall), fastest(times[age].cpu), median(times[age].wall),
                     median(times[age].cpu), kYearBackRounds, load);
-    const bool quick = fastest(times[old].wall) <= kYearBackWallGoalMs;
-    std::printf("%-16s SettledYearBack_%d = %.0f ms wall, goal %.0f ms %s\n", "SettledYearBack", old, fastest(times[old].wall),
-                kYearBackWallGoalMs, bench::Verdict(quick));
+    const bool quick = median(times[old].wall) <= kYearBackWallGoalMs;
+    std::printf("%-16s SettledYearBack_%d = %.0f ms wall (median of %d rounds), goal %.0f ms %s\n", "SettledYearBack", old,
+                median(times[old].wall), kYearBackRounds, kYearBackWallGoalMs, bench::Verdict(quick));
     const double wallGrowth = median(wallRatios), cpuGrowth = median(cpuRatios);
     const bool flat = wallGrowth <= 1.3 && cpuGrowth <= 1.3;
     std::printf("%-16s SettledYearBack_%d against SettledYearBack_%d = %.2f in wall time, %.2f in CPU time (medians of %d rounds' "
