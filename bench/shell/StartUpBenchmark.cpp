@@ -17,6 +17,10 @@
 //    Goal: the main window within 3 s each; the CPU time of the window's thread and the process's peak
 //    resident memory printed beside (a large file is checked, and counted when it keeps nothing, on
 //    threads of their own once the window shows).
+//  - Release: on the same two files, the end as the user meets it: from «Выход» (the main window's close)
+//    to the database closed and free for another copy of the program, after a run that changed the file
+//    (its remainders kept in it) and after one that changed nothing (nothing written). Goal: 300 ms at ten
+//    years, 1 s on the large file.
 //
 //  - SplashStart: a start as the user meets it, with its splash, which closes after its 2 seconds
 //    (SplashStart) or, at a key pressed as it appears, as soon as the start's work behind it is done
@@ -120,6 +124,7 @@ struct Start {
     bool archived = false;
     double afterSplash = 0;   // wall-clock ms from the splash gone to the main window shown
     double close = 0;         // wall-clock ms of the database's close as the program ends
+    double release = 0;       // wall-clock ms from the main window's close («Выход») to the database free for another copy
 };
 
 // When the last splash of a start went.
@@ -202,14 +207,18 @@ Start startOnce(bool firstOfTheDay, int splash = 0, bool change = false)
     if (change)
         currentDatabase()->execute(QStringLiteral("UPDATE STORAGES SET name = name"));
     UnloadRecordDialog();
+    // («Выход»: the window closes, then the database as main() closes it, which keeps the remainders in a
+    // file the run changed and then frees the database for another copy)
+    QElapsedTimer released;
+    released.start();
     main->close();
     QApplication::processEvents();
     delete main.data();
-    // (closed as the program closes it, which checks the file and keeps its remainders for the next start)
     QElapsedTimer closing;
     closing.start();
     WorkingDatabase::close();
     s.close = double(closing.nsecsElapsed()) / 1e6;
+    s.release = double(released.nsecsElapsed()) / 1e6;
     appState().databasePrepared = false;
     appState().mainWindowLoaded = false;
     return s;
@@ -278,10 +287,21 @@ double median(std::vector<double> v)
 // pages were dropped (ColdStart) and the first start after an update (UpdatedStart), the median of
 // `rounds` judged against 3 s. Each start is ended as the program ends; the file is worked on and closed
 // once before, untimed, as a user keeps it.
-void measureKinds(const QString& label, const QString& file, int rounds)
+void measureKinds(const QString& label, const QString& file, int rounds, double releaseGoal)
 {
     SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), file);
     startOnce(false, 0, true);
+    // The end: from «Выход» to the database free for another copy, after a run that changed the file (its
+    // remainders kept in it) and after one that changed nothing (nothing written).
+    for (const bool change : {true, false}) {
+        std::vector<double> release;
+        for (int round = 0; round < rounds; ++round)
+            release.push_back(startOnce(false, 0, change).release);
+        const double m = median(release);
+        std::printf("%-12s %-8s %10.1f %10s %10.0f %12s %12s %10s  database free %.1f ms after «Выход» (%s)  goal %s\n", "Release",
+                    label.toUtf8().constData(), m, "-", releaseGoal, "-", "-", "-", m, change ? "a run that changed the file" : "a run that changed nothing",
+                    bench::Verdict(m <= releaseGoal));
+    }
     constexpr double goal = 3000;
     for (const char* kind : {"WarmStart", "ColdStart", "UpdatedStart"}) {
         const QString name = QString::fromLatin1(kind);
@@ -496,9 +516,9 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
     // within 3 s each, the window's thread never reading the whole file (its CPU time printed).
     const int tenYears = Sizes[std::size(Sizes) - 1];
     const QString tenYearFile = Folders::dataFile(QStringLiteral("revoded-%1.db").arg(tenYears));
-    measureKinds(QStringLiteral("%1").arg(tenYears), tenYearFile, rounds);
+    measureKinds(QStringLiteral("%1").arg(tenYears), tenYearFile, rounds, 300);
     if (const QString large = largeFile(tenYearFile); !large.isEmpty())
-        measureKinds(QStringLiteral("%1 MB").arg(QFileInfo(large).size() / 1048576), large, rounds);
+        measureKinds(QStringLiteral("%1 MB").arg(QFileInfo(large).size() / 1048576), large, rounds, 1000);
     // A flat start: the main window's thread at ten years within 1.3 times the 2.5-year file. The two
     // files are started in turn, round by round (the side that goes first alternating), so that whatever
     // else the machine does weighs on both alike. The ratio of each side's fastest start is judged (what

@@ -167,7 +167,8 @@ void closeProgram(MainWindow* window)
         QApplication::processEvents();
         delete main.data();
     }
-    appState().currentDatabase.reset();
+    // (as main() ends: the file closed, the database freed for another copy)
+    WorkingDatabase::close();
     appState().databasePrepared = false;
     appState().mainWindowLoaded = false;
 }

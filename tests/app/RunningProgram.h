@@ -5,6 +5,7 @@
 #include "records/ShowRecordDialog.h"
 #include "shell/StartUp.h"
 #include "shell/MainWindow.h"
+#include "shell/WorkingDatabase.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,7 +21,8 @@ inline void CloseStartedProgram(QPointer<MainWindow> main)
         QApplication::processEvents();
         delete main.data();
     }
-    appState().currentDatabase.reset();
+    // (the close frees the database for another copy, which the main window's close left waiting)
+    WorkingDatabase::close();
     appState().databasePrepared = false;
     appState().mainWindowLoaded = false;
 }

@@ -609,6 +609,62 @@ TEST_F(BatchBalanceTest, AnEndAfterNoChangeLeavesTheFileByteForByte)
     }
 }
 
+// The end keeps only figures it can bring up to date from the batches written in the run: figures the
+// run never counted (a large file ended before its count beside the work was done) or gave up to count
+// anew whole (a long run of changes) would cost a count of the whole history after the window has gone,
+// so the end keeps nothing then and the next start counts, its figures those of the file as it stands.
+TEST_F(BatchBalanceTest, TheEndCountsNoWholeHistory)
+{
+    const long long r = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
+    const long long b1 = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    const QString path = w.path();
+    BalanceScope all;
+    all.date = QDate(2100, 1, 1);
+    all.issuesOfAnyDate = true;
+    const auto counted = [&] {
+        std::map<long long, double> figures;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
+            figures[stock.batchId] = stock.remainder();
+        return figures;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> start;   // how the run comes by its figures
+        bool kept;
+    };
+    const auto takenFromTheStart = [&] {
+        BatchBalance::countRemaindersAside(path);
+        w.reopen();
+        ASSERT_TRUE(BatchBalance::takeRemaindersCountedAside(w.db()));
+    };
+    const Case cases[] = {
+        {"taken from the start", takenFromTheStart, true},
+        {"never counted", [&] {
+             w.reopen();
+             batchbalance::keptRemaindersOf(w.db());
+         },
+         false},
+        {"given up to a count anew", [&] {
+             takenFromTheStart();
+             batchbalance::keptRemaindersOf(w.db())->lost();
+         },
+         false},
+    };
+    int document = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        appState().currentDatabase.reset();
+        c.start();
+        w.expenseLine(w.expenseDocument(QString::number(++document), kDay, true), b1, 0.5);
+        BatchBalance::closeKeepingRemainders(w.db());
+        appState().currentDatabase.reset();
+        EXPECT_EQ(BatchBalance::countRemaindersAside(path), c.kept);
+        w.reopen();
+        EXPECT_TRUE(BatchBalance::takeRemaindersCountedAside(w.db()));
+        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
+    }
+}
+
 TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingBatchesAgree)
 {
     // The kept remainders and the balances asked for the batches that hold something, after each way a

@@ -142,9 +142,12 @@ void BatchBalance::closeKeepingRemainders(db::Database& database)
     const std::shared_ptr<KeptRemainders> kept = std::dynamic_pointer_cast<KeptRemainders>(database.rowWatch());
     try {
         // A file this run did not change keeps what it has, byte for byte; one whose kept figures
-        // still hold needs nothing more.
+        // still hold needs nothing more. The end counts no whole history (on a large file that is
+        // seconds of a program whose window has gone): figures never counted in this run, or lost to
+        // another connection's write, are left to the next start's count.
         if (!damaged && kept && database.transactionLevel() == 0 && database.rowsChangedSinceOpen() > 0
-            && !database.keptFigures(keptRemaindersName(), remaindersCountedFrom()) && kept->bringUpToDate(database))
+            && !kept->needsWholeCount(database) && !database.keptFigures(keptRemaindersName(), remaindersCountedFrom())
+            && kept->bringUpToDate(database))
             database.keepFigures(keptRemaindersName(), remaindersCountedFrom(), keptBytes(*kept));
     } catch (const std::exception&) {
         // (the next start counts them)

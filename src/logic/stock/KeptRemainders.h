@@ -208,6 +208,9 @@ public:
 
     // Brings the figures up to date with the file; false when it could not (a query failed).
     bool bringUpToDate(db::Database& database) { return settle(database, update(database, false)); }
+    // Whether bringing them up to date would count the whole history again (nothing counted yet, a long
+    // run of changes, or another connection's write), not just the batches written since.
+    bool needsWholeCount(db::Database& database) const { return m_whole || database.dataVersion() != m_version; }
 
     // The figures were counted on another connection to the same file, which has not changed since:
     // they are taken as those of `database` as it is now.
