@@ -46,14 +46,18 @@
 
 namespace {
 
-// The SQL text of a closed database file as the SQLite shell writes it.
+// The SQL text of a closed database file as the SQLite shell writes it, but for what the program keeps
+// in it for its next start (the table korvel_kept and the triggers that guard it, each a line of the
+// text): the end of a run that changed the file writes them, and they are none of the user's data.
 QString dump(const QString& path)
 {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
         return QStringLiteral("<sqlite3 failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
+    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& line) { return line.contains(QLatin1String("korvel_kept"), Qt::CaseInsensitive); });
+    return lines.join(QLatin1Char('\n'));
 }
 
 long long count(db::Database& database, const QString& sql)
