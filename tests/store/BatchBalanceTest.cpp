@@ -41,6 +41,18 @@ protected:
         const std::optional<BatchStock> stock = BatchBalance::ofBatch(w.db(), batchId, scope);
         return stock ? stock->remainder() : -999;
     }
+
+    // Every batch's remainder as a fresh count of the whole file gives it.
+    std::map<long long, double> countedRemainders()
+    {
+        BalanceScope all;
+        all.date = QDate(2100, 1, 1);
+        all.issuesOfAnyDate = true;
+        std::map<long long, double> figures;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
+            figures[stock.batchId] = stock.remainder();
+        return figures;
+    }
 };
 
 TEST_F(BatchBalanceTest, BatchCountsWhenReceivedByTheDay)
@@ -174,15 +186,7 @@ TEST_F(BatchBalanceTest, ApprovalShortagesCountTheDocumentsDayWhateverTheIssuesO
         {"a write-off of an expired batch", 25, false, 10, 3, 0, 1, -5, -1, false, false, 0, false},
         {"a write-off short by the expense before it", 25, false, 10, 9.5, 0, 1, -5, 30, true, true, 0.5, false},
     };
-    BalanceScope all;
-    all.date = QDate(2100, 1, 1);
-    all.issuesOfAnyDate = true;
-    const auto counted = [&] {
-        std::map<long long, double> figures;
-        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
-            figures[stock.batchId] = stock.remainder();
-        return figures;
-    };
+    const auto counted = [&] { return countedRemainders(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const long long r = w.receipt(QStringLiteral("П"), kDay.addDays(c.receivedDay), true);
@@ -310,15 +314,7 @@ TEST_F(BatchBalanceTest, RemaindersCountedAsideAreTakenOverOnlyByAnUnchangedFile
     w.writeOffLine(w.writeOff(QStringLiteral("1"), kDay.addDays(-1), true), b2, 1);
     const std::map<long long, double> expected{{b1, 7.5}, {b2, 3}};
     const QString path = w.path();
-    BalanceScope all;
-    all.date = QDate(2100, 1, 1);
-    all.issuesOfAnyDate = true;
-    const auto counted = [&] {
-        std::map<long long, double> figures;
-        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
-            figures[stock.batchId] = stock.remainder();
-        return figures;
-    };
+    const auto counted = [&] { return countedRemainders(); };
     // A file no end of the program has kept anything in yet: taken over while its opening wrote nothing.
     for (const bool openingWrote : {false, true}) {
         SCOPED_TRACE(openingWrote ? "the opening wrote" : "nothing written");
@@ -397,15 +393,7 @@ TEST_F(BatchBalanceTest, RemaindersCountedBesideTheWorkAreTakenOverOnlyWhenNothi
     const long long b1 = w.batch(r, milk, 10, 80, kDay.addDays(30));
     w.expenseLine(w.expenseDocument(QStringLiteral("1"), kDay.addDays(-2), true), b1, 2.5);
     const QString path = w.path();
-    BalanceScope all;
-    all.date = QDate(2100, 1, 1);
-    all.issuesOfAnyDate = true;
-    const auto counted = [&] {
-        std::map<long long, double> figures;
-        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
-            figures[stock.batchId] = stock.remainder();
-        return figures;
-    };
+    const auto counted = [&] { return countedRemainders(); };
     const auto countBeside = [&](unsigned writes) {
         bool done = false;
         std::unique_ptr<QThread> thread(QThread::create([&] { done = BatchBalance::countRemaindersBeside(path, writes); }));
@@ -471,15 +459,7 @@ TEST_F(BatchBalanceTest, RemaindersKeptInTheFileAreAlwaysThoseOfTheFileAsItStand
     const long long b2 = w.batch(r, bread, 4, 30, kDay.addDays(30));
     w.writeOffLine(w.writeOff(QStringLiteral("1"), kDay.addDays(-1), true), b2, 1);
     const QString path = w.path();
-    BalanceScope all;
-    all.date = QDate(2100, 1, 1);
-    all.issuesOfAnyDate = true;
-    const auto counted = [&] {
-        std::map<long long, double> figures;
-        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
-            figures[stock.batchId] = stock.remainder();
-        return figures;
-    };
+    const auto counted = [&] { return countedRemainders(); };
     // A session as the program runs one: the start (its figures taken from the file or counted aside),
     // the connection's own writes, and the end. Gives whether the start took the kept ones.
     int session = 0;
@@ -618,15 +598,7 @@ TEST_F(BatchBalanceTest, TheEndCountsNoWholeHistory)
     const long long r = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
     const long long b1 = w.batch(r, milk, 10, 80, kDay.addDays(30));
     const QString path = w.path();
-    BalanceScope all;
-    all.date = QDate(2100, 1, 1);
-    all.issuesOfAnyDate = true;
-    const auto counted = [&] {
-        std::map<long long, double> figures;
-        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
-            figures[stock.batchId] = stock.remainder();
-        return figures;
-    };
+    const auto counted = [&] { return countedRemainders(); };
     struct Case {
         const char* name;
         std::function<void()> start;   // how the run comes by its figures
@@ -687,13 +659,7 @@ TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingB
 
     const auto expectAgree = [&](const char* step) {
         SCOPED_TRACE(step);
-        BalanceScope all;
-        all.date = QDate(2100, 1, 1);
-        all.issuesOfAnyDate = true;
-        std::map<long long, double> counted;
-        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
-            counted[stock.batchId] = stock.remainder();
-        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted);
+        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), countedRemainders());
         // Every date, store and document counted or left out.
         for (int day = -6; day <= 3; ++day)
             for (const long long store : {0LL, 1LL, second})
