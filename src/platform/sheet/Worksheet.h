@@ -168,6 +168,11 @@ public:
     // Widens each column too narrow for a word of a text that wraps in it, so that words break only at
     // blanks; a text of a merged area widens the area's last column.
     void widenForWords();
+    // Widens the last column of `area` (a merged area or one cell holding a text that wraps) just enough
+    // that its text takes at most `lines` lines at the font of its cell, so that a heading row keeps its
+    // height whatever widths its columns take from their figures; an area already wide enough, or holding
+    // no text, stays as it is.
+    void widenForLines(const CellRange& area, int lines);
     // Makes rows tall enough for the texts that wrap or are turned upright in them: a wrapped text's lines
     // at its columns' width, an upright text's length, or, when that is longer than its rows and its
     // columns hold more than one line, the text wrapped into few enough lines to stand side by side. A merged area grows at its last row: the office suite

@@ -485,6 +485,29 @@ void Worksheet::widenForWords()
         setColumnWidth(it.key(), it.key(), std::min(255.0, std::ceil(it.value() * 100) / 100));
 }
 
+void Worksheet::widenForLines(const CellRange& area, int lines)
+{
+    const QString shown = text(area.row1, area.col1);
+    if (shown.isEmpty() || lines < 1)
+        return;
+    std::optional<TextWidths> own;
+    TextWidths& widths = measures(own);
+    const int style = styleAt(area.row1, area.col1);
+    double others = 0;
+    for (int c = area.col1; c < area.col2; ++c)
+        others += columnWidth(c);
+    // The room a line has is the area's width less the cell's padding, as the rows are grown for it.
+    const auto room = [&](double last) { return ((others + last) * kPointsPerDigit - kCellPadding) / kPointsPerDigit; };
+    double last = columnWidth(area.col2);
+    if (widths.wrappedLines(shown, style, room(last)) <= lines)
+        return;
+    // Never wider than the whole text on one line needs.
+    const double whole = widths.line(shown, style) + 1.0 - others;
+    while (last < whole && last < 255 && widths.wrappedLines(shown, style, room(last)) > lines)
+        last += 0.25;
+    setColumnWidth(area.col2, area.col2, std::min({255.0, whole, last}));
+}
+
 void Worksheet::growRowsForTexts()
 {
     std::optional<TextWidths> own;

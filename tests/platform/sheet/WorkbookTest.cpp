@@ -8,6 +8,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // Saves the workbook and opens the saved file again, so that every check reads what was written.
@@ -641,6 +643,37 @@ TEST(Workbook, FitToPaperMakesRowsTallAndColumnsWideEnoughForWrappedAndUprightTe
     // The upright name stands whole in the rows, each of them at least its own height.
     EXPECT_GT(sheet.rowHeight(2) + sheet.rowHeight(3) + sheet.rowHeight(4), 36);
     EXPECT_EQ(sheet.rowHeight(2), 12);
+}
+
+// A heading row of dish names over narrow columns keeps the lines it is given: a name too long for them
+// widens its area's last column instead of making the row taller; a name that fits leaves its columns.
+TEST(Workbook, ATextWidenedForItsLinesTakesNoMoreOfThemOnPaper)
+{
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    sheet.setColumnWidth(1, 8, 4.5);
+    const QString dish = QStringLiteral("Щи из свежей капусты с картофелем и сметаной");
+    const auto name = [&](const CellRange& area, const QString& text) {
+        sheet.merge(area);
+        sheet.setText(area.row1, area.col1, text);
+        sheet.setWrapText(area, true);
+        sheet.setBold(area, true);
+        sheet.setFontSize(area, QStringLiteral("8"));
+    };
+    const CellRange widened{1, 1, 1, 2}, left{3, 4, 3, 5}, fitting{5, 7, 5, 8};
+    name(widened, dish);
+    name(left, dish);
+    name(fitting, QStringLiteral("Кефир"));
+    sheet.widenForLines(widened, 4);
+    sheet.widenForLines(fitting, 4);
+    EXPECT_EQ(sheet.columnWidth(1), 4.5);
+    EXPECT_GT(sheet.columnWidth(2), 4.5);
+    EXPECT_EQ(sheet.columnWidth(7), 4.5);
+    EXPECT_EQ(sheet.columnWidth(8), 4.5);
+    book.fitToPaper();
+    // Four lines of 8 pt, each 1.15 times the size, and the cell's padding.
+    EXPECT_LE(sheet.rowHeight(1), std::ceil(4 * 8 * 1.15 + 1.3));
+    EXPECT_GT(sheet.rowHeight(3), sheet.rowHeight(1));
 }
 
 TEST(Workbook, FitToPaperWidensAColumnForTheSeparatorsOfItsGroupedFigures)

@@ -27,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
+
 using namespace statutory;
 
 namespace {
@@ -547,7 +550,10 @@ protected:
         return book;
     }
 
-    StatutoryRunResult form299(bool gross)
+    StatutoryRunResult form299(bool gross) { return statutoryForm(false, gross); }
+
+    // Form 0504202 (`okud`) or No. 299, gross or net, as the program fills and finishes it.
+    StatutoryRunResult statutoryForm(bool okud, bool gross)
     {
         StatutoryRequest request;
         request.dayMenuId = dayMenu;
@@ -555,9 +561,7 @@ protected:
         request.typeMenuStatus = 2;
         request.roundingDigits = 2;
         request.gross = gross;
-        StatutoryRunOptions options;
-        options.templatePath = PrintTemplatePath(kTemplate299);
-        return BuildForm299(file.database(), request, options);
+        return buildForm(file.database(), request, okud);
     }
 };
 
@@ -699,6 +703,61 @@ TEST_F(HalfCoveredDay, Form299GivesOneEatersFigureAsItsDishsQuantityOverTheEater
         }
         EXPECT_GT(figures, 0);
     }
+}
+
+// One eater's figure of a dish on the two statutory forms, net and gross: beside the dish's quantity for
+// all its eaters, that quantity over the eaters of its column, rounded (sugar in grams, the eggs in eggs
+// as their row counts them, never an egg's grams over its weight); both forms print the same figure for
+// one dish and eater type.
+TEST_F(HalfCoveredDay, TheStatutoryFormsGiveOneEatersFigureAsTheirRowsQuantityOverItsEaters)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+    const struct {
+        const QString& product;
+        double gramsPerUnit;   // 1: the figure stays in the row's unit
+    } products[] = {{sugar, 1000}, {eggs, 1}};
+    // Where each form holds a dish column and the names of its products, as it prints them.
+    const struct {
+        bool okud;
+        const char* name;
+        int nameColumn, firstDish;
+    } forms[] = {{false, "No. 299", 4, 9}, {true, "0504202", 2, 8}};
+    for (const bool gross : {false, true}) {
+        // (product, dish, meal, eater type) → one eater's figure, as each form prints it.
+        std::map<std::tuple<QString, long long, long long, long long>, std::map<bool, double>> printed;
+        for (const auto& f : forms) {
+            SCOPED_TRACE(std::string(f.name) + (gross ? " gross" : " net"));
+            StatutoryRunResult run = statutoryForm(f.okud, gross);
+            ASSERT_TRUE(run.book);
+            const StatutorySnapshot& snap = run.snapshot;
+            const Worksheet& sheet = *run.book->activeSheet();
+            for (const auto& p : products) {
+                SCOPED_TRACE(p.product.toStdString());
+                const int row = rowOf(sheet, f.nameColumn, p.product, 10, 400);
+                ASSERT_GT(row, 0);
+                int figures = 0;
+                for (size_t i = 0; i < snap.dishColumns.size(); ++i) {
+                    const StatDishColumn& d = snap.dishColumns[i];
+                    const int c = f.firstDish + static_cast<int>(i);
+                    const CellValue all = sheet.value(row + 1, c);
+                    if (all.kind != CellValue::Number || !d.eaterCount || *d.eaterCount <= 0)
+                        continue;
+                    ++figures;
+                    const double one = sheet.value(row, c).number;
+                    EXPECT_DOUBLE_EQ(one, DishPortionFigure(all.number, p.gramsPerUnit, static_cast<double>(*d.eaterCount)))
+                        << d.cardName.toStdString() << " " << d.typeShortName.toStdString() << " " << all.number << " for " << *d.eaterCount;
+                    printed[{p.product, d.cardId, d.groupId, d.typeId}][f.okud] = one;
+                }
+                EXPECT_GT(figures, 0);
+            }
+        }
+        for (const auto& [column, figures] : printed) {
+            SCOPED_TRACE(std::get<0>(column).toStdString() + " " + std::to_string(std::get<1>(column)) + (gross ? " gross" : " net"));
+            ASSERT_EQ(figures.size(), 2u);
+            EXPECT_DOUBLE_EQ(figures.at(true), figures.at(false));
+        }
+    }
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("ChOdin"));
 }
 
 // The net form No. 299 of the issued day says over its sums that they are what the store issued

@@ -23,6 +23,9 @@ void status(const QString& suffix) { StatusReporter::current().setStatusText(kPr
 
 // The column the organisation's name opens at, right of its caption.
 constexpr int kNameColumnOkud = 11;
+// The lines a dish's name takes at most in the head: a longer name widens its columns instead, so that
+// the head is as tall whatever widths the figures under it give the columns.
+constexpr int kDishNameLines = 4;
 
 QString rc(int r, int c) { return QStringLiteral("R%1C%2").arg(r).arg(c); }
 
@@ -42,6 +45,11 @@ void PackFormOkud(Worksheet& sheet, const StatutoryFonts& fonts, int R, const Ok
     sheet.setColumnWidth(cols.totalColumn() - 1, cols.totalColumn() - 1, 7);
     sheet.setColumnWidth(cols.priceColumn() - 1, cols.priceColumn() - 1, 6.5);
     sheet.setColumnWidth(cols.sumColumn() - 1, cols.sumColumn() - 1, 7.5);
+    for (int c = 8; c <= cols.dishEnd - 1;) {
+        const CellRange name = sheet.mergedAreaAt(R + 4, c).value_or(CellRange::cell(R + 4, c));
+        sheet.widenForLines(name, kDishNameLines);
+        c = name.col2 + 1;
+    }
     const double line = LineHeight(fonts.schrif);
     const double all = std::max({line, LineHeight(fonts.schrif1), LineHeight(fonts.schrif2)});
     // The requisites and the eater types' lines as tall as a line of their type, as the products' are.
@@ -518,7 +526,7 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
                 x.bold(t, c);
                 x.font(t, c, fonts.schrif1);
             } else {
-                x.number(t, c, snap.perEater(it.key(), q, std::nullopt));
+                x.number(t, c, snap.perEater(it.key(), q, columns[i].dish->eaterCount));
                 x.number(t + 1, c, q.allEaters(snap.request.gross));
                 x.align(t + 1, c, HAlign::Right);
                 x.bold(t + 1, c);
