@@ -15,7 +15,12 @@ LongWorkWindow::LongWorkWindow(const QString& text) : m_dialog(text, QStringLite
 
 void LongWorkWindow::progress(int done, int steps)
 {
-    m_dialog.setMaximum(std::max(steps, 1));
+    // Work of no known length shows that it goes on, not a share done.
+    if (steps <= 0) {
+        m_dialog.setRange(0, 0);
+        return;
+    }
+    m_dialog.setMaximum(steps);
     m_dialog.setValue(std::clamp(done, 0, m_dialog.maximum()));
 }
 

@@ -7,6 +7,7 @@
 #include "data/common/StoredWindowNames.h"
 #include "data/maintenance/DatabaseClaim.h"
 #include "data/maintenance/DatabaseCopies.h"
+#include "platform/core/LongWork.h"
 #include "data/maintenance/NameCleanups.h"
 #include "data/views/MainWindowPlacement.h"
 #include "platform/controls/MenuBarRows.h"
@@ -303,7 +304,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_unloading = true;
     const bool allClosed = UnLoadAll(true);
     m_unloading = false;
-    if (!allClosed) {
+    if (!allClosed || !dailyArchiveWhole()) {
         event->ignore();
         return;
     }
@@ -311,6 +312,26 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_unloaded = true;
     uninstall();
     event->accept();
+}
+
+bool MainWindow::dailyArchiveWhole()
+{
+    // The daily archive still being made (a large file, ended soon after the day's first start) is
+    // finished while the window is there, as long work the user sees; the file is then free as soon
+    // as the window goes. "Прервать" keeps the program open, and the archive goes on.
+    if (DatabaseCopies::finishDailyArchiveWithin(200))
+        return true;
+    LongWork work(QStringLiteral("Дописывается ежедневная архивная копия базы данных. Программа закроется, когда копия будет "
+                                 "сохранена..."),
+                  0);
+    try {
+        while (!DatabaseCopies::finishDailyArchiveWithin(50))
+            work.step(0);
+    } catch (const WorkStopped&) {
+        setStatusText(QStringLiteral("Сохраняется ежедневная архивная копия базы данных..."));
+        return false;
+    }
+    return true;
 }
 
 void MainWindow::finishWork()

@@ -97,6 +97,8 @@ private:
     // The title bar: the program and the file of the working database ("Korvel - revoded.db"), the
     // program alone while no database is open.
     void showTitle();
+    // False when the user stopped the wait for the daily archive under way: the program stays open.
+    bool dailyArchiveWhole();
     void finishWork();
     void uninstall();
     void command(const QString& name, std::function<void()> run);

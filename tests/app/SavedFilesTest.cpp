@@ -17,6 +17,8 @@
 #include "shell/DatabaseFileCommands.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "platform/core/Folders.h"
+#include "platform/core/LongWork.h"
+#include "platform/core/StopPoint.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/UserManual.h"
 
@@ -29,11 +31,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <type_traits>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -443,4 +447,64 @@ TEST(SavedFiles, AFailedDailyArchiveIsOneMessageNamingTheDatabase)
     EXPECT_FALSE(told.contains(QStringLiteral(".partial"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("копия будет сделана при следующем запуске"))) << told.toStdString();
     EXPECT_TRUE(DatabaseCopies::archives(path).isEmpty());
+}
+
+// «Выход» while the day's archive is still being made (a large file ended soon after the day's first
+// start): the window stays while the archive is finished, as long work the user sees, and goes only
+// when the archive is whole, so that the file is free as soon as it has gone; «Прервать» keeps the
+// program open and the archive goes on.
+TEST(SavedFiles, TheEndFinishesTheDailyArchiveUnderWayWhileTheWindowIsThere)
+{
+    static QSemaphore held, reached;
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    DatabaseCopies::finishDailyArchive();
+    const QString path = currentDatabase()->path();
+    SetStopPointHook([](const char* step) {
+        if (std::strcmp(step, "archive-copied") == 0) {
+            reached.release();
+            held.tryAcquire(1, 20000);
+        }
+    });
+    struct Answering : LongWork::Window {
+        bool stop;
+        explicit Answering(bool s) : stop(s) {}
+        void progress(int, int) override {}
+        bool stopRequested() override { return stop; }
+    };
+    LongWork::setDelay(0);
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "waited for");
+        for (const QString& made : DatabaseCopies::archives(path))
+            QFile::remove(made);
+        DatabaseFileCommands::archiveOfTheDay();
+        ASSERT_TRUE(DatabaseCopies::dailyArchiveUnderWay());
+        reached.acquire();
+        int shown = 0;
+        bool windowThere = false;
+        LongWork::installWindow([&](const QString& text) {
+            ++shown;
+            EXPECT_TRUE(text.contains(QStringLiteral("ежедневная архивная копия"))) << text.toStdString();
+            windowThere = program.main && program.main->isVisible();
+            if (!stop)
+                held.release();
+            return std::make_unique<Answering>(stop);
+        });
+        const bool closed = program.main->close();
+        LongWork::installWindow({});
+        EXPECT_EQ(closed, !stop);
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(windowThere);
+        if (stop) {
+            EXPECT_TRUE(program.main->isVisible());
+            EXPECT_TRUE(DatabaseCopies::dailyArchiveUnderWay());
+            held.release();
+            DatabaseCopies::finishDailyArchive();
+        } else {
+            EXPECT_FALSE(DatabaseCopies::dailyArchiveUnderWay());
+        }
+        EXPECT_EQ(DatabaseCopies::archives(path).size(), 1);
+    }
+    SetStopPointHook(nullptr);
+    LongWork::setDelay(1000);
 }

@@ -496,6 +496,17 @@ void finishDailyArchive()
     QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
 }
 
+bool finishDailyArchiveWithin(int milliseconds)
+{
+    QThread* worker = dailyWorker();
+    if (!worker)
+        return true;
+    if (!worker->wait(QDeadlineTimer(milliseconds)))
+        return false;
+    QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
+    return true;
+}
+
 QString organisationOfArchive(const QString& archivePath)
 {
     return commentValue(ZipArchive::comment(archivePath), QStringLiteral("organisation"));

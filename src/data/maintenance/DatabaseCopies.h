@@ -123,6 +123,9 @@ bool startDailyArchive(db::Database& database, const std::function<void(const Re
 bool dailyArchiveUnderWay();
 // Waits for the daily archive under way, if any, and tells its `finished`.
 void finishDailyArchive();
+// Waits for the daily archive under way at most `milliseconds`; when it is whole by then, tells its
+// `finished` and returns true (also when none was under way).
+bool finishDailyArchiveWithin(int milliseconds);
 
 // What an archive's comment says.
 QString organisationOfArchive(const QString& archivePath);

@@ -27,6 +27,7 @@ public:
     };
     using WindowMaker = std::function<std::unique_ptr<Window>(const QString& text)>;
 
+    // `steps` 0: work of no known length, shown as going on.
     LongWork(const QString& text, int steps);
     ~LongWork();
     LongWork(const LongWork&) = delete;
