@@ -50,16 +50,18 @@ QString printAccumulation(const StoreAccumulation& statement, const Accumulation
     columns.push_back({QStringLiteral("Сумма"), QStringLiteral("Итого"), 12, paper::ReportColumn::Money});
     paper::ReportTable sheet(paper.title, paper.subtitle, columns, true, paper.head);
     sheet.repeatColumns(1, named);
+    const ProductDigits digits;
     int number = 0;
     double total = 0;
     for (const StoreAccumulationLine& line : statement.lines) {
+        const int d = digits.of(line.productId);
         QList<QVariant> cells = {++number, line.product};
         if (paper.withCodeAndPrice)
             cells << line.productCode;
         cells << line.unit;
         for (double q : line.quantities)
-            cells << (q != 0 ? quantityCell(q) : QVariant());
-        cells << quantityCell(line.total.quantity);
+            cells << (q != 0 ? quantityCell(q, d) : QVariant());
+        cells << quantityCell(line.total.quantity, d);
         if (paper.withCodeAndPrice)
             cells << moneyCell(line.price);
         cells << moneyCell(line.total.sum);
@@ -208,13 +210,15 @@ QString PrintStoreReceiptAccumulationOkud(long long storeId, const QDate& from, 
                                     QStringLiteral("0504037"), to));
     sheet.repeatColumns(1, 4);
     const int supplierCount = static_cast<int>(suppliers.size());
+    const ProductDigits digits;
     int number = 0;
     for (size_t p = 0; p < reg.products.size(); ++p) {
         const StoreReceiptColumn& product = reg.products[p];
+        const int d = digits.of(product.productId);
         QList<QVariant> cells = {++number, product.product, product.productCode.trimmed(), product.unit};
         for (double q : received[p])
-            cells << (q != 0 ? quantityCell(q) : QVariant());
-        cells << quantityCell(product.total.quantity) << moneyCell(money(product.total.sum));
+            cells << (q != 0 ? quantityCell(q, d) : QVariant());
+        cells << quantityCell(product.total.quantity, d) << moneyCell(money(product.total.sum));
         sheet.row(cells);
     }
     sheet.caption(QStringLiteral("Документы поступления: сумма документа в графе его поставщика"));

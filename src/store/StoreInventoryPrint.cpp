@@ -143,6 +143,7 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
                        {QStringLiteral("Сумма"), actual, 13, paper::ReportColumn::Money}},
                       true,
                       headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504087"), date));
+    const ProductDigits digits;
     int number = 0;
     double total = 0, countedTotal = 0;
     bool anyCounted = false;
@@ -151,18 +152,20 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
         // What was counted and saved stands beside the books, a line per price; a line not counted
         // stays empty for the commission to fill in by hand while counting.
         const std::vector<PriceLine> prices = priceLines(line);
+        const int places = digits.of(line.productId);
         double bookSum = 0, countedSum = 0;
         for (const PriceLine& p : prices) {
             const double counted = thousandths(p.counted());
-            sheet.row({++number, line.product, line.productCode, line.unit, moneyCell(p.price), quantityCell(p.book), moneyCell(p.bookSum),
-                       line.counted ? quantityCell(counted) : QVariant(), line.counted ? moneyCell(p.countedSum) : QVariant()});
+            sheet.row({++number, line.product, line.productCode, line.unit, moneyCell(p.price), quantityCell(p.book, places), moneyCell(p.bookSum),
+                       line.counted ? quantityCell(counted, places) : QVariant(), line.counted ? moneyCell(p.countedSum) : QVariant()});
             bookSum += p.bookSum;
             countedSum += p.countedSum;
         }
         // A product held at several prices: what it holds and what was counted of it, as counted.
         if (prices.size() > 1)
-            sheet.row({{}, line.product, line.productCode, line.unit, {}, quantityCell(line.book.quantity), moneyCell(money(bookSum)),
-                       line.counted ? quantityCell(line.countedQuantity) : QVariant(), line.counted ? moneyCell(money(countedSum)) : QVariant()},
+            sheet.row({{}, line.product, line.productCode, line.unit, {}, quantityCell(line.book.quantity, places), moneyCell(money(bookSum)),
+                       line.counted ? quantityCell(line.countedQuantity, places) : QVariant(),
+                       line.counted ? moneyCell(money(countedSum)) : QVariant()},
                       true);
         total += bookSum;
         if (line.counted) {
@@ -231,6 +234,7 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
                        {sum, left, 11, paper::ReportColumn::Money}},
                       true,
                       headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504092"), date));
+    const ProductDigits digits;
     int number = 0, notCounted = 0;
     double surplusSum = 0, shortageSum = 0, leftSum = 0;
     for (const StoreInventoryLine& line : lines) {
@@ -243,16 +247,18 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
         const std::vector<PriceLine> prices = priceLines(line);
         if (std::none_of(prices.begin(), prices.end(), [](const PriceLine& p) { return thousandths(p.difference()) != 0; }))
             continue;
+        const int places = digits.of(line.productId);
+        const auto q = [places](double quantity) { return quantityCell(quantity, places); };
         double bookSum = 0, countedSum = 0;
         for (const PriceLine& p : prices) {
             const double d = thousandths(p.difference());
             const double counted = thousandths(p.counted());
             const bool more = d > 0;
             const QVariant none;
-            sheet.row({++number, line.product, line.unit, moneyCell(p.price), quantityCell(p.book), moneyCell(p.bookSum),
-                       quantityCell(counted), moneyCell(p.countedSum), more ? quantityCell(d) : none, more ? moneyCell(p.differenceSum) : none,
-                       d < 0 ? quantityCell(-d) : none, d < 0 ? moneyCell(-p.differenceSum) : none,
-                       p.left != 0 ? quantityCell(p.left) : none, p.left != 0 ? moneyCell(p.leftSum) : none});
+            sheet.row({++number, line.product, line.unit, moneyCell(p.price), q(p.book), moneyCell(p.bookSum),
+                       q(counted), moneyCell(p.countedSum), more ? q(d) : none, more ? moneyCell(p.differenceSum) : none,
+                       d < 0 ? q(-d) : none, d < 0 ? moneyCell(-p.differenceSum) : none,
+                       p.left != 0 ? q(p.left) : none, p.left != 0 ? moneyCell(p.leftSum) : none});
             if (d != 0)
                 (more ? surplusSum : shortageSum) += std::abs(p.differenceSum);
             leftSum += p.leftSum;
@@ -260,7 +266,7 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
             countedSum += p.countedSum;
         }
         if (prices.size() > 1)
-            sheet.row({{}, line.product, line.unit, {}, quantityCell(line.book.quantity), moneyCell(money(bookSum)), quantityCell(line.countedQuantity),
+            sheet.row({{}, line.product, line.unit, {}, q(line.book.quantity), moneyCell(money(bookSum)), q(line.countedQuantity),
                        moneyCell(money(countedSum))},
                       true);
     }

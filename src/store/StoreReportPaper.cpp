@@ -6,6 +6,8 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 
 #include <QStringList>
 #include <cmath>
@@ -25,9 +27,21 @@ QString storeName(long long storeId)
         .toString();
 }
 
-QVariant quantityCell(double value)
+QVariant quantityCell(double value, int decimals)
 {
-    return value;
+    return paper::storedQuantityCell(value, decimals);
+}
+
+ProductDigits::ProductDigits()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        for (auto rs = database->openRecordset(QStringLiteral("select id, rule_okr from products"), db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext())
+            m_digits.insert(rs->value(0).toLongLong(), paper::quantityDecimals(rs->value(1)));
+    } catch (const std::exception&) {
+    }
 }
 
 QVariant moneyCell(double value)

@@ -4,6 +4,7 @@
 #include "logic/stock/StoreReports.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -14,7 +15,18 @@ namespace storereport {
 
 QString dayText(const QDate& date);
 QString storeName(long long storeId);
-QVariant quantityCell(double value);
+// A quantity as its documents hold it, its product's rounding rule keeping `decimals` decimals: pieces
+// whole, 2,005 kg of a product kept to hundredths with its thousandth.
+QVariant quantityCell(double value, int decimals);
+// The decimals of each product's rounding rule, read once for a paper; 3 for a product it does not know.
+class ProductDigits {
+public:
+    ProductDigits();
+    int of(long long productId) const { return m_digits.value(productId, 3); }
+
+private:
+    QHash<long long, int> m_digits;
+};
 QVariant moneyCell(double value);
 double money(double value);
 // "Нет данных …" when a report has nothing to show; nothing is saved then.

@@ -60,6 +60,7 @@ QString PrintStoreBalances(long long storeId, const QDate& date, const QList<lon
                        {QStringLiteral("Цена"), {}, 12, paper::ReportColumn::Money},
                        {QStringLiteral("Сумма"), {}, 14, paper::ReportColumn::Money}},
                       false, headOf(req, storeId, QStringLiteral("на ") + dayText(date), title));
+    const ProductDigits digits;
     long long store = -1;
     double storeSum = 0;
     double total = 0;
@@ -76,7 +77,7 @@ QString PrintStoreBalances(long long storeId, const QDate& date, const QList<lon
             sheet.caption(QStringLiteral("Склад: ") + line.store);
         }
         sheet.row({++number, line.product, line.unit, line.batch, line.useBy.isValid() ? QVariant(line.useBy) : QVariant(),
-                   quantityCell(line.quantity), moneyCell(line.price), moneyCell(line.sum)});
+                   quantityCell(line.quantity, digits.of(line.productId)), moneyCell(line.price), moneyCell(line.sum)});
         storeSum += line.sum;
         total += line.sum;
     }
@@ -120,24 +121,26 @@ QString PrintStoreMovementJournal(long long storeId, const QList<long long>& pro
     // remainder after each line and at the end is what the product holds, each batch valued to the kopeck,
     // as the balances and the turnover statement give it. The end's row adds the movements, so the opening
     // plus the receipts less the issues may differ from the closing by the kopecks the lines were rounded to.
+    const ProductDigits digits;
     StoreAmount allIn, allOut, allOff;
     std::vector<RoundingMiss> misses;
     for (const StoreProductJournal& j : journals) {
+        const int d = digits.of(j.productId);
         sheet.caption(QStringLiteral("%1, %2").arg(j.product, j.unit));
-        sheet.row({from, QStringLiteral("Остаток на начало"), {}, {}, {}, {}, {}, {}, quantityCell(j.opening.quantity),
+        sheet.row({from, QStringLiteral("Остаток на начало"), {}, {}, {}, {}, {}, {}, quantityCell(j.opening.quantity, d),
                    moneyCell(j.opening.sum)});
         StoreAmount in, out, off;
         for (const StoreJournalEntry& e : j.entries) {
-            const auto q = [](const StoreAmount& a) { return a.quantity != 0 ? quantityCell(a.quantity) : QVariant(); };
+            const auto q = [d](const StoreAmount& a) { return a.quantity != 0 ? quantityCell(a.quantity, d) : QVariant(); };
             const auto s = [](const StoreAmount& a) { return a.quantity != 0 ? moneyCell(a.sum) : QVariant(); };
             sheet.row({e.date, e.document, q(e.receipt), s(e.receipt), q(e.expense), s(e.expense), q(e.writeOff), s(e.writeOff),
-                       quantityCell(e.after.quantity), moneyCell(e.after.sum)});
+                       quantityCell(e.after.quantity, d), moneyCell(e.after.sum)});
             in += e.receipt;
             out += e.expense;
             off += e.writeOff;
         }
-        sheet.row({to, QStringLiteral("Остаток на конец"), quantityCell(in.quantity), moneyCell(in.sum), quantityCell(out.quantity),
-                   moneyCell(out.sum), quantityCell(off.quantity), moneyCell(off.sum), quantityCell(j.closing.quantity),
+        sheet.row({to, QStringLiteral("Остаток на конец"), quantityCell(in.quantity, d), moneyCell(in.sum), quantityCell(out.quantity, d),
+                   moneyCell(out.sum), quantityCell(off.quantity, d), moneyCell(off.sum), quantityCell(j.closing.quantity, d),
                    moneyCell(j.closing.sum)},
                   true);
         StoreAmount credit = out;
@@ -197,6 +200,7 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
                        {sum, closing, 10, paper::ReportColumn::Money}},
                       true,
                       headOf(req, storeId, periodText(from, to), QStringLiteral("Книга учета материальных ценностей ") + periodText(from, to)));
+    const ProductDigits digits;
     StoreAmount totals[4];
     int number = 0;
     std::vector<RoundingMiss> misses;
@@ -213,7 +217,8 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
         for (int i = 0; i < 4; ++i) {
             // A movement the period did not have is left blank; the balances are written, nought too.
             const bool blank = (i == 1 || i == 2) && amounts[i].quantity == 0 && amounts[i].sum == 0;
-            cells << (blank ? QVariant() : quantityCell(amounts[i].quantity)) << (blank ? QVariant() : moneyCell(money(amounts[i].sum)));
+            cells << (blank ? QVariant() : quantityCell(amounts[i].quantity, digits.of(page.productId)))
+                  << (blank ? QVariant() : moneyCell(money(amounts[i].sum)));
             totals[i] += amounts[i];
         }
         sheet.row(cells);
@@ -252,6 +257,7 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
     const paper::Requisites req = requisites();
     paper::ReportTable sheet(QStringLiteral("Оборотно-сальдовая ведомость"), QString(), columns, true,
                              headOf(req, storeId, periodText(from, to), QStringLiteral("Оборотно-сальдовая ведомость ") + periodText(from, to)));
+    const ProductDigits digits;
     StoreAmount totals[5];
     int number = 0;
     std::vector<RoundingMiss> misses;
@@ -260,7 +266,7 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
         int i = 0;
         for (const StoreAmount& a : {line.opening, line.receipts, line.expenses, line.writeOffs, line.closing}) {
             if (withQuantities)
-                cells << quantityCell(a.quantity);
+                cells << quantityCell(a.quantity, digits.of(line.productId));
             if (withSums)
                 cells << moneyCell(a.sum);
             totals[i++] += a;
@@ -317,6 +323,7 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
                       true,
                       headOf(req, storeId, periodText(from, to), QStringLiteral("Оборотная ведомость (ОКУД 0504035) ") + periodText(from, to),
                              QStringLiteral("0504035"), to));
+    const ProductDigits digits;
     StoreAmount totals[4];
     std::vector<RoundingMiss> misses;
     for (const StoreTurnoverLine& line : lines) {
@@ -326,7 +333,7 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
         misses.push_back({lineName(line.product, line.unit, line.price), line.opening.sum, line.receipts.sum, out.sum, line.closing.sum});
         QList<QVariant> cells = {line.product, line.productCode, line.unit, moneyCell(line.price)};
         for (int i = 0; i < 4; ++i) {
-            cells << quantityCell(amounts[i].quantity) << moneyCell(amounts[i].sum);
+            cells << quantityCell(amounts[i].quantity, digits.of(line.productId)) << moneyCell(amounts[i].sum);
             totals[i] += amounts[i];
         }
         sheet.row(cells);
@@ -358,6 +365,7 @@ QString PrintStoreStockStatement(long long storeId, const QDate& date)
                        {QStringLiteral("Количество"), {}, 13, paper::ReportColumn::Quantity},
                        {QStringLiteral("Сумма"), {}, 15, paper::ReportColumn::Money}},
                       false, headOf(req, storeId, QStringLiteral("на ") + dayText(date), title));
+    const ProductDigits digits;
     long long store = -1;
     double storeSum = 0, total = 0;
     int number = 0;
@@ -372,7 +380,7 @@ QString PrintStoreStockStatement(long long storeId, const QDate& date)
             storeSum = 0;
             sheet.caption(QStringLiteral("Склад: ") + line.store);
         }
-        sheet.row({++number, line.product, line.unit, quantityCell(line.quantity), moneyCell(line.sum)});
+        sheet.row({++number, line.product, line.unit, quantityCell(line.quantity, digits.of(line.productId)), moneyCell(line.sum)});
         storeSum += line.sum;
         total += line.sum;
     }

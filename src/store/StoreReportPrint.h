@@ -5,8 +5,9 @@
 
 // The store's reports on paper: each one a workbook of one sheet made from the figures of
 // StoreReports, saved in "Документы" like every print form. A4, as wide as one page, the title and the
-// column header on every page, numbers stored as numbers (quantities to the thousandth, money
-// "# ##0,00"); only money is totalled, quantities of different units never are.
+// column header on every page, numbers stored as numbers (quantities as their documents hold them, in
+// their products' digits; money "# ##0,00"); only money is totalled, quantities of different units never
+// are.
 
 // The prints; each returns the saved file's path, or "" when nothing was saved (an empty report says
 // so and saves nothing).

@@ -53,6 +53,7 @@ QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const Q
             cells << QVariant() << moneyCell(a.sum);
         sheet.row(cells, true);
     };
+    const ProductDigits digits;
     int number = 0;
     std::vector<RoundingMiss> misses;
     for (const StoreTurnoverLine& line : lines) {
@@ -69,7 +70,7 @@ QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const Q
         QList<QVariant> cells = {++number, line.product, line.unit};
         int i = 0;
         for (const StoreAmount& a : {line.opening, line.receipts, line.expenses, line.writeOffs, line.closing}) {
-            cells << quantityCell(a.quantity) << moneyCell(a.sum);
+            cells << quantityCell(a.quantity, digits.of(line.productId)) << moneyCell(a.sum);
             supplierTotals[i] += a;
             totals[i++] += a;
         }
@@ -131,11 +132,12 @@ QString PrintStoreSupplierCard(long long supplierId, const QDate& from, const QD
         sheet.caption(particulars.join(QStringLiteral("; ")));
     if (card.receipts.empty())
         sheet.caption(QStringLiteral("За период приходов от поставщика нет."));
+    const ProductDigits digits;
     for (const StoreSupplierCardReceipt& r : card.receipts) {
         bool first = true;
         for (const StoreSupplierCardLine& line : r.lines) {
             sheet.row({first ? QVariant(r.date) : QVariant(), first ? QVariant(r.document) : QVariant(), first ? QVariant(r.invoice) : QVariant(),
-                       first ? QVariant(r.store) : QVariant(), line.product, line.unit, quantityCell(line.quantity), moneyCell(line.price),
+                       first ? QVariant(r.store) : QVariant(), line.product, line.unit, quantityCell(line.quantity, digits.of(line.productId)), moneyCell(line.price),
                        moneyCell(line.sum)});
             first = false;
         }

@@ -34,6 +34,7 @@ QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDat
                        {QStringLiteral("Цена"), {}, 11, paper::ReportColumn::Money},
                        {QStringLiteral("Сумма"), {}, 13, paper::ReportColumn::Money}},
                       false);
+    const ProductDigits digits;
     double total = 0;
     for (const StoreTransferNote& note : notes) {
         QString head = QStringLiteral("Накладная № %1 от %2, основание: расход № %1").arg(note.number, dayText(note.date));
@@ -42,7 +43,7 @@ QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDat
         sheet.caption(head);
         int number = 0;
         for (const StoreTransferLine& line : note.lines)
-            sheet.row({++number, line.product, line.productCode, line.unit, quantityCell(line.amount.quantity), moneyCell(line.price),
+            sheet.row({++number, line.product, line.productCode, line.unit, quantityCell(line.amount.quantity, digits.of(line.productId)), moneyCell(line.price),
                        moneyCell(line.amount.sum)});
         sheet.row({{}, QStringLiteral("Итого по накладной № ") + note.number, {}, {}, {}, {}, moneyCell(note.sum)}, true);
         total += note.sum;

@@ -45,6 +45,16 @@ QString quantityFormat(int decimals)
     return decimals <= 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0'));
 }
 
+QString storedQuantityFormat(double quantity, int decimals)
+{
+    return quantityFormat(storedQuantityDecimals(quantity, decimals));
+}
+
+QVariant storedQuantityCell(double value, int decimals)
+{
+    return QVariant::fromValue(StoredQuantity{value, decimals});
+}
+
 QString priceFormat(double price)
 {
     return db::hasPartsOfKopeck(price) ? QStringLiteral("#,##0.00####") : kMoney;
@@ -435,6 +445,10 @@ void ReportTable::row(const QList<QVariant>& cells, bool bold, bool money)
             continue;
         if (v.typeId() == QMetaType::QDate)
             m_writer.date(col, v.toDate());
+        else if (v.typeId() == qMetaTypeId<StoredQuantity>()) {
+            const StoredQuantity q = v.value<StoredQuantity>();
+            m_writer.number(col, q.value, storedQuantityFormat(q.value, q.decimals));
+        }
         else if (v.typeId() == QMetaType::Double)
             m_writer.number(col, v.toDouble(), money || c.kind == ReportColumn::Money ? kMoney : kQuantity);
         else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)

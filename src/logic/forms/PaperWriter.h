@@ -46,6 +46,17 @@ int decimalsShown(double quantity);
 int storedQuantityDecimals(double quantity, int decimals);
 // The number format of a quantity with `decimals` decimals, thousands grouped: "#,##0.000", "#,##0".
 QString quantityFormat(int decimals);
+// The number format a stored quantity prints in: storedQuantityDecimals' decimals, thousands grouped.
+QString storedQuantityFormat(double quantity, int decimals);
+
+// A cell of a report table that holds a stored quantity of a product whose rounding rule keeps
+// `decimals` decimals: written as a number in storedQuantityFormat (22 eggs "22", 2,005 kg of salt kept
+// to hundredths "2,005", 2,5 kg "2,50").
+struct StoredQuantity {
+    double value = 0;
+    int decimals = 3;
+};
+QVariant storedQuantityCell(double value, int decimals);
 
 // The format of a price: money, with the parts of a kopeck a price converted to another unit keeps
 // ("#,##0.00####": 225,25 a kilogram is 0,22525 a gram), so that a price prints as the batch stands at it.
@@ -151,7 +162,8 @@ public:
                 const StatementHead& head);
 
     // A row of the table; an invalid QVariant leaves its cell empty, a text in a number column is
-    // written as text (a caption such as "Итого"); a whole number is written without decimals. With
+    // written as text (a caption such as "Итого"); a whole number is written without decimals, a
+    // StoredQuantity in its own format, other fractions in their column's (a quantity to the thousandth). With
     // `money` every fractional figure of the row is money, whatever its column holds (a row of sums
     // under columns of quantities).
     void row(const QList<QVariant>& cells, bool bold = false, bool money = false);
@@ -234,3 +246,5 @@ bool templateOrConsent(const QString& templateName, const QString& kindWord);
 QString save(Workbook& book, QString base, const QString& kindWord);
 
 }  // namespace paper
+
+Q_DECLARE_METATYPE(paper::StoredQuantity)

@@ -213,6 +213,7 @@ StoreReceiptRegister StoreReceiptsBySupplier(db::Database& database, long long s
 // The card of one supplier: its particulars and every receipt of the period that the balance service
 // counts (approved, into a store that exists), with its lines at their prices; every store.
 struct StoreSupplierCardLine {
+    long long productId = 0;
     QString product;
     QString unit;
     double quantity = 0;

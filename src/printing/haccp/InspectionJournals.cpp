@@ -258,8 +258,7 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
         w.text(6, supplier);
         // The quantity as the receipt holds it: 0,0005 kg is not 0,001, and pieces are whole.
         const double quantity = db::stored::number(rs->value(QStringLiteral("q")));
-        const QString format =
-            paper::quantityFormat(paper::storedQuantityDecimals(quantity, paper::quantityDecimals(rs->value(QStringLiteral("ro")))));
+        const QString format = paper::storedQuantityFormat(quantity, paper::quantityDecimals(rs->value(QStringLiteral("ro"))));
         w.number(7, quantity, format);
         if (!unit.isEmpty())
             w.sheet().setNumberFormat(CellRange::cell(w.row, 7), format + QStringLiteral(" \"") + unit + QLatin1Char('"'));
