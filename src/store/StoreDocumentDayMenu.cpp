@@ -246,28 +246,31 @@ void StoreDocumentWindow::fillDayMenuRows()
     } catch (const std::exception&) {
     }
     std::vector<double> costs;
-    std::optional<IssuedDayMenuCost> issuedCost;
+    std::optional<DayMenuDishCosts> papers;
     {
         // The prices are read through work queries the pricing writes for itself: shown only, they go
         // again with this transaction, so that a day menu looked at leaves its file as it was.
         CalculationTransaction shownOnly(currentDatabase());
-        issuedCost = IssuedDayMenuCostOf(*currentDatabase(), id, byCategory);
-        if (!issuedCost)
+        papers = DayMenuCostOfItsPapers(*currentDatabase(), id, byCategory);
+        if (!papers || !papers->issued)
             costs = DayMenuPortionCosts(basis, portions, date, &issued);
     }
-    // An issued day cost what its expense gave: each line is its dish's part of what the eaters of its
-    // type were given, the lines adding up to the day's stored total, which its paper prints too.
-    m_dayMenuIssuedBasis = issuedCost ? issuedCost->basis : QString();
-    std::vector<double> issuedLines;
-    if (issuedCost) {
-        std::vector<IssuedDayMenuRow> rows;
+    // A day with a menu-requirement costs what its papers state: issued, each line is its dish's part of
+    // what the eaters of its type were given; before the issue its dish's part of the day's planned cost.
+    // The lines add up to the day's stored total, which its paper prints too. A dish the menu-requirement
+    // does not list yet is priced by the day's own basis.
+    m_dayMenuPapersBasis = papers ? papers->basis : QString();
+    std::vector<std::optional<double>> stated(cells.size());
+    if (papers) {
+        std::vector<DayMenuRow> rows;
         for (size_t i = 0; i < cells.size(); ++i)
             rows.push_back({portions[i].cardId, portions[i].eaterTypeId, byCategory ? 0LL : portions[i].mealId, eaters[i]});
-        issuedLines = IssuedRowCosts(*issuedCost, rows);
+        stated = DayMenuRowCosts(*papers, rows);
     }
     for (size_t i = 0; i < cells.size(); ++i) {
-        const double lineCost = issuedCost ? issuedLines[i] : DayMenuLineCost(eaters[i], costs[i]);
-        const double portion = !issuedCost ? costs[i] : eaters[i] > 0 ? lineCost / eaters[i] : 0.0;
+        const bool ofPapers = papers && (papers->issued || stated[i]);
+        const double lineCost = ofPapers ? stated[i].value_or(0.0) : DayMenuLineCost(eaters[i], costs[i]);
+        const double portion = !ofPapers ? costs[i] : eaters[i] > 0 ? lineCost / eaters[i] : 0.0;
         m_dayMenuTotal += lineCost;
         const int row = m_list->addRow();
         for (int k = 1; k < int(m_columns.size()); ++k) {

@@ -89,8 +89,8 @@ void StoreDocumentWindow::writeTotals()
     if (m_state.code == StoreKindDayMenu) {
         // Shown only: the stored total changes with the day menu (its lines, basis or date), never by viewing.
         // It adds the lines' sums in kopecks as they are shown, as the stored total does.
-        if (!m_dayMenuIssuedBasis.isEmpty()) {
-            m_total->setText(QStringLiteral("Итого ") + m_dayMenuIssuedBasis + QStringLiteral(": ") +
+        if (!m_dayMenuPapersBasis.isEmpty()) {
+            m_total->setText(QStringLiteral("Итого ") + m_dayMenuPapersBasis + QStringLiteral(": ") +
                              totalText(db::JetValue::roundMoney(m_dayMenuTotal)));
             return;
         }

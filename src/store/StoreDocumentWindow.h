@@ -179,8 +179,9 @@ private:
     ComboBoxControl* m_menuType = nullptr;
     int m_menuTypeIndex = -1;   // the menu type shown, as its index in the list
     double m_dayMenuTotal = 0;  // the sum of the day menu's line sums as listed
-    // An issued day menu: what its lines cost ("по выданному со склада расходом № 12 от 01.09.2026"), else "".
-    QString m_dayMenuIssuedBasis;
+    // A day menu with a menu-requirement: what its papers state its lines cost on ("по выданному со склада
+    // расходом № 12 от 01.09.2026", or a planned basis not issued), else "".
+    QString m_dayMenuPapersBasis;
     QFrame* m_frame = nullptr;
     FieldPanel* m_panel = nullptr;
     ListViewControl* m_list = nullptr;

@@ -394,7 +394,9 @@ TEST_F(DayMenuChangedAfterIssue, AfterCancelInTheExpenseEditorTheWindowShowsWhat
 // The sample day made a draft, and its dishes' recipes changed since (the day's stored total is then
 // what its tech cards gave before): deleting its draft expense from the expenses' journal, and then its
 // menu-requirement from theirs, writes the day's stored total again each time, so that the journal and
-// the day's window show one sum, the one the day is priced at.
+// the day's window show one sum, the one the day is priced at. While its menu-requirement stands, the
+// day costs the planned cost of what that menu-requirement holds, as its papers print it, whatever the
+// recipes became; once it is gone, the day menu prices its dishes by their recipes as they now stand.
 TEST_F(DayMenuChangedAfterIssue, DeletingTheDaysDocumentsRewritesItsStoredTotal)
 {
     {
@@ -424,17 +426,19 @@ TEST_F(DayMenuChangedAfterIssue, DeletingTheDaysDocumentsRewritesItsStoredTotal)
         const char* item;
         long long id;
         QStringList answers;   // the deletion's questions, each answered as it offers
+        bool followsRecipes;   // the day is priced by its recipes once the document is gone
     };
     const Deletion deletions[] = {
-        {"mnuExpense", expense, {QStringLiteral("Удалить выделенн"), QStringLiteral("вместе со строками")}},
-        {"mnuM", requirement, {QStringLiteral("Удалить выделенн")}},
+        {"mnuExpense", expense, {QStringLiteral("Удалить выделенн"), QStringLiteral("вместе со строками")}, false},
+        {"mnuM", requirement, {QStringLiteral("Удалить выделенн")}, true},
     };
     MainWindow& main = *program->main;
     for (const Deletion& d : deletions) {
         SCOPED_TRACE(d.item);
         recipesGrow();
         const double before = stored();
-        ASSERT_GT(priced(), before);
+        // The menu-requirement still stands: the recipes change nothing yet.
+        ASSERT_EQ(priced(), before);
         main.menuItem(QString::fromLatin1(d.item))->trigger();
         SettleEvents();
         auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
@@ -456,7 +460,10 @@ TEST_F(DayMenuChangedAfterIssue, DeletingTheDaysDocumentsRewritesItsStoredTotal)
         journal->parentWidget()->close();
         SettleEvents();
         EXPECT_EQ(stored(), priced());
-        EXPECT_GT(stored(), before);
+        if (d.followsRecipes)
+            EXPECT_GT(stored(), before);
+        else
+            EXPECT_EQ(stored(), before);
     }
     EXPECT_EQ(DbRecordCount(QStringLiteral("select id from expence_docum where id=?"), {expense}), 0);
     EXPECT_EQ(DbRecordCount(QStringLiteral("select idm from menutr where idm=?"), {requirement}), 0);

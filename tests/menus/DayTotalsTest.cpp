@@ -9,6 +9,7 @@
 #include "menus/MenuReqWindow.h"
 #include "platform/db/Database.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/IssuedDayMenuCost.h"
 #include "logic/stock/StoreDocumentKinds.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -172,9 +173,11 @@ TEST_F(DayTotals, ADeletedLineLeavesTheShownTotalStored)
 }
 
 // The day's stored total is what the day is priced at as it stands: an issued day by the grams its
-// approved menu-requirement recorded, a draft by its tech cards. The recipes changed after the issue, the
-// day made a draft by its editor's OK and issued again by its expense's OK: after each the stored total is
-// the one the day's figures give, so the journal and the day's window show one sum.
+// approved menu-requirement recorded, a draft by the planned cost of what its menu-requirement holds (the
+// cost its papers print; the recipes change it once the menu-requirement is made again). The recipes
+// changed after the issue, the day made a draft by its editor's OK and issued again by its expense's OK:
+// after each the stored total is the one the day's figures give, so the journal and the day's window
+// show one sum.
 TEST_F(DayTotals, TheStoredTotalFollowsTheIssue)
 {
     db::Database& database = file.database();
@@ -204,7 +207,15 @@ TEST_F(DayTotals, TheStoredTotalFollowsTheIssue)
     ASSERT_EQ(number(QStringLiteral("select status from day_menu where id=%1").arg(dayMenu), "status"), 0);
     const double draft = number(sumSql, "sum");
     EXPECT_EQ(draft, priced());
-    EXPECT_GT(draft, issued);
+    // The draft's cost is its dishes' parts of the planned cost of its menu-requirement's lines, not issued.
+    const std::optional<DayMenuDishCosts> planned = DayMenuCostOfItsPapers(database, dayMenu, false);
+    ASSERT_TRUE(planned);
+    EXPECT_FALSE(planned->issued);
+    EXPECT_TRUE(planned->basis.endsWith(QStringLiteral("расход не проведен, продукты не выданы"))) << planned->basis.toStdString();
+    long long kopecks = 0;
+    for (const auto& [dish, cost] : planned->dishes)
+        kopecks += std::llround(cost * 100);
+    EXPECT_EQ(std::llround(draft * 100), kopecks);
 
     {
         ScriptedMessages msgs;

@@ -87,21 +87,34 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
         }
     }
     double total = 0;
-    // A day whose expense is executed cost what the expense gave its dishes, whatever its basis: the
-    // stored total is the one its editor and its papers state.
-    if (const std::optional<IssuedDayMenuCost> given = IssuedDayMenuCostOf(database, dayMenuId, byCategory)) {
-        std::vector<IssuedDayMenuRow> rows;
+    // A day with a menu-requirement costs what its papers state: once its expense is executed what the
+    // expense gave its dishes, whatever its basis; before that its dishes' parts of the day's planned cost.
+    // A dish its menu-requirement does not list, and a day without one, is priced by the day's basis: an
+    // approved day without an executed expense by the grams its menu-requirement recorded, whatever the
+    // recipes became since.
+    const std::optional<DayMenuDishCosts> papers = DayMenuCostOfItsPapers(database, dayMenuId, byCategory);
+    std::vector<std::optional<double>> stated(portions.size());
+    if (papers) {
+        std::vector<DayMenuRow> rows;
         for (size_t i = 0; i < portions.size(); ++i)
             rows.push_back({portions[i].cardId, portions[i].eaterTypeId, byCategory ? 0LL : portions[i].mealId, eaters[i]});
-        for (const double line : IssuedRowCosts(*given, rows))
-            total += line;
-    } else {
-        // An approved day without an executed expense is priced by the grams its menu-requirement recorded,
-        // whatever the recipes became since.
+        stated = DayMenuRowCosts(*papers, rows);
+    }
+    std::vector<DayMenuPortion> own;
+    std::vector<size_t> ownRows;
+    for (size_t i = 0; i < portions.size(); ++i) {
+        if (stated[i])
+            total += *stated[i];
+        else if (!papers || !papers->issued) {
+            own.push_back(portions[i]);
+            ownRows.push_back(i);
+        }
+    }
+    if (!own.empty()) {
         const IssuedRecipes issued = IssuedRecipes::OfDayMenu(database, dayMenuId);
-        const std::vector<double> costs = DayMenuPortionCosts(basis, portions, date, &issued);
-        for (size_t i = 0; i < costs.size(); ++i)
-            total += DayMenuLineCost(eaters[i], costs[i]);
+        const std::vector<double> costs = DayMenuPortionCosts(basis, own, date, &issued);
+        for (size_t k = 0; k < costs.size(); ++k)
+            total += DayMenuLineCost(eaters[ownRows[k]], costs[k]);
     }
     total = db::JetValue::roundMoney(total);
     database.execute(QStringLiteral("update day_menu set [SUM]=? where id=?"), {total, dayMenuId});

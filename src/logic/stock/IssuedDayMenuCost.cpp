@@ -1,6 +1,8 @@
 #include "logic/stock/IssuedDayMenuCost.h"
 
 #include "logic/stock/IssueCover.h"
+#include "logic/stock/PlannedDayCost.h"
+#include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/WholeUnits.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -31,7 +33,7 @@ QString IssuingExpenseText(db::Database& database, long long savedId)
     }
 }
 
-std::optional<IssuedDayMenuCost> IssuedDayMenuCostOf(db::Database& database, long long dayMenuId, bool byCategory)
+std::optional<DayMenuDishCosts> IssuedDayMenuCostOf(db::Database& database, long long dayMenuId, bool byCategory)
 {
     try {
         long long savedId = 0;
@@ -62,7 +64,7 @@ std::optional<IssuedDayMenuCost> IssuedDayMenuCostOf(db::Database& database, lon
         }
         rs.reset();
         const std::vector<IssueCover::LineShare> shares = cover.sharedOut(needs);
-        IssuedDayMenuCost cost;
+        DayMenuDishCosts cost;
         cost.basis = QStringLiteral("по выданному со склада ") + IssuingExpenseText(database, savedId);
         std::map<Key, long long> kopecks;
         for (size_t i = 0; i < keys.size(); ++i)
@@ -75,13 +77,90 @@ std::optional<IssuedDayMenuCost> IssuedDayMenuCostOf(db::Database& database, lon
     }
 }
 
-std::vector<double> IssuedRowCosts(const IssuedDayMenuCost& cost, const std::vector<IssuedDayMenuRow>& rows)
+namespace {
+
+// The day menu's latest saved menu-requirement, 0 when it has none.
+long long savedMenuRequirementOf(db::Database& database, long long dayMenuId)
+{
+    auto rs = database.openRecordset(QStringLiteral("select max(t.IDM) as k from MENUTM as t, menutr as m where t.ID_day_menu=? and m.idm=t.IDM"),
+                                     db::RecordsetType::Snapshot, {dayMenuId});
+    return rs->eof() ? 0 : whole(rs->value(0));
+}
+
+}  // namespace
+
+std::optional<DayMenuDishCosts> PlannedDayMenuCostOf(db::Database& database, long long dayMenuId, bool byCategory)
+{
+    try {
+        const long long savedId = savedMenuRequirementOf(database, dayMenuId);
+        if (savedId <= 0 || IssueCover::Read(database, savedId).issued())
+            return std::nullopt;
+        // A menu-requirement saved before the day menu's dishes or counts changed stands for another day:
+        // the day menu then prices itself by its own basis until the menu-requirement is made again.
+        const StoreDocumentHooks& hooks = storeDocumentHooks();
+        if (!hooks.savedAnswersDayMenu || !hooks.savedAnswersDayMenu(database, savedId, dayMenuId))
+            return std::nullopt;
+        QDate date;
+        {
+            auto rs = database.openRecordset(QStringLiteral("select ddate from day_menu where id=?"), db::RecordsetType::Snapshot, {dayMenuId});
+            if (rs->eof())
+                return std::nullopt;
+            date = rs->value(0).toDateTime().date();
+        }
+        std::vector<DayNeedLine> lines;
+        {
+            auto rs = database.openRecordset(QStringLiteral("select id_card, id_type_eating, id_eating, id_product, kolv from menutr_point "
+                                                            "where idm=? order by idmp"),
+                                             db::RecordsetType::Snapshot, {savedId});
+            for (; !rs->eof(); rs->moveNext())
+                lines.push_back({whole(rs->value(0)), whole(rs->value(1)), byCategory ? 0LL : whole(rs->value(2)), whole(rs->value(3)),
+                                 number(rs->value(4))});
+        }
+        // The papers price the whole day at once; what a product costs the type goes to its lines by their
+        // need, the kopecks the sharing leaves to the lines that lost most, and a dish costs its lines.
+        const PlannedDayCost planned = PlannedDayCostOf(database, dayMenuId, date, 0, DayNeedOf(lines));
+        std::map<std::pair<long long, long long>, std::vector<size_t>> linesOf;
+        for (size_t i = 0; i < lines.size(); ++i)
+            linesOf[{lines[i].product, lines[i].type}].push_back(i);
+        using Key = std::tuple<long long, long long, long long>;
+        std::map<Key, long long> kopecks;
+        for (const auto& [productType, group] : linesOf) {
+            const long long total = std::llround(planned.typeSums.value(qMakePair(productType.first, productType.second)) * 100.0);
+            double need = 0;
+            for (const size_t i : group)
+                need += lines[i].gross;
+            std::vector<double> exact;
+            for (const size_t i : group)
+                exact.push_back(need > 0 ? static_cast<double>(total) * lines[i].gross / need : static_cast<double>(total) / group.size());
+            const std::vector<long long> parts = InWholeUnits(exact, total);
+            for (size_t k = 0; k < group.size(); ++k)
+                kopecks[{lines[group[k]].card, lines[group[k]].type, lines[group[k]].meal}] += parts[k];
+        }
+        DayMenuDishCosts cost;
+        cost.issued = false;
+        cost.basis = planned.basis + QStringLiteral(" — расход не проведен, продукты не выданы");
+        for (const auto& [key, amount] : kopecks)
+            cost.dishes[key] = static_cast<double>(amount) / 100.0;
+        return cost;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<DayMenuDishCosts> DayMenuCostOfItsPapers(db::Database& database, long long dayMenuId, bool byCategory)
+{
+    if (std::optional<DayMenuDishCosts> issued = IssuedDayMenuCostOf(database, dayMenuId, byCategory))
+        return issued;
+    return PlannedDayMenuCostOf(database, dayMenuId, byCategory);
+}
+
+std::vector<std::optional<double>> DayMenuRowCosts(const DayMenuDishCosts& cost, const std::vector<DayMenuRow>& rows)
 {
     using Key = std::tuple<long long, long long, long long>;
     std::map<Key, std::vector<size_t>> rowsOf;
     for (size_t i = 0; i < rows.size(); ++i)
         rowsOf[{rows[i].cardId, rows[i].typeId, rows[i].mealId}].push_back(i);
-    std::vector<double> costs(rows.size(), 0.0);
+    std::vector<std::optional<double>> costs(rows.size());
     for (const auto& [key, group] : rowsOf) {
         const auto found = cost.dishes.find(key);
         if (found == cost.dishes.end())

@@ -6,6 +6,10 @@
 #include <functional>
 #include <vector>
 
+namespace db {
+class Database;
+}
+
 struct ProductShortage;
 struct ReissueReport;
 
@@ -64,6 +68,10 @@ struct StoreDocumentHooks {
     // of one portion at the products' planned prices (the day menu's cost column).
     std::function<std::vector<double>(const std::vector<DishPortion>& portions, const QDate& date)> dishCostsByLastReceipt;
     std::function<double(long long cardId, double output, const QDate& date)> dishCostByPlannedPrice;
+    // Whether the saved menu-requirement `savedId` still answers its day menu `dayMenuId` as it stands (its
+    // dishes, meals, eater types and counts): only then do the day's planned cost and its papers' cost
+    // stand for the day menu.
+    std::function<bool(db::Database& database, long long savedId, long long dayMenuId)> savedAnswersDayMenu;
     // Shows an existing store document in a new, modal editor (the expired write-off made on OK).
     std::function<void(int code, long long documentId)> showDocument;
     // Prints the receipt, expense, write-off or order shown ("Печать").

@@ -2,6 +2,7 @@
 // general form, No. 299 and 0504202 (gross and net) and the requisition all print one planned cost of the
 // day, say that it is planned and not issued, and head nothing «Фактическая».
 #include "support/KeptSetting.h"
+#include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 
 #include "platform/core/Settings.h"
@@ -18,6 +19,9 @@
 #include "logic/forms/statutory/Form299Blocks.h"
 #include "logic/forms/statutory/StatutoryRun.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/IssuedDayMenuCost.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -52,18 +56,32 @@ std::optional<double> totalBeside(const Worksheet& sheet, const QString& label)
 
 }  // namespace
 
-// The sample day with its menu-requirement and expense set back to drafts, priced by the last delivery
-// and by the products' planned prices.
+// The sample day with its menu-requirement and expense set back to drafts, in every cost basis a day menu
+// offers, with store accounting on and off: by the last delivery, by the products' planned prices and by
+// the tech cards' planned cost (which prices no product, so a menu-requirement's papers price the
+// products at their planned prices and the day menu states the same).
 TEST(PlannedDayPapers, ADraftDaysPapersAgreeWithEachOtherOnItsPlannedCost)
 {
     KeptSetting portions(QStringLiteral("User"), QStringLiteral("ChOdin"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
-    for (const int filtr : {0, 1}) {
-        SCOPED_TRACE(filtr == 0 ? "by the last delivery" : "by the planned prices");
+    struct Basis {
+        const char* name;
+        bool storeAccounting;
+        int filtr;
+        bool lastDelivery;
+        bool cards;
+    };
+    for (const Basis& b : {Basis{"store on, by the last delivery", true, 0, true, false},
+                           Basis{"store on, by the planned prices", true, 1, false, false},
+                           Basis{"store on, by the tech cards", true, 2, false, true},
+                           Basis{"store off, by the planned prices", false, 0, false, false},
+                           Basis{"store off, by the tech cards", false, 1, false, true}}) {
+        SCOPED_TRACE(b.name);
+        const int filtr = b.filtr;
         ShippedDatabase file;
         const long long dayMenu = file.sampleDayMenu(), saved = file.sampleMenuRequirement(), expense = file.sampleExpense();
         ASSERT_GT(expense, 0);
-        file.exec(QStringLiteral("update inf set VestSkl=-1, schab=0"));
+        file.exec(QStringLiteral("update inf set VestSkl=%1, schab=0").arg(b.storeAccounting ? -1 : 0));
         file.exec(QStringLiteral("update day_menu set filtr=%1, status=0 where id=%2").arg(filtr).arg(dayMenu));
         file.exec(QStringLiteral("update menutr set status=0 where idm=%1").arg(saved));
         file.exec(QStringLiteral("update expence_docum set status=0 where id=%1").arg(expense));
@@ -81,14 +99,34 @@ TEST(PlannedDayPapers, ADraftDaysPapersAgreeWithEachOtherOnItsPlannedCost)
             const long long product = rs->value(QStringLiteral("p")).toLongLong();
             const double quantity = rs->value(QStringLiteral("q")).toDouble();
             EXPECT_NEAR(planned.quantities.value(product), quantity, 1e-9);
-            if (filtr == 1)
+            if (!b.lastDelivery)
                 EXPECT_NEAR(planned.priceOf(product).value_or(-1), rs->value(QStringLiteral("pl")).toDouble(), 1e-6);
             if (const std::optional<double> price = planned.priceOf(product))
                 expected += StoreLineSum(quantity, *price);
         }
         EXPECT_NEAR(planned.total, expected, 1e-6);
-        EXPECT_TRUE(planned.basis.startsWith(filtr == 0 ? QStringLiteral("по последней поставке") : QStringLiteral("по плановой цене продуктов")))
+        EXPECT_TRUE(planned.basis.startsWith(b.lastDelivery ? QStringLiteral("по последней поставке") : QStringLiteral("по плановой цене продуктов")))
             << planned.basis.toStdString();
+        EXPECT_EQ(planned.basis.contains(QStringLiteral("тех.карт")), b.cards) << planned.basis.toStdString();
+
+        // The day menu states the same cost: its stored total, and its dishes' parts of it type by type,
+        // under a basis that says nothing was issued.
+        {
+            EXPECT_NEAR(WriteDocumentTotal(file.database(), 11, dayMenu).value_or(-1), planned.total, 1e-6);
+            const std::optional<DayMenuDishCosts> dishes = DayMenuCostOfItsPapers(file.database(), dayMenu, false);
+            ASSERT_TRUE(dishes);
+            EXPECT_FALSE(dishes->issued);
+            EXPECT_EQ(dishes->basis, planned.basis + QStringLiteral(" — расход не проведен, продукты не выданы"));
+            std::map<long long, long long> perType;
+            long long all = 0;
+            for (const auto& [key, cost] : dishes->dishes) {
+                perType[std::get<1>(key)] += std::llround(cost * 100);
+                all += std::llround(cost * 100);
+            }
+            EXPECT_EQ(all, std::llround(planned.total * 100));
+            for (const auto& [type, kopecks] : perType)
+                EXPECT_EQ(kopecks, std::llround(planned.costOf(type) * 100)) << type;
+        }
 
         // The general form: the day's cost, planned, per type and in all, under headings that say so.
         {
@@ -137,6 +175,10 @@ TEST(PlannedDayPapers, ADraftDaysPapersAgreeWithEachOtherOnItsPlannedCost)
             for (const bool gross : {true, false}) {
                 SCOPED_TRACE(std::string(okud ? "0504202" : "299") + (gross ? " gross" : " net"));
                 request.gross = gross;
+                // No. 299 tells the user that the tech cards' cost does not apply to a menu-requirement.
+                ScriptedMessages msgs;
+                if (b.cards && !okud)
+                    msgs.expect(QStringLiteral("неприменим для меню-требования"));
                 StatutoryRunOptions options;
                 options.templatePath = PrintTemplatePath(okud ? kTemplateOkud : kTemplate299);
                 StatutoryRunResult run = okud ? BuildFormOkud(file.database(), request, options) : BuildForm299(file.database(), request, options);
@@ -157,6 +199,14 @@ TEST(PlannedDayPapers, ADraftDaysPapersAgreeWithEachOtherOnItsPlannedCost)
             const Worksheet& sheet = *book.activeSheet();
             EXPECT_TRUE(holds(sheet, kBasis + planned.basis));
             EXPECT_TRUE(holds(sheet, QStringLiteral("Итого (не выдано)")));
+        }
+        // 3-ОПит, gross and net: its dishes' lines add up to the same total.
+        for (const bool gross : {true, false}) {
+            SCOPED_TRACE(gross ? "3-ОПит gross" : "3-ОПит net");
+            Workbook book;
+            EXPECT_NEAR(FillDayMenuForm(book, data, DayMenuForm::Form3Opit, true, gross).total, planned.total, 1e-6);
+            EXPECT_TRUE(holds(*book.activeSheet(), kBasis + planned.basis));
+            EXPECT_FALSE(holds(*book.activeSheet(), QStringLiteral("Фактическ")));
         }
         // The costed menu: one eater's day of each type is his type's part of the planned cost.
         {

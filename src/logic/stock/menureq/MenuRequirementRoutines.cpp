@@ -99,4 +99,7 @@ void RegisterMenuRequirementRoutines()
     hooks.dishCostByPlannedPrice = [](long long cardId, double output, const QDate& date) {
         return double(DishCostByPlannedPrice(cardId, output, true, date, false, 0, 0, false));
     };
+    hooks.savedAnswersDayMenu = [](db::Database& database, long long savedId, long long dayMenuId) {
+        return MenuRequirementWork(database).savedAnswersDayMenu(savedId, dayMenuId);
+    };
 }
