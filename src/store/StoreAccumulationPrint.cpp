@@ -6,6 +6,7 @@
 #include "data/common/DbAccess.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
+#include "platform/db/PlainNumberText.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
 #include "logic/stock/StoreReports.h"
@@ -51,6 +52,7 @@ QString printAccumulation(const StoreAccumulation& statement, const Accumulation
     paper::ReportTable sheet(paper.title, paper.subtitle, columns, true, paper.head);
     sheet.repeatColumns(1, named);
     const ProductDigits digits;
+    PriceLineMarks marks;
     int number = 0;
     double total = 0;
     for (const StoreAccumulationLine& line : statement.lines) {
@@ -66,6 +68,9 @@ QString printAccumulation(const StoreAccumulation& statement, const Accumulation
             cells << moneyCell(line.price);
         cells << moneyCell(line.total.sum);
         sheet.row(cells);
+        if (paper.withCodeAndPrice)
+            marks.check(sheet, QStringLiteral("%1, %2, цена %3").arg(line.product, line.unit, db::moneyText(line.price)), line.price, d,
+                        {{QStringLiteral("итого"), line.total.quantity, line.total.sum, static_cast<int>(columns.size())}});
         total += line.total.sum;
     }
     QList<QVariant> cells = {{}, QStringLiteral("Итого")};
@@ -73,6 +78,7 @@ QString printAccumulation(const StoreAccumulation& statement, const Accumulation
         cells << QVariant();
     cells << moneyCell(total);
     sheet.row(cells, true);
+    marks.note(sheet);
     sheet.signatures(paper.signatures);
     return sheet.save(paper.fileName);
 }

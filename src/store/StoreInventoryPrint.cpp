@@ -6,6 +6,7 @@
 #include "data/common/DbAccess.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
+#include "platform/db/PlainNumberText.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
 #include "logic/stock/DocumentTotal.h"
@@ -59,6 +60,12 @@ struct PriceLine {
 double thousandths(double value)
 {
     return db::JetValue::roundHalfEven(value, 3);
+}
+
+// A line of the count at one price as the note under the table names it: "Сахар-рафинад, кг, цена 24,25".
+QString priceLineName(const StoreInventoryLine& line, double price)
+{
+    return QStringLiteral("%1, %2, цена %3").arg(line.product, line.unit, db::moneyText(price));
 }
 
 std::vector<PriceLine> priceLines(const StoreInventoryLine& line)
@@ -144,6 +151,7 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
                       true,
                       headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504087"), date));
     const ProductDigits digits;
+    PriceLineMarks marks;
     int number = 0;
     double total = 0, countedTotal = 0;
     bool anyCounted = false;
@@ -158,6 +166,10 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
             const double counted = thousandths(p.counted());
             sheet.row({++number, line.product, line.productCode, line.unit, moneyCell(p.price), quantityCell(p.book, places), moneyCell(p.bookSum),
                        line.counted ? quantityCell(counted, places) : QVariant(), line.counted ? moneyCell(p.countedSum) : QVariant()});
+            QList<PriceLineMarks::Figure> figures = {{QStringLiteral("по данным учета"), p.book, p.bookSum, 7}};
+            if (line.counted)
+                figures.append({QStringLiteral("фактическое наличие"), counted, p.countedSum, 9});
+            marks.check(sheet, priceLineName(line, p.price), p.price, places, figures);
             bookSum += p.bookSum;
             countedSum += p.countedSum;
         }
@@ -185,6 +197,7 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
                                      "%1 — %2.")
                           .arg(notCounted.size())
                           .arg(notCounted.join(QStringLiteral(", "))));
+    marks.note(sheet);
     captionSettlement(sheet, storeId, date);
     sheet.signatures(commissionSignatures(req));
     return sheet.save(name);
@@ -235,6 +248,7 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
                       true,
                       headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504092"), date));
     const ProductDigits digits;
+    PriceLineMarks marks;
     int number = 0, notCounted = 0;
     double surplusSum = 0, shortageSum = 0, leftSum = 0;
     for (const StoreInventoryLine& line : lines) {
@@ -259,6 +273,11 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
                        q(counted), moneyCell(p.countedSum), more ? q(d) : none, more ? moneyCell(p.differenceSum) : none,
                        d < 0 ? q(-d) : none, d < 0 ? moneyCell(-p.differenceSum) : none,
                        p.left != 0 ? q(p.left) : none, p.left != 0 ? moneyCell(p.leftSum) : none});
+            marks.check(sheet, priceLineName(line, p.price), p.price, places,
+                        {{QStringLiteral("по данным учета"), p.book, p.bookSum, 6},
+                         {QStringLiteral("фактически"), counted, p.countedSum, 8},
+                         {more ? QStringLiteral("излишки") : QStringLiteral("недостача"), std::abs(d), std::abs(p.differenceSum), more ? 10 : 12},
+                         {QStringLiteral("не оформлено документами"), p.left, p.leftSum, 14}});
             if (d != 0)
                 (more ? surplusSum : shortageSum) += std::abs(p.differenceSum);
             leftSum += p.leftSum;
@@ -277,6 +296,7 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
     sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, {}, {}, {}, moneyCell(surplusSum), {}, moneyCell(shortageSum), {},
                moneyCell(money(leftSum))},
               true);
+    marks.note(sheet);
     if (notCounted > 0)
         sheet.caption(QStringLiteral("Не пересчитано и в ведомость не включено продуктов: %1.").arg(notCounted));
     captionSettlement(sheet, storeId, date);

@@ -8,7 +8,9 @@
 #include "platform/db/PlainNumberText.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "logic/stock/DocumentTotal.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <cmath>
 
@@ -79,6 +81,31 @@ paper::StatementHead headOf(const paper::Requisites& r, long long storeId, const
                             const QString& formCode, const QDate& date)
 {
     return paper::StoreStatementHead(r, storeName(storeId), period, kBatchPrices, pageTitle, formCode, date);
+}
+
+void PriceLineMarks::check(paper::ReportTable& sheet, const QString& line, double price, int decimals, const QList<Figure>& figures)
+{
+    QStringList missed;
+    for (const Figure& f : figures) {
+        const double product = StoreLineSum(f.quantity, price);
+        if (f.quantity == 0 || std::llround(money(f.sum) * 100) == std::llround(product * 100))
+            continue;
+        sheet.formatLastRowCell(f.sumColumn, paper::kMarkedMoney);
+        missed << QStringLiteral("%1 %2, а %3 × %4 = %5")
+                      .arg(f.caption, db::moneyText(money(f.sum)), QLocale(QLocale::Russian).toString(f.quantity, 'f', paper::storedQuantityDecimals(f.quantity, decimals)),
+                           db::moneyText(price), db::moneyText(product));
+    }
+    if (!missed.isEmpty())
+        m_missed << QStringLiteral("%1: %2").arg(line, missed.join(QStringLiteral(", ")));
+}
+
+void PriceLineMarks::note(paper::ReportTable& sheet) const
+{
+    if (m_missed.isEmpty())
+        return;
+    sheet.caption(QStringLiteral("* Сумма строки — стоимость ее партий (остаток каждой партии × цена, до копейки) или сумма строк документов "
+                                 "(каждая до копейки), поэтому количество × цена отличается от нее на копейки округления. %1.")
+                      .arg(m_missed.join(QStringLiteral("; "))));
 }
 
 void noteRoundingMisses(paper::ReportTable& sheet, const std::vector<RoundingMiss>& lines)

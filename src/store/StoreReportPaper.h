@@ -46,6 +46,29 @@ struct RoundingMiss {
 // The note under the statement naming each line that misses and by how much ("Кефир, л, цена 48,70:
 // 0,01"); nothing when every line agrees.
 void noteRoundingMisses(paper::ReportTable& sheet, const std::vector<RoundingMiss>& lines);
+// The lines of a statement at one price whose quantity times that price misses the sum they print: a
+// line that joins several batches, each valued to the kopeck, or several documents' lines, each
+// rounded to it (two batches of 1,003 kg at 24,25 are worth 24,32 each, 48,64, where 2,006 × 24,25 is
+// 48,65). The sum stays what the balances and the documents give; its cell carries «*» and the note
+// under the table names the line, the figure and what its quantity times its price would be.
+class PriceLineMarks {
+public:
+    struct Figure {
+        QString caption;   // "приход", "остаток на конец"
+        double quantity = 0;
+        double sum = 0;
+        int sumColumn = 0;   // of the table, from 1
+    };
+    // After the line `line` ("Сахар-рафинад, кг, цена 24,25") at `price` was written as the table's last
+    // row; its product's quantities keep `decimals` decimals.
+    void check(paper::ReportTable& sheet, const QString& line, double price, int decimals, const QList<Figure>& figures);
+    // The note under the table; nothing when every line multiplies.
+    void note(paper::ReportTable& sheet) const;
+
+private:
+    QStringList m_missed;
+};
+
 // A line of a turnover statement as the note names it ("Кефир, л"): its opening, its receipts, its
 // expenses with its write-offs and its closing.
 RoundingMiss turnoverMiss(const StoreTurnoverLine& line);

@@ -201,6 +201,7 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
                       true,
                       headOf(req, storeId, periodText(from, to), QStringLiteral("Книга учета материальных ценностей ") + periodText(from, to)));
     const ProductDigits digits;
+    PriceLineMarks marks;
     StoreAmount totals[4];
     int number = 0;
     std::vector<RoundingMiss> misses;
@@ -222,6 +223,11 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
             totals[i] += amounts[i];
         }
         sheet.row(cells);
+        marks.check(sheet, lineName(page.product, page.unit, page.price), page.price, digits.of(page.productId),
+                    {{QStringLiteral("остаток на начало"), amounts[0].quantity, amounts[0].sum, 7},
+                     {QStringLiteral("приход"), amounts[1].quantity, amounts[1].sum, 9},
+                     {QStringLiteral("расход"), amounts[2].quantity, amounts[2].sum, 11},
+                     {QStringLiteral("остаток на конец"), amounts[3].quantity, amounts[3].sum, 13}});
     }
     // Products of different units are not added together: the book's total is of money.
     QList<QVariant> cells = {{}, QStringLiteral("Итого по книге"), {}, {}, {}};
@@ -229,6 +235,7 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
         cells << QVariant() << moneyCell(money(a.sum));
     sheet.row(cells, true);
     noteRoundingMisses(sheet, misses);
+    marks.note(sheet);
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Книга учета материальных ценностей с %1 по %2").arg(dayText(from), dayText(to)));
 }
@@ -324,6 +331,7 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
                       headOf(req, storeId, periodText(from, to), QStringLiteral("Оборотная ведомость (ОКУД 0504035) ") + periodText(from, to),
                              QStringLiteral("0504035"), to));
     const ProductDigits digits;
+    PriceLineMarks marks;
     StoreAmount totals[4];
     std::vector<RoundingMiss> misses;
     for (const StoreTurnoverLine& line : lines) {
@@ -337,12 +345,18 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
             totals[i] += amounts[i];
         }
         sheet.row(cells);
+        marks.check(sheet, lineName(line.product, line.unit, line.price), line.price, digits.of(line.productId),
+                    {{QStringLiteral("остаток на начало"), amounts[0].quantity, amounts[0].sum, 6},
+                     {QStringLiteral("дебет"), amounts[1].quantity, amounts[1].sum, 8},
+                     {QStringLiteral("кредит"), amounts[2].quantity, amounts[2].sum, 10},
+                     {QStringLiteral("остаток на конец"), amounts[3].quantity, amounts[3].sum, 12}});
     }
     QList<QVariant> cells = {QStringLiteral("Итого"), {}, {}, {}};
     for (const StoreAmount& a : totals)
         cells << QVariant() << moneyCell(a.sum);
     sheet.row(cells, true);
     noteRoundingMisses(sheet, misses);
+    marks.note(sheet);
     sheet.signatures(paper::StoreStatementSignatures(req, true));
     return sheet.save(QStringLiteral("Оборотная ведомость (ОКУД 0504035) с %1 по %2").arg(dayText(from), dayText(to)));
 }

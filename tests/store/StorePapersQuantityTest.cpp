@@ -10,6 +10,7 @@
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
 #include "data/common/StoreDocumentOpening.h"
+#include "logic/forms/PaperWriter.h"
 #include "logic/forms/documents/StoreDocumentPrint.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreReports.h"
@@ -41,6 +42,7 @@ const QString kSalt = QStringLiteral("Соль пищевая поваренна
 const QString kVanilla = QStringLiteral("Сахар ванильный");
 const QString kEggs = QStringLiteral("Яйцо куриное");
 const QString kSugar = QStringLiteral("Сахар-песок");
+const QString kLump = QStringLiteral("Сахар-рафинад");
 
 // A figure as a paper shows it, read back as a number: decimal comma, thousands grouped by blanks.
 std::optional<double> shownNumber(QString text)
@@ -59,6 +61,7 @@ struct PaperCase {
     const char* name;
     std::function<QString()> print;   // the saved file
     QList<Shown> quantities;
+    bool marksLump = false;   // the lump sugar's line joins its two batches at one price
 };
 
 // The rows of the sheet that are lines of `product`: a row that names it in a cell of its own, and the
@@ -82,6 +85,16 @@ QList<int> rowsOf(const Worksheet& sheet, const QString& product)
             rows << r;
     }
     return rows;
+}
+
+// The note under a table that explains its marked sums; empty when there is none.
+QString noteOf(const Worksheet& sheet)
+{
+    const auto [lastRow, lastCol] = sheet.lastUsedCell();
+    for (int r = 1; r <= lastRow; ++r)
+        if (sheet.text(r, 1).startsWith(QStringLiteral("* Сумма строки")))
+            return sheet.text(r, 1);
+    return QString();
 }
 
 class StorePapersQuantity : public ::testing::Test {
@@ -129,11 +142,14 @@ protected:
         const long long laid = batch(eggs, 22, 11.5);
         const long long cheap = batch(sugar, 1.5, 78.5);
         const long long dear = batch(sugar, 3.54, 80);
+        const long long lump = productId(kLump);
+        const long long lump1 = batch(lump, 1.003, 24.25), lump2 = batch(lump, 1.003, 24.25);
 
         expense = file.insert(QStringLiteral("expence_docum"), {{"№docum", QStringLiteral("Р-31")}, {"ddate", kIssued}, {"status", -1}}).toLongLong();
         const long long eaters = file.value(QStringLiteral("select min(id) as id from type_eating"), QStringLiteral("id")).toLongLong();
         for (const auto& [batchId, quantity] : {std::pair{salted, 1.005}, std::pair{sweet, 0.111}, std::pair{laid, 11.0},
-                                                std::pair{cheap, 1.5}, std::pair{dear, 1.0}})
+                                                std::pair{cheap, 1.5}, std::pair{dear, 1.0},
+                                                std::pair{lump1, 0.501}, std::pair{lump2, 0.501}})
             file.insert(QStringLiteral("expense"),
                         {{"id_storage", batchId}, {"quantity", quantity}, {"id_expence_docum", expense}, {"id_type_eating", eaters}});
         writeOff = file.insert(QStringLiteral("spisanie"), {{"№docum", QStringLiteral("С-31")}, {"wdate", kWrittenOff}, {"status", -1}}).toLongLong();
@@ -205,12 +221,14 @@ TEST_F(StorePapersQuantity, EveryStorePaperPrintsEachQuantityAsStored)
           {kSalt, QStringLiteral("0,50")}, {kVanilla, QStringLiteral("0,222")}, {kEggs, QStringLiteral("10")}, {kSugar, QStringLiteral("2,54")}}},
         {"material book", [s] { return PrintStoreMaterialBook(s, kFrom, kTo); },
          {{kSalt, QStringLiteral("2,005")}, {kSalt, QStringLiteral("1,505")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")},
-          {kEggs, QStringLiteral("12")}, {kEggs, QStringLiteral("10")}}},
+          {kEggs, QStringLiteral("12")}, {kEggs, QStringLiteral("10")}},
+         true},
         {"turnover", [s] { return PrintStoreTurnover(s, kFrom, kTo, true, true); },
          {{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}, {kEggs, QStringLiteral("11")},
           {kSugar, QStringLiteral("5,04")}, {kSugar, QStringLiteral("2,54")}}},
         {"turnover 0504035", [s] { return PrintStoreTurnoverOkud(s, kFrom, kTo); },
-         {{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}, {kSugar, QStringLiteral("3,54")}}},
+         {{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}, {kSugar, QStringLiteral("3,54")}},
+         true},
         {"stock statement", [s] { return PrintStoreStockStatement(s, kCounted); }, left},
         {"accumulation of receipts", [s] { return PrintStoreAccumulation(s, kFrom, kTo, true, false); },
          {{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}, {kSugar, QStringLiteral("5,04")}}},
@@ -225,7 +243,7 @@ TEST_F(StorePapersQuantity, EveryStorePaperPrintsEachQuantityAsStored)
          {{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}, {kEggs, QStringLiteral("10")}}},
         {"supplier card", [this] { return PrintStoreSupplierCard(supplier, kFrom, kTo); }, received},
         {"inventory 0504087", [s] { return PrintStoreInventory(s, kCounted); },
-         both(left, {{kEggs, QStringLiteral("9")}})},
+         both(left, {{kEggs, QStringLiteral("9")}}), true},
         {"comparison 0504092", [s] { return PrintStoreComparison(s, kCounted); },
          {{kEggs, QStringLiteral("10")}, {kEggs, QStringLiteral("9")}, {kEggs, QStringLiteral("1")}}},
         {"transfer note", [s] { return PrintStoreTransferNotes(s, kIssued, kIssued); }, issued},
@@ -278,7 +296,23 @@ TEST_F(StorePapersQuantity, EveryStorePaperPrintsEachQuantityAsStored)
             EXPECT_TRUE(found) << q.product.toStdString() << ": " << q.text.toStdString() << " printed as «"
                                << seen.join(QStringLiteral("», «")).toStdString() << "»";
         }
-        // Where the paper prices its lines, each line's quantity times its price is its sum.
-        EXPECT_EQ(CostingFaults(path), QStringList()) << path.toStdString();
+        // Where the paper prices its lines, each line's quantity times its price is its sum, or the sum
+        // (batches valued each to the kopeck, document lines each rounded) carries «*» and the note
+        // under the table names its line: two batches of 1,003 kg of lump sugar at 24,25 are worth
+        // 24,32 each, where 2,006 × 24,25 is 48,65.
+        EXPECT_EQ(CostingFaults(path).join(QStringLiteral("\n")).toStdString(), "") << path.toStdString();
+        QStringList marked;
+        const auto [lastRow, lastCol] = sheet.lastUsedCell();
+        for (int r = 1; r <= lastRow; ++r)
+            for (int col = 1; col <= lastCol; ++col)
+                if (sheet.value(r, col).kind == CellValue::Number && sheet.format(r, col).numberFormat == paper::kMarkedMoney)
+                    for (int first = 1; first < col; ++first)
+                        if (sheet.value(r, first).kind == CellValue::Text) {
+                            marked << sheet.text(r, first).trimmed();
+                            break;
+                        }
+        for (const QString& name : marked)
+            EXPECT_TRUE(noteOf(sheet).contains(name + QStringLiteral(", "))) << name.toStdString() << "\n" << noteOf(sheet).toStdString();
+        EXPECT_EQ(marked.contains(kLump), c.marksLump) << marked.join(QStringLiteral(", ")).toStdString();
     }
 }

@@ -133,9 +133,10 @@ QList<CostingTable> costingTables(const Worksheet& sheet)
             int quantity = 0;
             for (int c = 1; c <= cols; ++c) {
                 const QString text = sheet.value(hr, c).kind == CellValue::Text ? caption(hr, c) : QString();
-                if (text.startsWith(QStringLiteral("Норма")) || text.startsWith(QStringLiteral("Количество")))
+                if (text.startsWith(QStringLiteral("Норма")) || text.startsWith(QStringLiteral("Количество"), Qt::CaseInsensitive)
+                    || text.startsWith(QStringLiteral("кол-во"), Qt::CaseInsensitive))
                     quantity = c;
-                else if (text.startsWith(QStringLiteral("Сумма")) && quantity > 0)
+                else if (text.startsWith(QStringLiteral("Сумма"), Qt::CaseInsensitive) && quantity > 0)
                     t.pairs.append({quantity, c});
             }
             t.headerLast = hr;
@@ -202,14 +203,17 @@ QStringList CostingFaults(const QString& file)
                     const CellValue price = sheet.value(r, t.price), quantity = sheet.value(r, q);
                     if (sum.kind != CellValue::Number || price.kind != CellValue::Number || quantity.kind != CellValue::Number)
                         continue;
+                    running[i] += sum.number;
+                    ++counted[i];
+                    // A sum marked «*» is one the paper's note explains.
+                    if (sheet.format(r, sumCol).numberFormat.endsWith(QStringLiteral("\"*\"")))
+                        continue;
                     // To the kopeck: within half a kopeck of the product (an exact half may go either way).
                     const double expected = quantity.number * price.number;
                     if (std::abs(sum.number - expected) > 0.005 + 1e-6)
                         faults << QStringLiteral("%1!R%2C%3: %4 × %5 = %6, напечатано %7")
                                       .arg(sheet.name()).arg(r).arg(sumCol)
                                       .arg(figure(quantity.number), figure(price.number), figure(expected), figure(sum.number));
-                    running[i] += sum.number;
-                    ++counted[i];
                 }
             }
         }

@@ -36,8 +36,8 @@ QStringList TextsCutByTheirRows(const QString& file);
 // The costing figures of a saved workbook that disagree with their factors, "Лист!R12C5: 0,04 × 25 = 1, напечатано 1,1"
 // each. A table whose column header (one or two rows) has a price column ("Цена…") is a costing table:
 // each money column ("Сумма…") goes with the nearest quantity column left of it ("Норма…",
-// "Количество…"); in every row where the three hold numbers the sum is the quantity times the price to
-// the kopeck, and a total row ("Итого…", "Общая стоимость…") holds the sum of that column's rows above it
+// "Количество…", "кол-во", either case); in every row where the three hold numbers the sum is the
+// quantity times the price to the kopeck, unless it is marked «*» for the note under the table, and a total row ("Итого…", "Общая стоимость…") holds the sum of that column's rows above it
 // (since the header or the previous total). Empty for a paper without a costing table.
 QStringList CostingFaults(const QString& file);
 // True when the saved workbook holds a costing table as CostingFaults reads one.

@@ -31,6 +31,8 @@ inline const QString kWhole = QStringLiteral("0");
 inline const QString kTenths = QStringLiteral("0.0");
 inline const QString kHundredths = QStringLiteral("0.00");
 inline const QString kDate = QStringLiteral("dd.mm.yyyy");
+// Money that carries the mark «*» its paper's note under the table explains.
+inline const QString kMarkedMoney = kMoney + QStringLiteral("\"*\"");
 
 // Grams as the rounding setting says: "0", "0.0", "0.00" or "0.000".
 QString gramsFormat(int digits);

@@ -385,7 +385,7 @@ double dayMenuColumnWidth(const QString& caption, const QStringList& texts)
 
 QString DayMenuRoundedCostFormat()
 {
-    return paper::kMoney + QStringLiteral("\"*\"");
+    return paper::kMarkedMoney;
 }
 
 QString DayMenuRoundedCostNote()
