@@ -18,6 +18,7 @@
 #include "menus/MenuReqWindow.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
@@ -26,15 +27,23 @@
 #include "lists/ListWindowWidget.h"
 #include "platform/controls/ListViewControl.h"
 #include "store/StoreDocumentWindow.h"
+#include "logic/forms/menureq/MenuReqPrintCost.h"
+#include "logic/forms/menureq/MenuReqPrintData.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/forms/menureq/PlannedDayCost.h"
+#include "data/common/StoreDocumentOpening.h"
 #include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -44,6 +53,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -152,9 +162,13 @@ protected:
     MenuRequirementWork::IssueResult issue() { return IssueTheDayAnew(*database, dayMenu, saved); }
 
     // The day cut to four dishes, counted `kNurseryEaters`, `kGardenEaters` and `kStaffEaters` (a staff
-    // type of its own with its own outputs); the store's batches of its products set to about half of
-    // what it needs, the sugar in two batches at 78,50 and 81,37 (40 % and 15 % of its need); issued anew.
-    void prepareAndIssue()
+    // type of its own with its own outputs) and, `withGroup`, `kGroupEaters` of a children's group of
+    // its own, so that a batch is shared by four types; the store's batches of its products set to about
+    // half of what it needs, the sugar in two batches at 78,50 and 81,37 (40 % and 15 % of its need);
+    // issued anew.
+    static constexpr int kGroupEaters = 4;
+    long long group = 0;
+    void prepareAndIssue(bool withGroup = false)
     {
         database = appState().currentDatabase.get();
         ASSERT_NE(database, nullptr);
@@ -177,6 +191,15 @@ protected:
             AddRow(*database, QStringLiteral("output"), {{"id_card_recipe", card}, {"id_type_eating", staff}, {"output1", output}, {"output2", 0}, {"output3", 0}});
         database->execute(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) select id, %1, %2 from day_menu_point "
                                          "where id_day_menu=%3").arg(staff).arg(kStaffEaters).arg(dayMenu));
+        if (withGroup) {
+            // A group of its own, fed the same dishes in its own portions.
+            group = AddRow(*database, QStringLiteral("type_eating"), {{"ename", QStringLiteral("Группа без молока")}, {"shname", QStringLiteral("Гр")},
+                                                                       {"status", -1}, {"id_type_menu", 1}, {"Pes", 0}, {"Kod", QStringLiteral("04")}, {"tip", 0}});
+            for (const auto& [card, output] : {std::pair{1, 180}, std::pair{90, 150}, std::pair{15, 200}, std::pair{83, 60}})
+                AddRow(*database, QStringLiteral("output"), {{"id_card_recipe", card}, {"id_type_eating", group}, {"output1", output}, {"output2", 0}, {"output3", 0}});
+            database->execute(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) select id, %1, %2 from day_menu_point "
+                                             "where id_day_menu=%3").arg(group).arg(kGroupEaters).arg(dayMenu));
+        }
         // A first issue with the store full, to learn what the day needs.
         database->execute(QStringLiteral("update storage set quantity=quantity*100"));
         const MenuRequirementWork::IssueResult first = issue();
@@ -729,3 +752,389 @@ TEST_P(HalfCoveredDayPapers, EveryPaperStatesWhatEachEaterTypeWasGiven)
 INSTANTIATE_TEST_SUITE_P(LaterBatches, HalfCoveredDayPapers,
                          ::testing::Values(LaterBatch{"InKilograms", false}, LaterBatch{"InGrams", true}),
                          [](const ::testing::TestParamInfo<LaterBatch>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Prints one item of the menu-requirement window's «Печать» and reads the paper it saved (removed then).
+std::unique_ptr<Workbook> PrintedFromMenuRequirement(MenuReqWindow& window, const char* key)
+{
+    {
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма"), MsgAnswer::Ok);
+        QAction* item = window.printMenu()->findChild<QAction*>(QString::fromLatin1(key));
+        if (!item)
+            return nullptr;
+        item->trigger();
+        QApplication::processEvents();
+    }
+    const QString file = SavedPrint();
+    if (file.isEmpty())
+        return nullptr;
+    auto book = Workbook::open(file);
+    QFile::remove(file);
+    return book;
+}
+
+// Prints the document `id` of the journal that menu item `item` opens, from its editor («Печать»), and
+// reads the paper; `onEditor` sees the editor first.
+std::unique_ptr<Workbook> PrintedFromJournal(MainWindow& main, const QString& item, long long id,
+                                             const std::function<void(StoreDocumentWindow&)>& onEditor = {})
+{
+    main.menuItem(item)->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+    auto* journal = sub ? qobject_cast<ListWindowWidget*>(sub->widget()) : nullptr;
+    if (!journal)
+        return nullptr;
+    journal->picker(0)->setDate(QDate(2000, 1, 1));
+    journal->picker(1)->setDate(QDate(2030, 12, 31));
+    QApplication::processEvents();
+    std::unique_ptr<Workbook> book;
+    if (journal->selectRowById(id)) {
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма"), MsgAnswer::Ok);
+        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
+            if (onEditor)
+                onEditor(*editor);
+            editor->printDocument();
+            editor->done(QDialog::Rejected);
+        });
+        journal->button(QStringLiteral("keyEdit"))->trigger();
+        QApplication::processEvents();
+        const QString file = SavedPrint();
+        book = file.isEmpty() ? nullptr : Workbook::open(file);
+        QFile::remove(file);
+    }
+    sub->close();
+    QApplication::processEvents();
+    return book;
+}
+
+// Where a paper prints a line's price, quantity and sum: the captions of their columns (a caption starts
+// with its text) and how many rows below the price the quantity and the sum stand.
+struct PricedColumns {
+    const char* price;
+    const char* quantity;
+    const char* sum;
+    int down = 0;
+};
+
+// One printed line that states a price: its quantity, price and sum as the cells hold them.
+struct PricedLineRead {
+    int row = 0;
+    double quantity = 0, price = 0, sum = 0;
+};
+
+// Every line of the table under the head that names `columns` whose price, quantity and sum are numbers,
+// and the sheet's texts (its notes) joined.
+std::vector<PricedLineRead> ReadPricedLines(const Worksheet& sheet, const PricedColumns& columns, QString* texts = nullptr)
+{
+    const auto [rows, width] = sheet.lastUsedCell();
+    int head = 0, price = 0, quantity = 0, sum = 0;
+    for (int r = 1; r <= rows && head == 0; ++r) {
+        price = quantity = sum = 0;
+        for (int c = 1; c <= width; ++c) {
+            const QString text = sheet.text(r, c).simplified();
+            if (price == 0 && text == QString::fromUtf8(columns.price))
+                price = c;
+            else if (quantity == 0 && text.startsWith(QString::fromUtf8(columns.quantity)))
+                quantity = c;
+            else if (sum == 0 && text.startsWith(QString::fromUtf8(columns.sum)))
+                sum = c;
+        }
+        if (price > 0 && sum > 0 && quantity > 0)
+            head = r;
+    }
+    std::vector<PricedLineRead> lines;
+    EXPECT_GT(head, 0) << columns.price;
+    for (int r = head + 1; head > 0 && r + columns.down <= rows; ++r) {
+        // A line names what it prices (a product, a dish's product, "в т.ч. по цене ..."): the row of the
+        // columns' numbers names nothing.
+        bool named = false;
+        for (int c = 1; c < price && !named; ++c)
+            named = sheet.value(r, c).kind == CellValue::Text && !sheet.text(r, c).trimmed().isEmpty();
+        const CellValue p = sheet.value(r, price), q = sheet.value(r + columns.down, quantity), s = sheet.value(r + columns.down, sum);
+        if (named && p.kind == CellValue::Number && q.kind == CellValue::Number && s.kind == CellValue::Number)
+            lines.push_back({r, q.number, p.number, s.number});
+    }
+    if (texts)
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= width; ++c)
+                if (sheet.value(r, c).kind == CellValue::Text)
+                    *texts += sheet.text(r, c) + QLatin1Char('\n');
+    return lines;
+}
+
+// The figure of the row whose cell reads `label` (simplified, from its start): the last number in it.
+std::optional<double> FigureOfRow(const Worksheet& sheet, const QString& label)
+{
+    const auto [rows, width] = sheet.lastUsedCell();
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= width; ++c)
+            if (sheet.text(r, c).simplified().startsWith(label)) {
+                for (int k = width; k > c; --k)
+                    if (sheet.value(r, k).kind == CellValue::Number)
+                        return sheet.value(r, k).number;
+                break;
+            }
+    return std::nullopt;
+}
+
+// Whether any text of the sheet contains `part`.
+bool SheetSays(const Worksheet& sheet, const QString& part)
+{
+    const auto [rows, width] = sheet.lastUsedCell();
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= width; ++c)
+            if (sheet.value(r, c).kind == CellValue::Text && sheet.text(r, c).contains(part))
+                return true;
+    return false;
+}
+
+// The money of a shown total ("Итого по ...: 1 234,56 руб."): its figure after the last colon.
+std::optional<double> ShownMoney(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale(QLocale::Russian)
+                             .toDouble(text.section(QLatin1Char(':'), -1).remove(QStringLiteral("руб.")).remove(QChar(0x00A0)).remove(QLatin1Char(' ')),
+                                       &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+}  // namespace
+
+// The short day fed to four types, the children's group of four among them, so that a batch is shared by
+// four eater types, read line by line as an accountant reads it. Every batch's lines in the expense add up
+// to its quantity times its price, rounded once. Every line the requisition, No. 299 and 0504202 (net and
+// gross), 3-ОПит (net and gross), the expense's waybill and the receipt's order print with a price
+// multiplies: its quantity times its price is its sum to the kopeck, or the paper names the line in its
+// note of the kopecks it took; the sugar prints a line for each of its two prices; each paper's total is
+// what left the store (No. 299: for the children). The receipt's order prints each quantity as the
+// receipt holds it. Then the day set back to drafts, in each cost basis a day menu offers, with store
+// accounting on and off: the general form, No. 299, 0504202, the requisition, the day menu's editor and
+// its paper all state one planned total, say that nothing was issued, and head nothing «Фактическая».
+TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeInEveryBasis)
+{
+    RunningProgram program;
+    MainWindow* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NO_FATAL_FAILURE(prepareAndIssue(true));
+    const Issue issue = readIssue();
+    ASSERT_EQ(issue.eaters.size(), 4u);
+    {
+        // A batch all four types took from.
+        std::map<long long, std::set<long long>> typesOf;
+        for (auto rs = database->openRecordset(QStringLiteral("select id_storage, id_type_eating from expense where id_expence_docum=%1").arg(expense));
+             !rs->eof(); rs->moveNext())
+            typesOf[rs->value(0).toLongLong()].insert(rs->value(1).toLongLong());
+        EXPECT_TRUE(std::any_of(typesOf.begin(), typesOf.end(), [](const auto& batch) { return batch.second.size() == 4; }));
+    }
+    double children = 0;
+    for (const auto& [type, cost] : issue.typeCost)
+        if (!issue.staff.at(type))
+            children += cost;
+
+    // A printed line multiplies, or its kopecks are named in the paper's note.
+    const auto multiplies = [](const PricedLineRead& l, const QString& texts) {
+        const double product = db::JetValue::roundMoney(l.quantity * l.price);
+        if (std::llround(product * 100) == std::llround(l.sum * 100))
+            return true;
+        return texts.contains(QStringLiteral(" × ") + db::priceText(l.price) + QStringLiteral(" = ") + db::moneyText(product) +
+                              QStringLiteral(", в сумме ") + db::moneyText(l.sum));
+    };
+    const PricedColumns requisition{"Цена, руб.", "Всего к выдаче", "Сумма, руб.", 0};
+    const PricedColumns form299{"Цена", "Фактически выдано продуктов питания", "Сумма", 1};
+    const PricedColumns okud{"Цена, руб.", "Всего выдано (количество)", "Сумма, руб.", 0};
+    const PricedColumns opitNet{"Цена, руб.", "Выдано со склада, брутто", "Сумма, руб.", 0};
+    const PricedColumns opitGross{"Цена, руб.", "Всего", "Сумма, руб.", 0};
+    struct Priced {
+        const char* key;
+        int form;
+        PricedColumns columns;
+        bool children;   // its total is the children's
+        const char* name;
+    };
+    MenuReqWindow* window = OpenTheSampleMenuRequirement(*main);
+    ASSERT_NE(window, nullptr);
+    database->execute(QStringLiteral("update type_menu set status=2"));
+    for (const Priced& paper : {Priced{"keyTreb", 0, requisition, false, "the requisition"}, Priced{"keyDen", 1, form299, true, "No. 299, net"},
+                                Priced{"keyDenBrut", 1, form299, true, "No. 299, gross"}, Priced{"keyDen", 2, okud, false, "0504202, net"},
+                                Priced{"keyDenBrut", 2, okud, false, "0504202, gross"}, Priced{"keyMTopit", 0, opitNet, false, "3-ОПит, net"},
+                                Priced{"keyMTopitBrut", 0, opitGross, false, "3-ОПит, gross"}}) {
+        SCOPED_TRACE(paper.name);
+        database->execute(QStringLiteral("update INF set schab=%1").arg(paper.form));
+        if (paper.form == 2)
+            whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->saveSettings(); });
+        const auto book = PrintedFromMenuRequirement(*window, paper.key);
+        ASSERT_TRUE(book);
+        QString texts;
+        const std::vector<PricedLineRead> lines = ReadPricedLines(*book->activeSheet(), paper.columns, &texts);
+        EXPECT_GE(lines.size(), issue.perProduct.size());
+        std::set<double> sugar;
+        for (const PricedLineRead& l : lines) {
+            EXPECT_TRUE(multiplies(l, texts)) << "row " << l.row << ": " << l.quantity << " × " << l.price << " = " << l.sum;
+            if (std::abs(l.price - 81.37) < 1e-9 || std::abs(l.price - 78.5) < 1e-9)
+                sugar.insert(l.price);
+        }
+        EXPECT_EQ(sugar.size(), 2u);
+        EXPECT_NEAR(FigureOfRow(*book->activeSheet(), QStringLiteral("Итого")).value_or(-1), paper.children ? children : issue.sum, 1e-6);
+    }
+    CloseWindow(window);
+
+    // The expense's waybill: each line at its batch's price, its quantity as the expense holds it.
+    {
+        SCOPED_TRACE("the waybill");
+        const auto book = PrintedFromJournal(*main, QStringLiteral("mnuExpense"), expense);
+        ASSERT_TRUE(book);
+        QString texts;
+        const std::vector<PricedLineRead> lines = ReadPricedLines(*book->activeSheet(), {"Цена", "Количество", "Сумма", 0}, &texts);
+        EXPECT_GE(lines.size(), issue.perProduct.size());
+        double added = 0;
+        for (const PricedLineRead& l : lines) {
+            EXPECT_TRUE(multiplies(l, texts)) << "row " << l.row << ": " << l.quantity << " × " << l.price << " = " << l.sum;
+            added += l.sum;
+        }
+        EXPECT_NEAR(added, issue.sum, 1e-6);
+    }
+    // The receipt's order: every batch as the receipt holds it, to the last digit received.
+    {
+        SCOPED_TRACE("the receipt's order");
+        const long long receipt = value(QStringLiteral("select min(id) from receipt")).toLongLong();
+        std::multiset<long long> held;   // the batches' quantities, in thousandths
+        for (auto rs = database->openRecordset(QStringLiteral("select quantity from storage where id_receipt=%1").arg(receipt)); !rs->eof(); rs->moveNext())
+            held.insert(std::llround(rs->value(0).toDouble() * 1000));
+        const auto book = PrintedFromJournal(*main, QStringLiteral("mnuReceip"), receipt);
+        ASSERT_TRUE(book);
+        QString texts;
+        const std::vector<PricedLineRead> lines = ReadPricedLines(*book->activeSheet(), {"Цена", "Количество", "Сумма", 0}, &texts);
+        std::multiset<long long> printed;
+        for (const PricedLineRead& l : lines) {
+            EXPECT_TRUE(multiplies(l, texts)) << "row " << l.row << ": " << l.quantity << " × " << l.price << " = " << l.sum;
+            printed.insert(std::llround(l.quantity * 1000));
+            EXPECT_NEAR(l.quantity * 1000, std::round(l.quantity * 1000), 1e-6) << "row " << l.row;
+        }
+        EXPECT_EQ(printed, held);
+    }
+
+    // The day set back to drafts: nothing issued. In every cost basis every paper of the day states one
+    // planned total.
+    database->execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(expense));
+    database->execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(saved));
+    database->execute(QStringLiteral("update day_menu set status=0 where id=%1").arg(dayMenu));
+    struct Basis {
+        const char* name;
+        int storeAccounting;
+        int filtr;
+    };
+    for (const Basis& basis : {Basis{"store on, by the last delivery", -1, 0}, Basis{"store on, by the planned prices", -1, 1},
+                               Basis{"store on, by the tech cards", -1, 2}, Basis{"store off, by the planned prices", 0, 0},
+                               Basis{"store off, by the tech cards", 0, 1}}) {
+        SCOPED_TRACE(basis.name);
+        database->execute(QStringLiteral("update inf set VestSkl=%1").arg(basis.storeAccounting));
+        database->execute(QStringLiteral("update day_menu set filtr=%1 where id=%2").arg(basis.filtr).arg(dayMenu));
+        // Stored as a change of the day menu's basis stores it.
+        ASSERT_TRUE(WriteDocumentTotal(*database, 11, dayMenu).has_value());
+        std::map<std::string, double> totals;
+        totals["the day menu's stored total"] = value(QStringLiteral("select [SUM] from day_menu where id=%1").arg(dayMenu)).toDouble();
+        // A planned paper says so and heads nothing «Фактическая».
+        const auto planned = [&](const Worksheet& sheet) {
+            EXPECT_TRUE(SheetSays(sheet, QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — ")));
+            EXPECT_FALSE(SheetSays(sheet, QStringLiteral("Фактическая")));
+        };
+        // The day's planned cost, and the staff's part of it, which No. 299 leaves to its staff's columns.
+        const menureqprint::PlannedDayCost day =
+            menureqprint::PlannedDayCostOf(menureqprint::MenuReqPrintData(*database, menureqprint::PrintDocumentOf(dayMenu, saved, 0)));
+        EXPECT_NEAR(totals.begin()->second, day.total, 1e-6);
+        MenuReqWindow* draft = OpenTheSampleMenuRequirement(*main);
+        ASSERT_NE(draft, nullptr);
+        struct Form {
+            const char* key;
+            int form;
+            const char* name;
+        };
+        for (const Form& form : {Form{"keyDen", 0, "the general form"}, Form{"keyDen", 1, "No. 299"}, Form{"keyDenBrut", 2, "0504202"},
+                                 Form{"keyTreb", 0, "the requisition"}}) {
+            SCOPED_TRACE(form.name);
+            database->execute(QStringLiteral("update INF set schab=%1").arg(form.form));
+            if (form.form == 2)
+                whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->saveSettings(); });
+            const auto book = PrintedFromMenuRequirement(*draft, form.key);
+            ASSERT_TRUE(book);
+            const Worksheet& sheet = *book->activeSheet();
+            planned(sheet);
+            if (form.form == 0 && QByteArray(form.key) == "keyDen") {
+                // The general form: the day's cost under its eater types' «Всего», in the row of the cost of all.
+                const auto [head, all] = CellReading(sheet, QStringLiteral("Всего"), 1, 12);
+                ASSERT_GT(head, 0);
+                int row = 0;
+                for (int r = head + 1; r <= head + 8 && row == 0; ++r)
+                    if (sheet.text(r, 1).simplified().endsWith(QStringLiteral("всего (не выдано)")))
+                        row = r;
+                ASSERT_GT(row, 0);
+                totals[form.name] = sheet.value(row, all).number;
+            } else {
+                totals[form.name] = FigureOfRow(sheet, QStringLiteral("Итого (не выдано)")).value_or(-1) + (form.form == 1 ? day.costOf(staff) : 0.0);
+            }
+        }
+        // 3-ОПит, net and gross: its dishes' lines add up to the day's cost.
+        for (const char* key : {"keyMTopit", "keyMTopitBrut"}) {
+            SCOPED_TRACE(key);
+            const auto book = PrintedFromMenuRequirement(*draft, key);
+            ASSERT_TRUE(book);
+            planned(*book->activeSheet());
+            totals[std::string("3-ОПит ") + key] = FigureOfRow(*book->activeSheet(), QStringLiteral("Итого (не выдано)")).value_or(-1);
+        }
+        // The costed menu: one eater's day of each type is his type's part of the day's cost over its eaters.
+        {
+            SCOPED_TRACE("the costed menu");
+            const auto book = PrintedFromMenuRequirement(*draft, "keyRodM");
+            ASSERT_TRUE(book);
+            const Worksheet& sheet = *book->activeSheet();
+            planned(sheet);
+            const int row = RowReading(sheet, 1, QStringLiteral("Стоимость питания одного человека за день, руб. (не выдано)"), 1, 80);
+            ASSERT_GT(row, 0);
+            std::map<QString, double> perEater;
+            for (int head = 1; head < row; ++head)
+                for (int c = 2; c <= sheet.lastUsedCell().second; ++c)
+                    if (issue.eaters.count(sheet.text(head, c).simplified()))
+                        perEater[sheet.text(head, c).simplified()] = sheet.value(row, c + 3).number;
+            ASSERT_EQ(perEater.size(), issue.eaters.size());
+            for (const auto& [type, cost] : perEater) {
+                const long long id = value(QStringLiteral("select id from type_eating where shname='%1'").arg(type)).toLongLong();
+                EXPECT_NEAR(cost, menureqprint::CostPerEater(day.costOf(id), static_cast<double>(issue.eaters.at(type))), 1e-9) << type.toStdString();
+            }
+        }
+        CloseWindow(draft);
+        // The day menu's editor and its paper.
+        {
+            PresetStoreDocument(11, dayMenu);
+            StoreDocumentWindow editor;
+            editor.show();
+            QApplication::processEvents();
+            const QString shown = editor.totalLabel()->text();
+            EXPECT_TRUE(shown.contains(QStringLiteral("расход не проведен, продукты не выданы"))) << shown.toStdString();
+            totals["the day menu's editor"] = ShownMoney(shown).value_or(-1);
+            {
+                ScriptedMessages msgs;
+                msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма"), MsgAnswer::Ok);
+                msgs.expect(QStringLiteral("Печатать меню?"), MsgAnswer::Yes);
+                editor.toolbarAction(QStringLiteral("keyPrint"))->trigger();
+                QApplication::processEvents();
+            }
+            const QString file = SavedPrint();
+            auto book = file.isEmpty() ? nullptr : Workbook::open(file);
+            QFile::remove(file);
+            ASSERT_TRUE(book);
+            EXPECT_TRUE(SheetSays(*book->activeSheet(), QStringLiteral("расход не проведен, продукты не выданы")));
+            EXPECT_FALSE(SheetSays(*book->activeSheet(), QStringLiteral("Фактическая")));
+            totals["the day menu's paper"] = FigureOfRow(*book->activeSheet(), QStringLiteral("Итого")).value_or(-1);
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            editor.close();
+            QApplication::processEvents();
+        }
+        for (const auto& [name, total] : totals)
+            EXPECT_NEAR(total, totals.begin()->second, 1e-6) << name << " against " << totals.begin()->first;
+        EXPECT_GT(totals.begin()->second, 0);
+    }
+}

@@ -36,11 +36,13 @@ inline MenuReqWindow* OpenTheSampleMenuRequirement(MainWindow& main)
     return main.findChild<MenuReqWindow*>();
 }
 
-// Closes the window, keeping nothing of its copy.
+// Closes the window, keeping nothing of its copy; gone once this returns, so that the next window found is
+// another.
 inline void CloseWindow(MenuReqWindow* window)
 {
     ScriptedMessages msgs;
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     window->close();
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -585,7 +585,8 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
         w.keep(first);
     }
     if (costing) {
-        w.text(1, QStringLiteral("Итого"), true);
+        // A day not issued totals planned figures, and its heading says so as every paper of the day does.
+        w.text(1, issued ? QStringLiteral("Итого") : QStringLiteral("Итого") + NotIssuedMark(), true);
         w.number(sumCol, result.total, paper::kMoney);
         sheet.setBold(CellRange::cell(w.row, sumCol), true);
     } else {
@@ -738,8 +739,9 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     }
     if (costing) {
         ++w.row;
-        w.text(1, QStringLiteral("Стоимость питания одного человека за день, руб."), true);
-        w.fitRow({{1, QStringLiteral("Стоимость питания одного человека за день, руб.")}});
+        const QString label = QStringLiteral("Стоимость питания одного человека за день, руб.") + (issued ? QString() : NotIssuedMark());
+        w.text(1, label, true);
+        w.fitRow({{1, label}});
         for (int i = 0; i < typeCount; ++i) {
             const PrintEaterType& t = types[static_cast<size_t>(i)];
             // Issued: the expense's cost of one eater, as the menu-requirement and the forms give it; before
