@@ -564,7 +564,7 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     // The organisation, the requisites and the seasonal line (empty for net quantities) wrap within the
     // table's width.
     QString notes = QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — по плановой цене продуктов на ") +
-                    day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" (меню на день считает по плановой цене тех.карт).");
+                    day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" (расчет по плановой цене тех.карт для меню-требования неприменим).");
     if (!missed.isEmpty())
         notes += QStringLiteral(" На 1 чел. — до копейки; × питающихся к стоимости всего: ") +
                      missed.join(QStringLiteral(", ")) + QLatin1Char('.');
