@@ -419,13 +419,20 @@ QString largeFile(const QString& tenYearFile)
 bench::Outcome measureStarts(int argc, char** argv, const QString& home)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    // (each figure shown as it is timed: the whole run takes a while)
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QString made = home + QStringLiteral("/made.db");
     std::printf("Load average at the start: %.1f\n", loadAverage());
     std::printf("%-12s %-8s %10s %10s %10s %12s %12s %10s  %s\n", "Start", "days", "window ms", "CPU ms", "goal ms", "archive ms",
                 "longest ms", "thread ms", "");
     // The median CPU time of the main window's thread, by kind of start and size.
     std::map<QString, std::map<int, double>> mainThread;
+    // KORVEL_START_KINDS_ONLY=1: only the warm, cold and updated starts and the end, on the ten-year
+    // file and the large one (the history of ten years is made for them, its daily starts not timed).
+    const bool kindsOnly = !qEnvironmentVariableIsEmpty("KORVEL_START_KINDS_ONLY");
     for (const int size : Sizes) {
+        if (kindsOnly && size != Sizes[std::size(Sizes) - 1])
+            continue;
         QFile::remove(made);
         QElapsedTimer built;
         built.start();
@@ -443,6 +450,8 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
                     built.elapsed() / 1000.0, QFileInfo(working).size() / 1048576.0);
         // The file as a user keeps it: opened, worked on and closed by the program before (untimed).
         startOnce(false, 0, true);
+        if (kindsOnly)
+            continue;
         for (const bool first : {true, false}) {
             std::vector<double> window, cpu, archive, hold, thread, close;
             bool archived = true;
@@ -519,6 +528,8 @@ bench::Outcome measureStarts(int argc, char** argv, const QString& home)
     measureKinds(QStringLiteral("%1").arg(tenYears), tenYearFile, rounds, 300);
     if (const QString large = largeFile(tenYearFile); !large.isEmpty())
         measureKinds(QStringLiteral("%1 MB").arg(QFileInfo(large).size() / 1048576), large, rounds, 1000);
+    if (kindsOnly)
+        return bench::JudgedOutcome();
     // A flat start: the main window's thread at ten years within 1.3 times the 2.5-year file. The two
     // files are started in turn, round by round (the side that goes first alternating), so that whatever
     // else the machine does weighs on both alike. The ratio of each side's fastest start is judged (what

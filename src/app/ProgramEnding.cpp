@@ -120,12 +120,12 @@ void letGo()
 // Leaves at once, the file closed and free: other threads (the display's reader, the daily archive's
 // copy) may still run, and the destruction of the program's static objects under them would be a crash
 // of its own.
-[[noreturn]] void leave()
+[[noreturn]] void leave(int status = kEndStatus)
 {
     letGo();
     std::fflush(stdout);
     std::fflush(stderr);
-    ::_exit(kEndStatus);
+    ::_exit(status);
 }
 
 void atExit()
@@ -193,6 +193,12 @@ void endNow()
 {
     g_exiting.store(true);
     leave();
+}
+
+void endNow(int status)
+{
+    g_exiting.store(true);
+    leave(status);
 }
 
 }  // namespace ProgramEnding

@@ -31,7 +31,8 @@ void returnFromMain();
 // True once the process has begun to exit: events are then delivered plainly.
 bool exiting();
 
-// Ends the process now with status 1, the file left whole and free, destroying nothing.
+// Ends the process now with status 1 (or `status`), the file left whole and free, destroying nothing.
 [[noreturn]] void endNow();
+[[noreturn]] void endNow(int status);
 
 }  // namespace ProgramEnding

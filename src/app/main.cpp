@@ -5,6 +5,7 @@
 #include "platform/core/ProcessMemory.h"
 #include "shell/StartUp.h"
 #include "shell/WorkingDatabase.h"
+#include "shell/LaterFileCheck.h"
 #include "shell/MainWindow.h"
 
 #include <QApplication>
@@ -113,5 +114,9 @@ int main(int argc, char** argv)
     // the process, it would close after everything its last commit still tells has gone.
     WorkingDatabase::close();
     ProgramEnding::returnFromMain();
+    // A check of a large file stopped in the middle of a table still reads the closed file: the process
+    // ends without waiting for it and without destroying what it may still use.
+    if (LaterFileCheck::stillReading())
+        ProgramEnding::endNow(status);
     return status;
 }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,18 @@ std::unique_ptr<Check>& current()
     static std::unique_ptr<Check> check;
     return check;
 }
+
+// Checks stopped while the engine was inside one table's check, which it cannot break off: they are left
+// to end on their own (they only read the file, taking no lock of it, and tell nothing once stopped),
+// so that the file is closed and free at once; never destroyed while they may run.
+std::vector<Check*>& leftRunning()
+{
+    static auto* checks = new std::vector<Check*>;
+    return *checks;
+}
+
+// How long a stop waits for the check to end before it leaves it running.
+constexpr int kStopWaitMilliseconds = 50;
 
 // Told on the window's thread once the check's thread has ended.
 void tell(Check* check, const DatabaseFileCheck& found)
@@ -82,7 +95,8 @@ void start(const QString& path)
     }));
     WriteLog(QStringLiteral("Проверка файла базы данных %1 идет во время работы программы.").arg(QDir::toNativeSeparators(path)));
     current() = std::move(check);
-    current()->thread->start(QThread::LowPriority);
+    // (at the least priority: the user's work never waits for it)
+    current()->thread->start(QThread::IdlePriority);
 }
 
 void stop()
@@ -91,8 +105,19 @@ void stop()
     if (!check)
         return;
     check->stop.store(true);
-    check->thread->wait();
+    if (!check->thread->wait(QDeadlineTimer(kStopWaitMilliseconds))) {
+        leftRunning().push_back(check.release());
+        return;
+    }
     check.reset();
+}
+
+bool stillReading()
+{
+    for (const Check* check : leftRunning())
+        if (!check->thread->isFinished())
+            return true;
+    return false;
 }
 
 bool underWay()

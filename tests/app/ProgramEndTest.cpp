@@ -10,8 +10,10 @@
 #include "support/WhenModal.h"
 
 #include "data/common/AppState.h"
+#include "data/maintenance/DatabaseCheck.h"
 #include "data/maintenance/DatabaseClaim.h"
 #include "platform/db/Database.h"
+#include "shell/LaterFileCheck.h"
 #include "store/StoreDocumentWindow.h"
 
 #include <QAction>
@@ -28,6 +30,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <unistd.h>
@@ -234,4 +237,44 @@ TEST_F(ProgramEndOnAShippedDatabase, ExitWhileTheReissuesEditorIsUpIsRefusedAndT
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(appState().currentDatabase->transactionLevel(), 0);
     CloseWindow(window);
+}
+
+// The check of a large file runs beside the work; the engine cannot break off its check of one table,
+// so an end (or a change of file) that came while it was inside one used to wait for the whole table to
+// be read, the file held meanwhile. The stop now leaves such a check to end on its own, only reading the
+// closed file, and lets go at once.
+TEST(ProgramEnd, AStoppedCheckOfALargeFileLetsGoAtOnce)
+{
+    const TempDir folder;
+    const QString path = folder.file(QStringLiteral("large.db"));
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+        // (one table of some 96 MB: the engine's check of it is one step it cannot interrupt)
+        ASSERT_EQ(sqlite3_exec(h,
+                               "PRAGMA journal_mode=OFF; CREATE TABLE t(id INTEGER PRIMARY KEY, b BLOB); "
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000) "
+                               "INSERT INTO t(b) SELECT randomblob(4000) FROM n;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    QElapsedTimer whole;
+    whole.start();
+    const std::atomic<bool> never{false};
+    EXPECT_EQ(CheckDatabaseFileInUse(path, never).state, DatabaseFileCheck::Sound);
+    const qint64 wholeCheck = whole.elapsed();
+    if (wholeCheck < 200)
+        GTEST_SKIP() << "the check took " << wholeCheck << " ms: too quick to stop in the middle";
+    LaterFileCheck::start(path);
+    QThread::msleep(wholeCheck / 4);
+    QElapsedTimer stopping;
+    stopping.start();
+    LaterFileCheck::stop();
+    EXPECT_LT(stopping.elapsed(), wholeCheck / 2) << "the whole check takes " << wholeCheck << " ms";
+    QElapsedTimer ended;
+    ended.start();
+    while (LaterFileCheck::stillReading() && ended.elapsed() < 60000)
+        QThread::msleep(10);
+    EXPECT_FALSE(LaterFileCheck::stillReading());
 }

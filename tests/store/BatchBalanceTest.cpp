@@ -637,6 +637,44 @@ TEST_F(BatchBalanceTest, TheEndCountsNoWholeHistory)
     }
 }
 
+// A store's row written (its name saved as it was) touches every batch of the store. So many batches
+// are counted anew as a whole, not refiled one by one (which cost minutes on a large file), and the end
+// of the work leaves them to the next start's count instead of counting the whole history after the
+// window has gone; every start's figures are those of the file as it stands.
+TEST_F(BatchBalanceTest, AStoreWrittenOverAllItsBatchesIsCountedAnewWholeAndNotAtTheEnd)
+{
+    const QString path = w.path();
+    w.db().beginTrans();
+    const long long r = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
+    for (int i = 0; i < 1200; ++i)
+        w.batch(r, milk, 1 + i % 7, 80, kDay.addDays(30));
+    const long long b = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    w.db().commitTrans();
+    const auto takenFromTheStart = [&] {
+        appState().currentDatabase.reset();
+        BatchBalance::countRemaindersAside(path);
+        w.reopen();
+        ASSERT_TRUE(BatchBalance::takeRemaindersCountedAside(w.db()));
+    };
+    takenFromTheStart();
+    w.exec(QStringLiteral("update STORAGES set name=name"));
+    w.expenseLine(w.expenseDocument(QStringLiteral("1"), kDay, true), b, 0.5);
+    EXPECT_EQ(BatchBalance::keptRemainders(w.db()), countedRemainders());
+    // The run that ends so keeps nothing: the next start counts.
+    takenFromTheStart();
+    w.expenseLine(w.expenseDocument(QStringLiteral("2"), kDay, true), b, 0.5);
+    BatchBalance::keptRemainders(w.db());
+    w.exec(QStringLiteral("update STORAGES set name=name"));
+    BatchBalance::closeKeepingRemainders(w.db());
+    appState().currentDatabase.reset();
+    EXPECT_FALSE(BatchBalance::countRemaindersAside(path));
+    w.reopen();
+    EXPECT_TRUE(BatchBalance::takeRemaindersCountedAside(w.db()));
+    const std::map<long long, double> kept = BatchBalance::keptRemainders(w.db());
+    EXPECT_EQ(kept, countedRemainders());
+    EXPECT_DOUBLE_EQ(kept.at(b), 9);
+}
+
 TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingBatchesAgree)
 {
     // The kept remainders and the balances asked for the batches that hold something, after each way a
@@ -699,6 +737,15 @@ TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingB
              rs->update();
          }},
         {"a batch entered as a balance", [&] { w.balanceBatch(milk, 2, 70, kDay.addDays(30), kDay.addDays(-3)); }},
+        // (more batches at once than are refiled one by one: taken out and put back together)
+        {"a dozen batches received in two stores and all of them changed", [&] {
+             w.db().beginTrans();
+             for (int i = 0; i < 12; ++i)
+                 w.batch(r1, i % 2 ? milk : bread, 1 + i, 50, kDay.addDays(30 + i), i % 3 ? second : 1);
+             w.db().commitTrans();
+             BatchBalance::keptRemainders(w.db());
+             w.exec(QStringLiteral("update storage set quantity=quantity+1 where id_receipt=%1 and id>%2").arg(r1).arg(b3));
+         }},
         {"a store deleted", [&] { w.exec(QStringLiteral("delete from STORAGES where IDSS=%1").arg(second)); }},
         {"changes rolled back", [&] {
              w.db().beginTrans();

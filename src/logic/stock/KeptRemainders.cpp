@@ -147,7 +147,7 @@ void BatchBalance::closeKeepingRemainders(db::Database& database)
         // another connection's write, are left to the next start's count.
         if (!damaged && kept && database.transactionLevel() == 0 && database.rowsChangedSinceOpen() > 0
             && !kept->needsWholeCount(database) && !database.keptFigures(keptRemaindersName(), remaindersCountedFrom())
-            && kept->bringUpToDate(database))
+            && kept->bringUpToDateInPart(database))
             database.keepFigures(keptRemaindersName(), remaindersCountedFrom(), keptBytes(*kept));
     } catch (const std::exception&) {
         // (the next start counts them)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSet>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -208,6 +209,15 @@ public:
 
     // Brings the figures up to date with the file; false when it could not (a query failed).
     bool bringUpToDate(db::Database& database) { return settle(database, update(database, false)); }
+    // The same where that costs no count of the whole history (the end of the work with a file): false,
+    // the figures left to be counted, when it would.
+    bool bringUpToDateInPart(db::Database& database)
+    {
+        m_inPartOnly = true;
+        const bool brought = !needsWholeCount(database) && bringUpToDate(database) && !m_whole;
+        m_inPartOnly = false;
+        return brought;
+    }
     // Whether bringing them up to date would count the whole history again (nothing counted yet, a long
     // run of changes, or another connection's write), not just the batches written since.
     bool needsWholeCount(db::Database& database) const { return m_whole || database.dataVersion() != m_version; }
@@ -330,11 +340,13 @@ private:
                 lost();
             }
             if (m_whole) {
+                if (m_inPartOnly)
+                    return false;
                 keepWhole([&](const std::function<void(const BatchStock&, const IssuedOfKinds&)>& each) { countedWhole(database, each); });
                 return true;
             }
-            if (m_changes != 0)
-                takeChanges(database);
+            if (m_changes != 0 && !takeChanges(database))
+                return false;
             if (!deferIssues) {
                 recountIssues(database, kExpenses, m_deferred[0]);
                 recountIssues(database, kWriteOffs, m_deferred[1]);
@@ -349,8 +361,11 @@ private:
     }
 
     // Takes the rows written since the last question: the batches they touch are handed to the pass, if
-    // one is on, and counted anew (those whose issue lines alone changed later, with the deferred).
-    void takeChanges(db::Database& database)
+    // one is on, and counted anew (those whose issue lines alone changed later, with the deferred). When
+    // they are a good part of every batch (a store's row written, over all its batches), the whole is
+    // counted anew instead, which costs less than refiling so many one by one; false when that count is
+    // not to be made now (bringUpToDateInPart).
+    bool takeChanges(db::Database& database)
     {
         {
             QSet<long long> expensed = m_changed[ExpenseLines];
@@ -373,33 +388,48 @@ private:
                 m_changes = 0;
                 for (QSet<long long>& ids : m_changed)
                     ids.clear();
-                return;
+                return true;
             }
             QSet<long long> batches = expensed;
             batches.unite(writtenOff).unite(m_changed[Batches]);
-            batches.unite(idsOfEach(database, QStringLiteral("select id from storage where id_receipt in %1"), m_changed[Receipts]));
-            batches.unite(idsOfEach(database, QStringLiteral("select id from storage where IDSS in %1"), m_changed[Stores]));
+            // (the batches of a store written are all kept, each with its store: a batch moved to
+            // another store is among the batches written)
+            if (!m_changed[Stores].isEmpty())
+                for (auto it = m_batches.cbegin(); it != m_batches.cend(); ++it)
+                    if (m_changed[Stores].contains(it->storeId))
+                        batches.insert(it.key());
+            const qsizetype wholeFrom = std::max<qsizetype>(kRefiledAtMost, m_batches.size() / 4);
+            if (batches.size() <= wholeFrom)
+                batches.unite(idsOfEach(database, QStringLiteral("select id from storage where id_receipt in %1"), m_changed[Receipts]));
             batches.remove(0);
+            if (batches.size() > wholeFrom) {
+                lost();
+                if (m_inPartOnly)
+                    return false;
+                keepWhole([&](const std::function<void(const BatchStock&, const IssuedOfKinds&)>& each) { countedWhole(database, each); });
+                return true;
+            }
             if (m_pass)
                 m_pass->touched.unite(batches);
             // Counted here as a whole, issues and all.
             for (QSet<long long>& ids : m_deferred)
                 ids.subtract(batches);
+            std::vector<std::pair<BatchStock, IssuedOfKinds>> refiled;
             inParts(batches, [&](const QList<long long>& part) {
                 BalanceScope scope;
                 scope.date = kEveryDate;
                 scope.issuesOfAnyDate = true;
                 scope.batchIds = part;
-                for (long long id : part)
-                    forget(id);
                 QHash<long long, IssuedOfKinds> issued;
                 for (const BatchStock& stock : counted(database, scope, &issued))
-                    keep(stock, issued.value(stock.batchId));
+                    refiled.emplace_back(stock, issued.value(stock.batchId));
             });
+            refile(batches, refiled);
             m_changes = 0;
             for (QSet<long long>& ids : m_changed)
                 ids.clear();
         }
+        return true;
     }
 
 public:
@@ -683,6 +713,8 @@ private:
     // theirs standing; a batch not kept is not received, which issues do not change.
     void recountIssues(db::Database& database, const IssueTable& t, const QSet<long long>& batchIds)
     {
+        QSet<long long> changed;
+        std::vector<std::pair<BatchStock, IssuedOfKinds>> refiled;
         inParts(batchIds, [&](const QList<long long>& part) {
             BalanceScope scope;
             scope.date = kEveryDate;
@@ -702,10 +734,79 @@ private:
                 kept = issued;
                 (t.kind == kExpenseKind ? stock.expensed : stock.writtenOff) = std::max(0.0, issued.quantity);
                 stock.lastIssuedOn = std::max(kinds.first.latest, kinds.second.latest);
-                forget(id);
-                keep(stock, kinds);
+                changed.insert(id);
+                refiled.emplace_back(stock, kinds);
             }
         });
+        refile(changed, refiled);
+    }
+
+    // Files the batches `ids` anew as `counted` gives them (a batch of `ids` not among them is no longer
+    // received). A few are taken out and put back one by one; many at once, each list of days they are
+    // in read through once and sorted once, so that a store's thousands of batches cost no more than
+    // the lists they are in.
+    void refile(const QSet<long long>& ids, const std::vector<std::pair<BatchStock, IssuedOfKinds>>& counted)
+    {
+        if (ids.size() <= kOneByOne) {
+            for (long long id : ids)
+                forget(id);
+            for (const auto& [stock, issued] : counted)
+                keep(stock, issued);
+            return;
+        }
+        QSet<long long> products;
+        std::map<std::tuple<long long, long long, long long>, std::vector<QDate>> goneOfUnit;
+        for (long long id : ids) {
+            const auto it = m_batches.constFind(id);
+            if (it == m_batches.constEnd())
+                continue;
+            products.insert(it->productId);
+            goneOfUnit[{it->productId, it->unitId, it->storeId}].push_back(it->receivedOn);
+        }
+        const auto gone = [&](const std::pair<QDate, long long>& day) { return ids.contains(day.second); };
+        for (long long product : products) {
+            const auto of = m_ofProduct.find(product);
+            if (of == m_ofProduct.end())
+                continue;
+            std::erase_if(of->receivedOn, gone);
+            std::erase_if(of->holding, [&](long long id) { return ids.contains(id); });
+            std::erase_if(of->emptiedOn, gone);
+            if (of->receivedOn.empty())
+                m_ofProduct.erase(of);
+        }
+        // (the days of a unit are a sorted list with repeats: each batch gone takes one of its day)
+        for (auto& [key, days] : goneOfUnit) {
+            const auto ofUnit = m_receivedOfUnit.find(key);
+            if (ofUnit == m_receivedOfUnit.end())
+                continue;
+            std::sort(days.begin(), days.end());
+            std::vector<QDate> left;
+            left.reserve(ofUnit->second.size());
+            std::set_difference(ofUnit->second.begin(), ofUnit->second.end(), days.begin(), days.end(), std::back_inserter(left));
+            if (left.empty())
+                m_receivedOfUnit.erase(ofUnit);
+            else
+                ofUnit->second = std::move(left);
+        }
+        for (long long id : ids)
+            m_batches.remove(id);
+        std::set<std::tuple<long long, long long, long long>> units;
+        for (const auto& [stock, issued] : counted) {
+            keep(stock, issued, false);
+            products.insert(stock.productId);
+            units.insert({stock.productId, stock.unitId, stock.storeId});
+        }
+        for (long long product : products) {
+            const auto of = m_ofProduct.find(product);
+            if (of == m_ofProduct.end())
+                continue;
+            std::sort(of->receivedOn.begin(), of->receivedOn.end());
+            std::sort(of->holding.begin(), of->holding.end());
+            std::sort(of->emptiedOn.begin(), of->emptiedOn.end());
+        }
+        for (const auto& key : units)
+            if (const auto ofUnit = m_receivedOfUnit.find(key); ofUnit != m_receivedOfUnit.end())
+                std::sort(ofUnit->second.begin(), ofUnit->second.end());
     }
 
     // Files a batch; its days in their order unless `inOrder` is false (a whole count, sorted after).
@@ -766,6 +867,12 @@ private:
     }
 
     bool m_whole = true;
+    bool m_inPartOnly = false;   // no whole count now (bringUpToDateInPart)
+    // The most batches refiled one by one however few of all they are; more than a quarter of all are
+    // counted anew as a whole.
+    static constexpr qsizetype kRefiledAtMost = 1024;
+    // The most batches taken out and put back one by one (see refile).
+    static constexpr qsizetype kOneByOne = 8;
     // The rows written since the file was last settled, by watched table.
     QSet<long long> m_unsettled[WatchedCount];
     long long m_unsettledCount = 0;
