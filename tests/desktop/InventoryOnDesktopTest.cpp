@@ -17,6 +17,7 @@
 
 #include "data/common/OfficeHelpers.h"
 #include "dialogs/ReportParameterDialog.h"
+#include "logic/forms/PaperWriter.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -150,14 +151,18 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
         return PdfText::load(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
     };
     const QLocale english(QLocale::English);
+    // A quantity as the statements print it: in its product's digits, and every digit it holds.
+    const int digits = paper::quantityDecimals(
+        database.openRecordset(QStringLiteral("select rule_okr from products where id=%1").arg(first.productId))->value(0));
+    const auto printed = [&](double quantity) { return english.toString(quantity, 'f', paper::storedQuantityDecimals(quantity, digits)); };
     const PdfText compared = pdf(comparison);
     const StoreInventoryLine after = StoreInventory(database, store, day).front();
     // The counted quantity, the shortage and its sum at the line's price, and the totals.
-    EXPECT_TRUE(compared.contains(english.toString(counted, 'f', 3))) << compared.all().toStdString();
-    EXPECT_TRUE(compared.contains(english.toString(shortage, 'f', 3))) << compared.all().toStdString();
+    EXPECT_TRUE(compared.contains(printed(counted))) << compared.all().toStdString();
+    EXPECT_TRUE(compared.contains(printed(shortage))) << compared.all().toStdString();
     EXPECT_FALSE(compared.contains(QStringLiteral("Итого количество"))) << compared.all().toStdString();
     EXPECT_TRUE(compared.contains(english.toString(-after.difference().sum, 'f', 2))) << compared.all().toStdString();
-    EXPECT_TRUE(pdf(inventory).contains(english.toString(first.book.quantity, 'f', 3)));
+    EXPECT_TRUE(pdf(inventory).contains(printed(first.book.quantity)));
     StatementRequisites commission;
     commission.organisation = database.openRecordset(QStringLiteral("select Naim from INF"))->value(0).toString().simplified();
     commission.signatures = {QStringLiteral("Председатель комиссии"), QStringLiteral("Члены комиссии"),

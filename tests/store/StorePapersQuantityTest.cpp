@@ -143,13 +143,15 @@ protected:
         const long long cheap = batch(sugar, 1.5, 78.5);
         const long long dear = batch(sugar, 3.54, 80);
         const long long lump = productId(kLump);
+        // Lump sugar in two batches at one price, each received, issued and left in kopecks the line
+        // that joins them cannot multiply back to.
         const long long lump1 = batch(lump, 1.003, 24.25), lump2 = batch(lump, 1.003, 24.25);
 
         expense = file.insert(QStringLiteral("expence_docum"), {{"№docum", QStringLiteral("Р-31")}, {"ddate", kIssued}, {"status", -1}}).toLongLong();
         const long long eaters = file.value(QStringLiteral("select min(id) as id from type_eating"), QStringLiteral("id")).toLongLong();
         for (const auto& [batchId, quantity] : {std::pair{salted, 1.005}, std::pair{sweet, 0.111}, std::pair{laid, 11.0},
                                                 std::pair{cheap, 1.5}, std::pair{dear, 1.0},
-                                                std::pair{lump1, 0.501}, std::pair{lump2, 0.501}})
+                                                std::pair{lump1, 0.505}, std::pair{lump2, 0.505}})
             file.insert(QStringLiteral("expense"),
                         {{"id_storage", batchId}, {"quantity", quantity}, {"id_expence_docum", expense}, {"id_type_eating", eaters}});
         writeOff = file.insert(QStringLiteral("spisanie"), {{"№docum", QStringLiteral("С-31")}, {"wdate", kWrittenOff}, {"status", -1}}).toLongLong();
@@ -238,7 +240,7 @@ TEST_F(StorePapersQuantity, EveryStorePaperPrintsEachQuantityAsStored)
          {{kSalt, QStringLiteral("2,005")}, {kEggs, QStringLiteral("22")}}},
         {"receipts 0504037", [s] { return PrintStoreReceiptAccumulationOkud(s, kFrom, kTo); },
          {{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}, {kSugar, QStringLiteral("5,04")}}},
-        {"expenses 0504038", [s] { return PrintStoreExpenseAccumulationOkud(s, kFrom, kTo); }, issued},
+        {"expenses 0504038", [s] { return PrintStoreExpenseAccumulationOkud(s, kFrom, kTo); }, issued, true},
         {"turnover by supplier", [s] { return PrintStoreSupplierTurnover(s, kFrom, kTo); },
          {{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}, {kEggs, QStringLiteral("10")}}},
         {"supplier card", [this] { return PrintStoreSupplierCard(supplier, kFrom, kTo); }, received},
@@ -299,7 +301,8 @@ TEST_F(StorePapersQuantity, EveryStorePaperPrintsEachQuantityAsStored)
         // Where the paper prices its lines, each line's quantity times its price is its sum, or the sum
         // (batches valued each to the kopeck, document lines each rounded) carries «*» and the note
         // under the table names its line: two batches of 1,003 kg of lump sugar at 24,25 are worth
-        // 24,32 each, where 2,006 × 24,25 is 48,65.
+        // 24,32 each, where 2,006 × 24,25 is 48,65; 0,505 kg issued of each is 12,25 twice, where
+        // 1,01 × 24,25 is 24,49.
         EXPECT_EQ(CostingFaults(path).join(QStringLiteral("\n")).toStdString(), "") << path.toStdString();
         QStringList marked;
         const auto [lastRow, lastCol] = sheet.lastUsedCell();
