@@ -262,7 +262,7 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
             QApplication::processEvents();
         }
         papers << Paper{savedPrint(QStringLiteral("Журнал проведения витаминизации")),
-                        {dishName, QStringLiteral("Журнальная отметка"), QStringLiteral("37"), QStringLiteral("1.295"), QStringLiteral("35.0") /* the dose of one eater, in mg */, QStringLiteral("10:30"),
+                        {dishName, QStringLiteral("Журнальная отметка"), QStringLiteral("37"), QStringLiteral("1.295"), QStringLiteral("35") /* the dose of one eater, in whole mg */, QStringLiteral("10:30"),
                          QStringLiteral("12:15"), QStringLiteral("Подпись ответственного"), QStringLiteral("(аскорбиновая кислота)")},
                         1};
     }

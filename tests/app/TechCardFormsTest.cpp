@@ -313,10 +313,12 @@ TEST(VitaminisationJournalPaper, TheTotalIsWhatWasIssuedTheDoseInMilligramsAndTh
     while (r <= sheet.lastUsedCell().first && sheet.text(r, 3) != QStringLiteral("Компот"))
         ++r;
     ASSERT_LE(r, sheet.lastUsedCell().first);
-    // 0,2 g issued to 30 eaters: 6,667 mg each (the row's 0,005 g, rounded, would make 0,15 g).
+    // 0,2 g issued to 30 eaters: 7 mg each, to the milligram as the forms give a dose (the row's 0,005 g,
+    // rounded, would make 0,15 g).
     EXPECT_DOUBLE_EQ(sheet.value(r, 6).number, 0.2);
     EXPECT_EQ(sheet.text(r, 6), QStringLiteral("0,200"));
-    EXPECT_DOUBLE_EQ(sheet.value(r, 5).number, 6.667);
+    EXPECT_DOUBLE_EQ(sheet.value(r, 5).number, 7);
+    EXPECT_EQ(sheet.text(r, 5), QStringLiteral("7"));
     EXPECT_EQ(sheet.text(r - 1, 5), QStringLiteral("Количество внесенного витаминного препарата на одного, мг"));
 }
 

@@ -419,12 +419,16 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
                  if (found == taken.end())
                      continue;
                  const int col = 4 + static_cast<int>(k);
-                 // One person's grams to the tenth, or to the thousandth where the tenth shows none.
+                 // One person's grams to the tenth, or a dose (under 0,1 g) to the milligram, a dose under half
+                 // a milligram as far as its first digit.
                  const double exact = jetRound(found->second.first, 6);
-                 const bool small = exact != 0 && std::abs(exact) < 0.05;
-                 const double portion = jetRound(found->second.first, small ? 3 : 1);
+                 const bool dose = exact != 0 && std::abs(exact) < 0.1;
+                 int digits = dose ? 3 : 1;
+                 while (dose && digits < 6 && jetRound(exact, digits) == 0)
+                     ++digits;
+                 const double portion = jetRound(found->second.first, digits);
                  x.figure(r, col, f.perEater ? portion : found->second.second,
-                          f.perEater && portion != 0 && std::abs(portion) < 0.05 ? QStringLiteral("0.0##") : QStringLiteral("0.0"));
+                          f.perEater && dose ? QStringLiteral("0.0") + QString(digits - 1, QLatin1Char('#')) : QStringLiteral("0.0"));
                  w.setBold(CellRange::cell(r, col), !f.perEater);
              }
              double all = 0;

@@ -16,15 +16,39 @@ double PerEaterQuantity(double quantity, double gramsPerUnit, double eaters, int
     return PerEaterShare(quantity * (gramsPerUnit > 0 ? gramsPerUnit : 1.0), eaters, digits);
 }
 
-int DishPortionDigits(double figure)
+bool IsDose(double grams)
 {
-    return figure != 0 && std::abs(figure) < 0.05 ? 3 : 2;
+    // Read to the millionth, so that a figure worked out as 0,1 less a trace is no dose.
+    const double figure = std::abs(db::JetValue::roundHalfEven(grams, 6));
+    return figure != 0 && figure < 0.1;
 }
 
-double DishPortionFigure(double quantity, double gramsPerUnit, double eaters)
+int DoseDigits(double grams)
+{
+    int digits = 3;
+    while (digits < 6 && db::JetValue::roundHalfEven(grams, digits) == 0)
+        ++digits;
+    return digits;
+}
+
+double PerEaterDose(double totalGrams, double eaters)
 {
     if (eaters == 0)
         return 0.0;
-    const double exact = quantity * (gramsPerUnit > 0 ? gramsPerUnit : 1.0) / eaters;
-    return PerEaterQuantity(quantity, gramsPerUnit, eaters, DishPortionDigits(db::JetValue::roundHalfEven(exact, 6)));
+    return PerEaterShare(totalGrams, eaters, DoseDigits(db::JetValue::roundHalfEven(totalGrams / eaters, 6)));
+}
+
+int DishPortionDigits(double figure, bool inUnits)
+{
+    if (inUnits)
+        return figure != 0 && std::abs(figure) < 0.05 ? 3 : 2;
+    return IsDose(figure) ? DoseDigits(figure) : 2;
+}
+
+double DishPortionFigure(double quantity, double gramsPerUnit, double eaters, bool inUnits)
+{
+    if (eaters == 0)
+        return 0.0;
+    const double exact = db::JetValue::roundHalfEven(quantity * (gramsPerUnit > 0 ? gramsPerUnit : 1.0) / eaters, 6);
+    return PerEaterQuantity(quantity, gramsPerUnit, eaters, DishPortionDigits(exact, inUnits));
 }

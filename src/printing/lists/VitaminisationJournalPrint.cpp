@@ -85,17 +85,23 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
         for (int k = 2; k <= 9; ++k)
             WriteCellByValueRule(sheet, w.row, k, k == 2 ? preparations.value(row.subItem(2).trimmed(), row.subItem(2)) : row.subItem(k));
         // The total is what the entry holds (what the menu-requirements issued); the dose of one eater is
-        // that total shared among the eaters, in milligrams, where a few milligrams are not rounded away.
+        // that total shared among the eaters, in milligrams as every paper states a dose (PerEaterDose): the
+        // dose the menu-requirement's forms give one eater of the dish, in grams.
         const std::optional<double> eaters = db::JetValue::textToNumber(row.subItem(4).trimmed());
         const std::optional<double> dose = db::JetValue::textToNumber(row.subItem(5).trimmed());
         const std::optional<double> total = db::JetValue::textToNumber(row.subItem(6).trimmed());
+        std::optional<double> grams;
         if (eaters && *eaters > 0 && total)
-            sheet.setNumber(w.row, 5, PerEaterShare(*total * 1000, *eaters, 3));
+            grams = PerEaterDose(*total, *eaters);
         else if (dose)
-            sheet.setNumber(w.row, 5, db::JetValue::roundHalfEven(*dose * 1000, 3));
+            grams = PerEaterDose(*dose, 1);
+        if (grams) {
+            const int digits = DoseDigits(*grams) - 3;   // of a milligram
+            sheet.setNumber(w.row, 5, db::JetValue::roundHalfEven(*grams * 1000, digits));
+            sheet.setNumberFormat(CellRange::cell(w.row, 5), digits > 0 ? QStringLiteral("0.") + QString(digits, QLatin1Char('0')) : QStringLiteral("0"));
+        }
         sheet.setNumberFormat(CellRange::cell(w.row, 1), QStringLiteral("dd.mm.yyyy"));
         sheet.setNumberFormat(CellRange::cell(w.row, 4), QStringLiteral("0"));
-        sheet.setNumberFormat(CellRange::cell(w.row, 5), QStringLiteral("0.0##"));
         sheet.setNumberFormat(CellRange::cell(w.row, 6), QStringLiteral("0.000"));
         sheet.setWrapText({w.row, 2, w.row, 3}, true);
         sheet.setWrapText(CellRange::cell(w.row, 9), true);

@@ -333,7 +333,8 @@ TEST(PerEaterQuantity, TheRowsTotalOverItsEatersRoundedToTheColumn)
 }
 
 // A dish column's figure for one person (the cook's form, No. 299) is the column's quantity for
-// all its eaters over them, to the hundredth, a dose under 0,05 to the thousandth; rounded, never cut.
+// all its eaters over them, to the hundredth, a dose (under 0,1 g) to the milligram, a product counted in
+// pieces in pieces; rounded, never cut.
 TEST(PerEaterQuantity, ADishColumnsFigureForOnePersonIsItsQuantityOverTheEaters)
 {
     struct Case {
@@ -341,17 +342,29 @@ TEST(PerEaterQuantity, ADishColumnsFigureForOnePersonIsItsQuantityOverTheEaters)
         double quantity;       // the column's quantity for all its eaters, in the product's unit
         double gramsPerUnit;   // 1 for a product counted in its own unit
         double eaters;
+        bool inUnits;          // counted in pieces
         double figure;
     } cases[] = {
-        {"a loaf, 0,56 kg for 60 (9,333 g), not the recipe's 9,4", 0.56, 1000, 60, 9.33},
-        {"her group's loaf, 0,03 kg for 4, whole", 0.03, 1000, 4, 7.5},
-        {"rounded up where a cut would lose it: 0,0557 kg for 3 (18,5667 g)", 0.0557, 1000, 3, 18.57},
-        {"ascorbic acid, 0,254 g for 20: the dose to the thousandth", 0.254, 1, 20, 0.013},
-        {"a dose of exactly a half thousandth goes to the even digit", 0.0125, 1, 1, 0.012},
-        {"one egg in pieces for 15, in pieces", 1, 1, 15, 0.07},
-        {"vanilla sugar, 0,002 kg for 15", 0.002, 1000, 15, 0.13},
-        {"no eaters, no figure", 1.5, 1000, 0, 0},
+        {"a loaf, 0,56 kg for 60 (9,333 g), not the recipe's 9,4", 0.56, 1000, 60, false, 9.33},
+        {"her group's loaf, 0,03 kg for 4, whole", 0.03, 1000, 4, false, 7.5},
+        {"rounded up where a cut would lose it: 0,0557 kg for 3 (18,5667 g)", 0.0557, 1000, 3, false, 18.57},
+        {"ascorbic acid, 0,254 g for 20: the journal's 13 mg", 0.254, 1, 20, false, 0.013},
+        {"a school's dose, 1,322 g for 20: 66 mg, not 0,07 g", 1.322, 1, 20, false, 0.066},
+        {"a dose in a product kept in kilograms, 0,0002 kg for 15 (13,333 mg)", 0.0002, 1000, 15, false, 0.013},
+        {"a dose of exactly half a milligram goes to the even digit", 0.0125, 1, 1, false, 0.012},
+        {"a dose under half a milligram to its first digit: 0,006 g for 20", 0.006, 1, 20, false, 0.0003},
+        {"a tenth of a gram and more is no dose: 2,2 g for 20, to the hundredth", 2.2, 1, 20, false, 0.11},
+        {"vanilla sugar, 0,002 kg for 15", 0.002, 1000, 15, false, 0.13},
+        {"one egg in pieces for 15, in pieces to the hundredth", 1, 1, 15, true, 0.07},
+        {"one egg in pieces for 40, in pieces to the thousandth", 1, 1, 40, true, 0.025},
+        {"no eaters, no figure", 1.5, 1000, 0, false, 0},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(DishPortionFigure(c.quantity, c.gramsPerUnit, c.eaters), c.figure) << c.column;
+        EXPECT_DOUBLE_EQ(DishPortionFigure(c.quantity, c.gramsPerUnit, c.eaters, c.inUnits), c.figure) << c.column;
+    // A dose is stated as the vitaminisation journal states it: the same milligram.
+    EXPECT_DOUBLE_EQ(DishPortionFigure(0.254, 1, 20), PerEaterDose(0.254, 20));
+    EXPECT_DOUBLE_EQ(DishPortionFigure(0.006, 1, 20), PerEaterDose(0.006, 20));
+    EXPECT_TRUE(IsDose(0.0999));
+    EXPECT_FALSE(IsDose(0.1));
+    EXPECT_FALSE(IsDose(0));
 }

@@ -1,6 +1,6 @@
 // The general form's column of one person's grams beside the column of all eaters: each figure is its
 // row's quantity for all the eaters of the meal over them, rounded to the column's digits, never the
-// recipe's grams nor a figure cut short; a vitamin's dose is the one its journal prints, to the column's digits.
+// recipe's grams nor a figure cut short; a vitamin's dose is the one its journal prints, to the milligram.
 #include "PrintFixture.h"
 
 #include "data/common/DbAccess.h"
@@ -68,16 +68,16 @@ TEST(PerPersonOnPaper, TheGeneralFormsFigureForOnePersonIsItsRowsTotalOverTheEat
         ASSERT_GT(r, 0);
         const double all = ws.value(r, 5).number;
         EXPECT_DOUBLE_EQ(ws.value(r, 4).number, c.share);
-        EXPECT_DOUBLE_EQ(ws.value(r, 4).number, PerEaterQuantity(all, c.gramsPerUnit, 10, c.share < 0.05 ? 3 : 1));
+        EXPECT_DOUBLE_EQ(ws.value(r, 4).number, PerEaterQuantity(all, c.gramsPerUnit, 10, IsDose(c.share) ? DoseDigits(c.share) : 1));
         EXPECT_EQ(ws.text(r, 4), QString::fromUtf8(c.shown));
     }
-    // The acid's dose is the vitaminisation journal's, rounded to the column's thousandth of a gram.
-    EXPECT_DOUBLE_EQ(ws.value(rowOf(QStringLiteral("Кислота аскорбиновая")), 4).number, PerEaterShare(VitaminPerEater(0.127, 10), 1, 3));
+    // The acid's dose is the one the vitaminisation journal states: 13 mg, not the cut 0,012 g.
+    EXPECT_DOUBLE_EQ(ws.value(rowOf(QStringLiteral("Кислота аскорбиновая")), 4).number, PerEaterDose(0.127, 10));
 }
 
 // The cook's form's figure for one person of a dish beside the dish's quantity for all its eaters: that
 // quantity over the dish's eaters, rounded (the loaf's 9,3 g, not the recipe's 9,4; the acid's 0,013 g,
-// not the cut 0,012), a dose printed to its thousandth.
+// not the cut 0,012), a dose printed to the milligram.
 TEST(PerPersonOnPaper, TheCooksFormsFigureForOnePersonIsItsDishColumnsQuantityOverTheEaters)
 {
     PrintFixture f;
@@ -111,7 +111,7 @@ TEST(PerPersonOnPaper, TheCooksFormsFigureForOnePersonIsItsDishColumnsQuantityOv
         const char* product;
         double all;        // the cocoa column's quantity for the ten children
         double share;      // one child's figure beside it
-        const char* shown; // a dose as the cell prints it, its thousandth kept
+        const char* shown; // a dose as the cell prints it, to its milligram
     } cases[] = {
         {"Батон", 0.093, 9.3, nullptr},
         {"Кислота аскорбиновая", 0.127, 0.013, "0,013"},

@@ -24,10 +24,15 @@
 #include "logic/forms/statutory/StatutoryRun.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/menureq/SampleDocuments.h"
+#include "logic/flows/VitaminisationFill.h"
+#include "printing/lists/KitchenCardPrints.h"
+#include "printing/lists/ListPrintSnapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <map>
+#include <set>
 #include <tuple>
 
 using namespace statutory;
@@ -685,7 +690,8 @@ TEST_F(HalfCoveredDay, Form299GivesOneEatersFigureAsItsDishsQuantityOverTheEater
     const struct {
         const QString& product;
         double gramsPerUnit;
-    } products[] = {{sugar, 1000}, {eggs, 1}};
+        bool inUnits;
+    } products[] = {{sugar, 1000, false}, {eggs, 1, true}};
     for (const auto& p : products) {
         SCOPED_TRACE(p.product.toStdString());
         const int row = rowOf(sheet, 4, p.product, 15, 400);
@@ -698,7 +704,7 @@ TEST_F(HalfCoveredDay, Form299GivesOneEatersFigureAsItsDishsQuantityOverTheEater
                 continue;
             ++figures;
             EXPECT_DOUBLE_EQ(sheet.value(row, 9 + static_cast<int>(i)).number,
-                             DishPortionFigure(all.number, p.gramsPerUnit, static_cast<double>(*d.eaterCount)))
+                             DishPortionFigure(all.number, p.gramsPerUnit, static_cast<double>(*d.eaterCount), p.inUnits))
                 << d.cardName.toStdString() << " " << d.typeShortName.toStdString();
         }
         EXPECT_GT(figures, 0);
@@ -715,7 +721,8 @@ TEST_F(HalfCoveredDay, TheStatutoryFormsGiveOneEatersFigureAsTheirRowsQuantityOv
     const struct {
         const QString& product;
         double gramsPerUnit;   // 1: the figure stays in the row's unit
-    } products[] = {{sugar, 1000}, {eggs, 1}};
+        bool inUnits;
+    } products[] = {{sugar, 1000, false}, {eggs, 1, true}};
     // Where each form holds a dish column and the names of its products, as it prints them.
     const struct {
         bool okud;
@@ -744,7 +751,7 @@ TEST_F(HalfCoveredDay, TheStatutoryFormsGiveOneEatersFigureAsTheirRowsQuantityOv
                         continue;
                     ++figures;
                     const double one = sheet.value(row, c).number;
-                    EXPECT_DOUBLE_EQ(one, DishPortionFigure(all.number, p.gramsPerUnit, static_cast<double>(*d.eaterCount)))
+                    EXPECT_DOUBLE_EQ(one, DishPortionFigure(all.number, p.gramsPerUnit, static_cast<double>(*d.eaterCount), p.inUnits))
                         << d.cardName.toStdString() << " " << d.typeShortName.toStdString() << " " << all.number << " for " << *d.eaterCount;
                     printed[{p.product, d.cardId, d.groupId, d.typeId}][f.okud] = one;
                 }
@@ -757,6 +764,73 @@ TEST_F(HalfCoveredDay, TheStatutoryFormsGiveOneEatersFigureAsTheirRowsQuantityOv
             EXPECT_DOUBLE_EQ(figures.at(true), figures.at(false));
         }
     }
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("ChOdin"));
+}
+
+// A dose on the papers of the short day: the compote's ascorbic acid (0,562 g for the nursery's 15, 37,47 mg
+// a child) reads the same on No. 299 and 0504202, net and gross, each column's figure its quantity over
+// its eaters to the milligram (0,037 g), as on the vitaminisation journal, which states each dose of the
+// dish in milligrams (37) from what was issued to its eaters.
+TEST_F(HalfCoveredDay, ADoseReadsTheSameOnTheStatutoryFormsAndTheVitaminisationJournal)
+{
+    const QString acidName = QStringLiteral("Кислота аскорбиновая");
+    const long long acid = productId(acidName);
+    ASSERT_GT(acid, 0);
+    // The journal of the day as «Автоматический расчет» fills it and its paper prints it: the doses in
+    // milligrams of each dish (the dish's id standing for its name).
+    ASSERT_GT(FillVitaminisationJournal(ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay), 0);
+    const auto commaText = [](double v) { return QString::number(v, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')); };
+    ListPrintSnapshot journal;
+    for (auto rs = file.database().openRecordset(QStringLiteral("select id_cards_recipes, quantity_eatings, quantity_vita, qv from vitamin_report "
+                                                                "where PRO=-1 and id_vitamin=%1").arg(acid));
+         !rs->eof(); rs->moveNext()) {
+        ListPrintRow row;
+        row.cells = {QString(), ShippedDatabase::kSampleDay.toString(QStringLiteral("dd.MM.yyyy")), acidName, rs->value(0).toString(),
+                     rs->value(1).toString(), commaText(rs->value(2).toDouble()), commaText(rs->value(3).toDouble()), QString(), QString(),
+                     QString(), QStringLiteral("1")};
+        journal.master << row;
+    }
+    ASSERT_FALSE(journal.master.isEmpty());
+    Workbook journalBook;
+    ASSERT_EQ(FillVitaminisationJournal(journalBook, journal, QStringLiteral("Детский сад")), journal.master.size());
+    std::map<long long, std::set<QString>> dosesOf;   // dish → the doses its rows print, in milligrams
+    const Worksheet& printed = *journalBook.activeSheet();
+    for (int r = 1; r <= printed.lastUsedCell().first; ++r)
+        if (printed.value(r, 4).kind == CellValue::Number && printed.value(r, 5).kind == CellValue::Number)
+            dosesOf[printed.text(r, 3).toLongLong()].insert(printed.text(r, 5));
+
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+    const struct {
+        bool okud;
+        const char* name;
+        int nameColumn, firstDish;
+    } forms[] = {{false, "No. 299", 4, 9}, {true, "0504202", 2, 8}};
+    for (const bool gross : {false, true})
+        for (const auto& f : forms) {
+            SCOPED_TRACE(std::string(f.name) + (gross ? " gross" : " net"));
+            StatutoryRunResult run = statutoryForm(f.okud, gross);
+            ASSERT_TRUE(run.book);
+            const StatutorySnapshot& snap = run.snapshot;
+            const Worksheet& sheet = *run.book->activeSheet();
+            const int row = rowOf(sheet, f.nameColumn, acidName, 10, 400);
+            ASSERT_GT(row, 0);
+            int doses = 0;
+            for (size_t i = 0; i < snap.dishColumns.size(); ++i) {
+                const StatDishColumn& d = snap.dishColumns[i];
+                const int c = f.firstDish + static_cast<int>(i);
+                const CellValue all = sheet.value(row + 1, c);
+                if (all.kind != CellValue::Number || !d.eaterCount || *d.eaterCount <= 0)
+                    continue;
+                ++doses;
+                const double one = sheet.value(row, c).number;
+                SCOPED_TRACE(d.cardName.toStdString() + " " + d.typeShortName.toStdString());
+                EXPECT_DOUBLE_EQ(one, PerEaterDose(all.number, static_cast<double>(*d.eaterCount)));
+                // The same dose as the journal prints for the dish, the grams read as milligrams.
+                const QString milligrams = QLocale(QLocale::Russian).toString(one * 1000, 'f', DoseDigits(one) - 3);
+                EXPECT_EQ(dosesOf[d.cardId].count(milligrams), 1u) << milligrams.toStdString() << " mg, " << one << " g";
+            }
+            EXPECT_GT(doses, 0);
+        }
     DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("ChOdin"));
 }
 

@@ -186,12 +186,15 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
     // The grams in one unit of each product counted in its unit, whose one eater's quantity its row
     // gives in that unit, as it gives the quantity for all eaters (the lines keep one eater's in grams).
     QHash<long long, double> gramsPerUnit;
+    QSet<long long> counted;
     for (size_t k = 0; k < products.size(); ++k) {
         const PrintProduct& p = products[k];
         const int r = 28 + 2 * static_cast<int>(k);
         if (!rowOf.contains(p.id))
             rowOf.insert(p.id, r);
         gramsPerUnit.insert(p.id, p.counted() ? 1.0 : p.koef);
+        if (p.counted())
+            counted.insert(p.id);
         ws.merge(CellRange{r, 1, r + 1, 1});
         ws.setNumber(r, 1, static_cast<double>(p.id));
         size(r, 1);
@@ -246,9 +249,10 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
         for (const auto& [r, product, quantity] : cells) {
             size(r, c);
             if (chOdin != 0) {
-                const double figure = DishPortionFigure(quantity->allEaters, gramsPerUnit.value(product, 1.0), eaters);
+                const bool inUnits = counted.contains(product);
+                const double figure = DishPortionFigure(quantity->allEaters, gramsPerUnit.value(product, 1.0), eaters, inUnits);
                 ws.setNumber(r, c, figure);
-                ws.setNumberFormat(CellRange::cell(r, c), DishPortionDigits(figure) > 2 ? kSmallPortionFormat : kPortionFormat);
+                ws.setNumberFormat(CellRange::cell(r, c), PortionFormat(DishPortionDigits(figure, inUnits)));
                 ws.setNumber(r + 1, c, quantity->allEaters);
                 ws.setHorizontalAlignment(CellRange::cell(r + 1, c), HAlign::Right);
                 ws.setBold(CellRange::cell(r + 1, c), true);

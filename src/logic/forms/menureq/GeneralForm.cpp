@@ -56,27 +56,20 @@ int figureColumnsPerPage(const Worksheet& ws)
 
 // Quantities for all eaters in the product's unit to the thousandth; the grams of one portion at a meal
 // to the tenth, so the meals of a day stand on one page's width (the cook's form gives them per dish to
-// the hundredth). A portion's need too small for the tenth (the salt or the ascorbic acid of a portion,
-// 0,013 g) is printed to the thousandth, rounded, never as "0,0".
+// the hundredth). A dose, too small for the tenth to state (the ascorbic acid of a portion, 0,013 g), is
+// printed to its milligram as every paper states it, rounded, never as "0,0" or "0,1".
 const QString kQuantity = QStringLiteral("0.0##");
 const QString kMealPortion = QStringLiteral("0.0");
-const QString kSmallMealPortion = QStringLiteral("0.0##");
 
-bool smallMealPortion(double grams)
-{
-    return grams != 0 && std::abs(grams) < 0.05;
-}
-
-// The digits a portion's grams are printed to: the tenth, or the thousandth of a gram (a dose of a
-// vitamin) where the tenth would show none.
+// The digits a portion's grams are printed to: the tenth, or those of a dose.
 int mealPortionDigits(double grams)
 {
-    return smallMealPortion(grams) ? 3 : 1;
+    return IsDose(grams) ? DoseDigits(grams) : 1;
 }
 
 QString mealPortionFormat(double grams)
 {
-    return smallMealPortion(grams) ? kSmallMealPortion : kMealPortion;
+    return IsDose(grams) ? PortionFormat(DoseDigits(grams)) : kMealPortion;
 }
 
 void progress(const QString& step)

@@ -58,8 +58,12 @@ void UseChosenPaper(Worksheet& sheet, const ChosenPaper& paper);
 inline constexpr double kCompactRow = 9.25;
 // The grams of one portion on such a form: to the hundredth.
 inline const QString kPortionFormat = QStringLiteral("0.0#");
-// A portion's dose under 0,05 (DishPortionFigure), to the thousandth.
-inline const QString kSmallPortionFormat = QStringLiteral("0.0##");
+// The format of a portion's figure rounded to `digits` decimals (DishPortionDigits): to the hundredth, or
+// to its digits (a dose to its milligram), each shown only where it is not 0.
+inline QString PortionFormat(int digits)
+{
+    return digits > 2 ? QStringLiteral("0.0") + QString(digits - 1, QLatin1Char('#')) : kPortionFormat;
+}
 
 // The weights a menu-requirement form prints, as its title and file name say them: "брутто" or "нетто".
 QString WeightsWord(bool gross);

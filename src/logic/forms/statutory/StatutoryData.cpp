@@ -591,7 +591,7 @@ double StatutorySnapshot::perEater(long long productId, const StatQuantity& q, s
     for (const StatProduct& p : products)
         if (p.id == productId && !p.isPriceLine) {
             if (eaters && *eaters > 0)
-                return DishPortionFigure(q.allEaters(request.gross), p.counted() ? 1.0 : p.koef, static_cast<double>(*eaters));
+                return DishPortionFigure(q.allEaters(request.gross), p.counted() ? 1.0 : p.koef, static_cast<double>(*eaters), p.counted());
             return p.counted() ? grams / p.koef : grams;
         }
     return grams;
