@@ -93,6 +93,21 @@ TEST(StoreDocumentLines, RowHeightsAndDecimals)
         EXPECT_EQ(paper::quantityDecimals(rule), decimals) << rule.toString().toStdString();
 }
 
+// A stored quantity prints with its product's decimals, or with all of its own where it holds more: a
+// small dose the rounding kept to three more places than the product's (0,00004 kg) as well.
+TEST(StoreDocumentLines, AStoredQuantityPrintsEveryDigitItHolds)
+{
+    struct Case {
+        double quantity;
+        int productDecimals;
+        const char* format;
+    };
+    for (const Case& c : {Case{22, 0, "#,##0"}, Case{22.5, 0, "#,##0.0"}, Case{2.5, 2, "#,##0.00"}, Case{2.005, 2, "#,##0.000"},
+                          Case{0.333, 2, "#,##0.000"}, Case{0.0004, 3, "#,##0.0000"}, Case{0.00004, 2, "#,##0.00000"},
+                          Case{0.3 + 0.6, 2, "#,##0.00"}, Case{1234.5678, 3, "#,##0.0000"}})
+        EXPECT_EQ(paper::storedQuantityFormat(c.quantity, c.productDecimals), QString::fromLatin1(c.format)) << c.quantity;
+}
+
 TEST(HeadOfOrganisation, BothFormats)
 {
     const QVariant none;

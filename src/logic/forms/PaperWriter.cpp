@@ -30,7 +30,7 @@ int quantityDecimals(const QVariant& rule)
 int decimalsShown(double quantity)
 {
     int decimals = 0;
-    while (decimals < 4 && std::abs(quantity * std::pow(10.0, decimals) - std::round(quantity * std::pow(10.0, decimals))) > 1e-6)
+    while (decimals < 6 && std::abs(quantity * std::pow(10.0, decimals) - std::round(quantity * std::pow(10.0, decimals))) > 1e-6)
         ++decimals;
     return decimals;
 }

@@ -40,7 +40,8 @@ QString gramsFormat(int digits);
 // Quantities printed as their documents hold them. The decimals of a product's rounding rule
 // (`products.rule_okr`: 1 whole … 4 thousandths; 3 without a rule).
 int quantityDecimals(const QVariant& rule);
-// The decimals a quantity needs to be shown whole (at most four).
+// The decimals a quantity needs to be shown whole (at most six: the rounding keeps a small dose to three
+// places more than a product's or the setting's three).
 int decimalsShown(double quantity);
 // The decimals a stored quantity prints with: its product's `decimals`, or its own where it has more
 // (2,005 kg of a product kept to hundredths, 0,333), so that no quantity prints with fewer digits than

@@ -88,7 +88,7 @@ QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
                                                {rs->value(QStringLiteral("pid")).toLongLong()}));
             // What was written off, as stored: a quantity finer than the product's rounding is shown whole,
             // so that the quantity times the price is the line's sum.
-            line.quantity = db::JetValue::roundHalfEven(rs->value(QStringLiteral("q")).toDouble(), 4);
+            line.quantity = db::JetValue::roundHalfEven(rs->value(QStringLiteral("q")).toDouble(), 6);
             line.decimals = paper::storedQuantityDecimals(line.quantity, decimals);
             line.sum = db::JetValue::roundMoney(rs->value(QStringLiteral("summ")).toDouble());
             lines.append(line);
