@@ -203,9 +203,12 @@ Start startOnce(bool firstOfTheDay, int splash = 0, bool change = false)
     }
     s.archive = double(after.nsecsElapsed()) / 1e6;
     s.archived = !DatabaseCopies::archives(working).isEmpty();
-    // (a session of the user's work: what the end keeps for the next start is kept in a file changed)
-    if (change)
-        currentDatabase()->execute(QStringLiteral("UPDATE STORAGES SET name = name"));
+    // (a session of the user's work, a receipt's line and an expense's line saved: what the end keeps for
+    // the next start is brought up to date with them and kept in the file)
+    if (change) {
+        currentDatabase()->execute(QStringLiteral("UPDATE storage SET quantity = quantity WHERE id IN (SELECT max(id) FROM storage)"));
+        currentDatabase()->execute(QStringLiteral("UPDATE expense SET quantity = quantity WHERE id IN (SELECT max(id) FROM expense)"));
+    }
     UnloadRecordDialog();
     // («Выход»: the window closes, then the database as main() closes it, which keeps the remainders in a
     // file the run changed and then frees the database for another copy)

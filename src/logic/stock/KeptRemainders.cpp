@@ -38,6 +38,15 @@ QDataStream& operator>>(QDataStream& in, Issued& issued)
     return in >> issued.quantity >> issued.atMost >> issued.latest;
 }
 
+// The most batches whose figures the end keeps in the file. Kept figures spare the start a count of the
+// whole history, but they are read whole before the window and written whole at the end: for a history of
+// several ten-year stores (millions of batches, hundreds of MB of figures) that takes longer than the
+// count the start then makes beside the work, so nothing is kept for it.
+constexpr qsizetype kKeptBatchesAtMost = 250000;
+// The most bytes of kept figures a start reads (those of kKeptBatchesAtMost batches, with room): larger
+// ones, which this program does not keep, are not read but counted anew.
+constexpr qint64 kKeptBytesAtMost = 64LL * 1024 * 1024;
+
 QByteArray keptBytes(const KeptRemainders& kept)
 {
     QByteArray body;
@@ -146,7 +155,8 @@ void BatchBalance::closeKeepingRemainders(db::Database& database)
         // seconds of a program whose window has gone): figures never counted in this run, or lost to
         // another connection's write, are left to the next start's count.
         if (!damaged && kept && database.transactionLevel() == 0 && database.rowsChangedSinceOpen() > 0
-            && !kept->needsWholeCount(database) && !database.keptFigures(keptRemaindersName(), remaindersCountedFrom())
+            && kept->batchCount() <= kKeptBatchesAtMost && !kept->needsWholeCount(database)
+            && !database.keptFigures(keptRemaindersName(), remaindersCountedFrom(), kKeptBytesAtMost)
             && kept->bringUpToDateInPart(database))
             database.keepFigures(keptRemaindersName(), remaindersCountedFrom(), keptBytes(*kept));
     } catch (const std::exception&) {
@@ -172,7 +182,7 @@ bool BatchBalance::countRemaindersAside(const QString& path)
         db::CheckedOpening readOnly([](const QString&, const QStringList&) { return false; });
         std::unique_ptr<db::Database> database = db::Database::open(absolute, true);
         stamp = database->countedStamp(remaindersCountedFrom());
-        if (const std::optional<QByteArray> bytes = database->keptFigures(keptRemaindersName(), remaindersCountedFrom()))
+        if (const std::optional<QByteArray> bytes = database->keptFigures(keptRemaindersName(), remaindersCountedFrom(), kKeptBytesAtMost))
             if (const auto batches = keptFromBytes(*bytes)) {
                 kept->keepCounted(*batches);
                 fromFile = true;

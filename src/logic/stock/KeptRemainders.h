@@ -263,6 +263,7 @@ public:
         return settle(database, true);
     }
 
+    qsizetype batchCount() const { return m_batches.size(); }
     // Every kept batch as a whole count gives it (its unit's factor left 0), in no particular order.
     void eachKept(const std::function<void(const BatchStock&, const IssuedOfKinds&)>& each) const
     {

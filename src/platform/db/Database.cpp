@@ -197,9 +197,9 @@ void Database::keepFigures(const QString& name, const QStringList& countedFrom, 
 {
     d->keepFigures(name, countedFrom, figures);
 }
-std::optional<QByteArray> Database::keptFigures(const QString& name, const QStringList& countedFrom)
+std::optional<QByteArray> Database::keptFigures(const QString& name, const QStringList& countedFrom, qint64 atMostBytes)
 {
-    return d->keptFigures(name, countedFrom);
+    return d->keptFigures(name, countedFrom, atMostBytes);
 }
 std::optional<long long> Database::countedStamp(const QStringList& countedFrom) { return d->countedStamp(countedFrom); }
 long long Database::rowsChangedSinceOpen() const { return d->totalChanges(); }

@@ -197,8 +197,9 @@ public:
     void keepFigures(const QString& name, const QStringList& countedFrom, const QByteArray& figures);
     // The figures kept under `name` when they are those of the file as it stands: nothing has written
     // the tables `countedFrom` since they were kept, and the guard, the tables' layout and the record
-    // are whole and as the program makes them; std::nullopt otherwise. Only reads.
-    std::optional<QByteArray> keptFigures(const QString& name, const QStringList& countedFrom);
+    // are whole and as the program makes them; std::nullopt otherwise, and for figures of more than
+    // `atMostBytes` (-1: any size), which are not read. Only reads.
+    std::optional<QByteArray> keptFigures(const QString& name, const QStringList& countedFrom, qint64 atMostBytes = -1);
     // The stamp of the tables `countedFrom` (it changes at any write to them) while the file holds the
     // guard of them; std::nullopt when it does not. A count made while the stamp read S is of the file
     // as it stands as long as the stamp still reads S. Only reads.

@@ -190,7 +190,7 @@ public:
     long long dataVersion();
     // Figures kept in the file for the next start (see Database::keepFigures).
     void keepFigures(const QString& name, const QStringList& countedFrom, const QByteArray& figures);
-    std::optional<QByteArray> keptFigures(const QString& name, const QStringList& countedFrom);
+    std::optional<QByteArray> keptFigures(const QString& name, const QStringList& countedFrom, qint64 atMostBytes);
     std::optional<long long> countedStamp(const QStringList& countedFrom);
     // Whether the trigger `name` on `table` (stored name), made by `sql`, is one the kept figures' guard
     // makes, word for word.

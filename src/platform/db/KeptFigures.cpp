@@ -118,7 +118,7 @@ QByteArray keptDigest(const QByteArray& layout, const QString& name, long long s
 
 }  // namespace
 
-std::optional<QByteArray> DatabaseCore::keptFigures(const QString& name, const QStringList& countedFrom)
+std::optional<QByteArray> DatabaseCore::keptFigures(const QString& name, const QStringList& countedFrom, qint64 atMostBytes)
 {
     const std::optional<QByteArray> layout = keptLayout(countedFrom);
     if (!layout)
@@ -126,6 +126,13 @@ std::optional<QByteArray> DatabaseCore::keptFigures(const QString& name, const Q
     const std::optional<long long> stamp = countedStamp(countedFrom);
     if (!stamp || name.isEmpty())
         return std::nullopt;
+    if (atMostBytes >= 0) {
+        // (the length of a stored value is read without its bytes)
+        Statement size = prepare(QStringLiteral("SELECT length(figures) FROM %1 WHERE name = ?1").arg(QLatin1String(kKeptTable)));
+        size.bind(1, name);
+        if (!size.step() || sqlite3_column_int64(size.get(), 0) > atMostBytes)
+            return std::nullopt;
+    }
     Statement st = prepare(QStringLiteral("SELECT stamp, figures, digest FROM %1 WHERE name = ?1").arg(QLatin1String(kKeptTable)));
     st.bind(1, name);
     if (!st.step() || sqlite3_column_type(st.get(), 0) != SQLITE_INTEGER || sqlite3_column_int64(st.get(), 0) != *stamp)

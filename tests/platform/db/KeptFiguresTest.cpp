@@ -107,6 +107,9 @@ TEST_F(KeptFiguresTest, KeptFiguresHoldOnlyWhileNothingHasWrittenTheirTables)
     db->keepFigures(name, tables, figures);
     EXPECT_EQ(db->keptFigures(name, {QStringLiteral("counted")}), std::nullopt);
     EXPECT_EQ(db->keptFigures(QStringLiteral("другие"), tables), std::nullopt);
+    // Figures larger than the reader takes are not given (nor read), those within it are.
+    EXPECT_EQ(db->keptFigures(name, tables, figures.size() - 1), std::nullopt);
+    EXPECT_EQ(db->keptFigures(name, tables, figures.size()), figures);
 }
 
 // A copy of the file carries its own figures, valid for it alone: a copy taken before a write keeps
