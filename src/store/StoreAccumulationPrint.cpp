@@ -56,7 +56,7 @@ QString printAccumulation(const StoreAccumulation& statement, const Accumulation
     int number = 0;
     double total = 0;
     for (const StoreAccumulationLine& line : statement.lines) {
-        const int d = digits.of(line.productId);
+        const int d = digits.of(line.productId, line.unitId);
         QList<QVariant> cells = {++number, line.product};
         if (paper.withCodeAndPrice)
             cells << line.productCode;
@@ -220,7 +220,7 @@ QString PrintStoreReceiptAccumulationOkud(long long storeId, const QDate& from, 
     int number = 0;
     for (size_t p = 0; p < reg.products.size(); ++p) {
         const StoreReceiptColumn& product = reg.products[p];
-        const int d = digits.of(product.productId);
+        const int d = digits.of(product.productId, product.unitId);
         QList<QVariant> cells = {++number, product.product, product.productCode.trimmed(), product.unit};
         for (double q : received[p])
             cells << (q != 0 ? quantityCell(q, d) : QVariant());

@@ -160,7 +160,7 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
         // What was counted and saved stands beside the books, a line per price; a line not counted
         // stays empty for the commission to fill in by hand while counting.
         const std::vector<PriceLine> prices = priceLines(line);
-        const int places = digits.of(line.productId);
+        const int places = digits.of(line.productId, line.unitId);
         double bookSum = 0, countedSum = 0;
         for (const PriceLine& p : prices) {
             const double counted = thousandths(p.counted());
@@ -261,7 +261,7 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
         const std::vector<PriceLine> prices = priceLines(line);
         if (std::none_of(prices.begin(), prices.end(), [](const PriceLine& p) { return thousandths(p.difference()) != 0; }))
             continue;
-        const int places = digits.of(line.productId);
+        const int places = digits.of(line.productId, line.unitId);
         const auto q = [places](double quantity) { return quantityCell(quantity, places); };
         double bookSum = 0, countedSum = 0;
         for (const PriceLine& p : prices) {

@@ -41,9 +41,18 @@ ProductDigits::ProductDigits()
         return;
     try {
         for (auto rs = database->openRecordset(QStringLiteral("select id, rule_okr from products"), db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext())
-            m_digits.insert(rs->value(0).toLongLong(), paper::quantityDecimals(rs->value(1)));
+            m_rules.insert(rs->value(0).toLongLong(), rs->value(1));
+        for (auto rs = database->openRecordset(QStringLiteral("select id, koef from ed_izmer"), db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext())
+            m_unitGrams.insert(rs->value(0).toLongLong(), rs->value(1));
     } catch (const std::exception&) {
     }
+}
+
+int ProductDigits::of(long long productId, long long unitId) const
+{
+    if (!m_rules.contains(productId))
+        return 3;
+    return paper::quantityDecimals(m_rules.value(productId), m_unitGrams.value(unitId));
 }
 
 QVariant moneyCell(double value)

@@ -18,14 +18,16 @@ QString storeName(long long storeId);
 // A quantity as its documents hold it, its product's rounding rule keeping `decimals` decimals: pieces
 // whole, 2,005 kg of a product kept to hundredths with its thousandth.
 QVariant quantityCell(double value, int decimals);
-// The decimals of each product's rounding rule, read once for a paper; 3 for a product it does not know.
+// The decimals a product's quantities in a unit print with (paper::quantityDecimals), read once for a
+// paper; 3 for a product it does not know.
 class ProductDigits {
 public:
     ProductDigits();
-    int of(long long productId) const { return m_digits.value(productId, 3); }
+    int of(long long productId, long long unitId) const;
 
 private:
-    QHash<long long, int> m_digits;
+    QHash<long long, QVariant> m_rules;
+    QHash<long long, QVariant> m_unitGrams;
 };
 QVariant moneyCell(double value);
 double money(double value);

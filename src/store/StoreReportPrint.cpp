@@ -77,7 +77,7 @@ QString PrintStoreBalances(long long storeId, const QDate& date, const QList<lon
             sheet.caption(QStringLiteral("Склад: ") + line.store);
         }
         sheet.row({++number, line.product, line.unit, line.batch, line.useBy.isValid() ? QVariant(line.useBy) : QVariant(),
-                   quantityCell(line.quantity, digits.of(line.productId)), moneyCell(line.price), moneyCell(line.sum)});
+                   quantityCell(line.quantity, digits.of(line.productId, line.unitId)), moneyCell(line.price), moneyCell(line.sum)});
         storeSum += line.sum;
         total += line.sum;
     }
@@ -125,7 +125,7 @@ QString PrintStoreMovementJournal(long long storeId, const QList<long long>& pro
     StoreAmount allIn, allOut, allOff;
     std::vector<RoundingMiss> misses;
     for (const StoreProductJournal& j : journals) {
-        const int d = digits.of(j.productId);
+        const int d = digits.of(j.productId, j.unitId);
         sheet.caption(QStringLiteral("%1, %2").arg(j.product, j.unit));
         sheet.row({from, QStringLiteral("Остаток на начало"), {}, {}, {}, {}, {}, {}, quantityCell(j.opening.quantity, d),
                    moneyCell(j.opening.sum)});
@@ -218,12 +218,12 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
         for (int i = 0; i < 4; ++i) {
             // A movement the period did not have is left blank; the balances are written, nought too.
             const bool blank = (i == 1 || i == 2) && amounts[i].quantity == 0 && amounts[i].sum == 0;
-            cells << (blank ? QVariant() : quantityCell(amounts[i].quantity, digits.of(page.productId)))
+            cells << (blank ? QVariant() : quantityCell(amounts[i].quantity, digits.of(page.productId, page.unitId)))
                   << (blank ? QVariant() : moneyCell(money(amounts[i].sum)));
             totals[i] += amounts[i];
         }
         sheet.row(cells);
-        marks.check(sheet, lineName(page.product, page.unit, page.price), page.price, digits.of(page.productId),
+        marks.check(sheet, lineName(page.product, page.unit, page.price), page.price, digits.of(page.productId, page.unitId),
                     {{QStringLiteral("остаток на начало"), amounts[0].quantity, amounts[0].sum, 7},
                      {QStringLiteral("приход"), amounts[1].quantity, amounts[1].sum, 9},
                      {QStringLiteral("расход"), amounts[2].quantity, amounts[2].sum, 11},
@@ -273,7 +273,7 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
         int i = 0;
         for (const StoreAmount& a : {line.opening, line.receipts, line.expenses, line.writeOffs, line.closing}) {
             if (withQuantities)
-                cells << quantityCell(a.quantity, digits.of(line.productId));
+                cells << quantityCell(a.quantity, digits.of(line.productId, line.unitId));
             if (withSums)
                 cells << moneyCell(a.sum);
             totals[i++] += a;
@@ -341,11 +341,11 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
         misses.push_back({lineName(line.product, line.unit, line.price), line.opening.sum, line.receipts.sum, out.sum, line.closing.sum});
         QList<QVariant> cells = {line.product, line.productCode, line.unit, moneyCell(line.price)};
         for (int i = 0; i < 4; ++i) {
-            cells << quantityCell(amounts[i].quantity, digits.of(line.productId)) << moneyCell(amounts[i].sum);
+            cells << quantityCell(amounts[i].quantity, digits.of(line.productId, line.unitId)) << moneyCell(amounts[i].sum);
             totals[i] += amounts[i];
         }
         sheet.row(cells);
-        marks.check(sheet, lineName(line.product, line.unit, line.price), line.price, digits.of(line.productId),
+        marks.check(sheet, lineName(line.product, line.unit, line.price), line.price, digits.of(line.productId, line.unitId),
                     {{QStringLiteral("остаток на начало"), amounts[0].quantity, amounts[0].sum, 6},
                      {QStringLiteral("дебет"), amounts[1].quantity, amounts[1].sum, 8},
                      {QStringLiteral("кредит"), amounts[2].quantity, amounts[2].sum, 10},
@@ -394,7 +394,7 @@ QString PrintStoreStockStatement(long long storeId, const QDate& date)
             storeSum = 0;
             sheet.caption(QStringLiteral("Склад: ") + line.store);
         }
-        sheet.row({++number, line.product, line.unit, quantityCell(line.quantity, digits.of(line.productId)), moneyCell(line.sum)});
+        sheet.row({++number, line.product, line.unit, quantityCell(line.quantity, digits.of(line.productId, line.unitId)), moneyCell(line.sum)});
         storeSum += line.sum;
         total += line.sum;
     }

@@ -70,7 +70,7 @@ QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const Q
         QList<QVariant> cells = {++number, line.product, line.unit};
         int i = 0;
         for (const StoreAmount& a : {line.opening, line.receipts, line.expenses, line.writeOffs, line.closing}) {
-            cells << quantityCell(a.quantity, digits.of(line.productId)) << moneyCell(a.sum);
+            cells << quantityCell(a.quantity, digits.of(line.productId, line.unitId)) << moneyCell(a.sum);
             supplierTotals[i] += a;
             totals[i++] += a;
         }
@@ -137,7 +137,7 @@ QString PrintStoreSupplierCard(long long supplierId, const QDate& from, const QD
         bool first = true;
         for (const StoreSupplierCardLine& line : r.lines) {
             sheet.row({first ? QVariant(r.date) : QVariant(), first ? QVariant(r.document) : QVariant(), first ? QVariant(r.invoice) : QVariant(),
-                       first ? QVariant(r.store) : QVariant(), line.product, line.unit, quantityCell(line.quantity, digits.of(line.productId)), moneyCell(line.price),
+                       first ? QVariant(r.store) : QVariant(), line.product, line.unit, quantityCell(line.quantity, digits.of(line.productId, line.unitId)), moneyCell(line.price),
                        moneyCell(line.sum)});
             first = false;
         }

@@ -43,7 +43,7 @@ QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDat
         sheet.caption(head);
         int number = 0;
         for (const StoreTransferLine& line : note.lines)
-            sheet.row({++number, line.product, line.productCode, line.unit, quantityCell(line.amount.quantity, digits.of(line.productId)), moneyCell(line.price),
+            sheet.row({++number, line.product, line.productCode, line.unit, quantityCell(line.amount.quantity, digits.of(line.productId, line.unitId)), moneyCell(line.price),
                        moneyCell(line.amount.sum)});
         sheet.row({{}, QStringLiteral("Итого по накладной № ") + note.number, {}, {}, {}, {}, moneyCell(note.sum)}, true);
         total += note.sum;

@@ -64,6 +64,13 @@ QString shown(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
+// The decimals a quantity in `unit` prints with for a product without a rounding rule: whole pieces,
+// kilograms to the thousandth.
+int decimalsIn(const QString& unit)
+{
+    return unit == QStringLiteral("шт") ? 0 : 3;
+}
+
 // Chooses the store in the dialog's store list.
 void chooseStore(ReportParameterDialog* dialog, long long store)
 {
@@ -213,7 +220,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
         ASSERT_EQ(journals.size(), 2u);   // pieces and kilograms
         Paper paper{file, {QStringLiteral("Приход № П-17"), QStringLiteral("Расход № Р-5"), QStringLiteral("Списание № С-2")}};
         for (const StoreProductJournal& j : journals)
-            paper.mustShow << shown(j.opening.quantity, 3) << shown(j.closing.quantity, 3);
+            paper.mustShow << shown(j.opening.quantity, decimalsIn(j.unit)) << shown(j.closing.quantity, decimalsIn(j.unit));
         EXPECT_FALSE(paper.mustShow.join(QString()).contains(QStringLiteral("Мука")));
         papers << paper;
     }
@@ -230,7 +237,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
         Paper paper{file, {QStringLiteral("Оборотно-сальдовая ведомость")}};
         for (const StoreTurnoverLine& line : StoreTurnover(database, store, kFrom, kTo))
             if (line.closing.quantity < 1000)
-                paper.mustShow << shown(line.expenses.quantity, 3) << shown(line.closing.quantity, 3);
+                paper.mustShow << shown(line.expenses.quantity, decimalsIn(line.unit)) << shown(line.closing.quantity, decimalsIn(line.unit));
         papers << paper;
     }
 
@@ -244,7 +251,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
         });
         Paper paper{file, {QStringLiteral("ОКУД 0504035"), QStringLiteral("Мука пшеничная"), QStringLiteral("987.65")}};
         for (const StoreTurnoverLine& line : StoreTurnoverAtPrices(database, store, kFrom, kTo))
-            paper.mustShow << QLocale(QLocale::English).toString(line.expenses.quantity + line.writeOffs.quantity, 'f', 3);
+            paper.mustShow << QLocale(QLocale::English).toString(line.expenses.quantity + line.writeOffs.quantity, 'f', decimalsIn(line.unit));
         papers << paper;
     }
 
@@ -267,7 +274,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
                                      d->stockFromDate->setDate(kFrom);
                                      d->stockToDate->setDate(kTo);
                                  });
-        papers << Paper{file, {QStringLiteral("10.02"), QStringLiteral("1,000.250"), QStringLiteral("120.000")}};
+        papers << Paper{file, {QStringLiteral("10.02"), QStringLiteral("1,000.250"), QStringLiteral("120")}};
     }
 
     // The print of "Остатки на складе": "Нет" prints the balances of the list's store at its date, "Да"
@@ -288,7 +295,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
             main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
             QApplication::processEvents();
         }
-        papers << Paper{newestPrint(), {QStringLiteral("Склад отчетов"), QStringLiteral("11,345.250"), QStringLiteral("240.000")}};
+        papers << Paper{newestPrint(), {QStringLiteral("Склад отчетов"), QStringLiteral("11,345.250"), QStringLiteral("240")}};
         list->masterList().setRowSelected(1, true);
         {
             ScriptedMessages msgs;
@@ -348,7 +355,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
         ASSERT_EQ(reg.products.size(), 2u);
         EXPECT_EQ(reg.rows[0].supplierId, data.supplier);
         papers << Paper{file, {QStringLiteral("ОКУД 0504037"), QStringLiteral("Хлебная база"), QStringLiteral("Приход № П-17"),
-                               QStringLiteral("12,345.500"), QStringLiteral("360.000")}, 1, 1, {}, {reg.rows[0].sum}};
+                               QStringLiteral("12,345.500"), QStringLiteral("360")}, 1, 1, {}, {reg.rows[0].sum}};
     }
     // The statutory statement of expenses: a line per product and price, the day of the expense.
     {
@@ -359,7 +366,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
         for (const StoreAccumulationLine& line : statement.lines)
             total += line.total.sum;
         papers << Paper{file, {QStringLiteral("ОКУД 0504038"), QStringLiteral("10.02"), QStringLiteral("1,000.250"), QStringLiteral("987.65"),
-                               QStringLiteral("120.000")}, 1, 1, {}, {statement.lines[0].total.sum, total}};
+                               QStringLiteral("120")}, 1, 1, {}, {statement.lines[0].total.sum, total}};
     }
     // The turnover statement by supplier: the supplier's batches apart from the balance entered.
     {
@@ -396,7 +403,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
                                                d->includeSumsCheck->setChecked(false);
                                                d->includeQuantitiesCheck->setChecked(true);
                                            });
-        papers << Paper{file, {QStringLiteral("Хлебная база"), QStringLiteral("12,345.500"), QStringLiteral("360.000")}};
+        papers << Paper{file, {QStringLiteral("Хлебная база"), QStringLiteral("12,345.500"), QStringLiteral("360")}};
     }
 
     // The internal transfer note of the month: the expense Р-5 from the store to the kitchen, its lines at
@@ -409,7 +416,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
         EXPECT_EQ(notes[0].number, QStringLiteral("Р-5"));
         EXPECT_NEAR(notes[0].sum, 1000.25 * 987.65 + 120 * 11.5, 0.006);
         papers << Paper{file, {QStringLiteral("Накладная № Р-5 от 10.02.2026"), QStringLiteral("Склад отчетов"), QStringLiteral("1,000.250"),
-                               QStringLiteral("120.000"), QStringLiteral("987.65"), QStringLiteral("Получил")}, 1, 1, {}, {notes[0].lines[0].amount.sum, notes[0].sum}};
+                               QStringLiteral("120"), QStringLiteral("987.65"), QStringLiteral("Получил")}, 1, 1, {}, {notes[0].lines[0].amount.sum, notes[0].sum}};
         EXPECT_TRUE(main->menuItem(QStringLiteral("mnuSSS"))->isEnabled());
     }
     // The inventory at 20.02: the counts typed line by line, the statement printed with its counted
@@ -478,7 +485,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     EXPECT_NEAR(shortage.quantity, -345.25, 1e-9);
     EXPECT_NEAR(surplus.quantity, 10, 1e-9);
     EXPECT_NEAR(surplus.sum, 115, 1e-9);
-    papers << Paper{newestPrint(), {QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ"), QStringLiteral("345.250"), QStringLiteral("10.000"),
+    papers << Paper{newestPrint(), {QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ"), QStringLiteral("345.250"), QStringLiteral("10"),
                                     QStringLiteral("Не пересчитано")}, 1, 1, {}, {-shortage.sum, surplus.sum}};
 
     // The comparison statement from the menu prints what was saved; a day without counts says so.

@@ -91,6 +91,10 @@ TEST(StoreDocumentLines, RowHeightsAndDecimals)
     for (const auto& [rule, decimals] : {std::pair{QVariant(1), 0}, {QVariant(2), 1}, {QVariant(4), 3}, {QVariant(0), 3}, {QVariant(), 3},
                                          {QVariant(QString()), 3}})
         EXPECT_EQ(paper::quantityDecimals(rule), decimals) << rule.toString().toStdString();
+    // Without a rule a unit lighter than a kilogram or a litre (a piece of 50 g, a gram) counts whole units.
+    for (const auto& [rule, grams, decimals] : {std::tuple{QVariant(), QVariant(50), 0}, {QVariant(0), QVariant(1), 0}, {QVariant(), QVariant(1000), 3},
+                                                {QVariant(), QVariant(), 3}, {QVariant(3), QVariant(50), 2}, {QVariant(1), QVariant(1000), 0}})
+        EXPECT_EQ(paper::quantityDecimals(rule, grams), decimals) << rule.toString().toStdString() << " " << grams.toString().toStdString();
 }
 
 // A stored quantity prints with its product's decimals, or with all of its own where it holds more: a

@@ -43,6 +43,7 @@ const QString kVanilla = QStringLiteral("Сахар ванильный");
 const QString kEggs = QStringLiteral("Яйцо куриное");
 const QString kSugar = QStringLiteral("Сахар-песок");
 const QString kLump = QStringLiteral("Сахар-рафинад");
+const QString kQuail = QStringLiteral("Яйцо перепелиное");
 
 // A figure as a paper shows it, read back as a number: decimal comma, thousands grouped by blanks.
 std::optional<double> shownNumber(QString text)
@@ -142,6 +143,11 @@ protected:
         const long long laid = batch(eggs, 22, 11.5);
         const long long cheap = batch(sugar, 1.5, 78.5);
         const long long dear = batch(sugar, 3.54, 80);
+        // Quail eggs, in pieces, without a rounding rule: whole pieces all the same.
+        const long long quail = productId(kQuail);
+        ASSERT_GT(quail, 0);
+        file.exec(QStringLiteral("update products set rule_okr=Null where id=%1").arg(quail));
+        const long long quails = batch(quail, 30, 5);
         const long long lump = productId(kLump);
         // Lump sugar in two batches at one price, each received, issued and left in kopecks the line
         // that joins them cannot multiply back to.
@@ -151,7 +157,7 @@ protected:
         const long long eaters = file.value(QStringLiteral("select min(id) as id from type_eating"), QStringLiteral("id")).toLongLong();
         for (const auto& [batchId, quantity] : {std::pair{salted, 1.005}, std::pair{sweet, 0.111}, std::pair{laid, 11.0},
                                                 std::pair{cheap, 1.5}, std::pair{dear, 1.0},
-                                                std::pair{lump1, 0.505}, std::pair{lump2, 0.505}})
+                                                std::pair{lump1, 0.505}, std::pair{lump2, 0.505}, std::pair{quails, 12.0}})
             file.insert(QStringLiteral("expense"),
                         {{"id_storage", batchId}, {"quantity", quantity}, {"id_expence_docum", expense}, {"id_type_eating", eaters}});
         writeOff = file.insert(QStringLiteral("spisanie"), {{"№docum", QStringLiteral("С-31")}, {"wdate", kWrittenOff}, {"status", -1}}).toLongLong();
@@ -208,14 +214,15 @@ TEST_F(StorePapersQuantity, EveryStorePaperPrintsEachQuantityAsStored)
     const QList<Shown> left = {{kSalt, QStringLiteral("0,50")}, {kVanilla, QStringLiteral("0,222")}, {kEggs, QStringLiteral("10")},
                                {kSugar, QStringLiteral("2,54")}};
     const auto both = [](QList<Shown> a, const QList<Shown>& b) { return a << b; };
+    const QList<Shown> quails = {{kQuail, QStringLiteral("30")}, {kQuail, QStringLiteral("12")}, {kQuail, QStringLiteral("18")}};
     const long long s = store;
     const PaperCase cases[] = {
-        {"receipt", [&] { return documentPaper(24, receipt); }, received},
-        {"expense", [&] { return documentPaper(22, expense); }, issued},
+        {"receipt", [&] { return documentPaper(24, receipt); }, both(received, {quails[0]})},
+        {"expense", [&] { return documentPaper(22, expense); }, both(issued, {quails[1]})},
         {"write-off", [&] { return documentPaper(25, writeOff); }, {{kSalt, QStringLiteral("0,50")}, {kEggs, QStringLiteral("1")}}},
         {"order", [&] { return documentPaper(28, order); },
          {{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}}},
-        {"balances", [s] { return PrintStoreBalances(s, kCounted); }, left},
+        {"balances", [s] { return PrintStoreBalances(s, kCounted); }, both(left, {quails[2]})},
         // The journal keeps a product's document as one line: sugar 5,04 kg in, 2,50 kg out.
         {"movement journal", [s] { return PrintStoreMovementJournal(s, {}, kFrom, kTo); },
          {{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}, {kSugar, QStringLiteral("5,04")},
@@ -226,8 +233,9 @@ TEST_F(StorePapersQuantity, EveryStorePaperPrintsEachQuantityAsStored)
           {kEggs, QStringLiteral("12")}, {kEggs, QStringLiteral("10")}},
          true},
         {"turnover", [s] { return PrintStoreTurnover(s, kFrom, kTo, true, true); },
-         {{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}, {kEggs, QStringLiteral("11")},
-          {kSugar, QStringLiteral("5,04")}, {kSugar, QStringLiteral("2,54")}}},
+         both({{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}, {kEggs, QStringLiteral("11")},
+               {kSugar, QStringLiteral("5,04")}, {kSugar, QStringLiteral("2,54")}},
+              quails)},
         {"turnover 0504035", [s] { return PrintStoreTurnoverOkud(s, kFrom, kTo); },
          {{kSalt, QStringLiteral("2,005")}, {kVanilla, QStringLiteral("0,333")}, {kEggs, QStringLiteral("22")}, {kSugar, QStringLiteral("3,54")}},
          true},
@@ -248,7 +256,7 @@ TEST_F(StorePapersQuantity, EveryStorePaperPrintsEachQuantityAsStored)
          both(left, {{kEggs, QStringLiteral("9")}}), true},
         {"comparison 0504092", [s] { return PrintStoreComparison(s, kCounted); },
          {{kEggs, QStringLiteral("10")}, {kEggs, QStringLiteral("9")}, {kEggs, QStringLiteral("1")}}},
-        {"transfer note", [s] { return PrintStoreTransferNotes(s, kIssued, kIssued); }, issued},
+        {"transfer note", [s] { return PrintStoreTransferNotes(s, kIssued, kIssued); }, both(issued, {quails[1]})},
     };
     ScriptedMessages msgs;
     msgs.refuseUnexpected();
@@ -261,7 +269,7 @@ TEST_F(StorePapersQuantity, EveryStorePaperPrintsEachQuantityAsStored)
         const Worksheet& sheet = *book->activeSheet();
         // On every line of the four products: a number shows every digit it holds, and a figure is
         // never kept as text.
-        for (const QString& product : {kSalt, kVanilla, kEggs, kSugar})
+        for (const QString& product : {kSalt, kVanilla, kEggs, kSugar, kQuail})
             for (const int r : rowsOf(sheet, product)) {
                 const auto [lastRow, lastCol] = sheet.lastUsedCell();
                 for (int col = 1; col <= lastCol; ++col) {

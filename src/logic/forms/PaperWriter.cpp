@@ -21,10 +21,13 @@ QString gramsFormat(int digits)
     return digits > 0 ? QStringLiteral("0.") + QString(std::min(digits, 3), QLatin1Char('0')) : QStringLiteral("0");
 }
 
-int quantityDecimals(const QVariant& rule)
+int quantityDecimals(const QVariant& rule, const QVariant& unitGrams)
 {
     const int r = rule.isNull() ? 0 : static_cast<int>(db::JetFunctions::leadingNumber(rule.toString()));
-    return r >= 1 ? r - 1 : 3;
+    if (r >= 1)
+        return r - 1;
+    const double grams = unitGrams.isNull() ? 0 : db::JetFunctions::leadingNumber(unitGrams.toString());
+    return grams > 0 && grams < 1000 ? 0 : 3;
 }
 
 int decimalsShown(double quantity)

@@ -38,8 +38,10 @@ inline const QString kMarkedMoney = kMoney + QStringLiteral("\"*\"");
 QString gramsFormat(int digits);
 
 // Quantities printed as their documents hold them. The decimals of a product's rounding rule
-// (`products.rule_okr`: 1 whole … 4 thousandths; 3 without a rule).
-int quantityDecimals(const QVariant& rule);
+// (`products.rule_okr`: 1 whole … 4 thousandths). Without a rule, 3; given the grams of the quantity's
+// unit (`ed_izmer.koef`), a unit lighter than a kilogram or a litre (pieces, packs, grams) counts whole
+// units, as the order asks for them, so that 22 eggs of a product without a rule are not 22,000.
+int quantityDecimals(const QVariant& rule, const QVariant& unitGrams = QVariant());
 // The decimals a quantity needs to be shown whole (at most six: the rounding keeps a small dose to three
 // places more than a product's or the setting's three).
 int decimalsShown(double quantity);

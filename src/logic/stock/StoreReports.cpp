@@ -696,7 +696,7 @@ StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplier
         if (!r.store.split(QStringLiteral(", ")).contains(f->store))
             r.store = r.store.isEmpty() ? f->store : r.store + QStringLiteral(", ") + f->store;
         const double sum = m.sum;
-        r.lines.push_back({f->productId, f->product, f->unit, thousandths(m.quantity), f->price, sum});
+        r.lines.push_back({f->productId, f->unitId, f->product, f->unit, thousandths(m.quantity), f->price, sum});
         r.sum += sum;
     }
     for (auto& [key, r] : receipts) {

@@ -214,6 +214,7 @@ StoreReceiptRegister StoreReceiptsBySupplier(db::Database& database, long long s
 // counts (approved, into a store that exists), with its lines at their prices; every store.
 struct StoreSupplierCardLine {
     long long productId = 0;
+    long long unitId = 0;
     QString product;
     QString unit;
     double quantity = 0;

@@ -237,7 +237,7 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
     const int top = writeHead(w, book, database, QStringLiteral("Журнал бракеража скоропортящейся пищевой продукции"), from, to, captions, 92);
     auto rs = database.openRecordset(
         QStringLiteral("select r.rdate as rd, r.rtime as rt, p.pname as pn, e.ename as un, s.date_izg as made, s.izg as maker, "
-                       "sp.sname as supplier, s.quantity as q, s.nom_sert as cert, s.date_realization as useby, s.temphr as kept, p.rule_okr as ro from "
+                       "sp.sname as supplier, s.quantity as q, s.nom_sert as cert, s.date_realization as useby, s.temphr as kept, p.rule_okr as ro, e.koef as kf from "
                        "((((receipt as r inner join storage as s on s.id_receipt=r.id) inner join products as p on p.id=s.id_product) "
                        "left join ed_izmer as e on e.id=s.id_ed_izmer) left join supplier as sp on sp.id=r.id_supplier) "
                        "where r.status=true and p.perishable=true and r.rdate>=? and r.rdate<=? order by r.rdate, r.id, s.id;"),
@@ -258,7 +258,7 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
         w.text(6, supplier);
         // The quantity as the receipt holds it: 0,0005 kg is not 0,001, and pieces are whole.
         const double quantity = db::stored::number(rs->value(QStringLiteral("q")));
-        const QString format = paper::storedQuantityFormat(quantity, paper::quantityDecimals(rs->value(QStringLiteral("ro"))));
+        const QString format = paper::storedQuantityFormat(quantity, paper::quantityDecimals(rs->value(QStringLiteral("ro")), rs->value(QStringLiteral("kf"))));
         w.number(7, quantity, format);
         if (!unit.isEmpty())
             w.sheet().setNumberFormat(CellRange::cell(w.row, 7), format + QStringLiteral(" \"") + unit + QLatin1Char('"'));

@@ -60,10 +60,23 @@ double number(const QString& text)
     return db::JetFunctions::leadingNumber(text, true);
 }
 
+// The decimals of a product's quantities in its own unit, the product found by `condition` on `key`.
+int productDecimals(db::Database& database, const QString& condition, const QVariant& key)
+{
+    try {
+        auto rs = database.openRecordset(QStringLiteral("select p.rule_okr, e.koef from products as p left join ed_izmer as e on e.id=p.id_ed_izmer "
+                                                        "where %1;").arg(condition),
+                                         db::RecordsetType::Snapshot, {key});
+        if (!rs->eof())
+            return paper::quantityDecimals(rs->value(0), rs->value(1));
+    } catch (...) {
+    }
+    return paper::quantityDecimals(QVariant());
+}
+
 int decimalsByName(db::Database& database, const QString& name)
 {
-    return paper::quantityDecimals(
-        DbLookupValue(&database, QStringLiteral("select * from products as p where pname=?;"), QStringLiteral("rule_okr"), {name}));
+    return productDecimals(database, QStringLiteral("p.pname=?"), name);
 }
 
 // A write-off's lines, a line per batch and reason: the batch's quantity times its price is the line's sum,
@@ -83,9 +96,7 @@ QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
             line.unit = rs->value(QStringLiteral("ename")).toString();
             line.priceText = db::JetValue::toText(rs->value(QStringLiteral("cost")));
             line.reason = rs->value(QStringLiteral("why")).toString();
-            const int decimals =
-                paper::quantityDecimals(DbLookupValue(&database, QStringLiteral("select * from products where id=?;"), QStringLiteral("rule_okr"),
-                                               {rs->value(QStringLiteral("pid")).toLongLong()}));
+            const int decimals = productDecimals(database, QStringLiteral("p.id=?"), rs->value(QStringLiteral("pid")).toLongLong());
             // What was written off, as stored: a quantity finer than the product's rounding is shown whole,
             // so that the quantity times the price is the line's sum.
             line.quantity = db::JetValue::roundHalfEven(rs->value(QStringLiteral("q")).toDouble(), 6);
