@@ -891,6 +891,31 @@ bool SheetSays(const Worksheet& sheet, const QString& part)
     return false;
 }
 
+// The headings and row labels of the sheet that say «фактически…» (in any case) and stand over figures:
+// a number in the column under the heading, in the rows that run on from it (past the row that numbers
+// the columns, just under it) until eight empty ones end the table, or in the row beside the label.
+QStringList FactualHeadingsOverFigures(const Worksheet& sheet)
+{
+    QStringList found;
+    const auto [rows, width] = sheet.lastUsedCell();
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= width; ++c) {
+            if (sheet.value(r, c).kind != CellValue::Text || !sheet.text(r, c).contains(QStringLiteral("фактическ"), Qt::CaseInsensitive))
+                continue;
+            const CellRange area = sheet.mergedAreaAt(r, c).value_or(CellRange::cell(r, c));
+            bool figures = false;
+            for (int below = area.row2 + 2, empty = 0; below <= rows && empty < 8 && !figures; ++below) {
+                figures = sheet.value(below, c).kind == CellValue::Number;
+                empty = sheet.value(below, c).isEmpty() ? empty + 1 : 0;
+            }
+            for (int right = area.col2 + 1; right <= width && !figures; ++right)
+                figures = sheet.value(r, right).kind == CellValue::Number;
+            if (figures)
+                found << sheet.text(r, c).simplified();
+        }
+    return found;
+}
+
 // The money of a shown total ("Итого по ...: 1 234,56 руб."): its figure after the last colon.
 std::optional<double> ShownMoney(const QString& text)
 {
@@ -978,6 +1003,19 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
         }
         EXPECT_EQ(sugar.size(), 2u);
         EXPECT_NEAR(FigureOfRow(*book->activeSheet(), QStringLiteral("Итого")).value_or(-1), paper.children ? children : issue.sum, 1e-6);
+        if (paper.form == 1)
+            EXPECT_TRUE(FactualHeadingsOverFigures(*book->activeSheet())
+                            .contains(QStringLiteral("Фактически выдано продуктов питания на детей с учетом снятия и добавления")));
+    }
+    // An issued day's general form heads its cost as actual, as it always has.
+    {
+        SCOPED_TRACE("the general form");
+        database->execute(QStringLiteral("update INF set schab=0"));
+        const auto book = PrintedFromMenuRequirement(*window, "keyDen");
+        ASSERT_TRUE(book);
+        const QStringList factual = FactualHeadingsOverFigures(*book->activeSheet());
+        EXPECT_TRUE(factual.contains(QStringLiteral("Фактическая стоимость на 1 чел."))) << factual.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(factual.contains(QStringLiteral("Фактическая стоимость всего"))) << factual.join(QStringLiteral(" | ")).toStdString();
     }
     CloseWindow(window);
 
@@ -1036,10 +1074,11 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
         ASSERT_TRUE(WriteDocumentTotal(*database, 11, dayMenu).has_value());
         std::map<std::string, double> totals;
         totals["the day menu's stored total"] = value(QStringLiteral("select [SUM] from day_menu where id=%1").arg(dayMenu)).toDouble();
-        // A planned paper says so and heads nothing «Фактическая».
+        // A planned paper says so and heads no planned figure «Фактически…».
         const auto planned = [&](const Worksheet& sheet) {
             EXPECT_TRUE(SheetSays(sheet, QStringLiteral("Расход не проведен, продукты не выданы: стоимость плановая — ")));
             EXPECT_FALSE(SheetSays(sheet, QStringLiteral("Фактическая")));
+            EXPECT_EQ(FactualHeadingsOverFigures(sheet).join(QStringLiteral(" | ")).toStdString(), "");
         };
         // The day's planned cost, and the staff's part of it, which No. 299 leaves to its staff's columns.
         const menureqprint::PlannedDayCost day =

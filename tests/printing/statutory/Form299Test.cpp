@@ -109,7 +109,8 @@ TEST(Form299Blocks, ColumnArithmeticOfDishChildAndStaffColumns)
     EXPECT_EQ(sheet.text(17, 16), QStringLiteral("3-7"));
     EXPECT_EQ(sheet.mergedAreaAt(17, 16), (CellRange{17, 16, 19, 16}));
     EXPECT_EQ(sheet.text(17, 17), QStringLiteral("Всего"));
-    EXPECT_EQ(sheet.text(12, 18), QStringLiteral("Фактически выдано продуктов питания на детей с учетом снятия и добавления"));
+    // Nothing issued yet: the column holds what is to be issued, and says so.
+    EXPECT_EQ(sheet.text(12, 18), QStringLiteral("Подлежит выдаче продуктов питания на детей с учетом снятия и добавления (не выдано)"));
     EXPECT_EQ(sheet.text(12, 19), QStringLiteral("Цена"));
     EXPECT_EQ(sheet.value(20, 20).number, 7 + 3 + 2 * 2 + 5);   // x + 2K + 5
     const int L = WriteStaffColumns299(sheet, fonts, 0, F, c.nextColumn);

@@ -373,8 +373,13 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
     const QString sum = !snap.request.gross && snap.pricesIssued ? kIssuedGrossSumHeading
                         : !snap.request.gross && !snap.cover.issued() ? kPlannedGrossSumHeading
                                                                       : QStringLiteral("Сумма");
-    for (const QString& heading : {QStringLiteral("Фактически выдано продуктов питания на детей с учетом снятия и добавления"),
-                                   QStringLiteral("Цена"), sum}) {
+    // What the children were given with the corrections: before the issue nothing was, and the column
+    // holds what is to be issued.
+    const QString given = snap.cover.issued()
+                              ? QStringLiteral("Фактически выдано продуктов питания на детей с учетом снятия и добавления")
+                              : QStringLiteral("Подлежит выдаче продуктов питания на детей с учетом снятия и добавления") +
+                                    menureqprint::NotIssuedMark();
+    for (const QString& heading : {given, QStringLiteral("Цена"), sum}) {
         x.merge(s + 12, c, s + 19, c);
         x.center(s + 12, c);
         x.font(s + 12, c, fonts.schrif);
