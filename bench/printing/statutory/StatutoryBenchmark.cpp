@@ -432,7 +432,8 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     x.numbered(s + 20, c, true);
     x.merge(s + 12, firstCorrection, s + 16, c);
     ++c;
-    for (const char* heading : {"Фактически выдано продуктов питания на детей с учетом снятия и добавления", "Цена", "Сумма"}) {
+    // Nothing issued yet: the column holds what is to be issued, and says so.
+    for (const char* heading : {"Подлежит выдаче продуктов питания на детей с учетом снятия и добавления (не выдано)", "Цена", "Сумма"}) {
         x.merge(s + 12, c, s + 19, c);
         x.center(s + 12, c);
         x.font(s + 12, c, f8);
