@@ -20,6 +20,7 @@
 #include "data/common/FailedAction.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "dialogs/ReportParameterDialog.h"
+#include "platform/controls/ComboBoxControl.h"
 #include "logic/flows/FlowHooks.h"
 #include "lists/ListWindowWidget.h"
 #include "menus/MenuReqWindow.h"
@@ -1529,7 +1530,13 @@ TEST_F(FailedCommits, EveryReferencePlanningAndExchangeCommandThatWritesIsUndone
          [&] { plan->PasteDish(); }, {{"Все равно добавить?", MsgAnswer::Yes}}},
         {"the plan-menu's norms analysis", [] {},
          [&] {
-             whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) { dialog->printButton->click(); });
+             whenModal<ReportParameterDialog>([](ReportParameterDialog* dialog) {
+                 // (the plan-menu an earlier run chose, kept in the settings, may be of another file: none is
+                 // chosen then, and the user picks one)
+                 if (dialog->listCombo->currentIndex() < 0)
+                     dialog->listCombo->setCurrentIndex(0);
+                 dialog->printButton->click();
+             });
              program->main->menuItem(QStringLiteral("mnuPM"))->trigger();
          },
          {}, false},
