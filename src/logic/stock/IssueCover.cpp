@@ -166,10 +166,10 @@ std::vector<double> IssueCover::costsOf(const std::vector<Key>& keys, const std:
         const long long total = std::llround(m_given.value(group.key()).cost * lines / needed * 100.0);
         if (lines <= 0 || total == 0)
             continue;
-        std::vector<double> exact;
+        std::vector<double> weights;
         for (const size_t i : *group)
-            exact.push_back(static_cast<double>(total) * gross[i] / lines);
-        const std::vector<long long> whole = InWholeUnits(exact, total);
+            weights.push_back(gross[i]);
+        const std::vector<long long> whole = InWholeUnitsByWeight(weights, total);
         for (size_t k = 0; k < group->size(); ++k)
             costs[(*group)[k]] = static_cast<double>(whole[k]) / 100.0;
     }

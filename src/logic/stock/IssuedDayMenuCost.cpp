@@ -126,13 +126,10 @@ std::optional<DayMenuDishCosts> PlannedDayMenuCostOf(db::Database& database, lon
         std::map<Key, long long> kopecks;
         for (const auto& [productType, group] : linesOf) {
             const long long total = std::llround(planned.typeSums.value(qMakePair(productType.first, productType.second)) * 100.0);
-            double need = 0;
+            std::vector<double> need;
             for (const size_t i : group)
-                need += lines[i].gross;
-            std::vector<double> exact;
-            for (const size_t i : group)
-                exact.push_back(need > 0 ? static_cast<double>(total) * lines[i].gross / need : static_cast<double>(total) / group.size());
-            const std::vector<long long> parts = InWholeUnits(exact, total);
+                need.push_back(lines[i].gross);
+            const std::vector<long long> parts = InWholeUnitsByWeight(need, total);
             for (size_t k = 0; k < group.size(); ++k)
                 kopecks[{lines[group[k]].card, lines[group[k]].type, lines[group[k]].meal}] += parts[k];
         }
@@ -166,13 +163,10 @@ std::vector<std::optional<double>> DayMenuRowCosts(const DayMenuDishCosts& cost,
         if (found == cost.dishes.end())
             continue;
         const long long total = std::llround(found->second * 100.0);
-        double eaters = 0;
+        std::vector<double> eaters;
         for (const size_t i : group)
-            eaters += rows[i].eaters;
-        std::vector<double> exact;
-        for (const size_t i : group)
-            exact.push_back(eaters > 0 ? static_cast<double>(total) * rows[i].eaters / eaters : static_cast<double>(total) / group.size());
-        const std::vector<long long> whole = InWholeUnits(exact, total);
+            eaters.push_back(rows[i].eaters);
+        const std::vector<long long> whole = InWholeUnitsByWeight(eaters, total);
         for (size_t k = 0; k < group.size(); ++k)
             costs[group[k]] = static_cast<double>(whole[k]) / 100.0;
     }

@@ -37,3 +37,15 @@ std::vector<long long> InWholeUnits(const std::vector<double>& exact, long long 
         whole[c.part] = c.kept;
     return whole;
 }
+
+std::vector<long long> InWholeUnitsByWeight(const std::vector<double>& weights, long long total)
+{
+    double all = 0;
+    for (const double w : weights)
+        all += w;
+    std::vector<double> exact;
+    exact.reserve(weights.size());
+    for (const double w : weights)
+        exact.push_back(all > 0 ? static_cast<double>(total) * w / all : static_cast<double>(total) / static_cast<double>(weights.size()));
+    return InWholeUnits(exact, total);
+}

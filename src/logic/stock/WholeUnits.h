@@ -10,3 +10,7 @@
 // rounding, or parts raised above their share), a unit goes from the parts that lost least among those
 // holding one. A negative part counts as 0.
 std::vector<long long> InWholeUnits(const std::vector<double>& exact, long long total);
+
+// `total` whole units shared over parts in proportion to their `weights` (evenly when they weigh
+// nothing), as InWholeUnits gives them.
+std::vector<long long> InWholeUnitsByWeight(const std::vector<double>& weights, long long total);
