@@ -193,8 +193,9 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     EXPECT_EQ(w.formulaLocal(22, 14), QStringLiteral("=R22C8+R22C12"));
     EXPECT_NEAR(w.value(22, 14).number, 0.3 + 0.09, 1e-9);
     EXPECT_EQ(w.formulaLocal(21, 18), QStringLiteral("=R21C13"));
-    // Right of the pairs: the quantity issued in all (the pairs' quantities for all eaters), price, sum.
-    EXPECT_EQ(w.text(14, 20), QStringLiteral("Всего выдано (количество)"));
+    // Right of the pairs: the quantity issued in all (the pairs' quantities for all eaters), price, sum;
+    // before the issue (this day's expense is not executed) the quantity is what is to be issued.
+    EXPECT_EQ(w.text(14, 20), QStringLiteral("Всего к выдаче (не выдано)"));
     EXPECT_EQ(w.text(14, 21), QStringLiteral("Цена, руб."));
     EXPECT_EQ(w.text(14, 22), QStringLiteral("Сумма, руб."));
     EXPECT_EQ(w.formulaLocal(21, 20), QStringLiteral("=R22C14+R22C16+R22C18"));

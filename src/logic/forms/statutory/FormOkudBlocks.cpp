@@ -354,7 +354,11 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
     for (auto [col, caption, width] : {std::tuple{out.totalColumn(), "Всего выдано (количество)", 9.0},
                                        {out.priceColumn(), "Цена, руб.", 9.0}, {out.sumColumn(), "Сумма, руб.", 11.0}}) {
         x.merge(R + 1, col, R + 4, col);
-        x.text(R + 1, col, col == out.sumColumn() && plannedGross ? kPlannedGrossSumHeading : QString::fromUtf8(caption));
+        // (before the issue the quantity is what is to be issued, not what was)
+        const QString heading = col == out.totalColumn() && !snap.cover.issued() ? QStringLiteral("Всего к выдаче") + menureqprint::NotIssuedMark()
+                                : col == out.sumColumn() && plannedGross       ? kPlannedGrossSumHeading
+                                                                               : QString::fromUtf8(caption);
+        x.text(R + 1, col, heading);
         x.center(R + 1, col);
         x.bold(R + 1, col);
         x.wrap(R + 1, col);
