@@ -576,6 +576,19 @@ QuickCheckResult quickCheckOn(sqlite3* db, const QDeadlineTimer& deadline, const
 
 }  // namespace
 
+namespace {
+
+// A check of the file at `path` that could not run: a file that is no database (or is cut short, which
+// reads short) is told as damaged, anything else as the engine's error.
+[[noreturn]] void throwCheckFailure(const QString& path, int failure, const QString& message)
+{
+    if ((failure & 0xff) == SQLITE_NOTADB || (failure & 0xff) == SQLITE_CORRUPT || failure == SQLITE_IOERR_SHORT_READ)
+        throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, failure);
+    throw DbError(message, {}, failure);
+}
+
+}  // namespace
+
 QuickCheckResult quickCheckFile(const QString& path, int milliseconds)
 {
     const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
@@ -612,11 +625,8 @@ QuickCheckResult quickCheckFile(const QString& path, int milliseconds)
     sqlite3_close_v2(db);
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    // (a file cut short reads short)
-    if ((failure & 0xff) == SQLITE_NOTADB || (failure & 0xff) == SQLITE_CORRUPT || failure == SQLITE_IOERR_SHORT_READ)
-        throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, failure);
     if (failure != SQLITE_OK)
-        throw DbError(message, {}, failure);
+        throwCheckFailure(path, failure, message);
     return result;
 }
 
@@ -652,9 +662,7 @@ QuickCheckResult quickCheckFileInUse(const QString& path, const std::atomic<bool
         if (failure != SQLITE_OK) {
             if (!quiet)
                 continue;
-            if ((failure & 0xff) == SQLITE_NOTADB || (failure & 0xff) == SQLITE_CORRUPT || failure == SQLITE_IOERR_SHORT_READ)
-                throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, failure);
-            throw DbError(message, {}, failure);
+            throwCheckFailure(path, failure, message);
         }
         if (!run.finished)
             return run;
