@@ -19,11 +19,13 @@
 
 using namespace menureqprint;
 
-TEST(PerPersonOnPaper, TheGeneralFormsFigureForOnePersonIsItsRowsTotalOverTheEaters)
+namespace {
+
+// The children's breakfast of the fixture's day with a loaf whose rounded quantity for the ten children is
+// 0,093 kg (9,3 g each) where the recipe gives 9,4 g, and ascorbic acid of 0,127 g for them (12,7 mg
+// each) where the recipe's 0,012 g was cut; the document printed of it, one person's column shown.
+MenuReqPrintDocument withLoafAndAcid(PrintFixture& f)
 {
-    PrintFixture f;
-    // A loaf whose rounded quantity for the ten children is 0,093 kg (9,3 g each) where the recipe gives
-    // 9,4 g, and ascorbic acid of 0,127 g for them (12,7 mg each) where the recipe's 0,012 g was cut.
     const long long loaf = f.add(QStringLiteral("products"), QStringLiteral("pname, schif, id_ed_izmer, plpris"),
                                  QStringLiteral("'Батон', '11', %1, 50").arg(f.kg));
     const long long acid = f.add(QStringLiteral("products"), QStringLiteral("pname, schif, id_ed_izmer, plpris"),
@@ -37,6 +39,15 @@ TEST(PerPersonOnPaper, TheGeneralFormsFigureForOnePersonIsItsRowsTotalOverTheEat
     doc.dayMenuId = f.menu;
     doc.savedId = f.saved;
     doc.roundingDigits = 2;
+    return doc;
+}
+
+}  // namespace
+
+TEST(PerPersonOnPaper, TheGeneralFormsFigureForOnePersonIsItsRowsTotalOverTheEaters)
+{
+    PrintFixture f;
+    const MenuReqPrintDocument doc = withLoafAndAcid(f);
     const MenuReqPrintData data(f.database(), doc);
     Workbook book;
     FillGeneralForm(book, data, false);
@@ -81,19 +92,7 @@ TEST(PerPersonOnPaper, TheGeneralFormsFigureForOnePersonIsItsRowsTotalOverTheEat
 TEST(PerPersonOnPaper, TheCooksFormsFigureForOnePersonIsItsDishColumnsQuantityOverTheEaters)
 {
     PrintFixture f;
-    const long long loaf = f.add(QStringLiteral("products"), QStringLiteral("pname, schif, id_ed_izmer, plpris"),
-                                 QStringLiteral("'Батон', '11', %1, 50").arg(f.kg));
-    const long long acid = f.add(QStringLiteral("products"), QStringLiteral("pname, schif, id_ed_izmer, plpris"),
-                                 QStringLiteral("'Кислота аскорбиновая', '12', %1, 2").arg(f.gram));
-    for (const auto& [product, kol, kolv] : {std::tuple{loaf, 9.4, 0.093}, std::tuple{acid, 0.012, 0.127}})
-        f.exec(QStringLiteral("insert into menutr_point (IDM, id_product, id_type_eating, id_eating, id_card, output, kol, kolN, kolv, kolNv) "
-                              "values (%1, %2, %3, %4, %5, 200, %6, %6, %7, %7)")
-                   .arg(f.saved).arg(product).arg(f.children).arg(f.breakfast).arg(f.cocoa).arg(kol).arg(kolv));
-    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
-    MenuReqPrintDocument doc;
-    doc.dayMenuId = f.menu;
-    doc.savedId = f.saved;
-    doc.roundingDigits = 2;
+    const MenuReqPrintDocument doc = withLoafAndAcid(f);
     const MenuReqPrintData data(f.database(), doc);
     auto book = Workbook::open(PrintTemplatePath(kCookTemplate));
     ASSERT_TRUE(book);
