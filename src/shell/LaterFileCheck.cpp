@@ -18,6 +18,7 @@
 namespace {
 
 struct Check {
+    unsigned number = 0;   // told apart from a later check made where an ended one stood
     std::unique_ptr<QThread> thread;
     std::atomic<bool> stop{false};
     QString path;
@@ -80,17 +81,19 @@ namespace LaterFileCheck {
 void start(const QString& path)
 {
     stop();
+    static unsigned made = 0;
     auto check = std::make_unique<Check>();
+    check->number = ++made;
     check->path = path;
     Check* raw = check.get();
     check->thread.reset(QThread::create([raw] {
         const DatabaseFileCheck found = CheckDatabaseFileInUse(raw->path, raw->stop);
         if (raw->stop.load())
             return;
-        // (the check object lives until the window's thread has told what it found, or stop() waited)
-        QMetaObject::invokeMethod(qApp, [raw, found] {
-            if (current().get() == raw && !raw->stop.load())
-                tell(raw, found);
+        // (told only while this check is still the current one: a stopped one may be gone by then)
+        QMetaObject::invokeMethod(qApp, [number = raw->number, found] {
+            if (Check* now = current().get(); now && now->number == number && !now->stop.load())
+                tell(now, found);
         }, Qt::QueuedConnection);
     }));
     WriteLog(QStringLiteral("Проверка файла базы данных %1 идет во время работы программы.").arg(QDir::toNativeSeparators(path)));

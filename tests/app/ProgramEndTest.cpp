@@ -278,3 +278,43 @@ TEST(ProgramEnd, AStoppedCheckOfALargeFileLetsGoAtOnce)
         QThread::msleep(10);
     EXPECT_FALSE(LaterFileCheck::stillReading());
 }
+
+// The later check of a file tells what it finds once it has read it, on the window's thread: a sound file
+// only in the action log, a damaged one also to the user, naming the file.
+TEST(ProgramEnd, TheLaterCheckOfAFileTellsADamagedFileToTheUser)
+{
+    const TempDir folder;
+    const QString path = folder.file(QStringLiteral("later.db"));
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h,
+                               "PRAGMA journal_mode=OFF; CREATE TABLE t(id INTEGER PRIMARY KEY, b BLOB); "
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                               "INSERT INTO t(b) SELECT randomblob(300) FROM n;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    {
+        ScriptedMessages sound;
+        sound.refuseUnexpected();
+        LaterFileCheck::start(path);
+        EXPECT_TRUE(LaterFileCheck::waitForEnd(30000));
+        EXPECT_TRUE(sound.shown().isEmpty()) << sound.shown().join('\n').toStdString();
+    }
+    // A page of the table's tree overwritten, as a disk that failed leaves it.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(4096 * 3 + 8));
+        file.write(QByteArray(64, '\xff'));
+    }
+    ScriptedMessages damaged;
+    damaged.refuseUnexpected().expect(QStringLiteral("нашла повреждения"));
+    LaterFileCheck::start(path);
+    EXPECT_TRUE(LaterFileCheck::waitForEnd(30000));
+    ASSERT_EQ(damaged.shown().size(), 1);
+    EXPECT_TRUE(damaged.shown().front().contains(QDir::toNativeSeparators(path))) << damaged.shown().front().toStdString();
+    LaterFileCheck::stop();
+}
