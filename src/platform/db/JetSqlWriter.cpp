@@ -286,21 +286,21 @@ JetSqlWriter::Value JetSqlWriter::column(const JetExpr* e, Scope& scope)
     if (auto v = resolve(parts, scope)) return *v;
     if (parts.size() == 1) {
         for (Scope* s = &scope; s; s = s->parent) {
+            // (looked up by name: a list of thousands of items stays as quick per item as a short one)
+            const QString key = parts[0].toCaseFolded();
             if (s->orderByContext)
-                for (const auto& [name, hint] : s->outputNames)
-                    if (same(name, parts[0])) {
-                        Value v;
-                        v.sql = quoteName(name);
-                        v.hint = hint;
-                        return v;
-                    }
-            for (auto it = s->itemAliases.rbegin(); it != s->itemAliases.rend(); ++it)
-                if (same(it->first, parts[0])) {
+                if (const auto output = s->outputNames.constFind(key); output != s->outputNames.cend()) {
                     Value v;
-                    v.sql = u'(' + it->second.first + u')';
-                    v.hint = it->second.second;
+                    v.sql = quoteName(output->first);
+                    v.hint = output->second;
                     return v;
                 }
+            if (const auto alias = s->itemAliases.constFind(key); alias != s->itemAliases.cend()) {
+                Value v;
+                v.sql = u'(' + alias->first + u')';
+                v.hint = alias->second;
+                return v;
+            }
         }
         // a bare name finds the one column a query or derived table named "x.name" (ORDER BY id over a
         // query whose column is "prihod.id")

@@ -3,6 +3,8 @@
 #include "platform/db/JetSql.h"
 #include "platform/db/JetSqlAst.h"
 
+#include <QHash>
+
 #include <optional>
 #include <map>
 #include <set>
@@ -56,10 +58,12 @@ private:
     struct Scope {
         std::vector<Source> sources;
         Scope* parent = nullptr;
-        // select-list aliases, usable by later items of the same list as Jet allows
-        std::vector<std::pair<QString, std::pair<QString, ColumnHint>>> itemAliases;
-        // output names usable in ORDER BY
-        std::vector<std::pair<QString, ColumnHint>> outputNames;
+        // select-list aliases, usable by later items of the same list as Jet allows: by the alias's
+        // case-folded name, the text and kind of the latest item so named
+        QHash<QString, std::pair<QString, ColumnHint>> itemAliases;
+        // output names usable in ORDER BY: by the case-folded name, the first output so named as written
+        // and its kind
+        QHash<QString, std::pair<QString, ColumnHint>> outputNames;
         bool orderByContext = false;
         int aggregates = 0;
     };

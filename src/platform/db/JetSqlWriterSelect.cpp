@@ -277,7 +277,7 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
         if (!it.alias.isEmpty()) {
             x.name = it.alias;
             x.named = true;
-            scope.itemAliases.push_back({it.alias, {v.sql, v.hint}});
+            scope.itemAliases.insert(it.alias.toCaseFolded(), {v.sql, v.hint});
         } else if (v.col) {
             x.name = v.col->name;
             x.isColumn = true;
@@ -347,7 +347,8 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
             r.sourceColumn = x.col->tableColumn;
         }
         out.result.push_back(r);
-        scope.outputNames.push_back({x.name, x.hint});
+        if (const QString key = x.name.toCaseFolded(); !scope.outputNames.contains(key))
+            scope.outputNames.insert(key, {x.name, x.hint});
     }
     const bool grouped = !core->groupBy.empty() || scope.aggregates > 0 || core->distinct;
     if (top && m_options.addRowids && !grouped) {

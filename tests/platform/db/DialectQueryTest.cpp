@@ -329,3 +329,23 @@ const Case kStoredQueries[] = {
 INSTANTIATE_TEST_SUITE_P(StoredQueries, DialectQueryTest, ::testing::ValuesIn(kStoredQueries));
 
 } // namespace
+
+// A name an item of the select list gives is found by later items, in ORDER BY too, whatever the list's
+// length: each reference is looked up by its name, not by walking the items before it. A list of 32 767
+// items each naming the first one's alias (and ordered by the last) is translated whole, every item
+// reading the first one's value; walking the list for each item took 15 s for it.
+TEST_F(DialectQueryTest, AnItemsAliasIsFoundByLaterItemsHoweverLongTheList)
+{
+    constexpr int Items = 32767;
+    QStringList items{QStringLiteral("5 AS [First]")};
+    for (int i = 1; i < Items; ++i)
+        items << QStringLiteral("first AS a%1").arg(i);
+    const db::TranslatedSql t = translate(QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) +
+                                          QStringLiteral(" FROM t5 ORDER BY A%1").arg(Items - 1));
+    ASSERT_EQ(t.columns.size(), size_t(Items));
+    EXPECT_EQ(t.columns.back().name, QStringLiteral("a%1").arg(Items - 1));
+    EXPECT_EQ(t.sql.count(QStringLiteral("(5) AS \"a")), Items - 1);
+    EXPECT_TRUE(t.sql.endsWith(QStringLiteral("ORDER BY \"a%1\"").arg(Items - 1))) << t.sql.right(80).toStdString();
+    // The latest item of a name is the one a later item reads; an ORDER BY names the output as written.
+    EXPECT_EQ(run("select 1 as x, x + 1 as y, 10 as X, x + 1 as z from t5 where id = 1 order by Z"), QStringLiteral("1|2|10|11"));
+}
