@@ -23,13 +23,18 @@ function(korvel_library target)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPS})
 endfunction()
 
-# korvel_test(<name> [SHARDS <n>] [DEPS <targets...>])
+# korvel_test(<name> [SHARDS <n>] [COST <seconds>] [DEPS <targets...>])
 # One GoogleTest program of the calling directory's *.cpp, run by CTest under the offscreen platform
 # with KORVEL_HOME and the settings folder pointed at fresh temporary folders (tests/support does that).
 # A long program is run as SHARDS tests <name>_1 … <name>_<n>, each a share of its cases (GoogleTest's
-# sharding), so they run side by side and each keeps well inside the time limit on a small machine.
+# sharding), so they run side by side and each keeps well inside the time limit on a small or busy
+# machine. COST is about how long each of its tests runs: CTest starts the long ones first, so a machine
+# of two cores does not end the suite waiting on one long test started last.
 function(korvel_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "DEPS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(_exe test_${name})
   add_executable(${_exe} ${_sources})
@@ -41,12 +46,12 @@ function(korvel_test name)
     foreach(_i RANGE ${_last})
       math(EXPR _n "${_i} + 1")
       add_test(NAME ${name}_${_n} COMMAND ${_exe})
-      set_tests_properties(${name}_${_n} PROPERTIES TIMEOUT 900
+      set_tests_properties(${name}_${_n} PROPERTIES TIMEOUT 900 COST ${ARG_COST}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${_i}")
     endforeach()
   else()
     add_test(NAME ${name} COMMAND ${_exe})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 COST ${ARG_COST}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
   endif()
 endfunction()

@@ -311,8 +311,25 @@ protected:
 
     // Walks one command from the baseline; when nothing shows there and the command is still offered
     // without child windows (one that brings a window forward), once more from an empty main window.
-    void walk(const QString& item, const std::function<bool()>& enabled, const std::function<void()>& use)
+    // A walk may be one share of several run side by side, each in a process of its own. An item belongs to
+    // one share, chosen by its name alone, so every item is walked by exactly one share whatever the
+    // others do; an item walked in every share (the end of the program) says so.
+    bool ownsItem(const QString& item) const
     {
+        if (m_shares <= 1)
+            return true;
+        quint32 hash = 2166136261u;
+        for (const QChar c : item) {
+            hash ^= c.unicode();
+            hash *= 16777619u;
+        }
+        return static_cast<int>(hash % static_cast<quint32>(m_shares)) == m_share;
+    }
+
+    void walk(const QString& item, const std::function<bool()>& enabled, const std::function<void()>& use, bool inEveryShare = false)
+    {
+        if (!inEveryShare && !ownsItem(item))
+            return;
         restoreBaseline();
         if (!enabled())
             return;
@@ -405,17 +422,21 @@ protected:
         // The walk reached the commands every start offers.
         for (const char* always : {"menu item mnuHelpAbout \"&О программе\"", "toolbar button keyMailTP",
                                    "assistant link РуководствоПользователя"})
-            EXPECT_TRUE(m_walked.contains(QString::fromUtf8(always))) << always;
+            if (ownsItem(QString::fromUtf8(always)))
+                EXPECT_TRUE(m_walked.contains(QString::fromUtf8(always))) << always;
 
         ASSERT_TRUE(items.contains(QStringLiteral("mnuFileExit")));
         walk(QStringLiteral("menu item mnuFileExit"), [&] { return m_main && m_main->menuItem(QStringLiteral("mnuFileExit"))->isEnabled(); },
-             [&] { m_main->menuItem(QStringLiteral("mnuFileExit"))->trigger(); });
+             [&] { m_main->menuItem(QStringLiteral("mnuFileExit"))->trigger(); }, true);
         EXPECT_TRUE(!m_main || !m_main->isVisible());
     }
 
     QPointer<MainWindow> m_main;
     QStringList m_handedOver;
     QStringList m_walked;
+    // This walk's share of all the items, and how many shares there are.
+    int m_share = 0;
+    int m_shares = 1;
     QUrl m_startPage = QUrl::fromLocalFile(assistantPagePath());
 };
 

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -58,11 +59,24 @@ void showOnScreen(QWidget* window)
     }
 }
 
-class DesktopWalk : public walking::Walk {
+// The walk is long: its items are spread over shares, each run by a test process of its own side by side.
+constexpr int WalkShares = 4;
+
+// Where one share keeps its screenshots and the kinds of window it looked at.
+QString shareFolder(int share)
+{
+    return QStringLiteral("%1/walk-%2").arg(QString::fromUtf8(KORVEL_DESKTOP_SCREENS)).arg(share + 1);
+}
+
+const char KindsFile[] = "kinds-looked-at.txt";
+
+class DesktopWalk : public walking::Walk, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
-        m_screens = QString::fromUtf8(KORVEL_DESKTOP_SCREENS);
+        m_share = GetParam();
+        m_shares = WalkShares;
+        m_screens = shareFolder(m_share);
         QDir(m_screens).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(m_screens));
         std::printf("Screenshots of every window: %s\n", m_screens.toLocal8Bit().constData());
@@ -238,15 +252,36 @@ protected:
 
 }  // namespace
 
-TEST_F(DesktopWalk, EveryWindowIsWholeReadableAndClosesOnA1366By768Screen)
+TEST_P(DesktopWalk, EveryWindowIsWholeReadableAndClosesOnA1366By768Screen)
 {
     // The main window fits the screen it starts on.
     EXPECT_TRUE(m_main->screen()->availableGeometry().contains(m_main->frameGeometry()))
         << "the main window leaves the screen: " << m_main->frameGeometry().width() << "×" << m_main->frameGeometry().height();
     walkEverything();
-    // The walk reached the kinds of window a user works in.
+    // What kinds of window this share looked at, for the check of all shares together.
+    QFile kinds(m_screens + QLatin1Char('/') + QLatin1String(KindsFile));
+    ASSERT_TRUE(kinds.open(QIODevice::WriteOnly | QIODevice::Truncate)) << kinds.fileName().toStdString();
+    QStringList seen = m_classesSeen.values();
+    seen.sort();
+    kinds.write(seen.join(QLatin1Char('\n')).toUtf8());
+    std::printf("share %d of %d: %d windows looked at; screenshots in %s\n", m_share + 1, m_shares, m_inspected,
+                m_screens.toLocal8Bit().constData());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, DesktopWalk, ::testing::Range(0, WalkShares));
+
+// Run after every share of the walk: together they reached the kinds of window a user works in.
+TEST(DesktopWalkShares, TogetherTheyLookAtEveryKindOfWindowAUserWorksIn)
+{
+    QSet<QString> seen;
+    for (int share = 0; share < WalkShares; ++share) {
+        QFile kinds(shareFolder(share) + QLatin1Char('/') + QLatin1String(KindsFile));
+        ASSERT_TRUE(kinds.open(QIODevice::ReadOnly)) << "share " << share + 1 << " of the walk did not finish: no "
+                                                     << kinds.fileName().toStdString();
+        for (const QString& kind : QString::fromUtf8(kinds.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            seen.insert(kind);
+    }
     for (const char* kind : {"OptionListDialog", "NewDatabaseParametersDialog", "ListWindowWidget", "RecordDialogWidget", "TechCardEditor", "ProductEditor", "StoreDocumentWindow", "PlanMenuWindow", "MenuReqWindow",
                              "HaccpDocumentsWindow", "DayMenuCreationDialog", "ReportParameterDialog"})
-        EXPECT_TRUE(m_classesSeen.contains(QString::fromLatin1(kind))) << "no window " << kind << " was looked at";
-    std::printf("%d windows looked at; screenshots in %s\n", m_inspected, m_screens.toLocal8Bit().constData());
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(kind))) << "no window " << kind << " was looked at";
 }
