@@ -72,8 +72,8 @@ public:
     void chooseShortageFilter(int index);
     void chooseStore(int index);
     void setShowAllDishes(bool on);
-    // Saves the copy as a draft with the shown total, asking nothing, and drops the changed mark; the
-    // day menu's status follows only without store accounting. No control of the window runs it.
+    // Saves the copy as a draft, asking nothing, and drops the changed mark; the day menu's status follows
+    // only without store accounting. No control of the window runs it.
     void SaveWithShownTotal();
     // Runs one print menu item.
     void runToolbarMenuCommand(const QString& key);
@@ -153,8 +153,6 @@ private:
     QString selectedListProductName() const;
     // Asks about the changes and leaves the window's work; false when the user stays in the window.
     bool unload();
-    // The total the window shows, as a number.
-    double shownTotal() const;
     // The save with a status and the day-menu flag; false when it failed (the user has been told) or the
     // user kept the day's issue. A draft save that would take back an executed expense first asks the day
     // menu's question (DayMenuDraftAgreed) unless `askTakeBack` is false (the expense issued anew by the
@@ -168,7 +166,7 @@ private:
     // The menu-requirement forms print the saved document: one never saved, or changed since, is saved
     // as a draft first when the user agrees. False: nothing is to be printed.
     bool savedForPrint();
-    // The total and its caption: what the expense issued, or the estimate by the day menu's basis.
+    // The total and its caption: what the expense issued, or the planned cost of the lines (the day's one cost).
     void showTotal();
     void afterExpense(bool closeWindow);
     // After "Отмена" in the expense editor: the stored menu-requirement loaded anew, unmarked, or the

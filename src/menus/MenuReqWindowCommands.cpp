@@ -168,14 +168,6 @@ void MenuReqWindow::replaceProduct()
 
 // ---- commands ----------------------------------------------------------------------------------------
 
-double MenuReqWindow::shownTotal() const
-{
-    // Money is shown with its thousands grouped ("8 056,30"), as typed it may be plain.
-    if (const std::optional<double> total = db::JetValue::textToNumber(m_summText->text()))
-        return *total;
-    return db::JetFunctions::leadingNumber(m_summText->text(), true);
-}
-
 bool MenuReqWindow::secondOfDayRefused()
 {
     db::Database* database = currentDatabase();
@@ -204,10 +196,11 @@ bool MenuReqWindow::save(const MenuReqSave& how, bool askTakeBack)
         return false;
     syncProgramIds();
     MenuRequirementWork::SaveOptions options;
-    options.totalCost = shownTotal();
     options.approved = how.status == -1;
     options.updateDayMenuStatus = how.dayMenuFlag == -1;
     options.storeId = appState().currentStoreId;
+    // Without the question the expense is issued anew by the same action: the save leaves it to that.
+    options.expenseIssued = !askTakeBack;
     // A draft save of a menu-requirement whose expense is executed takes the day's issue back: the day
     // menu, the menu-requirement and the expense become drafts and the products return to the store. It
     // is asked as the day menu asks it, and the day menu follows, as the question says.
@@ -269,7 +262,6 @@ bool MenuReqWindow::expense()
     MenuRequirementWork work(*database);
     MenuRequirementWork::IssueOptions options;
     options.storeId = app.currentStoreId;
-    options.totalCost = shownTotal();
     options.storeAccounting = true;
     options.reportsLater = true;
     MenuRequirementWork::IssueResult result;

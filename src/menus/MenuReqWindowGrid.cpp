@@ -92,28 +92,18 @@ void MenuReqWindow::showTotal()
     db::Database* database = currentDatabase();
     if (!database)
         return;
-    // Issued and unchanged since, the menu-requirement costs what its expense took from the batches; else
-    // it is estimated by the day menu's cost basis. The caption says which.
-    const long long expense = m_savedId > 0 && !m_change.marked()
-                                  ? lookupId(QStringLiteral("select id_ex from menutr where idm=?;"), QStringLiteral("id_ex"), {m_savedId})
-                                  : 0;
-    const QVariant issued = expense > 0 ? DbLookupValue(QStringLiteral("select [sum] from expence_docum where id=?;"),
-                                                        QStringLiteral("sum"), {expense})
-                                        : QVariant();
-    if (issued.isValid() && !issued.isNull() && !issued.toString().isEmpty()) {
-        m_sumLabel->setText(QStringLiteral("Сумма (расход):"));
-        m_sumLabel->setToolTip(QStringLiteral("По ценам партий, выданных по документу расхода"));
-        m_summText->setText(db::moneyText(db::JetValue::toNumber(issued).value_or(0.0)));
-        return;
+    // The day's one cost: issued and unchanged since, what its expense issued; else the planned cost of the
+    // copy's lines, as its papers print it. The caption says which.
+    MenuReqShownTotal total;
+    try {
+        total = MenuReqWindowTotal(*database, m_dayMenuId, m_workId, m_savedId, !m_change.marked(), appState().currentStoreId);
+    } catch (const std::exception&) {
+        total.caption = QStringLiteral("Сумма:");
+        total.toolTip = QStringLiteral("Стоимость не рассчитана: база данных не прочитана");
     }
-    const long long filtr = lookupId(QStringLiteral("select * from day_menu where id=?;"), QStringLiteral("filtr"), {m_dayMenuId});
-    const DayMenuCostBasis basis = DayMenuCostBasisOf(storeAccounting(), filtr);
-    m_sumLabel->setText(basis == DayMenuCostBasis::LatestReceipts  ? QStringLiteral("Сумма (поставка):")
-                        : basis == DayMenuCostBasis::PlannedPrices ? QStringLiteral("Сумма (план):")
-                                                                   : QStringLiteral("Сумма (тех.карты):"));
-    m_sumLabel->setToolTip(QStringLiteral("Стоимость ") + DayMenuCostCaption(basis, QDate()));
-    m_summText->setText(db::moneyText(MenuReqTotalCost(*database, m_dayMenuId, m_workId, storeAccounting(),
-                                                            appState().currentStoreId, appState().roundingDigits)));
+    m_sumLabel->setText(total.caption);
+    m_sumLabel->setToolTip(total.toolTip);
+    m_summText->setText(db::moneyText(total.sum));
 }
 
 void MenuReqWindow::fillGrid()

@@ -30,12 +30,18 @@ QString dayText(const QDate& date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+// Why the period gives no statement: no day menu with eaters at all, or only day menus whose expense is
+// not executed (drafts: nothing was issued for them, so there is nothing to count), each named.
 QString nothingToPrint(const QDate& from, const QDate& to, const std::vector<ChildDaysLeftOut>& leftOut)
 {
-    QString text = QStringLiteral("С %1 по %2 нет ни меню на день с количеством питающихся, ни расхода продуктов на питающихся.")
-                       .arg(dayText(from), dayText(to));
-    if (!leftOut.empty())
-        text += QLatin1Char(' ') + LeftOutSentence(leftOut);
+    const QString text =
+        leftOut.empty()
+            ? QStringLiteral("С %1 по %2 нет ни меню на день с количеством питающихся, ни расхода продуктов на питающихся.")
+                  .arg(dayText(from), dayText(to))
+            : QStringLiteral("С %1 по %2 нет ни меню на день с выполненным расходом, ни расхода продуктов на питающихся: в отчет входят "
+                             "только дни, продукты которых выданы, а меню на день этого периода — черновики. %3 Выполните расход по их "
+                             "меню-требованиям, чтобы они вошли в отчет.")
+                  .arg(dayText(from), dayText(to), LeftOutSentence(leftOut));
     Messages::info(text);
     StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
     return QString();

@@ -30,7 +30,7 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintData.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
-#include "logic/forms/menureq/PlannedDayCost.h"
+#include "logic/forms/menureq/PlannedDayPaper.h"
 #include "data/common/StoreDocumentOpening.h"
 #include "shell/MainWindow.h"
 

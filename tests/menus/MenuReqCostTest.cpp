@@ -49,10 +49,19 @@ TEST(MenuReqCostTest, TheFourBatchPriceVariantsPriceTheLatestBatchesOfOneEaterTy
     EXPECT_FALSE(f.w.db().hasQueryDef(QStringLiteral("dateCostsf")));
     // The whole copy: children 18 and staff 0,09 kg at 60.
     EXPECT_NEAR(TotalCostByBatchPrices(f.w.db(), f.menu, id, 0, 2), 23.4, 1e-9);
+    // The window shows the day's planned cost: each product's need for all eaters at its latest price,
+    // rounded once (0,39 kg at 60).
     f.w.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(f.menu));
-    EXPECT_NEAR(MenuReqTotalCost(f.w.db(), f.menu, id, true, 0, 2), 23.4, 1e-9);
-    // Without store accounting the basis 0 means planned product prices: none are wired here.
-    EXPECT_NEAR(MenuReqTotalCost(f.w.db(), f.menu, id, false, 0, 2), 0, 1e-9);
+    f.setStoreAccounting(true);
+    MenuReqShownTotal shown = MenuReqWindowTotal(f.w.db(), f.menu, id, 0, true, 0);
+    EXPECT_NEAR(shown.sum, 23.4, 1e-9);
+    EXPECT_EQ(shown.caption, QStringLiteral("Сумма (поставка):"));
+    EXPECT_TRUE(shown.toolTip.contains(QStringLiteral("расход не проведен"))) << shown.toolTip.toStdString();
+    // Without store accounting the basis 0 means planned product prices: none are set here.
+    f.setStoreAccounting(false);
+    shown = MenuReqWindowTotal(f.w.db(), f.menu, id, 0, true, 0);
+    EXPECT_NEAR(shown.sum, 0, 1e-9);
+    EXPECT_EQ(shown.caption, QStringLiteral("Сумма (план):"));
 }
 
 // The latest prices follow every change of the batches made on the same connection after they were

@@ -10,7 +10,10 @@
 #include "support/WhenModal.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "logic/stock/DayCost.h"
 #include "logic/stock/StoreDocumentHooks.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -94,6 +97,7 @@ protected:
 
 TEST_F(MenuReqWindowTest, TwoWindowsOnOneDayMenuKeepTheirOwnCopies)
 {
+    f.w.exec(QStringLiteral("update products set plpris=80 where id=%1").arg(f.groats));
     const long long first = f.computeCopy();
     QPointer<MenuReqWindow> a = open();
     const long long second = f.computeCopy();
@@ -111,9 +115,14 @@ TEST_F(MenuReqWindowTest, TwoWindowsOnOneDayMenuKeepTheirOwnCopies)
     EXPECT_EQ(g.text(groats, porridge), "50");        // 20 g for a child and 30 g for staff
     EXPECT_EQ(g.text(groats + 1, porridge), "0,29");  // 10 × 20 g and 3 × 30 g in kilograms
     EXPECT_FALSE(a->replaceButton()->isEnabled());
-    // The day menu is priced by the tech cards' planned cost (50 per 100 g of porridge, 20 of soup), each
-    // group of lines with its own eaters: 10 × 100 + 3 × 150 + 10 × 40.
-    EXPECT_EQ(a->totalText()->text(), QStringLiteral("1\u00A0850,00"));
+    // The day menu is priced by the tech cards' planned cost, which prices no product: the window shows
+    // the day's planned cost as its papers print it, at the products' planned prices (groats at 80 a
+    // kilogram, nothing else priced), each product's need for all eaters rounded once.
+    const PlannedDayCost planned = PlannedCostOfLines(f.w.db(), MenuRequirementLines::WorkCopy, first, f.menu, 0);
+    EXPECT_GT(planned.total, 0);
+    EXPECT_DOUBLE_EQ(planned.total, db::JetValue::roundMoney(planned.quantities.value(f.groats) * 80));
+    EXPECT_EQ(a->totalText()->text(), db::moneyText(planned.total));
+    EXPECT_EQ(a->totalCaption()->text(), QStringLiteral("Сумма (план):"));
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     closeWindow(a);
@@ -375,10 +384,17 @@ TEST_F(MenuReqWindowTest, TheQuietSaveKeepsTheShownTotalAndDropsTheMark)
 {
     f.computeCopy();
     QPointer<MenuReqWindow> w = open();
+    // Whatever the field holds, the menu-requirement is stored with the day's one cost: the planned cost
+    // of its lines, which the window shows.
+    const QString shown = w->totalText()->text();
     w->totalText()->setText(QStringLiteral("12,5"));
     w->SaveWithShownTotal();
     EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
-    EXPECT_DOUBLE_EQ(f.w.value(QStringLiteral("select stoim from menutr where idm=%1").arg(w->savedId())).toDouble(), 12.5);
+    const std::optional<MenuRequirementCost> cost = MenuRequirementCostOf(f.w.db(), w->savedId());
+    ASSERT_TRUE(cost);
+    EXPECT_FALSE(cost->issued);
+    EXPECT_DOUBLE_EQ(f.w.value(QStringLiteral("select stoim from menutr where idm=%1").arg(w->savedId())).toDouble(), cost->total);
+    EXPECT_EQ(db::moneyText(cost->total), shown);
     EXPECT_EQ(f.w.value(QStringLiteral("select status from menutr")).toInt(), 0);
     const long long first = w->savedId();
     w->SaveWithShownTotal();

@@ -76,16 +76,19 @@ protected:
                           QStringLiteral("output1"))
             .toDouble();
     }
-    // The dish's entry in the finished-dish journal of the sample day.
-    QString journalEntry(const QString& dish)
+    // The dish's entry in the finished-dish journal of the sample day (its «Примечание» in `note`).
+    QString journalEntry(const QString& dish, QString* note = nullptr)
     {
         Workbook book;
         const JournalResult result = FillFinishedDishJournal(book, file.database(), ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay);
         EXPECT_GT(result.rows, 0);
         Worksheet& sheet = *book.activeSheet();
         for (int row = 1; row <= 400; ++row)
-            if (const QString text = sheet.text(row, 3); text.startsWith(dish + QLatin1Char('\n')))
+            if (const QString text = sheet.text(row, 3); text.startsWith(dish + QLatin1Char('\n'))) {
+                if (note)
+                    *note = sheet.text(row, 8);
                 return text;
+            }
         return {};
     }
 
@@ -296,6 +299,26 @@ TEST_F(ServedOutput, TheFinishedDishJournalOfAPastDayPrintsWhatTheDayServed)
         const QString entry = journalEntry(s.dish);
         EXPECT_TRUE(entry.contains(shown)) << since << ": " << entry.toStdString();
     }
+}
+
+// The issued day set back to a draft (its issue taken back) after the dish's output changed: nothing it
+// served stands any more, so the journal lists the draft's figures, the dish's output as it stands, and
+// says on the row that they are a draft's; the issued day's rows say nothing of the kind.
+TEST_F(ServedOutput, TheFinishedDishJournalMarksADraftDaysOutputsAsTheDrafts)
+{
+    const Served s = served();
+    ASSERT_GT(s.card, 0);
+    QString note;
+    journalEntry(s.dish, &note);
+    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+    const double now = s.issued + 25;
+    file.exec(QStringLiteral("update [output] set output1=%1 where id_card_recipe=%2 and id_type_eating=%3").arg(now).arg(s.card).arg(s.eaterType));
+    file.exec(QStringLiteral("update menutr set status=0 where idm=%1").arg(issue));
+    file.exec(QStringLiteral("update expence_docum set status=0 where id in (select id_ex from menutr where idm=%1)").arg(issue));
+    file.exec(QStringLiteral("update day_menu set status=0 where id=%1").arg(dayMenu));
+    const QString entry = journalEntry(s.dish, &note);
+    EXPECT_TRUE(entry.contains(s.eaterTypeName + QLatin1Char(' ') + QString::number(now) + QStringLiteral(" г"))) << entry.toStdString();
+    EXPECT_TRUE(note.startsWith(QStringLiteral("Меню на день — черновик: расход не выполнен"))) << note.toStdString();
 }
 
 // Every paper of an issued day prints the dish at the output the day was issued at after the dish's output

@@ -42,7 +42,6 @@ db::Database& database() { return *appState().currentDatabase; }
 void layerComputeAndSave(bench::Stopwatch& watch)
 {
     MenuRequirementWork::SaveOptions options;
-    options.totalCost = 1234.5;
     watch.start();
     MenuRequirementWork work(database());
     const long long workId = work.compute(g_dayMenu, true);
@@ -182,7 +181,6 @@ bool sameLines()
 {
     MenuRequirementWork work(database());
     MenuRequirementWork::SaveOptions options;
-    options.totalCost = 1234.5;
     const long long workId = work.compute(g_dayMenu, true);
     const long long layerSaved = work.save(workId, g_dayMenu, 0, options);
     work.clear(workId);

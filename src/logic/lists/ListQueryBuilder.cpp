@@ -13,9 +13,10 @@ const QString& menuTypeName()
 }
 
 // The total of a store document in the journals: money, to the kopeck with grouped thousands.
-QString sumColumn()
+// `sum`: the expression of the total, the document's [SUM] unless given.
+QString sumColumn(const QString& sum = QStringLiteral("sum"))
 {
-    return QStringLiteral("format(round (sum,2),\"#,##0.00\") as summ");
+    return QStringLiteral("format(round (%1,2),\"#,##0.00\") as summ").arg(sum);
 }
 
 QString period(db::SqlParams& params, const QString& field, const ListQueryInputs& in)
@@ -51,9 +52,10 @@ std::optional<QString> masterText(int code, const ListQueryInputs& in, db::SqlPa
         p = {in.filter1.value_or(0)};
         return QStringLiteral("select *  from PLSTOIM  where PLSTOIM.id_type_eating=? ORDER BY pldate;");
     case KindMenuRequirements:
-        // An issued day costs what its expense holds now (a batch's price corrected since reprices it).
+        // The menu-requirement's stored cost: what its executed expense issued (a batch's price corrected
+        // since reprices it), else its planned cost, never the sum of a draft expense's lines.
         p = {in.periodStart, in.periodEnd};
-        return QStringLiteral("SELECT date,iif(isnull(e.id),m.stoim,e.[sum]) as stoim,iif(isnull(e.id),\"Нет документа расхода\",e.№docum) as nomE,"
+        return QStringLiteral("SELECT date,m.stoim as stoim,iif(isnull(e.id),\"Нет документа расхода\",e.№docum) as nomE,"
                               "iif(m.status=-1,\"Выполнен расход\",\"Не выполнен расход\") AS st,e.id,m.idm,nom,"
                               "day_menu.ddate  from ((menutr as m left join expence_docum as e on m.id_ex=e.id)  left "
                               "join menutm on m.idm=menutm.idm )left join day_menu on day_menu.id=menutm.id_day_menu  "
@@ -139,9 +141,13 @@ std::optional<QString> masterText(int code, const ListQueryInputs& in, db::SqlPa
                               "on type_eating.ID = output.id_type_eating Where  ((c.id_type_meal) = ?)  and (  type_eating.tip = ? or  isnull( type_eating.tip)) ORDER BY c.id;");
     }
     case KindExpense:
+        // A draft expense of a menu-requirement has issued nothing: it stands at its menu-requirement's
+        // cost, the day's planned cost, as every other window and paper of the day states it.
         return QStringLiteral("select *, ddate & \" \" & dtime as ddatetime,iif([status]=-1,\"Выполнен\",iif([status]=0,"
                               "\"Черновик\",\"\")) as stat, ")
-            + sumColumn() + QStringLiteral(" from expence_docum where ") + period(p, QStringLiteral("ddate"), in)
+            + sumColumn(QStringLiteral("iif([status]=0 and exists (select m.idm from menutr as m where m.id_ex=expence_docum.id), "
+                                       "(select max(m.stoim) from menutr as m where m.id_ex=expence_docum.id), [sum])"))
+            + QStringLiteral(" from expence_docum where ") + period(p, QStringLiteral("ddate"), in)
             + QStringLiteral(";");
     case KindReceipts:
         return QStringLiteral("select *, rdate & \" \" & rtime as rdatetime,iif([r.status]=-1,\"Выполнен\","

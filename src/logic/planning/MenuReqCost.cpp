@@ -4,7 +4,8 @@
 #include "platform/db/JetParameters.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/LatestReceiptPrices.h"
-#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/DayCost.h"
+#include "logic/stock/DocumentTotal.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -110,18 +111,6 @@ double costAt(const std::vector<PricedQuantity>& quantities, const QHash<long lo
     return total;
 }
 
-double lookupNumber(db::Database& database, const QString& sql, const QString& field, const db::SqlParams& values)
-{
-    try {
-        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot, values);
-        if (rs->eof())
-            return 0;
-        return db::JetValue::toNumber(rs->value(field)).value_or(0);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 QDate dayMenuDate(db::Database& database, long long dayMenuId)
 {
     try {
@@ -131,50 +120,6 @@ QDate dayMenuDate(db::Database& database, long long dayMenuId)
     } catch (const std::exception&) {
         return QDate();
     }
-}
-
-// The eater count of one group of lines in the day menu: the counts of its eater type on the day
-// menu's lines of the dish (of the meal, when the lines carry one); 0 when there is none.
-double groupEaters(db::Database& database, long long dayMenuId, long long cardId, long long mealId, long long typeId)
-{
-    QString sql = QStringLiteral(
-                      "select sum(quantity) as q from quantity_eating as qe, day_menu_point as dmp where "
-                      "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=? and dmp.id_card_recipe=? and "
-                      "qe.id_type_eating=?");
-    db::SqlParams values{dayMenuId, cardId, typeId};
-    if (mealId != 0) {
-        sql += QStringLiteral(" and dmp.id_eating=?");
-        values.push_back(mealId);
-    }
-    return lookupNumber(database, sql, QStringLiteral("q"), values);
-}
-
-// Planned product prices (`byCard` false) or the tech cards' planned cost per 100 g (`byCard` true),
-// over the groups (dish, meal, eater type, output) of the work copy.
-double groupCost(db::Database& database, long long dayMenuId, long long workId, bool byCard)
-{
-    double total = 0;
-    const QDate today = QDate::currentDate();
-    try {
-        auto rs = database.openRecordset(
-            QStringLiteral("select distinct m.id_card, m.id_eating, m.id_type_eating, m.output, c.cost from menutr_point1 as m "
-                           "left join card_recipes as c on c.id=m.id_card where m.idm1=?"),
-            db::RecordsetType::Snapshot, {workId});
-        for (; !rs->eof(); rs->moveNext()) {
-            const long long card = rs->value(0).toLongLong();
-            const double output = rs->value(3).toDouble();
-            const double eaters = groupEaters(database, dayMenuId, card, rs->value(1).toLongLong(), rs->value(2).toLongLong());
-            double portion = 0;
-            if (byCard) {
-                portion = rs->value(4).toDouble() * output / 100;
-            } else if (storeDocumentHooks().dishCostByPlannedPrice) {
-                portion = storeDocumentHooks().dishCostByPlannedPrice(card, output, today);
-            }
-            total += portion * eaters;
-        }
-    } catch (const std::exception&) {
-    }
-    return total;
 }
 
 } // namespace
@@ -241,23 +186,19 @@ double TotalCostByBatchPrices(db::Database& database, long long dayMenuId, long 
     return db::JetValue::roundHalfEven(total, digits);
 }
 
-double MenuReqTotalCost(db::Database& database, long long dayMenuId, long long workId, bool storeAccounting, long long storeId,
-                        int digits)
+MenuReqShownTotal MenuReqWindowTotal(db::Database& database, long long dayMenuId, long long workId, long long savedId, bool unchanged,
+                                     long long storeId)
 {
-    const double basis = lookupNumber(database, QStringLiteral("select * from day_menu where id =?"), QStringLiteral("filtr"), {dayMenuId});
-    double total = 0;
-    if (storeAccounting) {
-        if (basis == 0)
-            return TotalCostByBatchPrices(database, dayMenuId, workId, storeId, digits);
-        if (basis == 1)
-            total = groupCost(database, dayMenuId, workId, false);
-        else if (basis == 2)
-            total = groupCost(database, dayMenuId, workId, true);
-    } else {
-        if (basis == 0)
-            total = groupCost(database, dayMenuId, workId, false);
-        else if (basis == 1)
-            total = groupCost(database, dayMenuId, workId, true);
+    if (unchanged && savedId > 0) {
+        const std::optional<MenuRequirementCost> saved = MenuRequirementCostOf(database, savedId);
+        if (saved && saved->issued)
+            return {QStringLiteral("Сумма (расход):"), QStringLiteral("Стоимость ") + saved->basis + QStringLiteral(", по ценам его партий"),
+                    saved->total};
     }
-    return db::JetValue::roundHalfEven(total, digits);
+    const PlannedDayCost planned = PlannedCostOfLines(database, MenuRequirementLines::WorkCopy, workId, dayMenuId, storeId);
+    // Priced at the latest receipts, or at the products' planned prices (also where the day menu prices by
+    // its tech cards' planned cost: a card's cost prices no product).
+    const bool receipts = planned.basis.startsWith(DayMenuCostCaption(DayMenuCostBasis::LatestReceipts, QDate()));
+    return {receipts ? QStringLiteral("Сумма (поставка):") : QStringLiteral("Сумма (план):"),
+            QStringLiteral("Стоимость ") + planned.basis + QStringLiteral(" — расход не проведен, продукты не выданы"), planned.total};
 }

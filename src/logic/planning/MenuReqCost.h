@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QHash>
+#include <QString>
 
 namespace db {
 class Database;
@@ -8,7 +9,7 @@ class Database;
 
 // The cost of a menu-requirement: at the prices of the products' latest batches up to the menu date
 // (optionally in one store), per eater or for all eaters of one eater type, with or without the dishes'
-// markup; and the window's total by the day menu's price basis.
+// markup; and the total the menu-requirement window shows.
 
 enum class BatchPriceVariant {
     PerEaterCostWithMarkup,   // grams per eater at the price per gram, raised by the dish markup
@@ -46,9 +47,15 @@ double PerEaterCost(db::Database& database, long long eaterTypeId, const QDate& 
 // counts in the day menu, added up and rounded to `digits` decimals (halves to even).
 double TotalCostByBatchPrices(db::Database& database, long long dayMenuId, long long workId, long long storeId, int digits);
 
-// The window's total by the day menu's price basis `filtr` (store accounting on: 0 batch prices, 1
-// planned product prices, 2 the tech cards' planned cost; off: 0 planned product prices, 1 the tech
-// cards' planned cost; otherwise 0). Each group of work-copy lines (dish, meal, eater type, output)
-// is priced once with its own eater count in the day menu, 0 without one. Rounded to `digits`.
-double MenuReqTotalCost(db::Database& database, long long dayMenuId, long long workId, bool storeAccounting,
-                        long long storeId, int digits);
+// The total the menu-requirement window shows, with its caption and what it is reckoned on: the one cost
+// of the day (MenuRequirementCostOf). The saved menu-requirement `savedId` shown unchanged (`unchanged`)
+// whose expense is executed costs what that expense issued; otherwise nothing has left the store and the
+// work copy `workId` of day menu `dayMenuId` costs the planned cost of its lines in store `storeId` (0
+// every store), as its papers print it. Throws db::DbError when the file cannot be read.
+struct MenuReqShownTotal {
+    QString caption;   // "Сумма (расход):", "Сумма (поставка):", "Сумма (план):"
+    QString toolTip;   // what the figure is reckoned on
+    double sum = 0;    // to the kopeck
+};
+MenuReqShownTotal MenuReqWindowTotal(db::Database& database, long long dayMenuId, long long workId, long long savedId, bool unchanged,
+                                     long long storeId);

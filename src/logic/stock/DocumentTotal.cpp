@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
+#include "logic/stock/DayCost.h"
 #include "logic/stock/DayMenuServing.h"
 #include "logic/stock/IssuedDayMenuCost.h"
 #include "logic/stock/IssuedRecipes.h"
@@ -420,10 +421,10 @@ double WriteDocumentTotalOf(db::Database& database, int code, long long document
         total += sum;
     total = db::JetValue::roundMoney(total);
     database.execute(QStringLiteral("update %1 set [SUM]=? where id=?").arg(header), {total, documentId});
-    // A menu-requirement costs what its expense issued: its stored cost follows the expense's total
-    // (a price corrected after the issue), as its journal shows it.
+    // A menu-requirement costs what its expense issued once it is executed (a price corrected after the
+    // issue reprices it), its planned cost before: its stored cost follows, as its journal shows it.
     if (code == 22) {
-        database.execute(QStringLiteral("update menutr set STOIM=? where id_ex=?"), {total, documentId});
+        WriteMenuRequirementCostsOfExpense(database, documentId);
         // So does the day menu it issued, once executed: the day cost what the expense gave its dishes.
         std::vector<long long> days;
         auto rs = database.openRecordset(QStringLiteral("select distinct t.ID_day_menu from menutr as m, menutm as t, expence_docum as e "

@@ -1,5 +1,6 @@
 #include "logic/stock/IssuedDayMenuCost.h"
 
+#include "logic/stock/DayCost.h"
 #include "logic/stock/IssueCover.h"
 #include "logic/stock/PlannedDayCost.h"
 #include "logic/stock/StoreDocumentHooks.h"
@@ -118,7 +119,9 @@ std::optional<DayMenuDishCosts> PlannedDayMenuCostOf(db::Database& database, lon
         }
         // The papers price the whole day at once; what a product costs the type goes to its lines by their
         // need, the kopecks the sharing leaves to the lines that lost most, and a dish costs its lines.
-        const PlannedDayCost planned = PlannedDayCostOf(database, dayMenuId, date, 0, DayNeedOf(lines));
+        // Priced in the store the menu-requirement issues from, as its stored cost and its papers are.
+        const PlannedDayCost planned =
+            PlannedDayCostOf(database, dayMenuId, date, StoreOfMenuRequirement(database, savedId), DayNeedOf(lines));
         std::map<std::pair<long long, long long>, std::vector<size_t>> linesOf;
         for (size_t i = 0; i < lines.size(); ++i)
             linesOf[{lines[i].product, lines[i].type}].push_back(i);

@@ -15,6 +15,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/DayCost.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/HeaderForm.h"
 #include "logic/stock/HeaderWriter.h"
@@ -276,6 +277,9 @@ void approveExpenseLinks(db::Database& database, long long expenseId, long long 
             database.execute(QStringLiteral("update menutr set status=0 where idm=?"), {m});
     }
     database.execute(QStringLiteral("update menutr set status=-1 where id_ex=?"), {expenseId});
+    // The menu-requirements cost what the expense issued now, the others of the day their planned cost.
+    WriteMenuRequirementCostsOfExpense(database, expenseId);
+    WriteMenuRequirementCostsOfDay(database, dayMenuId);
     if (dayMenuId > 0) {
         database.execute(QStringLiteral("update day_menu set status=-1 where id=?"), {dayMenuId});
         // The day is priced by the menu-requirement now approved: its stored total follows.
@@ -286,6 +290,8 @@ void approveExpenseLinks(db::Database& database, long long expenseId, long long 
 void draftExpenseLinks(db::Database& database, long long expenseId, long long dayMenuId)
 {
     database.execute(QStringLiteral("update menutr set status=0 where id_ex=?"), {expenseId});
+    // Nothing is issued now: the menu-requirement costs its planned cost again.
+    WriteMenuRequirementCostsOfExpense(database, expenseId);
     // The day menu is the one the menu-requirement belongs to (found by its link, not by its number,
     // which repeats from year to year).
     if (dayMenuId > 0) {
@@ -367,6 +373,20 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     const QDate date = lookupDate(database, QStringLiteral("select * from %1 where id=?").arg(kind->headerTable), kind->dateField, id);
     bool execute = answer == MsgAnswer::Yes;
     bool shortagesFound = false;
+    // A draft expense of a day menu holds the need its menu-requirement was saved with: once the day menu
+    // has changed since, executing it would issue a need the day no longer has. It is issued from the
+    // menu-requirement, recounted, instead.
+    if (execute && state.code == StoreKindExpense && dayMenu > 0 &&
+        lookupId(database, QStringLiteral("select * from expence_docum where id=?"), QStringLiteral("status"), id) == 0) {
+        const long long saved = lookupId(database, QStringLiteral("select * from menutr where id_ex=?"), QStringLiteral("idm"), id);
+        const auto answers = storeDocumentHooks().savedAnswersDayMenu;
+        if (saved > 0 && answers && !answers(database, saved, dayMenu)) {
+            Messages::warning(QStringLiteral("Расход не выполнен: меню на день изменилось после того, как было рассчитано его "
+                                             "меню-требование, и строки этого расхода выдают прежнюю потребность. Откройте "
+                                             "меню-требование, обновите его («Обновить МТ») и выполните расход из него."));
+            return r;
+        }
+    }
     if (execute && state.code == StoreKindReceipt && !receiptReadyToExecute(database, state, form))
         return r;
     if (execute && (state.code == StoreKindExpense || state.code == StoreKindWriteOff))
@@ -626,6 +646,9 @@ void takeDayIssueBack(db::Database& database, long long dayMenuId)
             database.execute(QStringLiteral("update expence_docum set status=0 where id=?"), {expense});
     }
     database.execute(QStringLiteral("update day_menu set status=0 where id=?"), {dayMenuId});
+    // Nothing of the day is issued now: its menu-requirements cost their planned cost, whatever lines
+    // their draft expenses still hold.
+    WriteMenuRequirementCostsOfDay(database, dayMenuId);
     if (wasIssued)
         WriteDocumentTotal(database, StoreKindDayMenu, dayMenuId);
 }

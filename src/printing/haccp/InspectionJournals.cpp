@@ -155,17 +155,19 @@ JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, co
         QDate date;
         QString meal, name;
         QVariant hour;
+        bool draft = false;   // the day menu's expense is not executed
     };
     QList<Dish> dishes;
-    auto rs = database.openRecordset(QStringLiteral("select p.id as pid, p.id_card_recipe as cid, d.id as did, d.ddate as dd, e.ename as meal, e.[TIME] as mt, c.cname as cname "
-                                                    "from day_menu as d, day_menu_point as p, card_recipes as c, eating as e where "
+    auto rs = database.openRecordset(QStringLiteral("select p.id as pid, p.id_card_recipe as cid, d.id as did, d.ddate as dd, e.ename as meal, e.[TIME] as mt, c.cname as cname, "
+                                                    "d.status as st from day_menu as d, day_menu_point as p, card_recipes as c, eating as e where "
                                                     "p.id_day_menu=d.id and c.id=p.id_card_recipe and e.id=p.id_eating and d.ddate>=? "
                                                     "and d.ddate<=? order by d.ddate, d.id, e.id, p.id;"),
                                      db::RecordsetType::Snapshot, {from, to});
     for (; !rs->eof(); rs->moveNext())
         dishes.append({rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("cid")).toLongLong(),
                        rs->value(QStringLiteral("did")).toLongLong(), dayOf(rs->value(QStringLiteral("dd"))), rs->value(QStringLiteral("meal")).toString().trimmed(),
-                       rs->value(QStringLiteral("cname")).toString().trimmed(), rs->value(QStringLiteral("mt"))});
+                       rs->value(QStringLiteral("cname")).toString().trimmed(), rs->value(QStringLiteral("mt")),
+                       db::JetValue::toNumber(rs->value(QStringLiteral("st"))).value_or(0) == 0});
     rs.reset();
     for (const Dish& d : dishes) {
         // Each eater type the day menu counts on the dish, with the output it was served: the output the day's
@@ -203,7 +205,14 @@ JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, co
         if (!outputs.isEmpty())
             name += QStringLiteral("; выход: ") + outputs.join(QStringLiteral(", "));
         w.text(3, name);
-        w.fitRow({{3, name}});
+        // A draft day (never issued, or its issue taken back) has served nothing the program knows of: its
+        // outputs are the draft's, its dishes' as they stand, and the row says so.
+        const QString note = d.draft ? QStringLiteral("Меню на день — черновик: расход не выполнен, выход — по действующей "
+                                                      "технологической карте")
+                                     : QString();
+        if (d.draft)
+            w.text(lastCol, note);
+        w.fitRow({{3, name}, {lastCol, note}});
         w.sheet().setVerticalAlignment({w.row, 1, w.row, lastCol}, VAlign::Top);
         ++w.row;
         w.keep(w.row - 1);

@@ -10,7 +10,7 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintData.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
-#include "logic/forms/menureq/PlannedDayCost.h"
+#include "logic/forms/menureq/PlannedDayPaper.h"
 #include "logic/stock/DocumentTotal.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintData.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
-#include "logic/forms/menureq/PlannedDayCost.h"
+#include "logic/forms/menureq/PlannedDayPaper.h"
 #include "logic/forms/statutory/Form299Blocks.h"
 #include "logic/forms/statutory/StatutoryRun.h"
 #include "logic/stock/DocumentTotal.h"

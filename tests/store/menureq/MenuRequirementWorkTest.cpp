@@ -157,9 +157,7 @@ TEST_F(MenuRequirementWorkTest, SaveThenLoadGivesTheSameLines)
     eaters(staff, 3);
     MenuRequirementWork work(w.db());
     const long long id = work.compute(menu);
-    MenuRequirementWork::SaveOptions options;
-    options.totalCost = 150;
-    const long long saved = work.save(id, menu, 0, options);
+    const long long saved = work.save(id, menu, 0, {});
     ASSERT_GT(saved, 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from menutm where idm=%1 and id_day_menu=%2").arg(saved).arg(menu)), 1);
     const QString columns = QStringLiteral("id_product, id_type_eating, id_card, kol, kolv, kolN, kolNv, output");
@@ -175,7 +173,7 @@ TEST_F(MenuRequirementWorkTest, SaveThenLoadGivesTheSameLines)
     };
     EXPECT_EQ(text(loaded), text(id));
     // Saving again replaces the lines, never adds to them.
-    EXPECT_EQ(work.save(id, menu, saved, options), saved);
+    EXPECT_EQ(work.save(id, menu, saved, {}), saved);
     EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point where idm=%1").arg(saved)), 4);
 }
 

@@ -15,7 +15,7 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/stock/IssuedDayMenuCost.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
-#include "logic/forms/menureq/PlannedDayCost.h"
+#include "logic/forms/menureq/PlannedDayPaper.h"
 #include "logic/forms/menureq/PriceLines.h"
 #include "logic/stock/IssuedRecipes.h"
 

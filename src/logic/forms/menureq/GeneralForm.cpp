@@ -11,7 +11,7 @@
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
-#include "logic/forms/menureq/PlannedDayCost.h"
+#include "logic/forms/menureq/PlannedDayPaper.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/forms/Requisites.h"
 #include "nutrition/FixedPlannedCost.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "logic/forms/menureq/PlannedDayCost.h"
+#include "logic/forms/menureq/PlannedDayPaper.h"
 #include "logic/forms/menureq/PriceLines.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/stock/IssueCover.h"

@@ -103,7 +103,6 @@ struct MenuLink {
     long long savedId = 0;
     long long dayMenuId = 0;
     long long storeId = 0;
-    double cost = 0;
 };
 
 // Each row of `sql` for the ids of `ids`, a part of them at a time, read as it comes: `sql` holds %1
@@ -123,11 +122,11 @@ std::map<long long, MenuLink> menuLinksOf(db::Database& database, const QList<lo
 {
     std::map<long long, MenuLink> links;
     eachRowOfIds(database,
-                 QStringLiteral("select menutr.id_ex, menutr.idm, menutm.id_day_menu, menutm.IDSkl, menutr.stoim from menutr inner join "
+                 QStringLiteral("select menutr.id_ex, menutr.idm, menutm.id_day_menu, menutm.IDSkl from menutr inner join "
                                 "menutm on menutr.idm=menutm.idm where menutr.id_ex in %1 and menutr.status=-1 order by menutr.id_ex, "
                                 "menutr.idm"),
                  expenseIds, [&](const db::RowValues& row) {
-                     links.try_emplace(row.whole(0), MenuLink{row.whole(1), row.whole(2), row.whole(3), row.number(4)});
+                     links.try_emplace(row.whole(0), MenuLink{row.whole(1), row.whole(2), row.whole(3)});
                  });
     return links;
 }
@@ -170,7 +169,6 @@ ReissuedAt reissueAt(db::Database& database, MenuRequirementWork& work, int kind
     }
     options.silent = true;
     options.storeId = link.storeId;
-    options.totalCost = link.cost;
     options.date = date;
     MenuRequirementWork::IssueResult issued = work.reissueSaved(link.dayMenuId, link.savedId, documentId, options);
     done.missing = std::move(issued.shortages);

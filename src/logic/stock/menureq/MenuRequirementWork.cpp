@@ -16,6 +16,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/DayCost.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/StoreDocumentKinds.h"
 #include "logic/stock/ProductNeed.h"
@@ -197,6 +198,23 @@ long long MenuRequirementWork::expenseOfSaved(long long dayMenuId, long long sav
                                                                   "menutr.idm=menutm.idm where menutr.idm=? and menutm.id_day_menu=?"),
                                                    QStringLiteral("e"), {savedId, dayMenuId}));
     return expenseExists(id) ? id : 0;
+}
+
+void MenuRequirementWork::reissueDraftExpense(long long dayMenuId, long long savedId, long long expenseId, long long storeId)
+{
+    readProducts(QStringLiteral("(select id_product from menutr_point where idm=?)"), {savedId});
+    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+    BatchBalance::deleteExpenseLines(m_db, expenseId);
+    IssueOptions options;
+    options.storeId = storeId;
+    options.silent = true;
+    options.writeScratch = false;
+    IssueResult result;
+    issueNeeds(needs::SavedNeeds(m_db, savedId), expenseId, menu.date, dayMenuId, options, result);
+    std::vector<std::pair<long long, double>> lines;
+    for (const menureq::FifoLine& line : result.written)
+        lines.emplace_back(line.batchId, line.quantity);
+    BatchBalance::expenseLinesWritten(m_db, expenseId, lines);
 }
 
 long long MenuRequirementWork::approvedExpenseOf(long long dayMenuId, long long besidesSavedId)
@@ -556,7 +574,6 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
             header->setValue(QStringLiteral("date"), work->value(QStringLiteral("date")));
             savedId = whole(header->value(QStringLiteral("IDM")));
         }
-        header->setValue(QStringLiteral("STOIM"), options.totalCost);
         if (!options.keepStatus)
             header->setValue(QStringLiteral("status"), status);
         header->setValue(QStringLiteral("id_ex"), expenseId);
@@ -617,8 +634,15 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
         }
         m_db.execute(QStringLiteral("update day_menu set status=? where id=?"), {dayStatus, dayMenuId});
     }
-    // An issued day is priced by what its approved menu-requirement recorded: the day's stored total
-    // follows what this save made of it, so the journal and the day's window show one sum.
+    // A draft expense holds what its execution is to issue: the day's need as now saved, never the lines
+    // of a need the day had before (an issue taken back, the copy recounted since).
+    if (!options.keepStatus && !options.expenseIssued && expenseId > 0 && expenseExists(expenseId) &&
+        number(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=?;"), QStringLiteral("status"), {expenseId})) == 0)
+        reissueDraftExpense(dayMenuId, savedId, expenseId, store);
+    // The menu-requirement costs what its executed expense issued, else the planned cost of its lines, as
+    // its papers state; the day's stored total follows what this save made of it, so the journals and
+    // the windows show one sum.
+    WriteMenuRequirementCost(m_db, savedId);
     WriteDocumentTotal(m_db, StoreKindDayMenu, dayMenuId);
     commit(transaction);
     return savedId;
@@ -747,8 +771,8 @@ MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long day
     std::map<long long, needs::ProductNeed> ownNeeds;
     if (!readForRun)
         ownNeeds = needs::SavedNeeds(m_db, savedId);
-    const std::optional<double> issuedCost = issueNeeds(readForRun ? m_run->needs.at(savedId) : ownNeeds, expenseId,
-                                                        options.date.isValid() ? options.date : menu.date, dayMenuId, options, result);
+    issueNeeds(readForRun ? m_run->needs.at(savedId) : ownNeeds, expenseId, options.date.isValid() ? options.date : menu.date, dayMenuId,
+               options, result);
     {
         std::vector<std::pair<long long, double>> lines;
         for (const menureq::FifoLine& line : result.written)
@@ -756,10 +780,11 @@ MenuRequirementWork::IssueResult MenuRequirementWork::reissueSaved(long long day
         BatchBalance::expenseLinesWritten(m_db, expenseId, lines);
     }
     // What saving a work copy loaded from it would write: its lines stay as they are (their meal kept
-    // only on a menu of meals), its cost is what its expense issued, its day the day menu's.
-    m_db.execute(QStringLiteral("update menutr set STOIM=?, date_m=? where idm=?"),
-                 {issuedCost.value_or(options.totalCost), dateValue(menu.date), savedId});
+    // only on a menu of meals), its cost is what its expense issued (its planned cost while that is a
+    // draft), its day the day menu's.
+    m_db.execute(QStringLiteral("update menutr set date_m=? where idm=?"), {dateValue(menu.date), savedId});
     m_db.execute(QStringLiteral("update menutm set IDSkl=? where idm=?"), {options.storeId < 0 ? 0 : options.storeId, savedId});
+    WriteMenuRequirementCost(m_db, savedId);
     if (menu.menuTypeStatus != 2)
         // Only the lines that still name a meal are written: a re-issue finds them cleared already.
         m_db.execute(QStringLiteral("update menutr_point set id_eating=Null where idm=? and id_eating is not null"), {savedId});
@@ -822,12 +847,10 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
                      {result.expenseId, workId});
     }
 
-    const std::optional<double> issuedCost = issueNeeds(needs::WorkCopyNeeds(m_db, workId), result.expenseId, menu.date, dayMenuId,
-                                                        options, result);
+    issueNeeds(needs::WorkCopyNeeds(m_db, workId), result.expenseId, menu.date, dayMenuId, options, result);
 
     SaveOptions save;
-    // Issued, the menu-requirement costs what its expense took from the batches.
-    save.totalCost = issuedCost.value_or(options.totalCost);
+    save.expenseIssued = true;
     save.approved = false;
     save.updateDayMenuStatus = !options.storeAccounting;
     save.keepStatus = options.silent;

@@ -70,15 +70,21 @@ public:
     bool savedAnswersDayMenu(long long savedId, long long dayMenuId);
 
     struct SaveOptions {
-        double totalCost = 0;
         bool approved = false;            // the status to give the menu-requirement
         bool updateDayMenuStatus = false; // the day menu's "expense done" flag follows the status
         bool keepStatus = false;          // no status is written anywhere
         long long storeId = 0;            // the store the products are issued from (negative: none)
+        // The caller issues the copy's need into the menu-requirement's expense itself: it has just done so
+        // (issue()), or the same action does so right after the save.
+        bool expenseIssued = false;
     };
     // Writes work copy `workId` as the saved menu-requirement `savedId` of the day menu (0 or an id of
     // no menu-requirement of that day menu: a new one) and returns the saved id. Every work line becomes
-    // its own saved line.
+    // its own saved line. The menu-requirement's cost (MENUTR.STOIM) is what MenuRequirementCostOf gives
+    // once it is written: what its executed expense issued, else the planned cost of its lines. An
+    // expense of the menu-requirement left a draft by the save is issued anew from the saved need (unless
+    // the caller has just issued it), so that it never holds the lines of a need the day no longer has:
+    // executed later from its own editor, it issues what the day needs.
     long long save(long long workId, long long dayMenuId, long long savedId, const SaveOptions& options);
 
     // The executed expense a save of work copy `workId` as a draft (SaveOptions::approved false) would make
@@ -94,7 +100,6 @@ public:
         // day menu's date.
         QDate date;
         bool silent = false;       // the run of the batch recalculation: statuses stay as they are
-        double totalCost = 0;
         bool storeAccounting = true;
         // Approved expenses whose lines do not count against the batches (those a recalculation
         // issues anew after this one).
@@ -186,6 +191,10 @@ private:
     bool expenseExists(long long expenseId);
     // The expense the saved menu-requirement `savedId` of the day menu is linked to (0 none).
     long long expenseOfSaved(long long dayMenuId, long long savedId);
+    // Issues the saved need of `savedId` anew into its draft expense `expenseId`, dated the day menu's
+    // date, from store `storeId` (0 every store), asking nothing: what is short stays for the expense's
+    // execution to ask.
+    void reissueDraftExpense(long long dayMenuId, long long savedId, long long expenseId, long long storeId);
 
     db::Database& m_db;
     QHash<long long, ProductInfo> m_products;

@@ -18,6 +18,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/DayCost.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/IssuedVitamins.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
@@ -354,9 +355,9 @@ private:
     {
         WriteDocumentTotal(m_db, 28, m_order);
         WriteDocumentTotal(m_db, 24, m_receipt);
-        const double issued = WriteDocumentTotal(m_db, 22, m_expense).value_or(0.0);
+        WriteDocumentTotal(m_db, 22, m_expense);
         WriteDocumentTotal(m_db, 25, m_writeOff);
-        m_db.execute(QStringLiteral("update menutr set STOIM=? where idm=?"), {issued, m_menuRequirement});
+        WriteMenuRequirementCost(m_db, m_menuRequirement);
         WriteDocumentTotal(m_db, 11, m_dayMenu);
     }
 

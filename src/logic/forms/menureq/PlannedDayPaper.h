@@ -5,8 +5,10 @@
 
 #include <vector>
 
-// The papers of a day whose expense is not executed print the day's one planned cost (PlannedDayCost,
-// reckoned in the stock layer), headed as not issued and with its basis named.
+// What the papers of a day whose expense is not executed print beside the day's one planned cost: the
+// cost itself is reckoned in the stock layer (PlannedDayCostOf), as every window and journal of the day
+// states it; here are the print document's need priced by it, the not-issued mark, the line naming the
+// basis and the note on the costs per eater.
 namespace menureqprint {
 
 using ::DayNeed;

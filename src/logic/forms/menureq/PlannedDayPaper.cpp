@@ -1,4 +1,4 @@
-#include "logic/forms/menureq/PlannedDayCost.h"
+#include "logic/forms/menureq/PlannedDayPaper.h"
 
 #include "logic/forms/menureq/MenuReqPrintData.h"
 #include "platform/db/JetValue.h"
