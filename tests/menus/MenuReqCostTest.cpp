@@ -1,6 +1,10 @@
 #include "MenuReqFixture.h"
 
 #include "logic/planning/MenuReqCost.h"
+#include "logic/stock/DayCost.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/StoreDocumentKinds.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 #include "platform/db/Database.h"
 
 #include <gtest/gtest.h>
@@ -118,4 +122,31 @@ TEST(MenuReqCostTest, PerEaterCostPricesTheSavedDocument)
                             "where idm1=%2").arg(saved).arg(id));
     EXPECT_NEAR(PerEaterCost(f.w.db(), f.children, MenuReqFixture::kDay, saved), 2.7, 1e-9);
     EXPECT_NEAR(PerEaterCost(f.w.db(), f.staff, MenuReqFixture::kDay, saved), 2.7, 1e-9);   // 30 g
+}
+
+// A saved menu-requirement not issued costs the planned cost of its lines, stored once it is saved; what
+// changes the day's price basis rewrites the day's total and that cost with it, as every journal reads it.
+TEST(MenuReqCostTest, AMenuRequirementsStoredCostFollowsItsDaysBasis)
+{
+    MenuReqFixture f;
+    f.setStoreAccounting(true);
+    f.w.exec(QStringLiteral("update products set plpris=80 where id=%1").arg(f.groats));
+    f.w.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(f.menu));
+    const long long work = f.computeCopy();
+    const long long saved = MenuRequirementWork(f.w.db()).save(work, f.menu, 0, {});
+    const auto stored = [&] { return f.w.value(QStringLiteral("select stoim from menutr where idm=%1").arg(saved)).toDouble(); };
+    const std::optional<MenuRequirementCost> byReceipts = MenuRequirementCostOf(f.w.db(), saved);
+    ASSERT_TRUE(byReceipts);
+    EXPECT_FALSE(byReceipts->issued);
+    EXPECT_GT(byReceipts->total, 0);
+    EXPECT_DOUBLE_EQ(stored(), byReceipts->total);
+    EXPECT_DOUBLE_EQ(byReceipts->total, PlannedCostOfLines(f.w.db(), MenuRequirementLines::WorkCopy, work, f.menu, 0).total);
+    // Priced by the products' planned prices from now on: groats at 80 a kilogram, nothing else priced.
+    f.w.exec(QStringLiteral("update day_menu set filtr=1 where id=%1").arg(f.menu));
+    WriteDocumentTotal(f.w.db(), StoreKindDayMenu, f.menu);
+    const std::optional<MenuRequirementCost> planned = MenuRequirementCostOf(f.w.db(), saved);
+    ASSERT_TRUE(planned);
+    EXPECT_NE(planned->total, byReceipts->total);
+    EXPECT_DOUBLE_EQ(stored(), planned->total);
+    EXPECT_TRUE(planned->basis.startsWith(QStringLiteral("по плановой цене продуктов"))) << planned->basis.toStdString();
 }

@@ -119,6 +119,9 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
     }
     total = db::JetValue::roundMoney(total);
     database.execute(QStringLiteral("update day_menu set [SUM]=? where id=?"), {total, dayMenuId});
+    // What changes the day's total (its date, basis, counts, issue) changes its menu-requirements' cost:
+    // theirs follows, so that the journals of both state one figure.
+    WriteMenuRequirementCostsOfDay(database, dayMenuId);
     return total;
 }
 

@@ -277,9 +277,10 @@ void approveExpenseLinks(db::Database& database, long long expenseId, long long 
             database.execute(QStringLiteral("update menutr set status=0 where idm=?"), {m});
     }
     database.execute(QStringLiteral("update menutr set status=-1 where id_ex=?"), {expenseId});
-    // The menu-requirements cost what the expense issued now, the others of the day their planned cost.
-    WriteMenuRequirementCostsOfExpense(database, expenseId);
-    WriteMenuRequirementCostsOfDay(database, dayMenuId);
+    // The menu-requirement costs what the expense issued now (the day's total below rewrites the cost of
+    // the day's menu-requirements with it).
+    if (dayMenuId <= 0)
+        WriteMenuRequirementCostsOfExpense(database, expenseId);
     if (dayMenuId > 0) {
         database.execute(QStringLiteral("update day_menu set status=-1 where id=?"), {dayMenuId});
         // The day is priced by the menu-requirement now approved: its stored total follows.
@@ -290,8 +291,10 @@ void approveExpenseLinks(db::Database& database, long long expenseId, long long 
 void draftExpenseLinks(db::Database& database, long long expenseId, long long dayMenuId)
 {
     database.execute(QStringLiteral("update menutr set status=0 where id_ex=?"), {expenseId});
-    // Nothing is issued now: the menu-requirement costs its planned cost again.
-    WriteMenuRequirementCostsOfExpense(database, expenseId);
+    // Nothing is issued now: the menu-requirement costs its planned cost again (with the day's total
+    // below where it has a day menu).
+    if (dayMenuId <= 0)
+        WriteMenuRequirementCostsOfExpense(database, expenseId);
     // The day menu is the one the menu-requirement belongs to (found by its link, not by its number,
     // which repeats from year to year).
     if (dayMenuId > 0) {
@@ -646,9 +649,8 @@ void takeDayIssueBack(db::Database& database, long long dayMenuId)
             database.execute(QStringLiteral("update expence_docum set status=0 where id=?"), {expense});
     }
     database.execute(QStringLiteral("update day_menu set status=0 where id=?"), {dayMenuId});
-    // Nothing of the day is issued now: its menu-requirements cost their planned cost, whatever lines
-    // their draft expenses still hold.
-    WriteMenuRequirementCostsOfDay(database, dayMenuId);
+    // Nothing of the day is issued now: its total and its menu-requirements' cost are the planned cost,
+    // whatever lines their draft expenses still hold.
     if (wasIssued)
         WriteDocumentTotal(database, StoreKindDayMenu, dayMenuId);
 }

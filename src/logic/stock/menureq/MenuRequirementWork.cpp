@@ -639,10 +639,9 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
     if (!options.keepStatus && !options.expenseIssued && expenseId > 0 && expenseExists(expenseId) &&
         number(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=?;"), QStringLiteral("status"), {expenseId})) == 0)
         reissueDraftExpense(dayMenuId, savedId, expenseId, store);
-    // The menu-requirement costs what its executed expense issued, else the planned cost of its lines, as
-    // its papers state; the day's stored total follows what this save made of it, so the journals and
-    // the windows show one sum.
-    WriteMenuRequirementCost(m_db, savedId);
+    // The day's stored total follows what this save made of it, and with it the menu-requirement's cost:
+    // what its executed expense issued, else the planned cost of its lines, as its papers state; so the
+    // journals and the windows show one sum.
     WriteDocumentTotal(m_db, StoreKindDayMenu, dayMenuId);
     commit(transaction);
     return savedId;
