@@ -110,12 +110,13 @@ protected:
             .answerBeyondScript(QStringLiteral("Выполнить документ"), MsgAnswer::Yes)
             .answerBeyondScript(QStringLiteral("Провести"), MsgAnswer::Yes);
         bool edited = false;
-        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
-            edited = true;
-            editor->okButton()->click();
-            if (editor->isVisible())
-                editor->done(QDialog::Accepted);
-        });
+        if (answer == MsgAnswer::Yes)
+            whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
+                edited = true;
+                editor->okButton()->click();
+                if (editor->isVisible())
+                    editor->done(QDialog::Accepted);
+            });
         w.toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
         SettleEvents();
         EXPECT_EQ(edited, answer == MsgAnswer::Yes) << script.shown().join(QLatin1Char('\n')).toStdString();
@@ -163,6 +164,21 @@ protected:
             EXPECT_EQ(w->totalText()->text(), db::moneyText(cost));
             EXPECT_EQ(w->totalCaption()->text() == QStringLiteral("Сумма (расход):"), issued) << w->totalCaption()->text().toStdString();
         }
+        // The day menu's editor, opened from its journal and left as it was, totals its lines to it.
+        QString total;
+        ScriptedMessages leaving;
+        leaving.refuseUnexpected();
+        inDayMenuEditor(nullptr, [&](StoreDocumentWindow& editor) {
+            total = editor.totalLabel()->text();
+            QTest::mouseClick(editor.cancelButton(), Qt::LeftButton);
+        });
+        EXPECT_TRUE(total.contains(QStringLiteral(": ") + db::moneyText(cost) + QLatin1Char(' '))) << total.toStdString();
+        EXPECT_TRUE(leaving.shown().isEmpty()) << leaving.shown().join(QLatin1Char('\n')).toStdString();
+        expectInJournals(cost);
+    }
+
+    void expectInJournals(double cost)
+    {
         EXPECT_EQ(journalFigure("mnuM", requirement, QStringLiteral("Стоимость")), std::optional<double>(cost));
         EXPECT_EQ(journalFigure("mnuExpense", expense, QStringLiteral("Сумма")), std::optional<double>(cost));
         EXPECT_EQ(journalFigure("mnuDayMenu", dayMenu, QStringLiteral("Сумма")), std::optional<double>(cost));
@@ -241,6 +257,7 @@ TEST_F(DayCostEverywhere, ANotIssuedDayShowsItsPlannedCostEverywhereAndAnIssuedO
     // Opened again from its journal: the same figure, never the old issue's.
     closeMenuRequirementWindows();
     ASSERT_EQ(menuRequirementWindow(), nullptr);
+    expectEverywhere(planned, nullptr, false);
     {
         MainWindow& main = *program->main;
         main.menuItem(QStringLiteral("mnuM"))->trigger();
