@@ -5,6 +5,7 @@
 // the issue.
 #include "OnAShippedDatabase.h"
 #include "support/AddRow.h"
+#include "support/PaperCheck.h"
 #include "support/ShortDay.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
@@ -1002,6 +1003,9 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
                 sugar.insert(l.price);
         }
         EXPECT_EQ(sugar.size(), 2u);
+        // The shared check reads the paper as an accountant does: every line multiplies or is marked «*»
+        // for its note, and the total adds up its lines.
+        EXPECT_EQ(CostingFaults(*book).join(QStringLiteral("; ")).toStdString(), "");
         EXPECT_NEAR(FigureOfRow(*book->activeSheet(), QStringLiteral("Итого")).value_or(-1), paper.children ? children : issue.sum, 1e-6);
         if (paper.form == 1)
             EXPECT_TRUE(FactualHeadingsOverFigures(*book->activeSheet())
@@ -1091,7 +1095,7 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
             int form;
             const char* name;
         };
-        for (const Form& form : {Form{"keyDen", 0, "the general form"}, Form{"keyDen", 1, "No. 299"}, Form{"keyDenBrut", 2, "0504202"},
+        for (const Form& form : {Form{"keyDen", 0, "the general form"}, Form{"keyDenBrut", 1, "No. 299"}, Form{"keyDenBrut", 2, "0504202"},
                                  Form{"keyTreb", 0, "the requisition"}}) {
             SCOPED_TRACE(form.name);
             database->execute(QStringLiteral("update INF set schab=%1").arg(form.form));
@@ -1113,6 +1117,48 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
                 totals[form.name] = sheet.value(row, all).number;
             } else {
                 totals[form.name] = FigureOfRow(sheet, QStringLiteral("Итого (не выдано)")).value_or(-1) + (form.form == 1 ? day.costOf(staff) : 0.0);
+            }
+        }
+        // Every priced paper of the draft day, net and gross, line by line: each line's quantity times its
+        // price is its sum, or the line is marked «*» and named in the note; the total adds up the lines.
+        // A net form prices the net quantity it prints, so its total is the net need's planned cost; its
+        // note says what is to leave the store. No note of a draft speaks of what was issued.
+        {
+            const PricedColumns form299{"Цена", "Подлежит выдаче продуктов питания", "Сумма", 1};
+            const PricedColumns okud{"Цена, руб.", "Всего к выдаче", "Сумма, руб.", 0};
+            struct Draft {
+                const char* key;
+                int form;
+                PricedColumns columns;
+                bool net;
+                const char* name;
+            };
+            for (const Draft& paper : {Draft{"keyDen", 1, form299, true, "No. 299, net"}, Draft{"keyDenBrut", 1, form299, false, "No. 299, gross"},
+                                       Draft{"keyDen", 2, okud, true, "0504202, net"}, Draft{"keyDenBrut", 2, okud, false, "0504202, gross"},
+                                       Draft{"keyMTopit", 0, {"Цена, руб.", "К выдаче, брутто", "Сумма, руб.", 0}, true, "3-ОПит, net"},
+                                       Draft{"keyMTopitBrut", 0, {"Цена, руб.", "Всего", "Сумма, руб.", 0}, false, "3-ОПит, gross"},
+                                       Draft{"keyTreb", 0, {"Цена, руб.", "Всего к выдаче", "Сумма, руб.", 0}, false, "the requisition"}}) {
+                SCOPED_TRACE(paper.name);
+                database->execute(QStringLiteral("update INF set schab=%1").arg(paper.form));
+                if (paper.form == 2)
+                    whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->saveSettings(); });
+                const auto book = PrintedFromMenuRequirement(*draft, paper.key);
+                ASSERT_TRUE(book);
+                const Worksheet& sheet = *book->activeSheet();
+                EXPECT_EQ(CostingFaults(*book).join(QStringLiteral("; ")).toStdString(), "");
+                QString texts;
+                const std::vector<PricedLineRead> lines = ReadPricedLines(sheet, paper.columns, &texts);
+                EXPECT_GE(lines.size(), issue.perProduct.size());
+                double added = 0;
+                for (const PricedLineRead& l : lines) {
+                    EXPECT_TRUE(multiplies(l, texts)) << "row " << l.row << ": " << l.quantity << " × " << l.price << " = " << l.sum;
+                    added += l.sum;
+                }
+                EXPECT_FALSE(texts.contains(QStringLiteral("выданного"))) << texts.toStdString();
+                if (paper.form != 0) {
+                    EXPECT_NEAR(FigureOfRow(sheet, QStringLiteral("Итого (не выдано)")).value_or(-1), added, 1e-6);
+                    EXPECT_EQ(texts.contains(QStringLiteral("Суммы — количества нетто по плановой цене; к выдаче со склада — брутто")), paper.net);
+                }
             }
         }
         // 3-ОПит, net and gross: its dishes' lines add up to the day's cost.

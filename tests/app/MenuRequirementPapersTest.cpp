@@ -1550,10 +1550,11 @@ class SchoolDayFormsOnAnA4Printer : public OnAShippedSchoolDatabase {};
 
 }  // namespace
 
-// Asked for, the school's forms laid out on A3 come out of an A4 printer sheet for sheet: the file says
-// A4 paper at the scale that shrinks each A3 page whole onto it, and the PDF has as many pages as the A3
-// file, each of A4 size.
-TEST_F(SchoolDayFormsOnAnA4Printer, EachA3SheetShrinksWholeOntoOneA4Sheet)
+// Asked for A3 shrunk onto an A4 printer, the school's forms, whose type would come to under 6 pt shrunk
+// (some seven tenths of their 8 pt), are laid out on A4 sheets at their own size instead: the file says
+// A4 paper, with no shrink and no print scale under its type's, the PDF has more pages than the A3 one,
+// each of A4 size, and no text on them under 6 pt.
+TEST_F(SchoolDayFormsOnAnA4Printer, NoFormIsShrunkToTypeTooSmallToReadButLaidOnMoreA4Sheets)
 {
     SKIP_WITHOUT_OFFICE();
     std::vector<std::unique_ptr<KeptSetting>> kept;
@@ -1581,12 +1582,10 @@ TEST_F(SchoolDayFormsOnAnA4Printer, EachA3SheetShrinksWholeOntoOneA4Sheet)
         const SheetPageSetup a4 = shrunk->activeSheet()->pageSetup().value_or(SheetPageSetup{});
         EXPECT_EQ(a3.paperSize, SheetPageSetup::kA3);
         EXPECT_EQ(a4.paperSize, SheetPageSetup::kA4);
-        EXPECT_FALSE(a4.fitToWidth);
-        EXPECT_LT(a4.scale, 71);
-        EXPECT_GT(a4.scale, 50);
-        // The pages are those laid out for A3.
-        EXPECT_EQ(shrunk->activeSheet()->pageBreaks(), large->activeSheet()->pageBreaks());
-        EXPECT_EQ(shrunk->activeSheet()->columnBreaks(), large->activeSheet()->columnBreaks());
+        EXPECT_EQ(a4.printedOn, 0);
+        EXPECT_GE(a4.fitToWidth ? 100 : a4.scale, 94);
+        // More sheets across than the A3 pages have.
+        EXPECT_GT(shrunk->activeSheet()->columnBreaks().size(), large->activeSheet()->columnBreaks().size());
     }
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/day-forms-a3-on-a4");
     QDir(out).removeRecursively();
@@ -1601,9 +1600,62 @@ TEST_F(SchoolDayFormsOnAnA4Printer, EachA3SheetShrinksWholeOntoOneA4Sheet)
         sizes << PdfPageSize(pdf);
     }
     EXPECT_GT(pages[0], 1);
-    EXPECT_EQ(pages[1], pages[0]);
+    EXPECT_GT(pages[1], pages[0]);
     // Landscape A3 is 1191 × 842 points, landscape A4 842 × 595.
     EXPECT_NEAR(sizes[0].width(), 1191, 2);
     EXPECT_NEAR(sizes[1].width(), 842, 2);
     EXPECT_NEAR(sizes[1].height(), 595, 2);
+    for (const QString& file : files)
+        EXPECT_GE(PdfText::load(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf")).smallestSize, 6)
+            << file.toStdString();
+}
+
+namespace {
+
+class SchoolDayMenuOnForm3Opit : public OnAShippedSchoolDatabase {};
+
+}  // namespace
+
+// The school's day on form 3-ОПит runs on to several sheets down: no sheet opens with a row cut off from
+// its dish (a product's line, a line of one of its prices), each opens with a meal or a dish; LibreOffice
+// lays the pages where the file ends them; every line multiplies or is marked «*» for its note.
+TEST_F(SchoolDayMenuOnForm3Opit, NoSheetHoldsARowCutFromItsDish)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const StoredDay day = StoredDay::read(database);
+    QStringList files;
+    for (const bool gross : {false, true}) {
+        SCOPED_TRACE(gross ? "gross" : "net");
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле"));
+        const QString file = menureqprint::PrintDayMenuForm(menureqprint::PrintDocumentOf(day.dayMenu, day.saved, 0),
+                                                            menureqprint::DayMenuForm::Form3Opit, true, gross);
+        ASSERT_FALSE(file.isEmpty());
+        files << file;
+        auto book = Workbook::open(file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        ASSERT_FALSE(sheet.pageBreaks().isEmpty()) << "the day stands on one sheet down";
+        for (const int end : sheet.pageBreaks()) {
+            const QString opening = sheet.text(end + 1, 1);
+            EXPECT_FALSE(opening.startsWith(QStringLiteral("   "))) << "a sheet opens at row " << end + 1 << " with «" << opening.toStdString() << "»";
+            EXPECT_FALSE(opening.trimmed().isEmpty()) << "row " << end + 1;
+        }
+        EXPECT_EQ(CostingFaults(*book).join(QStringLiteral("; ")).toStdString(), "");
+    }
+    if (!OfficeCheck::available())
+        return;
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/form-3-opit-pages");
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    QString log;
+    ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), out, &log)) << log.toStdString();
+    for (const QString& file : files) {
+        auto book = Workbook::open(file);
+        ASSERT_TRUE(book);
+        const int across = static_cast<int>(book->activeSheet()->columnBreaks().size()) + 1;
+        const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        EXPECT_EQ(pdf.pages.size(), (book->activeSheet()->pageBreaks().size() + 1) * across) << file.toStdString();
+    }
 }

@@ -133,8 +133,12 @@ QList<CostingTable> costingTables(const Worksheet& sheet)
             int quantity = 0;
             for (int c = 1; c <= cols; ++c) {
                 const QString text = sheet.value(hr, c).kind == CellValue::Text ? caption(hr, c) : QString();
+                // The statutory forms name their quantity by what leaves the store: «Фактически выдано…»,
+                // «Подлежит выдаче…» (No. 299), «Всего выдано…», «Всего к выдаче…» (0504202).
                 if (text.startsWith(QStringLiteral("Норма")) || text.startsWith(QStringLiteral("Количество"), Qt::CaseInsensitive)
-                    || text.startsWith(QStringLiteral("кол-во"), Qt::CaseInsensitive))
+                    || text.startsWith(QStringLiteral("кол-во"), Qt::CaseInsensitive) || text.startsWith(QStringLiteral("Фактически выдано"))
+                    || text.startsWith(QStringLiteral("Подлежит выдаче")) || text.startsWith(QStringLiteral("Всего выдано"))
+                    || text.startsWith(QStringLiteral("Всего к выдаче")))
                     quantity = c;
                 else if (text.startsWith(QStringLiteral("Сумма"), Qt::CaseInsensitive) && quantity > 0)
                     t.pairs.append({quantity, c});
@@ -160,10 +164,13 @@ QString figure(double v)
 bool IsCostingPaper(const QString& file)
 {
     auto book = Workbook::open(file);
-    if (!book)
-        return false;
-    for (int s = 0; s < book->sheetCount(); ++s)
-        if (!costingTables(*book->sheet(s)).isEmpty())
+    return book && IsCostingPaper(*book);
+}
+
+bool IsCostingPaper(const Workbook& book)
+{
+    for (int s = 0; s < book.sheetCount(); ++s)
+        if (!costingTables(*book.sheet(s)).isEmpty())
             return true;
     return false;
 }
@@ -173,9 +180,19 @@ QStringList CostingFaults(const QString& file)
     auto book = Workbook::open(file);
     if (!book)
         return {QStringLiteral("не открывается")};
+    return CostingFaults(*book);
+}
+
+QStringList CostingFaults(const Workbook& book)
+{
     QStringList faults;
-    for (int s = 0; s < book->sheetCount(); ++s) {
-        const Worksheet& sheet = *book->sheet(s);
+    for (int s = 0; s < book.sheetCount(); ++s) {
+        const Worksheet& sheet = *book.sheet(s);
+        // A price standing over a product's two lines (one eater, all of them) is read on both.
+        const auto priceAt = [&sheet](int r, int c) {
+            const std::optional<CellRange> area = sheet.mergedAreaAt(r, c);
+            return area ? sheet.value(area->row1, area->col1) : sheet.value(r, c);
+        };
         const int rows = sheet.lastUsedCell().first;
         const QList<CostingTable> tables = costingTables(sheet);
         for (int k = 0; k < tables.size(); ++k) {
@@ -200,8 +217,12 @@ QStringList CostingFaults(const QString& file)
                         counted[i] = 0;
                         continue;
                     }
-                    const CellValue price = sheet.value(r, t.price), quantity = sheet.value(r, q);
+                    const CellValue price = priceAt(r, t.price), quantity = sheet.value(r, q);
                     if (sum.kind != CellValue::Number || price.kind != CellValue::Number || quantity.kind != CellValue::Number)
+                        continue;
+                    // The columns' numbers under the head (… 44, 45, 46) are no line.
+                    if (quantity.number + 1 == price.number && price.number + 1 == sum.number && q < t.price && t.price < sumCol
+                        && quantity.number == std::floor(quantity.number))
                         continue;
                     running[i] += sum.number;
                     ++counted[i];

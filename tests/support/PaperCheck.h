@@ -5,6 +5,7 @@
 #include <optional>
 
 struct PdfText;
+class Workbook;
 
 // A print file of the program with what its paper must show once LibreOffice prints it to PDF.
 struct Paper {
@@ -36,12 +37,16 @@ QStringList TextsCutByTheirRows(const QString& file);
 // The costing figures of a saved workbook that disagree with their factors, "Лист!R12C5: 0,04 × 25 = 1, напечатано 1,1"
 // each. A table whose column header (one or two rows) has a price column ("Цена…") is a costing table:
 // each money column ("Сумма…") goes with the nearest quantity column left of it ("Норма…",
-// "Количество…", "кол-во", either case); in every row where the three hold numbers the sum is the
+// "Количество…", "кол-во", either case, or what leaves the store: "Фактически выдано…", "Подлежит выдаче…",
+// "Всего выдано…", "Всего к выдаче…"); a price standing over two rows merged is read on each; in every row where the three hold numbers the sum is the
 // quantity times the price to the kopeck, unless it is marked «*» for the note under the table, and a total row ("Итого…", "Общая стоимость…") holds the sum of that column's rows above it
 // (since the header or the previous total). Empty for a paper without a costing table.
 QStringList CostingFaults(const QString& file);
+// The same of a workbook in memory.
+QStringList CostingFaults(const Workbook& book);
 // True when the saved workbook holds a costing table as CostingFaults reads one.
 bool IsCostingPaper(const QString& file);
+bool IsCostingPaper(const Workbook& book);
 
 // A form that is signed off (a menu-requirement, a statutory form): beyond what every paper shows, each
 // of its pages can be read alone. Empty fields are not checked.

@@ -732,18 +732,37 @@ void Workbook::layOutPagesDown()
     }
 }
 
+int Workbook::shrunkScale(const SheetPageSetup& page, double scale)
+{
+    SheetPageSetup smaller = page;
+    smaller.paperSize = page.printedOn;
+    // The margins stay as they are on the smaller paper: the pages shrink by the lesser of what its
+    // printable width and height leave of the larger one's, a per cent less for the office suite's
+    // rounding, so that no page laid out runs on to a second sheet.
+    const double ratio = std::min(smaller.printableWidth() / page.printableWidth(), smaller.printableHeight() / page.printableHeight());
+    return std::clamp(static_cast<int>(std::floor(scale * ratio * 99)), 10, 400);
+}
+
 void Workbook::shrinkPagesOnto(Worksheet& sheet, SheetPageSetup page, double scale)
 {
     SheetPageSetup smaller = page;
     smaller.paperSize = page.printedOn;
     smaller.printedOn = 0;
-    // The margins stay as they are on the smaller paper: the pages shrink by the lesser of what its
-    // printable width and height leave of the larger one's, a per cent less for the office suite's
-    // rounding, so that no page laid out runs on to a second sheet.
-    const double ratio = std::min(smaller.printableWidth() / page.printableWidth(), smaller.printableHeight() / page.printableHeight());
     smaller.fitToWidth = false;
-    smaller.scale = std::clamp(static_cast<int>(std::floor(scale * ratio * 99)), 10, 400);
+    smaller.scale = shrunkScale(page, scale);
     sheet.setPageSetup(smaller);
+}
+
+double Workbook::smallestPrintedType(const Worksheet& sheet, const SheetPageSetup& page, double smallestPoints)
+{
+    // As fitToPaper fits a table wider than its page: its fonts raised to the least size, the scale as
+    // small as keeps its smallest text at that size.
+    const double smallest = std::max(smallestPoints, sheet.smallestFontSize());
+    const double leastScale = std::min(1.0, smallestPoints / smallest * 1.06);
+    const double scale = std::clamp(std::ceil(leastScale * 100), 10.0, 100.0) / 100;
+    if (page.printedOn == 0 || page.printedOn == page.paperSize)
+        return smallest * scale;
+    return smallest * shrunkScale(page, scale) / 100;
 }
 
 int Workbook::sharedStringIndex(const QString& text)

@@ -76,6 +76,12 @@ public:
     // whose pages are printed on a smaller paper (SheetPageSetup::printedOn) is then set to that paper at
     // the scale that shrinks each page laid out whole onto one sheet of it.
     void layOutPagesDown();
+    // The smallest type a sheet laid out on `page` prints at, at most, once fitToPaper(smallestPoints) has
+    // fitted it as a table wider than the page (at the scale that keeps its smallest text at that size)
+    // and layOutPagesDown has shrunk its pages onto `page.printedOn` where that is set.
+    static double smallestPrintedType(const Worksheet& sheet, const SheetPageSetup& page, double smallestPoints = 8);
+    // The smallest type a print form may have on paper: a page shrunk smaller than that is not printed so.
+    static constexpr double kReadableType = 6;
 
 private:
     friend class Worksheet;
@@ -100,6 +106,8 @@ private:
     QByteArray sharedStringsPart() const;
     void markWorkbookChanged();
     static void shrinkPagesOnto(Worksheet& sheet, SheetPageSetup page, double scale);
+    // The per cent a page laid out on `page` at `scale` (a fraction) is printed at on page.printedOn.
+    static int shrunkScale(const SheetPageSetup& page, double scale);
     void writePrintTitles(int sheetIndex, std::optional<std::pair<int, int>> rows, std::optional<std::pair<int, int>> columns);
     int indexOf(const QString& name) const;
 

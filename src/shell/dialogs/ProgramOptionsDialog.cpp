@@ -101,6 +101,11 @@ ProgramOptionsDialog::ProgramOptionsDialog(QWidget* parent)
     lPaper->addStretch();
     lForm->addLayout(lPaper);
     shrinkA3ToA4Check = named(new QCheckBox(QStringLiteral("Уменьшать листы A3 до A4 (принтер A4)"), gForm), "shrinkA3ToA4Check");
+    // Shrunk, an A3 page's type comes to some seven tenths of its size: a form whose type would print
+    // smaller than can be read is laid out on A4 at its own size instead, and the option says so.
+    shrinkA3ToA4Check->setToolTip(QStringLiteral("Лист A3, уменьшенный до A4, печатается шрифтом не мельче 6 пт. Форма, шрифт которой "
+                                                 "при уменьшении стал бы мельче, печатается на листах A4 в натуральную величину — "
+                                                 "на большем числе листов."));
     lForm->addWidget(shrinkA3ToA4Check);
     // The parts the organisation has: the other one's choice would change nothing.
     const InstitutionParts parts = DatabaseInstitutionParts();

@@ -897,3 +897,27 @@ TEST(Workbook, PagesLaidOutOnA3ShrinkWholeOntoA4PaperWhenAskedFor)
         EXPECT_EQ(read.scale, a4.scale);
     }
 }
+
+// What a sheet's smallest type comes to on paper: laid out on A3 at its own size; shrunk onto A4, some
+// seven tenths of it (8 pt to under 6, too small to read); a larger type fitted as a wide table keeps the
+// least size the fitting allows before the shrink.
+TEST(Workbook, TheSmallestPrintedTypeOfASheetShrunkOntoSmallerPaper)
+{
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    sheet.setText(1, 1, QStringLiteral("Крупа"));
+    sheet.setFontSize(CellRange::cell(1, 1), QStringLiteral("8"));
+    SheetPageSetup page;
+    page.landscape = true;
+    page.left = page.right = 0.25;
+    page.top = 0.3;
+    page.bottom = 0.45;
+    page.paperSize = SheetPageSetup::kA3;
+    EXPECT_NEAR(Workbook::smallestPrintedType(sheet, page), 8, 1e-9);
+    page.printedOn = SheetPageSetup::kA4;
+    const double shrunk = Workbook::smallestPrintedType(sheet, page);
+    EXPECT_LT(shrunk, Workbook::kReadableType);
+    EXPECT_GT(shrunk, 5);
+    sheet.setFontSize(CellRange::cell(1, 1), QStringLiteral("12"));
+    EXPECT_LT(Workbook::smallestPrintedType(sheet, page), Workbook::kReadableType);
+}

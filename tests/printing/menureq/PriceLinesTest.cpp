@@ -1,6 +1,7 @@
 // The money of a paper's lines: a sum is its quantity times its price rounded once; the lines of one
 // price add up to what the expense charged for it, the kopeck a rounding leaves going to the line that
 // lost most and noted; a product's lines take its batches cheapest first.
+#include "logic/forms/PaperWriter.h"
 #include "logic/forms/menureq/PriceLines.h"
 #include "logic/stock/DocumentTotal.h"
 
@@ -113,8 +114,16 @@ TEST(PriceLines, LinesThatTakeLessThanLeftTheStoreStillAddUpToItsCostWithTheKope
     std::vector<std::pair<QString, PricedLine>> named;
     for (const auto& line : priced)
         named.emplace_back(QStringLiteral("Какао-порошок"), line.front());
-    const QString note = KopeckNote(named);
+    const QString note = KopeckNote(named, true);
     EXPECT_TRUE(note.contains(QStringLiteral("Какао-порошок: 1 × 9,50 = 9,50, в сумме 12,67"))) << note.toStdString();
+    // The note explains the mark each noted line's sum carries, and says what the lines add up to.
+    EXPECT_TRUE(note.startsWith(QStringLiteral("* "))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("выданного"))) << note.toStdString();
+    EXPECT_EQ(LineSumFormat(priced.front().front()), paper::kMarkedMoney);
+    // Before the issue nothing has left the store: the note speaks of the planned cost.
+    const QString planned = KopeckNote(named, false);
+    EXPECT_FALSE(planned.contains(QStringLiteral("выдан"))) << planned.toStdString();
+    EXPECT_TRUE(planned.contains(QStringLiteral("плановой"))) << planned.toStdString();
 }
 
 TEST(PriceLines, BeforeTheIssueEachLineIsPricedAtThePlannedPriceAndNothingIsNoted)
@@ -124,7 +133,8 @@ TEST(PriceLines, BeforeTheIssueEachLineIsPricedAtThePlannedPriceAndNothingIsNote
     EXPECT_EQ(kop(priced[0].front().sum), 166860);
     EXPECT_EQ(kop(priced[1].front().sum), 29970);
     std::vector<std::pair<QString, PricedLine>> named{{QStringLiteral("Масло"), priced[0].front()}};
-    EXPECT_TRUE(KopeckNote(named).isEmpty());
+    EXPECT_TRUE(KopeckNote(named, false).isEmpty());
+    EXPECT_EQ(LineSumFormat(priced[0].front()), paper::kMoney);
 }
 
 TEST(PriceLines, TheLotsOfAProductAreItsPricesLowestFirst)

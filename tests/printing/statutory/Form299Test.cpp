@@ -12,6 +12,7 @@
 #include "data/common/OfficeHelpers.h"
 #include "logic/planning/MenuReqPrint.h"
 #include "printing/menureq/MenuReqPrintParametersDialog.h"
+#include "support/PaperCheck.h"
 #include "support/WhenModal.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -214,7 +215,7 @@ protected:
         templatePath = dir.path() + QStringLiteral("/") + kTemplate299;
         ASSERT_TRUE(blank.save(templatePath));
     }
-    std::unique_ptr<Workbook> printAndReadBack(int typeMenuStatus)
+    std::unique_ptr<Workbook> printAndReadBack(int typeMenuStatus, bool gross = true)
     {
         StatutoryRunOptions o;
         o.templatePath = templatePath;
@@ -222,7 +223,9 @@ protected:
             signatureRow = row;
             book.activeSheet()->setText(row, 2, QStringLiteral("Бухгалтер"));
         };
-        StatutoryRunResult r = BuildForm299(f.database(), f.request(typeMenuStatus), o);
+        StatutoryRequest request = f.request(typeMenuStatus);
+        request.gross = gross;
+        StatutoryRunResult r = BuildForm299(f.database(), request, o);
         if (!r.book)
             return nullptr;
         const QString out = dir.path() + QStringLiteral("/out.xlsx");
@@ -282,6 +285,9 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_EQ(w.formulaLocal(24, 14), QStringLiteral("=R24C9+R24C11+R24C13"));
     EXPECT_EQ(w.formulaLocal(25, 15), QStringLiteral("=R25C10+R25C12"));
     EXPECT_EQ(w.formulaLocal(25, 16), QStringLiteral("=R25C14+R25C15"));
+    // One eater's grams of one type added to another's mean nothing: the store's expense is for all
+    // eaters only, each type's grams for one eater in its own column.
+    EXPECT_TRUE(w.value(24, 16).isEmpty()) << w.formulaLocal(24, 16).toStdString();
     EXPECT_NEAR(w.value(25, 16).number, 0.3 + 0.09 + 0.48, 1e-9);
     EXPECT_EQ(w.formulaLocal(25, 19), QStringLiteral("=R25C17+R25C18"));
     EXPECT_EQ(w.formulaLocal(25, 20), QStringLiteral("=R25C16+R25C19"));
@@ -303,6 +309,12 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
         << w.text(31, 3).toStdString();
     // The title is one line with the number and the date, and says the weights.
     EXPECT_EQ(w.text(3, 10), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
+    // Every sheet names the form by its code beside the title, at its foot.
+    ASSERT_TRUE(w.pageSetup());
+    EXPECT_TRUE(w.pageSetup()->footerText.contains(QStringLiteral("Форма № 299. МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто)")))
+        << w.pageSetup()->footerText.toStdString();
+    // Every priced line multiplies.
+    EXPECT_EQ(CostingFaults(*book).join(QStringLiteral("; ")).toStdString(), "");
     // Under the total the form's sum stands again, and the signatures under it, on the last page across,
     // which holds the form's total.
     const int lastPage = w.columnBreaks().isEmpty() ? 1 : w.columnBreaks().last() + 1;
@@ -320,6 +332,41 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     for (int c = again + 1; c <= w.lastUsedCell().second; ++c)
         totalAgain = totalAgain || w.formulaLocal(31, c) == QStringLiteral("=R30C22");
     EXPECT_TRUE(totalAgain);
+}
+
+// A net form of a day not issued prices the net quantities it prints: each product's sum is the net
+// quantity for all the children beside it at the planned price, to the kopeck, the heading says so, and
+// the note says what is to leave the store (gross) and at what planned cost.
+TEST_F(Form299Print, ANetFormOfADayNotIssuedPricesTheNet)
+{
+    f.batch(f.groats, f.kg, 40, f.day.addDays(-5), f.store1);
+    f.batch(f.milk, f.gram, 0.06, f.day.addDays(-5), f.store1);
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+    auto book = printAndReadBack(2, false);
+    ASSERT_TRUE(book);
+    const Worksheet& w = *book->activeSheet();
+    EXPECT_EQ(w.text(24, 4), QStringLiteral("Крупа"));
+    int priced = 0;
+    for (int r = 25; r <= 29; r += 2) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(w.value(r - 1, 16).isEmpty());
+        const double quantity = w.value(r, 20).number, price = w.value(r - 1, 21).number;
+        ASSERT_EQ(w.value(r, 22).kind, CellValue::Number);
+        EXPECT_EQ(std::llround(w.value(r, 22).number * 100), std::llround(quantity * price * 100));
+        priced += price > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(priced, 2);
+    // Net: less than the gross need, which the gross form prints.
+    EXPECT_LT(w.value(25, 20).number, 0.3 + 0.09 + 0.48);
+    bool heading = false, note = false;
+    for (int r = 1; r <= w.lastUsedCell().first; ++r)
+        for (int c = 1; c <= w.lastUsedCell().second; ++c) {
+            heading = heading || w.text(r, c) == QStringLiteral("Сумма") + kPlannedNetSumMark;
+            note = note || w.text(r, c).contains(QStringLiteral("Суммы — количества нетто по плановой цене; к выдаче со склада — брутто (форма брутто) на сумму "));
+        }
+    EXPECT_TRUE(heading);
+    EXPECT_TRUE(note);
+    EXPECT_EQ(CostingFaults(*book).join(QStringLiteral("; ")).toStdString(), "");
 }
 
 // The eater block of the form printed on its shipped template has no column without a head: each column

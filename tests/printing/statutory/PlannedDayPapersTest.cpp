@@ -2,11 +2,13 @@
 // general form, No. 299 and 0504202 (gross and net) and the requisition all print one planned cost of the
 // day, say that it is planned and not issued, and head nothing «Фактическая».
 #include "support/KeptSetting.h"
+#include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "platform/db/PlainNumberText.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PrintOutput.h"
@@ -184,7 +186,20 @@ TEST(PlannedDayPapers, ADraftDaysPapersAgreeWithEachOtherOnItsPlannedCost)
                 StatutoryRunResult run = okud ? BuildFormOkud(file.database(), request, options) : BuildForm299(file.database(), request, options);
                 ASSERT_TRUE(run.book);
                 const Worksheet& sheet = *run.book->activeSheet();
-                EXPECT_NEAR(totalBeside(sheet, QStringLiteral("Итого (не выдано)")).value_or(-1), planned.total, 1e-6);
+                // Every line multiplies (or is marked «*» for its note) and the total adds them up.
+                EXPECT_TRUE(IsCostingPaper(*run.book));
+                EXPECT_EQ(CostingFaults(*run.book).join(QStringLiteral("; ")).toStdString(), "");
+                if (gross) {
+                    EXPECT_NEAR(totalBeside(sheet, QStringLiteral("Итого (не выдано)")).value_or(-1), planned.total, 1e-6);
+                } else {
+                    // A net form prices the net quantities it prints: less than the gross need costs, which
+                    // its note states as what is to leave the store.
+                    const double net = totalBeside(sheet, QStringLiteral("Итого (не выдано)")).value_or(-1);
+                    EXPECT_GT(net, 0);
+                    EXPECT_LE(net, planned.total + 1e-6);
+                    EXPECT_TRUE(holds(sheet, QStringLiteral("к выдаче со склада — брутто (форма брутто) на сумму ") + db::moneyText(planned.total)));
+                    EXPECT_TRUE(holds(sheet, kPlannedNetSumMark));
+                }
                 EXPECT_TRUE(holds(sheet, kBasis + planned.basis));
                 EXPECT_FALSE(holds(sheet, QStringLiteral("Фактическая")));
                 for (const StatEaterType& t : okud ? run.snapshot.childTypesCounted : run.snapshot.eaterTypes)

@@ -360,7 +360,8 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
             }
             if (lines.size() == 1)
                 w.number(totalCol + 1, lines.front().price, paper::priceFormat(lines.front().price));
-            w.number(totalCol + 2, sum, paper::kMoney);
+            // A line whose sum is not its quantity times its price is marked for the note.
+            w.number(totalCol + 2, sum, lines.size() == 1 ? LineSumFormat(lines.front()) : paper::kMoney);
             result.total += sum;
             if (lines.size() > 1)
                 for (const PricedLine& l : lines) {
@@ -368,7 +369,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
                     w.text(2, QStringLiteral("   ") + PriceLineName(l.price));
                     w.number(totalCol, l.quantity, QuantityFormat(p, l.quantity, quantity));
                     w.number(totalCol + 1, l.price, paper::priceFormat(l.price));
-                    w.number(totalCol + 2, l.sum, paper::kMoney);
+                    w.number(totalCol + 2, l.sum, LineSumFormat(l));
                 }
         }
         ++w.row;
@@ -382,7 +383,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         --w.row;
     }
     w.frame(top, lastCol);
-    writeNote(w, KopeckNote(priced), runsOn ? firstType : 1, firstPageEnd);
+    writeNote(w, KopeckNote(priced, issuedLines), runsOn ? firstType : 1, firstPageEnd);
     const paper::Requisites people = paper::LoadRequisites(data.database());
     writeSignatures(w, {{QStringLiteral("Затребовал"), people.cook}, {QStringLiteral("Разрешил"), people.head},
                         {QStringLiteral("Выдал"), people.storekeeper}, {QStringLiteral("Получил"), people.cook}},
@@ -568,7 +569,8 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
                     w.number(grossCol, pieces.size() == 1 ? pieces.front().quantity : given, QuantityFormat(p, given, quantity));
                 if (pieces.size() == 1)
                     w.number(priceCol, pieces.front().price, paper::priceFormat(pieces.front().price));
-                w.number(sumCol, sum, paper::kMoney);
+                // A line whose sum is not its quantity times its price is marked for the note.
+                w.number(sumCol, sum, pieces.size() == 1 ? LineSumFormat(pieces.front()) : paper::kMoney);
                 result.total += sum;
                 if (pieces.size() > 1)
                     for (const PricedLine& l : pieces) {
@@ -576,7 +578,7 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
                         w.text(1, QStringLiteral("      ") + PriceLineName(l.price));
                         w.number(grossCol, l.quantity, QuantityFormat(p, l.quantity, quantity));
                         w.number(priceCol, l.price, paper::priceFormat(l.price));
-                        w.number(sumCol, l.sum, paper::kMoney);
+                        w.number(sumCol, l.sum, LineSumFormat(l));
                     }
             }
             ++result.products;
@@ -593,7 +595,7 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
         --w.row;
     }
     w.frame(top, lastCol);
-    writeNote(w, KopeckNote(noted), runsOn ? 3 : 1, firstPageEnd);
+    writeNote(w, KopeckNote(noted, issued), runsOn ? 3 : 1, firstPageEnd);
     const paper::Requisites people = paper::LoadRequisites(data.database());
     writeSignatures(w, {{QStringLiteral("Заведующий производством"), people.cook}, {QStringLiteral("Кладовщик"), people.storekeeper}},
                     runsOn ? 3 : 1, firstPageEnd);

@@ -1,5 +1,6 @@
 #include "logic/forms/menureq/PriceLines.h"
 
+#include "logic/forms/PaperWriter.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/WholeUnits.h"
 #include "platform/db/PlainNumberText.h"
@@ -155,7 +156,7 @@ std::vector<std::vector<PricedLine>> PriceLinesOf(const std::vector<double>& qua
     return priced;
 }
 
-QString KopeckNote(const std::vector<std::pair<QString, PricedLine>>& lines)
+QString KopeckNote(const std::vector<std::pair<QString, PricedLine>>& lines, bool issued)
 {
     QStringList noted;
     for (const auto& [name, line] : lines)
@@ -165,9 +166,16 @@ QString KopeckNote(const std::vector<std::pair<QString, PricedLine>>& lines)
                               db::moneyText(StoreLineSum(line.quantity, line.price)), db::moneyText(line.sum));
     if (noted.isEmpty())
         return QString();
-    return QStringLiteral("Суммы строк одной цены равны стоимости выданного по ней со склада; копейки округления отданы строкам "
-                          "с наибольшими остатками, поэтому сумма строки отличается от количества, умноженного на цену: ") +
+    return (issued ? QStringLiteral("* Суммы строк одной цены равны стоимости выданного по ней со склада")
+                   : QStringLiteral("* Суммы строк одной цены равны плановой стоимости продукта к выдаче")) +
+           QStringLiteral("; копейки округления отданы строкам с наибольшими остатками, поэтому сумма строки, отмеченной «*», "
+                          "отличается от количества, умноженного на цену: ") +
            noted.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
+QString LineSumFormat(const PricedLine& line)
+{
+    return line.noted ? paper::kMarkedMoney : paper::kMoney;
 }
 
 QString PriceLineName(double price)

@@ -58,9 +58,14 @@ std::vector<std::vector<LotPiece>> SplitOverLots(const std::vector<double>& quan
 std::vector<std::vector<PricedLine>> PriceLinesOf(const std::vector<double>& quantities, const std::vector<PriceLot>& lots,
                                                   double plannedPrice, int digits = 3);
 
-// The note under a paper whose line sums took a kopeck of rounding: "Сахар-песок: 1,500 × 78,50 = 117,75,
-// в сумме 117,76" for each noted line of `lines` ({product name, line}); empty when none is noted.
-QString KopeckNote(const std::vector<std::pair<QString, PricedLine>>& lines);
+// The note under a paper whose line sums took a kopeck of rounding: "* … Сахар-песок: 1,500 × 78,50 = 117,75,
+// в сумме 117,76" for each noted line of `lines` ({product name, line}); empty when none is noted. Each
+// such line's sum carries the mark «*» (LineSumFormat) the note opens with. `issued` says whether the
+// prices' lines add up to what left the store or, before the issue, to the day's planned cost of them.
+QString KopeckNote(const std::vector<std::pair<QString, PricedLine>>& lines, bool issued);
+// The number format of a line's sum: money, marked «*» where the line is noted (its sum is not its
+// quantity times its price).
+QString LineSumFormat(const PricedLine& line);
 
 // "в т.ч. по цене 78,50": the name of a product's line for one of its prices.
 QString PriceLineName(double price);

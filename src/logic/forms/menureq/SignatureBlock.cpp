@@ -209,6 +209,18 @@ ChosenPaper ChosenPaperOf(db::Database& database, long long dayMenuId)
     return paper;
 }
 
+bool LaysOutOnChosenPaper(const Worksheet& sheet, const ChosenPaper& paper)
+{
+    if (!paper.large)
+        return false;
+    if (!paper.onA4)
+        return true;
+    SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    page.paperSize = SheetPageSetup::kA3;
+    page.printedOn = SheetPageSetup::kA4;
+    return Workbook::smallestPrintedType(sheet, page) >= Workbook::kReadableType;
+}
+
 void UseChosenPaper(Worksheet& sheet, const ChosenPaper& paper)
 {
     if (!paper.large)
@@ -216,6 +228,10 @@ void UseChosenPaper(Worksheet& sheet, const ChosenPaper& paper)
     SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
     page.paperSize = SheetPageSetup::kA3;
     page.printedOn = paper.onA4 ? SheetPageSetup::kA4 : 0;
+    // A3 pages shrunk onto A4 that would print type too small to read: the form is laid out on A4 sheets
+    // at its own size instead, on more of them.
+    if (!LaysOutOnChosenPaper(sheet, paper))
+        return;
     sheet.setPageSetup(page);
 }
 

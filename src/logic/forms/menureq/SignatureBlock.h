@@ -52,8 +52,12 @@ struct ChosenPaper {
     bool onA4 = false;
 };
 ChosenPaper ChosenPaperOf(db::Database& database, long long dayMenuId);
-// Lays the sheet out on that paper: A3 when chosen, else as it is.
+// Lays the sheet out on that paper: A3 when chosen, else as it is. A3 shrunk onto A4 is laid out so only
+// where the shrunk pages keep the sheet's type readable (Workbook::kReadableType): else the sheet is laid
+// out on A4 at its own size, on more sheets.
 void UseChosenPaper(Worksheet& sheet, const ChosenPaper& paper);
+// Whether UseChosenPaper lays `sheet` out on A3 (shrunk onto A4 or not).
+bool LaysOutOnChosenPaper(const Worksheet& sheet, const ChosenPaper& paper);
 // The height of a row of 8 pt figures on such a form, in points.
 inline constexpr double kCompactRow = 9.25;
 // The grams of one portion on such a form: to the hundredth.

@@ -368,10 +368,10 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
     x.merge(s + 12, out.firstCorrectionColumn, s + 16, c);
     ++c;
     // Once issued at the batches' prices, a product's sum is what the expense's lines of it cost (its
-    // total the expense's): net, that is no price times the net quantity beside it, and the heading says so.
-    // Before the issue, the day's planned cost of its gross need, net form too.
+    // total the expense's), beside what left the store, and the heading says so. Before the issue a net
+    // form's sum is the net quantity beside it at the planned price, and its heading says that.
     const QString sum = !snap.request.gross && snap.pricesIssued ? kIssuedGrossSumHeading
-                        : !snap.request.gross && !snap.cover.issued() ? kPlannedGrossSumHeading
+                        : !snap.request.gross && !snap.cover.issued() ? QStringLiteral("Сумма") + kPlannedNetSumMark
                                                                       : QStringLiteral("Сумма");
     // What the children were given with the corrections: before the issue nothing was, and the column
     // holds what is to be issued.
@@ -475,7 +475,7 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
             x.number(r, P, p.priceLine.price);
             sheet.setNumberFormat(CellRange::cell(r, P), paper::priceFormat(p.priceLine.price));
             x.number(all, Q, p.priceLine.sum);
-            sheet.setNumberFormat(CellRange::cell(all, Q), amountFormat);
+            sheet.setNumberFormat(CellRange::cell(all, Q), menureqprint::LineSumFormat(p.priceLine));
         } else if (p.issuedPrices.size() == 1) {
             x.number(r, P, p.issuedPrices.front());
             sheet.setNumberFormat(CellRange::cell(r, P), paper::priceFormat(p.issuedPrices.front()));
@@ -488,26 +488,32 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.font(r, Q, fonts.schrif);
         x.merge(r, P, r + 1, P);
         // Before the issue the sum is the children's part of the product's line of the day's planned cost,
-        // as the issued form's is the children's part of what the expense gave.
+        // as the issued form's is the children's part of what the expense gave. A net form's sum is its
+        // net quantity's own, written once the quantity stands (CloseForm299).
         const bool planned = !snap.cover.issued() && p.price.isValid() && !p.price.isNull();
+        const bool netPlanned = planned && !snap.request.gross;
         if (p.isPriceLine) {
             if (!fonts.perPortion)
                 x.merge(r, Q, r + 1, Q);
             x.font(fonts.perPortion ? r + 1 : r, Q, fonts.schrif);
         } else if (!fonts.perPortion) {
             x.merge(r, Q, r + 1, Q);
-            if (planned)
-                x.number(r, Q, snap.plannedChildrenSumOf(p.id));
-            else
+            if (planned) {
+                if (!netPlanned)
+                    x.number(r, Q, snap.plannedChildrenSumOf(p.id));
+            } else {
                 x.formula(r, Q, amount);
+            }
         } else {
             // The sum is the product's for all its eaters, on its second line; the first line (one eater)
             // has no sum: a figure there would be added into nothing and named nowhere.
             sheet.setNumberFormat(CellRange::cell(r + 1, Q), amountFormat);
-            if (planned)
-                x.number(r + 1, Q, snap.plannedChildrenSumOf(p.id));
-            else
+            if (planned) {
+                if (!netPlanned)
+                    x.number(r + 1, Q, snap.plannedChildrenSumOf(p.id));
+            } else {
                 x.formula(r + 1, Q, amountOfAll);
+            }
             x.font(r + 1, Q, fonts.schrif);
         }
         sheet.setNumberFormat(CellRange::cell(r, Q), amountFormat);
@@ -633,7 +639,11 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         // and gross alike: the net shares of the eater types beside it are what the dishes used of it.
         const int first = r - (r - (s + 26)) % 2;
         const long long product = static_cast<long long>(sheet.value(first, 1).toNumber());
-        if (snap.hasIssue && product > 0 && (!fonts.perPortion || r != first))
+        // One eater's grams of one type added to another's mean nothing: the store's expense is given for
+        // all eaters only, each type's grams for one eater standing in its own column.
+        if (fonts.perPortion && r == first)
+            continue;
+        if (snap.hasIssue && product > 0)
             x.number(r, X, db::JetValue::roundHalfEven(snap.issuedQuantityOf(product, child), 6));
         else
             x.formula(r, X, f);
@@ -647,6 +657,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     std::vector<int> correctionColumns;
     for (int c = X + 1; c < corrections; ++c)
         correctionColumns.push_back(c);
+    // Before the issue, the children's planned sums that are not their quantity times the price.
+    std::vector<std::pair<QString, menureqprint::PricedLine>> shares;
     for (int r = s + 26; r <= Z; r += step) {
         const int first = r - (r - (s + 26)) % 2;
         if ((fonts.perPortion && r == first) || IsPriceLineRow(priceLines, first))
@@ -666,13 +678,36 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
             // form's total is the expense's.
             if (snap.pricesIssued) {
                 double sum = 0;
-                if (const StatProduct* p = productOf.value(product))
+                const StatProduct* p = productOf.value(product);
+                if (p)
                     for (const menureqprint::PricedLine& l : p->priced)
                         sum += l.sum;
                 x.number(r, sumColumn, sum);
+                // A line whose sum is not its quantity times its price is marked for the note.
+                if (p && p->priced.size() == 1)
+                    sheet.setNumberFormat(CellRange::cell(r, sumColumn), menureqprint::LineSumFormat(p->priced.front()));
             }
         } else {
             x.formula(r, actual, QStringLiteral("=%1+%2").arg(inRow(X - actual), inRow(corrections - actual)));
+            // Before the issue a net form prices the net quantity it prints: that quantity times the
+            // planned price, to the kopeck.
+            const StatProduct* p = productOf.value(product);
+            if (!snap.request.gross && !snap.cover.issued() && p && p->price.isValid() && !p->price.isNull()) {
+                const menureqprint::PricedLine line = snap.netLine(sheet.value(r, actual).toNumber(), p->price.toDouble());
+                x.number(r, sumColumn, line.sum);
+                sheet.setNumberFormat(CellRange::cell(r, sumColumn), menureqprint::LineSumFormat(line));
+            } else if (!snap.cover.issued() && p && p->price.isValid() && !p->price.isNull()) {
+                // The children's part of the product's planned sum: where the kopeck its sharing among the
+                // eater types gave the staff (or took from them) keeps it from the quantity times the
+                // price, the line is marked and noted.
+                menureqprint::PricedLine line = snap.netLine(sheet.value(r, actual).toNumber(), p->price.toDouble());
+                const double share = snap.plannedChildrenSumOf(p->id);
+                line.noted = std::llround(share * 100) != std::llround(line.sum * 100);
+                line.sum = share;
+                sheet.setNumberFormat(CellRange::cell(r, sumColumn), menureqprint::LineSumFormat(line));
+                if (line.noted)
+                    shares.emplace_back(p->name, line);
+            }
         }
         x.font(r, actual, fonts.schrif2);
         x.align(r, actual, HAlign::Right);
@@ -704,10 +739,12 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         // has moved to the last page across): what a day not issued is costed at, and the kopeck a cost
         // per person times its eaters misses their cost by.
         if (!snap.cover.issued())
-            notes << menureqprint::PlannedDayBasisLine(snap.planned);
+            notes << menureqprint::PlannedDayBasisLine(snap.planned) << snap.plannedNetNote(snap.childrenPlannedCost());
         notes << snap.perEaterNote(snap.eaterTypes);
         // A sum that took a kopeck of its price's rounding.
-        notes << menureqprint::KopeckNote(snap.notedLines());
+        std::vector<std::pair<QString, menureqprint::PricedLine>> noted = snap.notedLines();
+        noted.insert(noted.end(), shares.begin(), shares.end());
+        notes << menureqprint::KopeckNote(noted, snap.cover.issued());
         notes.removeAll(QString());
         x.formula(T, Q, total);
         sheet.setNumberFormat(CellRange::cell(T, Q), kMoneyFormat);
@@ -778,7 +815,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     // The codes over the dish columns are keyed right above the table head on every sheet, a sheet
     // further right or down too.
     KeyOverEveryPage(book, sheet, EaterTypeCodesKey(snap.eaterTypes), s + 12, s + 22, 8, snap.staffTypeCount == 0 ? L - 6 : L, fonts.schrif);
-    TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299));
+    // Every sheet names the form by its code, as 0504202 names its own, beside its title.
+    TitleAtTheFoot(sheet, kFormCode299 + QStringLiteral(". ") + sheet.text(kTitleRow299, kTitleColumn299));
     sheet.setActiveCell(3, 24);
 }
 

@@ -15,11 +15,14 @@ namespace statutory {
 // The cell of form No. 299's title line, right of the product columns that every page repeats.
 constexpr int kTitleRow299 = 3;
 constexpr int kTitleColumn299 = 10;
+// The form's code, at the foot of each of its sheets.
+inline const QString kFormCode299 = QStringLiteral("Форма № 299");
 // The heading of the children's sum column on a net form issued at the batches' prices, whose sums are
 // what the store issued (gross) cost, not a price times the net quantity beside it.
 inline const QString kIssuedGrossSumHeading = QStringLiteral("Сумма (стоимость выданного со склада, брутто)");
-// The same before the issue: the day's planned cost of what is to leave the store.
-inline const QString kPlannedGrossSumHeading = QStringLiteral("Сумма (плановая стоимость к выдаче со склада, брутто)");
+// What the sum column of a net form says of its sums before the issue, after its name: the net quantity
+// beside each at the planned price.
+inline const QString kPlannedNetSumMark = QStringLiteral(" (нетто по плановой цене, не выдано)");
 
 // The font sizes and the per-portion switch of the statutory forms ("User" settings).
 struct StatutoryFonts {

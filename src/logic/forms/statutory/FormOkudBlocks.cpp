@@ -349,14 +349,14 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
     x.merge(R + 1, X0, R + 2, L);
     x.merge(R + 3, X0, R + 3, L);
     // What the store issued in all, at what price and for what sum: the accounting columns of the form.
-    // Net, before the issue, the sum is the day's planned cost of its gross need.
-    const bool plannedGross = !snap.request.gross && !snap.cover.issued();
+    // Net, before the issue, the sum is the net quantity beside it at the planned price.
+    const bool plannedNet = !snap.request.gross && !snap.cover.issued();
     for (auto [col, caption, width] : {std::tuple{out.totalColumn(), "Всего выдано (количество)", 9.0},
                                        {out.priceColumn(), "Цена, руб.", 9.0}, {out.sumColumn(), "Сумма, руб.", 11.0}}) {
         x.merge(R + 1, col, R + 4, col);
         // (before the issue the quantity is what is to be issued, not what was)
         const QString heading = col == out.totalColumn() && !snap.cover.issued() ? QStringLiteral("Всего к выдаче") + menureqprint::NotIssuedMark()
-                                : col == out.sumColumn() && plannedGross       ? kPlannedGrossSumHeading
+                                : col == out.sumColumn() && plannedNet         ? QString::fromUtf8(caption) + kPlannedNetSumMark
                                                                                : QString::fromUtf8(caption);
         x.text(R + 1, col, heading);
         x.center(R + 1, col);
@@ -540,7 +540,9 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
     }
     // One pair per children's type; every staff type feeds the pair "на персонал".
     // Issued, a pair's quantity for all its eaters is what the expense gave its eater types.
-    auto sums = [&](int X, const std::function<bool(const Column&)>& belongs, const std::function<bool(long long)>& ownType) {
+    // `oneType`: the pair is one eater type's, whose grams for one eater mean something added over its
+    // dishes; the grams of different types added together mean nothing, and that row stays empty.
+    auto sums = [&](int X, const std::function<bool(const Column&)>& belongs, const std::function<bool(long long)>& ownType, bool oneType) {
         for (size_t i = 0; i < plan.topRows.size(); ++i) {
             // A row of one of a product's prices has no eater types' figures.
             if (i < snap.products.size() && snap.products[i].isPriceLine)
@@ -568,6 +570,8 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
             };
             const int allEaters = fonts.perPortion ? t + 1 : t;
             for (int row : fonts.perPortion ? std::vector<int>{t + 1, t} : std::vector<int>{t}) {
+                if (row != allEaters && !oneType)
+                    continue;
                 if (row == allEaters && snap.hasIssue && i < snap.products.size()) {
                     double issued = 0;
                     for (auto it = snap.issued.cbegin(); it != snap.issued.cend(); ++it)
@@ -586,11 +590,15 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
     for (const StatEaterType& type : snap.childTypesCounted) {
         const long long id = type.id;
         children.push_back(id);
-        sums(X, [&](const Column& c) { return !c.staff && c.dish->typeId == id; }, [id](long long type) { return type == id; });
+        sums(X, [&](const Column& c) { return !c.staff && c.dish->typeId == id; }, [id](long long type) { return type == id; }, true);
         X += 2;
     }
+    std::vector<long long> staffTypes;
+    for (const StatDishColumn& d : snap.staffColumns)
+        if (std::find(staffTypes.begin(), staffTypes.end(), d.typeId) == staffTypes.end())
+            staffTypes.push_back(d.typeId);
     sums(cols.staffPair(), [&](const Column& c) { return c.staff; },
-         [&](long long type) { return std::find(children.begin(), children.end(), type) == children.end(); });
+         [&](long long type) { return std::find(children.begin(), children.end(), type) == children.end(); }, staffTypes.size() <= 1);
 }
 
 void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int R, const OkudColumns& cols,
@@ -638,7 +646,7 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
             sheet.setNumberFormat(CellRange::cell(t, cols.priceColumn()), paper::priceFormat(p.priceLine.price));
             x.font(t, cols.priceColumn(), fonts.schrif);
             x.number(t, cols.sumColumn(), p.priceLine.sum);
-            sheet.setNumberFormat(CellRange::cell(t, cols.sumColumn()), kMoneyFormat);
+            sheet.setNumberFormat(CellRange::cell(t, cols.sumColumn()), menureqprint::LineSumFormat(p.priceLine));
             x.font(t, cols.sumColumn(), fonts.schrif);
             continue;
         }
@@ -670,17 +678,26 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         // Once issued, the sum is what the issued quantities cost at their prices, a line for each price,
         // so that the form's total is the expense's; before the issue the product's line of the day's
         // planned cost.
+        // planned cost; a net form's, the net quantity it prints at the planned price.
+        QString sumFormat = kMoneyFormat;
         if (snap.pricesIssued) {
             double sum = 0;
             for (const menureqprint::PricedLine& l : p.priced)
                 sum += l.sum;
             x.number(t, cols.sumColumn(), sum);
+            // A line whose sum is not its quantity times its price is marked for the note.
+            if (p.priced.size() == 1)
+                sumFormat = menureqprint::LineSumFormat(p.priced.front());
+        } else if (!snap.cover.issued() && !snap.request.gross) {
+            const menureqprint::PricedLine line = snap.netLine(sheet.value(t, cols.totalColumn()).toNumber(), price.toDouble());
+            x.number(t, cols.sumColumn(), line.sum);
+            sumFormat = menureqprint::LineSumFormat(line);
         } else if (!snap.cover.issued()) {
             x.number(t, cols.sumColumn(), snap.planned.sumOf(p.id));
         } else {
             x.formula(t, cols.sumColumn(), QLatin1Char('=') + rc(t, cols.totalColumn()) + QLatin1Char('*') + rc(t, cols.priceColumn()));
         }
-        sheet.setNumberFormat(CellRange::cell(t, cols.sumColumn()), kMoneyFormat);
+        sheet.setNumberFormat(CellRange::cell(t, cols.sumColumn()), sumFormat);
         x.font(t, cols.sumColumn(), fonts.schrif);
         total += rc(t, cols.sumColumn()) + QLatin1Char('+');
     }
@@ -693,10 +710,10 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         // costed at, and the kopeck a cost per person times its eaters misses their cost by.
         QStringList notes;
         if (!snap.cover.issued())
-            notes << menureqprint::PlannedDayBasisLine(snap.planned);
+            notes << menureqprint::PlannedDayBasisLine(snap.planned) << snap.plannedNetNote(snap.planned.total);
         notes << snap.perEaterNote(snap.childTypesCounted);
         // A sum that took a kopeck of its price's rounding.
-        notes << menureqprint::KopeckNote(snap.notedLines());
+        notes << menureqprint::KopeckNote(snap.notedLines(), snap.cover.issued());
         notes.removeAll(QString());
         if (!notes.isEmpty()) {
             WriteTotalNotes(sheet, T + 1, 3, 8, notes.join(QLatin1Char(' ')), fonts.schrif);

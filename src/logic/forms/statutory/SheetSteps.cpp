@@ -337,6 +337,11 @@ void FitNameInItsCell(Worksheet& sheet, int row, int col, const QString& size)
     const CellRange cell = CellRange::cell(area.row1, area.col1);
     sheet.setWrapText(cell, true);
     sheet.setVerticalAlignment(cell, VAlign::Top);
+    // Its caption and the other requisites on its line stand at the top too, beside the name's first line:
+    // at the foot of a name grown taller they would read as one with its last line («Учреждение 15»).
+    for (int c = 1; c < area.col1; ++c)
+        if (!sheet.text(area.row1, c).isEmpty())
+            sheet.setVerticalAlignment(CellRange::cell(area.row1, c), VAlign::Top);
     const QString name = sheet.text(area.row1, area.col1);
     if (name.isEmpty())
         return;

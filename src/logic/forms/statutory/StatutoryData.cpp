@@ -11,6 +11,7 @@
 #include "logic/stock/DayMenuServing.h"
 #include "nutrition/FixedPlannedCost.h"
 #include "nutrition/ServedDishes.h"
+#include "platform/db/PlainNumberText.h"
 #include "platform/db/StoredValue.h"
 
 #include <QHash>
@@ -556,6 +557,27 @@ double StatutorySnapshot::plannedChildrenSumOf(long long productId) const
     for (const StatEaterType& t : childTypes)
         sum += planned.typeSums.value({productId, t.id});
     return db::JetValue::roundMoney(sum);
+}
+
+menureqprint::PricedLine StatutorySnapshot::netLine(double quantity, double price) const
+{
+    return menureqprint::PriceTheLines({db::JetValue::roundHalfEven(quantity, 6)}, price).front();
+}
+
+double StatutorySnapshot::childrenPlannedCost() const
+{
+    double sum = 0;
+    for (const StatEaterType& t : childTypes)
+        sum += planned.costOf(t.id);
+    return db::JetValue::roundMoney(sum);
+}
+
+QString StatutorySnapshot::plannedNetNote(double grossCost) const
+{
+    if (request.gross || cover.issued())
+        return QString();
+    return QStringLiteral("Суммы — количества нетто по плановой цене; к выдаче со склада — брутто (форма брутто) на сумму ") +
+           db::moneyText(grossCost) + QStringLiteral(" руб.");
 }
 
 double StatutorySnapshot::costOfType(long long typeId) const

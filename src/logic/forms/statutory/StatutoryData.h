@@ -176,6 +176,14 @@ struct StatutorySnapshot {
                 sum += it.value();
         return sum;
     }
+    // Before the issue, a net form's line: the net quantity it prints at the planned price `price`, its sum
+    // that quantity times the price to the kopeck.
+    menureqprint::PricedLine netLine(double quantity, double price) const;
+    // The children's part of the day's planned cost: form No. 299's money before the issue.
+    double childrenPlannedCost() const;
+    // Before the issue, what a net form's sums are and what is to leave the store (`grossCost`, the planned
+    // cost of the gross need its gross form prints); empty for a gross form and once issued.
+    QString plannedNetNote(double grossCost) const;
     // The lines whose sums took a kopeck of their price's rounding, to be noted under the form.
     std::vector<std::pair<QString, menureqprint::PricedLine>> notedLines() const;
     // The paper chosen for the day's part (A3, shrunk onto A4 or not).
