@@ -234,11 +234,6 @@ void Writer::keep(int firstRow)
     } else {
         m_used += height;
     }
-    // The estimate above is made before the rows take their printed heights (wrapped names grow when the
-    // paper is laid out): the rows are also kept together then, so that no page holds a row cut off from
-    // its item.
-    if (firstRow < row)
-        m_sheet.keepTogether(firstRow, row - 1);
 }
 
 void Writer::newPage()

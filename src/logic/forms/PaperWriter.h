@@ -98,7 +98,7 @@ public:
     // Lays the sheet on A4 one page wide and starts counting the pages: the column header (rows
     // titleFirst..titleLast, also set to print on every page) is written and `row` is the first row of
     // the body. After the rows of each item, `keep(first)` puts a page break before them when they
-    // would not end on the page they begin on, and keeps them together when the paper is laid out. A table too wide to be printed upright without shrinking
+    // would not end on the page they begin on. A table too wide to be printed upright without shrinking
     // its type much is turned. Returns the scale the office suite will print at. A titleFirst of 0
     // sets no rows to print on every page.
     double beginPages(Workbook& book, bool landscape, int lastCol, int titleFirst, int titleLast);

@@ -1,6 +1,8 @@
 #include "StatutoryFixture.h"
 
 #include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/statutory/FormOkudBlocks.h"
 #include "logic/forms/statutory/StatutoryRun.h"
@@ -133,6 +135,37 @@ protected:
     const SheetPageSetup layout{.landscape = true, .left = 0.4, .right = 0.4, .top = 0.5, .bottom = 0.5, .fitToWidth = true};
     int signatureRow = 0;
 };
+
+// The staff pair «на персонал» adds up the staff's dishes: for all eaters the figures of every staff type
+// (a quantity in the product's unit), for one eater nothing where two types feed it, since one cook's
+// grams and one guard's added together are no one's portion.
+TEST_F(FormOkudPrint, TheStaffPairAddsNoGramsOfDifferentTypesForOneEater)
+{
+    const long long cooks = f.add(QStringLiteral("type_eating"), {{"ename", QStringLiteral("Повара")}, {"shname", QStringLiteral("Пов")},
+                                                                   {"Kod", QStringLiteral("04")}, {"pes", -1}, {"status", -1}});
+    for (long long card : {f.porridge, f.tea, f.soup})
+        f.add(QStringLiteral("output"), {{"id_card_recipe", card}, {"id_type_eating", cooks}, {"output1", 250}});
+    const long long soupLine = f.database().openRecordset(QStringLiteral("select id from day_menu_point where id_card_recipe=%1").arg(f.soup))->value(0).toLongLong();
+    f.add(QStringLiteral("quantity_eating"), {{"id_day_menu_point", soupLine}, {"id_type_eating", cooks}, {"quantity", 2}});
+    f.line(f.soup, cooks, f.lunch, f.groats, 20, 18, 0.04, 0.036);
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("Dub"), QStringLiteral("0"));
+    auto book = print(2, QStringLiteral("okud-two-staff.xlsx"));
+    ASSERT_TRUE(book);
+    const Worksheet& w = *book->activeSheet();
+    int pair = 0, groats = 0;
+    for (int r = 1; r <= w.lastUsedCell().first; ++r)
+        for (int c = 1; c <= w.lastUsedCell().second; ++c) {
+            if (pair == 0 && w.text(r, c) == QStringLiteral("на персонал"))
+                pair = c;
+            if (groats == 0 && w.text(r, c) == QStringLiteral("Крупа"))
+                groats = r;
+        }
+    ASSERT_GT(pair, 0);
+    ASSERT_GT(groats, 0);
+    EXPECT_TRUE(w.value(groats, pair).isEmpty()) << w.formulaLocal(groats, pair).toStdString();
+    EXPECT_NEAR(w.value(groats + 1, pair).number, 0.045 + 0.04, 1e-9);
+}
 
 TEST_F(FormOkudPrint, ByMealsPerPortion)
 {

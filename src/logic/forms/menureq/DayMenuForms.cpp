@@ -236,6 +236,17 @@ void writeNote(paper::Writer& w, const QString& note, int firstCol, int lastCol)
     sheet.setRowHeight(w.row, w.row, std::min(409.0, 13.0 * paper::wrappedLines(note, width * 0.95) + 2));
 }
 
+// An item's rows (a product with its prices' lines, a dish with its products) from `first` to the row
+// before the writer's: a page break before them where the writer reckons they would not end on their
+// page, and kept together when the paper is laid out, once wrapped names have grown the rows, so that
+// no page holds a row cut off from its item.
+void keepItem(paper::Writer& w, int first)
+{
+    w.keep(first);
+    if (first < w.row)
+        w.sheet().keepTogether(first, w.row - 1);
+}
+
 // The format of a quantity of product `p`: a whole number of pieces (packs) as a whole number, «11 шт»;
 // else `format`, the digits the quantities keep.
 QString QuantityFormat(const PrintProduct& p, double quantity, const QString& format)
@@ -332,7 +343,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
             all = planned.quantities.value(p.id);
         }
         if (pending > 0)
-            w.keep(pending);
+            keepItem(w, pending);
         const int first = w.row;
         for (int i = 0; i < static_cast<int>(types.size()); ++i)
             if (const double q = totals.value(qMakePair(p.id, types[static_cast<size_t>(i)].id)); q != 0)
@@ -389,7 +400,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
                         {QStringLiteral("Выдал"), people.storekeeper}, {QStringLiteral("Получил"), people.cook}},
                     runsOn ? firstType : 2, firstPageEnd);
     if (pending > 0)
-        w.keep(pending);
+        keepItem(w, pending);
     return result;
 }
 
@@ -584,7 +595,7 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
             ++result.products;
             ++w.row;
         }
-        w.keep(first);
+        keepItem(w, first);
     }
     if (costing) {
         // A day not issued totals planned figures, and its heading says so as every paper of the day does.
