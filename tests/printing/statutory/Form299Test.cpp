@@ -406,6 +406,42 @@ TEST_F(Form299Print, TheEaterBlockHasNoColumnWithoutAHead)
                                   QStringLiteral("Стоимость по меню на 1 чел., руб. (не выдано)")}));
 }
 
+// A long organisation name on the shipped template wraps in its own cell, and its caption «Учреждение» and
+// the head's other texts on its line stand at the top beside its first line, not beside its last («Учреждение
+// 15»); the same on form 0504202.
+TEST_F(Form299Print, ALongOrganisationNameKeepsItsOwnCellBesideItsCaption)
+{
+    const QString name = QStringLiteral("Муниципальное бюджетное дошкольное образовательное учреждение «Детский сад общеразвивающего вида "
+                                        "с приоритетным осуществлением художественно-эстетического развития воспитанников» № 15");
+    f.exec(QStringLiteral("update INF set Naim='%1'").arg(name));
+    for (const bool okud : {false, true}) {
+        SCOPED_TRACE(okud ? "0504202" : "299");
+        StatutoryRunOptions o;
+        o.templatePath = PrintTemplatePath(okud ? kTemplateOkud : kTemplate299);
+        o.askParameters = [] { return true; };
+        ASSERT_TRUE(QFileInfo::exists(o.templatePath));
+        StatutoryRunResult r = okud ? BuildFormOkud(f.database(), f.request(2), o) : BuildForm299(f.database(), f.request(2), o);
+        ASSERT_TRUE(r.book);
+        const Worksheet& w = *r.book->activeSheet();
+        int row = 0, col = 0, caption = 0;
+        for (int rr = 1; rr <= 10 && row == 0; ++rr)
+            for (int c = 1; c <= w.lastUsedCell().second; ++c)
+                if (w.text(rr, c) == name) {
+                    row = rr;
+                    col = c;
+                }
+        ASSERT_GT(row, 0);
+        for (int c = 1; c < col; ++c)
+            if (w.text(row, c) == QStringLiteral("Учреждение"))
+                caption = c;
+        ASSERT_GT(caption, 0);
+        EXPECT_TRUE(w.format(row, col).wrap);
+        EXPECT_EQ(w.format(row, col).vertical, VAlign::Top);
+        EXPECT_EQ(w.format(row, caption).vertical, VAlign::Top);
+        EXPECT_GT(w.rowHeight(row), 15);
+    }
+}
+
 // A product counted in pieces gives one eater's quantity in pieces, as its row counts it, beside the pieces of
 // all its eaters: an egg of 40 g a piece, 24 g a portion, is 0,6 шт a child; the weighed products keep grams.
 TEST_F(Form299Print, APieceProductsPortionIsInPiecesAsItsRowIsCounted)
