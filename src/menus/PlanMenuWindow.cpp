@@ -192,6 +192,12 @@ QString PlanMenuWindow::actionsMenuName() const
     return m_gridViewMode ? QStringLiteral("keyAct") : QStringLiteral("mnuDeySpr");
 }
 
+bool PlanMenuWindow::offersToolbarCommand(const QString& buttonKey) const
+{
+    const QAction* button = toolAction(buttonKey);
+    return !button || (button->isVisible() && button->isEnabled());
+}
+
 void PlanMenuWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded)

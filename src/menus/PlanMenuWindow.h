@@ -37,6 +37,7 @@ public:
     bool runToolbarCommand(const QString& key) override;
     bool refreshOnActivation() override;
     QString actionsMenuName() const override;
+    bool offersToolbarCommand(const QString& buttonKey) const override;
     // The print command: the print question for the selected plan day; false while no printer is installed.
     bool printWindow() override;
     void showDayDishes(int row);

@@ -106,6 +106,7 @@ private:
     void commandWhile(const QString& name, std::function<bool()> ready, std::function<void()> run);
     bool offers(const QString& name) const;
     bool menuOffersItem(const QString& menuName) const;
+    bool menuFilledByWindow(const QString& menuName) const;
     void refreshEnabled(const QString& name);
     void refreshAllEnabled();
     void openWindowCode(int code);

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 bool MainWindow::offers(const QString& name) const
 {
     if (!m_commands.contains(name))
@@ -27,6 +29,9 @@ bool MainWindow::menuOffersItem(const QString& menuName) const
     for (size_t i = 0; i < items.size(); ++i) {
         if (QString::fromUtf16(items[i].name) != menuName)
             continue;
+        const bool ownItems = i + 1 < items.size() && items[i + 1].level > items[i].level;
+        if (!ownItems)
+            return menuFilledByWindow(menuName);
         for (size_t j = i + 1; j < items.size() && items[j].level > items[i].level; ++j) {
             const MenuItemDef& item = items[j];
             if (item.command != MenuCommand::Menu && item.command != MenuCommand::Separator
@@ -36,6 +41,18 @@ bool MainWindow::menuOffersItem(const QString& menuName) const
         return false;
     }
     return false;
+}
+
+bool MainWindow::menuFilledByWindow(const QString& menuName) const
+{
+    // A menu the tree leaves empty (the menu-requirement's «Действия») holds what the active window put in
+    // it: it opens while one of those items is shown and enabled, each item keeping its own state.
+    const QMenu* menu = m_menus.value(menuName);
+    if (!menu)
+        return false;
+    const QList<QAction*> actions = menu->actions();
+    return std::any_of(actions.begin(), actions.end(),
+                       [](const QAction* a) { return a->isVisible() && a->isEnabled() && !a->isSeparator(); });
 }
 
 bool MainWindow::isCommandAvailable(const QString& name) const
@@ -113,6 +130,18 @@ void MainWindow::applyAvailability()
         if (def.flags & MenuItemDef::Disabled)
             m_wanted.insert(QString::fromUtf16(def.name), false);
     refreshAllEnabled();
+    // The items of a «Действия» follow the buttons of the window they press, which change with what the
+    // user does there (a copy makes «Вставить» possible): they are looked at again as the menu opens.
+    for (const char* name : {"mnuDeySpr", "keyAct", "mnuDeyMT"}) {
+        QMenu* actions = m_menus.value(QLatin1String(name));
+        if (!actions)
+            continue;
+        connect(actions, &QMenu::aboutToShow, this, [this, actions] {
+            for (QAction* item : actions->actions())
+                if (!item->objectName().isEmpty() && m_items.value(item->objectName()) == item)
+                    refreshEnabled(item->objectName());
+        });
+    }
     // Commands that act on a child window follow the windows that open, close and take turns.
     // Once more after the events of the change, when a closing window has left the area's list.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {

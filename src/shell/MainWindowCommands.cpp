@@ -114,10 +114,17 @@ void MainWindow::registerCommands()
             child->ref();
     });
 
-    // The "Действия" menus press a button of the active child window's own toolbar.
+    // The "Действия" menus press a button of the active child window's own toolbar, offered while that
+    // button is: an item enabled where its button is grey would do nothing.
     for (auto it = actionItemKeys().begin(); it != actionItemKeys().end(); ++it) {
         const QString key = it.value();
-        commandWhile(it.key(), hasChildCommands, [this, key] { forwardToChild(key); });
+        commandWhile(
+            it.key(),
+            [this, key] {
+                const ChildWindowCommands* child = activeChildCommands();
+                return child && child->offersToolbarCommand(key);
+            },
+            [this, key] { forwardToChild(key); });
     }
 
     // Reference books.

@@ -11,6 +11,9 @@ public:
     virtual bool ref() { return false; }
     virtual bool printWindow() { return false; }
     virtual bool runToolbarCommand(const QString& buttonKey) { return false; }
+    // Whether the toolbar button `buttonKey` does its work now (shown and enabled), so that a menu item
+    // pressing it is offered exactly when the button is; true when the window does not tell.
+    virtual bool offersToolbarCommand(const QString& buttonKey) const { return true; }
     virtual bool refreshOnActivation() { return false; }
     // The main window's "Действия" menu this window's commands fill ("mnuDeySpr" or "keyAct"), empty
     // when it fills none.
