@@ -1,6 +1,7 @@
 #include "app/ProgramWiring.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/controls/ScreenFit.h"
+#include "platform/controls/ControlKeys.h"
 #include "platform/controls/MenuButtonKeys.h"
 
 #include "cards/CardWindows.h"
@@ -200,6 +201,8 @@ void countRemaindersBeside(db::Database& database)
 
 void WireProgram()
 {
+    // Tab leaves a grid, Enter presses the focused button: in every window, whoever built its controls.
+    ControlKeys::install();
     // Window classes (WindowRouter::registerFactory) and command hooks (commandHooks(), the shell's
     // CommandHooks) of the subsystems, one block per subsystem.
 

@@ -169,6 +169,9 @@ void PlanMenuWindow::buildControls()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setWordWrap(true);
+    // Tab goes on to the window's other controls (the lists of types, the checks, the buttons), as
+    // everywhere else; the arrows move between cells.
+    m_grid->setTabKeyNavigation(false);
     // The day names and the dish ordinals stand in the grid's headers, so they stay in place while the
     // grid scrolls; the model's row 0 and column 0 they come from are hidden.
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -85,7 +85,6 @@ QWidget* PlanMenuWindow::buildIndicatorFrame()
     m_switchBoxes[PlanMenuSwitch::GridVitamins] = vitamins;
     row->addWidget(cost);
     row->addWidget(vitamins);
-    row->addWidget(m_repeatCheck);
     row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     const char* const captions[] = {"Меньше ширина секций", "Больше ширина секций"};
     for (int i = 1; i >= 0; --i) {

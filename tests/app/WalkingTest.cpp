@@ -7,6 +7,7 @@
 #include "shell/dialogs/UserManual.h"
 
 #include <QAbstractButton>
+#include <QRadioButton>
 #include <QFile>
 #include <QRegularExpression>
 #include <map>
@@ -356,4 +357,131 @@ TEST_F(WalkTheHelp, F1InEveryWindowAndDialogOpensTheManualAtItsChapter)
         }
         EXPECT_TRUE(pressed) << item << "\n" << m_pressed.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+namespace {
+
+// The walk, going round every window and dialog it opens by Tab and again by Shift+Tab: each goes through
+// every control the user can use there (shown, enabled, taking the focus by Tab) and comes back to the
+// control it started from, never held by a grid or list on the way.
+class WalkTheTab : public Walk {
+protected:
+    static QString nameOf(const QWidget* w)
+    {
+        if (!w)
+            return QStringLiteral("(nothing)");
+        QString text;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            text = button->text();
+        if (text.isEmpty())
+            text = w->accessibleName().isEmpty() ? w->toolTip() : w->accessibleName();
+        return QStringLiteral("%1 %2 «%3»").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text.left(40));
+    }
+
+    // The controls of `window` the keys should reach: shown, enabled, taking the focus by Tab (a control
+    // that hands its focus to another counts as that one).
+    static QList<QWidget*> reachable(QWidget* window)
+    {
+        QList<QWidget*> controls;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled() || w->window() != window->window())
+                continue;
+            if (qobject_cast<QMenu*>(w->window()))
+                continue;
+            controls << w;
+        }
+        return controls;
+    }
+
+    // Radio buttons that exclude one another are one stop of the keys (the arrows choose among them):
+    // `control` counts as reached when another of its group was.
+    static bool groupReached(const QWidget* control, const QList<QWidget*>& met)
+    {
+        const auto* radio = qobject_cast<const QRadioButton*>(control);
+        if (!radio || !radio->autoExclusive())
+            return false;
+        return std::any_of(met.begin(), met.end(), [radio](const QWidget* at) {
+            const auto* other = qobject_cast<const QRadioButton*>(at);
+            return other && other->autoExclusive() && other->parentWidget() == radio->parentWidget();
+        });
+    }
+
+    // Goes round by Tab (or Shift+Tab) from `start`; the controls met, in order, until the focus came back.
+    static QList<QWidget*> round(QWidget* start, bool forward, int limit)
+    {
+        QList<QWidget*> met;
+        start->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        walking::settle();
+        // (a control that takes Tab for steps of its own, as a page of links does, is left after them)
+        bool left = false;
+        for (int i = 0; i < limit; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            if (!at)
+                break;
+            QTest::keyClick(at, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            walking::settle();
+            QWidget* now = QApplication::focusWidget();
+            if (now != start) {
+                left = true;
+                met << now;
+            } else if (left) {
+                met << now;
+                break;
+            }
+        }
+        return met;
+    }
+
+    void inspect(const QString& item, QWidget* window) override
+    {
+        const QString name = item + QStringLiteral(" → ") + walking::describe(window);
+        QWidget* target = window;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
+            m_main->mdiArea()->setActiveSubWindow(sub);
+            QApplication::setActiveWindow(m_main);
+            target = sub->widget();
+        } else {
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+        }
+        walking::settle();
+        if (!target)
+            return;
+        const QList<QWidget*> controls = reachable(target);
+        if (controls.size() < 2)
+            return;
+        ++m_windows;
+        QWidget* start = target->focusWidget() && controls.contains(target->focusWidget()) ? target->focusWidget() : controls.first();
+        for (const bool forward : {true, false}) {
+            // (a page of links takes a Tab for each of its links before the keys go on)
+            const QList<QWidget*> met = round(start, forward, 3 * static_cast<int>(controls.size()) + 200);
+            const QString keys = forward ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab");
+            if (met.isEmpty() || met.last() != start)
+                m_faults << name + QStringLiteral(": %1 from %2 does not come back (it stays at %3)")
+                                       .arg(keys, nameOf(start), nameOf(met.isEmpty() ? nullptr : met.last()));
+            QStringList missed;
+            for (QWidget* control : controls)
+                if (!met.contains(control) && control != start && !groupReached(control, met + QList<QWidget*>{start}))
+                    missed << nameOf(control);
+            if (!missed.isEmpty())
+                m_faults << name + QStringLiteral(": %1 never reaches %2").arg(keys, missed.join(QStringLiteral(", ")));
+            for (QWidget* at : met)
+                if (at && at != target && !target->isAncestorOf(at)) {
+                    m_faults << name + QStringLiteral(": %1 leaves the window for %2").arg(keys, nameOf(at));
+                    break;
+                }
+        }
+    }
+
+    QStringList m_faults;
+    int m_windows = 0;
+};
+
+}  // namespace
+
+TEST_F(WalkTheTab, TabAndShiftTabGoRoundEveryControlOfEveryWindow)
+{
+    walkEverything();
+    EXPECT_GT(m_windows, 20) << "the walk went round too few windows";
+    EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QLatin1Char('\n')).toStdString();
 }

@@ -236,7 +236,30 @@ bool ToolBarRows::move(const QList<int>& rows)
         moved = true;
     }
     m_moving = false;
+    if (moved)
+        keepTabOrder();
     return moved;
+}
+
+void ToolBarRows::keepTabOrder()
+{
+    // A button made in a further row joins the window's Tab order at its end, behind every other control
+    // of the window (and of the other windows of a work area): the rows' buttons and fields are put back
+    // one after another in the toolbar's order, from the first row's place on.
+    // (a button just made in a row the keyboard reaches takes the focus at once, not only once polished:
+    // Qt orders only controls that take the focus)
+    for (QToolBar* bar : m_rows)
+        if (MenuButtonKeys::reached(bar))
+            MenuButtonKeys::reach(bar);
+    QWidget* previous = nullptr;
+    for (QAction* a : actions()) {
+        QWidget* w = widgetForAction(a);
+        if (!w || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous && previous->window() == w->window())
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 int ToolBarRows::arrange(int width)

@@ -46,6 +46,7 @@ private:
     QToolBar* row(int index);
     QList<int> split(int width) const;
     bool move(const QList<int>& rows);
+    void keepTabOrder();
     void rearrangeLater();
 
     QList<QToolBar*> m_rows;
