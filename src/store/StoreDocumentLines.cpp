@@ -95,7 +95,7 @@ void StoreDocumentWindow::writeTotals()
             return;
         }
         const DayMenuCostBasis basis = costBasis();
-        const QString rounding = basis == DayMenuCostBasis::LatestReceipts ? QStringLiteral(" (c учетом округлений по каждому блюду)")
+        const QString rounding = basis == DayMenuCostBasis::LatestReceipts ? QStringLiteral(" (с учетом округлений по каждому блюду)")
                                                                              : QString();
         m_total->setText(QStringLiteral("Итого ") + DayMenuCostCaption(basis, costDate()) + rounding + QStringLiteral(": ") +
                          totalText(db::JetValue::roundMoney(m_dayMenuTotal)));

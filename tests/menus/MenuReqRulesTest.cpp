@@ -216,7 +216,7 @@ TEST(MenuReqPrintTest, EachItemWritesItsLogLineAndCallsItsEntryWithItsArguments)
             << after.last().toStdString();
     }
     menuPrintVariant() = false;
-    RunMenuReqPrintItem(QStringLiteral("keyRodM1"), QStringLiteral("Печать меню  без калькуляции"), QStringLiteral("МТ"), ctx);
+    RunMenuReqPrintItem(QStringLiteral("keyRodM1"), QStringLiteral("Печать меню без калькуляции"), QStringLiteral("МТ"), ctx);
     EXPECT_TRUE(menuPrintVariant());
     int enabled = 0;
     for (const MenuReqPrintItem& item : MenuReqPrintItems())

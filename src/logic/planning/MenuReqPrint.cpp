@@ -46,7 +46,7 @@ const std::vector<MenuReqPrintItem>& MenuReqPrintItems()
         item("keyMTopitBrut", "Печать меню по форме N 3-ОПит (брутто)", true, Action::DayMenuForm, 5, true, false, true),
         item("keySepr2", "-", true),
         item("keyRodM", "Печать меню с калькуляцией", true, Action::DayMenuForm, 0, true, false, false, false),
-        item("keyRodM1", "Печать меню  без калькуляции", true, Action::DayMenuForm, 0, false, false, false, true),
+        item("keyRodM1", "Печать меню без калькуляции", true, Action::DayMenuForm, 0, false, false, false, true),
     };
     return items;
 }
