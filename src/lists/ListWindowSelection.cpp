@@ -336,6 +336,18 @@ SearchRows& ListWindowWidget::searchRows()
     return *m_searchRows;
 }
 
+void ListWindowWidget::showFoundRow()
+{
+    // The status line and the detail list follow the row found, also in a section the search switched to.
+    const int row = m_master->currentRow();
+    if (isDetailCode(m_code) && row > 0 && masterRowId(row) != m_detailOwner)
+        FillDetailList();
+    if (row > 0)
+        ShowListStatus(*m_master);
+    else
+        StatusReporter::current().setStatusText(QString());
+}
+
 SearchSections* ListWindowWidget::searchSections()
 {
     if (ListFilters(m_code).firstList < 0)

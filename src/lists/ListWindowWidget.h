@@ -76,6 +76,7 @@ public:
     // search "Во всех разделах" walks.
     SearchRows& searchRows() override;
     SearchSections* searchSections() override;
+    void showFoundRow() override;
 
     // Controls, for the shell and for tests.
     QToolBar* toolbar() const { return m_toolbar; }

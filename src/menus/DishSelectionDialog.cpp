@@ -228,6 +228,11 @@ void DishSelectionDialog::buildControls()
     m_chosen->installEventFilter(this);
     m_found->setContextMenuPolicy(Qt::CustomContextMenu);
     searchLayout->addWidget(m_found, 1);
+    m_foundNote = new QLabel(searchFrame);
+    m_foundNote->setObjectName(QStringLiteral("foundNote"));
+    m_foundNote->setWordWrap(true);
+    m_foundNote->hide();
+    searchLayout->addWidget(m_foundNote);
     layout->addWidget(searchFrame, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -291,10 +296,18 @@ void DishSelectionDialog::buildControls()
 void DishSelectionDialog::search()
 {
     const QString text = m_search->text();
-    if (text.isEmpty() || text == m_search->placeholderText())
+    const bool sought = !text.isEmpty() && text != m_search->placeholderText();
+    if (!sought)
         FillDishList(*m_found, DishQuery(DishQueryMode::All, m_eaterTypeId), -1);
     else
         FillDishList(*m_found, DishQuery(DishQueryMode::Search, m_eaterTypeId, 0, 0, text, m_byProduct->isChecked()), -1);
+    // An empty list after a search is told in words: it is no fault of the list.
+    const bool nothing = sought && m_found->rowCount() == 0;
+    if (nothing)
+        m_foundNote->setText(m_byProduct->isChecked()
+                                 ? QStringLiteral("Блюд с продуктом «%1» не найдено.").arg(text)
+                                 : QStringLiteral("Блюд, в наименовании которых есть «%1», не найдено.").arg(text));
+    m_foundNote->setVisible(nothing);
 }
 
 void DishSelectionDialog::FillDishList(ListViewControl& lv, const DishQueryRequest& request, long long outputOverride)

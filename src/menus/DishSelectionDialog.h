@@ -31,9 +31,12 @@ public:
     ComboBoxControl* mealCombo() const { return m_meal; }
     QLineEdit* outputBox() const { return m_output; }
     QLineEdit* searchBox() const { return m_search; }
+    QRadioButton* byNameOption() const { return m_byName; }
     QRadioButton* byProductOption() const { return m_byProduct; }
     ListViewControl* chosenList() const { return m_chosen; }
     ListViewControl* foundList() const { return m_found; }
+    // What the search says when it finds no dish (hidden while it finds some).
+    QLabel* foundNote() const { return m_foundNote; }
     QLabel* eaterLabel() const { return m_eaterLabel; }
     QPushButton* changeButton() const { return m_change; }
 
@@ -64,6 +67,7 @@ private:
     QRadioButton* m_byProduct = nullptr;
     QLineEdit* m_search = nullptr;
     ListViewControl* m_found = nullptr;
+    QLabel* m_foundNote = nullptr;
     long long m_eaterTypeId = 0;
     int m_savedRow = 1;
     int m_chosenRow = 0;

@@ -328,6 +328,7 @@ bool MenuReqWindow::unload()
             if (went && PlanMenuReqCommand(command, storeOn, answer).expense && app.expenseFromMenuReq) {
                 app.windowCode = KindMenuRequirements;
                 OpenReferenceWindow(false);
+                ShowInMenuReqJournals(m_savedId);
             }
         }
     }

@@ -506,11 +506,25 @@ void MenuReqWindow::showStored()
     refillShortageList();
 }
 
+void menureqwindow::ShowInMenuReqJournals(long long menuReqId)
+{
+    // The journal shows the menu-requirement just issued, its period widened to the document's day
+    // where that lies outside it.
+    if (menuReqId <= 0)
+        return;
+    const QString title = kindWindowTitle(KindMenuRequirements);
+    for (QWidget* open : WindowRouter::loadedWindows())
+        if (open->windowTitle() == title)
+            if (auto* commands = dynamic_cast<ChildWindowCommands*>(open))
+                commands->showSavedRecord(menuReqId);
+}
+
 void MenuReqWindow::afterExpense(bool closeWindow)
 {
     AppState& app = appState();
     if (!app.expenseFromMenuReq)
         return;
+    const long long issued = m_savedId;
     if (closeWindow) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->close();
@@ -519,6 +533,7 @@ void MenuReqWindow::afterExpense(bool closeWindow)
     }
     app.windowCode = KindMenuRequirements;
     OpenReferenceWindow(false);
+    ShowInMenuReqJournals(issued);
     if (closeWindow)
         app.windowCode = KindExpense;
 }

@@ -25,4 +25,8 @@ inline long long lookupId(const QString& sql, const QString& field, const std::v
     return static_cast<long long>(db::JetFunctions::leadingNumber(v.toString()));
 }
 
+// Shows the menu-requirement `menuReqId` in every open journal of menu-requirements, widening the
+// journal's period to its day where needed.
+void ShowInMenuReqJournals(long long menuReqId);
+
 }  // namespace menureqwindow

@@ -60,6 +60,8 @@ void RunSearchStep()
     try {
         FindInReferenceList(window->searchRows(), window->searchSections(), search.searchText, search.searchFieldId,
                             search.searchDirection, search.searchAllSections, search.searchWholeWord, showDialogAgain);
+        if (search.searchForm)
+            window->showFoundRow();
     } catch (const std::exception& error) {
         appState().searchInProgress = false;
         search.resetAfterFinish();

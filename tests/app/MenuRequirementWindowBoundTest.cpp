@@ -6,6 +6,7 @@
 #include "support/DiskBytes.h"
 #include "support/IssuedSampleDay.h"
 #include "support/KeptSetting.h"
+#include "support/MenuWindows.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -312,4 +313,54 @@ TEST_F(ReissuedDayNeed, ARedateAndAReceiptCorrectionIssueTheDaysNeedAlike)
         ASSERT_FALSE(corrected.refused);
     });
     EXPECT_NEAR(issuedOf(product), need, 0.0005) << script.shown().join(QLatin1Char('\n')).toStdString();
+}
+
+// The journal of menu-requirements open on a month without the sample day, the day's menu-requirement
+// issued anew from its window: the journal the issue brings forward widens its period to the document's
+// day and shows it chosen.
+TEST_F(MenuRequirementWindowBound, TheJournalShowsTheMenuRequirementJustIssued)
+{
+    MainWindow& main = *program->main;
+    main.menuItem(QStringLiteral("mnuM"))->trigger();
+    SettleEvents();
+    auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(journal);
+    const QDate far = ShippedDatabase::kSampleDay.addMonths(-6);
+    journal->picker(0)->setDate(far);
+    journal->picker(1)->setDate(far.addDays(20));
+    SettleEvents();
+    ASSERT_FALSE(journal->selectRowById(requirement));
+    {
+        ScriptedMessages script;
+        script.refuseUnexpected()
+            .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
+            .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::Yes);
+        inDayMenuEditor(nullptr);
+        ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_EQ(menuRequirementWindows().size(), 1);
+    MenuReqWindow* w = menuRequirementWindows().front();
+    {
+        ScriptedMessages script;
+        script.refuseUnexpected()
+            .answerBeyondScript(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("которых либо нет на складе"), MsgAnswer::Yes)
+            .answerBeyondScript(QStringLiteral("Выполнить расход? \"Да\""), MsgAnswer::Yes);
+        bool edited = false;
+        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
+            edited = true;
+            QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+            if (editor->isVisible())
+                editor->done(QDialog::Rejected);
+        });
+        w->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+        SettleEvents();
+        ASSERT_TRUE(edited) << script.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(menuRequirementWindows().isEmpty());
+    ASSERT_EQ(ActiveChildWindow<ListWindowWidget>(main), journal);
+    EXPECT_LE(journal->picker(0)->date(), ShippedDatabase::kSampleDay);
+    EXPECT_GE(journal->picker(1)->date(), ShippedDatabase::kSampleDay);
+    EXPECT_EQ(journal->selectedId(ListWindow::Which::Master), requirement);
+    EXPECT_TRUE(main.panelText(1).startsWith(QStringLiteral("Период журнала расширен"))) << main.panelText(1).toStdString();
 }

@@ -161,6 +161,8 @@ TEST(SearchCommand, FindInAllSectionsMovesToTheGroupHoldingTheName)
     text->setFocus();
     TypeKeys(text, QStringLiteral("кефир поиска"));
     ASSERT_EQ(dialog->checkValue(5), 1);   // "Во всех разделах", as the dialog opens
+    // (what the status line told of the group shown before the find)
+    main->setStatusText(QStringLiteral("Строка: 7. Всего строк: 9. "));
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QApplication::processEvents();
 
@@ -168,6 +170,9 @@ TEST(SearchCommand, FindInAllSectionsMovesToTheGroupHoldingTheName)
     const int row = products->masterList().currentRow();
     ASSERT_GT(row, 0);
     EXPECT_EQ(products->masterList().text(row, 2), QStringLiteral("Кефир поиска"));
+    // The status line tells the row found in the group it is in now, not the row left in the other group.
+    EXPECT_TRUE(main->panelText(1).startsWith(QStringLiteral("Строка: %1. Всего строк: %2.").arg(row).arg(products->masterList().rowCount())))
+        << main->panelText(1).toStdString();
 }
 
 // Search texts with the characters SQL and the search's own patterns read as their own (% _ [ ] ' * ?

@@ -703,8 +703,17 @@ TEST_F(PlanMenuWindowTest, TheDishSelectionDialogAddsAndChangesADish)
             msgs.expect(QStringLiteral("Таблица \"Выбранное блюдо\" не заполнена."));
             d.saveDish();
         }
+        // A sample no dish has is told in words, by name and by product; one that finds dishes says nothing.
+        d.searchBox()->setText(QStringLiteral("пирожное"));
+        EXPECT_EQ(d.foundList()->rowCount(), 0);
+        EXPECT_FALSE(d.foundNote()->isHidden());
+        EXPECT_EQ(d.foundNote()->text(), QStringLiteral("Блюд, в наименовании которых есть «пирожное», не найдено."));
+        d.byProductOption()->setChecked(true);
+        EXPECT_EQ(d.foundNote()->text(), QStringLiteral("Блюд с продуктом «пирожное» не найдено."));
+        d.byNameOption()->setChecked(true);
         d.searchBox()->setText(QStringLiteral("каш"));
         ASSERT_EQ(d.foundList()->rowCount(), 1);
+        EXPECT_TRUE(d.foundNote()->isHidden());
         d.foundList()->setCurrentRow(1);
         d.chooseFoundDish();
         EXPECT_TRUE(d.foundList()->isBold(1, 2));
