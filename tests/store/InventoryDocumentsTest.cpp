@@ -6,6 +6,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "platform/controls/ControlKeys.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/UnfinishedAction.h"
@@ -287,6 +288,27 @@ TEST_F(InventoryDocuments, ACountThatAgreesWithTheBooksMakesNothing)
     EXPECT_EQ(w.count(QStringLiteral("select * from INVENT")), 1);
     EXPECT_EQ(w.dump({QStringLiteral("INVENT"), QStringLiteral("INVENT_DOCS")}), before);
     EXPECT_EQ(w.count(QStringLiteral("select * from INVENT_DOCS")), 0);
+}
+
+// Enter on the focused «Списать недостачу, оприходовать излишки» presses it, as Space and a click do,
+// though Enter in the count field presses no button.
+TEST_F(InventoryDocuments, EnterOnTheFocusedDocumentsButtonPressesIt)
+{
+    ControlKeys::install();
+    w.batch(w.receipt(QStringLiteral("1"), kDay, true), milk, 10, 50);
+    InventoryCountDialog dialog(1, storeName, kDay);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    typeCounts(dialog, {QStringLiteral("10")});
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    msgs.expect(QStringLiteral("Пересчитанное наличие совпадает с учетом"));
+    dialog.documentsButton()->setFocus();
+    ASSERT_TRUE(dialog.documentsButton()->hasFocus());
+    QTest::keyClick(dialog.documentsButton(), Qt::Key_Return);
+    EXPECT_TRUE(msgs.allUsed()) << "Enter on the button did nothing";
+    EXPECT_FALSE(dialog.modified());
 }
 
 // The papers find the documents that settled the count by the store's key, so that no rename moves a
