@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -109,5 +111,15 @@ TEST_F(PlanMenuByKeys, TabLeavesTheGridForEveryControlAndAnEaterTypeIsChosenByKe
     QTest::keyClick(QApplication::focusWidget(), before + 1 < eaters->count() ? Qt::Key_Down : Qt::Key_Up);
     settle();
     EXPECT_NE(eaters->currentIndex(), before);
+
+    // Another window and back: the plan-menu keeps the control the keys left.
+    auto* planSub = qobject_cast<QMdiSubWindow*>(plan->parentWidget());
+    ASSERT_NE(planSub, nullptr);
+    main->menuItem(QStringLiteral("mnuProducts1"))->trigger();
+    settle();
+    ASSERT_NE(main->mdiArea()->activeSubWindow(), planSub);
+    main->mdiArea()->setActiveSubWindow(planSub);
+    settle();
+    EXPECT_TRUE(on(QApplication::focusWidget(), eaters)) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
     EXPECT_TRUE(plan->gridViewMode());
 }
