@@ -73,13 +73,6 @@ bool StoreDocumentWindow::loadDocument()
     else
         m_state.documentId = recordId > 0 ? recordId : 0;
 
-    if (m_state.code != StoreKindFoodNorms) {
-        try {
-            database.execute(QStringLiteral("DELETE recipes.* from recipes where iscard=0 and iscomment=0 and not "
-                                            "id_product in (select id from products)"));
-        } catch (const std::exception&) {
-        }
-    }
     if (recordId >= 1 &&
         DbRecordCount(
             &database,

@@ -105,9 +105,11 @@ void StoreDocumentWindow::writeTotals()
         m_total->setText(QStringLiteral("Итого: ") + totalText(0));
         return;
     }
+    // Counted for the label only: whatever changes the lines writes the stored total with them, and a
+    // document opened and left as it stands writes nothing.
     std::optional<double> total;
     try {
-        total = WriteDocumentTotal(database, m_state.code, m_state.documentId);
+        total = DocumentTotalByLines(database, m_state.code, m_state.documentId);
     } catch (const std::exception&) {
     }
     m_total->setText(QStringLiteral("Итого: ") + totalText(total.value_or(0.0)));

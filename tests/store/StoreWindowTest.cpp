@@ -615,6 +615,73 @@ TEST_F(StoreWindowTest, AnUntouchedNewDocumentClosesWithoutAsking)
     }
 }
 
+// A look writes nothing: every kind of store document, opened with its lines and its total shown (the
+// total stored stale, as another program may leave it) and left with «Отмена» or Escape, leaves the file
+// as it was, not a statement written to it, so the stamp of the kept figures stays and a full disk
+// refuses nothing.
+TEST_F(StoreWindowTest, ADocumentOpenedAndLeftUnchangedWritesNothing)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("0"));
+    w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Основное\", 2)"));
+    const long long menuType = w.value(QStringLiteral("select max(id) from type_menu")).toLongLong();
+    w.exec(QStringLiteral("insert into type_eating (ename, shname, status, id_type_menu) values (\"Ясли\", \"Я\", -1, %1)").arg(menuType));
+    const long long eater = w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
+    const long long approved = w.receipt(QStringLiteral("П-1"), kDay, true);
+    const long long batch = w.batch(approved, milk, 20, 38.5);
+    const long long draft = w.receipt(QStringLiteral("П-2"), kDay, false);
+    w.batch(draft, milk, 3, 41);
+    const long long expense = w.expenseDocument(QStringLiteral("Р-1"), kDay, true);
+    w.expenseLine(expense, batch, 5.002, eater);
+    w.expenseLine(expense, batch, 4.994, eater);
+    const long long writeOff = w.writeOff(QStringLiteral("С-1"), kDay, false);
+    w.writeOffLine(writeOff, batch, 1.5);
+    const long long order = w.order(QStringLiteral("З-1"), kDay);
+    w.orderLine(order, milk, 7, 40);
+    w.exec(QStringLiteral("insert into day_menu (ddate, status, nom, id_type_menu, filtr) values (%1, 0, \"3\", %2, 1)")
+               .arg(StoreDatabase::d(kDay))
+               .arg(menuType));
+    const long long dayMenu = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+    w.exec(QStringLiteral("insert into norms (id_type_eating, gname, norm, id_product) values (%1, \"Молочные\", 300, %2)").arg(eater).arg(milk));
+    const long long norm = w.value(QStringLiteral("select max(id) from norms")).toLongLong();
+    // Totals none of the documents' lines give: the window shows its lines' sum and stores nothing.
+    for (const char* table : {"receipt", "expence_docum", "spisanie", "orders"})
+        w.exec(QStringLiteral("update %1 set [SUM]=1").arg(QLatin1String(table)));
+    // A recipe line of a product no longer there: a look does not tidy it away.
+    w.exec(QStringLiteral("insert into recipes (id_card_recipes, id_product, brutto, netto, iscard, iscomment) values (1, 999999, 1, 1, 0, 0)"));
+    struct Case {
+        int code;
+        long long id;
+        const char* name;
+    };
+    const Case cases[] = {{24, approved, "approved receipt"}, {24, draft, "draft receipt"}, {22, expense, "expense"},
+                          {25, writeOff, "write-off"},       {28, order, "order"},         {11, dayMenu, "day menu"},
+                          {8, norm, "food norm"}};
+    const QString before = w.dump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool byButton : {true, false}) {
+            SCOPED_TRACE(byButton ? "Отмена" : "Escape");
+            const unsigned writes = db::Database::fileWritesSoFar();
+            const long long changed = w.db().rowsChangedSinceOpen();
+            open(c.code, c.id);
+            StoreDocumentWindow window;
+            ASSERT_TRUE(window.loaded());
+            window.show();
+            QTest::qWait(10);
+            if (c.code != 8 && c.code != 11)
+                EXPECT_FALSE(window.totalLabel()->text().endsWith(QStringLiteral(" 1,00 руб."))) << window.totalLabel()->text().toStdString();
+            if (byButton)
+                QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+            else
+                QTest::keyClick(window.lines(), Qt::Key_Escape);
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_EQ(db::Database::fileWritesSoFar(), writes);
+            EXPECT_EQ(w.db().rowsChangedSinceOpen(), changed);
+            EXPECT_EQ(w.dump(), before);
+        }
+    }
+}
+
 // The day menu editor at its least width shows the menu type chooser on its costing row, not behind the
 // row's "››".
 TEST_F(StoreWindowTest, TheMenuTypeChooserShowsAtTheLeastWidth)
@@ -666,6 +733,10 @@ TEST_F(StoreWindowTest, AnExpensesLinesOfOneBatchAddUpToTheBatchsMoney)
     shown.sort();
     EXPECT_EQ(shown.join(QStringLiteral(" | ")), QStringLiteral("192,27 | 192,57 | 192,58 | 192,58"));
     EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 770,00 руб."));
+    // The window only shows it; the total the program stores with the lines adds them the same way.
+    EXPECT_EQ(db::moneyText(w.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(e)).toDouble()),
+              QStringLiteral("0,00"));
+    EXPECT_EQ(db::moneyText(WriteDocumentTotal(w.db(), 22, e).value_or(0)), QStringLiteral("770,00"));
     EXPECT_EQ(db::moneyText(w.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(e)).toDouble()),
               QStringLiteral("770,00"));
 

@@ -408,21 +408,38 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
     return WriteDocumentTotalOf(database, code, documentId, documentLines(database, *source, documentId));
 }
 
-double WriteDocumentTotalOf(db::Database& database, int code, long long documentId, const std::vector<StoreLineFigures>& lines)
+namespace {
+
+// Each line's sum to the kopeck, as the line shows and the paper prints it; the document's sum is
+// theirs added up.
+double totalOfLines(long long documentId, const std::vector<StoreLineFigures>& lines)
 {
-    const TotalSource* source = sourceFor(code);
-    if (!source || code == kDayMenu)
-        throw db::DbError(QStringLiteral("Документ этого вида не имеет суммы по строкам."));
-    const QString header = QString::fromLatin1(source->header);
-    // Each line's sum to the kopeck, as the line shows and the paper prints it; the document's sum is
-    // theirs added up.
     std::vector<StoreLineFigures> own = lines;
     for (StoreLineFigures& line : own)
         line.documentId = documentId;
     double total = 0;
     for (const double sum : StoreLineSums(own))
         total += sum;
-    total = db::JetValue::roundMoney(total);
+    return db::JetValue::roundMoney(total);
+}
+
+}  // namespace
+
+std::optional<double> DocumentTotalByLines(db::Database& database, int code, long long documentId)
+{
+    const TotalSource* source = code == kDayMenu ? nullptr : sourceFor(code);
+    if (!source)
+        return std::nullopt;
+    return totalOfLines(documentId, documentLines(database, *source, documentId));
+}
+
+double WriteDocumentTotalOf(db::Database& database, int code, long long documentId, const std::vector<StoreLineFigures>& lines)
+{
+    const TotalSource* source = sourceFor(code);
+    if (!source || code == kDayMenu)
+        throw db::DbError(QStringLiteral("Документ этого вида не имеет суммы по строкам."));
+    const QString header = QString::fromLatin1(source->header);
+    const double total = totalOfLines(documentId, lines);
     database.execute(QStringLiteral("update %1 set [SUM]=? where id=?").arg(header), {total, documentId});
     // A menu-requirement costs what its expense issued once it is executed (a price corrected after the
     // issue reprices it), its planned cost before: its stored cost follows, as its journal shows it.

@@ -30,6 +30,11 @@ double StoreLineSum(double quantity, double price);
 // caller inside a transaction can roll it back.
 std::optional<double> WriteDocumentTotal(db::Database& database, int code, long long documentId);
 
+// The total WriteDocumentTotal would write for a document whose total is by its lines (22, 24, 25, 28),
+// read and counted without writing anything (what a window shows as it opens); std::nullopt for another
+// code. Throws db::DbError when the database refuses.
+std::optional<double> DocumentTotalByLines(db::Database& database, int code, long long documentId);
+
 // One line of a store document as its total counts it: its quantity and its price as the file gives
 // them back (a Single field's value as the recordset reads it), and, where the line draws on a batch
 // (an expense's or a write-off's), that batch, the line's key and its document's.

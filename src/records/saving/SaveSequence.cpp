@@ -425,10 +425,16 @@ OkOutcome RunSaveSequence(RecordDialog& dialog)
     // A tech card opened from its list is saved under the rules of dishes.
     const int dialogKind = dialog.dialogKind();
     SaveContext ctx(dialog, dialogKind == KindTechCards ? KindDishes : dialogKind);
-    // OK on a new record nobody filled in stores nothing and closes as Cancel would.
-    if (ctx.recordId == 0 && !ctx.modified &&
-        !isOneOf(dialogKind, {KindPrintOptions, KindCardPrintOptions, KindSearch, KindCategoryOutputs,
-                              KindMenuRequirementDishes, KindMenuRequirementProducts}))
+    // OK on a new record nobody filled in stores nothing and closes as Cancel would; so does OK on a
+    // record left as it was opened (a copy excepted, which OK makes), once the opening steps have seen
+    // whether the dialog shows something the row lacks: nothing is written, not even its document's
+    // total again, and a full disk never refuses it.
+    const auto storesNothing = [&] {
+        return (ctx.recordId == 0 || !ctx.isCopy) && !ctx.modified &&
+               !isOneOf(dialogKind, {KindPrintOptions, KindCardPrintOptions, KindSearch, KindCategoryOutputs,
+                                     KindMenuRequirementDishes, KindMenuRequirementProducts});
+    };
+    if (ctx.recordId == 0 && storesNothing())
         return OkOutcome::ClosedUnsaved;
 
     const PressSnapshot before(dialog);
@@ -456,8 +462,11 @@ OkOutcome RunSaveSequence(RecordDialog& dialog)
                     break;
                 }
             }
-            if (phase == SavePhase::Prologue)
+            if (phase == SavePhase::Prologue) {
+                if (storesNothing())
+                    throw PressFailed{true};
                 startEdit(ctx);
+            }
         }
         for (const SaveStepEntry& entry : saveSteps())
             if (entry.phase == SavePhase::Close &&

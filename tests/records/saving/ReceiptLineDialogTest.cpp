@@ -523,3 +523,49 @@ TEST_F(ReceiptLineDialog, ANewLineOfTheOnlyStoreIsInThatStore)
         editor->close();
     }
 }
+
+// OK on a line left as its dialog showed it writes nothing, not even the receipt's total again (stored
+// stale here, as another program may leave it), so a full disk never refuses it; nor does leaving the
+// editor with «Отмена». A draft receipt and an approved one alike.
+TEST_F(ReceiptLineDialog, OkOnAnUnchangedLineAndCancelInTheEditorWriteNothing)
+{
+    for (const bool approved : {false, true}) {
+        SCOPED_TRACE(approved ? "approved" : "draft");
+        openNewReceipt(approved ? QStringLiteral("7") : QStringLiteral("6"));
+        const long long unit =
+            file.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(product), QStringLiteral("id_ed_izmer")).toLongLong();
+        file.exec(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, date_realization) "
+                                 "values (%1, %2, 10, 88, 1, 0, %3, #%4#)")
+                      .arg(receipt)
+                      .arg(product)
+                      .arg(unit)
+                      .arg(QDate::currentDate().addDays(20).toString(QStringLiteral("MM/dd/yyyy"))));
+        file.exec(QStringLiteral("update receipt set status=%1, [SUM]=1 where id=%2").arg(approved ? -1 : 0).arg(receipt));
+        const QString before = file.dump();
+        const unsigned writes = db::Database::fileWritesSoFar();
+
+        StoreDocumentWindow window;
+        ASSERT_TRUE(window.loaded());
+        window.show();
+        window.lines()->setCurrentRow(1);
+        window.lines()->setRowSelected(1, true);
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        bool closedByOk = false;
+        whenModal<RecordDialogWidget>([&closedByOk](RecordDialogWidget* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            closedByOk = !dialog->isVisible();
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+        EXPECT_TRUE(closedByOk);
+        EXPECT_EQ(db::Database::fileWritesSoFar(), writes);
+        QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(db::Database::fileWritesSoFar(), writes);
+        EXPECT_EQ(file.dump(), before);
+    }
+}

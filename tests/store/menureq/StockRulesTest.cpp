@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "store/ShortageReportDialog.h"
 #include "store/StoreDocumentWindow.h"
@@ -301,6 +302,8 @@ TEST_F(StockRulesTest, ABackDatedExpenseTakesWhatTheStoreHeldOnItsDayAndTheLater
     const long long b = w.batch(receipt, milk, 10, 88, kSampleDay.addDays(30));
     const long long later = w.expenseDocument(QStringLiteral("12"), kSampleDay.addDays(6), false);
     w.expenseLine(later, b, 6, 1);
+    // (the total stored with its lines, as their dialog stores it)
+    WriteDocumentTotal(w.db(), 22, later);
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
     EXPECT_TRUE(ok(22, later));
@@ -309,6 +312,7 @@ TEST_F(StockRulesTest, ABackDatedExpenseTakesWhatTheStoreHeldOnItsDayAndTheLater
 
     const long long earlier = w.expenseDocument(QStringLiteral("11"), kSampleDay.addDays(4), false);
     w.expenseLine(earlier, b, 7, 1);
+    WriteDocumentTotal(w.db(), 22, earlier);
     const std::unique_ptr<StoreDocumentWindow> editor = editorOf(22, earlier);
     const QString file = w.dump();
     // "Нет" to the question naming the later document leaves everything as it was and the window open.
