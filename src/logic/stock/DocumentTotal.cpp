@@ -93,7 +93,9 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
     // A dish its menu-requirement does not list, and a day without one, is priced by the day's basis: an
     // approved day without an executed expense by the grams its menu-requirement recorded, whatever the
     // recipes became since.
-    const std::optional<DayMenuDishCosts> papers = DayMenuCostOfItsPapers(database, dayMenuId, byCategory);
+    // (A day without dish lines costs nothing, whatever its papers say: they are not read then.)
+    const std::optional<DayMenuDishCosts> papers =
+        portions.empty() ? std::nullopt : DayMenuCostOfItsPapers(database, dayMenuId, byCategory);
     std::vector<std::optional<double>> stated(portions.size());
     if (papers) {
         std::vector<DayMenuRow> rows;
