@@ -1,7 +1,7 @@
 // The store document writes against the raw SQLite C API doing the same work, in one run: copying a
 // receipt of 200 lines; executing an expense of 200 lines made from a menu-requirement of a day menu
 // (the day-menu lookups, the balance check of its batches, the writes made once in one transaction with
-// the day's stored total, the scan for later documents to issue again; the batch remainders the
+// the day's stored total and its menu-requirements' costs, the scan for later documents to issue again; the batch remainders the
 // program keeps brought up to date inside the timing, as the raw side counts its balances there); and
 // writing off the expired batches that still hold something (220 of 240, at differing remainders and
 // prices, in the order of the products' names). Every run starts from the same rows (what the previous
@@ -32,9 +32,11 @@
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
 #include "platform/db/ProcessConnections.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentCopy.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/ExpiredWriteOff.h"
 #include "logic/stock/HeaderForm.h"
 #include "logic/stock/OkCommand.h"
@@ -166,7 +168,8 @@ bool executeExpenseLayer()
 // those batches at the document's date with the document's own lines counted; then the writes, made
 // once in one transaction: the other menu-requirements of the day menu
 // and their expenses back to drafts, the expense's menu-requirement, the day menu and the expense
-// approved with its stored total (its dish lines priced: the benchmark's day has none), and the scan for
+// approved with its stored total (its dish lines priced: the benchmark's day has none) and the costs of its
+// menu-requirements (what the expense issued, the planned cost of the others), and the scan for
 // approved documents dated after it that draw on its products, looking at the lines of those documents
 // only, as the program does (to be issued again; the benchmark's data has none).
 void executeExpenseRaw(sqlite3* h)
@@ -264,6 +267,41 @@ void executeExpenseRaw(sqlite3* h)
             if (dishLines > 0)
                 std::fprintf(stderr, "raw: %d dish lines of the day to price, which the benchmark does not do\n", dishLines);
             bench::RawExec(h, "UPDATE day_menu SET \"SUM\"=0 WHERE id=" + std::to_string(dayMenu));
+            // With it, the cost of each of the day's menu-requirements: the one now issued costs what its
+            // expense issued (its lines' sums, those of one batch added up first), the others their planned
+            // cost (the prices of their lines' products: the benchmark's have none).
+            std::vector<std::pair<long long, long long>> ofDay;   // menu-requirement, its expense
+            sqlite3_prepare_v2(h, ("SELECT m.idm, m.id_ex FROM menutm t JOIN menutr m ON m.idm=t.idm WHERE t.id_day_menu=" +
+                                   std::to_string(dayMenu) + " ORDER BY m.idm").c_str(),
+                               -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                ofDay.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
+            sqlite3_finalize(st);
+            for (const auto& [requirement, expense] : ofDay) {
+                double cost = 0;
+                if (std::to_string(expense) == id) {
+                    sqlite3_prepare_v2(h, ("SELECT sum(l.quantity), s.cost FROM expense l JOIN storage s ON s.id=l.id_storage WHERE "
+                                           "l.id_expence_docum=" + id + " GROUP BY l.id_storage").c_str(),
+                                       -1, &st, nullptr);
+                    while (sqlite3_step(st) == SQLITE_ROW)
+                        cost += StoreLineSum(sqlite3_column_double(st, 0), sqlite3_column_double(st, 1));
+                    sqlite3_finalize(st);
+                } else {
+                    int planned = 0;
+                    sqlite3_prepare_v2(h, ("SELECT id_product, kolv FROM menutr_point WHERE idm=" + std::to_string(requirement)).c_str(), -1,
+                                       &st, nullptr);
+                    while (sqlite3_step(st) == SQLITE_ROW)
+                        ++planned;
+                    sqlite3_finalize(st);
+                    if (planned > 0)
+                        std::fprintf(stderr, "raw: %d lines of a menu-requirement to price, which the benchmark does not do\n", planned);
+                }
+                sqlite3_prepare_v2(h, "UPDATE menutr SET STOIM=? WHERE idm=?", -1, &st, nullptr);
+                sqlite3_bind_double(st, 1, db::JetValue::roundMoney(cost));
+                sqlite3_bind_int64(st, 2, requirement);
+                sqlite3_step(st);
+                sqlite3_finalize(st);
+            }
         }
         bench::RawExec(h, "UPDATE expence_docum SET status=-1 WHERE id=" + id);
         // The documents to issue again: approved, dated after the expense, drawing on its products.
@@ -807,7 +845,7 @@ bool writeOffInTurn()
 // The copy and the issue, each within twice the raw side's. Their first use after an opening likewise
 // reads the definitions of the tables they write and translates their statements once: the copy's few
 // statements within 2.5 times the raw side's (measured 1.85 to 2.0), the issue's, with the day menu's
-// lookups, the balance check, the writes with the day's total and the scan for later documents, within
+// lookups, the balance check, the writes with the day's total and costs and the scan for later documents, within
 // 4 times (measured 3.2 to 3.7: about 3 ms paid once after the file is opened).
 bool copyAndIssueInTurn()
 {
@@ -916,7 +954,7 @@ bool prepare(const QString& path)
                  "(SELECT max(id) FROM receipt) ORDER BY id")
            // The statuses of the documents and the day menu, the lines issued and what every batch holds after.
            & agree("ExecuteExpense", executeExpenseLayer, executeExpenseRaw,
-                   "SELECT 'expense', id, status, sum FROM expence_docum UNION ALL SELECT 'requirement', idm, status, id_ex FROM menutr "
+                   "SELECT 'expense', id, status, sum FROM expence_docum UNION ALL SELECT 'requirement', idm, status, id_ex || ' ' || coalesce(STOIM, 'null') FROM menutr "
                    "UNION ALL SELECT 'day menu', id, status, sum FROM day_menu UNION ALL SELECT 'line', id, id_storage, quantity FROM expense "
                    "WHERE id_expence_docum=" + expense + " UNION ALL SELECT 'batch', s.id, s.quantity, s.quantity - coalesce((SELECT "
                    "sum(l.quantity) FROM expense l JOIN expence_docum d ON d.id=l.id_expence_docum WHERE d.status=-1 AND "
